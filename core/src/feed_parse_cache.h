@@ -1,0 +1,8 @@
+// The in-memory cache of parsed calendar texts, per import.
+#pragma once
+
+namespace orvane {
+
+struct FeedParseCache {};
+
+}  // namespace orvane

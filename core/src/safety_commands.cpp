@@ -1,0 +1,44 @@
+#include "safety_commands.h"
+
+#include "args.h"
+#include "safety.h"
+
+namespace orvane {
+
+namespace {
+
+Result<Json> cmd_snapshots(const Json& args) {
+  ORV_ASSIGN(std::string path, args_str(args, "path"));
+  Json out = Json::array();
+  for (const auto& p : safety_list_snapshots(path)) out.push_back(json_path_text(p.string()));
+  return out;
+}
+
+Result<Json> cmd_scrub_copy(const Json& args) {
+  ORV_ASSIGN(std::string path, args_str(args, "path"));
+  ORV_ASSIGN(bool scrubbed, safety_scrub_copy(path));
+  return Json(scrubbed);
+}
+
+using PureHandler = Result<Json> (*)(const Json&);
+struct PureCommand {
+  std::string_view name;
+  PureHandler handler;
+};
+
+constexpr PureCommand kPureCommands[] = {
+    {"safety.snapshots", cmd_snapshots},
+    {"safety.scrub_copy", cmd_scrub_copy},
+};
+
+}  // namespace
+
+TableOutcome safety_library_dispatch(Library&, std::string_view, const Json&) { return std::nullopt; }
+
+PureOutcome safety_pure_dispatch(std::string_view method, const Json& args) {
+  for (const auto& c : kPureCommands)
+    if (c.name == method) return c.handler(args);
+  return std::nullopt;
+}
+
+}  // namespace orvane

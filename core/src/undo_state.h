@@ -1,0 +1,8 @@
+// The undo and redo history a library keeps in memory.
+#pragma once
+
+namespace orvane {
+
+struct UndoState {};
+
+}  // namespace orvane
