@@ -96,6 +96,18 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i, std::size_t& bad) {
   return need + 1;
 }
 
+// Appends the UTF-8 sequence at s[i], or U+FFFD for an invalid one; answers the bytes consumed.
+std::size_t append_utf8_or_replacement(std::string& out, std::string_view s, std::size_t i) {
+  std::size_t bad = 1;
+  std::size_t n = utf8_sequence(s, i, bad);
+  if (n) {
+    out.append(s.substr(i, n));
+    return n;
+  }
+  out += "\xEF\xBF\xBD";
+  return bad;
+}
+
 void write_real(std::string& out, double d) {
   if (!std::isfinite(d)) {
     out += "null";
@@ -140,17 +152,7 @@ bool utf8_valid(std::string_view s) {
 std::string utf8_sanitize(std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    std::size_t bad = 1;
-    std::size_t n = utf8_sequence(s, i, bad);
-    if (n) {
-      out.append(s.substr(i, n));
-      i += n;
-    } else {
-      out += "\xEF\xBF\xBD";
-      i += bad;
-    }
-  }
+  for (std::size_t i = 0; i < s.size();) i += append_utf8_or_replacement(out, s, i);
   return out;
 }
 
@@ -159,15 +161,7 @@ void json_write_string(std::string& out, std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (c >= 0x80) {
-      std::size_t bad = 1;
-      std::size_t n = utf8_sequence(s, i, bad);
-      if (n) {
-        out.append(s.substr(i, n));
-        i += n;
-      } else {
-        out += "\xEF\xBF\xBD";
-        i += bad;
-      }
+      i += append_utf8_or_replacement(out, s, i);
       continue;
     }
     switch (c) {
