@@ -205,3 +205,25 @@ TEST(LibraryCore, FailedCommandReportsNoEvents) {
 
 }  // namespace
 }  // namespace orvane
+
+namespace orvane {
+namespace {
+
+TEST(LibraryCore, FailedReopenKeepsTheCurrentConnection) {
+  TempDir dir;
+  const auto folder = dir / "lib";
+  std::filesystem::create_directories(folder);
+  orvane_core::LibraryCore core((folder / "x.db").string());
+  core.release();
+  std::filesystem::rename(folder, dir / "moved");
+  std::string msg = raised<orvane_core::RuntimeError>([&] { core.reopen(); });
+  EXPECT_EQ(msg.rfind("sqlite: ", 0), 0u) << msg;
+  // Still the in-memory connection: commands run and fail on the missing tables.
+  EXPECT_EQ(core.call("schema_version", "{}").result, "4");
+  std::filesystem::rename(dir / "moved", folder);
+  core.reopen();
+  EXPECT_EQ(core.call("get_meta", R"({"key": "data_pack"})").result, "\"user_v1\"");
+}
+
+}  // namespace
+}  // namespace orvane
