@@ -66,7 +66,8 @@ TEST_F(CoreHandleTest, HandOverCommitsTheWriterFirstAndAttachesOneThatSeesTheCom
 TEST_F(CoreHandleTest, ABusyCheckpointFallsBackAndTheHandOverGoesOn) {
   corebridge::CoreHandle h(path);
   h.writer = corebridge::_open_writer(path);
-  // A read left half-done on the writer makes both checkpoints fail with "locked".
+  // A read left half-done on the writer makes both checkpoints fail with "locked" (and the
+  // core's own checkpoint waits out its busy timeout for that reader: this test takes 5 s).
   h.writer->execute("INSERT INTO meta(key, value) VALUES('a', '1'), ('b', '2')");
   h.writer->commit();
   auto cursor = h.writer->execute("SELECT key FROM meta");
