@@ -166,6 +166,8 @@ Connection::~Connection() { close(); }
 
 void Connection::check_open() const {
   if (!db_) throw ProgrammingError(SQLITE_MISUSE, "Cannot operate on a closed database.");
+  if (std::this_thread::get_id() != owner_)
+    throw ProgrammingError(SQLITE_MISUSE, "SQLite objects created in a thread can only be used in that same thread.");
 }
 
 void Connection::raise(int code) const { raise_error(sqlite3_extended_errcode(db_) ? sqlite3_extended_errcode(db_) : code, sqlite3_errmsg(db_)); }

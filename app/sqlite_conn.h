@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -28,7 +29,8 @@ class Error : public std::runtime_error {
 // Failures of the database's operation rather than of the caller: busy, locked, I/O,
 // cannot open, read-only, no such table, and the like.
 class OperationalError : public Error { using Error::Error; };
-// Misuse: a closed connection or cursor.
+// Misuse: a closed connection or cursor, or a connection used from a thread other than the
+// one that opened it.
 class ProgrammingError : public Error { using Error::Error; };
 
 struct Null {
@@ -85,7 +87,8 @@ class Connection {
   void commit();
   void rollback();
   // Finalises every statement still open, then closes; a pending transaction is rolled back.
-  // Closing a closed connection does nothing.
+  // Closing a closed connection does nothing. Works on any thread, so a last reference may go
+  // anywhere.
   void close();
 
   bool in_transaction() const;
@@ -93,11 +96,12 @@ class Connection {
   sqlite3* raw() const { return db_; }
 
  private:
-  explicit Connection(sqlite3* db) : db_(db) {}
+  explicit Connection(sqlite3* db) : db_(db), owner_(std::this_thread::get_id()) {}
   void check_open() const;
   [[noreturn]] void raise(int code) const;
 
   sqlite3* db_ = nullptr;
+  std::thread::id owner_;
   std::vector<std::weak_ptr<StatementBox>> live_;
 };
 

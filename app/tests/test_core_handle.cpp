@@ -252,6 +252,12 @@ TEST_F(CoreHandleTest, ACallOnTheOwnerThreadFirstClosesItsParkedCores) {
   EXPECT_EQ(app_testing::open_descriptors(dir.file("dropped.db")), 0);
 }
 
+TEST_F(CoreHandleTest, TheCoreRefusesACallFromAnotherThread) {
+  corebridge::CoreHandle h(path);
+  std::thread([&] { EXPECT_THROW(h.call("get_meta", meta_args("x")), orvane_core::Fault); }).join();
+  EXPECT_TRUE(h.call("get_meta", meta_args("x")).is_null());
+}
+
 TEST_F(CoreHandleTest, AHandleThatCannotOpenLeavesNothingParked) {
   std::filesystem::create_directory(dir.file("folder.db"));
   EXPECT_THROW(corebridge::CoreHandle(dir.file("folder.db").string()), orvane_core::RuntimeError);

@@ -141,6 +141,9 @@ TEST_F(StoreTest, ASlotMayCallTheStoreAgainWhileSignalsFire) {
   fake.control.events["get_meta"] = {"tasks_changed", "changed"};
   std::vector<std::string> seen;
   QObject::connect(&s, &store::Store::tasks_changed, [&] {
+    // Signals fire once the new connection has been taken back.
+    EXPECT_EQ(s._conn_obj, s._core->writer);
+    EXPECT_FALSE(s._conn_obj->closed());
     seen.push_back("tasks_changed");
     s.set_meta("theme", "light");  // replaces last_events while the first report is still firing
     seen.push_back("theme=" + s.get_meta("theme").value_or("?"));
@@ -148,6 +151,20 @@ TEST_F(StoreTest, ASlotMayCallTheStoreAgainWhileSignalsFire) {
   QObject::connect(&s, &store::Store::changed, [&] { seen.push_back("changed"); });
   s._call("get_meta", Json::object({{"key", "x"}}));
   EXPECT_EQ(seen, (std::vector<std::string>{"tasks_changed", "theme=light", "changed"}));
+}
+
+TEST_F(StoreTest, ACommitThatFailsStopsTheCommandBeforeItIsSent) {
+  fake_core::Scope fake;
+  store::Store s;
+  auto conn = s._conn();
+  conn->query("CREATE TABLE parent(id TEXT PRIMARY KEY)");
+  conn->query("CREATE TABLE child(pid TEXT REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)");
+  conn->execute("INSERT INTO child VALUES('nobody')");
+  fake.control.log.clear();
+  EXPECT_THROW(s.get_meta("x"), sqlite_conn::Error);
+  EXPECT_TRUE(fake.control.log.empty());
+  conn->rollback();
+  EXPECT_EQ(s.get_meta("x", "d"), "d");
 }
 
 // Failures of the hand-over: the error reaches the caller, nothing fires, the last events stay,
