@@ -2,6 +2,7 @@
 // none of them fires a signal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "app_test_support.h"
@@ -125,8 +126,32 @@ TEST_F(StoreMetaTest, WindowStateAnswersAnObjectOrNothing) {
 TEST(StoreNow, IsLocalTimeWithItsOffset) {
   std::string now = store_core::_now();
   EXPECT_TRUE(std::regex_match(now, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{6})?[+-]\d\d:\d\d)"))) << now;
-  EXPECT_EQ(store::SYNCED_PREFS.size(), 9u);
-  EXPECT_EQ(store::SYNCED_COLUMNS.front().first, "genres");
+}
+
+// The application's lists of synced keys and columns must agree with the library the core makes.
+TEST_F(StoreMetaTest, SyncedListsAgreeWithTheCore) {
+  store::Store s;
+  for (auto key : store::SYNCED_PREFS) s.set_meta(std::string(key), "v");
+  s.set_meta("main_window", "v");
+  auto dirty = s._conn()->query("SELECT key FROM meta WHERE dirty = 1 ORDER BY key");
+  std::vector<std::string> synced;
+  for (const auto& row : dirty) synced.push_back(std::get<std::string>(row[0]));
+  std::vector<std::string> expected(store::SYNCED_PREFS.begin(), store::SYNCED_PREFS.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(synced, expected);  // the core stamps exactly these keys
+
+  std::vector<std::string> tables;
+  for (const auto& [table, columns] : store::SYNCED_COLUMNS) {
+    tables.push_back(std::string(table));
+    std::vector<std::string> have;
+    for (const auto& row : s._conn()->query("SELECT name FROM pragma_table_info(?)", {std::string(table)}))
+      have.push_back(std::get<std::string>(row[0]));
+    for (auto column : columns)
+      EXPECT_NE(std::find(have.begin(), have.end(), column), have.end()) << table << "." << column;
+    for (const char* sync : {"id", "updated_at", "deleted_at", "dirty"})
+      EXPECT_NE(std::find(have.begin(), have.end(), sync), have.end()) << table << "." << sync;
+  }
+  EXPECT_EQ(tables, (std::vector<std::string>{"genres", "tasks", "strikes", "feeds", "feed_links"}));
 }
 
 }  // namespace
