@@ -1,0 +1,32 @@
+// The JSON of the seam on the application's side: values that keep their member order, the
+// "$bigint" stand-in for integers beyond signed 64 bits, and the one writer of argument text.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace corebridge {
+
+// Objects keep their members in the order they were set (and, when parsed, as written).
+using Json = nlohmann::ordered_json;
+
+// An integer as it crosses the seam: a JSON number inside -2^63 .. 2^63-1, otherwise the object
+// {"$bigint": "<decimal text>"}, which the core refuses with an overflow error where it is used.
+Json json_int(__int128 n);
+
+// A copy with every integer outside the signed 64-bit range replaced by its "$bigint" object,
+// at any depth; keys and order kept; booleans stay booleans.
+Json _json_safe(const Json& value);
+
+// Standard JSON: members in their order, ", " and ": " between items, every character outside
+// ASCII as a \u escape (surrogate pairs beyond the BMP), non-finite reals written bare as NaN,
+// Infinity and -Infinity (the core's reader refuses them). Text that is not valid UTF-8 raises
+// orvane_core::ValueError.
+std::string json_dumps(const Json& value);
+
+// Standard JSON into an order-keeping value. Bad text raises orvane_core::ValueError.
+Json json_loads(std::string_view text);
+
+}  // namespace corebridge
