@@ -229,22 +229,29 @@ struct Expander {
     std::int64_t step = static_cast<std::int64_t>(rule.interval) * p;
     switch (rule.freq) {
       case RuleFreq::Daily: {
+        // One day per period: test it in place, no sorting needed.
         std::int64_t day = start_day + step;
         if (!day_in_range(day)) return false;
-        bool ok = true;
-        if (!rule.by_month_day.empty()) {
+        if (!rule.by_month_day.empty() || !rule.by_month.empty()) {
           IcalDate d = ical_civil_from_days(day);
-          int dim = static_cast<int>(ical_days_in_month(d.year, d.month));
-          ok = std::any_of(rule.by_month_day.begin(), rule.by_month_day.end(), [&](int v) {
-            return (v > 0 ? v : dim + v + 1) == static_cast<int>(d.day);
-          });
+          if (!rule.by_month.empty() &&
+              std::find(rule.by_month.begin(), rule.by_month.end(), static_cast<int>(d.month)) == rule.by_month.end())
+            return true;
+          if (!rule.by_month_day.empty()) {
+            int dim = static_cast<int>(ical_days_in_month(d.year, d.month));
+            bool hit = false;
+            for (int v : rule.by_month_day) hit = hit || (v > 0 ? v : dim + v + 1) == static_cast<int>(d.day);
+            if (!hit) return true;
+          }
         }
-        if (ok && !rule.by_day.empty()) {
+        if (!rule.by_day.empty()) {
           int wd = ical_weekday_of_days(day);
-          ok = std::any_of(rule.by_day.begin(), rule.by_day.end(), [&](const RuleByDay& b) { return b.weekday == wd; });
+          bool hit = false;
+          for (const RuleByDay& b : rule.by_day) hit = hit || b.weekday == wd;
+          if (!hit) return true;
         }
-        if (ok) out.push_back(day);
-        break;
+        out.push_back(day);
+        return true;
       }
       case RuleFreq::Weekly: {
         std::int64_t begin = week0 + 7 * step;
@@ -301,10 +308,12 @@ struct Expander {
         break;
       }
     }
-    if (!rule.by_month.empty())
+    if (!rule.by_month.empty() && !out.empty())
       out.erase(std::remove_if(out.begin(), out.end(), [&](std::int64_t d) { return !in_by_month(d); }), out.end());
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+    if (out.size() > 1) {
+      std::sort(out.begin(), out.end());
+      out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
     return true;
   }
 
