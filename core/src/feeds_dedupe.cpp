@@ -49,9 +49,13 @@ Status merge_into(Library& lib, const FeedRow& kept, const FeedRow& other) {
 }  // namespace
 
 Result<int> feeds_soft_delete(Library& lib, std::string_view feed_id) {
-  ORV_ASSIGN(int changed, tombstone(lib.conn, feed_id));
-  ORV_TRY(feeds_drop_cache(lib, feed_id));
-  return changed;
+  // The blanking write runs under secure deletion too: otherwise the old cell holding the
+  // address can stay behind in the page's free space.
+  return with_secure_delete(lib.conn, [&]() -> Result<int> {
+    ORV_ASSIGN(int changed, tombstone(lib.conn, feed_id));
+    ORV_TRY(feeds_drop_cache(lib, feed_id));
+    return changed;
+  });
 }
 
 Result<int> feeds_merge_duplicates(Library& lib) {
