@@ -34,6 +34,11 @@ struct Override {
 
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
+// A text of at most n bytes has at most n characters: no counting needed.
+std::string cut_chars(std::string_view s, std::size_t n) {
+  return s.size() <= n ? std::string(s) : limits_truncate_chars(s, n);
+}
+
 std::string trim_end_unicode(std::string_view s) {
   std::string_view t = text_trim_unicode(s);
   if (t.empty()) return {};
@@ -100,11 +105,11 @@ std::optional<ItemBase> read_base(RawComponent&& c, const VTimezoneDefs& defs, s
   b.uid = std::string(uid_text);
   if (const IcalProperty* p = ical_prop_first(c.props, "SUMMARY")) {
     b.has_summary = true;
-    b.summary = limits_truncate_chars(text_trim_unicode(ical_unescape_text(p->value)), 1000);
+    b.summary = cut_chars(text_trim_unicode(ical_unescape_text(p->value)), 1000);
   }
   split_title(b);
   if (const IcalProperty* p = ical_prop_first(c.props, "DESCRIPTION"))
-    b.description = limits_truncate_chars(trim_end_unicode(ical_unescape_text(p->value)), 50000);
+    b.description = cut_chars(trim_end_unicode(ical_unescape_text(p->value)), 50000);
   if (const IcalProperty* p = ical_prop_first(c.props, "URL")) {
     std::string_view u = text_trim_unicode(p->value);
     if (!u.empty()) b.url = limits_truncate_chars(u, 2000);

@@ -41,11 +41,17 @@ void for_each_raw_line(std::string_view text, F&& line_fn) {
   if (!line.empty()) line_fn(line);
 }
 
+bool ascii_only(std::string_view s) {
+  unsigned char any = 0;
+  for (unsigned char c : s) any |= c;
+  return any < 0x80;
+}
+
 template <class F>
 void for_each_line(std::string_view text, F&& fn) {
   std::string repaired;
   for_each_raw_line(text, [&](std::string& line) {
-    if (utf8_valid(line)) {
+    if (ascii_only(line) || utf8_valid(line)) {
       fn(line);
     } else {
       repaired = utf8_sanitize(line);
@@ -65,13 +71,17 @@ std::vector<std::string> ical_unfold_lines(std::string_view text) {
 std::string ical_unescape_text(std::string_view v) {
   std::string out;
   out.reserve(v.size());
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    if (v[i] == '\\' && i + 1 < v.size()) {
-      char next = v[++i];
-      out += (next == 'n' || next == 'N') ? '\n' : next;
-    } else {
-      out += v[i];
+  std::size_t i = 0;
+  while (i < v.size()) {
+    std::size_t slash = v.find('\\', i);
+    if (slash == std::string_view::npos || slash + 1 >= v.size()) {
+      out.append(v.substr(i));
+      break;
     }
+    out.append(v.substr(i, slash - i));
+    char next = v[slash + 1];
+    out += (next == 'n' || next == 'N') ? '\n' : next;
+    i = slash + 2;
   }
   return out;
 }

@@ -1,6 +1,5 @@
 #include "ical_time.h"
 
-#include <cstdio>
 
 namespace orvane {
 
@@ -53,22 +52,34 @@ IcalSeconds ical_clamp_naive(IcalSeconds wall) {
   return wall < lo ? lo : wall > hi ? hi : wall;
 }
 
+static void put_digits(char* out, unsigned v, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+}
+
 std::string ical_format_date(std::int64_t days) {
   IcalDate d = ical_civil_from_days(days);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d%02u%02u", d.year, d.month, d.day);
-  return buf;
+  char buf[8];
+  put_digits(buf, static_cast<unsigned>(d.year), 4);
+  put_digits(buf + 4, d.month, 2);
+  put_digits(buf + 6, d.day, 2);
+  return std::string(buf, 8);
 }
 
 std::string ical_format_date_time(IcalSeconds s, bool utc_mark) {
   std::int64_t days = ical_day_of(s);
-  std::int64_t sod = s - days * kDaySeconds;
-  IcalDate d = ical_civil_from_days(days);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d%02u%02uT%02d%02d%02d%s", d.year, d.month, d.day,
-                static_cast<int>(sod / 3600), static_cast<int>(sod / 60 % 60), static_cast<int>(sod % 60),
-                utc_mark ? "Z" : "");
-  return buf;
+  unsigned sod = static_cast<unsigned>(s - days * kDaySeconds);
+  std::string out = ical_format_date(days);
+  char buf[8];
+  buf[0] = 'T';
+  put_digits(buf + 1, sod / 3600, 2);
+  put_digits(buf + 3, sod / 60 % 60, 2);
+  put_digits(buf + 5, sod % 60, 2);
+  buf[7] = 'Z';
+  out.append(buf, utc_mark ? 8 : 7);
+  return out;
 }
 
 std::string ical_upper_ascii(std::string_view s) {

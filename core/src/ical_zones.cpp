@@ -295,28 +295,24 @@ std::optional<IcalSeconds> rule_latest_exact(const Observance& o, IcalSeconds t)
   return std::nullopt;
 }
 
-// The rule's latest onset at or before t. One expansion around t answers a whole span of
-// later lookups (until the next onset), which keeps long series cheap.
+// The rule's latest onset in [t - 800 days, t]: the first of the widening windows that holds
+// an onset answers with its latest one, which is this one. One expansion over a wide span
+// serves every later lookup inside it, which keeps long series cheap.
 std::optional<IcalSeconds> rule_latest(const Observance& o, IcalSeconds t) {
-  if (o.memo_valid && t >= o.memo_lo && t < o.memo_hi) return o.memo_onset;
-  std::uint64_t budget = kObservanceBudget;
-  const IcalSeconds ahead = 400 * kDaySeconds, back = 800 * kDaySeconds;
-  auto r = ical_expand_rule(*o.rule, o.onset, observance_until(o), t - back, t + ahead, SIZE_MAX, budget);
-  if (!r) return rule_latest_exact(o, t);
-  auto next = std::upper_bound(r->begin(), r->end(), t);
-  IcalSeconds hi = next == r->end() ? t + ahead : *next;
-  std::optional<IcalSeconds> latest;
-  IcalSeconds lo = t;
-  if (next != r->begin()) {
-    latest = *(next - 1);
-    lo = *latest;
-    hi = std::min(hi, *latest + back + 1);
+  const IcalSeconds widest = kRuleWindows[3];
+  if (!(o.memo_valid && t - widest >= o.memo_lo && t <= o.memo_hi)) {
+    std::uint64_t budget = kObservanceBudget;
+    IcalSeconds lo = t - 2 * widest, hi = t + widest;
+    auto r = ical_expand_rule(*o.rule, o.onset, observance_until(o), lo, hi, SIZE_MAX, budget);
+    if (!r) return rule_latest_exact(o, t);
+    o.memo_valid = true;
+    o.memo_lo = lo;
+    o.memo_hi = hi;
+    o.memo_onsets = std::move(*r);
   }
-  o.memo_valid = true;
-  o.memo_lo = lo;
-  o.memo_hi = hi;
-  o.memo_onset = latest;
-  return latest;
+  auto next = std::upper_bound(o.memo_onsets.begin(), o.memo_onsets.end(), t);
+  if (next == o.memo_onsets.begin() || *(next - 1) < t - widest) return std::nullopt;
+  return *(next - 1);
 }
 
 }  // namespace

@@ -36,10 +36,10 @@ struct Observance {
   std::vector<IcalSeconds> extra_onsets;
   std::int32_t offset_to = 0;
   std::optional<std::int32_t> offset_from;
-  // Memo of the rule's latest onset for a span of wall clocks (one parse only).
+  // The rule's onsets over a span of wall clocks, kept for later lookups of one parse.
   mutable bool memo_valid = false;
   mutable IcalSeconds memo_lo = 0, memo_hi = 0;
-  mutable std::optional<IcalSeconds> memo_onset;
+  mutable std::vector<IcalSeconds> memo_onsets;
 };
 
 struct VTimezoneDef {

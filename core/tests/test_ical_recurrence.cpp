@@ -78,7 +78,9 @@ TEST(IcalRecurrence, MonthlyAndYearlyPatterns) {
     auto got = dates(expand(c.rule, c.start, from, to));
     ASSERT_GE(got.size(), c.first.size()) << c.rule;
     EXPECT_TRUE(std::equal(c.first.begin(), c.first.end(), got.begin())) << c.rule << " " << got[1];
-    if (c.count) EXPECT_EQ(got.size(), c.count) << c.rule;
+    if (c.count) {
+      EXPECT_EQ(got.size(), c.count) << c.rule;
+    }
   }
   // February 29 repeats only in leap years.
   auto leap = dates(expand("FREQ=YEARLY", wall(2024, 2, 29), wall(2024, 1, 1), wall(2033, 1, 1)));
