@@ -74,4 +74,10 @@ Status limits_feed_is_held_back(Connection& conn, std::string_view feed_id) {
 
 bool limits_at_most_64_chars(std::string_view text) { return utf8_char_count(text) <= 64; }
 
+Result<Json> feeds_feed_entry(Connection& conn, const FeedRow& row) {
+  ORV_ASSIGN(std::int64_t limit, limits_feed_max(conn, nullptr));
+  ORV_ASSIGN(HeldIds held, limits_held_back(conn, limit));
+  return feeds_feed_json(conn, row, held, limit);
+}
+
 }  // namespace orvane

@@ -18,5 +18,7 @@ Result<HeldIds> limits_held_back(Connection& conn, std::int64_t limit);
 // Value error with the paused-import text when the import is held back.
 Status limits_feed_is_held_back(Connection& conn, std::string_view feed_id);
 bool limits_at_most_64_chars(std::string_view text);
+// One import's list entry, held mark included, under the remembered limit.
+Result<Json> feeds_feed_entry(Connection& conn, const FeedRow& row);
 
 }  // namespace orvane

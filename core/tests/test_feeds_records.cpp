@@ -208,6 +208,12 @@ TEST_F(FeedsRecordsTest, HeldBackImports) {
   EXPECT_EQ(refused.error().kind, ErrorKind::Value);
   EXPECT_EQ(refused.error().text, "This account allows 1 calendar, so this one is paused. Remove a calendar to use it.");
   EXPECT_TRUE(limits_feed_is_held_back(lib->conn, "first").ok());
+  auto rows = feeds_list_rows(lib->conn);
+  ASSERT_TRUE(rows.ok());
+  auto entry = feeds_feed_entry(lib->conn, (*rows)[1]);
+  ASSERT_TRUE(entry.ok());
+  EXPECT_EQ((*entry)["id"], "second");
+  EXPECT_EQ((*entry)["held"], true);
   std::string letters;
   for (int i = 0; i < 64; ++i) letters += "\xC3\xA9";
   EXPECT_TRUE(limits_at_most_64_chars(letters));
