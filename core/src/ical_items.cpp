@@ -364,11 +364,11 @@ void ical_read_items(RawCalendar&& raw, ReaderConfig& cfg, ParsedCalendar& out) 
         overrides.erase(it);
       }
       if (!series.expand(m, rule, std::move(own))) ++cfg.skipped;
-    }
-    if (out.items.size() >= kIcalMaxItems) {
-      out.truncated = true;
-      out.items.resize(kIcalMaxItems);
-      break;
+      if (out.items.size() >= kIcalMaxItems) {
+        out.truncated = true;
+        out.items.resize(kIcalMaxItems);
+        break;
+      }
     }
   }
 
