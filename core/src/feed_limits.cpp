@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "args.h"
 #include "meta.h"
@@ -12,24 +13,6 @@ namespace orvane {
 namespace {
 
 constexpr std::int64_t kDefaultFeedMax = 2;
-
-std::optional<std::int64_t> read_decimal(std::string_view s) {
-  bool neg = false;
-  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-    neg = s[0] == '-';
-    s.remove_prefix(1);
-  }
-  if (s.empty()) return std::nullopt;
-  std::uint64_t v = 0;
-  const std::uint64_t limit = neg ? 9223372036854775808ULL : 9223372036854775807ULL;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    std::uint64_t d = static_cast<std::uint64_t>(c - '0');
-    if (v > (limit - d) / 10) return std::nullopt;
-    v = v * 10 + d;
-  }
-  return neg ? static_cast<std::int64_t>(0 - v) : static_cast<std::int64_t>(v);
-}
 
 }  // namespace
 
@@ -44,7 +27,8 @@ Result<std::int64_t> limits_feed_max(Connection& conn, const Json* args) {
   }
   ORV_ASSIGN(auto stored, meta_get(conn, "feed_max"));
   if (!stored) return kDefaultFeedMax;
-  auto v = read_decimal(text_trim_unicode(*stored));
+  // Trimmed, an optional sign and digits fitting 64 bits: the shared lenient integer rule.
+  auto v = json_int_lenient(Json(*stored));
   if (!v) return kDefaultFeedMax;
   return std::max<std::int64_t>(0, *v);
 }

@@ -47,23 +47,10 @@ std::string trim_end_unicode(std::string_view s) {
   return std::string(s.substr(0, end));
 }
 
+// Trimmed, an optional sign and digits fitting 64 bits (the shared lenient integer rule);
+// anything else counts as 0.
 std::int64_t read_sequence(std::string_view raw) {
-  std::string_view s = text_trim_unicode(raw);
-  bool neg = false;
-  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-    neg = s[0] == '-';
-    s.remove_prefix(1);
-  }
-  if (s.empty()) return 0;
-  std::uint64_t v = 0;
-  const std::uint64_t limit = neg ? 9223372036854775808ULL : 9223372036854775807ULL;
-  for (char c : s) {
-    if (c < '0' || c > '9') return 0;
-    std::uint64_t d = static_cast<std::uint64_t>(c - '0');
-    if (v > (limit - d) / 10) return 0;
-    v = v * 10 + d;
-  }
-  return neg ? static_cast<std::int64_t>(0 - v) : static_cast<std::int64_t>(v);
+  return json_int_lenient(Json(std::string(raw))).value_or(0);
 }
 
 void split_title(ItemBase& b) {
@@ -198,6 +185,20 @@ bool is_excluded(const ReaderConfig& cfg, const std::unordered_set<std::string>&
   return days.count(ical_format_date(ical_day_of(wall))) > 0;
 }
 
+// The extra dates of a series; RDATE lines of periods are ignored whole.
+std::vector<IcalTime> rdate_values(const IcalProps& props, const VTimezoneDefs& defs) {
+  std::vector<IcalTime> out;
+  for (const IcalProperty& p : props) {
+    if (p.name != "RDATE") continue;
+    bool period = false;
+    for (const IcalParam& prm : p.params)
+      if (prm.name == "VALUE" && ical_iequals_ascii(prm.value, "PERIOD")) period = true;
+    if (period) continue;
+    for (IcalTime& t : ical_value_list(defs, p.params, p.value)) out.push_back(t);
+  }
+  return out;
+}
+
 IcalSeconds aware_wall(const AwareTime& t) { return ical_unix_seconds(t) + t.offset_s; }
 
 struct SeriesReader {
@@ -205,19 +206,10 @@ struct SeriesReader {
   ParsedCalendar& out;
 
   // False when the expansion failed and the series is dropped.
-  bool expand(const ItemBase& master, const std::optional<RecurrenceRule>& rule, std::vector<Override>&& overrides) {
+  bool expand(const ItemBase& master, const std::optional<RecurrenceRule>& rule, const std::vector<IcalTime>& rdates,
+              std::vector<Override>&& overrides) {
     const VTimezoneDefs& defs = *cfg.defs;
     const IcalTime& start = master.due_value;
-    std::vector<IcalTime> rdates;
-    for (const IcalProperty& p : master.props) {
-      if (p.name != "RDATE") continue;
-      bool period = false;
-      for (const IcalParam& prm : p.params)
-        if (prm.name == "VALUE" && ical_iequals_ascii(prm.value, "PERIOD")) period = true;
-      if (period) continue;
-      for (IcalTime& t : ical_value_list(defs, p.params, p.value)) rdates.push_back(t);
-    }
-
     std::vector<IcalTime> occurrences;
     if (rule) {
       IcalSeconds from_utc = ical_unix_seconds(cfg.window_start) - 172800;
@@ -342,19 +334,8 @@ void ical_read_items(RawCalendar&& raw, ReaderConfig& cfg, ParsedCalendar& out) 
   for (ItemBase& m : masters) {
     std::optional<RecurrenceRule> rule;
     if (const IcalProperty* rr = ical_prop_first(m.props, "RRULE")) rule = ical_parse_rrule(rr->value);
-    bool has_rdate = false;
-    if (!rule)
-      for (const IcalProperty& p : m.props)
-        if (p.name == "RDATE") {
-          bool period = false;
-          for (const IcalParam& prm : p.params)
-            if (prm.name == "VALUE" && ical_iequals_ascii(prm.value, "PERIOD")) period = true;
-          if (!period && !ical_value_list(defs, p.params, p.value).empty()) {
-            has_rdate = true;
-            break;
-          }
-        }
-    if (!rule && !has_rdate) {
+    std::vector<IcalTime> rdates = rdate_values(m.props, defs);
+    if (!rule && rdates.empty()) {
       out.items.push_back(item_build(cfg, m, m.due_value, std::nullopt));
       overrides.erase(m.uid);  // overrides of a single item are dropped
     } else {
@@ -363,7 +344,7 @@ void ical_read_items(RawCalendar&& raw, ReaderConfig& cfg, ParsedCalendar& out) 
         own = std::move(it->second);
         overrides.erase(it);
       }
-      if (!series.expand(m, rule, std::move(own))) ++cfg.skipped;
+      if (!series.expand(m, rule, rdates, std::move(own))) ++cfg.skipped;
       if (out.items.size() >= kIcalMaxItems) {
         out.truncated = true;
         out.items.resize(kIcalMaxItems);
