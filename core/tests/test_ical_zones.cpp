@@ -167,6 +167,15 @@ TEST(IcalZones, CalendarDefinitionOffsets) {
   // The same lookups in another order agree with the memo of the first ones.
   for (auto it = std::rbegin(cases); it != std::rend(cases); ++it) EXPECT_EQ(ical_vtimezone_offset(obs, it->t), it->offset);
 
+  // Every day of a decade agrees with the database's own rules for the same zone.
+  auto berlin = ical_resolve_tzid("Europe/Berlin");
+  ASSERT_TRUE(berlin);
+  for (std::int64_t day = ical_days_from_civil(2020, 1, 1); day < ical_days_from_civil(2030, 1, 1); ++day) {
+    IcalSeconds noon = day * kDaySeconds + 12 * 3600;
+    std::int32_t off = ical_vtimezone_offset(obs, noon);
+    ASSERT_EQ(off, ical_named_offset_at(berlin->tz, noon - off)) << ical_format_date(day);
+  }
+
   EXPECT_EQ(ical_vtimezone_offset({}, wall(2024, 1, 1, 0)), 0);
   auto late = ical_observance_build(props({{"DTSTART", "20300101T000000"}, {"TZOFFSETTO", "-0500"}}));
   ASSERT_TRUE(late);
