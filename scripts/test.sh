@@ -7,3 +7,5 @@ cd "$(dirname "$0")/.."
 cmake --preset debug
 cmake --build --preset debug --parallel "$(nproc)"
 ctest --preset debug
+# The calendar reader and the address normaliser take outside input: fuzz each for a bounded time.
+./scripts/fuzz.sh "${ORVANE_FUZZ_SECONDS:-60}"

@@ -15,13 +15,20 @@ namespace {
 constexpr std::int64_t kI64Max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kI64Min = std::numeric_limits<std::int64_t>::min();
 
-// Decodes the code point at s[i] (input is valid UTF-8 or a best effort); advances i.
+// Decodes the code point at s[i] and advances i; a broken sequence reads as U+FFFD (one byte),
+// so a stray lead byte is never mistaken for white space.
 char32_t next_code_point(std::string_view s, std::size_t& i) {
   unsigned char c = static_cast<unsigned char>(s[i++]);
   if (c < 0x80) return c;
-  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+  if (extra < 0 || i + static_cast<std::size_t>(extra) > s.size()) return 0xFFFD;
   char32_t cp = c & (0x3F >> extra);
-  for (int k = 0; k < extra && i < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+  for (int k = 0; k < extra; ++k) {
+    unsigned char x = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+    if ((x & 0xC0) != 0x80) return 0xFFFD;
+    cp = (cp << 6) | (x & 0x3F);
+  }
+  i += static_cast<std::size_t>(extra);
   return cp;
 }
 

@@ -224,7 +224,9 @@ Status repair_dst_dues(Connection& conn) {
     if (text == *due_text) continue;
     repairs.emplace_back(*id, std::move(text));
   }
-  for (const auto& [id, due_at] : repairs) {
+  for (const auto& repair : repairs) {
+    const std::string& id = repair.first;
+    const std::string& due_at = repair.second;
     ORV_TRY(in_savepoint(conn, "dst_repair", [&]() -> Status {
       ORV_TRY(conn.run("UPDATE tasks SET updated_at = updated_at || '~', due_at = ?1 "
                        "WHERE id = ?2 AND updated_at IS NOT NULL",

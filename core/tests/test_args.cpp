@@ -155,3 +155,15 @@ TEST(TextLimits, CountCodePoints) {
 
 }  // namespace
 }  // namespace orvane
+
+namespace orvane {
+namespace {
+
+TEST(TextTrim, BrokenUtf8IsNotWhiteSpace) {
+  EXPECT_EQ(text_trim_unicode("\u3000 ab\t"), "ab");
+  EXPECT_EQ(text_trim_unicode("ab\xCB"), "ab\xCB");
+  EXPECT_EQ(text_trim_unicode("\xCB" "ab"), "\xCB" "ab");
+}
+
+}  // namespace
+}  // namespace orvane

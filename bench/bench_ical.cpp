@@ -1,0 +1,189 @@
+// Reading and expanding a large calendar feed: ours against libical on the same text and
+// window. Prints both figures and their ratio after the runs.
+#include <benchmark/benchmark.h>
+#include <libical/ical.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ical.h"
+#include "ical_time.h"
+
+namespace {
+
+using namespace orvane;
+
+constexpr const char* kNow = "2026-01-15T12:00:00+01:00";
+
+std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+
+std::string stamp(std::int64_t days, int hour, int minute) {
+  IcalDate d = ical_civil_from_days(days);
+  return std::to_string(d.year) + two(static_cast<int>(d.month)) + two(static_cast<int>(d.day)) + "T" + two(hour) +
+         two(minute) + "00";
+}
+
+// Folds a content line at 75 bytes.
+void add_line(std::string& out, const std::string& line) {
+  std::size_t pos = 0;
+  while (line.size() - pos > 75) {
+    out.append(line, pos, pos == 0 ? 75 : 74);
+    out += "\r\n ";
+    pos += pos == 0 ? 75 : 74;
+  }
+  out.append(line, pos, std::string::npos);
+  out += "\r\n";
+}
+
+// 5000 weekly events in a calendar-defined zone, each with EXDATEs; most series have ended
+// shortly after the window opens, so the items stay under the reader's item limit.
+const std::string& feed_text() {
+  static const std::string text = [] {
+    std::string out;
+    out.reserve(5'400'000);
+    for (const char* l :
+         {"BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Bench//Feed//EN", "X-WR-CALNAME:Bench Campus",
+          "BEGIN:VTIMEZONE", "TZID:Campus Time", "BEGIN:STANDARD", "DTSTART:19701025T030000", "TZOFFSETFROM:+0200",
+          "TZOFFSETTO:+0100", "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU", "END:STANDARD", "BEGIN:DAYLIGHT",
+          "DTSTART:19700329T020000", "TZOFFSETFROM:+0100", "TZOFFSETTO:+0200",
+          "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU", "END:DAYLIGHT", "END:VTIMEZONE"})
+      add_line(out, l);
+    static const char* kDays[] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
+    std::string filler;
+    for (int k = 0; k < 11; ++k) filler += "Reading for this week: chapters, notes and the lab sheet. ";
+    const std::int64_t first = ical_days_from_civil(2024, 9, 2);  // a Monday
+    const std::int64_t window_open = ical_days_from_civil(2026, 1, 1);
+    for (int i = 0; i < 5000; ++i) {
+      std::int64_t start = first + (i * 37) % 420;
+      int wd = ical_weekday_of_days(start);
+      int hour = 8 + i % 10, minute = (i % 4) * 15;
+      std::int64_t until = window_open + i % 24;
+      add_line(out, "BEGIN:VEVENT");
+      add_line(out, "UID:event-assignment-" + std::to_string(i) + "@bench.example");
+      add_line(out, "DTSTAMP:20250101T000000Z");
+      add_line(out, "SUMMARY:Weekly session " + std::to_string(i) + " [COURSE " + std::to_string(i % 50) + "]");
+      add_line(out, "DESCRIPTION:" + filler + std::to_string(i));
+      add_line(out, "DTSTART;TZID=Campus Time:" + stamp(start, hour, minute));
+      add_line(out, "DTEND;TZID=Campus Time:" + stamp(start, hour + 1, minute));
+      add_line(out, std::string("RRULE:FREQ=WEEKLY;BYDAY=") + kDays[wd] + ";UNTIL=" + stamp(until, 23, 0) + "Z");
+      std::int64_t back = start + 7 * ((until - start) / 7);
+      add_line(out, "EXDATE;TZID=Campus Time:" + stamp(start + 7, hour, minute) + "," + stamp(back, hour, minute));
+      add_line(out, "EXDATE;TZID=Campus Time:" + stamp(back - 7, hour, minute));
+      add_line(out, "LOCATION:Building " + std::to_string(i % 30));
+      add_line(out, "END:VEVENT");
+    }
+    add_line(out, "END:VCALENDAR");
+    return out;
+  }();
+  return text;
+}
+
+struct Window {
+  std::int64_t from_utc, to_utc;
+};
+
+Window window() {
+  AwareTime now = *timeutil_parse_iso(kNow, 0);
+  std::int64_t s = std::chrono::floor<std::chrono::seconds>(now.instant.time_since_epoch()).count();
+  s -= s % 60;
+  return {s - 1209600, s + 15552000};
+}
+
+std::map<std::string, double> g_ms;  // mean milliseconds per run, by side
+
+template <class F>
+void timed(benchmark::State& state, const char* side, F&& run) {
+  std::size_t items = 0;
+  auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    items = run();
+    benchmark::DoNotOptimize(items);
+  }
+  auto t1 = std::chrono::steady_clock::now();
+  g_ms[side] = std::chrono::duration<double, std::milli>(t1 - t0).count() / static_cast<double>(state.iterations());
+  state.counters["items"] = static_cast<double>(items);
+  state.counters["MB"] = static_cast<double>(feed_text().size()) / 1e6;
+}
+
+void BM_OursReadAndExpand(benchmark::State& state) {
+  const std::string& text = feed_text();
+  AwareTime now = *timeutil_parse_iso(kNow, 0);
+  timed(state, "ours", [&] {
+    auto cal = ical_parse(text, now, CalendarZone{nullptr, 3600, {}});
+    return cal.ok() ? cal->items.size() : 0;
+  });
+}
+
+// libical: parse, then per event expand the rule over the window in the event's zone,
+// convert each occurrence to UTC and drop the excluded ones.
+std::size_t libical_read_and_expand(const std::string& text, Window w) {
+  icalcomponent* cal = icalparser_parse_string(text.c_str());
+  if (!cal) return 0;
+  std::size_t items = 0;
+  icaltimezone* utc = icaltimezone_get_utc_timezone();
+  icaltimetype from = icaltime_from_timet_with_zone(w.from_utc - 172800, 0, utc);
+  for (icalcomponent* ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT); ev;
+       ev = icalcomponent_get_next_component(cal, ICAL_VEVENT_COMPONENT)) {
+    icalproperty* dtp = icalcomponent_get_first_property(ev, ICAL_DTSTART_PROPERTY);
+    if (!dtp) continue;
+    icaltimetype start = icalproperty_get_dtstart(dtp);
+    icaltimezone* zone = nullptr;
+    if (icalparameter* tzp = icalproperty_get_first_parameter(dtp, ICAL_TZID_PARAMETER))
+      zone = icalcomponent_get_timezone(cal, icalparameter_get_tzid(tzp));
+    if (zone) start = icaltime_set_timezone(&start, zone);
+    icalproperty* rp = icalcomponent_get_first_property(ev, ICAL_RRULE_PROPERTY);
+    if (!rp) {
+      ++items;
+      continue;
+    }
+    std::vector<time_t> excluded;
+    for (icalproperty* ex = icalcomponent_get_first_property(ev, ICAL_EXDATE_PROPERTY); ex;
+         ex = icalcomponent_get_next_property(ev, ICAL_EXDATE_PROPERTY)) {
+      icaltimetype t = icalproperty_get_exdate(ex);
+      excluded.push_back(icaltime_as_timet_with_zone(t, zone ? zone : utc));
+    }
+    icalrecur_iterator* it = icalrecur_iterator_new(icalproperty_get_rrule(rp), start);
+    if (!it) continue;
+    icaltimetype local_from = icaltime_convert_to_zone(from, zone ? zone : utc);
+    icalrecur_iterator_set_start(it, local_from);
+    for (icaltimetype occ = icalrecur_iterator_next(it); !icaltime_is_null_time(occ);
+         occ = icalrecur_iterator_next(it)) {
+      time_t t = icaltime_as_timet_with_zone(occ, zone ? zone : utc);
+      if (t > w.to_utc) break;
+      if (t < w.from_utc) continue;
+      bool skip = false;
+      for (time_t e : excluded) skip = skip || e == t;
+      if (!skip) ++items;
+    }
+    icalrecur_iterator_free(it);
+  }
+  icalcomponent_free(cal);
+  return items;
+}
+
+void BM_LibicalReadAndExpand(benchmark::State& state) {
+  const std::string& text = feed_text();
+  Window w = window();
+  timed(state, "libical", [&] { return libical_read_and_expand(text, w); });
+}
+
+BENCHMARK(BM_OursReadAndExpand)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LibicalReadAndExpand)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::printf("feed: %.2f MB, 5000 weekly events, window 14 days back to 180 days ahead\n",
+              static_cast<double>(feed_text().size()) / 1e6);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (g_ms.count("ours") && g_ms.count("libical"))
+    std::printf("ours: %.1f ms  libical: %.1f ms  ratio (libical / ours): %.2fx\n", g_ms["ours"], g_ms["libical"],
+                g_ms["libical"] / g_ms["ours"]);
+  return 0;
+}
