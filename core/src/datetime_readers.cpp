@@ -180,13 +180,13 @@ bool read_text(std::string_view s, Fields& f) {
 }
 
 std::string two(std::int64_t v) {
-  char buf[8];
+  char buf[24];
   std::snprintf(buf, sizeof buf, "%02lld", static_cast<long long>(v));
   return buf;
 }
 
 std::string six(std::int64_t v) {
-  char buf[12];
+  char buf[24];
   std::snprintf(buf, sizeof buf, "%06lld", static_cast<long long>(v));
   return buf;
 }
@@ -247,16 +247,16 @@ Result<BackupDateTime> backup_parse_datetime(std::string_view text, std::int32_t
   if (f.second > 59) return core_error_value("second must be in 0..59");
   if (!f.has_offset) f.offset_s = default_offset_s;
 
-  char buf[32];
+  char buf[80];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", f.year, f.month, f.day, f.hour, f.minute, f.second);
   std::string out = buf;
-  if (f.micro) out += "." + six(f.micro);
+  if (f.micro) out.append(".").append(six(f.micro));
   const bool negative = f.offset_s < 0 || (f.offset_s == 0 && f.offset_us < 0);
   const std::int64_t a = negative ? -f.offset_s : f.offset_s;
   const std::int64_t aus = negative ? -f.offset_us : f.offset_us;
-  out += (negative ? "-" : "+") + two(a / 3600) + ":" + two(a / 60 % 60);
-  if (a % 60 != 0 || aus != 0) out += ":" + two(a % 60);
-  if (aus != 0) out += "." + six(aus);
+  out.append(negative ? "-" : "+").append(two(a / 3600)).append(":").append(two(a / 60 % 60));
+  if (a % 60 != 0 || aus != 0) out.append(":").append(two(a % 60));
+  if (aus != 0) out.append(".").append(six(aus));
   return BackupDateTime{out, instant_of(f)};
 }
 

@@ -15,12 +15,6 @@ std::string text_or_empty(const Json& obj, std::string_view key) {
   return v && v->is_string() ? v->get<std::string>() : std::string();
 }
 
-const std::string* nonempty_text(const Json& obj, std::string_view key) {
-  const Json* v = json_get_member(obj, key);
-  if (!v || !v->is_string() || v->get_ref<const std::string&>().empty()) return nullptr;
-  return &v->get_ref<const std::string&>();
-}
-
 std::int64_t lenient_or_zero(const Json& obj, std::string_view key) {
   const Json* v = json_get_member(obj, key);
   return v ? json_int_lenient(*v).value_or(0) : 0;
@@ -60,18 +54,68 @@ std::int64_t stats_percent(std::int64_t done, std::int64_t total) {
   return static_cast<std::int64_t>((static_cast<__int128>(done) * 100 + total / 2) / total);
 }
 
-StatTask stats_task_from_json_defaults(const Json& e) {
+namespace {
+
+// The members of one task object, found in one walk over it.
+struct TaskMembers {
+  const Json *id = nullptr, *genre_id = nullptr, *title = nullptr, *parent_id = nullptr, *minutes = nullptr,
+             *due_at = nullptr, *completed_at = nullptr, *created_at = nullptr, *sort_order = nullptr,
+             *completed = nullptr, *is_project = nullptr;
+};
+
+TaskMembers task_members(const Json& e) {
+  TaskMembers m;
+  if (!e.is_object()) return m;
+  for (auto it = e.begin(); it != e.end(); ++it) {
+    const std::string& k = it.key();
+    const Json* v = &it.value();
+    switch (k.size()) {
+      case 2: if (k == "id") m.id = v; break;
+      case 5: if (k == "title") m.title = v; break;
+      case 6: if (k == "due_at") m.due_at = v; break;
+      case 7: if (k == "minutes") m.minutes = v; break;
+      case 8: if (k == "genre_id") m.genre_id = v; break;
+      case 9:
+        if (k == "parent_id") m.parent_id = v;
+        else if (k == "completed") m.completed = v;
+        break;
+      case 10:
+        if (k == "created_at") m.created_at = v;
+        else if (k == "sort_order") m.sort_order = v;
+        else if (k == "is_project") m.is_project = v;
+        break;
+      case 12: if (k == "completed_at") m.completed_at = v; break;
+      default: break;
+    }
+  }
+  return m;
+}
+
+std::string text_of(const Json* v) { return v && v->is_string() ? v->get<std::string>() : std::string(); }
+
+const std::string* nonempty(const Json* v) {
+  if (!v || !v->is_string() || v->get_ref<const std::string&>().empty()) return nullptr;
+  return &v->get_ref<const std::string&>();
+}
+
+std::int64_t lenient_of(const Json* v) { return v ? json_int_lenient(*v).value_or(0) : 0; }
+
+StatTask task_defaults(const TaskMembers& m) {
   StatTask t;
-  t.id = text_or_empty(e, "id");
-  t.genre_id = text_or_empty(e, "genre_id");
-  t.title = text_or_empty(e, "title");
-  if (const std::string* p = nonempty_text(e, "parent_id")) t.parent_id = *p;
-  t.minutes = lenient_or_zero(e, "minutes");
-  t.sort_order = lenient_or_zero(e, "sort_order");
-  t.completed = json_truthy(json_get_member(e, "completed"));
-  t.is_project = json_truthy(json_get_member(e, "is_project"));
+  t.id = text_of(m.id);
+  t.genre_id = text_of(m.genre_id);
+  t.title = text_of(m.title);
+  if (const std::string* p = nonempty(m.parent_id)) t.parent_id = *p;
+  t.minutes = lenient_of(m.minutes);
+  t.sort_order = lenient_of(m.sort_order);
+  t.completed = json_truthy(m.completed);
+  t.is_project = json_truthy(m.is_project);
   return t;
 }
+
+}  // namespace
+
+StatTask stats_task_from_json_defaults(const Json& e) { return task_defaults(task_members(e)); }
 
 Result<std::vector<StatTask>> args_stat_tasks(const Json& args, std::int32_t offset_s) {
   const Json* tasks = json_get_member(args, "tasks");
@@ -79,17 +123,18 @@ Result<std::vector<StatTask>> args_stat_tasks(const Json& args, std::int32_t off
   std::vector<StatTask> out;
   out.reserve(tasks->size());
   for (const Json& e : *tasks) {
-    StatTask t = stats_task_from_json_defaults(e);
-    if (const std::string* s = nonempty_text(e, "due_at")) {
+    const TaskMembers m = task_members(e);
+    StatTask t = task_defaults(m);
+    if (const std::string* s = nonempty(m.due_at)) {
       ORV_ASSIGN(AwareTime due, timeutil_parse_iso(*s, offset_s));
       ORV_ASSIGN(AwareTime local, timeutil_to_local(due, offset_s));
       t.due_at = local;
     }
-    if (const std::string* s = nonempty_text(e, "completed_at")) {
+    if (const std::string* s = nonempty(m.completed_at)) {
       ORV_ASSIGN(AwareTime done, timeutil_parse_iso_at(*s, offset_s));
       t.completed_at = done;
     }
-    if (const std::string* s = nonempty_text(e, "created_at")) {
+    if (const std::string* s = nonempty(m.created_at)) {
       ORV_ASSIGN(AwareTime created, timeutil_parse_iso_at(*s, offset_s));
       t.created_at = created;
     }
