@@ -79,15 +79,13 @@ BENCHMARK(BM_ComputeInsights)->Arg(2000)->Arg(10000)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_CalendarWeek)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalendarMonth)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
-
-namespace {
 // For comparison: the same arguments read and dropped by a command that ignores the tasks, and
 // read into task records only.
 void BM_ArgumentsOnly(benchmark::State& state) { run(state, "format_hours", ""); }
 void BM_TasksForStats(benchmark::State& state) { run(state, "tasks_for_stats", ""); }
 BENCHMARK(BM_ArgumentsOnly)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TasksForStats)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
+
 BENCHMARK_MAIN();

@@ -90,6 +90,46 @@ TEST(PureCommands, BackupValidate) {
   }
 }
 
+// Odd arguments give an answer or an error, never a crash (the sanitizers watch the rest).
+TEST(PureCommands, OddArgumentsNeverCrash) {
+  const char* commands[] = {
+      "tasks_for_stats", "work_sessions_for", "compute_overview", "project_progress", "calendar_week",
+      "calendar_month", "effective_off", "candidate_days", "available_days", "split_work_sessions",
+      "worktime_title", "suggested_days", "suggested_minutes_per_day", "start_of_day", "end_of_day",
+      "start_of_week", "is_date_only", "strftime", "format_due", "is_overdue", "format_hours",
+      "format_minutes_chip", "sort_by_due", "backup.default_export_name", "backup.validate", "week_insights",
+      "compute_insights", "first_week_start", "headline", "week_comparison", "streak_note",
+      "past_week_comparison", "week_wrap", "month_wrap", "wrap_times", "month_times"};
+  const Json odd_tasks = Json::array({nullptr, 1, "s", Json::array(), Json::object(),
+                                      {{"due_at", 5}, {"completed_at", Json::array()}, {"minutes", "lots"},
+                                       {"parent_id", 3}, {"is_project", "yes"}, {"id", nullptr}}});
+  const std::vector<Json> argument_sets = {
+      nullptr,
+      Json::array(),
+      "text",
+      Json::object(),
+      {{"now", 5}, {"tasks", "x"}, {"genres", 1}},
+      {{"now", "2026-05-06T10:00:00+14:00"}, {"tasks", odd_tasks}, {"genres", odd_tasks}, {"stats", odd_tasks},
+       {"insights", odd_tasks}, {"project", odd_tasks}, {"sessions", odd_tasks}, {"dues", odd_tasks},
+       {"day", ""}, {"week_start", "mon@12"}, {"weeks_back", 1e300}, {"weeks_from_now", -3},
+       {"today", "2026-05-06"}, {"due_at", "2026-05-01"}, {"off_days", {"x"}}, {"first", "2026-05-06"},
+       {"last", "2026-05-01"}, {"dt", "2026-05-06"}, {"due", "2026-05-06T00:00:00-14:00"}, {"when", "2026-05-06"},
+       {"pattern", "%"}, {"minutes", -1e300}, {"total_minutes", 1e300}, {"days", -5}, {"data", odd_tasks},
+       {"project_id", ""}, {"streak", "x"}, {"exclude_week_genre_ids", odd_tasks}},
+      {{"now", "0001-01-01T00:00:00"}, {"tasks", Json::array({{{"due_at", "0001-01-01T00:00:00"}}})},
+       {"genres", Json::array()}, {"today", "0001-01-01"}, {"due_at", "0001-01-01"}, {"dt", "0001-01-01"},
+       {"first", "0001-01-01"}, {"last", "0001-01-01"}, {"stats", Json::object()}, {"insights", Json::object()}},
+      {{"now", "9999-12-31T23:59:59.999999-23:59"}, {"tasks", Json::array({{{"due_at", "9999-12-31T09:00:00"},
+                                                                                 {"completed_at", "9999-12-31"}}})},
+       {"genres", Json::array()}, {"today", "9999-12-31"}, {"due_at", "9999-12-31"}, {"dt", "9999-12-31"}},
+  };
+  for (const char* command : commands)
+    for (const Json& args : argument_sets) {
+      auto outcome = lib_call_pure_dispatch(command, args);
+      ASSERT_TRUE(outcome.has_value()) << command;
+    }
+}
+
 TEST(PureCommands, ReachableThroughCallPureAndTheLibrary) {
   EXPECT_EQ(orvane_core::call_pure("format_minutes_chip", R"({"minutes": 95})"), "\"1h 35m\"");
   EXPECT_EQ(orvane_core::call_pure("streak_note", "{}"), "\"Finish one task today to start a streak.\"");
