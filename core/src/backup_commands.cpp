@@ -1,7 +1,36 @@
 #include "backup_commands.h"
 
+#include "args.h"
+#include "backup_export.h"
+#include "markdown_export.h"
+
 namespace orvane {
 
-TableOutcome backup_dispatch(Library&, std::string_view, const Json&) { return std::nullopt; }
+namespace {
+
+Result<Reply> cmd_export_markdown(Library& lib, const Json& args) {
+  ORV_ASSIGN(AwareTime now, args_now(args));
+  ORV_ASSIGN(BackupRecords records, backup_collect(lib.conn, now, args_app_version(lib.app_version, args)));
+  ORV_ASSIGN(std::string text, markdown_export_text(records, now));
+  return Reply(Json(std::move(text)));
+}
+
+using Handler = Result<Reply> (*)(Library&, const Json&);
+struct Command {
+  std::string_view name;
+  Handler handler;
+};
+
+constexpr Command kCommands[] = {
+    {"backup.export_markdown", cmd_export_markdown},
+};
+
+}  // namespace
+
+TableOutcome backup_dispatch(Library& lib, std::string_view method, const Json& args) {
+  for (const auto& c : kCommands)
+    if (c.name == method) return c.handler(lib, args);
+  return std::nullopt;
+}
 
 }  // namespace orvane

@@ -1,0 +1,14 @@
+// The check the application runs on a backup file before importing it.
+#pragma once
+
+#include "json_io.h"
+#include "result.h"
+
+namespace orvane {
+
+inline constexpr const char* kBackupFormatMarker = "velora-backup";
+
+// Answers true for an object this version can import, else the first failing check's error.
+Result<Json> backup_validate(const Json& args);
+
+}  // namespace orvane

@@ -1,0 +1,16 @@
+// The calendar page's week and month grids, built from the task list the application sends.
+#pragma once
+
+#include "json_io.h"
+#include "result.h"
+#include "timeutil.h"
+
+namespace orvane {
+
+Result<date::year_month_day> calendar_week_start(const date::year_month_day& d, int first_weekday);
+Result<date::year_month_day> timeutil_date_add_days(const date::year_month_day& d, std::int64_t n);
+
+Result<Json> calendar_week(const Json& args);
+Result<Json> calendar_month(const Json& args);
+
+}  // namespace orvane

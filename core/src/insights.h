@@ -1,0 +1,33 @@
+// The Insights page numbers: day bars, streaks, heat grid, lifetime totals, list rows, upcoming.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "json_io.h"
+#include "result.h"
+#include "stats.h"
+
+namespace orvane {
+
+struct GenreEntry {
+  std::string id, name, color;
+};
+
+Result<std::vector<GenreEntry>> args_genres(const Json& args);
+// The date an instant falls on by the machine's zone, now's offset standing in when it cannot tell.
+date::year_month_day insights_local_day(const AwareTime& instant, std::int32_t fallback_offset_s);
+Result<AwareTime> insights_deadline(const AwareTime& due);
+
+Result<Json> insights_build(const std::vector<StatTask>& tasks, const Json& sent_tasks,
+                            const std::vector<GenreEntry>& genres, const AwareTime& now,
+                            const std::unordered_set<std::string>& excluded, int first_weekday);
+Result<std::optional<date::year_month_day>> insights_first_week_start(const std::vector<StatTask>& tasks,
+                                                                      std::int32_t offset_s, int first_weekday);
+
+// The insights command table; nullopt for a name that is not its own.
+std::optional<Result<Json>> insights_compute(std::string_view method, const Json& args);
+
+}  // namespace orvane

@@ -1,0 +1,51 @@
+// The task snapshot every analytics command reads, the counted-task rule, and the overview numbers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "json_io.h"
+#include "result.h"
+#include "timeutil.h"
+
+namespace orvane {
+
+struct StatTask {
+  std::string id;
+  std::string genre_id;
+  std::string title;
+  std::optional<std::string> parent_id;
+  std::int64_t minutes = 0;
+  std::optional<AwareTime> due_at;        // wall clock kept, labelled with now's offset
+  std::optional<AwareTime> completed_at;  // same instant, in now's offset
+  std::optional<AwareTime> created_at;    // same instant, in now's offset
+  std::int64_t sort_order = 0;
+  bool completed = false;
+  bool is_project = false;
+};
+
+// Minutes as they weigh in every sum: 1 .. 1000000.
+std::int64_t stats_clamp_minutes(std::int64_t minutes);
+// (done × 100 + ⌊total ÷ 2⌋) ÷ total, or 100 for an empty total.
+std::int64_t stats_percent(std::int64_t done, std::int64_t total);
+
+StatTask stats_task_from_json_defaults(const Json& element);
+Result<std::vector<StatTask>> args_stat_tasks(const Json& args, std::int32_t offset_s);
+// The offset of an optional `now`; 0 without one.
+Result<std::int32_t> args_now_opt(const Json& args);
+std::unordered_set<std::string> args_excluded_genre_ids(const Json& args);
+
+// Positions of the tasks the statistics count: a project split into sessions counts through them.
+std::vector<std::size_t> stats_split_project_indices(const std::vector<StatTask>& tasks);
+std::vector<std::size_t> stats_work_sessions(const std::vector<StatTask>& tasks, const std::string& project_id);
+// Open and past its deadline: the day after a whole-day due, else the due itself.
+Result<bool> stats_is_overdue(const StatTask& task, const AwareTime& now);
+
+Result<Json> stats_compute_overview(const std::vector<StatTask>& tasks, const AwareTime& now,
+                                    const std::unordered_set<std::string>& excluded, int first_weekday);
+Result<Json> stats_project_progress(const Json& args);
+
+}  // namespace orvane
