@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -43,5 +45,12 @@ class StoreTest : public ::testing::Test {
 };
 
 using Events = std::vector<std::string>;
+
+// [[start, minutes], ...] as the planning commands take it (braces alone would make objects).
+inline Json session_pairs(std::initializer_list<std::pair<Json, Json>> pairs) {
+  Json out = Json::array();
+  for (const auto& [start, minutes] : pairs) out.push_back(Json::array({start, minutes}));
+  return out;
+}
 
 }  // namespace orvane::testing

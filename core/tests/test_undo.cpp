@@ -148,7 +148,7 @@ TEST_F(Undo, FailedCommandLeavesLibraryAndHistoryUntouched) {
       {"add_task", {{"genre_id", "no-such-list"}, {"title", "x"}}},
       {"add_task", {{"genre_id", personal()}, {"title", "x"}, {"due_at", 5}}},
       {"delete_genre", {{"genre_id", personal()}, {"move_to", "no-such-list"}}},
-      {"split_project", {{"task_id", "t"}, {"sessions", {{"2026-03-02T09:00:00", "x"}}}}},
+      {"split_project", {{"task_id", "t"}, {"sessions", session_pairs({{"2026-03-02T09:00:00", "x"}})}}},
   };
   for (const auto& c : cases) {
     fail(c.method, c.args);
