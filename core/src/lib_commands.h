@@ -1,4 +1,5 @@
-// The library-level commands: device identity, schema version, meta, test ids.
+// The library-level commands: device identity, schema version, meta, pending changes, the
+// pristine starter library, account linking and unlinking, orphan rescue, test ids.
 #pragma once
 
 #include <string_view>
@@ -15,5 +16,10 @@ TableOutcome lib_test_dispatch(Library& lib, std::string_view method, const Json
 
 // The stored device id, made once as a random UUID.
 Result<std::string> db_device_id(Library& lib);
+// Nothing but the two untouched starter lists, never linked to an account, no task ever.
+Result<bool> db_is_pristine_starter(Connection& conn);
+Result<bool> db_has_any_task(Connection& conn);
+// Moves live tasks whose list is gone into the first live list; answers how many moved.
+Result<int> store_rescue_orphans(Connection& conn);
 
 }  // namespace orvane

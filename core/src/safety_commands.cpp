@@ -1,6 +1,7 @@
 #include "safety_commands.h"
 
 #include "args.h"
+#include "daily_snapshot.h"
 #include "safety.h"
 
 namespace orvane {
@@ -33,7 +34,11 @@ constexpr PureCommand kPureCommands[] = {
 
 }  // namespace
 
-TableOutcome safety_library_dispatch(Library&, std::string_view, const Json&) { return std::nullopt; }
+TableOutcome safety_library_dispatch(Library& lib, std::string_view method, const Json& args) {
+  if (method != "safety.daily_snapshot") return std::nullopt;
+  ORV_ASSIGN(Json path, safety_daily_snapshot(lib, args));
+  return Result<Reply>(Reply(std::move(path)));
+}
 
 PureOutcome safety_pure_dispatch(std::string_view method, const Json& args) {
   for (const auto& c : kPureCommands)

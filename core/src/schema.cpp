@@ -337,6 +337,13 @@ Result<int> db_update_keep_stamp(Connection& conn, std::string_view table, std::
   });
 }
 
+const std::vector<std::string_view>& db_tracked_columns(std::string_view table) {
+  static const std::vector<std::string_view> none;
+  for (const auto& t : tracked_tables())
+    if (t.table == table) return t.columns;
+  return none;
+}
+
 std::string_view db_scrub_clause(std::string_view table) {
   if (table == "genres") return ", name = ''";
   if (table == "tasks") return ", title = '', description = ''";

@@ -37,6 +37,8 @@ Result<int> db_update_keep_stamp(Connection& conn, std::string_view table, std::
                                  const ColumnValues& columns, bool mark_dirty);
 // The SET-list text that blanks a tombstoned row's personal text.
 std::string_view db_scrub_clause(std::string_view table);
+// The columns whose change restamps a row of a synced table (empty for any other name).
+const std::vector<std::string_view>& db_tracked_columns(std::string_view table);
 
 // Runs a two-statement quiet write ("stamp || '~'", then strip the '~") in one savepoint,
 // so a crash between them cannot leave a stamp ending in "~".

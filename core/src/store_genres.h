@@ -1,4 +1,5 @@
-// List rows: the starter lists every new library gets, and the insert-or-revive of one list.
+// Lists: the starter lists every new library gets, the list rows and records, soft deletion,
+// and the list commands of the store.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "json_io.h"
+#include "library.h"
+#include "reply.h"
 #include "result.h"
 #include "sql.h"
 
@@ -30,5 +34,23 @@ Status store_insert_genre_row(Connection& conn, std::string_view id, std::string
                               std::string_view color, std::int64_t sort_order);
 Status db_create_starter_lists(Connection& conn);
 Status db_ensure_lists(Connection& conn);
+
+// Soft-deletes the live rows of genres, tasks or strikes that meet a fixed condition with one
+// parameter; any other table is refused. The condition is always a literal of the caller.
+Status store_soft_delete_where(Connection& conn, std::string_view table, std::string_view condition,
+                               const SqlValue& parameter);
+Status store_renumber_genres(Connection& conn, const std::vector<std::string>& ids);
+// The "ids" argument: absent or null is empty; otherwise a list of texts.
+Result<std::vector<std::string>> args_id_list(const Json& args);
+
+Result<Reply> cmd_genres(Library& lib, const Json& args);
+Result<Reply> cmd_genre(Library& lib, const Json& args);
+Result<Reply> cmd_add_genre(Library& lib, const Json& args);
+Result<Reply> cmd_update_genre(Library& lib, const Json& args);
+Result<Reply> cmd_delete_genre(Library& lib, const Json& args);
+Result<Reply> cmd_reorder_genres(Library& lib, const Json& args);
+Result<Reply> cmd_set_genre_window(Library& lib, const Json& args);
+Result<Reply> cmd_upsert_genre(Library& lib, const Json& args);
+Result<Reply> cmd_tombstone_everything(Library& lib, const Json& args);
 
 }  // namespace orvane

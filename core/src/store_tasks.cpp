@@ -1,0 +1,312 @@
+#include "store_tasks.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "args.h"
+#include "meta.h"
+#include "text_limits.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr std::string_view kTaskOrder = " ORDER BY completed ASC, sort_order ASC, created_at ASC";
+
+// Where each column of "SELECT * FROM tasks" sits, found once per query.
+struct TaskColumns {
+  int id = -1, genre_id = -1, title = -1, description = -1, minutes = -1, due_at = -1, completed = -1,
+      completed_at = -1, created_at = -1, sort_order = -1, notified_1d = -1, notified_6h = -1,
+      notified_1h = -1, notified_due_day = -1, is_project = -1, parent_id = -1;
+
+  explicit TaskColumns(const Statement& st) {
+    for (int i = 0; i < st.column_count(); ++i) {
+      const std::string name = st.column_name(i);
+      struct Slot {
+        std::string_view name;
+        int* index;
+      } slots[] = {{"id", &id},
+                   {"genre_id", &genre_id},
+                   {"title", &title},
+                   {"description", &description},
+                   {"minutes", &minutes},
+                   {"due_at", &due_at},
+                   {"completed", &completed},
+                   {"completed_at", &completed_at},
+                   {"created_at", &created_at},
+                   {"sort_order", &sort_order},
+                   {"notified_1d", &notified_1d},
+                   {"notified_6h", &notified_6h},
+                   {"notified_1h", &notified_1h},
+                   {"notified_due_day", &notified_due_day},
+                   {"is_project", &is_project},
+                   {"parent_id", &parent_id}};
+      for (auto& s : slots)
+        if (s.name == name) *s.index = i;
+    }
+  }
+};
+
+// The row readers work on maps; one-value maps keep a single copy of each rule while the
+// common stored forms take the short way.
+const RowMap& one_value(RowMap& scratch, SqlValue v) {
+  scratch.clear();
+  scratch.emplace("v", std::move(v));
+  return scratch;
+}
+
+std::optional<std::string> col_text(const Statement& st, int i, RowMap& scratch) {
+  if (i < 0) return std::nullopt;
+  SqlValue v = st.column(i);
+  if (auto* s = std::get_if<std::string>(&v)) return std::move(*s);
+  return rowmap_text(one_value(scratch, std::move(v)), "v");
+}
+
+std::int64_t col_int(const Statement& st, int i, RowMap& scratch) {
+  if (i < 0) return 0;
+  if (sqlite3_column_type(st.handle(), i) == SQLITE_INTEGER) return st.column_int(i);
+  return rowmap_int(one_value(scratch, st.column(i)), "v");
+}
+
+bool col_flag(const Statement& st, int i, RowMap& scratch) {
+  if (i < 0) return false;
+  if (sqlite3_column_type(st.handle(), i) == SQLITE_INTEGER) return st.column_int(i) != 0;
+  return rowmap_bool(one_value(scratch, st.column(i)), "v");
+}
+
+Result<TaskRow> task_from_row(const Statement& st, const TaskColumns& c, const AwareTime& now) {
+  RowMap scratch;
+  TaskRow t;
+  t.id = col_text(st, c.id, scratch).value_or("");
+  t.genre_id = col_text(st, c.genre_id, scratch).value_or("");
+  t.title = col_text(st, c.title, scratch).value_or("");
+  t.description = col_text(st, c.description, scratch).value_or("");
+  t.minutes = col_int(st, c.minutes, scratch);
+  ORV_ASSIGN(t.due_at, timeutil_parse_iso_opt(col_text(st, c.due_at, scratch), now.offset_s));
+  t.completed = col_flag(st, c.completed, scratch);
+  ORV_ASSIGN(t.completed_at, timeutil_parse_iso_opt(col_text(st, c.completed_at, scratch), now.offset_s));
+  ORV_ASSIGN(auto created, timeutil_parse_iso_opt(col_text(st, c.created_at, scratch), now.offset_s));
+  t.created_at = created.value_or(now);
+  t.sort_order = col_int(st, c.sort_order, scratch);
+  t.notified_1d = col_flag(st, c.notified_1d, scratch);
+  t.notified_6h = col_flag(st, c.notified_6h, scratch);
+  t.notified_1h = col_flag(st, c.notified_1h, scratch);
+  t.notified_due_day = col_flag(st, c.notified_due_day, scratch);
+  t.is_project = col_flag(st, c.is_project, scratch);
+  if (c.parent_id >= 0 && sqlite3_column_type(st.handle(), c.parent_id) != SQLITE_NULL)
+    t.parent_id = col_text(st, c.parent_id, scratch);
+  return t;
+}
+
+// Reads the rows of a task query; strike counts come from one grouped query over the same
+// tasks (`count_sql` takes the same parameters), or one count for a single row.
+Result<std::vector<TaskRow>> collect_tasks(Connection& conn, const std::string& select_sql,
+                                           const std::string& count_sql, const std::vector<SqlValue>& params,
+                                           const AwareTime& now) {
+  ORV_ASSIGN(Statement st, conn.prepare(select_sql));
+  ORV_TRY(st.bind_all(params));
+  const TaskColumns columns(st);
+  std::vector<TaskRow> rows;
+  while (true) {
+    ORV_ASSIGN(bool has_row, st.step());
+    if (!has_row) break;
+    ORV_ASSIGN(TaskRow t, task_from_row(st, columns, now));
+    rows.push_back(std::move(t));
+  }
+  if (rows.empty()) return rows;
+  if (rows.size() == 1) {
+    ORV_ASSIGN(rows[0].strikes, store_strike_count(conn, rows[0].id));
+    return rows;
+  }
+  ORV_ASSIGN(Statement counts, conn.prepare(count_sql));
+  ORV_TRY(counts.bind_all(params));
+  std::unordered_map<std::string, std::int64_t> by_task;
+  while (true) {
+    ORV_ASSIGN(bool has_row, counts.step());
+    if (!has_row) break;
+    if (auto id = counts.column_text(0)) by_task[*id] = counts.column_int(1);
+  }
+  for (auto& t : rows)
+    if (auto it = by_task.find(t.id); it != by_task.end()) t.strikes = it->second;
+  return rows;
+}
+
+std::string grouped_counts(std::string_view task_filter) {
+  return "SELECT task_id, COUNT(*) FROM strikes WHERE deleted_at IS NULL AND task_id IN "
+         "(SELECT id FROM tasks WHERE " +
+         std::string(task_filter) + ") GROUP BY task_id";
+}
+
+Json opt_time_json(const std::optional<AwareTime>& t) { return t ? Json(timeutil_isoformat(*t)) : Json(); }
+
+SqlValue opt_time_sql(const std::optional<AwareTime>& t) {
+  return t ? sql_text(timeutil_isoformat(*t)) : SqlValue(SqlNull{});
+}
+
+SqlValue flag_sql(bool b) { return sql_int(b ? 1 : 0); }
+
+std::int64_t clamp_minutes(std::int64_t m) { return std::clamp<std::int64_t>(m, 1, kTaskMinutesMax); }
+std::int64_t clamp_sort(std::int64_t s) { return std::clamp<std::int64_t>(s, -kSortOrderLimit, kSortOrderLimit); }
+
+}  // namespace
+
+Result<std::optional<AwareTime>> timeutil_parse_iso_opt(const std::optional<std::string>& text,
+                                                        std::int32_t default_offset_s) {
+  if (!text || text->empty()) return std::optional<AwareTime>();
+  ORV_ASSIGN(AwareTime t, timeutil_parse_iso(*text, default_offset_s));
+  return std::optional<AwareTime>(t);
+}
+
+Result<std::optional<TaskRow>> store_get_task(Connection& conn, std::string_view task_id, const AwareTime& now) {
+  ORV_ASSIGN(auto rows, collect_tasks(conn, "SELECT * FROM tasks WHERE id = ? AND deleted_at IS NULL", "",
+                                      {sql_text(task_id)}, now));
+  if (rows.empty()) return std::optional<TaskRow>();
+  return std::optional<TaskRow>(std::move(rows[0]));
+}
+
+Result<std::vector<TaskRow>> store_list_tasks(Connection& conn, const std::optional<std::string>& genre_id,
+                                              const AwareTime& now) {
+  if (genre_id && !genre_id->empty())
+    return collect_tasks(conn,
+                         "SELECT * FROM tasks WHERE genre_id = ? AND deleted_at IS NULL" + std::string(kTaskOrder),
+                         grouped_counts("genre_id = ? AND deleted_at IS NULL"), {sql_text(*genre_id)}, now);
+  return collect_tasks(conn, "SELECT * FROM tasks WHERE deleted_at IS NULL" + std::string(kTaskOrder),
+                       "SELECT task_id, COUNT(*) FROM strikes WHERE deleted_at IS NULL GROUP BY task_id", {}, now);
+}
+
+Result<std::vector<TaskRow>> projects_load_sessions(Connection& conn, std::string_view project_id,
+                                                    const AwareTime& now) {
+  return collect_tasks(conn,
+                       "SELECT * FROM tasks WHERE parent_id = ? AND deleted_at IS NULL "
+                       "ORDER BY due_at ASC, sort_order ASC",
+                       grouped_counts("parent_id = ? AND deleted_at IS NULL"), {sql_text(project_id)}, now);
+}
+
+Result<std::int64_t> store_strike_count(Connection& conn, std::string_view task_id) {
+  return conn.query_int("SELECT COUNT(*) FROM strikes WHERE task_id = ? AND deleted_at IS NULL",
+                        {sql_text(task_id)});
+}
+
+Json store_task_json(const TaskRow& t) {
+  Json j = Json::object();
+  j["id"] = t.id;
+  j["genre_id"] = t.genre_id;
+  j["title"] = t.title;
+  j["description"] = t.description;
+  j["minutes"] = t.minutes;
+  j["due_at"] = opt_time_json(t.due_at);
+  j["completed"] = t.completed;
+  j["completed_at"] = opt_time_json(t.completed_at);
+  j["created_at"] = timeutil_isoformat(t.created_at);
+  j["sort_order"] = t.sort_order;
+  j["notified_1d"] = t.notified_1d;
+  j["notified_6h"] = t.notified_6h;
+  j["notified_1h"] = t.notified_1h;
+  j["notified_due_day"] = t.notified_due_day;
+  j["strikes"] = t.strikes;
+  j["is_project"] = t.is_project;
+  j["parent_id"] = t.parent_id ? Json(*t.parent_id) : Json();
+  return j;
+}
+
+Json store_tasks_json(const std::vector<TaskRow>& tasks) {
+  Json out = Json::array();
+  for (const auto& t : tasks) out.push_back(store_task_json(t));
+  return out;
+}
+
+Json store_task_json_opt(const std::optional<TaskRow>& task) { return task ? store_task_json(*task) : Json(); }
+
+Status store_insert_task_row(Connection& conn, const TaskRow& t) {
+  ORV_TRY(conn.run(
+      "INSERT INTO tasks (\n"
+      "            id, genre_id, title, description, minutes, due_at, completed,\n"
+      "            completed_at, created_at, sort_order, notified_1d, notified_6h, notified_1h, notified_due_day,\n"
+      "            is_project, parent_id\n"
+      "        ) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)\n"
+      "        ON CONFLICT(id) DO UPDATE SET\n"
+      "            genre_id = excluded.genre_id, title = excluded.title, description = excluded.description,\n"
+      "            minutes = excluded.minutes, due_at = excluded.due_at, completed = excluded.completed,\n"
+      "            completed_at = excluded.completed_at, created_at = excluded.created_at,\n"
+      "            sort_order = excluded.sort_order, is_project = excluded.is_project,\n"
+      "            parent_id = excluded.parent_id, deleted_at = NULL",
+      {sql_text(t.id), sql_text(t.genre_id), sql_text(limits_truncate_chars(t.title, kTaskTitleMax)),
+       sql_text(limits_truncate_chars(t.description, kTaskDescriptionMax)), sql_int(clamp_minutes(t.minutes)),
+       opt_time_sql(t.due_at), flag_sql(t.completed), opt_time_sql(t.completed_at),
+       sql_text(timeutil_isoformat(t.created_at)), sql_int(clamp_sort(t.sort_order)), flag_sql(t.notified_1d),
+       flag_sql(t.notified_6h), flag_sql(t.notified_1h), flag_sql(t.notified_due_day), flag_sql(t.is_project),
+       sql_opt_text(t.parent_id)}));
+  return {};
+}
+
+Status store_update_task_row(Connection& conn, const TaskRow& t) {
+  ORV_TRY(conn.run("UPDATE tasks SET\n"
+                   "            genre_id = ?, title = ?, description = ?, minutes = ?, due_at = ?,\n"
+                   "            completed = ?, completed_at = ?, sort_order = ?,\n"
+                   "            notified_1d = ?, notified_6h = ?, notified_1h = ?, notified_due_day = ?,\n"
+                   "            is_project = ?, parent_id = ?\n"
+                   "        WHERE id = ?",
+                   {sql_text(t.genre_id), sql_text(limits_truncate_chars(t.title, kTaskTitleMax)),
+                    sql_text(limits_truncate_chars(t.description, kTaskDescriptionMax)),
+                    sql_int(clamp_minutes(t.minutes)), opt_time_sql(t.due_at), flag_sql(t.completed),
+                    opt_time_sql(t.completed_at), sql_int(clamp_sort(t.sort_order)), flag_sql(t.notified_1d),
+                    flag_sql(t.notified_6h), flag_sql(t.notified_1h), flag_sql(t.notified_due_day),
+                    flag_sql(t.is_project), sql_opt_text(t.parent_id), sql_text(t.id)}));
+  return {};
+}
+
+Status store_move_task_and_sessions(Connection& conn, std::string_view root_id, std::string_view genre_id) {
+  ORV_TRY(conn.run("UPDATE tasks SET genre_id = ? WHERE (id = ? OR parent_id = ?) AND deleted_at IS NULL",
+                   {sql_text(genre_id), sql_text(root_id), sql_text(root_id)}));
+  return {};
+}
+
+Result<Reply> cmd_task(Library& lib, const Json& args) {
+  ORV_ASSIGN(AwareTime now, args_now(args));
+  ORV_ASSIGN(std::string id, args_str(args, "task_id"));
+  ORV_ASSIGN(auto task, store_get_task(lib.conn, id, now));
+  return Reply(store_task_json_opt(task));
+}
+
+Result<Reply> cmd_tasks(Library& lib, const Json& args) {
+  ORV_ASSIGN(AwareTime now, args_now(args));
+  ORV_ASSIGN(auto tasks, store_list_tasks(lib.conn, args_opt_str(args, "genre_id"), now));
+  return Reply(store_tasks_json(tasks));
+}
+
+Result<Reply> cmd_strike_count(Library& lib, const Json& args) {
+  ORV_ASSIGN(std::string id, args_str(args, "task_id"));
+  ORV_ASSIGN(std::int64_t n, store_strike_count(lib.conn, id));
+  return Reply(Json(n));
+}
+
+Result<Reply> cmd_strikes_this_week(Library& lib, const Json& args) {
+  ORV_ASSIGN(AwareTime now, args_now(args));
+  ORV_ASSIGN(auto week_start, meta_get(lib.conn, "week_start"));
+  const int first = timeutil_parse_week_start(week_start).first_weekday;
+  AwareTime day = timeutil_start_of_day(now);
+  const int back = ((timeutil_weekday(day.local_date()) - first) % 7 + 7) % 7;
+  ORV_ASSIGN(AwareTime start, timeutil_add_days(day, -back));
+  ORV_ASSIGN(std::int64_t n, lib.conn.query_int("SELECT COUNT(*) FROM strikes WHERE created_at >= ? AND deleted_at IS NULL",
+                                                {sql_text(timeutil_isoformat(start))}));
+  return Reply(Json(n));
+}
+
+Result<Reply> cmd_work_sessions(Library& lib, const Json& args) {
+  ORV_ASSIGN(AwareTime now, args_now(args));
+  ORV_ASSIGN(std::string id, args_str(args, "project_id"));
+  ORV_ASSIGN(auto sessions, projects_load_sessions(lib.conn, id, now));
+  return Reply(store_tasks_json(sessions));
+}
+
+Result<Reply> cmd_completed_session_minutes(Library& lib, const Json& args) {
+  ORV_ASSIGN(AwareTime now, args_now(args));
+  ORV_ASSIGN(std::string id, args_str(args, "project_id"));
+  ORV_ASSIGN(auto sessions, projects_load_sessions(lib.conn, id, now));
+  std::int64_t total = 0;
+  for (const auto& s : sessions)
+    if (s.completed) total += std::max<std::int64_t>(s.minutes, 1);
+  return Reply(Json(total));
+}
+
+}  // namespace orvane

@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include "store_test_support.h"
+
+namespace orvane {
+namespace {
+
+using namespace orvane::testing;
+
+constexpr const char* kNow = "2026-03-01T10:00:00+01:00";
+
+class Tasks : public StoreTest {
+ protected:
+  std::string column(const std::string& id, const std::string& expr) {
+    return text("SELECT " + expr + " FROM tasks WHERE id = '" + id + "'");
+  }
+};
+
+TEST_F(Tasks, RecordIsWrittenWithSortedKeysAndOffsets) {
+  set_ids({"t1"});
+  auto out = call("add_task", {{"genre_id", personal()}, {"title", " Essay "}, {"due_at", "2026-03-05T09:00:00"},
+                               {"now", "2026-03-01T10:00:00.250000+02:00"}});
+  EXPECT_EQ(out.events, (Events{"tasks_changed", "changed", "undo_changed"}));
+  EXPECT_EQ(out.result,
+            R"({"completed":false,"completed_at":null,"created_at":"2026-03-01T10:00:00.250000+02:00","description":"",)"
+            R"("due_at":"2026-03-05T09:00:00+02:00","genre_id":")" +
+                personal() +
+                R"(","id":"t1","is_project":false,"minutes":30,"notified_1d":false,"notified_1h":false,"notified_6h":false,)"
+                R"("notified_due_day":false,"parent_id":null,"sort_order":0,"strikes":0,"title":"Essay"})");
+  EXPECT_EQ(json_write(task("t1")["due_at"]), "\"2026-03-05T09:00:00+02:00\"");
+}
+
+TEST_F(Tasks, StoredTextsReadWithTheOffsetOfNow) {
+  set_ids({"t1"});
+  add_task("A");
+  ASSERT_TRUE(conn().exec("UPDATE tasks SET created_at = '', due_at = '2026-05-02T09:00:00'").ok());
+  Json t = value("task", {{"task_id", "t1"}, {"now", "2026-04-01T08:00:00+02:00"}});
+  EXPECT_EQ(t["created_at"], "2026-04-01T08:00:00+02:00");
+  EXPECT_EQ(t["due_at"], "2026-05-02T09:00:00+02:00");
+  ASSERT_TRUE(conn().exec("UPDATE tasks SET due_at = 'soon'").ok());
+  EXPECT_EQ(fail("tasks").kind, ErrorKind::Value);
+}
+
+TEST_F(Tasks, ListingOrderAndStrikeCounts) {
+  set_ids({"open5", "done0", "other", "s1", "s2", "s3"});
+  add_task("Open");
+  add_task("Done");
+  add_task("Other", {{"genre_id", school()}});
+  ASSERT_TRUE(conn().exec("UPDATE tasks SET sort_order = 5 WHERE id = 'open5';"
+                          "UPDATE tasks SET sort_order = 0, completed = 1 WHERE id = 'done0';"
+                          "INSERT INTO strikes (id, task_id, created_at) VALUES ('s1', 'open5', 'x'), ('s2', 'open5', 'x'),"
+                          " ('s3', 'other', 'x');"
+                          "UPDATE strikes SET deleted_at = 'gone' WHERE id = 's2'").ok());
+  Json all = value("tasks", {{"genre_id", ""}});
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0]["id"], "other");
+  EXPECT_EQ(all[1]["id"], "open5");
+  EXPECT_EQ(all[1]["strikes"], 1);
+  EXPECT_EQ(all[2]["id"], "done0");
+  EXPECT_EQ(all[2]["strikes"], 0);
+  Json mine = value("tasks", {{"genre_id", personal()}});
+  ASSERT_EQ(mine.size(), 2u);
+  EXPECT_EQ(mine[0]["strikes"], 1);
+  EXPECT_EQ(value("tasks", {{"genre_id", "nope"}}), Json::array());
+  call("delete_task", {{"task_id", "other"}});
+  EXPECT_EQ(task("other"), Json());
+  ASSERT_TRUE(conn().exec("UPDATE strikes SET deleted_at = NULL WHERE id = 's3'").ok());
+  EXPECT_EQ(value("strike_count", {{"task_id", "other"}}), 1);
+  EXPECT_EQ(value("strike_count", {{"task_id", "none"}}), 0);
+}
+
+TEST_F(Tasks, StrikesThisWeekFollowTheWeekStart) {
+  std::string id = add_task("A");
+  for (const char* at : {"2026-02-28T23:00:00+01:00", "2026-03-01T00:00:00+01:00", "2026-03-02T00:00:00+01:00"})
+    call("upsert_strike", {{"id", at}, {"task_id", id}, {"created_at", at}});
+  const Json now = {{"now", "2026-03-04T15:00:00+01:00"}};
+  EXPECT_EQ(value("strikes_this_week", now), 2);  // from Sunday 2026-03-01
+  call("set_meta", {{"key", "week_start"}, {"value", "mon@09"}});
+  EXPECT_EQ(value("strikes_this_week", now), 1);  // from Monday 2026-03-02
+}
+
+TEST_F(Tasks, AddTaskMinutesAndPosition) {
+  struct Case {
+    Json minutes;
+    std::int64_t stored;
+  };
+  const Case cases[] = {{0, 1}, {-5, 1}, {"45", 45}, {2000000, 1000000}, {"abc", 30}, {nullptr, 30}, {12.9, 12}, {true, 1}};
+  for (const auto& c : cases) {
+    Json t = value("add_task", {{"genre_id", school()}, {"title", "m"}, {"minutes", c.minutes}});
+    EXPECT_EQ(t["minutes"], c.stored) << json_write(c.minutes);
+  }
+  for (int i = 0; i < 5; ++i) add_task("p" + std::to_string(i));
+  ASSERT_TRUE(conn().exec("UPDATE tasks SET completed = 1 WHERE title IN ('p0', 'p1')").ok());
+  EXPECT_EQ(value("add_task", {{"genre_id", personal()}, {"title", "next"}})["sort_order"], 3);
+
+  auto quiet = call("add_task", {{"genre_id", personal()}, {"title", "q"}, {"emit", false}});
+  EXPECT_EQ(quiet.events, Events{"undo_changed"});
+  Json project = value("add_task", {{"genre_id", personal()}, {"title", "p"}, {"is_project", 1}, {"parent_id", "x"}});
+  EXPECT_EQ(project["is_project"], false);
+  EXPECT_EQ(project["parent_id"], "x");
+}
+
+TEST_F(Tasks, AddTaskRefusals) {
+  struct Case {
+    Json args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{{"genre_id", personal()}, {"title", "  "}}, "Task title is required"},
+      {{{"genre_id", personal()}, {"title", std::string(1001, 'x')}}, "Task title is too long (1000 characters at most)"},
+      {{{"genre_id", personal()}, {"title", "x"}, {"description", std::string(50001, 'd')}},
+       "Description is too long (50000 characters at most)"},
+      {{{"genre_id", personal()}, {"title", "x"}, {"due_at", 5}}, "bad arguments: 'due_at' must be ISO text, got 5"},
+      {{{"title", "x"}}, "bad arguments: missing string argument 'genre_id'"},
+      {{{"genre_id", "nope"}, {"title", "x"}}, "sqlite: FOREIGN KEY constraint failed"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fail("add_task", c.args).display(), c.message);
+  EXPECT_EQ(value("add_task", {{"genre_id", personal()}, {"title", "x"}, {"due_at", ""}})["due_at"], Json());
+}
+
+TEST_F(Tasks, UpdateTaskDueDatesAndReminderFlags) {
+  std::string id = add_task("A", {{"due_at", "2026-03-05T09:00:00+01:00"}});
+  auto flag_all = [&] { ASSERT_TRUE(conn().exec("UPDATE tasks SET notified_1d = 1, notified_6h = 1, notified_1h = 1, notified_due_day = 1").ok()); };
+  auto flags = [&] { return column(id, "notified_1d || notified_6h || notified_1h || notified_due_day"); };
+  flag_all();
+  call("update_task", {{"task_id", id}, {"due_at", "2026-03-05T10:00:00+02:00"}, {"now", kNow}});  // same instant
+  EXPECT_EQ(flags(), "1111");
+  EXPECT_EQ(column(id, "due_at"), "2026-03-05T10:00:00+02:00");
+  call("update_task", {{"task_id", id}, {"title", "B"}});
+  EXPECT_EQ(column(id, "due_at || title"), "2026-03-05T10:00:00+02:00B");
+  auto out = call("update_task", {{"task_id", id}, {"due_at", nullptr}});
+  EXPECT_EQ(out.events, (Events{"tasks_changed", "changed", "undo_changed"}));
+  EXPECT_EQ(column(id, "due_at IS NULL"), "1");
+  EXPECT_EQ(flags(), "0000");
+  call("update_task", {{"task_id", id}, {"minutes", "zz"}, {"description", "  d  "}});
+  EXPECT_EQ(column(id, "minutes || description"), "30d");
+  EXPECT_EQ(fail("update_task", {{"task_id", id}, {"title", ""}}).text, "Task title is required");
+}
+
+TEST_F(Tasks, FeedWritesKeepCalendarLinksFollowing) {
+  std::string id = add_task("Quiz", {{"due_at", "2026-03-06T09:00:00+01:00"}});
+  ASSERT_TRUE(conn().exec("INSERT INTO feed_links (id, kind, source, item_key, task_id, applied_due) VALUES "
+                          "('l1', 'link', 's', 'k', '" + id + "', '2026-03-06T08:00:00+00:00')").ok());
+  call("update_task", {{"task_id", id}, {"due_at", "2026-03-07T09:00:00+01:00"}, {"feed_write", true}, {"now", kNow}});
+  EXPECT_EQ(number("SELECT follow_due FROM feed_links"), 1);
+  call("update_task", {{"task_id", id}, {"due_at", "2026-03-08T09:00:00+01:00"}, {"feed_write", 1}, {"now", kNow}});
+  EXPECT_EQ(number("SELECT follow_due FROM feed_links"), 0);
+}
+
+TEST_F(Tasks, MovingASessionMovesItsWholeProject) {
+  set_ids({"p", "s1", "s2"});
+  add_task("Project");
+  call("split_project", {{"task_id", "p"}, {"sessions", session_pairs({{"2026-03-02T09:00:00", 30}, {"2026-03-03T09:00:00", 30}})}, {"now", kNow}});
+  call("update_task", {{"task_id", "s1"}, {"genre_id", school()}});
+  EXPECT_EQ(text("SELECT group_concat(genre_id = '" + school() + "', '') FROM tasks"), "111");
+}
+
+TEST_F(Tasks, ToggleCompleteOfAProjectFollowsItsSessions) {
+  set_ids({"p", "s1", "s2", "s3"});
+  add_task("Project");
+  call("split_project", {{"task_id", "p"},
+                         {"sessions", session_pairs({{"2026-03-02T09:00:00", 30}, {"2026-03-03T09:00:00", 30}, {"2026-03-04T09:00:00", 30}})},
+                         {"now", kNow}});
+  call("toggle_complete", {{"task_id", "s1"}, {"now", kNow}});
+  EXPECT_EQ(value("undo_label"), "Complete task");
+  auto done = call("toggle_complete", {{"task_id", "p"}, {"now", "2026-03-05T12:00:00+01:00"}});
+  EXPECT_EQ(done.events, (Events{"tasks_changed", "changed", "undo_changed"}));
+  EXPECT_EQ(Json::parse(done.result)["completed_at"], "2026-03-05T12:00:00+01:00");
+  EXPECT_EQ(text("SELECT group_concat(id || completed_at, ',') FROM (SELECT * FROM tasks ORDER BY id)"),
+            "p2026-03-05T12:00:00+01:00,s12026-03-01T10:00:00+01:00,s22026-03-05T12:00:00+01:00,s32026-03-05T12:00:00+01:00");
+  call("toggle_complete", {{"task_id", "p"}, {"now", kNow}});
+  EXPECT_EQ(value("undo_label"), "Reopen task");
+  EXPECT_EQ(text("SELECT group_concat(id || completed, ',') FROM (SELECT * FROM tasks ORDER BY id)"), "p0,s11,s21,s30");
+}
+
+TEST_F(Tasks, ToggleLabels) {
+  std::string id = add_task("A");
+  struct Case {
+    Json completed;
+    bool stored_done;
+    const char* label;
+  };
+  const Case cases[] = {{Json(), false, "Complete task"}, {false, false, "Reopen task"},
+                        {Json(), true, "Reopen task"},    {true, true, "Complete task"},
+                        {"yes", false, "Complete task"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(conn().exec(std::string("UPDATE tasks SET completed = ") + (c.stored_done ? "1" : "0")).ok());
+    Json args = {{"task_id", id}, {"now", kNow}};
+    if (!c.completed.is_null()) args["completed"] = c.completed;
+    ASSERT_TRUE(conn().exec("UPDATE tasks SET title = title || '.'").ok());  // each call then changes the row
+    call("toggle_complete", args);
+    EXPECT_EQ(value("undo_label"), c.label) << json_write(args);
+  }
+  auto missing = call("toggle_complete", {{"task_id", "none"}});
+  EXPECT_EQ(missing.result, "null");
+  EXPECT_TRUE(missing.events.empty());
+}
+
+TEST_F(Tasks, PushKeepsTheWallClockAcrossSummerTime) {
+  ScopedTz tz("Europe/Berlin");
+  std::string id = add_task("A", {{"due_at", "2026-03-27T09:00:00+01:00"}});
+  ASSERT_TRUE(conn().exec("UPDATE tasks SET notified_1d = 1").ok());
+  call("set_meta", {{"key", "push_days"}, {"value", " 3 "}});
+  auto out = call("reschedule_one_week", {{"task_id", id}, {"now", "2026-03-26T18:00:00+01:00"}});
+  EXPECT_EQ(out.events, (Events{"tasks_changed", "changed", "undo_changed"}));
+  Json t = Json::parse(out.result);
+  EXPECT_EQ(t["due_at"], "2026-03-30T09:00:00+02:00");
+  EXPECT_EQ(t["strikes"], 1);
+  EXPECT_EQ(t["notified_1d"], false);
+  EXPECT_EQ(value("undo_label"), "Push 3 days");
+  EXPECT_EQ(text("SELECT created_at FROM strikes"), "2026-03-26T18:00:00+01:00");
+}
+
+TEST_F(Tasks, PushLengthAndLabel) {
+  struct Case {
+    Json push_days;
+    const char* label;
+    const char* due;
+  };
+  const Case cases[] = {{Json(), "Push 1 week", "2026-03-12T09:00:00+01:00"},
+                        {"1", "Push 1 day", "2026-03-06T09:00:00+01:00"},
+                        {"+6", "Push 6 days", "2026-03-11T09:00:00+01:00"},
+                        {"0", "Push 1 week", "2026-03-12T09:00:00+01:00"},
+                        {"8", "Push 1 week", "2026-03-12T09:00:00+01:00"},
+                        {"-2", "Push 1 week", "2026-03-12T09:00:00+01:00"},
+                        {"two", "Push 1 week", "2026-03-12T09:00:00+01:00"}};
+  ScopedTz tz("UTC-1");
+  for (const auto& c : cases) {
+    std::string id = add_task("A", {{"due_at", "2026-03-05T09:00:00+01:00"}});
+    call("set_meta", {{"key", "push_days"}, {"value", c.push_days}});
+    Json t = value("reschedule_one_week", {{"task_id", id}, {"now", kNow}});
+    EXPECT_EQ(t["due_at"], c.due) << json_write(c.push_days);
+    EXPECT_EQ(value("undo_label"), c.label) << json_write(c.push_days);
+  }
+  std::string undated = add_task("B");
+  const auto strikes = number("SELECT COUNT(*) FROM strikes");
+  auto out = call("reschedule_one_week", {{"task_id", undated}, {"now", kNow}});
+  EXPECT_EQ(out.result, "null");
+  EXPECT_TRUE(out.events.empty());
+  EXPECT_EQ(number("SELECT COUNT(*) FROM strikes"), strikes);
+}
+
+TEST_F(Tasks, PushingAProjectPushesItsOpenSessions) {
+  ScopedTz tz("UTC");
+  set_ids({"p", "s1", "s2"});
+  add_task("P");
+  call("split_project", {{"task_id", "p"}, {"sessions", session_pairs({{"2026-03-02T09:00:00+00:00", 30}, {"2026-03-03T09:00:00+00:00", 30}})}, {"now", kNow}});
+  call("toggle_complete", {{"task_id", "s1"}, {"now", kNow}});
+  Json p = value("reschedule_one_week", {{"task_id", "p"}, {"now", kNow}});
+  EXPECT_EQ(p["due_at"], "2026-03-10T09:00:00+00:00");
+  EXPECT_EQ(p["strikes"], 1);
+  EXPECT_EQ(column("s1", "due_at"), "2026-03-02T09:00:00+00:00");
+  EXPECT_EQ(text("SELECT task_id FROM strikes"), "p");
+}
+
+TEST_F(Tasks, DeletingSessionsAndProjects) {
+  set_ids({"p", "s1", "s2", "x1"});
+  add_task("P");
+  call("split_project", {{"task_id", "p"}, {"sessions", session_pairs({{"2026-03-02T09:00:00", 30}, {"2026-03-03T09:00:00", 40}})}, {"now", kNow}});
+  call("upsert_strike", {{"id", "k1"}, {"task_id", "s2"}, {"created_at", "x"}});
+  call("delete_task", {{"task_id", "s2"}, {"now", kNow}});
+  EXPECT_EQ(column("p", "minutes || is_project || due_at"), "301" + std::string("2026-03-02T09:00:00+01:00"));
+  EXPECT_EQ(number("SELECT COUNT(*) FROM strikes WHERE deleted_at IS NULL"), 0);
+  auto out = call("delete_task", {{"task_id", "s1"}, {"now", kNow}});
+  EXPECT_EQ(out.events, (Events{"tasks_changed", "changed", "undo_changed"}));
+  EXPECT_EQ(column("p", "is_project || (deleted_at IS NULL)"), "01");
+
+  set_ids({"q", "q1", "q2"});
+  add_task("Q");
+  call("split_project", {{"task_id", "q"}, {"sessions", session_pairs({{"2026-03-02T09:00:00", 30}, {"2026-03-03T09:00:00", 40}})}, {"now", kNow}});
+  call("upsert_strike", {{"id", "k2"}, {"task_id", "q1"}, {"created_at", "x"}});
+  call("delete_task", {{"task_id", "q"}, {"now", kNow}});
+  EXPECT_EQ(text("SELECT group_concat(title || (deleted_at IS NOT NULL), ',') FROM tasks WHERE id LIKE 'q%'"), "1,1,1");
+  EXPECT_EQ(number("SELECT COUNT(*) FROM strikes WHERE deleted_at IS NULL"), 0);
+}
+
+TEST_F(Tasks, ReorderTouchesOnlyTheNamedList) {
+  set_ids({"a", "b", "c"});
+  add_task("A");
+  add_task("B");
+  add_task("C", {{"genre_id", school()}});
+  auto out = call("reorder_tasks", {{"genre_id", personal()}, {"ids", {"b", "c", "a"}}});
+  EXPECT_EQ(out.events, (Events{"tasks_changed", "changed", "undo_changed"}));
+  EXPECT_EQ(text("SELECT group_concat(id || sort_order, ',') FROM (SELECT * FROM tasks ORDER BY id)"), "a2,b0,c0");
+  EXPECT_EQ(value("undo_label"), "Reorder tasks");
+}
+
+TEST_F(Tasks, MarkNotifiedWritesOnlyTheFourBuckets) {
+  std::string id = add_task("A");
+  call("clear_undo");
+  for (const char* bucket : {"notified_2h", "title", "notified_1h"}) {
+    auto out = call("mark_notified", {{"task_id", id}, {"bucket", bucket}});
+    EXPECT_EQ(out.result, "null");
+    EXPECT_TRUE(out.events.empty());
+  }
+  EXPECT_EQ(column(id, "title || notified_1d || notified_6h || notified_1h || notified_due_day"), "A0010");
+  EXPECT_EQ(value("can_undo"), false);
+}
+
+TEST_F(Tasks, InsertTaskRevivesAndKeepsReminderFlags) {
+  set_ids({"t"});
+  add_task("A");
+  ASSERT_TRUE(conn().exec("UPDATE tasks SET notified_6h = 1").ok());
+  call("delete_task", {{"task_id", "t"}});
+  call("clear_undo");
+  auto out = call("insert_task", {{"task", {{"id", "t"}, {"genre_id", school()}, {"title", "Back"}, {"minutes", "20"},
+                                            {"completed", 1}, {"notified_1d", true}, {"due_at", "2026-03-03T09:00:00"},
+                                            {"created_at", ""}, {"strikes", 4}}},
+                                  {"now", kNow}});
+  EXPECT_TRUE(out.events.empty());
+  EXPECT_EQ(column("t", "title || minutes || completed || notified_1d || notified_6h || due_at || created_at || (deleted_at IS NULL)"),
+            "Back20101" + std::string("2026-03-03T09:00:00+01:00") + kNow + "1");
+  EXPECT_EQ(value("can_undo"), false);
+  struct Case {
+    Json task;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{{"genre_id", "g"}, {"title", "t"}, {"minutes", 1}}, "task without id"},
+      {{{"id", "i"}, {"title", "t"}, {"minutes", 1}}, "task without genre_id"},
+      {{{"id", "i"}, {"genre_id", "g"}, {"title", 5}, {"minutes", 1}}, "task without title"},
+      {{{"id", "i"}, {"genre_id", "g"}, {"title", "t"}, {"minutes", "many"}}, "task without minutes"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fail("insert_task", c.task).display(), std::string("bad arguments: ") + c.message);
+}
+
+TEST_F(Tasks, UpsertStrikeRevives) {
+  std::string id = add_task("A");
+  call("upsert_strike", {{"strike", {{"id", "k"}, {"task_id", id}, {"created_at", "2026-01-01"}}}});
+  ASSERT_TRUE(conn().exec("UPDATE strikes SET deleted_at = 'x'").ok());
+  call("upsert_strike", {{"id", "k"}, {"task_id", id}, {"created_at", "later"}});
+  EXPECT_EQ(text("SELECT created_at || IFNULL(deleted_at, '-') FROM strikes"), "later-");
+  EXPECT_EQ(fail("upsert_strike", {{"id", "k2"}, {"task_id", "none"}, {"created_at", "x"}}).kind, ErrorKind::Sqlite);
+}
+
+}  // namespace
+}  // namespace orvane
