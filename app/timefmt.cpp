@@ -103,10 +103,7 @@ class Reader {
   throw orvane_core::ValueError(ORVANE_ERR_VALUE, "Invalid isoformat string: '" + std::string(text) + "'");
 }
 
-}  // namespace
-
-namespace {
-
+// What now is: the system clock unless a test put one of its own in place.
 struct ClockState {
   std::mutex mu;
   ClockFn clock;
