@@ -4,6 +4,7 @@
 #include "library_core.hpp"
 #include "test_timefmt_support.h"
 #include "timefmt.h"
+#include "timefmt_order.h"
 
 namespace {
 
@@ -114,6 +115,39 @@ TEST(TimefmtTexts, DueLabelWithoutDueSendsNothingAndNowDefaultsToTheClock) {
   EXPECT_EQ(timefmt::format_due(at("2026-03-03T14:00:00+02:00")), "Tomorrow, 2:00 PM");
   EXPECT_EQ(pure.last_args(), corebridge::Json::parse(
                                   R"({"due": "2026-03-03T14:00:00+01:00", "now": "2026-03-02T15:00:00+01:00"})"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TimefmtPaths, EachRuleSendsItsOwnCommandOnTheCorePathAndNoneInProcess) {
+  using namespace timefmt_testing;
+  PureRecorder pure;
+  const auto t = at("2026-03-02T09:30:00+01:00");
+  auto run_all = [&] {
+    timefmt::start_of_day(t);
+    timefmt::end_of_day(t);
+    timefmt::start_of_week(t, 0);
+    timefmt::is_date_only(t);
+    timefmt::is_overdue(t, t);
+    timefmt::format_hours(90);
+    timefmt::format_minutes_chip(90);
+    timefmt::strftime(t, "%b %-d");
+    timefmt::format_due(t, t);
+    timefmt::sort_by_due(std::vector<models::Task>(2));
+  };
+  {
+    auto forced = corebridge::force("core");
+    run_all();
+  }
+  EXPECT_EQ(pure.methods(), (std::vector<std::string>{"start_of_day", "end_of_day", "start_of_week", "is_date_only",
+                                                      "is_overdue", "format_hours", "format_minutes_chip", "strftime",
+                                                      "format_due", "sort_by_due"}));
+  pure.clear();
+  auto forced = corebridge::force("twin");
+  run_all();
+  EXPECT_TRUE(pure.methods().empty());
 }
 
 }  // namespace
