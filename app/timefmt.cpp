@@ -1,7 +1,9 @@
 #include "timefmt.h"
 
 #include <ctime>
+#include <mutex>
 
+#include "corebridge.h"
 #include "library_core.hpp"
 
 namespace timefmt {
@@ -101,9 +103,47 @@ class Reader {
   throw orvane_core::ValueError(ORVANE_ERR_VALUE, "Invalid isoformat string: '" + std::string(text) + "'");
 }
 
+// What now is: the system clock unless a test put one of its own in place.
+struct ClockState {
+  std::mutex mu;
+  ClockFn clock;
+};
+
+ClockState& clock_state() {
+  static ClockState s;
+  return s;
+}
+
+SysMicros clock_now() {
+  ClockState& s = clock_state();
+  ClockFn clock;
+  {
+    std::lock_guard<std::mutex> lock(s.mu);
+    clock = s.clock;
+  }
+  if (clock) return clock();
+  return date::floor<Micros>(std::chrono::system_clock::now());
+}
+
+AwareDateTime at_local_offset(SysMicros instant) {
+  AwareDateTime out;
+  out.offset_s = local_offset_at(instant, &out.abbrev);
+  out.wall = WallMicros(instant.time_since_epoch() + seconds(out.offset_s));
+  return out;
+}
+
 }  // namespace
 
+ClockFn set_clock(ClockFn clock) {
+  ClockState& s = clock_state();
+  std::lock_guard<std::mutex> lock(s.mu);
+  std::swap(s.clock, clock);
+  return clock;
+}
+
 std::int32_t local_offset_at(SysMicros instant, std::optional<std::string>* abbrev) {
+  // localtime_r need not look at TZ again; tzset makes a changed zone take effect.
+  tzset();
   std::time_t t = static_cast<std::time_t>(date::floor<seconds>(instant).time_since_epoch().count());
   std::tm tm{};
   if (!localtime_r(&t, &tm)) {
@@ -117,13 +157,7 @@ std::int32_t local_offset_at(SysMicros instant, std::optional<std::string>* abbr
   return static_cast<std::int32_t>(tm.tm_gmtoff);
 }
 
-AwareDateTime now_local() {
-  auto instant = date::floor<Micros>(std::chrono::system_clock::now());
-  AwareDateTime out;
-  out.offset_s = local_offset_at(instant, &out.abbrev);
-  out.wall = WallMicros(instant.time_since_epoch() + seconds(out.offset_s));
-  return out;
-}
+AwareDateTime now_local() { return at_local_offset(clock_now()); }
 
 std::string to_iso(const AwareDateTime& value) { return wall_text(value.wall) + offset_text(value.offset_s); }
 
@@ -187,6 +221,41 @@ std::optional<AwareDateTime> parse_iso(std::string_view text) {
 std::optional<AwareDateTime> parse_iso(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
   return parse_iso(std::string_view(*text));
+}
+
+AwareDateTime local_due(const AwareDateTime& due, const std::optional<FixedZone>& tz) {
+  FixedZone zone = tz ? *tz : now_local().zone();
+  return AwareDateTime{due.wall, zone.offset_s, std::move(zone.abbrev)};
+}
+
+AwareDateTime local_at(const date::year_month_day& day, int hour, int minute, int second) {
+  if (hour < 0 || hour > 23) throw orvane_core::ValueError(ORVANE_ERR_VALUE, "hour must be in 0..23");
+  if (minute < 0 || minute > 59) throw orvane_core::ValueError(ORVANE_ERR_VALUE, "minute must be in 0..59");
+  if (second < 0 || second > 59) throw orvane_core::ValueError(ORVANE_ERR_VALUE, "second must be in 0..59");
+  if (!day.ok()) throw orvane_core::ValueError(ORVANE_ERR_VALUE, "day is out of range for month");
+  const WallMicros wall = WallMicros(date::local_days(day).time_since_epoch()) + std::chrono::hours(hour) +
+                          std::chrono::minutes(minute) + seconds(second);
+  // The offsets in force a day either side bracket any change near this wall clock.
+  const SysMicros as_utc(wall.time_since_epoch());
+  const std::int32_t before = local_offset_at(as_utc - date::days(1));
+  const std::int32_t after = local_offset_at(as_utc + date::days(1));
+  auto instant_at = [&](std::int32_t offset) { return SysMicros(wall.time_since_epoch() - seconds(offset)); };
+  // An offset fits when the zone has it in force at the instant it gives; the earlier one wins,
+  // so a repeated wall clock gives its first occurrence.
+  for (std::int32_t offset : {before, after})
+    if (local_offset_at(instant_at(offset)) == offset) return at_local_offset(instant_at(offset));
+  // A skipped wall clock: read at the offset before the change, shown at the one after it.
+  return at_local_offset(instant_at(before));
+}
+
+bool _core_bridge() { return corebridge::core_enabled(); }
+
+Json _pure(std::string_view method, const Json& args) { return corebridge::call_pure(method, args); }
+
+AwareDateTime _wall(std::string_view text, const FixedZone& zone) {
+  std::optional<AwareDateTime> read = parse_iso(text);
+  if (!read) invalid(text);
+  return AwareDateTime{read->wall, zone.offset_s, zone.abbrev};
 }
 
 }  // namespace timefmt
