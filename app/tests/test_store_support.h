@@ -25,16 +25,17 @@ class StoreFixture : public ::testing::Test {
   store::DatabasePathFn previous_;
 };
 
-// Records every signal of a store, in the order fired.
+// Records every signal of a store, in the order fired, for as long as it lives.
 struct SignalLog {
   explicit SignalLog(store::Store& s) {
-    QObject::connect(&s, &store::Store::changed, [this] { names.push_back("changed"); });
-    QObject::connect(&s, &store::Store::genres_changed, [this] { names.push_back("genres_changed"); });
-    QObject::connect(&s, &store::Store::tasks_changed, [this] { names.push_back("tasks_changed"); });
-    QObject::connect(&s, &store::Store::undo_changed, [this] { names.push_back("undo_changed"); });
-    QObject::connect(&s, &store::Store::preferences_changed,
+    QObject::connect(&s, &store::Store::changed, &context, [this] { names.push_back("changed"); });
+    QObject::connect(&s, &store::Store::genres_changed, &context, [this] { names.push_back("genres_changed"); });
+    QObject::connect(&s, &store::Store::tasks_changed, &context, [this] { names.push_back("tasks_changed"); });
+    QObject::connect(&s, &store::Store::undo_changed, &context, [this] { names.push_back("undo_changed"); });
+    QObject::connect(&s, &store::Store::preferences_changed, &context,
                      [this](const QStringList&) { names.push_back("preferences_changed"); });
   }
+  QObject context;  // its end disconnects the log
   // The names fired since the last take, then forgets them.
   std::vector<std::string> take() { return std::exchange(names, {}); }
   std::vector<std::string> names;
