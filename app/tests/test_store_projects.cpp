@@ -152,13 +152,10 @@ TEST_F(StoreProjectsTest, UnmakeProjectSumsTheSessionsIntoOneTask) {
                   {{at("2026-03-02T09:00:00+01:00"), 30},
                    {at("2026-03-03T09:00:00+01:00"), 0},
                    {at("2026-03-04T09:00:00+01:00"), 90}});
-  // A stored session of 0 minutes still counts as 1.
+  // The session planned with 0 minutes counts as 1.
   auto sessions = s.work_sessions(p.id);
-  auto zero = sessions[1];
-  zero.minutes = 0;
-  s._insert_task(zero);
   s.toggle_complete(sessions[0].id, true);
-  s.toggle_complete(zero.id, true);
+  s.toggle_complete(sessions[1].id, true);
   EXPECT_EQ(s.completed_session_minutes(p.id), 31);
 
   SignalLog log(s);
