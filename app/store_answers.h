@@ -32,8 +32,8 @@ inline std::vector<models::Task> task_list(const corebridge::Json& v) {
   return out;
 }
 
-// A label answer: text (possibly empty), or nothing for null.
-inline std::optional<std::string> label_or_none(const corebridge::Json& v) {
+// A text answer (possibly empty), or nothing for null.
+inline std::optional<std::string> text_or_none(const corebridge::Json& v) {
   if (v.is_null()) return std::nullopt;
   if (!v.is_string()) throw orvane_core::TypeError(ORVANE_ERR_TYPE, "expected a text answer, got " + v.dump());
   return v.get<std::string>();

@@ -54,7 +54,7 @@ std::int64_t Store::strikes_this_week() {
   Json bounds = one("dt", _now());
   if (auto week_start = get_meta("week_start")) bounds["week_start"] = *week_start;
   Json start_text = corebridge::call_pure("start_of_week", bounds);
-  auto start = timefmt::parse_iso(answers::label_or_none(start_text));
+  auto start = timefmt::parse_iso(answers::text_or_none(start_text));
   if (!start) throw orvane_core::TypeError(ORVANE_ERR_TYPE, "expected a week start, got " + start_text.dump());
   std::int64_t count = 0;
   for (const auto& row : _conn()->query("SELECT created_at FROM strikes WHERE deleted_at IS NULL")) {

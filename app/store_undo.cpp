@@ -29,13 +29,13 @@ bool Store::can_undo() { return corebridge::_truthy(_quiet("can_undo")); }
 
 bool Store::can_redo() { return corebridge::_truthy(_quiet("can_redo")); }
 
-std::optional<std::string> Store::undo_label() { return answers::label_or_none(_quiet("undo_label")); }
+std::optional<std::string> Store::undo_label() { return answers::text_or_none(_quiet("undo_label")); }
 
-std::optional<std::string> Store::redo_label() { return answers::label_or_none(_quiet("redo_label")); }
+std::optional<std::string> Store::redo_label() { return answers::text_or_none(_quiet("redo_label")); }
 
-std::optional<std::string> Store::undo() { return answers::label_or_none(_call("undo")); }
+std::optional<std::string> Store::undo() { return answers::text_or_none(_call("undo")); }
 
-std::optional<std::string> Store::redo() { return answers::label_or_none(_call("redo")); }
+std::optional<std::string> Store::redo() { return answers::text_or_none(_call("redo")); }
 
 void Store::clear_undo() { _call("clear_undo"); }
 
