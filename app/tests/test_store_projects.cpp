@@ -284,6 +284,17 @@ TEST_F(StoreProjectsTest, StrikesThisWeekComparesInstantsWhateverTheirOffset) {
   EXPECT_EQ(s.strikes_this_week(), 0);
 }
 
+TEST_F(StoreProjectsTest, StrikesThisWeekReadsOnlyThePreferenceThroughTheCore) {
+  fake_core::Scope fake;
+  store::Store s;
+  SignalLog log(s);
+  fake.control.log.clear();
+  EXPECT_EQ(s.strikes_this_week(), 0);
+  EXPECT_EQ(calls(), Names{"call get_meta"});  // the rows are read on the store's own connection
+  EXPECT_EQ(fake_core::last_args("get_meta"), R"({"key": "week_start"})");
+  EXPECT_EQ(log.take(), Names{});
+}
+
 TEST_F(StoreProjectsTest, StrikesThisWeekStartsOnTheChosenWeekday) {
   store::Store s;
   auto t = s.add_task({.genre_id = s.genres()[0].id, .title = "Struck"});
