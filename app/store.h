@@ -14,6 +14,13 @@
 namespace store {
 
 using Store = store_core::Store;
+using store_core::DueEdit;
+using store_core::GenreDelete;
+using store_core::GenreEdit;
+using store_core::NewTask;
+using store_core::SessionPlan;
+using store_core::TableSnapshot;
+using store_core::TaskEdit;
 
 using DatabasePathFn = std::function<std::filesystem::path()>;
 // Calls the current library-path function (by default paths::database_path).
