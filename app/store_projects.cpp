@@ -49,25 +49,7 @@ std::optional<models::Task> Store::reschedule_one_week(const std::string& task_i
 }
 
 std::int64_t Store::strikes_this_week() {
-  // Strikes carry the offset in force when they were made (or another device's), so they are
-  // compared with the week's start as instants; their texts do not sort across offsets.
-  Json bounds = one("dt", _now());
-  if (auto week_start = get_meta("week_start")) bounds["week_start"] = *week_start;
-  Json start_text = corebridge::call_pure("start_of_week", bounds);
-  auto start = timefmt::parse_iso(answers::text_or_none(start_text));
-  if (!start) throw orvane_core::TypeError(ORVANE_ERR_TYPE, "expected a week start, got " + start_text.dump());
-  std::int64_t count = 0;
-  for (const auto& row : _conn()->query("SELECT created_at FROM strikes WHERE deleted_at IS NULL")) {
-    const auto* text = std::get_if<std::string>(&row[0]);
-    if (!text) continue;
-    try {
-      auto made = timefmt::parse_iso(std::string_view(*text));
-      if (made && *made >= *start) ++count;
-    } catch (const orvane_core::ValueError&) {
-      // An unreadable stamp belongs to no week.
-    }
-  }
-  return count;
+  return corebridge::_to_int(_quiet("strikes_this_week", with_now(Json::object())));
 }
 
 std::int64_t Store::strike_count(const std::string& task_id) {

@@ -284,14 +284,14 @@ TEST_F(StoreProjectsTest, StrikesThisWeekComparesInstantsWhateverTheirOffset) {
   EXPECT_EQ(s.strikes_this_week(), 0);
 }
 
-TEST_F(StoreProjectsTest, StrikesThisWeekReadsOnlyThePreferenceThroughTheCore) {
+TEST_F(StoreProjectsTest, StrikesThisWeekIsOneQuietCommand) {
   fake_core::Scope fake;
   store::Store s;
   SignalLog log(s);
   fake.control.log.clear();
   EXPECT_EQ(s.strikes_this_week(), 0);
-  EXPECT_EQ(calls(), Names{"call get_meta"});  // the rows are read on the store's own connection
-  EXPECT_EQ(fake_core::last_args("get_meta"), R"({"key": "week_start"})");
+  EXPECT_EQ(calls(), Names{"call strikes_this_week"});
+  EXPECT_NE(fake_core::last_args("strikes_this_week").find("\"now\": "), std::string::npos);
   EXPECT_EQ(log.take(), Names{});
 }
 

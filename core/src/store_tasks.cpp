@@ -287,8 +287,18 @@ Result<Reply> cmd_strikes_this_week(Library& lib, const Json& args) {
   AwareTime day = timeutil_start_of_day(now);
   const int back = ((timeutil_weekday(day.local_date()) - first) % 7 + 7) % 7;
   ORV_ASSIGN(AwareTime start, timeutil_add_days(day, -back));
-  ORV_ASSIGN(std::int64_t n, lib.conn.query_int("SELECT COUNT(*) FROM strikes WHERE created_at >= ? AND deleted_at IS NULL",
-                                                {sql_text(timeutil_isoformat(start))}));
+  // Strikes keep the offset in force where they were made, so their texts do not sort across
+  // offsets: compare instants. A stamp that cannot be read belongs to no week.
+  ORV_ASSIGN(Statement st, lib.conn.prepare("SELECT created_at FROM strikes WHERE deleted_at IS NULL"));
+  std::int64_t n = 0;
+  while (true) {
+    ORV_ASSIGN(bool row, st.step());
+    if (!row) break;
+    auto text = st.column_text(0);
+    if (!text) continue;
+    auto made = timeutil_parse_iso(*text, now.offset_s);
+    if (made.ok() && *made >= start) ++n;
+  }
   return Reply(Json(n));
 }
 

@@ -79,6 +79,25 @@ TEST_F(Tasks, StrikesThisWeekFollowTheWeekStart) {
   EXPECT_EQ(value("strikes_this_week", now), 1);  // from Monday 2026-03-02
 }
 
+TEST_F(Tasks, StrikesThisWeekCompareInstantsAcrossOffsets) {
+  std::string id = add_task("A");
+  // The week starts Sunday 2026-03-01 00:00+01:00 = 2026-02-28T23:00Z.
+  struct Case {
+    const char* at;
+    bool counted;
+  } cases[] = {
+      {"2026-03-01T12:30:00+14:00", false},  // 22:30Z, before the start though its text sorts after
+      {"2026-02-28T12:00:00-12:00", true},   // 2026-03-01T00:00Z, after the start though its text sorts before
+      {"not a time", false},
+  };
+  int expected = 0;
+  for (const auto& c : cases) {
+    call("upsert_strike", {{"id", c.at}, {"task_id", id}, {"created_at", c.at}});
+    expected += c.counted;
+  }
+  EXPECT_EQ(value("strikes_this_week", {{"now", "2026-03-04T15:00:00+01:00"}}), expected);
+}
+
 TEST_F(Tasks, AddTaskMinutesAndPosition) {
   struct Case {
     Json minutes;
