@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "json_fast_read.h"
+
 namespace orvane {
 
 namespace {
@@ -123,6 +125,7 @@ void write_real(std::string& out, double d) {
 }  // namespace
 
 Result<Json> json_read_args(std::string_view text) {
+  if (auto fast = json_read_fast(text)) return std::move(*fast);
   std::size_t line = 0, column = 0;
   if (find_excess_nesting(text, line, column)) {
     return core_error_value("nesting too deep at line " + std::to_string(line) + " column " +
