@@ -23,7 +23,7 @@ struct Grid {
   Json undated = Json::array();
 };
 
-Result<Json> item_json(const Json& sent, const StatTask& t, bool with_due, const AwareTime& now) {
+Result<Json> item_json(const StatTask& t, bool with_due, const AwareTime& now) {
   Json item = Json::object();
   item["id"] = t.id;
   item["genre_id"] = t.genre_id;
@@ -32,8 +32,7 @@ Result<Json> item_json(const Json& sent, const StatTask& t, bool with_due, const
   item["completed"] = t.completed;
   item["is_session"] = t.parent_id.has_value();
   if (with_due) {
-    const Json* due = json_get_member(sent, "due_at");
-    item["due_at"] = due ? *due : Json();
+    item["due_at"] = t.due_at ? Json(std::string(t.due_text)) : Json();
     item["time"] = t.due_at && !timefmt_is_date_only(*t.due_at) ? Json(timefmt_clock_text(*t.due_at)) : Json();
     ORV_ASSIGN(bool overdue, timeutil_is_overdue(t.due_at, now, t.completed));
     item["overdue"] = overdue;
@@ -51,10 +50,9 @@ std::int64_t minute_of_day(const AwareTime& t) {
   return date::floor<std::chrono::minutes>(wall - date::floor<date::days>(wall)).count();
 }
 
-Result<Grid> calendar_build(const Json& args, const AwareTime& now, const date::year_month_day& first_day,
+Result<Grid> calendar_build(const Json& args, const TaskSource& source, const AwareTime& now, const date::year_month_day& first_day,
                             std::int64_t day_count, bool with_overdue) {
-  ORV_ASSIGN(std::vector<StatTask> tasks, args_stat_tasks(args, now.offset_s));
-  const Json& sent = *json_get_member(args, "tasks");
+  ORV_ASSIGN(std::vector<StatTask> tasks, source.records(now.offset_s));
   const bool hide_completed = json_truthy(json_get_member(args, "hide_completed"));
   ORV_ASSIGN(auto end_day, timeutil_date_add_days(first_day, day_count));
   const auto today = now.local_date();
@@ -99,7 +97,7 @@ Result<Grid> calendar_build(const Json& args, const AwareTime& now, const date::
       minutes += m;
       if (e.task->completed) done_minutes += m;
       else ++open_count;
-      ORV_ASSIGN(Json item, item_json(sent[e.pos], *e.task, true, now));
+      ORV_ASSIGN(Json item, item_json(*e.task, true, now));
       items.push_back(std::move(item));
     }
     grid.days.push_back(Json{{"day", timeutil_date_text(date::year_month_day(day))},
@@ -116,7 +114,7 @@ Result<Grid> calendar_build(const Json& args, const AwareTime& now, const date::
     return x.task->sort_order < y.task->sort_order;
   });
   for (const Entry& e : overdue) {
-    ORV_ASSIGN(Json item, item_json(sent[e.pos], *e.task, true, now));
+    ORV_ASSIGN(Json item, item_json(*e.task, true, now));
     grid.overdue.push_back(std::move(item));
   }
   std::stable_sort(undated.begin(), undated.end(), [](const Entry& x, const Entry& y) {
@@ -124,7 +122,7 @@ Result<Grid> calendar_build(const Json& args, const AwareTime& now, const date::
     return x.task->title < y.task->title;
   });
   for (const Entry& e : undated) {
-    ORV_ASSIGN(Json item, item_json(sent[e.pos], *e.task, false, now));
+    ORV_ASSIGN(Json item, item_json(*e.task, false, now));
     grid.undated.push_back(std::move(item));
   }
   return grid;
@@ -157,7 +155,10 @@ Result<date::year_month_day> timeutil_date_add_days(const date::year_month_day& 
   return date::year_month_day(date::sys_days(date::days(base + n)));
 }
 
-Result<Json> calendar_week(const Json& args) {
+Result<Json> calendar_week(const Json& args) { return calendar_week_from(args, JsonTaskSource(args)); }
+Result<Json> calendar_month(const Json& args) { return calendar_month_from(args, JsonTaskSource(args)); }
+
+Result<Json> calendar_week_from(const Json& args, const TaskSource& source) {
   ORV_ASSIGN(AwareTime now, args_now_required(args));
   const int first_weekday = args_week_start(args).first_weekday;
   ORV_ASSIGN(const auto this_week, calendar_week_start(now.local_date(), first_weekday));
@@ -173,7 +174,7 @@ Result<Json> calendar_week(const Json& args) {
       shift = weeks < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
     ORV_ASSIGN(first_day, timeutil_date_add_days(this_week, shift));
   }
-  ORV_ASSIGN(Grid grid, calendar_build(args, now, first_day, 7, first_day == this_week));
+  ORV_ASSIGN(Grid grid, calendar_build(args, source, now, first_day, 7, first_day == this_week));
   ORV_ASSIGN(auto to, timeutil_date_add_days(first_day, 7));
   const std::size_t undated_count = grid.undated.size();
   return Json{{"from", timeutil_date_text(first_day)},
@@ -185,7 +186,7 @@ Result<Json> calendar_week(const Json& args) {
               {"undated", std::move(grid.undated)}};
 }
 
-Result<Json> calendar_month(const Json& args) {
+Result<Json> calendar_month_from(const Json& args, const TaskSource& source) {
   ORV_ASSIGN(AwareTime now, args_now_required(args));
   const int first_weekday = args_week_start(args).first_weekday;
   ORV_ASSIGN(auto ref, args_day(args, now));
@@ -197,7 +198,7 @@ Result<Json> calendar_month(const Json& args) {
   const auto today = now.local_date();
   const bool this_month = today.year() == ref.year() && today.month() == ref.month();
   const std::int64_t count = (date::sys_days(end) - date::sys_days(first_day)).count();
-  ORV_ASSIGN(Grid grid, calendar_build(args, now, first_day, count, this_month));
+  ORV_ASSIGN(Grid grid, calendar_build(args, source, now, first_day, count, this_month));
   for (std::size_t k = 0; k < grid.days.size(); ++k) {
     const date::year_month_day d(date::sys_days(first_day) + date::days(k));
     grid.days[k]["in_month"] = d.year() == ref.year() && d.month() == ref.month();

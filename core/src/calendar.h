@@ -3,6 +3,7 @@
 
 #include "json_io.h"
 #include "result.h"
+#include "stats.h"
 #include "timeutil.h"
 
 namespace orvane {
@@ -12,5 +13,7 @@ Result<date::year_month_day> timeutil_date_add_days(const date::year_month_day& 
 
 Result<Json> calendar_week(const Json& args);
 Result<Json> calendar_month(const Json& args);
+Result<Json> calendar_week_from(const Json& args, const TaskSource& source);
+Result<Json> calendar_month_from(const Json& args, const TaskSource& source);
 
 }  // namespace orvane

@@ -62,14 +62,20 @@ struct DayHash {
   std::size_t operator()(Day d) const { return std::hash<long long>()(d.time_since_epoch().count()); }
 };
 
-Result<Json> cmd_compute(const Json& args) {
+Result<Json> cmd_compute(const Json& args) { return insights_command(args, JsonTaskSource(args)); }
+
+}  // namespace
+
+Result<Json> insights_command(const Json& args, const TaskSource& source) {
   ORV_ASSIGN(AwareTime now, args_now_required(args));
-  ORV_ASSIGN(auto tasks, args_stat_tasks(args, now.offset_s));
+  ORV_ASSIGN(auto tasks, source.records(now.offset_s));
   ORV_ASSIGN(auto genres, args_genres(args));
   const auto excluded = args_excluded_genre_ids(args);
   const int first = args_week_start(args).first_weekday;
-  return insights_build(tasks, *json_get_member(args, "tasks"), genres, now, excluded, first);
+  return insights_build(tasks, source, genres, now, excluded, first);
 }
+
+namespace {
 
 Result<Json> cmd_first_week_start(const Json& args) {
   ORV_ASSIGN(AwareTime now, args_now_required(args));
@@ -86,7 +92,7 @@ Result<Json> cmd_week_insights(const Json& args) {
   const auto excluded = args_excluded_genre_ids(args);
   const Json* back_member = json_get_member(args, "weeks_back");
   const std::int64_t asked = back_member ? json_int_lenient(*back_member).value_or(0) : 0;
-  const Json& sent = *json_get_member(args, "tasks");
+  const JsonTaskSource sent(args);
 
   ORV_ASSIGN(AwareTime week_start, timeutil_start_of_week(now, first));
   const Day this_first(week_start.local_date());
@@ -147,7 +153,7 @@ Result<AwareTime> insights_deadline(const AwareTime& due) {
   return due;
 }
 
-Result<Json> insights_build(const std::vector<StatTask>& tasks, const Json& sent_tasks,
+Result<Json> insights_build(const std::vector<StatTask>& tasks, const TaskSource& source,
                             const std::vector<GenreEntry>& genres, const AwareTime& now,
                             const std::unordered_set<std::string>& excluded, int first_weekday) {
   const auto counted = stats_split_project_indices(tasks);
@@ -331,7 +337,7 @@ Result<Json> insights_build(const std::vector<StatTask>& tasks, const Json& sent
   result["upcoming"] = std::move(upcoming);
   auto chosen = [&](std::optional<std::size_t> k, const char* value_key, const char* index_key) {
     if (k) {
-      result[value_key] = sent_tasks[candidates[*k].pos];
+      result[value_key] = source.sent(candidates[*k].pos);
       result[index_key] = candidates[*k].pos;
     } else {
       result[value_key] = nullptr;

@@ -9,22 +9,17 @@ namespace {
 // Big documents give their memory back; small ones keep the parser's buffers for the next call.
 constexpr std::size_t kKeepCapacity = 16u << 20;
 
-// "-0" as a whole number: the careful reader keeps it a signed integer, simdjson answers 0.
+// "-0" as a whole number where a value can start (inside a text such as "task-0" it is none).
 bool has_minus_zero_integer(std::string_view text) {
-  const char* begin = text.data();
-  const char* p = begin;
-  const char* end = p + text.size();
-  while ((p = static_cast<const char*>(std::memchr(p, '-', static_cast<std::size_t>(end - p)))) != nullptr) {
-    // Only where a value can start: inside a text such as "task-0" it is no number.
-    const char before = p == begin ? ' ' : p[-1];
-    ++p;
-    if (p == end) return false;
-    if (*p != '0') continue;
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    if (text[i] != '-' || text[i + 1] != '0') continue;
+    const char before = i == 0 ? ' ' : text[i - 1];
     if (before != ':' && before != ',' && before != '[' && before != ' ' && before != '\t' && before != '\n' &&
         before != '\r')
       continue;
-    if (p + 1 == end) return true;
-    const char next = p[1];
+    if (i + 2 == n) return true;
+    const char next = text[i + 2];
     if (!(next >= '0' && next <= '9') && next != '.' && next != 'e' && next != 'E') return true;
   }
   return false;
@@ -33,12 +28,18 @@ bool has_minus_zero_integer(std::string_view text) {
 }  // namespace
 
 bool FastDocument::parse(std::string_view text) {
-  if (has_minus_zero_integer(text)) return false;
+  text_ = text;
+  minus_zero_.reset();
   if (parser_.capacity() > kKeepCapacity) parser_ = simdjson::dom::parser();
   return !parser_.parse(text.data(), text.size()).get(root_);
 }
 
-std::optional<Json> json_from_element(simdjson::dom::element e, int depth) {
+bool FastDocument::has_minus_zero() {
+  if (!minus_zero_) minus_zero_ = has_minus_zero_integer(text_);
+  return *minus_zero_;
+}
+
+std::optional<Json> FastDocument::to_json(simdjson::dom::element e, int depth, bool zero_kind_matters) {
   using simdjson::dom::element_type;
   switch (e.type()) {
     case element_type::ARRAY: {
@@ -49,7 +50,7 @@ std::optional<Json> json_from_element(simdjson::dom::element e, int depth) {
       if (e.get_array().get(a)) return std::nullopt;
       items.reserve(a.size());
       for (simdjson::dom::element x : a) {
-        auto v = json_from_element(x, depth + 1);
+        auto v = to_json(x, depth + 1, zero_kind_matters);
         if (!v) return std::nullopt;
         items.push_back(std::move(*v));
       }
@@ -62,7 +63,7 @@ std::optional<Json> json_from_element(simdjson::dom::element e, int depth) {
       simdjson::dom::object o;
       if (e.get_object().get(o)) return std::nullopt;
       for (auto field : o) {
-        auto v = json_from_element(field.value, depth + 1);
+        auto v = to_json(field.value, depth + 1, zero_kind_matters);
         if (!v) return std::nullopt;
         // The last of repeated keys wins.
         members.insert_or_assign(std::string(field.key), std::move(*v));
@@ -72,6 +73,7 @@ std::optional<Json> json_from_element(simdjson::dom::element e, int depth) {
     case element_type::INT64: {
       const std::int64_t i = e.get_int64().value_unsafe();
       // The careful reader keeps whole numbers without a sign unsigned.
+      if (i == 0 && zero_kind_matters && has_minus_zero()) return std::nullopt;
       if (i >= 0) return Json(static_cast<std::uint64_t>(i));
       return Json(i);
     }
@@ -87,7 +89,7 @@ std::optional<Json> json_from_element(simdjson::dom::element e, int depth) {
 std::optional<Json> json_read_fast(std::string_view text) {
   thread_local FastDocument doc;
   if (!doc.parse(text)) return std::nullopt;
-  return json_from_element(doc.root());
+  return doc.to_json(doc.root());
 }
 
 }  // namespace orvane

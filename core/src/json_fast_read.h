@@ -18,19 +18,25 @@ namespace orvane {
 // A parsed argument text. The elements stay valid while this object lives.
 class FastDocument {
  public:
-  // False when the careful reader must decide: malformed text, deeper than simdjson allows, a
-  // number simdjson refuses, or a "-0" (simdjson cannot tell it from 0, the careful reader can).
+  // False when the careful reader must decide: malformed text, deeper than simdjson allows, or a
+  // number simdjson refuses.
   bool parse(std::string_view text);
   simdjson::dom::element root() const { return root_; }
 
+  // The element as a Json value; nullopt when it nests deeper than the argument limit, or holds a
+  // 0 that may have been written "-0" (the careful reader keeps that a signed integer, simdjson
+  // cannot tell). `depth` counts the arrays and objects that already enclose the element.
+  // `zero_kind_matters` false: the value is only written out, where both zeros read "0".
+  std::optional<Json> to_json(simdjson::dom::element e, int depth = 0, bool zero_kind_matters = true);
+
  private:
+  bool has_minus_zero();
+
   simdjson::dom::parser parser_;
   simdjson::dom::element root_;
+  std::string_view text_;
+  std::optional<bool> minus_zero_;
 };
-
-// The element as a Json value; nullopt when it nests deeper than the argument limit.
-// `depth` counts the arrays and objects that already enclose the element.
-std::optional<Json> json_from_element(simdjson::dom::element e, int depth = 0);
 
 // The whole text as json_read_args would read it, or nullopt to ask the careful reader.
 std::optional<Json> json_read_fast(std::string_view text);
