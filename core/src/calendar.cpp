@@ -24,23 +24,26 @@ struct Grid {
 };
 
 Result<Json> item_json(const StatTask& t, bool with_due, const AwareTime& now) {
-  Json item = Json::object();
-  item["id"] = t.id;
-  item["genre_id"] = t.genre_id;
-  item["title"] = t.title;
-  item["minutes"] = stats_clamp_minutes(t.minutes);
-  item["completed"] = t.completed;
-  item["is_session"] = t.parent_id.has_value();
+  Json due = nullptr, time = nullptr;
+  bool overdue = false;
   if (with_due) {
-    item["due_at"] = t.due_at ? Json(std::string(t.due_text)) : Json();
-    item["time"] = t.due_at && !timefmt_is_date_only(*t.due_at) ? Json(timefmt_clock_text(*t.due_at)) : Json();
-    ORV_ASSIGN(bool overdue, timeutil_is_overdue(t.due_at, now, t.completed));
-    item["overdue"] = overdue;
-  } else {
-    item["due_at"] = nullptr;
-    item["time"] = nullptr;
-    item["overdue"] = false;
+    if (t.due_at) due = std::string(t.due_text);
+    if (t.due_at && !timefmt_is_date_only(*t.due_at)) time = timefmt_clock_text(*t.due_at);
+    ORV_ASSIGN(overdue, timeutil_is_overdue(t.due_at, now, t.completed));
   }
+  // Members added in their byte order, each at the end: no search per member.
+  Json item = Json::object();
+  auto& m = *item.get_ptr<Json::object_t*>();
+  auto add = [&m](const char* key, Json value) { m.emplace_hint(m.end(), key, std::move(value)); };
+  add("completed", t.completed);
+  add("due_at", std::move(due));
+  add("genre_id", t.genre_id);
+  add("id", t.id);
+  add("is_session", t.parent_id.has_value());
+  add("minutes", stats_clamp_minutes(t.minutes));
+  add("overdue", overdue);
+  add("time", std::move(time));
+  add("title", t.title);
   return item;
 }
 

@@ -167,6 +167,18 @@ void json_write_string(std::string& out, std::string_view s) {
       i += append_utf8_or_replacement(out, s, i);
       continue;
     }
+    if (c >= 0x20 && c != '"' && c != '\\') {
+      // A run of bytes written as they are goes in one append.
+      std::size_t j = i + 1;
+      while (j < s.size()) {
+        const unsigned char d = static_cast<unsigned char>(s[j]);
+        if (d < 0x20 || d >= 0x80 || d == '"' || d == '\\') break;
+        ++j;
+      }
+      out.append(s.data() + i, j - i);
+      i = j;
+      continue;
+    }
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;

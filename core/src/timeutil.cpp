@@ -124,14 +124,25 @@ std::optional<std::int32_t> parse_offset(std::string_view s) {
 
 // The grammar on already-trimmed text; nullopt for any refusal.
 std::optional<AwareTime> parse_iso_trimmed(std::string_view s, std::int32_t default_offset_s) {
-  std::size_t split = s.find_first_of("Tt ");
+  // Plain loops: find_first_of/find_last_of search the character set once per byte.
+  std::size_t split = std::string_view::npos;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (s[i] == 'T' || s[i] == 't' || s[i] == ' ') {
+      split = i;
+      break;
+    }
   auto ymd = parse_date_part(s.substr(0, split));
   if (!ymd) return std::nullopt;
   WallMicros wall{date::local_days(*ymd)};
   if (split == std::string_view::npos) return AwareTime::from_wall(wall, default_offset_s);
 
   std::string_view time = s.substr(split + 1);
-  std::size_t mark = time.find_last_of("+-Zz");
+  std::size_t mark = std::string_view::npos;
+  for (std::size_t i = time.size(); i-- > 0;)
+    if (time[i] == '+' || time[i] == '-' || time[i] == 'Z' || time[i] == 'z') {
+      mark = i;
+      break;
+    }
   std::int32_t offset_s = default_offset_s;
   if (mark != std::string_view::npos && mark > 0) {
     auto offset = parse_offset(time.substr(mark));
