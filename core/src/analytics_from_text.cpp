@@ -79,10 +79,7 @@ class TextTaskSource final : public TaskSource {
   Result<std::vector<StatTask>> records(std::int32_t offset_s) const override {
     std::vector<StatTask> out;
     out.reserve(fields.size());
-    for (const TaskFields& f : fields) {
-      ORV_ASSIGN(StatTask t, stats_task_from_fields(f, offset_s));
-      out.push_back(std::move(t));
-    }
+    for (const TaskFields& f : fields) ORV_TRY(stats_fill_task(out.emplace_back(), f, offset_s));
     return out;
   }
   // Plain members only (checked on reading), echoed into the result text.

@@ -292,28 +292,37 @@ Result<Json> insights_build(const std::vector<StatTask>& tasks, const TaskSource
                            {"percent", percent}});
   }
 
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const Candidate& a, const Candidate& b) { return *a.task->due_at < *b.task->due_at; });
+  // By due, ties in list order: only the first six and two picks are needed, so no full sort.
+  auto earlier = [](const Candidate& a, const Candidate& b) {
+    if (*a.task->due_at != *b.task->due_at) return *a.task->due_at < *b.task->due_at;
+    return a.pos < b.pos;
+  };
+  std::vector<Candidate> first(std::min<std::size_t>(candidates.size(), 6));
+  std::partial_sort_copy(candidates.begin(), candidates.end(), first.begin(), first.end(), earlier);
   Json upcoming = Json::array();
-  std::optional<std::size_t> quick;
+  for (const Candidate& c : first) {
+    const StatTask& t = *c.task;
+    ORV_ASSIGN(AwareTime deadline, insights_deadline(*t.due_at));
+    auto g = by_id.find(t.genre_id);
+    ORV_ASSIGN(std::string when, timefmt_format_due(t.due_at, now));
+    upcoming.push_back(Json{{"task_id", t.id},
+                            {"title", t.title},
+                            {"color", g == by_id.end() ? std::string("#8E8E93") : g->second->color},
+                            {"when", when},
+                            {"overdue", now >= deadline},
+                            {"minutes", stats_clamp_minutes(t.minutes)}});
+  }
+  // The quick win: the fewest minutes among those due by tomorrow or overdue, the earliest of equals.
+  std::optional<Candidate> quick;
   std::int64_t quick_minutes = 0;
-  for (std::size_t k = 0; k < candidates.size(); ++k) {
-    const StatTask& t = *candidates[k].task;
+  for (const Candidate& c : candidates) {
+    const StatTask& t = *c.task;
     ORV_ASSIGN(AwareTime deadline, insights_deadline(*t.due_at));
     const bool overdue = now >= deadline;
     const std::int64_t m = stats_clamp_minutes(t.minutes);
-    if (k < 6) {
-      auto g = by_id.find(t.genre_id);
-      ORV_ASSIGN(std::string when, timefmt_format_due(t.due_at, now));
-      upcoming.push_back(Json{{"task_id", t.id},
-                              {"title", t.title},
-                              {"color", g == by_id.end() ? std::string("#8E8E93") : g->second->color},
-                              {"when", when},
-                              {"overdue", overdue},
-                              {"minutes", m}});
-    }
-    if ((*t.due_at < tomorrow_start || overdue) && (!quick || m < quick_minutes)) {
-      quick = k;
+    if (!(*t.due_at < tomorrow_start || overdue)) continue;
+    if (!quick || m < quick_minutes || (m == quick_minutes && earlier(c, *quick))) {
+      quick = c;
       quick_minutes = m;
     }
   }
@@ -335,17 +344,17 @@ Result<Json> insights_build(const std::vector<StatTask>& tasks, const TaskSource
   result["avg_task_minutes"] = lifetime_count ? lifetime_minutes / lifetime_count : 0;
   result["by_list"] = std::move(by_list);
   result["upcoming"] = std::move(upcoming);
-  auto chosen = [&](std::optional<std::size_t> k, const char* value_key, const char* index_key) {
-    if (k) {
-      result[value_key] = source.sent(candidates[*k].pos);
-      result[index_key] = candidates[*k].pos;
+  auto chosen = [&](const std::optional<Candidate>& c, const char* value_key, const char* index_key) {
+    if (c) {
+      result[value_key] = source.sent(c->pos);
+      result[index_key] = c->pos;
     } else {
       result[value_key] = nullptr;
       result[index_key] = nullptr;
     }
   };
   chosen(quick, "quick_win", "quick_win_index");
-  chosen(candidates.empty() ? std::nullopt : std::optional<std::size_t>(0), "next_due", "next_due_index");
+  chosen(first.empty() ? std::nullopt : std::optional<Candidate>(first.front()), "next_due", "next_due_index");
   return result;
 }
 

@@ -114,8 +114,7 @@ TaskFields task_fields(const Json& e) {
   return f;
 }
 
-StatTask task_defaults(const TaskFields& f) {
-  StatTask t;
+void fill_defaults(StatTask& t, const TaskFields& f) {
   t.id = f.id;
   t.genre_id = f.genre_id;
   t.title = f.title;
@@ -124,6 +123,11 @@ StatTask task_defaults(const TaskFields& f) {
   t.sort_order = f.sort_order;
   t.completed = f.completed;
   t.is_project = f.is_project;
+}
+
+StatTask task_defaults(const TaskFields& f) {
+  StatTask t;
+  fill_defaults(t, f);
   return t;
 }
 
@@ -131,8 +135,8 @@ StatTask task_defaults(const TaskFields& f) {
 
 StatTask stats_task_from_json_defaults(const Json& e) { return task_defaults(task_fields(e)); }
 
-Result<StatTask> stats_task_from_fields(const TaskFields& f, std::int32_t offset_s) {
-  StatTask t = task_defaults(f);
+Status stats_fill_task(StatTask& t, const TaskFields& f, std::int32_t offset_s) {
+  fill_defaults(t, f);
   if (!f.due_at.empty()) {
     ORV_ASSIGN(AwareTime due, timeutil_parse_iso(f.due_at, offset_s));
     ORV_ASSIGN(AwareTime local, timeutil_to_local(due, offset_s));
@@ -147,7 +151,7 @@ Result<StatTask> stats_task_from_fields(const TaskFields& f, std::int32_t offset
     ORV_ASSIGN(AwareTime created, timeutil_parse_iso_at(f.created_at, offset_s));
     t.created_at = created;
   }
-  return t;
+  return Status();
 }
 
 Result<std::vector<StatTask>> args_stat_tasks(const Json& args, std::int32_t offset_s) {
@@ -155,10 +159,7 @@ Result<std::vector<StatTask>> args_stat_tasks(const Json& args, std::int32_t off
   if (!tasks || !tasks->is_array()) return core_error_bad_arguments("missing array argument 'tasks'");
   std::vector<StatTask> out;
   out.reserve(tasks->size());
-  for (const Json& e : *tasks) {
-    ORV_ASSIGN(StatTask t, stats_task_from_fields(task_fields(e), offset_s));
-    out.push_back(std::move(t));
-  }
+  for (const Json& e : *tasks) ORV_TRY(stats_fill_task(out.emplace_back(), task_fields(e), offset_s));
   return out;
 }
 

@@ -35,8 +35,8 @@ struct TaskFields {
   std::int64_t minutes = 0, sort_order = 0;
   bool completed = false, is_project = false;
 };
-// The record of those members, its times read in `offset_s`.
-Result<StatTask> stats_task_from_fields(const TaskFields& f, std::int32_t offset_s);
+// Fills a fresh record from those members, its times read in `offset_s`.
+Status stats_fill_task(StatTask& t, const TaskFields& f, std::int32_t offset_s);
 
 // Where a command's tasks come from: the Json arguments, or a parsed text read straight into records.
 class TaskSource {
