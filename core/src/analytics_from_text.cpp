@@ -89,19 +89,25 @@ class TextTaskSource final : public TaskSource {
   FastDocument& doc_;
 };
 
-using Command = Result<Json> (*)(const Json& args, const TaskSource& source);
+using Command = Result<std::string> (*)(const Json& args, const TaskSource& source);
+
+template <Result<Json> (*command)(const Json&, const TaskSource&)>
+Result<std::string> written(const Json& args, const TaskSource& source) {
+  ORV_ASSIGN(Json result, command(args, source));
+  return json_write(result);
+}
 
 Command command_of(std::string_view method) {
-  if (method == "compute_overview") return stats_overview_command;
-  if (method == "compute_insights") return insights_command;
-  if (method == "calendar_week") return calendar_week_from;
-  if (method == "calendar_month") return calendar_month_from;
+  if (method == "compute_overview") return written<stats_overview_command>;
+  if (method == "compute_insights") return written<insights_command>;
+  if (method == "calendar_week") return calendar_week_text;
+  if (method == "calendar_month") return calendar_month_text;
   return nullptr;
 }
 
 }  // namespace
 
-PureOutcome analytics_pure_from_text(std::string_view method, std::string_view text) {
+std::optional<Result<std::string>> analytics_text_from_text(std::string_view method, std::string_view text) {
   const Command command = command_of(method);
   if (!command) return std::nullopt;
   thread_local FastDocument doc;

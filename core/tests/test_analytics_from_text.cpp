@@ -59,7 +59,7 @@ TEST(AnalyticsFromText, SameAnswerAsTheJsonPath) {
   for (const char* method : {"compute_overview", "compute_insights", "calendar_week", "calendar_month"}) {
     // The plain list is read straight from the text, not handed on to the Json path.
     const std::string plain_text = std::string("{") + kNow + "," + kGenres + ",\"tasks\":[" + plain + "]}";
-    EXPECT_TRUE(analytics_pure_from_text(method, plain_text).has_value()) << method;
+    EXPECT_TRUE(analytics_text_from_text(method, plain_text).has_value()) << method;
     for (const auto& tasks : task_lists) {
       for (const auto& extra : extras) {
         const std::string text = std::string("{") + kNow + "," + kGenres + extra + ",\"tasks\":" + tasks + "}";
