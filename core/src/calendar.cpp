@@ -18,6 +18,13 @@ struct Entry {
   const StatTask* task;
 };
 
+// A day's order: open first, whole-day dues first, then by clock, list order and title.
+struct DayKey {
+  bool completed, timed;
+  std::int64_t minute;
+  const StatTask* task;
+};
+
 struct Day {
   date::sys_days day;
   std::vector<Entry> items;
@@ -100,18 +107,22 @@ Result<Grid> calendar_build(const Json& args, const TaskSource& source, const Aw
     }
   }
 
+  std::vector<std::pair<DayKey, Entry>> keyed;
   for (Day& day : grid.days) {
-    std::stable_sort(day.items.begin(), day.items.end(), [](const Entry& x, const Entry& y) {
-      const StatTask& a = *x.task;
-      const StatTask& b = *y.task;
+    // The keys are worked out once per entry, not once per comparison.
+    keyed.clear();
+    for (const Entry& e : day.items)
+      keyed.push_back({{e.task->completed, !timefmt_is_date_only(*e.task->due_at), minute_of_day(*e.task->due_at), e.task}, e});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) {
+      const DayKey& a = x.first;
+      const DayKey& b = y.first;
       if (a.completed != b.completed) return !a.completed;
-      const bool da = timefmt_is_date_only(*a.due_at), db = timefmt_is_date_only(*b.due_at);
-      if (da != db) return da;
-      const auto ma = minute_of_day(*a.due_at), mb = minute_of_day(*b.due_at);
-      if (ma != mb) return ma < mb;
-      if (a.sort_order != b.sort_order) return a.sort_order < b.sort_order;
-      return a.title < b.title;
+      if (a.timed != b.timed) return !a.timed;
+      if (a.minute != b.minute) return a.minute < b.minute;
+      if (a.task->sort_order != b.task->sort_order) return a.task->sort_order < b.task->sort_order;
+      return a.task->title < b.task->title;
     });
+    for (std::size_t k = 0; k < keyed.size(); ++k) day.items[k] = keyed[k].second;
     for (const Entry& e : day.items) {
       const std::int64_t m = stats_clamp_minutes(e.task->minutes);
       day.minutes += m;
@@ -128,6 +139,13 @@ Result<Grid> calendar_build(const Json& args, const TaskSource& source, const Aw
     return x.task->title < y.task->title;
   });
   return grid;
+}
+
+// Room for the whole text at once: about 200 bytes an item, 150 a day.
+std::size_t estimated_size(const Grid& grid) {
+  std::size_t items = grid.overdue.size() + grid.undated.size();
+  for (const Day& day : grid.days) items += day.items.size();
+  return 256 + grid.days.size() * 150 + items * 200;
 }
 
 // The days, each with `in_month` when `month` is given.
@@ -232,6 +250,7 @@ Result<std::string> calendar_week_text(const Json& args, const TaskSource& sourc
   ORV_ASSIGN(Grid grid, calendar_build(args, source, now, first_day, 7, first_day == this_week));
   ORV_ASSIGN(auto to, timeutil_date_add_days(first_day, 7));
   JsonTextWriter w;
+  w.reserve(estimated_size(grid));
   w.begin_object();
   w.key("days");
   ORV_TRY(write_days(w, grid, now, std::nullopt));
@@ -260,6 +279,7 @@ Result<std::string> calendar_month_text(const Json& args, const TaskSource& sour
   char month[16];
   std::snprintf(month, sizeof month, "%04d-%02u", static_cast<int>(ref.year()), static_cast<unsigned>(ref.month()));
   JsonTextWriter w;
+  w.reserve(estimated_size(grid));
   w.begin_object();
   w.key("days");
   ORV_TRY(write_days(w, grid, now, ref));

@@ -19,11 +19,15 @@ class JsonTextWriter {
   void begin_array() { open('['); }
   void end_array() { close(']'); }
 
-  // The next member of the open object; its value follows.
+  void reserve(std::size_t bytes) { out_.reserve(bytes); }
+
+  // The next member of the open object; its value follows. Keys are this code's own names:
+  // ASCII letters, digits and underscores, which need no escaping.
   void key(std::string_view k) {
     comma();
-    json_write_string(out_, k);
-    out_ += ':';
+    out_ += '"';
+    out_ += k;
+    out_ += "\":";
     fresh_ = true;
   }
 
