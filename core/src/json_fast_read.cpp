@@ -30,8 +30,18 @@ bool has_minus_zero_integer(std::string_view text) {
 bool FastDocument::parse(std::string_view text) {
   text_ = text;
   minus_zero_.reset();
-  if (parser_.capacity() > kKeepCapacity) parser_ = simdjson::dom::parser();
-  return !parser_.parse(text.data(), text.size()).get(root_);
+  if (parser_.capacity() > kKeepCapacity) {
+    parser_ = simdjson::dom::parser();
+    padded_.reset();
+    padded_capacity_ = 0;
+  }
+  if (padded_capacity_ < text.size()) {
+    padded_capacity_ = text.size();
+    padded_.reset(new char[padded_capacity_ + simdjson::SIMDJSON_PADDING]);
+  }
+  if (!text.empty()) std::memcpy(padded_.get(), text.data(), text.size());
+  std::memset(padded_.get() + text.size(), 0, simdjson::SIMDJSON_PADDING);
+  return !parser_.parse(padded_.get(), text.size(), false).get(root_);
 }
 
 bool FastDocument::has_minus_zero() {

@@ -8,6 +8,7 @@
 #include <simdjson.h>
 #pragma GCC diagnostic pop
 
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -34,6 +35,9 @@ class FastDocument {
 
   simdjson::dom::parser parser_;
   simdjson::dom::element root_;
+  // The text copied with the zeroed tail simdjson reads past the end; kept between calls.
+  std::unique_ptr<char[]> padded_;
+  std::size_t padded_capacity_ = 0;
   std::string_view text_;
   std::optional<bool> minus_zero_;
 };
