@@ -35,7 +35,7 @@ bool FastDocument::parse(std::string_view text) {
     padded_.reset();
     padded_capacity_ = 0;
   }
-  if (padded_capacity_ < text.size()) {
+  if (!padded_ || padded_capacity_ < text.size()) {
     padded_capacity_ = text.size();
     padded_.reset(new char[padded_capacity_ + simdjson::SIMDJSON_PADDING]);
   }

@@ -10,8 +10,8 @@ namespace {
 // The value with the kind of every number spelled out, so 0 and 0u differ.
 std::string kinds(const Json& v) {
   switch (v.type()) {
-    case Json::value_t::number_integer: return "i" + std::to_string(v.get<std::int64_t>());
-    case Json::value_t::number_unsigned: return "u" + std::to_string(v.get<std::uint64_t>());
+    case Json::value_t::number_integer: return std::to_string(v.get<std::int64_t>()).append("i");
+    case Json::value_t::number_unsigned: return std::to_string(v.get<std::uint64_t>()).append("u");
     case Json::value_t::array: {
       std::string out = "[";
       for (const auto& e : v) out += kinds(e) + ",";
