@@ -47,11 +47,7 @@ Result<Json> cmd_work_sessions_for(const Json& args) {
   return positions(stats_work_sessions(tasks, project_id));
 }
 
-Result<Json> cmd_compute_overview(const Json& args) {
-  ORV_ASSIGN(AwareTime now, args_now_required(args));
-  ORV_ASSIGN(auto tasks, args_stat_tasks(args, now.offset_s));
-  return stats_compute_overview(tasks, now, args_excluded_genre_ids(args), args_week_start(args).first_weekday);
-}
+Result<Json> cmd_compute_overview(const Json& args) { return stats_overview_command(args, JsonTaskSource(args)); }
 
 Result<Json> cmd_start_of_day(const Json& args) {
   ORV_ASSIGN(AwareTime dt, args_iso(args, "dt"));

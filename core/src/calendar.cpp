@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "args.h"
+#include "json_text_writer.h"
 #include "stats.h"
 #include "timefmt.h"
 
@@ -17,32 +18,61 @@ struct Entry {
   const StatTask* task;
 };
 
-struct Grid {
-  Json days = Json::array();
-  Json overdue = Json::array();
-  Json undated = Json::array();
+// A day's order: open first, whole-day dues first, then by clock, list order and title.
+struct DayKey {
+  bool completed, timed;
+  std::int64_t minute;
+  const StatTask* task;
 };
 
-Result<Json> item_json(const Json& sent, const StatTask& t, bool with_due, const AwareTime& now) {
-  Json item = Json::object();
-  item["id"] = t.id;
-  item["genre_id"] = t.genre_id;
-  item["title"] = t.title;
-  item["minutes"] = stats_clamp_minutes(t.minutes);
-  item["completed"] = t.completed;
-  item["is_session"] = t.parent_id.has_value();
+struct Day {
+  date::sys_days day;
+  std::vector<Entry> items;
+  std::int64_t minutes = 0, done_minutes = 0, open_count = 0;
+};
+
+// The chosen and ordered entries; they point into `tasks`.
+struct Grid {
+  std::vector<StatTask> tasks;
+  std::vector<Day> days;
+  std::vector<Entry> overdue, undated;
+};
+
+Status write_item(JsonTextWriter& w, const StatTask& t, bool with_due, const AwareTime& now) {
+  bool overdue = false;
   if (with_due) {
-    const Json* due = json_get_member(sent, "due_at");
-    item["due_at"] = due ? *due : Json();
-    item["time"] = t.due_at && !timefmt_is_date_only(*t.due_at) ? Json(timefmt_clock_text(*t.due_at)) : Json();
-    ORV_ASSIGN(bool overdue, timeutil_is_overdue(t.due_at, now, t.completed));
-    item["overdue"] = overdue;
-  } else {
-    item["due_at"] = nullptr;
-    item["time"] = nullptr;
-    item["overdue"] = false;
+    ORV_ASSIGN(overdue, timeutil_is_overdue(t.due_at, now, t.completed));
   }
-  return item;
+  w.begin_object();
+  w.key("completed");
+  w.value(t.completed);
+  w.key("due_at");
+  if (with_due && t.due_at) w.value(t.due_text);
+  else w.null();
+  w.key("genre_id");
+  w.value(t.genre_id);
+  w.key("id");
+  w.value(t.id);
+  w.key("is_session");
+  w.value(t.parent_id.has_value());
+  w.key("minutes");
+  w.value(stats_clamp_minutes(t.minutes));
+  w.key("overdue");
+  w.value(overdue);
+  w.key("time");
+  if (with_due && t.due_at && !timefmt_is_date_only(*t.due_at)) w.value(timefmt_clock_text(*t.due_at));
+  else w.null();
+  w.key("title");
+  w.value(t.title);
+  w.end_object();
+  return Status();
+}
+
+Status write_items(JsonTextWriter& w, const std::vector<Entry>& entries, bool with_due, const AwareTime& now) {
+  w.begin_array();
+  for (const Entry& e : entries) ORV_TRY(write_item(w, *e.task, with_due, now));
+  w.end_array();
+  return Status();
 }
 
 std::int64_t minute_of_day(const AwareTime& t) {
@@ -51,83 +81,117 @@ std::int64_t minute_of_day(const AwareTime& t) {
   return date::floor<std::chrono::minutes>(wall - date::floor<date::days>(wall)).count();
 }
 
-Result<Grid> calendar_build(const Json& args, const AwareTime& now, const date::year_month_day& first_day,
-                            std::int64_t day_count, bool with_overdue) {
-  ORV_ASSIGN(std::vector<StatTask> tasks, args_stat_tasks(args, now.offset_s));
-  const Json& sent = *json_get_member(args, "tasks");
+Result<Grid> calendar_build(const Json& args, const TaskSource& source, const AwareTime& now,
+                            const date::year_month_day& first_day, std::int64_t day_count, bool with_overdue) {
+  Grid grid;
+  ORV_ASSIGN(grid.tasks, source.records(now.offset_s));
+  const std::vector<StatTask>& tasks = grid.tasks;
   const bool hide_completed = json_truthy(json_get_member(args, "hide_completed"));
   ORV_ASSIGN(auto end_day, timeutil_date_add_days(first_day, day_count));
-  const auto today = now.local_date();
-  const date::sys_days first(first_day), end(end_day), today_days(today);
+  const date::sys_days first(first_day), end(end_day);
 
-  std::vector<std::vector<Entry>> buckets(static_cast<std::size_t>(day_count));
-  std::vector<Entry> overdue, undated;
+  grid.days.resize(static_cast<std::size_t>(day_count));
+  for (std::int64_t k = 0; k < day_count; ++k) grid.days[static_cast<std::size_t>(k)].day = first + date::days(k);
   for (std::size_t i : stats_split_project_indices(tasks)) {
     const StatTask& t = tasks[i];
     if (t.due_at) {
       const date::sys_days d(t.due_at->local_date());
       if (with_overdue && d < first && !t.completed) {
-        overdue.push_back({i, &t});
+        grid.overdue.push_back({i, &t});
         continue;
       }
       if (first <= d && d < end && (!hide_completed || !t.completed))
-        buckets[static_cast<std::size_t>((d - first).count())].push_back({i, &t});
+        grid.days[static_cast<std::size_t>((d - first).count())].items.push_back({i, &t});
     } else if (!t.completed) {
-      undated.push_back({i, &t});
+      grid.undated.push_back({i, &t});
     }
   }
 
-  Grid grid;
-  for (std::int64_t k = 0; k < day_count; ++k) {
-    auto& bucket = buckets[static_cast<std::size_t>(k)];
-    std::stable_sort(bucket.begin(), bucket.end(), [](const Entry& x, const Entry& y) {
-      const StatTask& a = *x.task;
-      const StatTask& b = *y.task;
+  std::vector<std::pair<DayKey, Entry>> keyed;
+  for (Day& day : grid.days) {
+    // The keys are worked out once per entry, not once per comparison.
+    keyed.clear();
+    for (const Entry& e : day.items)
+      keyed.push_back({{e.task->completed, !timefmt_is_date_only(*e.task->due_at), minute_of_day(*e.task->due_at), e.task}, e});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) {
+      const DayKey& a = x.first;
+      const DayKey& b = y.first;
       if (a.completed != b.completed) return !a.completed;
-      const bool da = timefmt_is_date_only(*a.due_at), db = timefmt_is_date_only(*b.due_at);
-      if (da != db) return da;
-      const auto ma = minute_of_day(*a.due_at), mb = minute_of_day(*b.due_at);
-      if (ma != mb) return ma < mb;
-      if (a.sort_order != b.sort_order) return a.sort_order < b.sort_order;
-      return a.title < b.title;
+      if (a.timed != b.timed) return !a.timed;
+      if (a.minute != b.minute) return a.minute < b.minute;
+      if (a.task->sort_order != b.task->sort_order) return a.task->sort_order < b.task->sort_order;
+      return a.task->title < b.task->title;
     });
-    const date::sys_days day = first + date::days(k);
-    std::int64_t minutes = 0, done_minutes = 0, open_count = 0;
-    Json items = Json::array();
-    for (const Entry& e : bucket) {
+    for (std::size_t k = 0; k < keyed.size(); ++k) day.items[k] = keyed[k].second;
+    for (const Entry& e : day.items) {
       const std::int64_t m = stats_clamp_minutes(e.task->minutes);
-      minutes += m;
-      if (e.task->completed) done_minutes += m;
-      else ++open_count;
-      ORV_ASSIGN(Json item, item_json(sent[e.pos], *e.task, true, now));
-      items.push_back(std::move(item));
+      day.minutes += m;
+      if (e.task->completed) day.done_minutes += m;
+      else ++day.open_count;
     }
-    grid.days.push_back(Json{{"day", timeutil_date_text(date::year_month_day(day))},
-                             {"label", std::string(timefmt_weekday_abbr(timeutil_weekday(date::year_month_day(day))))},
-                             {"is_today", day == today_days},
-                             {"is_past", day < today_days},
-                             {"minutes", minutes},
-                             {"done_minutes", done_minutes},
-                             {"open_count", open_count},
-                             {"items", std::move(items)}});
   }
-  std::stable_sort(overdue.begin(), overdue.end(), [](const Entry& x, const Entry& y) {
+  std::stable_sort(grid.overdue.begin(), grid.overdue.end(), [](const Entry& x, const Entry& y) {
     if (*x.task->due_at != *y.task->due_at) return *x.task->due_at < *y.task->due_at;
     return x.task->sort_order < y.task->sort_order;
   });
-  for (const Entry& e : overdue) {
-    ORV_ASSIGN(Json item, item_json(sent[e.pos], *e.task, true, now));
-    grid.overdue.push_back(std::move(item));
-  }
-  std::stable_sort(undated.begin(), undated.end(), [](const Entry& x, const Entry& y) {
+  std::stable_sort(grid.undated.begin(), grid.undated.end(), [](const Entry& x, const Entry& y) {
     if (x.task->sort_order != y.task->sort_order) return x.task->sort_order < y.task->sort_order;
     return x.task->title < y.task->title;
   });
-  for (const Entry& e : undated) {
-    ORV_ASSIGN(Json item, item_json(sent[e.pos], *e.task, false, now));
-    grid.undated.push_back(std::move(item));
-  }
   return grid;
+}
+
+// Room for the whole text at once: about 200 bytes an item, 150 a day.
+std::size_t estimated_size(const Grid& grid) {
+  std::size_t items = grid.overdue.size() + grid.undated.size();
+  for (const Day& day : grid.days) items += day.items.size();
+  return 256 + grid.days.size() * 150 + items * 200;
+}
+
+// The days, each with `in_month` when `month` is given.
+Status write_days(JsonTextWriter& w, const Grid& grid, const AwareTime& now,
+                  const std::optional<date::year_month_day>& month) {
+  const date::sys_days today(now.local_date());
+  w.begin_array();
+  for (const Day& day : grid.days) {
+    const date::year_month_day ymd(day.day);
+    w.begin_object();
+    w.key("day");
+    w.value(timeutil_date_text(ymd));
+    w.key("done_minutes");
+    w.value(day.done_minutes);
+    if (month) {
+      w.key("in_month");
+      w.value(ymd.year() == month->year() && ymd.month() == month->month());
+    }
+    w.key("is_past");
+    w.value(day.day < today);
+    w.key("is_today");
+    w.value(day.day == today);
+    w.key("items");
+    ORV_TRY(write_items(w, day.items, true, now));
+    w.key("label");
+    w.value(timefmt_weekday_abbr(timeutil_weekday(ymd)));
+    w.key("minutes");
+    w.value(day.minutes);
+    w.key("open_count");
+    w.value(day.open_count);
+    w.end_object();
+  }
+  w.end_array();
+  return Status();
+}
+
+Status write_overdue_and_undated(JsonTextWriter& w, const Grid& grid, const AwareTime& now, std::string_view to) {
+  w.key("overdue");
+  ORV_TRY(write_items(w, grid.overdue, true, now));
+  w.key("to");
+  w.value(to);
+  w.key("undated");
+  ORV_TRY(write_items(w, grid.undated, false, now));
+  w.key("undated_count");
+  w.value(static_cast<std::uint64_t>(grid.undated.size()));
+  return Status();
 }
 
 Result<date::year_month_day> args_day(const Json& args, const AwareTime& now) {
@@ -158,6 +222,16 @@ Result<date::year_month_day> timeutil_date_add_days(const date::year_month_day& 
 }
 
 Result<Json> calendar_week(const Json& args) {
+  ORV_ASSIGN(std::string text, calendar_week_text(args, JsonTaskSource(args)));
+  return json_read_args(text);
+}
+
+Result<Json> calendar_month(const Json& args) {
+  ORV_ASSIGN(std::string text, calendar_month_text(args, JsonTaskSource(args)));
+  return json_read_args(text);
+}
+
+Result<std::string> calendar_week_text(const Json& args, const TaskSource& source) {
   ORV_ASSIGN(AwareTime now, args_now_required(args));
   const int first_weekday = args_week_start(args).first_weekday;
   ORV_ASSIGN(const auto this_week, calendar_week_start(now.local_date(), first_weekday));
@@ -173,19 +247,23 @@ Result<Json> calendar_week(const Json& args) {
       shift = weeks < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
     ORV_ASSIGN(first_day, timeutil_date_add_days(this_week, shift));
   }
-  ORV_ASSIGN(Grid grid, calendar_build(args, now, first_day, 7, first_day == this_week));
+  ORV_ASSIGN(Grid grid, calendar_build(args, source, now, first_day, 7, first_day == this_week));
   ORV_ASSIGN(auto to, timeutil_date_add_days(first_day, 7));
-  const std::size_t undated_count = grid.undated.size();
-  return Json{{"from", timeutil_date_text(first_day)},
-              {"to", timeutil_date_text(to)},
-              {"is_this_week", first_day == this_week},
-              {"days", std::move(grid.days)},
-              {"overdue", std::move(grid.overdue)},
-              {"undated_count", undated_count},
-              {"undated", std::move(grid.undated)}};
+  JsonTextWriter w;
+  w.reserve(estimated_size(grid));
+  w.begin_object();
+  w.key("days");
+  ORV_TRY(write_days(w, grid, now, std::nullopt));
+  w.key("from");
+  w.value(timeutil_date_text(first_day));
+  w.key("is_this_week");
+  w.value(first_day == this_week);
+  ORV_TRY(write_overdue_and_undated(w, grid, now, timeutil_date_text(to)));
+  w.end_object();
+  return std::move(w.text());
 }
 
-Result<Json> calendar_month(const Json& args) {
+Result<std::string> calendar_month_text(const Json& args, const TaskSource& source) {
   ORV_ASSIGN(AwareTime now, args_now_required(args));
   const int first_weekday = args_week_start(args).first_weekday;
   ORV_ASSIGN(auto ref, args_day(args, now));
@@ -197,22 +275,23 @@ Result<Json> calendar_month(const Json& args) {
   const auto today = now.local_date();
   const bool this_month = today.year() == ref.year() && today.month() == ref.month();
   const std::int64_t count = (date::sys_days(end) - date::sys_days(first_day)).count();
-  ORV_ASSIGN(Grid grid, calendar_build(args, now, first_day, count, this_month));
-  for (std::size_t k = 0; k < grid.days.size(); ++k) {
-    const date::year_month_day d(date::sys_days(first_day) + date::days(k));
-    grid.days[k]["in_month"] = d.year() == ref.year() && d.month() == ref.month();
-  }
+  ORV_ASSIGN(Grid grid, calendar_build(args, source, now, first_day, count, this_month));
   char month[16];
   std::snprintf(month, sizeof month, "%04d-%02u", static_cast<int>(ref.year()), static_cast<unsigned>(ref.month()));
-  const std::size_t undated_count = grid.undated.size();
-  return Json{{"month", month},
-              {"from", timeutil_date_text(first_day)},
-              {"to", timeutil_date_text(end)},
-              {"is_this_month", this_month},
-              {"days", std::move(grid.days)},
-              {"overdue", std::move(grid.overdue)},
-              {"undated_count", undated_count},
-              {"undated", std::move(grid.undated)}};
+  JsonTextWriter w;
+  w.reserve(estimated_size(grid));
+  w.begin_object();
+  w.key("days");
+  ORV_TRY(write_days(w, grid, now, ref));
+  w.key("from");
+  w.value(timeutil_date_text(first_day));
+  w.key("is_this_month");
+  w.value(this_month);
+  w.key("month");
+  w.value(std::string_view(month));
+  ORV_TRY(write_overdue_and_undated(w, grid, now, timeutil_date_text(end)));
+  w.end_object();
+  return std::move(w.text());
 }
 
 }  // namespace orvane

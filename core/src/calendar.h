@@ -1,8 +1,11 @@
 // The calendar page's week and month grids, built from the task list the application sends.
 #pragma once
 
+#include <string>
+
 #include "json_io.h"
 #include "result.h"
+#include "stats.h"
 #include "timeutil.h"
 
 namespace orvane {
@@ -12,5 +15,8 @@ Result<date::year_month_day> timeutil_date_add_days(const date::year_month_day& 
 
 Result<Json> calendar_week(const Json& args);
 Result<Json> calendar_month(const Json& args);
+// The same answers as result texts, the tasks from `source`.
+Result<std::string> calendar_week_text(const Json& args, const TaskSource& source);
+Result<std::string> calendar_month_text(const Json& args, const TaskSource& source);
 
 }  // namespace orvane

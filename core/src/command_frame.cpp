@@ -1,5 +1,6 @@
 #include "command_frame.h"
 
+#include "analytics_from_text.h"
 #include "backup_commands.h"
 #include "feeds_dispatch.h"
 #include "lib_commands.h"
@@ -35,6 +36,8 @@ Result<CallOutput> lib_call(Library& lib, std::string_view method, std::string_v
 }
 
 Result<std::string> lib_call_pure(std::string_view method, std::string_view args_json) {
+  // The task-list commands skip the Json tree of their tasks when the text allows.
+  if (auto fast = analytics_text_from_text(method, args_json)) return std::move(*fast);
   ORV_ASSIGN(Json args, json_read_args(args_json));
   auto outcome = lib_call_pure_dispatch(method, args);
   if (!outcome) return core_error_unknown_method(std::string(method));

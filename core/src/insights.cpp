@@ -62,14 +62,20 @@ struct DayHash {
   std::size_t operator()(Day d) const { return std::hash<long long>()(d.time_since_epoch().count()); }
 };
 
-Result<Json> cmd_compute(const Json& args) {
+Result<Json> cmd_compute(const Json& args) { return insights_command(args, JsonTaskSource(args)); }
+
+}  // namespace
+
+Result<Json> insights_command(const Json& args, const TaskSource& source) {
   ORV_ASSIGN(AwareTime now, args_now_required(args));
-  ORV_ASSIGN(auto tasks, args_stat_tasks(args, now.offset_s));
+  ORV_ASSIGN(auto tasks, source.records(now.offset_s));
   ORV_ASSIGN(auto genres, args_genres(args));
   const auto excluded = args_excluded_genre_ids(args);
   const int first = args_week_start(args).first_weekday;
-  return insights_build(tasks, *json_get_member(args, "tasks"), genres, now, excluded, first);
+  return insights_build(tasks, source, genres, now, excluded, first);
 }
+
+namespace {
 
 Result<Json> cmd_first_week_start(const Json& args) {
   ORV_ASSIGN(AwareTime now, args_now_required(args));
@@ -86,7 +92,7 @@ Result<Json> cmd_week_insights(const Json& args) {
   const auto excluded = args_excluded_genre_ids(args);
   const Json* back_member = json_get_member(args, "weeks_back");
   const std::int64_t asked = back_member ? json_int_lenient(*back_member).value_or(0) : 0;
-  const Json& sent = *json_get_member(args, "tasks");
+  const JsonTaskSource sent(args);
 
   ORV_ASSIGN(AwareTime week_start, timeutil_start_of_week(now, first));
   const Day this_first(week_start.local_date());
@@ -147,7 +153,7 @@ Result<AwareTime> insights_deadline(const AwareTime& due) {
   return due;
 }
 
-Result<Json> insights_build(const std::vector<StatTask>& tasks, const Json& sent_tasks,
+Result<Json> insights_build(const std::vector<StatTask>& tasks, const TaskSource& source,
                             const std::vector<GenreEntry>& genres, const AwareTime& now,
                             const std::unordered_set<std::string>& excluded, int first_weekday) {
   const auto counted = stats_split_project_indices(tasks);
@@ -286,28 +292,37 @@ Result<Json> insights_build(const std::vector<StatTask>& tasks, const Json& sent
                            {"percent", percent}});
   }
 
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const Candidate& a, const Candidate& b) { return *a.task->due_at < *b.task->due_at; });
+  // By due, ties in list order: only the first six and two picks are needed, so no full sort.
+  auto earlier = [](const Candidate& a, const Candidate& b) {
+    if (*a.task->due_at != *b.task->due_at) return *a.task->due_at < *b.task->due_at;
+    return a.pos < b.pos;
+  };
+  std::vector<Candidate> first(std::min<std::size_t>(candidates.size(), 6));
+  std::partial_sort_copy(candidates.begin(), candidates.end(), first.begin(), first.end(), earlier);
   Json upcoming = Json::array();
-  std::optional<std::size_t> quick;
+  for (const Candidate& c : first) {
+    const StatTask& t = *c.task;
+    ORV_ASSIGN(AwareTime deadline, insights_deadline(*t.due_at));
+    auto g = by_id.find(t.genre_id);
+    ORV_ASSIGN(std::string when, timefmt_format_due(t.due_at, now));
+    upcoming.push_back(Json{{"task_id", t.id},
+                            {"title", t.title},
+                            {"color", g == by_id.end() ? std::string("#8E8E93") : g->second->color},
+                            {"when", when},
+                            {"overdue", now >= deadline},
+                            {"minutes", stats_clamp_minutes(t.minutes)}});
+  }
+  // The quick win: the fewest minutes among those due by tomorrow or overdue, the earliest of equals.
+  std::optional<Candidate> quick;
   std::int64_t quick_minutes = 0;
-  for (std::size_t k = 0; k < candidates.size(); ++k) {
-    const StatTask& t = *candidates[k].task;
+  for (const Candidate& c : candidates) {
+    const StatTask& t = *c.task;
     ORV_ASSIGN(AwareTime deadline, insights_deadline(*t.due_at));
     const bool overdue = now >= deadline;
     const std::int64_t m = stats_clamp_minutes(t.minutes);
-    if (k < 6) {
-      auto g = by_id.find(t.genre_id);
-      ORV_ASSIGN(std::string when, timefmt_format_due(t.due_at, now));
-      upcoming.push_back(Json{{"task_id", t.id},
-                              {"title", t.title},
-                              {"color", g == by_id.end() ? std::string("#8E8E93") : g->second->color},
-                              {"when", when},
-                              {"overdue", overdue},
-                              {"minutes", m}});
-    }
-    if ((*t.due_at < tomorrow_start || overdue) && (!quick || m < quick_minutes)) {
-      quick = k;
+    if (!(*t.due_at < tomorrow_start || overdue)) continue;
+    if (!quick || m < quick_minutes || (m == quick_minutes && earlier(c, *quick))) {
+      quick = c;
       quick_minutes = m;
     }
   }
@@ -329,17 +344,17 @@ Result<Json> insights_build(const std::vector<StatTask>& tasks, const Json& sent
   result["avg_task_minutes"] = lifetime_count ? lifetime_minutes / lifetime_count : 0;
   result["by_list"] = std::move(by_list);
   result["upcoming"] = std::move(upcoming);
-  auto chosen = [&](std::optional<std::size_t> k, const char* value_key, const char* index_key) {
-    if (k) {
-      result[value_key] = sent_tasks[candidates[*k].pos];
-      result[index_key] = candidates[*k].pos;
+  auto chosen = [&](const std::optional<Candidate>& c, const char* value_key, const char* index_key) {
+    if (c) {
+      result[value_key] = source.sent(c->pos);
+      result[index_key] = c->pos;
     } else {
       result[value_key] = nullptr;
       result[index_key] = nullptr;
     }
   };
   chosen(quick, "quick_win", "quick_win_index");
-  chosen(candidates.empty() ? std::nullopt : std::optional<std::size_t>(0), "next_due", "next_due_index");
+  chosen(first.empty() ? std::nullopt : std::optional<Candidate>(first.front()), "next_due", "next_due_index");
   return result;
 }
 

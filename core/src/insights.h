@@ -21,11 +21,14 @@ Result<std::vector<GenreEntry>> args_genres(const Json& args);
 date::year_month_day insights_local_day(const AwareTime& instant, std::int32_t fallback_offset_s);
 Result<AwareTime> insights_deadline(const AwareTime& due);
 
-Result<Json> insights_build(const std::vector<StatTask>& tasks, const Json& sent_tasks,
+Result<Json> insights_build(const std::vector<StatTask>& tasks, const TaskSource& source,
                             const std::vector<GenreEntry>& genres, const AwareTime& now,
                             const std::unordered_set<std::string>& excluded, int first_weekday);
 Result<std::optional<date::year_month_day>> insights_first_week_start(const std::vector<StatTask>& tasks,
                                                                       std::int32_t offset_s, int first_weekday);
+
+// compute_insights with its tasks from `source`.
+Result<Json> insights_command(const Json& args, const TaskSource& source);
 
 // The insights command table; nullopt for a name that is not its own.
 std::optional<Result<Json>> insights_compute(std::string_view method, const Json& args);

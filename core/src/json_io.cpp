@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "json_fast_read.h"
+
 namespace orvane {
 
 namespace {
@@ -123,6 +125,7 @@ void write_real(std::string& out, double d) {
 }  // namespace
 
 Result<Json> json_read_args(std::string_view text) {
+  if (auto fast = json_read_fast(text)) return std::move(*fast);
   std::size_t line = 0, column = 0;
   if (find_excess_nesting(text, line, column)) {
     return core_error_value("nesting too deep at line " + std::to_string(line) + " column " +
@@ -162,6 +165,18 @@ void json_write_string(std::string& out, std::string_view s) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (c >= 0x80) {
       i += append_utf8_or_replacement(out, s, i);
+      continue;
+    }
+    if (c >= 0x20 && c != '"' && c != '\\') {
+      // A run of bytes written as they are goes in one append.
+      std::size_t j = i + 1;
+      while (j < s.size()) {
+        const unsigned char d = static_cast<unsigned char>(s[j]);
+        if (d < 0x20 || d >= 0x80 || d == '"' || d == '\\') break;
+        ++j;
+      }
+      out.append(s.data() + i, j - i);
+      i = j;
       continue;
     }
     switch (c) {

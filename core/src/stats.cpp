@@ -91,57 +91,83 @@ TaskMembers task_members(const Json& e) {
   return m;
 }
 
-std::string text_of(const Json* v) { return v && v->is_string() ? v->get<std::string>() : std::string(); }
-
-const std::string* nonempty(const Json* v) {
-  if (!v || !v->is_string() || v->get_ref<const std::string&>().empty()) return nullptr;
-  return &v->get_ref<const std::string&>();
+std::string_view text_of(const Json* v) {
+  return v && v->is_string() ? std::string_view(v->get_ref<const std::string&>()) : std::string_view();
 }
 
 std::int64_t lenient_of(const Json* v) { return v ? json_int_lenient(*v).value_or(0) : 0; }
 
-StatTask task_defaults(const TaskMembers& m) {
+TaskFields task_fields(const Json& e) {
+  const TaskMembers m = task_members(e);
+  TaskFields f;
+  f.id = text_of(m.id);
+  f.genre_id = text_of(m.genre_id);
+  f.title = text_of(m.title);
+  f.parent_id = text_of(m.parent_id);
+  f.due_at = text_of(m.due_at);
+  f.completed_at = text_of(m.completed_at);
+  f.created_at = text_of(m.created_at);
+  f.minutes = lenient_of(m.minutes);
+  f.sort_order = lenient_of(m.sort_order);
+  f.completed = json_truthy(m.completed);
+  f.is_project = json_truthy(m.is_project);
+  return f;
+}
+
+void fill_defaults(StatTask& t, const TaskFields& f) {
+  t.id = f.id;
+  t.genre_id = f.genre_id;
+  t.title = f.title;
+  if (!f.parent_id.empty()) t.parent_id = std::string(f.parent_id);
+  t.minutes = f.minutes;
+  t.sort_order = f.sort_order;
+  t.completed = f.completed;
+  t.is_project = f.is_project;
+}
+
+StatTask task_defaults(const TaskFields& f) {
   StatTask t;
-  t.id = text_of(m.id);
-  t.genre_id = text_of(m.genre_id);
-  t.title = text_of(m.title);
-  if (const std::string* p = nonempty(m.parent_id)) t.parent_id = *p;
-  t.minutes = lenient_of(m.minutes);
-  t.sort_order = lenient_of(m.sort_order);
-  t.completed = json_truthy(m.completed);
-  t.is_project = json_truthy(m.is_project);
+  fill_defaults(t, f);
   return t;
 }
 
 }  // namespace
 
-StatTask stats_task_from_json_defaults(const Json& e) { return task_defaults(task_members(e)); }
+StatTask stats_task_from_json_defaults(const Json& e) { return task_defaults(task_fields(e)); }
+
+Status stats_fill_task(StatTask& t, const TaskFields& f, std::int32_t offset_s) {
+  fill_defaults(t, f);
+  if (!f.due_at.empty()) {
+    ORV_ASSIGN(AwareTime due, timeutil_parse_iso(f.due_at, offset_s));
+    ORV_ASSIGN(AwareTime local, timeutil_to_local(due, offset_s));
+    t.due_at = local;
+    t.due_text = f.due_at;
+  }
+  if (!f.completed_at.empty()) {
+    ORV_ASSIGN(AwareTime done, timeutil_parse_iso_at(f.completed_at, offset_s));
+    t.completed_at = done;
+  }
+  if (!f.created_at.empty()) {
+    ORV_ASSIGN(AwareTime created, timeutil_parse_iso_at(f.created_at, offset_s));
+    t.created_at = created;
+  }
+  return Status();
+}
 
 Result<std::vector<StatTask>> args_stat_tasks(const Json& args, std::int32_t offset_s) {
   const Json* tasks = json_get_member(args, "tasks");
   if (!tasks || !tasks->is_array()) return core_error_bad_arguments("missing array argument 'tasks'");
   std::vector<StatTask> out;
   out.reserve(tasks->size());
-  for (const Json& e : *tasks) {
-    const TaskMembers m = task_members(e);
-    StatTask t = task_defaults(m);
-    if (const std::string* s = nonempty(m.due_at)) {
-      ORV_ASSIGN(AwareTime due, timeutil_parse_iso(*s, offset_s));
-      ORV_ASSIGN(AwareTime local, timeutil_to_local(due, offset_s));
-      t.due_at = local;
-    }
-    if (const std::string* s = nonempty(m.completed_at)) {
-      ORV_ASSIGN(AwareTime done, timeutil_parse_iso_at(*s, offset_s));
-      t.completed_at = done;
-    }
-    if (const std::string* s = nonempty(m.created_at)) {
-      ORV_ASSIGN(AwareTime created, timeutil_parse_iso_at(*s, offset_s));
-      t.created_at = created;
-    }
-    out.push_back(std::move(t));
-  }
+  for (const Json& e : *tasks) ORV_TRY(stats_fill_task(out.emplace_back(), task_fields(e), offset_s));
   return out;
 }
+
+Result<std::vector<StatTask>> JsonTaskSource::records(std::int32_t offset_s) const {
+  return args_stat_tasks(args_, offset_s);
+}
+
+Json JsonTaskSource::sent(std::size_t pos) const { return (*json_get_member(args_, "tasks"))[pos]; }
 
 Result<std::int32_t> args_now_opt(const Json& args) {
   const Json* now = json_get_present(args, "now");
@@ -195,6 +221,12 @@ Result<bool> stats_is_overdue(const StatTask& task, const AwareTime& now) {
     return now >= next_day;
   }
   return *task.due_at < now;
+}
+
+Result<Json> stats_overview_command(const Json& args, const TaskSource& source) {
+  ORV_ASSIGN(AwareTime now, args_now_required(args));
+  ORV_ASSIGN(auto tasks, source.records(now.offset_s));
+  return stats_compute_overview(tasks, now, args_excluded_genre_ids(args), args_week_start(args).first_weekday);
 }
 
 Result<Json> stats_compute_overview(const std::vector<StatTask>& tasks, const AwareTime& now,

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -25,6 +26,36 @@ struct StatTask {
   std::int64_t sort_order = 0;
   bool completed = false;
   bool is_project = false;
+  std::string_view due_text;  // the due as sent; valid while the arguments live
+};
+
+// One task's members as sent, before the times are read: texts empty when absent or not texts.
+struct TaskFields {
+  std::string_view id, genre_id, title, parent_id, due_at, completed_at, created_at;
+  std::int64_t minutes = 0, sort_order = 0;
+  bool completed = false, is_project = false;
+};
+// Fills a fresh record from those members, its times read in `offset_s`.
+Status stats_fill_task(StatTask& t, const TaskFields& f, std::int32_t offset_s);
+
+// Where a command's tasks come from: the Json arguments, or a parsed text read straight into records.
+class TaskSource {
+ public:
+  virtual ~TaskSource() = default;
+  virtual Result<std::vector<StatTask>> records(std::int32_t offset_s) const = 0;
+  // The task at `pos` as sent, for echoing it back.
+  virtual Json sent(std::size_t pos) const = 0;
+};
+
+// The `tasks` member of Json arguments.
+class JsonTaskSource final : public TaskSource {
+ public:
+  explicit JsonTaskSource(const Json& args) : args_(args) {}
+  Result<std::vector<StatTask>> records(std::int32_t offset_s) const override;
+  Json sent(std::size_t pos) const override;
+
+ private:
+  const Json& args_;
 };
 
 // Minutes as they weigh in every sum: 1 .. 1000000.
@@ -44,6 +75,7 @@ std::vector<std::size_t> stats_work_sessions(const std::vector<StatTask>& tasks,
 // Open and past its deadline: the day after a whole-day due, else the due itself.
 Result<bool> stats_is_overdue(const StatTask& task, const AwareTime& now);
 
+Result<Json> stats_overview_command(const Json& args, const TaskSource& source);
 Result<Json> stats_compute_overview(const std::vector<StatTask>& tasks, const AwareTime& now,
                                     const std::unordered_set<std::string>& excluded, int first_weekday);
 Result<Json> stats_project_progress(const Json& args);

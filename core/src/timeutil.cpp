@@ -123,15 +123,47 @@ std::optional<std::int32_t> parse_offset(std::string_view s) {
 }
 
 // The grammar on already-trimmed text; nullopt for any refusal.
+// YYYY-MM-DDTHH:MM:SS±HH:MM, the form the application sends, read in one pass with the same
+// checks as the general reading below; nullopt for any other shape.
+std::optional<std::optional<AwareTime>> parse_iso_common_form(std::string_view s) {
+  if (s.size() != 25 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':' ||
+      (s[19] != '+' && s[19] != '-') || s[22] != ':')
+    return std::nullopt;
+  auto two = [&](std::size_t i) { return (s[i] - '0') * 10 + (s[i + 1] - '0'); };
+  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 23, 24})
+    if (!is_digit(s[i])) return std::nullopt;
+  const date::year_month_day ymd{date::year(two(0) * 100 + two(2)), date::month(static_cast<unsigned>(two(5))),
+                                 date::day(static_cast<unsigned>(two(8)))};
+  const int hour = two(11), minute = two(14), second = two(17);
+  const std::int32_t offset = two(20) * 3600 + two(23) * 60;
+  if (!ymd.ok() || hour > 23 || minute > 59 || second > 59 || offset > kMaxOffsetS)
+    return std::optional<AwareTime>();
+  const WallMicros wall = WallMicros{date::local_days(ymd)} + std::chrono::hours(hour) +
+                          std::chrono::minutes(minute) + seconds(second);
+  return std::optional<AwareTime>(AwareTime::from_wall(wall, s[19] == '-' ? -offset : offset));
+}
+
 std::optional<AwareTime> parse_iso_trimmed(std::string_view s, std::int32_t default_offset_s) {
-  std::size_t split = s.find_first_of("Tt ");
+  if (auto common = parse_iso_common_form(s)) return *common;
+  // Plain loops: find_first_of/find_last_of search the character set once per byte.
+  std::size_t split = std::string_view::npos;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (s[i] == 'T' || s[i] == 't' || s[i] == ' ') {
+      split = i;
+      break;
+    }
   auto ymd = parse_date_part(s.substr(0, split));
   if (!ymd) return std::nullopt;
   WallMicros wall{date::local_days(*ymd)};
   if (split == std::string_view::npos) return AwareTime::from_wall(wall, default_offset_s);
 
   std::string_view time = s.substr(split + 1);
-  std::size_t mark = time.find_last_of("+-Zz");
+  std::size_t mark = std::string_view::npos;
+  for (std::size_t i = time.size(); i-- > 0;)
+    if (time[i] == '+' || time[i] == '-' || time[i] == 'Z' || time[i] == 'z') {
+      mark = i;
+      break;
+    }
   std::int32_t offset_s = default_offset_s;
   if (mark != std::string_view::npos && mark > 0) {
     auto offset = parse_offset(time.substr(mark));
