@@ -4,6 +4,7 @@
 #include "meta.h"
 #include "safety.h"
 #include "sync_cursors.h"
+#include "sync_revisions.h"
 #include "timeutil.h"
 
 namespace orvane {
@@ -298,6 +299,7 @@ Status db_migrate(Connection& conn) {
   ORV_ASSIGN(auto feed_columns, db_table_columns(conn, "feeds"));
   ORV_TRY(add_column_if_absent(conn, "feeds", feed_columns, "added_at", "TEXT"));
   ORV_TRY(sync_migration(conn));
+  ORV_TRY(db_add_local_revisions(conn));
   ORV_TRY(reset_prefs_cursor(conn));
   ORV_TRY(repair_dst_dues(conn));
   ORV_TRY(db_scrub_deleted_text(conn));
