@@ -15,8 +15,10 @@ Result<Reply> cmd_collect(Library& lib, const Json& args) {
   ORV_ASSIGN(std::string user_id, args_str(args, "user_id"));
   ORV_ASSIGN(auto tables, sync_tables_arg(args));
   ORV_ASSIGN(std::int64_t limit, limits_feed_max(lib.conn, &args));
-  ORV_ASSIGN(Json outbox, sync_collect(lib.conn, user_id, tables, limit));
-  return Reply(std::move(outbox));
+  ORV_ASSIGN(std::string outbox, sync_collect(lib.conn, user_id, tables, limit));
+  Reply reply;
+  reply.text = std::move(outbox);
+  return reply;
 }
 
 Result<Reply> cmd_cursors(Library& lib, const Json&) {

@@ -1,5 +1,7 @@
 #include "sync_outbox.h"
 
+#include <algorithm>
+
 #include "args.h"
 #include "feed_limits.h"
 #include "lib_commands.h"
@@ -11,36 +13,50 @@ namespace orvane {
 
 namespace {
 
-bool longer_than(const Json& row, std::string_view member, std::size_t limit) {
-  auto it = row.find(member);
-  return it != row.end() && it->is_string() && utf8_char_count(it->get_ref<const std::string&>()) > limit;
+// One collected row: its values in descriptor order, looked up by column name.
+struct OutRow {
+  const SyncTable& table;
+  std::vector<Json> values;
+
+  const Json* get(std::string_view column) const {
+    for (std::size_t i = 0; i < table.columns.size(); ++i)
+      if (table.columns[i] == column) return &values[i];
+    return nullptr;
+  }
+};
+
+bool longer_than(const OutRow& row, std::string_view member, std::size_t limit) {
+  const Json* v = row.get(member);
+  return v && v->is_string() && utf8_char_count(v->get_ref<const std::string&>()) > limit;
 }
 
 // Absent and null pass; anything else must be an integer in range (a real fails).
-bool int_out_of_range(const Json& row, std::string_view member, std::int64_t lo, std::int64_t hi) {
-  auto it = row.find(member);
-  if (it == row.end() || it->is_null()) return false;
-  if (it->is_number_unsigned()) return it->get<std::uint64_t>() > static_cast<std::uint64_t>(hi);
-  if (!it->is_number_integer()) return true;
-  const auto v = it->get<std::int64_t>();
-  return v < lo || v > hi;
+bool int_out_of_range(const OutRow& row, std::string_view member, std::int64_t lo, std::int64_t hi) {
+  const Json* v = row.get(member);
+  if (!v || v->is_null()) return false;
+  if (v->is_number_unsigned()) return v->get<std::uint64_t>() > static_cast<std::uint64_t>(hi);
+  if (!v->is_number_integer()) return true;
+  const auto n = v->get<std::int64_t>();
+  return n < lo || n > hi;
 }
 
-bool text_is(const Json& row, std::string_view member, std::initializer_list<std::string_view> allowed) {
-  auto it = row.find(member);
-  if (it == row.end() || !it->is_string()) return false;
+bool text_is(const OutRow& row, std::string_view member, std::initializer_list<std::string_view> allowed) {
+  const Json* v = row.get(member);
+  if (!v || !v->is_string()) return false;
   for (auto a : allowed)
-    if (it->get_ref<const std::string&>() == a) return true;
+    if (v->get_ref<const std::string&>() == a) return true;
   return false;
 }
 
 // Whether the server would refuse the row.
-bool breaks_server_limits(std::string_view table, const Json& row) {
-  for (const auto& [name, value] : row.items()) {
+bool breaks_server_limits(const OutRow& row) {
+  const std::string_view table = row.table.name;
+  for (std::size_t i = 0; i < row.values.size(); ++i) {
+    const Json& value = row.values[i];
     if (!value.is_string()) continue;
     const auto& s = value.get_ref<const std::string&>();
     if (s.find('\0') != std::string::npos) return true;
-    if (sync_is_id_column(name) && utf8_char_count(s) > 64) return true;
+    if (sync_is_id_column(row.table.columns[i]) && utf8_char_count(s) > 64) return true;
   }
   constexpr std::int64_t kSortMax = 1000000;
   if (table == "genres")
@@ -50,8 +66,8 @@ bool breaks_server_limits(std::string_view table, const Json& row) {
     return longer_than(row, "title", 1000) || longer_than(row, "description", 50000) ||
            int_out_of_range(row, "minutes", 0, 1000000) || int_out_of_range(row, "sort_order", -kSortMax, kSortMax);
   if (table == "feeds") {
-    auto url = row.find("url");
-    if (url == row.end() || !url->is_string()) return true;
+    const Json* url = row.get("url");
+    if (!url || !url->is_string()) return true;
     const auto& u = url->get_ref<const std::string&>();
     if (utf8_char_count(u) > 2000 || (!u.empty() && u.rfind("https://", 0) != 0)) return true;
     return longer_than(row, "name", 200) || longer_than(row, "source", 255) ||
@@ -64,9 +80,24 @@ bool breaks_server_limits(std::string_view table, const Json& row) {
   return false;
 }
 
-bool in_held(const Json& row, std::string_view member, const HeldIds& held) {
-  auto it = row.find(member);
-  return it != row.end() && it->is_string() && held.count(it->get<std::string>()) > 0;
+bool in_held(const OutRow& row, std::string_view member, const HeldIds& held) {
+  const Json* v = row.get(member);
+  return v && v->is_string() && held.count(v->get_ref<const std::string&>()) > 0;
+}
+
+// The members of a row object in the byte order of their names, user_id among them; an index
+// equal to the column count stands for user_id.
+std::vector<std::size_t> member_order(const SyncTable& table) {
+  std::vector<std::size_t> order(table.columns.size() + 1);
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto name = [&](std::size_t i) { return i < table.columns.size() ? table.columns[i] : std::string_view("user_id"); };
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return name(a) < name(b); });
+  return order;
+}
+
+void write_member_name(std::string& out, std::string_view name) {
+  json_write_string(out, name);
+  out += ':';
 }
 
 }  // namespace
@@ -103,8 +134,10 @@ Result<std::vector<const SyncTable*>> sync_tables_arg(const Json& args) {
   return out;
 }
 
-Result<Json> sync_collect(Connection& conn, std::string_view user_id, const std::vector<const SyncTable*>& tables,
-                          std::int64_t feed_limit) {
+// Written as text as it goes: the outbox of a large library would otherwise be built as a
+// tree of values first, which costs more than all the reading.
+Result<std::string> sync_collect(Connection& conn, std::string_view user_id,
+                                 const std::vector<const SyncTable*>& tables, std::int64_t feed_limit) {
   ORV_TRY(sync_check_account(conn, user_id));
   ORV_ASSIGN(auto owner, sync_library_owner(conn));
   if (!owner && !user_id.empty()) ORV_TRY(sync_check_user_id(conn, user_id));
@@ -118,8 +151,9 @@ Result<Json> sync_collect(Connection& conn, std::string_view user_id, const std:
     }
   }
 
-  const Json user(user_id);
-  Json rows = Json::object(), sent = Json::object();
+  std::string user_text;
+  json_write_string(user_text, user_id);
+  std::string rows = "{", sent = "{";
   std::int64_t held_back = 0, held_imports = 0, no_address = 0;
   for (const SyncTable* t : tables) {
     const auto& columns = t->columns;
@@ -127,46 +161,71 @@ Result<Json> sync_collect(Connection& conn, std::string_view user_id, const std:
     for (std::size_t i = 0; i < columns.size(); ++i) sql.append(i ? ", " : "").append(columns[i]);
     sql += ", local_rev FROM " + std::string(t->name) + " WHERE dirty = 1 ORDER BY rowid";
     ORV_ASSIGN(Statement st, conn.prepare(sql));
-    const int n = static_cast<int>(columns.size());
-    const bool has_description = t->name == "tasks";
-    Json table_rows = Json::array(), table_sent = Json::array();
+    const std::size_t n = columns.size();
+    const auto order = member_order(*t);
+    std::vector<std::string> column_names;
+    for (auto c : columns) column_names.emplace_back(std::string(t->name) + "." + std::string(c));
+    if (rows.size() > 1) rows += ',', sent += ',';
+    write_member_name(rows, t->name);
+    write_member_name(sent, t->name);
+    rows += '[';
+    sent += '[';
+    bool first = true;
+    OutRow row{*t, std::vector<Json>(n)};
     while (true) {
       ORV_ASSIGN(bool more, st.step());
       if (!more) break;
-      Json row = Json::object();
-      SqlValue stored_stamp;
-      for (int i = 0; i < n; ++i) {
-        const std::string_view column = columns[static_cast<std::size_t>(i)];
-        SqlValue v = st.column(i);
-        if (column == "updated_at") stored_stamp = v;
+      bool stamped = false;
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::string_view column = columns[i];
+        SqlValue v = st.column(static_cast<int>(i));
+        if (column == "updated_at") stamped = sqlvalue_truthy(v);
         if (sync_is_bool_column(column)) {
-          row[std::string(column)] = sqlvalue_truthy(v);
+          row.values[i] = sqlvalue_truthy(v);
         } else {
-          ORV_ASSIGN(Json value, sync_outbox_value(v, std::string(t->name) + "." + std::string(column)));
-          row[std::string(column)] = std::move(value);
+          ORV_ASSIGN(row.values[i], sync_outbox_value(v, column_names[i]));
+          if (column == "description" && row.values[i].is_null()) row.values[i] = "";
         }
       }
-      if (has_description && row["description"].is_null()) row["description"] = "";
-      if (!sqlvalue_truthy(stored_stamp)) continue;
+      if (!stamped) continue;
       if ((t->name == "feeds" && in_held(row, "id", held)) || (t->name == "feed_links" && in_held(row, "feed_id", held))) {
         ++held_imports;
         continue;
       }
-      if (t->name == "feeds" && row["deleted_at"].is_null() && row["url"] == "") {
+      if (t->name == "feeds" && row.get("deleted_at")->is_null() && *row.get("url") == "") {
         ++no_address;
         continue;
       }
-      if (breaks_server_limits(t->name, row)) {
+      if (breaks_server_limits(row)) {
         ++held_back;
         continue;
       }
-      table_sent.push_back(Json::array({row["id"], row["updated_at"], st.column_int(n)}));
-      row["user_id"] = user;
-      table_rows.push_back(std::move(row));
+      if (!first) rows += ',', sent += ',';
+      first = false;
+      rows += '{';
+      for (std::size_t k = 0; k < order.size(); ++k) {
+        if (k) rows += ',';
+        const std::size_t i = order[k];
+        if (i == n) {
+          write_member_name(rows, "user_id");
+          rows += user_text;
+        } else {
+          write_member_name(rows, columns[i]);
+          json_write_to(rows, row.values[i]);
+        }
+      }
+      rows += '}';
+      sent += '[';
+      json_write_to(sent, *row.get("id"));
+      sent += ',';
+      json_write_to(sent, *row.get("updated_at"));
+      sent += ',' + std::to_string(st.column_int(static_cast<int>(n))) + ']';
     }
-    rows[std::string(t->name)] = std::move(table_rows);
-    sent[std::string(t->name)] = std::move(table_sent);
+    rows += ']';
+    sent += ']';
   }
+  rows += '}';
+  sent += '}';
 
   Json prefs = Json::array(), sent_prefs = Json::array();
   ORV_ASSIGN(Statement st, conn.prepare("SELECT key, value, updated_at FROM meta WHERE dirty = 1 AND updated_at IS NOT NULL"));
@@ -178,21 +237,19 @@ Result<Json> sync_collect(Connection& conn, std::string_view user_id, const std:
     if (!key_text || !meta_is_synced_key(*key_text)) continue;
     ORV_ASSIGN(Json stamp, sync_outbox_value(st.column(2), "meta.updated_at"));
     ORV_ASSIGN(Json value, sync_outbox_value(st.column(1), "meta.value"));
-    prefs.push_back(Json{{"user_id", user}, {"key", *key_text}, {"value", value}, {"updated_at", stamp},
-                         {"deleted_at", nullptr}});
+    prefs.push_back(Json{{"user_id", std::string(user_id)}, {"key", *key_text}, {"value", value},
+                         {"updated_at", stamp}, {"deleted_at", nullptr}});
     sent_prefs.push_back(Json::array({*key_text, stamp}));
   }
 
-  Json out = Json::object();
-  out["user_id"] = user;
-  out["rows"] = std::move(rows);
-  out["prefs"] = std::move(prefs);
-  out["sent"] = std::move(sent);
-  out["sent_prefs"] = std::move(sent_prefs);
-  out["pristine_starter"] = pristine;
-  out["held_back"] = held_back;
-  out["held_imports"] = held_imports;
-  out["no_address"] = no_address;
+  // The members in the byte order of their names.
+  std::string out = "{\"held_back\":" + std::to_string(held_back) + ",\"held_imports\":" +
+                    std::to_string(held_imports) + ",\"no_address\":" + std::to_string(no_address) + ",\"prefs\":";
+  json_write_to(out, prefs);
+  out += std::string(",\"pristine_starter\":") + (pristine ? "true" : "false") + ",\"rows\":" + rows +
+         ",\"sent\":" + sent + ",\"sent_prefs\":";
+  json_write_to(out, sent_prefs);
+  out += ",\"user_id\":" + user_text + "}";
   return out;
 }
 

@@ -20,8 +20,8 @@ Status sync_check_account(Connection& conn, std::string_view user_id);
 // The `tables` argument: the chosen synced tables in their fixed order, each once.
 Result<std::vector<const SyncTable*>> sync_tables_arg(const Json& args);
 
-// The outbox object. Each `sent` entry is [id, updated_at, local revision].
-Result<Json> sync_collect(Connection& conn, std::string_view user_id, const std::vector<const SyncTable*>& tables,
+// The outbox object as compact JSON text. Each `sent` entry is [id, updated_at, local revision].
+Result<std::string> sync_collect(Connection& conn, std::string_view user_id, const std::vector<const SyncTable*>& tables,
                           std::int64_t feed_limit);
 
 }  // namespace orvane
