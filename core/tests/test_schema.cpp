@@ -95,6 +95,14 @@ TEST(Schema, QuietWriteKeepsStamp) {
   EXPECT_EQ(query_text(c, "SELECT name || color || updated_at || dirty FROM genres WHERE id = 'g'"), "Renamed#000stamp1");
   ASSERT_TRUE(db_update_keep_stamp(c, "genres", "g", {{"name", sql_text("Again")}}, false).ok());
   EXPECT_EQ(query_text(c, "SELECT updated_at || dirty FROM genres WHERE id = 'g'"), "stamp1");
+  // Names that are not synced columns of a synced table never reach the statement.
+  for (auto [table, column] : {std::pair{"genres", "name = name; DROP TABLE tasks; --"}, std::pair{"genres", "dirty"},
+                               std::pair{"meta", "value"}, std::pair{"genres; --", "name"}}) {
+    auto refused = db_update_keep_stamp(c, table, "g", {{column, sql_text("x")}}, true);
+    ASSERT_FALSE(refused.ok()) << table << "." << column;
+    EXPECT_EQ(refused.error().kind, ErrorKind::Value);
+  }
+  EXPECT_EQ(query_text(c, "SELECT name FROM genres WHERE id = 'g'"), "Again");
   EXPECT_EQ(db_scrub_clause("tasks"), ", title = '', description = ''");
   EXPECT_EQ(db_scrub_clause("strikes"), "");
 }
