@@ -115,6 +115,9 @@ Status discard_starter_lists(Connection& conn) {
   return {};
 }
 
+// [id, updated_at] or [id, updated_at, local revision].
+bool sent_entry_ok(const Json& e) { return e.is_array() && (e.size() == 2 || e.size() == 3); }
+
 // Clears the dirty mark of rows the server took, only where the row is still the one sent.
 Status mark_sent_rows(Connection& conn, const Json& outbox) {
   const Json* sent = find_member(outbox, "sent");
@@ -122,9 +125,8 @@ Status mark_sent_rows(Connection& conn, const Json& outbox) {
   for (const auto& [name, entries] : sent->items()) {
     if (!entries.is_array()) return core_error_value("outbox.sent entries must be lists");
     if (entries.empty()) continue;
-    for (const auto& e : entries)
-      if (!e.is_array() || (e.size() != 2 && e.size() != 3))
-        return core_error_value("not enough values to unpack (expected 2)");
+    // Entry by entry, as a loop over the pairs meets its errors.
+    if (!sent_entry_ok(entries[0])) return core_error_value("not enough values to unpack (expected 2)");
     const SyncTable* table = sync_table_descriptor(name);
     if (!table) return core_error_sqlite("no such table: " + name);
     const std::string t(table->name);
@@ -139,6 +141,7 @@ Status mark_sent_rows(Connection& conn, const Json& outbox) {
       state = std::move(st);
     }
     for (const auto& e : entries) {
+      if (!sent_entry_ok(e)) return core_error_value("not enough values to unpack (expected 2)");
       std::vector<SqlValue> params;
       for (const auto& v : e) {
         ORV_ASSIGN(SqlValue p, sync_json_to_sql(v));
