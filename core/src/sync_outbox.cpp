@@ -1,6 +1,7 @@
 #include "sync_outbox.h"
 
 #include <algorithm>
+#include <map>
 
 #include "args.h"
 #include "feed_limits.h"
@@ -153,7 +154,8 @@ Result<std::string> sync_collect(Connection& conn, std::string_view user_id,
 
   std::string user_text;
   json_write_string(user_text, user_id);
-  std::string rows = "{", sent = "{";
+  // Per table, kept by name: the members are written in the byte order of the names.
+  std::map<std::string_view, std::pair<std::string, std::string>> table_texts;
   std::int64_t held_back = 0, held_imports = 0, no_address = 0;
   for (const SyncTable* t : tables) {
     const auto& columns = t->columns;
@@ -165,9 +167,7 @@ Result<std::string> sync_collect(Connection& conn, std::string_view user_id,
     const auto order = member_order(*t);
     std::vector<std::string> column_names;
     for (auto c : columns) column_names.emplace_back(std::string(t->name) + "." + std::string(c));
-    if (rows.size() > 1) rows += ',', sent += ',';
-    write_member_name(rows, t->name);
-    write_member_name(sent, t->name);
+    auto& [rows, sent] = table_texts[t->name];
     rows += '[';
     sent += '[';
     bool first = true;
@@ -223,6 +223,14 @@ Result<std::string> sync_collect(Connection& conn, std::string_view user_id,
     }
     rows += ']';
     sent += ']';
+  }
+  std::string rows = "{", sent = "{";
+  for (const auto& [name, texts] : table_texts) {
+    if (rows.size() > 1) rows += ',', sent += ',';
+    write_member_name(rows, name);
+    rows += texts.first;
+    write_member_name(sent, name);
+    sent += texts.second;
   }
   rows += '}';
   sent += '}';

@@ -176,6 +176,21 @@ TEST_F(SyncMergeFeeds, AnAddressTheFeedCodeRefusesIsStoredEmpty) {
   EXPECT_EQ(number("PRAGMA secure_delete"), 0);
 }
 
+TEST_F(SyncMergeFeeds, AFailedApplyRestoresTheConnectionSettings) {
+  local_feed("https://a.example/x.ics", "2025-03-01T00:00:00.000Z", "2025-03-06T00:00:00.000Z", nullptr, 0);
+  const std::string before = row();
+  Json inbox = inbox_rows("feeds", {pulled_feed("", "2025-03-01T00:00:00.000Z", "2025-03-07T00:00:00.000Z",
+                                                "2025-03-07T00:00:00.000Z")});
+  inbox["cursors"] = 5;
+  fail("sync.apply", {{"user_id", "u1"}, {"inbox", inbox}});
+  EXPECT_EQ(row(), before);
+  EXPECT_EQ(number("PRAGMA secure_delete"), 0);
+  EXPECT_EQ(number("PRAGMA foreign_keys"), 1);
+  exec("PRAGMA secure_delete = 1");
+  pull(pulled_feed("https://a.example/x.ics", "2025-03-01T00:00:00.000Z", "2025-03-08T00:00:00.000Z", nullptr));
+  EXPECT_EQ(number("PRAGMA secure_delete"), 1);
+}
+
 TEST_F(SyncMergeFeeds, APullThatKeepsEveryAddressLeavesTheLog) {
   local_feed("https://a.example/x.ics", "2025-03-01T00:00:00.000Z", "2025-03-06T00:00:00.000Z", nullptr, 0);
   pull(pulled_feed("https://a.example/x.ics", "2025-03-01T00:00:00.000Z", "2025-03-07T00:00:00.000Z", nullptr));

@@ -84,6 +84,16 @@ TEST_F(SyncOutbox, RowObjectsAndSentEntries) {
   EXPECT_EQ(sent[1], row["updated_at"]);
   EXPECT_EQ(sent[2], number("SELECT local_rev FROM tasks WHERE id = '" + id + "'"));
   EXPECT_EQ(out["pristine_starter"], false);
+  // Every table's members come in the byte order of their names, as the command writer orders them.
+  exec("INSERT INTO feeds (id, name, url, source, sort_order) VALUES ('f', 'n', 'https://a.example/', 's', 0)");
+  exec("INSERT INTO feed_links (id, kind, source, item_key, feed_id) VALUES ('l', 'link', 's', 'k', 'f')");
+  exec("INSERT INTO strikes (id, task_id, created_at) VALUES ('s', '" + id + "', '2026-01-01T00:00:00+00:00')");
+  call("set_meta", {{"key", "theme"}, {"value", "dark"}});
+  const std::string all =
+      call("sync.collect", {{"user_id", "u1"}, {"tables", {"genres", "tasks", "strikes", "feeds", "feed_links"}}})
+          .result;
+  EXPECT_EQ(all, json_write(Json::parse(all)));
+  EXPECT_EQ(Json::parse(all)["rows"]["feed_links"].size(), 1u);
   // Collecting writes nothing into the rows.
   EXPECT_EQ(dirty("tasks", id), 1);
 }
