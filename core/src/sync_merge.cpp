@@ -72,6 +72,12 @@ Result<std::optional<LocalRow>> read_local(Statement& select, const SqlValue& id
   return std::optional<LocalRow>(std::move(row));
 }
 
+std::size_t index_of(const std::vector<std::string_view>& data, std::string_view c) {
+  for (std::size_t i = 0; i < data.size(); ++i)
+    if (data[i] == c) return i;
+  return data.size();
+}
+
 // The pulled values of the data columns, as they would be stored.
 Result<std::vector<Json>> pulled_values(const SyncTable& table, const std::vector<std::string_view>& data,
                                         const Json& row, std::optional<std::int32_t> now) {
@@ -93,24 +99,18 @@ Result<std::vector<Json>> pulled_values(const SyncTable& table, const std::vecto
     }
     if (c == "deleted_at") deleted_index = i;
   }
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    const std::string_view c = data[i];
+  if (table.name == "feeds") {
     // An address the feed code would refuse is not kept.
-    if (table.name == "feeds" && c == "url" && values[i].is_string() && !values[i].get_ref<const std::string&>().empty() &&
-        !feeds_normalize_url(values[i].get_ref<const std::string&>()).ok())
-      values[i] = "";
+    Json& url = values[index_of(data, "url")];
+    if (url.is_string() && !url.get_ref<const std::string&>().empty() &&
+        !feeds_normalize_url(url.get_ref<const std::string&>()).ok())
+      url = "";
   }
   if (deleted_index < data.size() && !values[deleted_index].is_null()) {
     for (std::size_t i = 0; i < data.size(); ++i)
       if (data[i] == "url" || data[i] == "name" || data[i] == "title" || data[i] == "description") values[i] = "";
   }
   return values;
-}
-
-std::size_t index_of(const std::vector<std::string_view>& data, std::string_view c) {
-  for (std::size_t i = 0; i < data.size(); ++i)
-    if (data[i] == c) return i;
-  return data.size();
 }
 
 enum class Decision { Keep, Write };
