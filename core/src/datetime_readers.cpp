@@ -308,7 +308,7 @@ std::string sync_utc_text(SysMicros instant) {
   const date::year_month_day ymd(day);
   const auto since = instant - day;
   const auto total_ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
-  char buf[40];
+  char buf[128];
   std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ", static_cast<int>(ymd.year()),
                 static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
                 static_cast<long long>(total_ms / 3600000), static_cast<long long>(total_ms / 60000 % 60),
