@@ -284,3 +284,67 @@ Result<std::optional<SysMicros>> sync_read_iso_time(const Json& value, std::opti
 }
 
 }  // namespace orvane
+
+namespace orvane {
+
+namespace {
+
+std::int32_t naive_offset(std::optional<std::int32_t> now_offset_s) {
+  if (now_offset_s) return *now_offset_s;
+  const auto secs = date::floor<std::chrono::seconds>(timeutil_clock_now()).time_since_epoch().count();
+  return timeutil_local_offset_at(secs).value_or(0);
+}
+
+bool in_years_1_to_9999(SysMicros instant) {
+  const auto first = SysMicros(date::sys_days(date::year(1) / 1 / 1));
+  const auto end = SysMicros(date::sys_days(date::year(10000) / 1 / 1));
+  return instant >= first && instant < end;
+}
+
+}  // namespace
+
+std::string sync_utc_text(SysMicros instant) {
+  const auto day = date::floor<date::days>(instant);
+  const date::year_month_day ymd(day);
+  const auto since = instant - day;
+  const auto total_ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ", static_cast<int>(ymd.year()),
+                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                static_cast<long long>(total_ms / 3600000), static_cast<long long>(total_ms / 60000 % 60),
+                static_cast<long long>(total_ms / 1000 % 60), static_cast<long long>(total_ms % 1000));
+  return buf;
+}
+
+Result<std::optional<std::int32_t>> sync_args_now(const Json& args) {
+  if (!args.is_object()) return std::optional<std::int32_t>();
+  auto it = args.find("now");
+  if (it == args.end() || it->is_null()) return std::optional<std::int32_t>();
+  if (!it->is_string()) return core_error_bad_arguments("'now' must be ISO text");
+  ORV_ASSIGN(AwareTime now, timeutil_parse_iso(it->get_ref<const std::string&>(), 0));
+  return std::optional<std::int32_t>(now.offset_s);
+}
+
+Result<std::optional<std::string>> sync_remote_time(const Json& value, bool utc,
+                                                    std::optional<std::int32_t> now_offset_s) {
+  ORV_ASSIGN(std::optional<SysMicros> instant, sync_read_iso_time(value, now_offset_s));
+  if (!instant) return std::optional<std::string>();
+  if (utc) return std::optional<std::string>(sync_utc_text(*instant));
+  const auto secs = date::floor<std::chrono::seconds>(*instant).time_since_epoch().count();
+  const std::int32_t offset = timeutil_local_offset_at(secs).value_or(naive_offset(now_offset_s));
+  if (offset >= 86400 || offset <= -86400) return core_error_overflow("date value out of range");
+  const AwareTime local{*instant, offset};
+  if (!in_years_1_to_9999(SysMicros(local.wall().time_since_epoch())))
+    return core_error_overflow("date value out of range");
+  return std::optional<std::string>(timeutil_isoformat(local));
+}
+
+Result<std::optional<std::string>> sync_cursor_back(const Json& value, std::optional<std::int32_t> now_offset_s) {
+  ORV_ASSIGN(std::optional<SysMicros> instant, sync_read_iso_time(value, now_offset_s));
+  if (!instant) return std::optional<std::string>();
+  const SysMicros earlier = *instant - std::chrono::seconds(10);
+  if (!in_years_1_to_9999(earlier)) return core_error_overflow("date value out of range");
+  return std::optional<std::string>(sync_utc_text(earlier));
+}
+
+}  // namespace orvane

@@ -26,3 +26,18 @@ Result<BackupDateTime> backup_parse_datetime(std::string_view text, std::int32_t
 Result<std::optional<SysMicros>> sync_read_iso_time(const Json& value, std::optional<std::int32_t> now_offset_s);
 
 }  // namespace orvane
+
+namespace orvane {
+
+// Server time text: UTC as YYYY-MM-DDTHH:MM:SS.mmmZ (milliseconds rounded down).
+std::string sync_utc_text(SysMicros instant);
+// The offset of a command's `now`: none when absent or null; text read with offset 0 when it
+// has none; any other value is refused.
+Result<std::optional<std::int32_t>> sync_args_now(const Json& args);
+// A server time as the library stores it: server time text, or local ISO text with offset.
+Result<std::optional<std::string>> sync_remote_time(const Json& value, bool utc,
+                                                    std::optional<std::int32_t> now_offset_s);
+// A pull cursor moved back by the overlap of ten seconds; none for a value that is not truthy.
+Result<std::optional<std::string>> sync_cursor_back(const Json& value, std::optional<std::int32_t> now_offset_s);
+
+}  // namespace orvane

@@ -1,9 +1,12 @@
 #include "schema.h"
 
+#include <algorithm>
+
 #include "args.h"
 #include "meta.h"
 #include "safety.h"
 #include "sync_cursors.h"
+#include "sync_revisions.h"
 #include "timeutil.h"
 
 namespace orvane {
@@ -298,6 +301,7 @@ Status db_migrate(Connection& conn) {
   ORV_ASSIGN(auto feed_columns, db_table_columns(conn, "feeds"));
   ORV_TRY(add_column_if_absent(conn, "feeds", feed_columns, "added_at", "TEXT"));
   ORV_TRY(sync_migration(conn));
+  ORV_TRY(db_add_local_revisions(conn));
   ORV_TRY(reset_prefs_cursor(conn));
   ORV_TRY(repair_dst_dues(conn));
   ORV_TRY(db_scrub_deleted_text(conn));
@@ -315,6 +319,11 @@ Status db_migrate(Connection& conn) {
 Result<int> db_update_keep_stamp(Connection& conn, std::string_view table, std::string_view id,
                                  const ColumnValues& columns, bool mark_dirty) {
   if (columns.empty()) return 0;
+  // Names reach the SQL text: only synced tables and their tracked columns pass.
+  const auto& allowed = db_tracked_columns(table);
+  for (const auto& column : columns)
+    if (std::find(allowed.begin(), allowed.end(), column.first) == allowed.end())
+      return core_error_value("not a synced column: " + std::string(table) + "." + column.first);
   std::string sql = "UPDATE " + std::string(table) + " SET ";
   std::vector<SqlValue> params;
   for (std::size_t i = 0; i < columns.size(); ++i) {

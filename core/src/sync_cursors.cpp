@@ -347,3 +347,45 @@ std::string sync_json_text(const CursorList& cursors) {
 }
 
 }  // namespace orvane
+
+namespace orvane {
+
+JsonTree json_value_tree(const Json& value) {
+  // Both types share the parser's number kinds, so a text round trip keeps every value; the
+  // object's byte-ordered keys become the tree's member order.
+  return JsonTree::parse(json_write(value), nullptr, /*allow_exceptions=*/false);
+}
+
+Result<CursorList> sync_inbox_cursors(const Json& inbox) {
+  CursorList out;
+  if (!inbox.is_object()) return out;
+  auto it = inbox.find("cursors");
+  if (it == inbox.end() || it->is_null()) return out;
+  if (it->is_object()) {
+    for (const auto& [name, value] : it->items()) out.emplace_back(name, json_value_tree(value));
+    return out;
+  }
+  if (!it->is_array()) return core_error_bad_arguments("inbox.cursors must be an object or a list of pairs");
+  for (const auto& pair : *it) {
+    if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string())
+      return core_error_bad_arguments("inbox.cursors pairs must be [table, cursor]");
+    sync_merge_cursors(out, CursorList{{pair[0].get<std::string>(), json_value_tree(pair[1])}});
+  }
+  return out;
+}
+
+void sync_merge_cursors(CursorList& stored, CursorList incoming) {
+  for (auto& [name, value] : incoming) {
+    bool replaced = false;
+    for (auto& entry : stored) {
+      if (entry.first == name) {
+        entry.second = std::move(value);
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) stored.emplace_back(std::move(name), std::move(value));
+  }
+}
+
+}  // namespace orvane

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "json_io.h"
 #include "result.h"
 #include "sql.h"
 
@@ -23,5 +24,13 @@ Result<CursorList> sync_load_cursors(Connection& conn);
 // bare NaN / Infinity / -Infinity.
 std::string sync_json_text(const JsonTree& value);
 std::string sync_json_text(const CursorList& cursors);  // written as one object
+
+// The new cursors an inbox brings: an object's members in name order, or [table, cursor] pairs
+// in their own order (a repeated name keeps its first place and its last value).
+Result<CursorList> sync_inbox_cursors(const Json& inbox);
+// Each new cursor replaces the stored one of its name in place, or is appended.
+void sync_merge_cursors(CursorList& stored, CursorList incoming);
+// A command-protocol value as a cursor value.
+JsonTree json_value_tree(const Json& value);
 
 }  // namespace orvane

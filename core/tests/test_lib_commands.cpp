@@ -113,8 +113,6 @@ TEST_F(LibCommands, SmallCommands) {
   EXPECT_EQ(add_task("two"), "b");
   EXPECT_EQ(add_task("three").size(), 36u);
   EXPECT_EQ(fail("foo").display(), "unknown method: foo");
-  // Sync and backup answer as a missing service until they are built.
-  EXPECT_EQ(fail("sync.collect", {{"user_id", "u"}}).kind, ErrorKind::UnknownMethod);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ TEST(Schema, NewFileGetsEverything) {
   ASSERT_TRUE(lib);
   auto& c = lib->conn;
   EXPECT_EQ(query_int(c, "PRAGMA user_version"), 4);
-  EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 10);
+  EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 15);
   EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'feed_links_item'"), 1);
   EXPECT_EQ(query_text(c, "SELECT value FROM meta WHERE key = 'dst_dues_repaired'"), "0");
   auto feeds = db_table_columns(c, "feeds");
@@ -23,8 +23,9 @@ TEST(Schema, NewFileGetsEverything) {
   EXPECT_EQ(feeds->back(), "server_state");
   auto tasks = db_table_columns(c, "tasks");
   ASSERT_TRUE(tasks.ok());
-  std::vector<std::string> tail(tasks->end() - 5, tasks->end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"is_project", "parent_id", "updated_at", "deleted_at", "dirty"}));
+  std::vector<std::string> tail(tasks->end() - 6, tasks->end());
+  EXPECT_EQ(tail,
+            (std::vector<std::string>{"is_project", "parent_id", "updated_at", "deleted_at", "dirty", "local_rev"}));
   for (const auto& e : fs::directory_iterator(dir.path()))
     EXPECT_EQ(e.path().filename().string().find(".pre-"), std::string::npos);
 }
@@ -94,6 +95,14 @@ TEST(Schema, QuietWriteKeepsStamp) {
   EXPECT_EQ(query_text(c, "SELECT name || color || updated_at || dirty FROM genres WHERE id = 'g'"), "Renamed#000stamp1");
   ASSERT_TRUE(db_update_keep_stamp(c, "genres", "g", {{"name", sql_text("Again")}}, false).ok());
   EXPECT_EQ(query_text(c, "SELECT updated_at || dirty FROM genres WHERE id = 'g'"), "stamp1");
+  // Names that are not synced columns of a synced table never reach the statement.
+  for (auto [table, column] : {std::pair{"genres", "name = name; DROP TABLE tasks; --"}, std::pair{"genres", "dirty"},
+                               std::pair{"meta", "value"}, std::pair{"genres; --", "name"}}) {
+    auto refused = db_update_keep_stamp(c, table, "g", {{column, sql_text("x")}}, true);
+    ASSERT_FALSE(refused.ok()) << table << "." << column;
+    EXPECT_EQ(refused.error().kind, ErrorKind::Value);
+  }
+  EXPECT_EQ(query_text(c, "SELECT name FROM genres WHERE id = 'g'"), "Again");
   EXPECT_EQ(db_scrub_clause("tasks"), ", title = '', description = ''");
   EXPECT_EQ(db_scrub_clause("strikes"), "");
 }
@@ -140,7 +149,7 @@ TEST(Schema, UpgradeFromVersion3AndNoSecondCopy) {
     EXPECT_EQ(query_text(c, "SELECT updated_at FROM tasks WHERE id = 't2'"), "2025-02-01T10:00:01+01:00");
     // A signed-in account keeps imports clean; links are not re-marked.
     EXPECT_EQ(query_int(c, "SELECT dirty FROM feed_links"), 0);
-    EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 10);
+    EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 15);
   }
   const auto copy = dir / "x.db.pre-7.0-schema3.bak";
   ASSERT_TRUE(fs::exists(copy));

@@ -186,3 +186,50 @@ TEST(SyncJsonText, WritesACursorListAsOneObjectInListOrder) {
 
 }  // namespace
 }  // namespace orvane
+
+namespace orvane {
+namespace {
+
+TEST(SyncInboxCursors, ObjectsAndPairs) {
+  struct Case {
+    Json inbox;
+    const char* merged;  // the stored {"tasks": "A", "genres": "B"} after merging
+  };
+  const Case cases[] = {
+      {Json::object(), R"({"tasks": "A", "genres": "B"})"},
+      {5, R"({"tasks": "A", "genres": "B"})"},
+      {{{"cursors", nullptr}}, R"({"tasks": "A", "genres": "B"})"},
+      // Object members come in name order.
+      {{{"cursors", {{"tasks", "D"}, {"feeds", "C"}, {"a", Json::array({1, 2.5, true, nullptr})}}}},
+       R"({"tasks": "D", "genres": "B", "a": [1, 2.5, true, null], "feeds": "C"})"},
+      {{{"cursors", Json::array({Json::array({"tasks", "X"}), Json::array({"x", 1}), Json::array({"tasks", "Y"})})}},
+       R"({"tasks": "Y", "genres": "B", "x": 1})"},
+      {{{"cursors", {{"big", Json::parse("18446744073709551615")}}}},
+       R"({"tasks": "A", "genres": "B", "big": 18446744073709551615})"},
+  };
+  for (const auto& c : cases) {
+    auto incoming = sync_inbox_cursors(c.inbox);
+    ASSERT_TRUE(incoming.ok()) << c.inbox.dump();
+    CursorList stored = {{"tasks", "A"}, {"genres", "B"}};
+    sync_merge_cursors(stored, std::move(*incoming));
+    EXPECT_EQ(sync_json_text(stored), c.merged);
+  }
+}
+
+TEST(SyncInboxCursors, MalformedCursors) {
+  const Json bad_pairs[] = {Json::array({Json::array({"tasks"})}), Json::array({Json::array({1, "x"})}),
+                            Json::array({"tasks"}), Json::array({Json::array({"a", "b", "c"})})};
+  for (const auto& cursors : bad_pairs) {
+    auto r = sync_inbox_cursors(Json{{"cursors", cursors}});
+    ASSERT_FALSE(r.ok()) << cursors.dump();
+    EXPECT_EQ(r.error().display(), "bad arguments: inbox.cursors pairs must be [table, cursor]");
+  }
+  for (const Json& cursors : {Json(5), Json("x"), Json(true)}) {
+    auto r = sync_inbox_cursors(Json{{"cursors", cursors}});
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().display(), "bad arguments: inbox.cursors must be an object or a list of pairs");
+  }
+}
+
+}  // namespace
+}  // namespace orvane

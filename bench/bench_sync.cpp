@@ -1,0 +1,100 @@
+// Sync bookkeeping on a library of 10,000 tasks: collecting them all as dirty rows, and
+// applying a pulled inbox of 10,000 new rows, JSON in and out included.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "command_frame.h"
+#include "json_io.h"
+#include "library.h"
+#include "store_genres.h"
+
+namespace fs = std::filesystem;
+using namespace orvane;
+
+namespace {
+
+constexpr int kRows = 10000;
+
+struct BenchLibrary {
+  fs::path dir;
+  std::unique_ptr<Library> lib;
+
+  BenchLibrary() {
+    dir = fs::temp_directory_path() / ("orvane-bench-sync-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    auto opened = library_open(dir / "lib.db", "1.0.0");
+    if (opened.ok()) lib = std::move(opened).value();
+  }
+  ~BenchLibrary() {
+    lib.reset();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  void exec(const std::string& sql) {
+    if (!lib->conn.exec(sql).ok()) std::fprintf(stderr, "failed: %s\n", sql.c_str());
+  }
+  bool call(const char* method, const std::string& args) {
+    auto out = lib_call(*lib, method, args);
+    if (!out.ok()) std::fprintf(stderr, "%s failed: %s\n", method, out.error().display().c_str());
+    return out.ok();
+  }
+};
+
+void insert_dirty_tasks(BenchLibrary& b) {
+  const std::string list = db_starter_list_id("Personal");
+  b.exec("BEGIN");
+  b.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kRows) +
+         ") INSERT INTO tasks (id, genre_id, title, description, minutes, due_at, created_at, sort_order) "
+         "SELECT 'task-' || i, '" + list + "', 'Task number ' || i, 'Some notes about task ' || i, 30 + i % 60, "
+         "'2026-05-' || printf('%02d', 1 + i % 28) || 'T17:00:00+02:00', '2026-04-01T09:00:00+02:00', i FROM n");
+  b.exec("COMMIT");
+}
+
+std::string inbox_args() {
+  const std::string list = db_starter_list_id("Personal");
+  std::string rows;
+  for (int i = 0; i < kRows; ++i) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf,
+                  "%s{\"id\":\"pulled-%d\",\"genre_id\":\"%s\",\"title\":\"Pulled task %d\",\"description\":\"notes\","
+                  "\"minutes\":%d,\"due_at\":\"2026-05-%02dT15:00:00.000Z\",\"completed\":false,\"completed_at\":null,"
+                  "\"created_at\":\"2026-04-01T07:00:00.000Z\",\"sort_order\":%d,\"is_project\":false,"
+                  "\"parent_id\":null,\"updated_at\":\"2026-05-01T10:00:%02d.%03dZ\",\"deleted_at\":null,"
+                  "\"user_id\":\"u1\"}",
+                  i ? "," : "", i, list.c_str(), i, 30 + i % 60, 1 + i % 28, i, i % 60, i % 1000);
+    rows += buf;
+  }
+  return "{\"user_id\":\"u1\",\"now\":\"2026-05-06T15:00:00+02:00\",\"inbox\":{\"rows\":{\"tasks\":[" + rows +
+         "]},\"cursors\":{\"tasks\":\"2026-05-01T10:00:59.999Z\"}}}";
+}
+
+void BM_SyncCollect10k(benchmark::State& state) {
+  BenchLibrary b;
+  insert_dirty_tasks(b);
+  for (auto _ : state) {
+    if (!b.call("sync.collect", "{\"user_id\":\"u1\"}")) state.SkipWithError("collect failed");
+  }
+}
+BENCHMARK(BM_SyncCollect10k)->Unit(benchmark::kMillisecond);
+
+void BM_SyncApply10k(benchmark::State& state) {
+  BenchLibrary b;
+  const std::string args = inbox_args();
+  for (auto _ : state) {
+    state.PauseTiming();
+    b.exec("DELETE FROM tasks");
+    b.exec("DELETE FROM meta WHERE key IN ('sync_cursors', 'sync_user_id')");
+    state.ResumeTiming();
+    if (!b.call("sync.apply", args)) state.SkipWithError("apply failed");
+  }
+  state.counters["rows"] = kRows;
+}
+BENCHMARK(BM_SyncApply10k)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

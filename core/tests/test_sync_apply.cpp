@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "command_frame.h"
+#include "schema.h"
+#include "sync_test_support.h"
+
+namespace orvane::testing {
+namespace {
+
+class SyncApply : public SyncTest {
+ protected:
+  // Collects and applies the outbox with an empty inbox.
+  Json push_all() {
+    Json out = collect({{"tables", {"genres", "tasks", "strikes", "feeds", "feed_links"}}});
+    return apply({{"outbox", out}});
+  }
+  std::string cursors() { return call("sync.cursors").result; }
+};
+
+TEST_F(SyncApply, RoundTripLeavesNothingPending) {
+  add_task("one");
+  add_task("two");
+  call("set_meta", {{"key", "theme"}, {"value", "dark"}});
+  EXPECT_GT(value("pending_changes").get<int>(), 0);
+  Json out = collect({{"tables", {"genres", "tasks", "strikes", "feeds", "feed_links"}}});
+  CallOutput applied = apply_call({{"outbox", out}});
+  Json result = Json::parse(applied.result);
+  EXPECT_EQ(result["pushed"], 5);  // two lists, two tasks, one preference
+  EXPECT_EQ(result["pulled"], 0);
+  EXPECT_EQ(result["clear_undo"], false);
+  EXPECT_EQ(result["changed_prefs"], Json::array());
+  EXPECT_TRUE(applied.events.empty());
+  EXPECT_EQ(value("pending_changes"), 0);
+  Json again = collect();
+  EXPECT_EQ(again["rows"]["tasks"], Json::array());
+  EXPECT_EQ(again["prefs"], Json::array());
+  EXPECT_EQ(text("SELECT value FROM meta WHERE key = 'sync_user_id'"), "u1");
+  EXPECT_EQ(value("library_owner"), "u1");
+  EXPECT_EQ(cursors(), "{}");
+}
+
+// A quiet write of the calendar code keeps the stamp; it must not be marked sent.
+TEST_F(SyncApply, AWriteBetweenCollectAndApplyStaysDirty) {
+  const std::string quiet = add_task("quiet");
+  const std::string edited = add_task("edited");
+  const std::string untouched = add_task("untouched");
+  Json out = collect({{"tables", {"tasks"}}});
+  const std::string stamp = text("SELECT updated_at FROM tasks WHERE id = '" + quiet + "'");
+  auto written = db_update_keep_stamp(conn(), "tasks", quiet, {{"title", sql_text("from the calendar")}}, true);
+  ASSERT_TRUE(written.ok());
+  EXPECT_EQ(text("SELECT updated_at FROM tasks WHERE id = '" + quiet + "'"), stamp);
+  call("update_task", {{"task_id", edited}, {"title", "renamed"}, {"now", "2026-03-01T10:00:00+01:00"}});
+  apply({{"outbox", out}});
+  EXPECT_EQ(dirty("tasks", quiet), 1);
+  EXPECT_EQ(dirty("tasks", edited), 1);
+  EXPECT_EQ(dirty("tasks", untouched), 0);
+  Json next = collect({{"tables", {"tasks"}}});
+  ASSERT_EQ(next["rows"]["tasks"].size(), 2u);
+  EXPECT_EQ(next["rows"]["tasks"][0]["title"], "from the calendar");
+  apply({{"outbox", next}});
+  EXPECT_EQ(number("SELECT COUNT(*) FROM tasks WHERE dirty = 1"), 0);
+}
+
+TEST_F(SyncApply, SentEntriesWithoutRevisionCompareTheStampOnly) {
+  const std::string id = add_task("t");
+  const std::string stamp = text("SELECT updated_at FROM tasks WHERE id = '" + id + "'");
+  apply({{"outbox", {{"sent", {{"tasks", Json::array({Json::array({id, "2020-01-01T00:00:00.000Z"})})}}}}}});
+  EXPECT_EQ(dirty("tasks", id), 1);
+  apply({{"outbox", {{"sent", {{"tasks", Json::array({Json::array({id, stamp})})}}}}}});
+  EXPECT_EQ(dirty("tasks", id), 0);
+}
+
+TEST_F(SyncApply, PulledRowsAgainstLocalRowsInBothOrders) {
+  ScopedTz tz("UTC");
+  struct Case {
+    const char* name;
+    const char* local_stamp;
+    int local_dirty;
+    const char* pulled_stamp;
+    const char* pulled_title;
+    const char* stored_stamp;  // nullptr: the pulled row loses
+  };
+  const Case cases[] = {
+      {"pulled later", "2026-02-01T10:00:00.000Z", 1, "2026-02-01T10:00:01.000Z", "remote", "2026-02-01T10:00:01.000Z"},
+      {"pulled earlier", "2026-02-01T10:00:00.000Z", 0, "2026-02-01T09:00:00.000Z", "remote", nullptr},
+      // The same instant in another offset: equal stamps, and the stored stamp is the server form.
+      {"equal, clean, differs", "2026-02-01T10:00:00.000Z", 0, "2026-02-01T11:00:00+01:00", "remote",
+       "2026-02-01T10:00:00.000Z"},
+      {"equal, dirty", "2026-02-01T10:00:00.000Z", 1, "2026-02-01T10:00:00.000Z", "remote", nullptr},
+      {"equal, clean, same", "2026-02-01T10:00:00.000Z", 0, "2026-02-01T10:00:00.000Z", "local", nullptr},
+  };
+  for (const auto& c : cases) {
+    exec("DELETE FROM tasks");
+    exec(std::string("INSERT INTO tasks (id, genre_id, title, description, minutes, created_at, sort_order, "
+                     "completed, is_project, updated_at, dirty) VALUES ('t', '") +
+         personal() + "', 'local', 'd', 30, '2026-01-01T10:00:00+00:00', 5, 0, 0, '" + c.local_stamp + "', " +
+         std::to_string(c.local_dirty) + ")");
+    CallOutput out = apply_call({{"inbox", inbox_rows("tasks", {pulled_task("t", c.pulled_stamp, c.pulled_title)})}});
+    Json result = Json::parse(out.result);
+    const bool written = c.stored_stamp != nullptr;
+    EXPECT_EQ(result["pulled"], written ? 1 : 0) << c.name;
+    EXPECT_EQ(result["clear_undo"], written) << c.name;
+    EXPECT_EQ(out.events, (written ? Events{"genres_changed", "tasks_changed", "changed"} : Events{})) << c.name;
+    EXPECT_EQ(text("SELECT title FROM tasks"), written ? "remote" : "local") << c.name;
+    EXPECT_EQ(text("SELECT updated_at FROM tasks"), written ? c.stored_stamp : c.local_stamp) << c.name;
+    EXPECT_EQ(number("SELECT dirty FROM tasks"), written ? 0 : c.local_dirty) << c.name;
+  }
+}
+
+TEST_F(SyncApply, ALocalEditAfterAPullWinsTheNextRound) {
+  ScopedTz tz("UTC");
+  apply({{"inbox", inbox_rows("tasks", {pulled_task("t", "2026-02-01T10:00:00.000Z", "remote")})}});
+  EXPECT_EQ(dirty("tasks", "t"), 0);
+  EXPECT_EQ(text("SELECT created_at FROM tasks"), "2026-01-01T10:00:00+00:00");
+  call("update_task", {{"task_id", "t"}, {"title", "mine"}, {"now", "2026-03-01T10:00:00+01:00"}});
+  // The same remote copy again, and an older edit from elsewhere: the local edit stays.
+  apply({{"inbox", inbox_rows("tasks", {pulled_task("t", "2026-02-01T10:00:00.000Z", "remote"),
+                                        pulled_task("t", "2026-02-02T10:00:00.000Z", "older elsewhere")})}});
+  EXPECT_EQ(text("SELECT title FROM tasks"), "mine");
+  EXPECT_EQ(dirty("tasks", "t"), 1);
+}
+
+TEST_F(SyncApply, TombstonesAreBlankedAndRevivalsComeBack) {
+  ScopedTz tz("UTC");
+  apply({{"inbox", inbox_rows("tasks", {pulled_task("t", "2026-02-01T10:00:00.000Z", "secret")})}});
+  Json gone = pulled_task("t", "2026-02-02T10:00:00.000Z", "secret");
+  gone["deleted_at"] = "2026-02-02T10:00:00.000Z";
+  apply({{"inbox", inbox_rows("tasks", {gone})}});
+  EXPECT_EQ(text("SELECT title || '|' || description || '|' || deleted_at FROM tasks"),
+            "||2026-02-02T10:00:00.000Z");
+  EXPECT_TRUE(value("tasks").empty());
+  apply({{"inbox", inbox_rows("tasks", {pulled_task("t", "2026-02-03T10:00:00.000Z", "back")})}});
+  EXPECT_EQ(text("SELECT title FROM tasks WHERE deleted_at IS NULL"), "back");
+  EXPECT_EQ(dirty("tasks", "t"), 0);
+  // A stale tombstone does not remove a newer row.
+  apply({{"inbox", inbox_rows("tasks", {gone})}});
+  EXPECT_EQ(text("SELECT title FROM tasks WHERE deleted_at IS NULL"), "back");
+}
+
+TEST_F(SyncApply, HeldBackRowsStayPendingAcrossRounds) {
+  const std::string id = add_task("t");
+  exec("UPDATE tasks SET minutes = -1 WHERE id = '" + id + "'");
+  push_all();
+  EXPECT_EQ(dirty("tasks", id), 1);
+  EXPECT_EQ(value("pending_changes"), 1);
+  EXPECT_EQ(collect({{"tables", {"tasks"}}})["held_back"], 1);
+}
+
+// Rows that cannot be read are skipped; the rest of the batch is written and the cursor moves.
+TEST_F(SyncApply, HostileRowsAreSkippedAndTheCursorAdvances) {
+  ScopedTz tz("UTC");
+  const std::string mine = add_task("mine");
+  const std::string mine_title = text("SELECT title FROM tasks WHERE id = '" + mine + "'");
+  auto with = [](Json row, const char* member, Json v) {
+    row[member] = std::move(v);
+    return row;
+  };
+  Json base = pulled_task("x", "2026-02-01T10:00:00.000Z", "bad");
+  Json no_id = base;
+  no_id.erase("id");
+  Json no_stamp = base;
+  no_stamp.erase("updated_at");
+  Json rows = Json::array({
+      5,
+      "text",
+      no_id,
+      no_stamp,
+      with(base, "updated_at", "yesterday"),
+      with(base, "updated_at", 12),
+      with(base, "due_at", "0001-01-01T00:00:00+01:00"),
+      with(base, "minutes", Json::parse("18446744073709551615")),
+      with(base, "minutes", {{"$bigint", "123456789012345678901234567890"}}),
+      with(base, "id", {{"$bigint", "123456789012345678901234567890"}}),
+      with(base, "title", Json::array({1})),
+      with(base, "title", nullptr),  // NOT NULL column
+      with(pulled_task(mine, "2030-01-01T00:00:00.000Z", "x"), "sort_order", Json::object({{"a", 1}})),
+      pulled_task("good", "2026-02-01T10:00:00.000Z", "good"),
+  });
+  Json inbox = {{"rows", {{"tasks", rows}, {"notes", {{{"id", "n"}}}}}},
+                {"cursors", {{"tasks", "2026-02-01T10:00:00.000Z"}}}};
+  Json result = apply({{"inbox", inbox}});
+  EXPECT_EQ(result["pulled"], 1);
+  EXPECT_EQ(text("SELECT group_concat(id) FROM tasks WHERE id != '" + mine + "'"), "good");
+  EXPECT_EQ(text("SELECT title FROM tasks WHERE id = '" + mine + "'"), mine_title);
+  EXPECT_EQ(dirty("tasks", mine), 1);
+  EXPECT_EQ(cursors(), R"({"tasks": "2026-02-01T10:00:00.000Z"})");
+  EXPECT_EQ(number("PRAGMA foreign_keys"), 1);
+}
+
+// Text that is not UTF-8 never reaches the library: the command is refused as it arrives.
+TEST_F(SyncApply, InvalidUtf8IsRefusedBeforeAnythingIsWritten) {
+  const std::string before = dump();
+  auto out = lib_call(*lib, "sync.apply",
+                      "{\"user_id\":\"u1\",\"inbox\":{\"rows\":{\"tasks\":[{\"id\":\"\xff\",\"updated_at\":\"x\"}]}}}");
+  ASSERT_FALSE(out.ok());
+  EXPECT_EQ(out.error().kind, ErrorKind::Value);
+  EXPECT_EQ(dump(), before);
+}
+
+TEST_F(SyncApply, AFailedApplyChangesNothingAndKeepsTheCursor) {
+  ScopedTz tz("UTC");
+  apply({{"inbox", {{"cursors", {{"tasks", "2026-01-01T00:00:00.000Z"}}}}}});
+  const std::string id = add_task("t");
+  Json out = collect({{"tables", {"tasks"}}});
+  const std::string before = dump();
+  const std::string cursor_before = cursors();
+  struct Case {
+    Json args;
+    ErrorKind kind;
+    const char* message;
+  };
+  const Json good_rows = inbox_rows("tasks", {pulled_task("new", "2026-02-01T10:00:00.000Z", "n")})["rows"];
+  const Case cases[] = {
+      {{{"outbox", out}, {"inbox", {{"rows", good_rows}, {"cursors", 5}}}},
+       ErrorKind::Value,
+       "bad arguments: inbox.cursors must be an object or a list of pairs"},
+      {{{"outbox", out}, {"inbox", {{"rows", good_rows}, {"cursors", Json::array({Json::array({"tasks", "x", "y"})})}}}},
+       ErrorKind::Value,
+       "bad arguments: inbox.cursors pairs must be [table, cursor]"},
+      {{{"outbox", out}, {"inbox", {{"rows", {{"tasks", 5}}}}}}, ErrorKind::Type, "'int' object is not iterable"},
+      {{{"outbox", out}, {"inbox", {{"rows", {{"tasks", "abc"}}}}}},
+       ErrorKind::Attribute,
+       "'str' object has no attribute 'get'"},
+      {{{"outbox", out}, {"inbox", {{"rows", {{"genres", {{"$bigint", "1"}}}}}}}},
+       ErrorKind::Type,
+       "'int' object is not iterable"},
+      {{{"outbox", out}, {"inbox", {{"rows", good_rows}, {"prefs", true}}}},
+       ErrorKind::Type,
+       "'bool' object is not iterable"},
+      {{{"outbox", {{"sent", {{"tasks", 5}}}}}, {"inbox", {{"rows", good_rows}}}},
+       ErrorKind::Value,
+       "outbox.sent entries must be lists"},
+      {{{"outbox", {{"sent", {{"tasks", Json::array({Json::array({id})})}}}}}, {"inbox", {{"rows", good_rows}}}},
+       ErrorKind::Value,
+       "not enough values to unpack (expected 2)"},
+      {{{"outbox", {{"sent", {{"notes", Json::array({Json::array({"a", "b"})})}}}}}, {"inbox", {{"rows", good_rows}}}},
+       ErrorKind::Sqlite,
+       "sqlite: no such table: notes"},
+      {{{"outbox", {{"sent_prefs", 1}}}, {"inbox", {{"rows", good_rows}}}},
+       ErrorKind::Value,
+       "bad arguments: outbox.sent_prefs must be a list"},
+      {{{"outbox", 1}}, ErrorKind::BadArguments, "bad arguments: outbox must be an object"},
+      {{{"inbox", "x"}}, ErrorKind::BadArguments, "bad arguments: inbox must be an object"},
+      {{{"outbox", {{"user_id", 5}}}}, ErrorKind::BadArguments, "bad arguments: missing string argument 'user_id'"},
+      {{{"now", 5}}, ErrorKind::BadArguments, "bad arguments: 'now' must be ISO text"},
+      {{{"outbox", {{"rows", nullptr}}}}, ErrorKind::BadArguments, "bad arguments: outbox.rows must be an object"},
+      {{{"outbox", {{"rows", {{"tasks", 1}}}}}}, ErrorKind::BadArguments,
+       "bad arguments: outbox.rows entries must be a list"},
+      {{{"outbox", {{"prefs", 1}}}}, ErrorKind::BadArguments, "bad arguments: outbox.prefs must be a list"},
+  };
+  for (const auto& c : cases) {
+    Json args = c.args;
+    if (!args.contains("now")) args["now"] = "2026-03-01T10:00:00+01:00";
+    if (!args.contains("outbox") || !args["outbox"].is_object() || !args["outbox"].contains("user_id"))
+      args["user_id"] = "u1";
+    CoreError e = fail("sync.apply", args);
+    EXPECT_EQ(e.kind, c.kind) << c.message;
+    EXPECT_EQ(e.display(), c.message);
+    EXPECT_EQ(dump(), before) << c.message;
+    EXPECT_EQ(cursors(), cursor_before) << c.message;
+    EXPECT_EQ(number("PRAGMA foreign_keys"), 1) << c.message;
+  }
+  // An empty list of an unknown table is passed over.
+  EXPECT_TRUE(apply({{"outbox", {{"sent", {{"notes", Json::array()}}}}}}).is_object());
+}
+
+TEST_F(SyncApply, AnotherAccountsPullIsRefused) {
+  exec("INSERT INTO meta(key, value) VALUES ('sync_user_id', 'u1'), ('sync_user_email', 'one@x.org')");
+  const std::string before = dump();
+  CoreError e = fail("sync.apply", {{"user_id", "u2"},
+                                    {"inbox", inbox_rows("tasks", {pulled_task("t", "2026-02-01T10:00:00.000Z", "x")})}});
+  EXPECT_EQ(e.kind, ErrorKind::AccountMismatch);
+  EXPECT_EQ(e.display(), "account mismatch: one@x.org");
+  EXPECT_EQ(dump(), before);
+}
+
+TEST_F(SyncApply, StarterListsAreDiscardedInTheSameTransaction) {
+  ASSERT_EQ(value("is_pristine_starter"), true);
+  const std::string before = dump();
+  // The failure comes after the discard: nothing of it may stay.
+  CoreError e = fail("sync.apply", {{"user_id", "u1"}, {"inbox", {{"discard_starter", true}, {"cursors", 5}}}});
+  EXPECT_EQ(e.kind, ErrorKind::Value);
+  EXPECT_EQ(dump(), before);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM genres"), 2);
+
+  ScopedTz tz("UTC");
+  Json list = {{"id", "remote-list"}, {"name", "Remote"}, {"color", "#000000"}, {"sort_order", 0},
+               {"updated_at", "2026-02-01T10:00:00.000Z"}, {"deleted_at", nullptr}};
+  Json result = apply({{"inbox", {{"discard_starter", true}, {"rows", {{"genres", {list}}}}}}});
+  EXPECT_EQ(text("SELECT group_concat(id) FROM genres"), "remote-list");
+  EXPECT_EQ(result["pulled"], 1);
+}
+
+TEST_F(SyncApply, StarterListsEditedHereSurviveTheDiscard) {
+  add_task("keeps the library from being pristine");
+  call("update_genre", {{"genre_id", personal()}, {"name", "Home"}});
+  apply({{"inbox", {{"discard_starter", true}}}});
+  // The renamed list stays; the untouched one goes.
+  EXPECT_EQ(text("SELECT group_concat(name) FROM genres"), "Home");
+}
+
+TEST_F(SyncApply, PulledPreferences) {
+  ScopedTz tz("UTC");
+  call("set_meta", {{"key", "theme"}, {"value", "light"}});
+  exec("UPDATE meta SET updated_at = '2026-02-01T10:00:00.000Z', dirty = 0 WHERE key = 'theme'");
+  auto pref = [](const char* key, Json v, const char* stamp) {
+    return Json{{"key", key}, {"value", std::move(v)}, {"updated_at", stamp}, {"deleted_at", nullptr}};
+  };
+  Json gone = pref("week_start", "monday", "2026-02-01T10:00:00.000Z");
+  gone["deleted_at"] = "2026-02-01T10:00:00.000Z";
+  Json prefs = Json::array({
+      pref("theme", "dark", "2026-02-01T10:00:01.000Z"),
+      pref("due_time", "09:00", "2026-02-01T10:00:00.000Z"),
+      pref("feed_max", "9", "2030-01-01T00:00:00.000Z"),  // not a synced key
+      gone,
+      5,  // not an object: skipped
+      pref("push_days", {{"a", 1}}, "2026-02-01T10:00:00.000Z"),  // cannot be stored: skipped
+  });
+  CallOutput out = apply_call({{"inbox", {{"prefs", prefs}}}});
+  Json result = Json::parse(out.result);
+  EXPECT_EQ(result["changed_prefs"], (Json{"theme", "due_time", "week_start"}));
+  EXPECT_EQ(result["clear_undo"], true);
+  EXPECT_EQ(out.events, (Events{"genres_changed", "tasks_changed", "changed", "preferences_changed"}));
+  EXPECT_EQ(text("SELECT value || '|' || updated_at || '|' || dirty FROM meta WHERE key = 'theme'"),
+            "dark|2026-02-01T10:00:01.000Z|0");
+  EXPECT_EQ(number("SELECT value IS NULL FROM meta WHERE key = 'week_start'"), 1);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM meta WHERE key IN ('feed_max', 'push_days')"), 0);
+  // An older or equal copy changes nothing.
+  result = apply({{"inbox", {{"prefs", {pref("theme", "light", "2026-02-01T10:00:01.000Z")}}}}});
+  EXPECT_EQ(result["changed_prefs"], Json::array());
+  EXPECT_EQ(text("SELECT value FROM meta WHERE key = 'theme'"), "dark");
+}
+
+TEST_F(SyncApply, CursorsAreMergedInPlace) {
+  exec("INSERT INTO meta(key, value) VALUES ('sync_cursors', '{\"tasks\": \"A\", \"genres\": NaN}')");
+  apply({{"inbox", {{"cursors", {{"user_settings", "C"}, {"tasks", "D"}, {"feeds", 1e300}}}}}});
+  EXPECT_EQ(cursors(), R"({"tasks": "D", "genres": NaN, "feeds": 1e+300, "user_settings": "C"})");
+  apply({{"inbox", {{"cursors", Json::array({Json::array({"strikes", "E"}), Json::array({"tasks", "F"}),
+                                         Json::array({"strikes", "G"})})}}}});
+  EXPECT_EQ(cursors(), R"({"tasks": "F", "genres": NaN, "feeds": 1e+300, "user_settings": "C", "strikes": "G"})");
+}
+
+// The orphan rescue counts as a change; pulled lists removals leave no task without a list.
+TEST_F(SyncApply, TasksOfAPulledListRemovalMoveToALiveList) {
+  ScopedTz tz("UTC");
+  const std::string id = add_task("in school", {{"genre_id", school()}});
+  Json gone = {{"id", school()}, {"name", "School"}, {"color", "#4A9FFF"}, {"sort_order", 1},
+               {"updated_at", "2099-01-01T00:00:00.000Z"}, {"deleted_at", "2099-01-01T00:00:00.000Z"}};
+  Json result = apply({{"inbox", inbox_rows("genres", {gone})}});
+  EXPECT_EQ(result["pulled"], 2);  // the list, and the rescue
+  EXPECT_EQ(text("SELECT genre_id FROM tasks WHERE id = '" + id + "'"), personal());
+}
+
+}  // namespace
+}  // namespace orvane::testing
