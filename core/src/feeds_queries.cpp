@@ -1,0 +1,158 @@
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "args.h"
+#include "feed_limits.h"
+#include "feeds_cache.h"
+#include "feeds_commands.h"
+#include "feeds_helpers.h"
+#include "feeds_refresh.h"
+#include "meta.h"
+#include "store_tasks.h"
+#include "text_limits.h"
+#include "text_words.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr std::int64_t kSuggestDefaultLimit = 20;
+constexpr std::int64_t kWeekMinutes = 10080;
+
+struct Candidate {
+  const TaskRow* task;
+  std::int64_t score;
+  std::optional<std::int64_t> distance;
+};
+
+std::int64_t suggest_limit(const Json& args) {
+  const Json* limit = json_get_present(args, "limit");
+  if (!limit || !limit->is_number_integer()) return kSuggestDefaultLimit;
+  if (limit->is_number_unsigned()) return static_cast<std::int64_t>(std::min<std::uint64_t>(limit->get<std::uint64_t>(), INT64_MAX));
+  std::int64_t v = limit->get<std::int64_t>();
+  return v < 0 ? kSuggestDefaultLimit : v;
+}
+
+std::int64_t base_score(const std::string& task_title, const std::string& item_lower,
+                        const std::set<std::string>& item_words) {
+  if (text_lower_unicode(task_title) == item_lower) return 700;
+  if (item_words.empty()) return 0;
+  std::set<std::string> words = text_word_set(task_title);
+  std::int64_t shared = 0;
+  for (const std::string& w : item_words) shared += static_cast<std::int64_t>(words.count(w));
+  return 600 * shared / static_cast<std::int64_t>(item_words.size());
+}
+
+}  // namespace
+
+Result<Reply> feeds_cmd_list(Library& lib, const Json& args) {
+  ORV_ASSIGN(std::vector<FeedRow> rows, feeds_list_rows(lib.conn));
+  ORV_ASSIGN(std::int64_t limit, limits_feed_max(lib.conn, &args));
+  ORV_ASSIGN(HeldIds held, limits_held_back(lib.conn, limit));
+  ORV_ASSIGN(Json list, feeds_feed_json_list(lib.conn, rows, held, limit));
+  return Reply(std::move(list));
+}
+
+Result<Reply> feeds_cmd_items(Library& lib, const Json& args) {
+  ORV_ASSIGN(AwareTime now, args_now_required(args));
+  ORV_ASSIGN(std::string id, args_str(args, "id"));
+  ORV_ASSIGN(FeedRow feed, feeds_get_feed(lib.conn, id));
+  ORV_ASSIGN(Json view, feeds_items_view(lib, feed, args, now));
+  return Reply(std::move(view));
+}
+
+Result<Reply> feeds_cmd_links(Library& lib, const Json&) {
+  ORV_ASSIGN(Statement st, lib.conn.prepare(kLinkListingSql));
+  ORV_ASSIGN(Json list, feeds_link_json_list(st));
+  return Reply(std::move(list));
+}
+
+Result<Reply> feeds_cmd_suggest(Library& lib, const Json& args) {
+  ORV_ASSIGN(AwareTime now, args_now_required(args));
+  ORV_ASSIGN(std::string id, args_str(args, "id"));
+  ORV_ASSIGN(std::string key, args_item_key(args));
+  const std::int64_t limit = suggest_limit(args);
+  ORV_ASSIGN(FeedRow feed, feeds_get_feed(lib.conn, id));
+  const CalendarZone zone = feeds_item_zone(args, now.offset_s);
+  ORV_ASSIGN(LoadedItems loaded, feeds_load_items(lib, feed.id, now, zone));
+  if (!loaded.parsed) return core_error_value(std::string(kSyncFirstMessage));
+  ORV_ASSIGN(const FeedItem* item, feeds_find_item(*loaded.parsed, key));
+  ORV_ASSIGN(auto link, feeds_get_link(lib.conn, feeds_link_id("link", feed.source, key)));
+  std::optional<std::string> linked_task;
+  if (link && !link->deleted) linked_task = link->task_id;
+
+  const std::set<std::string> item_words = text_word_set(item->title);
+  const std::string item_lower = text_lower_unicode(item->title);
+  ORV_ASSIGN(std::vector<TaskRow> tasks, store_list_tasks(lib.conn, std::nullopt, now));
+  std::vector<Candidate> candidates;
+  for (const TaskRow& task : tasks) {
+    if (task.completed || task.is_session() || (linked_task && task.id == *linked_task)) continue;
+    std::int64_t score = base_score(task.title, item_lower, item_words);
+    std::optional<std::int64_t> distance;
+    if (task.due_at) {
+      auto seconds = std::chrono::duration_cast<std::chrono::seconds>(task.due_at->instant - item->due.instant).count();
+      std::int64_t minutes = seconds / 60;
+      distance = minutes < 0 ? -minutes : minutes;
+      if (*distance <= kWeekMinutes) score += 300 - (300 * *distance / kWeekMinutes);
+    }
+    if (score >= 1) candidates.push_back({&task, score, distance});
+  }
+  std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    if (a.score != b.score) return a.score > b.score;
+    if (a.distance != b.distance) {
+      if (!a.distance) return false;
+      if (!b.distance) return true;
+      return *a.distance < *b.distance;
+    }
+    return a.task->title < b.task->title;
+  });
+  Json out = Json::array();
+  for (const Candidate& c : candidates) {
+    if (static_cast<std::int64_t>(out.size()) >= limit) break;
+    out.push_back(Json{{"score", static_cast<double>(c.score) / 1000.0}, {"task", store_task_json(*c.task)}});
+  }
+  return Reply(std::move(out));
+}
+
+Result<Reply> feeds_cmd_clear_older(Library& lib, const Json& args) {
+  ORV_ASSIGN(Transaction tx, Transaction::begin(lib.conn));
+  ORV_ASSIGN(AwareTime now, args_now_required(args));
+  ORV_ASSIGN(std::string id, args_str(args, "id"));
+  ORV_ASSIGN(FeedRow feed, feeds_get_feed(lib.conn, id));
+  AwareTime before = now;
+  if (const Json* given = json_get_present(args, "before"); given && given->is_string()) {
+    ORV_ASSIGN(before, timeutil_parse_iso(given->get<std::string>(), now.offset_s));
+  }
+  const std::string text = timeutil_isoformat(before);
+  ORV_TRY(lib.conn.run("UPDATE feeds SET ignored_before = ? WHERE id = ?", {sql_text(text), sql_text(feed.id)}));
+  Reply reply{Json(text)};
+  reply_emit_one(reply, kEventChanged);
+  ORV_TRY(tx.commit());
+  return reply;
+}
+
+Result<Reply> feeds_cmd_fetch_failed(Library& lib, const Json& args) {
+  ORV_ASSIGN(Transaction tx, Transaction::begin(lib.conn));
+  ORV_ASSIGN(AwareTime now, args_now_required(args));
+  ORV_ASSIGN(std::string id, args_str(args, "id"));
+  ORV_ASSIGN(FeedRow feed, feeds_get_feed(lib.conn, id));
+  ORV_ASSIGN(FetchState state, feeds_fetch_state_get(lib.conn, feed.id));
+  if (state.ics) {
+    ORV_TRY(meta_set(lib.conn, "feed_ics:" + feed.id, *state.ics));
+    state.ics_hash = text_fnv1a_hex(*state.ics);
+    state.ics.reset();
+  }
+  std::string error = "Couldn't download";
+  if (const Json* given = json_get_present(args, "error"); given && given->is_string())
+    error = text_strip_nul(given->get<std::string>());
+  state.error = limits_truncate_chars(error, 500);
+  state.error_at = timeutil_isoformat(now);
+  ORV_TRY(feeds_fetch_state_put(lib.conn, feed.id, state));
+  Reply reply{Json(nullptr)};
+  reply_emit_one(reply, kEventChanged);
+  ORV_TRY(tx.commit());
+  return reply;
+}
+
+}  // namespace orvane
