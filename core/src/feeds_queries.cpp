@@ -34,14 +34,25 @@ std::int64_t suggest_limit(const Json& args) {
   return v < 0 ? kSuggestDefaultLimit : v;
 }
 
-std::int64_t base_score(const std::string& task_title, const std::string& item_lower,
-                        const std::set<std::string>& item_words) {
+// The item's words in byte order; `seen` marks those found in one task title.
+struct ItemWords {
+  std::vector<std::string> words;
+  std::vector<char> seen;
+};
+
+std::int64_t base_score(const std::string& task_title, const std::string& item_lower, ItemWords& item) {
   if (text_lower_unicode(task_title) == item_lower) return 700;
-  if (item_words.empty()) return 0;
-  std::set<std::string> words = text_word_set(task_title);
+  if (item.words.empty()) return 0;
+  std::fill(item.seen.begin(), item.seen.end(), 0);
   std::int64_t shared = 0;
-  for (const std::string& w : item_words) shared += static_cast<std::int64_t>(words.count(w));
-  return 600 * shared / static_cast<std::int64_t>(item_words.size());
+  text_for_each_word(task_title, [&](const std::string& w) {
+    auto it = std::lower_bound(item.words.begin(), item.words.end(), w);
+    if (it == item.words.end() || *it != w) return;
+    char& mark = item.seen[static_cast<std::size_t>(it - item.words.begin())];
+    if (!mark) ++shared;
+    mark = 1;
+  });
+  return 600 * shared / static_cast<std::int64_t>(item.words.size());
 }
 
 }  // namespace
@@ -82,7 +93,9 @@ Result<Reply> feeds_cmd_suggest(Library& lib, const Json& args) {
   std::optional<std::string> linked_task;
   if (link && !link->deleted) linked_task = link->task_id;
 
-  const std::set<std::string> item_words = text_word_set(item->title);
+  const std::set<std::string> word_set = text_word_set(item->title);
+  ItemWords item_words{std::vector<std::string>(word_set.begin(), word_set.end()),
+                       std::vector<char>(word_set.size(), 0)};
   const std::string item_lower = text_lower_unicode(item->title);
   ORV_ASSIGN(std::vector<TaskRow> tasks, store_list_tasks(lib.conn, std::nullopt, now));
   std::vector<Candidate> candidates;
@@ -138,8 +151,9 @@ Result<Reply> feeds_cmd_fetch_failed(Library& lib, const Json& args) {
   ORV_ASSIGN(std::string id, args_str(args, "id"));
   ORV_ASSIGN(FeedRow feed, feeds_get_feed(lib.conn, id));
   ORV_ASSIGN(FetchState state, feeds_fetch_state_get(lib.conn, feed.id));
-  if (state.ics) {
-    ORV_TRY(meta_set(lib.conn, "feed_ics:" + feed.id, *state.ics));
+  const bool moves_text = state.ics.has_value();
+  if (moves_text) {
+    ORV_TRY(with_secure_delete(lib.conn, [&] { return meta_set(lib.conn, "feed_ics:" + feed.id, *state.ics); }));
     state.ics_hash = text_fnv1a_hex(*state.ics);
     state.ics.reset();
   }
@@ -148,7 +162,12 @@ Result<Reply> feeds_cmd_fetch_failed(Library& lib, const Json& args) {
     error = text_strip_nul(given->get<std::string>());
   state.error = limits_truncate_chars(error, 500);
   state.error_at = timeutil_isoformat(now);
-  ORV_TRY(feeds_fetch_state_put(lib.conn, feed.id, state));
+  // The state that held the text is rewritten without it; the old bytes are overwritten.
+  if (moves_text) {
+    ORV_TRY(with_secure_delete(lib.conn, [&] { return feeds_fetch_state_put(lib.conn, feed.id, state); }));
+  } else {
+    ORV_TRY(feeds_fetch_state_put(lib.conn, feed.id, state));
+  }
   Reply reply{Json(nullptr)};
   reply_emit_one(reply, kEventChanged);
   ORV_TRY(tx.commit());

@@ -49,7 +49,9 @@ Result<RefreshOutcome> feeds_sync_feed(Library& lib, const FeedRow& feed, const 
   const std::string text_key = "feed_ics:" + feed.id;
   ORV_ASSIGN(bool stored_is_text, conn.query_exists("SELECT 1 FROM meta WHERE key = ? AND typeof(value) = 'text'",
                                                     {sql_text(text_key)}));
-  if (!(stored.ics_hash == hash && !stored.ics && stored_is_text)) ORV_TRY(meta_set(conn, text_key, text));
+  // Calendar texts carry private details: what they replace is overwritten in the file.
+  if (!(stored.ics_hash == hash && !stored.ics && stored_is_text))
+    ORV_TRY(with_secure_delete(conn, [&] { return meta_set(conn, text_key, text); }));
 
   const bool not_modified = not_modified_given(args);
   FetchState next = stored;
@@ -61,7 +63,11 @@ Result<RefreshOutcome> feeds_sync_feed(Library& lib, const FeedRow& feed, const 
   next.last_modified = next_validator(args, "last_modified", stored.last_modified, not_modified);
   next.error.reset();
   next.error_at.reset();
-  ORV_TRY(feeds_fetch_state_put(conn, feed.id, next));
+  if (stored.ics) {
+    ORV_TRY(with_secure_delete(conn, [&] { return feeds_fetch_state_put(conn, feed.id, next); }));
+  } else {
+    ORV_TRY(feeds_fetch_state_put(conn, feed.id, next));
+  }
 
   ORV_ASSIGN(LinkSet set, feeds_load_links(conn, feed, parsed.get(), now));
   ORV_ASSIGN(LinkedChanges changes, feeds_apply_linked_changes(lib, feed.id, *parsed, set, now));

@@ -39,13 +39,18 @@ std::string text_lower_unicode(std::string_view text) {
 
 std::set<std::string> text_word_set(std::string_view text) {
   std::set<std::string> words;
+  text_for_each_word(text, [&](const std::string& w) { words.insert(w); });
+  return words;
+}
+
+void text_for_each_word(std::string_view text, const std::function<void(const std::string&)>& word) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   const int32_t length = static_cast<int32_t>(text.size());
   int32_t i = 0;
   int32_t run_start = -1;
   int32_t run_chars = 0;
   auto close_run = [&](int32_t end) {
-    if (run_start >= 0 && run_chars >= 2) words.insert(text_lower_unicode(text.substr(run_start, end - run_start)));
+    if (run_start >= 0 && run_chars >= 2) word(text_lower_unicode(text.substr(run_start, end - run_start)));
     run_start = -1;
     run_chars = 0;
   };
@@ -61,7 +66,6 @@ std::set<std::string> text_word_set(std::string_view text) {
     }
   }
   close_run(length);
-  return words;
 }
 
 }  // namespace orvane

@@ -144,5 +144,13 @@ TEST_F(FeedsQueriesTest, RefreshKeepsOrClearsValidators) {
             "Sync this calendar first");
 }
 
+TEST_F(FeedsQueriesTest, ReplacedCalendarTextLeavesNoTraceInTheFile) {
+  std::string feed = add_feed_id({{"a1", "Seminar secret-marker-91c2", "20260310T170000Z", std::string(3000, 'p')}});
+  sync(feed, {{"a1", "Seminar", "20260310T170000Z"}});
+  ASSERT_TRUE(library_checkpoint(*lib).ok());
+  EXPECT_EQ(read_file(dir / "lib.db").find("secret-marker-91c2"), std::string::npos);
+  EXPECT_EQ(number("PRAGMA secure_delete"), 0);
+}
+
 }  // namespace
 }  // namespace orvane
