@@ -21,7 +21,8 @@ constexpr std::int64_t kSuggestDefaultLimit = 20;
 constexpr std::int64_t kWeekMinutes = 10080;
 
 struct Candidate {
-  const TaskRow* task;
+  std::string id;
+  std::string title;
   std::int64_t score;
   std::optional<std::int64_t> distance;
 };
@@ -53,6 +54,40 @@ std::int64_t base_score(const std::string& task_title, const std::string& item_l
     mark = 1;
   });
   return 600 * shared / static_cast<std::int64_t>(item.words.size());
+}
+
+// Reads a stored value the way the task reader does.
+RowMap one_value(SqlValue v) { return RowMap{{"v", std::move(v)}}; }
+
+// Scores every live task in list order, reading only the columns the score needs; full
+// rows are read afterwards for the few that are answered.
+Result<std::vector<Candidate>> score_tasks(Connection& conn, const AwareTime& now, const AwareTime& item_due,
+                                           const std::optional<std::string>& linked_task, const std::string& item_lower,
+                                           ItemWords& item_words) {
+  ORV_ASSIGN(Statement st, conn.prepare("SELECT id, title, due_at, completed, parent_id FROM tasks "
+                                        "WHERE deleted_at IS NULL" + std::string(kTaskOrder)));
+  std::vector<Candidate> out;
+  while (true) {
+    ORV_ASSIGN(bool row, st.step());
+    if (!row) break;
+    if (rowmap_bool(one_value(st.column(3)), "v")) continue;
+    auto parent = rowmap_text(one_value(st.column(4)), "v");
+    if (parent && !parent->empty()) continue;
+    std::string id = rowmap_text(one_value(st.column(0)), "v").value_or("");
+    if (linked_task && id == *linked_task) continue;
+    std::string title = rowmap_text(one_value(st.column(1)), "v").value_or("");
+    std::int64_t score = base_score(title, item_lower, item_words);
+    ORV_ASSIGN(auto due, timeutil_parse_iso_opt(rowmap_text(one_value(st.column(2)), "v"), now.offset_s));
+    std::optional<std::int64_t> distance;
+    if (due) {
+      auto seconds = std::chrono::duration_cast<std::chrono::seconds>(due->instant - item_due.instant).count();
+      std::int64_t minutes = seconds / 60;
+      distance = minutes < 0 ? -minutes : minutes;
+      if (*distance <= kWeekMinutes) score += 300 - (300 * *distance / kWeekMinutes);
+    }
+    if (score >= 1) out.push_back({std::move(id), std::move(title), score, distance});
+  }
+  return out;
 }
 
 }  // namespace
@@ -97,20 +132,8 @@ Result<Reply> feeds_cmd_suggest(Library& lib, const Json& args) {
   ItemWords item_words{std::vector<std::string>(word_set.begin(), word_set.end()),
                        std::vector<char>(word_set.size(), 0)};
   const std::string item_lower = text_lower_unicode(item->title);
-  ORV_ASSIGN(std::vector<TaskRow> tasks, store_list_tasks(lib.conn, std::nullopt, now));
-  std::vector<Candidate> candidates;
-  for (const TaskRow& task : tasks) {
-    if (task.completed || task.is_session() || (linked_task && task.id == *linked_task)) continue;
-    std::int64_t score = base_score(task.title, item_lower, item_words);
-    std::optional<std::int64_t> distance;
-    if (task.due_at) {
-      auto seconds = std::chrono::duration_cast<std::chrono::seconds>(task.due_at->instant - item->due.instant).count();
-      std::int64_t minutes = seconds / 60;
-      distance = minutes < 0 ? -minutes : minutes;
-      if (*distance <= kWeekMinutes) score += 300 - (300 * *distance / kWeekMinutes);
-    }
-    if (score >= 1) candidates.push_back({&task, score, distance});
-  }
+  ORV_ASSIGN(std::vector<Candidate> candidates,
+             score_tasks(lib.conn, now, item->due, linked_task, item_lower, item_words));
   std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
     if (a.score != b.score) return a.score > b.score;
     if (a.distance != b.distance) {
@@ -118,12 +141,14 @@ Result<Reply> feeds_cmd_suggest(Library& lib, const Json& args) {
       if (!b.distance) return true;
       return *a.distance < *b.distance;
     }
-    return a.task->title < b.task->title;
+    return a.title < b.title;
   });
   Json out = Json::array();
   for (const Candidate& c : candidates) {
     if (static_cast<std::int64_t>(out.size()) >= limit) break;
-    out.push_back(Json{{"score", static_cast<double>(c.score) / 1000.0}, {"task", store_task_json(*c.task)}});
+    ORV_ASSIGN(auto task, store_get_task(lib.conn, c.id, now));
+    if (!task) continue;
+    out.push_back(Json{{"score", static_cast<double>(c.score) / 1000.0}, {"task", store_task_json(*task)}});
   }
   return Reply(std::move(out));
 }
