@@ -16,6 +16,11 @@ class FeedsCommandsTest : public FeedsTest {
     return {{"url", url}, {"ics", ics(items)}, {"now", kFeedNow}};
   }
   std::int64_t live_feeds() { return number("SELECT COUNT(*) FROM feeds WHERE deleted_at IS NULL"); }
+  std::uintmax_t wal_size() {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(dir / "lib.db-wal", ec);
+    return ec ? 0 : size;
+  }
 };
 
 const std::vector<CalItem> kTerm = {{"a1", "Essay"}, {"a2", "Lab"}};
@@ -147,6 +152,12 @@ TEST_F(FeedsCommandsTest, SyncedRowWithoutAddressTakesIt) {
   Json v = value("feeds.add", add_args(kFeedUrl, kTerm));
   EXPECT_EQ(v["replaced"], true);
   EXPECT_EQ(text("SELECT name || '|' || url FROM feeds"), "From sync|" + std::string(kFeedUrl));
+  // The new address is not left lying in the write-ahead log.
+  EXPECT_EQ(wal_size(), 0u);
+  value("feeds.update", {{"id", id}, {"name", "Renamed"}});
+  EXPECT_GT(wal_size(), 0u);
+  value("feeds.update", {{"id", id}, {"url", kFeedUrl}});
+  EXPECT_EQ(wal_size(), 0u);
 }
 
 TEST_F(FeedsCommandsTest, RemovedImportIsRevivedWithItsSettings) {

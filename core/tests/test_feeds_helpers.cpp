@@ -7,6 +7,7 @@
 #include "feeds_helpers.h"
 #include "feeds_link_rows.h"
 #include "feeds_match.h"
+#include "feeds_reconcile.h"
 #include "feeds_test_support.h"
 #include "ical_test_util.h"
 
@@ -37,6 +38,24 @@ TEST(FeedsIds, ParseCacheKeyNamesHashZoneAndMinute) {
   AwareTime now = at("2026-03-01T10:00:59+01:00");
   EXPECT_EQ(feeds_parse_cache_key("h", fixed_zone(-18000), now), "h|-18000|29539260");
   EXPECT_EQ(feeds_parse_cache_key("h", named_zone("Europe/Berlin"), now), "h|Europe/Berlin|29539260");
+}
+
+TEST(FeedsWindow, OccurrenceOutsideTheExpansionWindow) {
+  ParsedCalendar cal;
+  cal.zone = fixed_zone(3600);
+  cal.series_uids = {"s"};
+  cal.window_start = at("2026-02-15T00:00:00+00:00");
+  cal.window_end = at("2026-08-30T00:00:00+00:00");
+  struct Case {
+    const char* key;
+    bool outside;
+  } cases[] = {
+      {"s/20250101T090000Z", true},   {"s/20260301T090000Z", false}, {"s/20270101", true},
+      {"s/20260301", false},          {"other/20250101T090000Z", false}, {"s", false},
+      {"s/not-a-time", false},        {"s/20260830T003000", false},  // 23:30 UTC in the calendar's zone
+      {"s/20260830T013000", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(feeds_occurrence_outside_window(cal, c.key), c.outside) << c.key;
 }
 
 class FeedsHelpersTest : public FeedsTest {};

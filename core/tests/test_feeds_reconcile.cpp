@@ -227,6 +227,14 @@ TEST_F(FeedsReconcileTest, FailedRefreshLeavesEverythingAsItWas) {
   EXPECT_EQ(dump(), before);
   EXPECT_EQ(text("SELECT group_concat(id || name || url, ',') FROM feeds"), feeds_before);
   EXPECT_EQ(value("can_undo"), true);
+
+  // A failure after the new text and state were written takes them back too.
+  exec_sql_here("UPDATE tasks SET due_at = 'garbage' WHERE id = '" + task + "'");
+  before = dump();
+  err = fail("feeds.sync", {{"id", feed}, {"now", kFeedNow}, {"ics", calendar_text({{"a1", "Essay v2"}})}});
+  EXPECT_EQ(err.kind, ErrorKind::Value);
+  EXPECT_EQ(dump(), before);
+  EXPECT_EQ(value("can_undo"), true);
 }
 
 }  // namespace
