@@ -24,7 +24,7 @@ constexpr int kItems = 2000;
 constexpr int kTasks = 10000;
 constexpr int kLinks = 500;
 
-std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+std::string two(int v) { return std::string(v < 10 ? "0" : "").append(std::to_string(v)); }
 
 std::string calendar() {
   std::string out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:Bench\r\n";

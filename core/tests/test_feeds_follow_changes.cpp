@@ -56,7 +56,7 @@ TEST_F(FeedsFollowTest, DueDecisionTable) {
     if (c.task_due) extra["due_at"] = c.task_due;
     std::string task = add_task("Essay", extra);
     std::string due_before = text("SELECT IFNULL(due_at, '-') FROM tasks WHERE id = '" + task + "'");
-    std::string applied = c.applied ? "'" + std::string(c.applied) + "'" : "NULL";
+    std::string applied = c.applied ? std::string("'").append(c.applied).append("'") : std::string("NULL");
     // Title and description already agree and are recorded, so only the due decides.
     std::string id = link(feed, "a1", task, ", applied_due, follow_due, applied_title_hash, applied_description_hash",
                           ", " + applied + ", " + (c.follows ? "1" : "0") + ", '" + text_fnv1a_hex("Essay") + "', '" +

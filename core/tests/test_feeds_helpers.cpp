@@ -144,7 +144,7 @@ class FeedsMatchTest : public FeedsTest {
   }
   static std::unordered_set<std::string> keys(int first, int count) {
     std::unordered_set<std::string> out;
-    for (int i = first; i < first + count; ++i) out.insert("k" + std::to_string(i));
+    for (int i = first; i < first + count; ++i) out.insert(std::string("k").append(std::to_string(i)));
     return out;
   }
   std::string match(const std::vector<FeedRow>& imports, const std::string& source,
