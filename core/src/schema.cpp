@@ -319,10 +319,15 @@ Status db_migrate(Connection& conn) {
 Result<int> db_update_keep_stamp(Connection& conn, std::string_view table, std::string_view id,
                                  const ColumnValues& columns, bool mark_dirty) {
   if (columns.empty()) return 0;
-  // Names reach the SQL text: only synced tables and their tracked columns pass.
-  const auto& allowed = db_tracked_columns(table);
+  // Names reach the SQL text: only the data columns of synced tables pass.
+  const auto& tracked = db_tracked_columns(table);
+  const auto& untracked = db_untracked_columns(table);
+  auto known = [&](const std::string& c) {
+    return std::find(tracked.begin(), tracked.end(), c) != tracked.end() ||
+           std::find(untracked.begin(), untracked.end(), c) != untracked.end();
+  };
   for (const auto& column : columns)
-    if (std::find(allowed.begin(), allowed.end(), column.first) == allowed.end())
+    if (!known(column.first))
       return core_error_value("not a synced column: " + std::string(table) + "." + column.first);
   std::string sql = "UPDATE " + std::string(table) + " SET ";
   std::vector<SqlValue> params;
@@ -350,6 +355,18 @@ const std::vector<std::string_view>& db_tracked_columns(std::string_view table) 
   static const std::vector<std::string_view> none;
   for (const auto& t : tracked_tables())
     if (t.table == table) return t.columns;
+  return none;
+}
+
+const std::vector<std::string_view>& db_untracked_columns(std::string_view table) {
+  static const std::vector<std::string_view> genres = {"window_open", "win_x", "win_y", "win_w", "win_h"};
+  static const std::vector<std::string_view> tasks = {"notified_1d", "notified_6h", "notified_1h",
+                                                      "notified_due_day"};
+  static const std::vector<std::string_view> feeds = {"server_state"};
+  static const std::vector<std::string_view> none;
+  if (table == "genres") return genres;
+  if (table == "tasks") return tasks;
+  if (table == "feeds") return feeds;
   return none;
 }
 

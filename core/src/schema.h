@@ -39,6 +39,8 @@ Result<int> db_update_keep_stamp(Connection& conn, std::string_view table, std::
 std::string_view db_scrub_clause(std::string_view table);
 // The columns whose change restamps a row of a synced table (empty for any other name).
 const std::vector<std::string_view>& db_tracked_columns(std::string_view table);
+// The data columns a change does not restamp (window places, reminder flags, server state).
+const std::vector<std::string_view>& db_untracked_columns(std::string_view table);
 
 // Runs a two-statement quiet write ("stamp || '~'", then strip the '~") in one savepoint,
 // so a crash between them cannot leave a stamp ending in "~".

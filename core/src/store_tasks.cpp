@@ -11,7 +11,6 @@ namespace orvane {
 
 namespace {
 
-constexpr std::string_view kTaskOrder = " ORDER BY completed ASC, sort_order ASC, created_at ASC";
 
 // Where each column of "SELECT * FROM tasks" sits, found once per query.
 struct TaskColumns {

@@ -1,0 +1,241 @@
+// Sorting an import's items into new, linked, ignored and elsewhere, and carrying later
+// calendar changes into linked tasks.
+#include "feeds_test_support.h"
+
+namespace orvane {
+namespace {
+
+using namespace orvane::testing;
+
+class FeedsReconcileTest : public FeedsTest {};
+
+TEST_F(FeedsReconcileTest, ItemsAppearChangeDisappearAndComeBack) {
+  std::vector<CalItem> items = {{"a1", "Essay draft", "20260310T170000Z", "Two pages"},
+                                {"a2", "Lab report", "20260312T170000Z"}};
+  Json added = add_feed(items);
+  std::string feed = added["feed"]["id"];
+  EXPECT_EQ(keys_in(added, "new"), (std::vector<std::string>{"a1", "a2"}));
+  EXPECT_EQ(added["counts"]["new"], 2);
+  EXPECT_EQ(added["calendar_name"], "Term");
+
+  std::string task = add_task("Essay draft", {{"due_at", "2026-03-10T17:00:00+00:00"}, {"description", "Two pages"}});
+  link(feed, "a1", task, ", applied_due, applied_title_hash, applied_description_hash",
+       ", '2026-03-10T17:00:00+00:00', '" + text_fnv1a_hex("Essay draft") + "', '" + text_fnv1a_hex("Two pages") + "'");
+
+  // The calendar moves the item, renames it and rewrites its description: the task follows.
+  items[0] = {"a1", "Essay final", "20260311T170000Z", "Three pages"};
+  CallOutput out = sync(feed, items);
+  Json view = Json::parse(out.result);
+  EXPECT_EQ(out.events, (Events{"tasks_changed", "changed", "undo_changed"}));
+  EXPECT_EQ(view["updated"], 1);
+  ASSERT_EQ(view["moved"].size(), 1u);
+  EXPECT_EQ(view["moved"][0]["from"], "2026-03-10T17:00:00+00:00");
+  EXPECT_EQ(view["moved"][0]["title"], "Essay draft");
+  EXPECT_EQ(view["moved"][0]["key"], "a1");
+  Json t = task_row(task);
+  EXPECT_EQ(t["title"], "Essay final");
+  EXPECT_EQ(t["description"], "Three pages");
+  EXPECT_EQ(keys_in(view, "linked"), (std::vector<std::string>{"a1"}));
+  EXPECT_EQ(keys_in(view, "new"), (std::vector<std::string>{"a2"}));
+  EXPECT_EQ(text("SELECT applied_due FROM feed_links WHERE item_key = 'a1'"), "2026-03-11T18:00:00+01:00");
+
+  // It disappears: marked missing once, still listed as linked.
+  out = sync(feed, {items[1]}, "2026-03-01T10:05:00+01:00");
+  view = Json::parse(out.result);
+  EXPECT_EQ(out.events, (Events{"changed", "undo_changed"}));
+  EXPECT_EQ(text("SELECT missing_since FROM feed_links WHERE item_key = 'a1'"), "2026-03-01T10:05:00+01:00");
+  ASSERT_EQ(view["linked"].size(), 1u);
+  EXPECT_TRUE(view["linked"][0]["missing"].get<bool>());
+  EXPECT_EQ(view["linked"][0]["title"], "Essay final");
+  EXPECT_EQ(view["counts"]["gone"], 1);
+  out = sync(feed, {items[1]}, "2026-03-01T10:06:00+01:00");
+  EXPECT_TRUE(out.events.empty());
+  EXPECT_EQ(text("SELECT missing_since FROM feed_links WHERE item_key = 'a1'"), "2026-03-01T10:05:00+01:00");
+
+  // It comes back: the mark is cleared.
+  out = sync(feed, items, "2026-03-01T10:07:00+01:00");
+  view = Json::parse(out.result);
+  EXPECT_EQ(out.events, (Events{"changed", "undo_changed"}));
+  EXPECT_EQ(text("SELECT IFNULL(missing_since, '-') FROM feed_links WHERE item_key = 'a1'"), "-");
+  EXPECT_FALSE(view["linked"][0]["missing"].get<bool>());
+}
+
+TEST_F(FeedsReconcileTest, SectionsAndVisibility) {
+  std::vector<CalItem> items = {
+      {"past", "Old quiz", "20260201T170000Z"},   {"ign", "Ignored quiz", "20260320T170000Z"},
+      {"ignpast", "Old ignored", "20260201T170000Z"}, {"event-12", "Lecture", "20260320T170000Z"},
+      {"gone", "Cancelled quiz", "20260320T170000Z", "", true}, {"done", "Finished", "20260320T170000Z"},
+      {"dead", "Task deleted", "20260320T170000Z"},  {"fresh", "New quiz", "20260320T170000Z"},
+  };
+  std::string feed = add_feed_id(items);
+  ignore(feed, "ign");
+  ignore(feed, "ignpast");
+  std::string done = add_task("Finished", {{"due_at", "2026-03-20T17:00:00+00:00"}});
+  call("toggle_complete", {{"task_id", done}, {"now", kFeedNow}});
+  link(feed, "done", done);
+  std::string dead = add_task("Task deleted");
+  link(feed, "dead", dead);
+  call("delete_task", {{"task_id", dead}, {"now", kFeedNow}});
+  std::string cancelled = add_task("Cancelled quiz");
+  link(feed, "gone", cancelled);
+
+  Json view = value("feeds.items", {{"id", feed}, {"now", kFeedNow}});
+  EXPECT_EQ(keys_in(view, "new"), (std::vector<std::string>{"dead", "fresh"}));
+  EXPECT_EQ(keys_in(view, "ignored"), (std::vector<std::string>{"ign"}));
+  // Items of one due come in key order.
+  EXPECT_EQ(keys_in(view, "linked"), (std::vector<std::string>{"done", "gone"}));
+  EXPECT_EQ(view["linked"][0]["state"], "done");
+  EXPECT_EQ(view["linked"][1]["missing"], true);
+  // past, ignpast and the lecture (events not included) are hidden.
+  EXPECT_EQ(view["counts"]["hidden"], 3);
+  EXPECT_EQ(view["counts"]["done"], 1);
+  EXPECT_EQ(view["counts"]["linked"], 1);
+  EXPECT_EQ(view["counts"]["gone"], 1);
+
+  value("feeds.update", {{"id", feed}, {"include_events", true}});
+  view = value("feeds.items", {{"id", feed}, {"now", kFeedNow}});
+  EXPECT_EQ(keys_in(view, "new"), (std::vector<std::string>{"dead", "event-12", "fresh"}));
+  value("feeds.clear_older", {{"id", feed}, {"now", kFeedNow}, {"before", "2026-03-21T00:00:00"}});
+  view = value("feeds.items", {{"id", feed}, {"now", kFeedNow}});
+  EXPECT_TRUE(keys_in(view, "new").empty());
+  EXPECT_EQ(view["counts"]["hidden"], 6);
+}
+
+TEST_F(FeedsReconcileTest, LinkOwnedByAnotherImportShowsElsewhere) {
+  std::vector<CalItem> items = {{"a1", "Essay", "20260310T170000Z"}};
+  call("feeds.add", {{"url", kFeedUrl}, {"ics", calendar_text(items)}, {"now", kFeedNow}, {"max_feeds", 3}});
+  std::string first = text("SELECT id FROM feeds");
+  // A second import of the same host but another address, sharing the item.
+  call("feeds.add", {{"url", "https://cal.example.org/other.ics"},
+                     {"ics", calendar_text({{"a1", "Essay"}, {"b1", "Other"}, {"b2", "More"}})},
+                     {"now", kFeedNow}});
+  std::string second = text("SELECT id FROM feeds WHERE id <> '" + first + "'");
+  ASSERT_FALSE(second.empty());
+  std::string task = add_task("Essay");
+  link(first, "a1", task);
+  Json view = value("feeds.items", {{"id", second}, {"now", kFeedNow}});
+  EXPECT_EQ(keys_in(view, "elsewhere"), (std::vector<std::string>{"a1"}));
+  EXPECT_EQ(view["elsewhere"][0]["linked_by"]["id"], first);
+  EXPECT_EQ(view["elsewhere"][0]["linked_by"]["name"], "Term");
+
+  // Once the owner is removed, the other import shows the link as its own and adopts it.
+  call("feeds.remove", {{"id", first}});
+  CallOutput out = call("feeds.sync", {{"id", second},
+                                      {"now", kFeedNow},
+                                      {"ics", calendar_text({{"a1", "Essay"}, {"b1", "Other"}, {"b2", "More"}})}});
+  view = Json::parse(out.result);
+  EXPECT_EQ(keys_in(view, "linked"), (std::vector<std::string>{"a1"}));
+  EXPECT_EQ(text("SELECT feed_id FROM feed_links WHERE item_key = 'a1'"), second);
+}
+
+TEST_F(FeedsReconcileTest, WithoutDownloadLinkedEntriesComeFromTasks) {
+  std::string feed = add_feed_id({{"a1", "Essay"}});
+  std::string task = add_task("Essay from task", {{"due_at", "2026-03-10T18:00:00+01:00"}});
+  link(feed, "zz", task, ", missing_since", ", '2026-02-01T00:00:00+00:00'");
+  exec_sql_here("DELETE FROM meta WHERE key LIKE 'feed_%'");
+  lib->feed_cache.entries.clear();
+  Json view = value("feeds.items", {{"id", feed}, {"now", kFeedNow}});
+  EXPECT_EQ(view["downloaded"], false);
+  EXPECT_TRUE(view["calendar_name"].is_null());
+  EXPECT_TRUE(view["new"].empty());
+  ASSERT_EQ(view["linked"].size(), 1u);
+  const Json& entry = view["linked"][0];
+  EXPECT_EQ(entry["title"], "Essay from task");
+  EXPECT_EQ(entry["uid"], "zz");
+  EXPECT_EQ(entry["due"], "2026-03-10T18:00:00+01:00");
+  EXPECT_EQ(entry["missing"], true);
+  EXPECT_EQ(entry["kind"], "assignment");
+}
+
+TEST_F(FeedsReconcileTest, NotFollowingShowsMovedRenamedAndChangedDescription) {
+  std::string feed = add_feed_id({{"a1", "Essay", "20260310T170000Z", "Old text"}});
+  std::string task = add_task("Essay", {{"due_at", "2026-03-10T17:00:00+00:00"}});
+  link(feed, "a1", task,
+       ", applied_due, applied_title_hash, applied_description_hash, follow_due, follow_title, follow_description",
+       ", '2026-03-10T17:00:00+00:00', '" + text_fnv1a_hex("Essay") + "', '" + text_fnv1a_hex("Old text") +
+           "', 0, 0, 0");
+  Json view = sync_value(feed, {{"a1", "Essay v2", "20260311T170000Z", "New text"}});
+  EXPECT_EQ(view["updated"], 0);
+  const Json& entry = view["linked"][0];
+  EXPECT_EQ(entry["moved_due"], "2026-03-11T18:00:00+01:00");
+  EXPECT_EQ(entry["renamed"], true);
+  EXPECT_EQ(entry["description_changed"], true);
+  EXPECT_EQ(view["counts"]["moved"], 1);
+  EXPECT_EQ(task_row(task)["title"], "Essay");
+}
+
+TEST_F(FeedsReconcileTest, IgnoreMarkOfLinkedItemIsRemovedKeepingItsStamp) {
+  std::string feed = add_feed_id({{"a1", "Essay"}});
+  std::string task = add_task("Essay", {{"due_at", "2026-03-10T17:00:00+00:00"}});
+  link(feed, "a1", task, ", applied_due", ", '2026-03-10T17:00:00+00:00'");
+  std::string mark = ignore(feed, "a1");
+  exec_sql_here("UPDATE feed_links SET updated_at = '2026-01-01T00:00:00.000Z', dirty = 0 WHERE id = '" + mark + "'");
+  CallOutput out = sync(feed, {{"a1", "Essay"}});
+  EXPECT_EQ(out.events, (Events{"changed", "undo_changed"}));
+  EXPECT_EQ(text("SELECT (deleted_at IS NOT NULL) || '|' || updated_at || '|' || dirty FROM feed_links WHERE id = '" +
+                 mark + "'"),
+            "1|2026-01-01T00:00:00.000Z|1");
+}
+
+TEST_F(FeedsReconcileTest, TwoLinksToOneTaskSeeEachOthersWrites) {
+  std::string feed = add_feed_id({{"a1", "Essay"}, {"a2", "Essay"}});
+  std::string task = add_task("Essay");
+  link(feed, "a1", task, ", applied_title_hash", ", '" + text_fnv1a_hex("Essay") + "'");
+  link(feed, "a2", task, ", applied_title_hash", ", '" + text_fnv1a_hex("Essay") + "'");
+  Json view = sync_value(feed, {{"a1", "Essay one"}, {"a2", "Essay two"}});
+  // The first link retitles the task; the second sees a title it did not apply and stops.
+  EXPECT_EQ(task_row(task)["title"], "Essay one");
+  EXPECT_EQ(text("SELECT group_concat(follow_title, ',') FROM (SELECT follow_title FROM feed_links WHERE kind = "
+                 "'link' ORDER BY item_key)"),
+            "1,0");
+  EXPECT_EQ(view["updated"], 1);
+}
+
+TEST_F(FeedsReconcileTest, RefreshWithoutChangesReportsNothingAndKeepsUndo) {
+  std::string feed = add_feed_id({{"a1", "Essay"}});
+  add_task("Something");
+  ASSERT_EQ(value("can_undo"), true);
+  CallOutput out = sync(feed, {{"a1", "Essay"}});
+  EXPECT_TRUE(out.events.empty());
+  EXPECT_EQ(value("can_undo"), true);
+}
+
+TEST_F(FeedsReconcileTest, RefreshThatAdoptsALinkEmptiesUndo) {
+  std::string feed = add_feed_id({{"a1", "Essay"}});
+  std::string task = add_task("Essay", {{"due_at", "2026-03-10T17:00:00+00:00"}});
+  std::string id = link(feed, "a1", task, ", applied_due, applied_title_hash",
+                        ", '2026-03-10T17:00:00+00:00', '" + text_fnv1a_hex("Essay") + "'");
+  exec_sql_here("UPDATE feed_links SET feed_id = NULL WHERE id = '" + id + "'");
+  ASSERT_EQ(value("can_undo"), true);
+  CallOutput out = sync(feed, {{"a1", "Essay"}});
+  EXPECT_EQ(out.events, (Events{"changed", "undo_changed"}));
+  EXPECT_EQ(value("can_undo"), false);
+  EXPECT_EQ(text("SELECT feed_id FROM feed_links WHERE id = '" + id + "'"), feed);
+}
+
+TEST_F(FeedsReconcileTest, FailedRefreshLeavesEverythingAsItWas) {
+  std::string feed = add_feed_id({{"a1", "Essay"}});
+  std::string task = add_task("Essay", {{"due_at", "2026-03-10T17:00:00+00:00"}});
+  link(feed, "a1", task, ", applied_due", ", '2026-03-10T17:00:00+00:00'");
+  std::string before = dump();
+  std::string feeds_before = text("SELECT group_concat(id || name || url, ',') FROM feeds");
+  CoreError err = fail("feeds.sync", {{"id", feed}, {"now", kFeedNow}, {"ics", "no calendar here"}});
+  EXPECT_EQ(err.text, "This link doesn't lead to a calendar feed");
+  err = fail("feeds.sync", {{"id", feed}, {"now", kFeedNow}});
+  EXPECT_EQ(err.kind, ErrorKind::BadArguments);
+  EXPECT_EQ(err.text, "missing string argument 'ics'");
+  EXPECT_EQ(dump(), before);
+  EXPECT_EQ(text("SELECT group_concat(id || name || url, ',') FROM feeds"), feeds_before);
+  EXPECT_EQ(value("can_undo"), true);
+
+  // A failure after the new text and state were written takes them back too.
+  exec_sql_here("UPDATE tasks SET due_at = 'garbage' WHERE id = '" + task + "'");
+  before = dump();
+  err = fail("feeds.sync", {{"id", feed}, {"now", kFeedNow}, {"ics", calendar_text({{"a1", "Essay v2"}})}});
+  EXPECT_EQ(err.kind, ErrorKind::Value);
+  EXPECT_EQ(dump(), before);
+  EXPECT_EQ(value("can_undo"), true);
+}
+
+}  // namespace
+}  // namespace orvane
