@@ -11,8 +11,12 @@ namespace orvane {
 
 namespace {
 
+// The columns a TaskRow is read from; the sync and tombstone columns are not needed.
+constexpr std::string_view kTaskSelect =
+    "SELECT id, genre_id, title, description, minutes, due_at, completed, completed_at, created_at, sort_order, "
+    "notified_1d, notified_6h, notified_1h, notified_due_day, is_project, parent_id FROM tasks WHERE ";
 
-// Where each column of "SELECT * FROM tasks" sits, found once per query.
+// Where each column of a task query sits, found once per query.
 struct TaskColumns {
   int id = -1, genre_id = -1, title = -1, description = -1, minutes = -1, due_at = -1, completed = -1,
       completed_at = -1, created_at = -1, sort_order = -1, notified_1d = -1, notified_6h = -1,
@@ -56,9 +60,11 @@ const RowMap& one_value(RowMap& scratch, SqlValue v) {
 
 std::optional<std::string> col_text(const Statement& st, int i, RowMap& scratch) {
   if (i < 0) return std::nullopt;
-  SqlValue v = st.column(i);
-  if (auto* s = std::get_if<std::string>(&v)) return std::move(*s);
-  return rowmap_text(one_value(scratch, std::move(v)), "v");
+  switch (sqlite3_column_type(st.handle(), i)) {
+    case SQLITE_TEXT: return st.column_text(i);
+    case SQLITE_NULL: return std::nullopt;
+    default: return rowmap_text(one_value(scratch, st.column(i)), "v");
+  }
 }
 
 std::int64_t col_int(const Statement& st, int i, RowMap& scratch) {
@@ -73,6 +79,19 @@ bool col_flag(const Statement& st, int i, RowMap& scratch) {
   return rowmap_bool(one_value(scratch, st.column(i)), "v");
 }
 
+// A stored time: NULL or empty text gives none; text is read with `now`'s offset by default.
+Result<std::optional<AwareTime>> col_time(const Statement& st, int i, RowMap& scratch, std::int32_t offset_s) {
+  if (i < 0) return std::optional<AwareTime>();
+  if (sqlite3_column_type(st.handle(), i) == SQLITE_TEXT) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), i));
+    std::string_view text(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st.handle(), i)));
+    if (text.empty()) return std::optional<AwareTime>();
+    ORV_ASSIGN(AwareTime t, timeutil_parse_iso(text, offset_s));
+    return std::optional<AwareTime>(t);
+  }
+  return timeutil_parse_iso_opt(col_text(st, i, scratch), offset_s);
+}
+
 Result<TaskRow> task_from_row(const Statement& st, const TaskColumns& c, const AwareTime& now) {
   RowMap scratch;
   TaskRow t;
@@ -81,10 +100,10 @@ Result<TaskRow> task_from_row(const Statement& st, const TaskColumns& c, const A
   t.title = col_text(st, c.title, scratch).value_or("");
   t.description = col_text(st, c.description, scratch).value_or("");
   t.minutes = col_int(st, c.minutes, scratch);
-  ORV_ASSIGN(t.due_at, timeutil_parse_iso_opt(col_text(st, c.due_at, scratch), now.offset_s));
+  ORV_ASSIGN(t.due_at, col_time(st, c.due_at, scratch, now.offset_s));
   t.completed = col_flag(st, c.completed, scratch);
-  ORV_ASSIGN(t.completed_at, timeutil_parse_iso_opt(col_text(st, c.completed_at, scratch), now.offset_s));
-  ORV_ASSIGN(auto created, timeutil_parse_iso_opt(col_text(st, c.created_at, scratch), now.offset_s));
+  ORV_ASSIGN(t.completed_at, col_time(st, c.completed_at, scratch, now.offset_s));
+  ORV_ASSIGN(auto created, col_time(st, c.created_at, scratch, now.offset_s));
   t.created_at = created.value_or(now);
   t.sort_order = col_int(st, c.sort_order, scratch);
   t.notified_1d = col_flag(st, c.notified_1d, scratch);
@@ -106,6 +125,7 @@ Result<std::vector<TaskRow>> collect_tasks(Connection& conn, const std::string& 
   ORV_TRY(st.bind_all(params));
   const TaskColumns columns(st);
   std::vector<TaskRow> rows;
+  rows.reserve(64);
   while (true) {
     ORV_ASSIGN(bool has_row, st.step());
     if (!has_row) break;
@@ -136,7 +156,6 @@ std::string grouped_counts(std::string_view task_filter) {
          std::string(task_filter) + ") GROUP BY task_id";
 }
 
-Json opt_time_json(const std::optional<AwareTime>& t) { return t ? Json(timeutil_isoformat(*t)) : Json(); }
 
 SqlValue opt_time_sql(const std::optional<AwareTime>& t) {
   return t ? sql_text(timeutil_isoformat(*t)) : SqlValue(SqlNull{});
@@ -157,7 +176,7 @@ Result<std::optional<AwareTime>> timeutil_parse_iso_opt(const std::optional<std:
 }
 
 Result<std::optional<TaskRow>> store_get_task(Connection& conn, std::string_view task_id, const AwareTime& now) {
-  ORV_ASSIGN(auto rows, collect_tasks(conn, "SELECT * FROM tasks WHERE id = ? AND deleted_at IS NULL", "",
+  ORV_ASSIGN(auto rows, collect_tasks(conn, std::string(kTaskSelect) + "id = ? AND deleted_at IS NULL", "",
                                       {sql_text(task_id)}, now));
   if (rows.empty()) return std::optional<TaskRow>();
   return std::optional<TaskRow>(std::move(rows[0]));
@@ -167,17 +186,16 @@ Result<std::vector<TaskRow>> store_list_tasks(Connection& conn, const std::optio
                                               const AwareTime& now) {
   if (genre_id && !genre_id->empty())
     return collect_tasks(conn,
-                         "SELECT * FROM tasks WHERE genre_id = ? AND deleted_at IS NULL" + std::string(kTaskOrder),
+                         std::string(kTaskSelect) + "genre_id = ? AND deleted_at IS NULL" + std::string(kTaskOrder),
                          grouped_counts("genre_id = ? AND deleted_at IS NULL"), {sql_text(*genre_id)}, now);
-  return collect_tasks(conn, "SELECT * FROM tasks WHERE deleted_at IS NULL" + std::string(kTaskOrder),
+  return collect_tasks(conn, std::string(kTaskSelect) + "deleted_at IS NULL" + std::string(kTaskOrder),
                        "SELECT task_id, COUNT(*) FROM strikes WHERE deleted_at IS NULL GROUP BY task_id", {}, now);
 }
 
 Result<std::vector<TaskRow>> projects_load_sessions(Connection& conn, std::string_view project_id,
                                                     const AwareTime& now) {
   return collect_tasks(conn,
-                       "SELECT * FROM tasks WHERE parent_id = ? AND deleted_at IS NULL "
-                       "ORDER BY due_at ASC, sort_order ASC",
+                       std::string(kTaskSelect) + "parent_id = ? AND deleted_at IS NULL ORDER BY due_at ASC, sort_order ASC",
                        grouped_counts("parent_id = ? AND deleted_at IS NULL"), {sql_text(project_id)}, now);
 }
 
@@ -186,33 +204,70 @@ Result<std::int64_t> store_strike_count(Connection& conn, std::string_view task_
                         {sql_text(task_id)});
 }
 
-Json store_task_json(const TaskRow& t) {
-  Json j = Json::object();
-  j["id"] = t.id;
-  j["genre_id"] = t.genre_id;
-  j["title"] = t.title;
-  j["description"] = t.description;
-  j["minutes"] = t.minutes;
-  j["due_at"] = opt_time_json(t.due_at);
-  j["completed"] = t.completed;
-  j["completed_at"] = opt_time_json(t.completed_at);
-  j["created_at"] = timeutil_isoformat(t.created_at);
-  j["sort_order"] = t.sort_order;
-  j["notified_1d"] = t.notified_1d;
-  j["notified_6h"] = t.notified_6h;
-  j["notified_1h"] = t.notified_1h;
-  j["notified_due_day"] = t.notified_due_day;
-  j["strikes"] = t.strikes;
-  j["is_project"] = t.is_project;
-  j["parent_id"] = t.parent_id ? Json(*t.parent_id) : Json();
-  return j;
+void store_task_json_write(std::string& out, const TaskRow& t) {
+  auto flag = [&](const char* key, bool v) {
+    out += key;
+    out += v ? "true" : "false";
+  };
+  auto number = [&](const char* key, std::int64_t v) {
+    out += key;
+    out += std::to_string(v);
+  };
+  auto text = [&](const char* key, std::string_view v) {
+    out += key;
+    json_write_string(out, v);
+  };
+  // ISO times are plain ASCII digits and signs: nothing in them needs escaping.
+  auto time = [&](const char* key, const std::optional<AwareTime>& v) {
+    out += key;
+    if (!v) {
+      out += "null";
+      return;
+    }
+    out += '"';
+    out += timeutil_isoformat(*v);
+    out += '"';
+  };
+  // Members in ascending byte order of their names, as every object of the core.
+  flag("{\"completed\":", t.completed);
+  time(",\"completed_at\":", t.completed_at);
+  time(",\"created_at\":", t.created_at);
+  text(",\"description\":", t.description);
+  time(",\"due_at\":", t.due_at);
+  text(",\"genre_id\":", t.genre_id);
+  text(",\"id\":", t.id);
+  flag(",\"is_project\":", t.is_project);
+  number(",\"minutes\":", t.minutes);
+  flag(",\"notified_1d\":", t.notified_1d);
+  flag(",\"notified_1h\":", t.notified_1h);
+  flag(",\"notified_6h\":", t.notified_6h);
+  flag(",\"notified_due_day\":", t.notified_due_day);
+  if (t.parent_id) text(",\"parent_id\":", *t.parent_id);
+  else out += ",\"parent_id\":null";
+  number(",\"sort_order\":", t.sort_order);
+  number(",\"strikes\":", t.strikes);
+  text(",\"title\":", t.title);
+  out += '}';
 }
 
-Json store_tasks_json(const std::vector<TaskRow>& tasks) {
-  Json out = Json::array();
-  for (const auto& t : tasks) out.push_back(store_task_json(t));
+std::string store_tasks_json_text(const std::vector<TaskRow>& tasks) {
+  std::string out = "[";
+  out.reserve(tasks.size() * 420 + 2);
+  for (std::size_t i = 0; i < tasks.size(); ++i) {
+    if (i) out += ',';
+    store_task_json_write(out, tasks[i]);
+  }
+  out += ']';
   return out;
 }
+
+Json store_task_json(const TaskRow& t) {
+  std::string text;
+  store_task_json_write(text, t);
+  return Json::parse(text);
+}
+
+Json store_tasks_json(const std::vector<TaskRow>& tasks) { return Json::parse(store_tasks_json_text(tasks)); }
 
 Json store_task_json_opt(const std::optional<TaskRow>& task) { return task ? store_task_json(*task) : Json(); }
 
@@ -270,7 +325,9 @@ Result<Reply> cmd_task(Library& lib, const Json& args) {
 Result<Reply> cmd_tasks(Library& lib, const Json& args) {
   ORV_ASSIGN(AwareTime now, args_now(args));
   ORV_ASSIGN(auto tasks, store_list_tasks(lib.conn, args_opt_str(args, "genre_id"), now));
-  return Reply(store_tasks_json(tasks));
+  Reply reply;
+  reply.text = store_tasks_json_text(tasks);
+  return reply;
 }
 
 Result<Reply> cmd_strike_count(Library& lib, const Json& args) {
@@ -305,7 +362,9 @@ Result<Reply> cmd_work_sessions(Library& lib, const Json& args) {
   ORV_ASSIGN(AwareTime now, args_now(args));
   ORV_ASSIGN(std::string id, args_str(args, "project_id"));
   ORV_ASSIGN(auto sessions, projects_load_sessions(lib.conn, id, now));
-  return Reply(store_tasks_json(sessions));
+  Reply reply;
+  reply.text = store_tasks_json_text(sessions);
+  return reply;
 }
 
 Result<Reply> cmd_completed_session_minutes(Library& lib, const Json& args) {

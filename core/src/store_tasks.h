@@ -60,6 +60,9 @@ Result<std::vector<TaskRow>> projects_load_sessions(Connection& conn, std::strin
                                                     const AwareTime& now);
 Result<std::int64_t> store_strike_count(Connection& conn, std::string_view task_id);
 
+// The task record as JSON text; the one writer of the record.
+void store_task_json_write(std::string& out, const TaskRow& task);
+std::string store_tasks_json_text(const std::vector<TaskRow>& tasks);
 Json store_task_json(const TaskRow& task);
 Json store_tasks_json(const std::vector<TaskRow>& tasks);
 Json store_task_json_opt(const std::optional<TaskRow>& task);

@@ -161,10 +161,8 @@ Status apply_table(Connection& conn, std::string_view table, const UndoTable& st
     for (auto c : tracked) {
       const SqlValue& want = value_by_name(step.columns, row, c);
       values.push_back(want);
-      if (!sqlvalue_equal(want, value_by_name(current_columns, *current, c)) &&
-          !(std::holds_alternative<SqlNull>(want) &&
-            std::holds_alternative<SqlNull>(value_by_name(current_columns, *current, c))))
-        same = false;
+      // A column missing on either side reads as null.
+      if (!sqlvalue_equal(want, value_by_name(current_columns, *current, c))) same = false;
     }
     if (same) continue;
     values.push_back(sql_text(*id));
