@@ -123,36 +123,52 @@ DaySet effective_off(const Day& first, const Day& last, const std::set<int>& off
   return out;
 }
 
-std::vector<Day> candidate_days(const AwareDateTime& due_at, const DayOptions& options) {
-  const AwareDateTime today = options.today ? *options.today : timefmt::now_local();
+namespace {
+
+std::vector<Day> candidate_days_within(const AwareDateTime& due_at, const AwareDateTime& today, const DaySet& off_days) {
   if (_core_bridge())
-    return days_from(corebridge::call_pure("candidate_days", day_args(due_at, today, options.off_days)));
+    return days_from(corebridge::call_pure("candidate_days", day_args(due_at, today, off_days)));
   std::vector<Day> out;
-  for (auto d : orvane::projects_candidate_days(to_core(due_at), to_core(today), core_dates(options.off_days)))
+  for (auto d : orvane::projects_candidate_days(to_core(due_at), to_core(today), core_dates(off_days)))
     out.push_back(Day(d));
   return out;
 }
 
+// Off days give way when they would leave no day to work on: then every day of the range is used.
+DaySet workable_off_days(const AwareDateTime& due_at, const AwareDateTime& today, const DaySet& off_days) {
+  if (off_days.empty() || !candidate_days_within(due_at, today, off_days).empty()) return off_days;
+  return {};
+}
+
+}  // namespace
+
+std::vector<Day> candidate_days(const AwareDateTime& due_at, const DayOptions& options) {
+  const AwareDateTime today = options.today ? *options.today : timefmt::now_local();
+  return candidate_days_within(due_at, today, workable_off_days(due_at, today, options.off_days));
+}
+
 std::int64_t available_days(const AwareDateTime& due_at, const DayOptions& options) {
   const AwareDateTime today = options.today ? *options.today : timefmt::now_local();
+  const DaySet off_days = workable_off_days(due_at, today, options.off_days);
   if (_core_bridge())
-    return corebridge::call_pure("available_days", day_args(due_at, today, options.off_days)).get<std::int64_t>();
-  return static_cast<std::int64_t>(candidate_days(due_at, DayOptions{today, options.off_days}).size());
+    return corebridge::call_pure("available_days", day_args(due_at, today, off_days)).get<std::int64_t>();
+  return static_cast<std::int64_t>(candidate_days_within(due_at, today, off_days).size());
 }
 
 std::vector<SessionPlan> split_work_sessions(const SplitOptions& o) {
   const AwareDateTime today = o.today ? *o.today : timefmt::now_local();
+  const DaySet off_days = workable_off_days(o.due_at, today, o.off_days);
   std::vector<SessionPlan> out;
   if (_core_bridge()) {
     corebridge::Json args{{"total_minutes", o.total_minutes}, {"minutes_per_day", o.minutes_per_day},
                           {"days", o.days},                   {"due_at", timefmt::to_iso(o.due_at)},
                           {"today", timefmt::to_iso(today)},   {"start", o.start},
-                          {"off_days", _dates(o.off_days)}};
+                          {"off_days", _dates(off_days)}};
     for (const auto& pair : corebridge::call_pure("split_work_sessions", args))
       out.emplace_back(*timefmt::parse_iso(std::string_view(pair.at(0).get_ref<const std::string&>())), pair.at(1).get<std::int64_t>());
     return out;
   }
-  orvane::PlanningRequest r{to_core(today), to_core(o.due_at), core_dates(o.off_days), o.total_minutes,
+  orvane::PlanningRequest r{to_core(today), to_core(o.due_at), core_dates(off_days), o.total_minutes,
                             o.minutes_per_day, o.days, o.start == "now"};
   for (const auto& s : value_or_raise(orvane::projects_split_sessions(r)))
     out.emplace_back(from_core(s.start, today.zone()), s.minutes);

@@ -54,6 +54,9 @@ TEST(ProjectPlan, CandidateDaysRunFromTodayToTheDueDatesOwnDay) {
        {2026_y / 12 / 26, 2026_y / 12 / 27},
        {2026_y / 12 / 21, 2026_y / 12 / 22, 2026_y / 12 / 23, 2026_y / 12 / 24, 2026_y / 12 / 25, 2026_y / 12 / 28,
         2026_y / 12 / 29, 2026_y / 12 / 30, 2026_y / 12 / 31, 2027_y / 1 / 1, 2027_y / 1 / 2}},
+      // Every day of the range off: the off days give way.
+      {"2026-12-22T09:00:00+01:00", {2026_y / 12 / 21, 2026_y / 12 / 22}, {2026_y / 12 / 21, 2026_y / 12 / 22}},
+      {"2026-12-20T09:00:00+01:00", {2026_y / 12 / 21}, {2026_y / 12 / 21}},
   };
   on_both_paths([&](const char* path) {
     for (const auto& c : cases) {
@@ -105,6 +108,8 @@ TEST(ProjectPlan, SplitWorkSessions) {
        {on(21, 60), on(24, 60)}},
       {"a past due puts everything on today", 90, 30, 3, "2026-12-01T18:00:00+01:00", "end", {}, {on(21, 90)}},
       {"any other start ends on the due day", 60, 60, 1, "2026-12-25T18:00:00+01:00", "later", {}, {on(25, 60)}},
+      {"every day off uses every day", 120, 60, 2, "2026-12-22T18:00:00+01:00", "now", {2026_y / 12 / 21, 2026_y / 12 / 22},
+       {on(21, 60), on(22, 60)}},
   };
   on_both_paths([&](const char* path) {
     for (const auto& c : cases) {
@@ -151,7 +156,8 @@ TEST(ProjectPlan, SendsTheCoreWellFormedArguments) {
   projects::effective_off(2026_y / 12 / 21, 2026_y / 12 / 27, {6, 5}, {2026_y / 12 / 23});
   EXPECT_EQ(recorder.last_args().dump(),
             R"({"first":"2026-12-21","last":"2026-12-27","off_weekdays":[5,6],"flipped":["2026-12-23"]})");
-  EXPECT_EQ(recorder.methods(), (std::vector<std::string>{"split_work_sessions", "effective_off"}));
+  // Off days are first checked to leave a day to work on.
+  EXPECT_EQ(recorder.methods(), (std::vector<std::string>{"candidate_days", "split_work_sessions", "effective_off"}));
 }
 
 }  // namespace
