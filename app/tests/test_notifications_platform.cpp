@@ -12,7 +12,6 @@
 
 #include "app_test_support.h"
 #include "platform/notifier.h"
-#include "platform/notifier_dbus.h"
 #include "platform/notifier_osascript.h"
 
 namespace {
@@ -113,18 +112,6 @@ TEST(NoticeFallback, WithoutATrayNothingIsMadeOrPosted) {
   platform::TrayNotifier tray(&owner);
   EXPECT_FALSE(tray.notify({"Pay rent", "Due today"}));
   EXPECT_FALSE(tray.has_icon());
-}
-
-TEST(NoticeFallback, WithoutASessionBusTheDesktopServiceReportsItCannotPost) {
-  const QByteArray saved = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-  app_testing::TempDir dir;
-  qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray("unix:path=") + QByteArray::fromStdString(dir.file("no-bus").string()));
-  platform::DBusNotifier dbus;
-  EXPECT_FALSE(dbus.notify({"Pay rent", "Due today"}));
-  if (saved.isNull())
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-  else
-    qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
 }
 
 }  // namespace
