@@ -49,6 +49,8 @@ std::string week_start(const std::optional<std::string>& value) {
   return m.captured(1).toStdString() + "@" + QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0')).toStdString();
 }
 
+bool desktop_notifications(const std::optional<std::string>& value) { return value && *value == "1"; }
+
 int first_weekday(const std::optional<std::string>& value) {
   return week_start(value).starts_with("mon") ? 0 : 6;
 }

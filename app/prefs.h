@@ -25,6 +25,11 @@ int first_weekday(const std::optional<std::string>& value);
 // "H:MM" or "HH:MM" with hour below 24 and minute below 60; (23, 59) for anything else.
 std::pair<int, int> due_time(const std::optional<std::string>& value);
 
+// Desktop reminders on this computer (not synced): "1" when the user switched them on.
+inline constexpr std::string_view DESKTOP_NOTIFICATIONS_KEY = "desktop_notifications";
+// True only for exactly "1"; reminders stay off until switched on.
+bool desktop_notifications(const std::optional<std::string>& value);
+
 // ---- Readers of the open library --------------------------------------------------------
 
 // The stored text of `key`; nothing without a hook or when the hook fails.
