@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace app_testing {
@@ -18,6 +19,18 @@ class TempDir {
 
  private:
   std::filesystem::path path_;
+};
+
+// Puts a zone in force for the process (the core reads the same one) and restores the old one.
+class ScopedTz {
+ public:
+  explicit ScopedTz(const char* tz);
+  ~ScopedTz();
+  ScopedTz(const ScopedTz&) = delete;
+  ScopedTz& operator=(const ScopedTz&) = delete;
+
+ private:
+  std::optional<std::string> old_;
 };
 
 // How many of this process's open file descriptors point at the file.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "app_test_support.h"
 #include "test_store_support.h"
 
 using namespace store_testing;
@@ -16,22 +17,7 @@ class StoreProjectsTest : public StoreFixture {};
 AwareDateTime at(const std::string& iso) { return *timefmt::parse_iso(std::string_view(iso)); }
 
 // Puts a zone in force for the process (the core reads the same one).
-class ScopedTz {
- public:
-  explicit ScopedTz(const char* tz) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~ScopedTz() {
-    if (old_) setenv("TZ", old_->c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
+using app_testing::ScopedTz;
 
 std::string wall_text(const AwareDateTime& t) { return timefmt::to_iso(AwareDateTime{t.wall, 0, {}}).substr(0, 19); }
 

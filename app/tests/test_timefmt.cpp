@@ -6,27 +6,12 @@
 #include <regex>
 
 #include "library_core.hpp"
+#include "app_test_support.h"
 #include "timefmt.h"
 
 namespace {
 
-class ScopedTz {
- public:
-  explicit ScopedTz(const char* tz) {
-    const char* old = std::getenv("TZ");
-    if (old) old_ = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~ScopedTz() {
-    if (old_) setenv("TZ", old_->c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
+using app_testing::ScopedTz;
 
 TEST(Timefmt, WrittenFormsReadBackUnchanged) {
   for (const char* t : {"2026-03-29T09:00:00+02:00", "2026-12-19T13:04:26.123456+01:00", "0001-01-01T00:00:00+00:00",

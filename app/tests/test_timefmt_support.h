@@ -15,28 +15,12 @@
 #include <vector>
 
 #include "corebridge.h"
+#include "app_test_support.h"
 #include "timefmt.h"
 
 namespace timefmt_testing {
 
-class ScopedTz {
- public:
-  explicit ScopedTz(const char* tz) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~ScopedTz() {
-    if (old_) setenv("TZ", old_->c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-  ScopedTz(const ScopedTz&) = delete;
-  ScopedTz& operator=(const ScopedTz&) = delete;
-
- private:
-  std::optional<std::string> old_;
-};
+using app_testing::ScopedTz;
 
 // The clock stands still at `iso` (an instant with offset) while this lives.
 class ScopedClock {

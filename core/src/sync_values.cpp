@@ -5,6 +5,7 @@
 
 #include "args.h"
 #include "datetime_readers.h"
+#include "value_text.h"
 
 namespace orvane {
 
@@ -71,19 +72,7 @@ bool sync_is_id_column(std::string_view c) { return one_of(c, kIdColumns); }
 
 bool sync_is_bigint(const Json& v) { return v.is_object() && v.size() == 1 && v.contains("$bigint"); }
 
-std::string sync_json_type_name(const Json& v) {
-  if (sync_is_bigint(v)) return "int";
-  switch (v.type()) {
-    case Json::value_t::null: return "NoneType";
-    case Json::value_t::boolean: return "bool";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "int";
-    case Json::value_t::number_float: return "float";
-    case Json::value_t::string: return "str";
-    case Json::value_t::array: return "list";
-    default: return "dict";
-  }
-}
+std::string sync_json_type_name(const Json& v) { return sync_is_bigint(v) ? "int" : json_type_name(v); }
 
 Result<Json> sync_outbox_value(const SqlValue& v, std::string_view name) {
   if (std::holds_alternative<SqlNull>(v)) return Json();
