@@ -166,7 +166,7 @@ TEST_F(BackupJsonTest, MergeJoinsListsByName) {
   EXPECT_EQ(r["tasks"], 3);
   EXPECT_EQ(number("SELECT COUNT(*) FROM tasks WHERE genre_id = 'w'"), 1);
   EXPECT_EQ(number("SELECT COUNT(*) FROM tasks WHERE genre_id = 'b'"), 2);
-  EXPECT_EQ(number("SELECT COUNT(*) FROM genres WHERE deleted_at IS NULL"), 3 - 1 + 0);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM genres WHERE deleted_at IS NULL"), 2);
 }
 
 // Every hostile backup fails with its message and changes nothing, whether it fails before
