@@ -30,7 +30,7 @@ Result<Reply> cmd_export_dict(Library& lib, const Json& args) {
 Result<Reply> cmd_export_json_text(Library& lib, const Json& args) {
   ORV_ASSIGN(BackupRecords records, collect(lib, args));
   std::string text;
-  backup_json_write(backup_export_value(records), 0, text);
+  backup_export_text(records, text);
   text += '\n';
   return Reply(Json(std::move(text)));
 }

@@ -137,8 +137,7 @@ Result<TaskRecord> task_from_payload(const Json& entry, const std::string& list_
   return t;
 }
 
-Status insert_task(Connection& conn, const TaskRecord& t) {
-  ORV_TRY(conn.run(
+constexpr const char* kInsertTaskSql =
       "INSERT INTO tasks (id, genre_id, title, description, minutes, due_at, completed, completed_at, created_at,\n"
       "            sort_order, notified_1d, notified_6h, notified_1h, notified_due_day, is_project, parent_id)\n"
       "     VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)\n"
@@ -146,15 +145,43 @@ Status insert_task(Connection& conn, const TaskRecord& t) {
       "            description = excluded.description, minutes = excluded.minutes, due_at = excluded.due_at,\n"
       "            completed = excluded.completed, completed_at = excluded.completed_at,\n"
       "            created_at = excluded.created_at, sort_order = excluded.sort_order,\n"
-      "            is_project = excluded.is_project, parent_id = excluded.parent_id, deleted_at = NULL",
+      "            is_project = excluded.is_project, parent_id = excluded.parent_id, deleted_at = NULL";
+
+constexpr const char* kInsertStrikeSql =
+    "INSERT INTO strikes (id, task_id, created_at) VALUES (?, ?, ?)\n"
+    "ON CONFLICT(id) DO UPDATE SET task_id = excluded.task_id, created_at = excluded.created_at,\n"
+    "deleted_at = NULL";
+
+// Prepared once per import: compiling the statements (and their triggers) per row costs more
+// than running them.
+struct Writers {
+  Statement task;
+  Statement strike;
+};
+
+Result<Writers> prepare_writers(Connection& conn) {
+  Writers w;
+  ORV_ASSIGN(w.task, conn.prepare(kInsertTaskSql));
+  ORV_ASSIGN(w.strike, conn.prepare(kInsertStrikeSql));
+  return w;
+}
+
+Status run_once(Statement& st, const std::vector<SqlValue>& params) {
+  ORV_TRY(st.reset());
+  ORV_TRY(st.bind_all(params));
+  ORV_TRY(st.step());
+  return st.reset();
+}
+
+Status insert_task(Writers& w, const TaskRecord& t) {
+  return run_once(w.task,
       {sql_text(t.id), sql_text(t.genre_id), sql_text(t.title), sql_text(t.description), sql_int(t.minutes),
        sql_opt_text(t.due_at), sql_int(t.completed), sql_opt_text(t.completed_at), sql_text(t.created_at),
        sql_int(t.sort_order), sql_int(t.notified_1d), sql_int(t.notified_6h), sql_int(t.notified_1h),
-       sql_int(t.is_project), sql_opt_text(t.parent_id)}));
-  return {};
+       sql_int(t.is_project), sql_opt_text(t.parent_id)});
 }
 
-Result<std::int64_t> import_strikes(Connection& conn, const Json& task_entry, const std::string& task_id,
+Result<std::int64_t> import_strikes(Writers& w, const Json& task_entry, const std::string& task_id,
                                     const AwareTime& now, std::deque<std::string>& ids) {
   ORV_ASSIGN(const Json* list, member(task_entry, "strikes"));
   ORV_ASSIGN(auto entries, iter_items(list));
@@ -166,10 +193,7 @@ Result<std::int64_t> import_strikes(Connection& conn, const Json& task_entry, co
       if (read.ok() && *read) created_at = **read;  // an unreadable time takes now's
     }
     ORV_ASSIGN(std::string id, read_id(*e, ids));
-    ORV_TRY(conn.run("INSERT INTO strikes (id, task_id, created_at) VALUES (?, ?, ?)\n"
-                     "ON CONFLICT(id) DO UPDATE SET task_id = excluded.task_id, created_at = excluded.created_at,\n"
-                     "deleted_at = NULL",
-                     {sql_text(id), sql_text(task_id), sql_text(created_at)}));
+    ORV_TRY(run_once(w.strike, {sql_text(id), sql_text(task_id), sql_text(created_at)}));
   }
   return static_cast<std::int64_t>(entries.size());
 }
@@ -247,7 +271,8 @@ Result<bool> data_pack_unset(Connection& conn) {
   return !pack || pack->empty();
 }
 
-Status run_replace(Connection& conn, const Json& data, const std::vector<const Json*>& entries, const AwareTime& now,
+Status run_replace(Connection& conn, Writers& w, const Json& data, const std::vector<const Json*>& entries,
+                   const AwareTime& now,
                    std::deque<std::string>& ids, ImportCounts& counts) {
   ORV_TRY(conn.exec("UPDATE strikes SET deleted_at = " + std::string(kNowStampSql) +
                     " WHERE deleted_at IS NULL AND (1 = 1)"));
@@ -262,8 +287,8 @@ Status run_replace(Connection& conn, const Json& data, const std::vector<const J
     ORV_ASSIGN(auto tasks, iter_items(tasks_member));
     for (std::size_t j = 0; j < tasks.size(); ++j) {
       ORV_ASSIGN(TaskRecord task, task_from_payload(*tasks[j], list.id, static_cast<std::int64_t>(j), now, ids));
-      ORV_TRY(insert_task(conn, task));
-      ORV_ASSIGN(std::int64_t n, import_strikes(conn, *tasks[j], task.id, now, ids));
+      ORV_TRY(insert_task(w, task));
+      ORV_ASSIGN(std::int64_t n, import_strikes(w, *tasks[j], task.id, now, ids));
       counts.strikes += n;
       counts.tasks += 1;
     }
@@ -274,7 +299,8 @@ Status run_replace(Connection& conn, const Json& data, const std::vector<const J
   return {};
 }
 
-Status run_merge(Connection& conn, const Json& data, const std::vector<const Json*>& entries, const AwareTime& now,
+Status run_merge(Connection& conn, Writers& w, const Json& data, const std::vector<const Json*>& entries,
+                   const AwareTime& now,
                  std::deque<std::string>& ids, ImportCounts& counts) {
   std::set<std::string> live_lists;
   std::map<std::string, std::string> by_name;
@@ -332,9 +358,9 @@ Status run_merge(Connection& conn, const Json& data, const std::vector<const Jso
       }
       ORV_ASSIGN(TaskRecord task, task_from_payload(*tasks[j], target, static_cast<std::int64_t>(j), now, ids));
       if (live_tasks.count(task.id)) task.id = uuid_v4_text(ids);
-      ORV_TRY(insert_task(conn, task));
+      ORV_TRY(insert_task(w, task));
       live_tasks.insert(task.id);
-      ORV_ASSIGN(std::int64_t n, import_strikes(conn, *tasks[j], task.id, now, ids));
+      ORV_ASSIGN(std::int64_t n, import_strikes(w, *tasks[j], task.id, now, ids));
       counts.strikes += n;
       counts.tasks += 1;
     }
@@ -361,17 +387,19 @@ Result<ImportCounts> backup_import(Connection& conn, const Json& data, const std
   ImportCounts counts;
   counts.lists = static_cast<std::int64_t>(entries.size());
   ORV_ASSIGN(Savepoint sp, Savepoint::begin(conn, "backup_import"));
+  ORV_ASSIGN(Writers w, prepare_writers(conn));
   if (mode == "replace") {
-    ORV_TRY(run_replace(conn, data, entries, now, ids, counts));
+    ORV_TRY(run_replace(conn, w, data, entries, now, ids, counts));
   } else {
-    ORV_TRY(run_merge(conn, data, entries, now, ids, counts));
+    ORV_TRY(run_merge(conn, w, data, entries, now, ids, counts));
   }
   ORV_TRY(sp.release());
   return counts;
 }
 
 Result<Reply> backup_cmd_import(Library& lib, const Json& args) {
-  ORV_ASSIGN(Json data, args_data(args));
+  const Json* data = json_get_member(args, "data");
+  if (!data) return core_error_bad_arguments("missing argument 'data'");
   std::string mode = "replace";
   if (const Json* m = json_get_member(args, "mode")) {
     if (!m->is_string()) return core_error_value("mode must be replace or merge");
@@ -379,8 +407,8 @@ Result<Reply> backup_cmd_import(Library& lib, const Json& args) {
   }
   ORV_ASSIGN(AwareTime now, args_now(args));
   if (mode != "replace" && mode != "merge") return core_error_value("mode must be replace or merge");
-  ORV_TRY(backup_validate(args));
-  ORV_ASSIGN(ImportCounts counts, backup_import(lib.conn, data, mode, now, lib.id_queue));
+  ORV_TRY(backup_validate_value(*data));
+  ORV_ASSIGN(ImportCounts counts, backup_import(lib.conn, *data, mode, now, lib.id_queue));
   Json out = Json::object();
   out["lists"] = counts.lists;
   out["tasks"] = counts.tasks;

@@ -52,7 +52,135 @@ OrderedJson opt_text(const std::optional<std::string>& s) { return s ? OrderedJs
 
 void indent(std::string& out, int depth) { out.append(static_cast<std::size_t>(depth) * 2, ' '); }
 
+// Writes containers in the file layout as they stream by, without building a tree first.
+class PrettyWriter {
+ public:
+  explicit PrettyWriter(std::string& out) : out_(out) {}
+  void open(char bracket) {
+    out_ += bracket;
+    firsts_.push_back(true);
+  }
+  void close(char bracket) {
+    const bool empty = firsts_.back();
+    firsts_.pop_back();
+    if (!empty) {
+      out_ += '\n';
+      indent(out_, static_cast<int>(firsts_.size()));
+    }
+    out_ += bracket;
+  }
+  void element() {
+    out_ += firsts_.back() ? "\n" : ",\n";
+    firsts_.back() = false;
+    indent(out_, static_cast<int>(firsts_.size()));
+  }
+  void key(std::string_view k) {
+    element();
+    backup_json_write_text(k, out_);
+    out_ += ": ";
+  }
+  void scalar(const OrderedJson& v) { backup_json_write(v, static_cast<int>(firsts_.size()), out_); }
+  void scalar(const Json& v) { scalar(ordered(v)); }
+  void text(std::string_view s) { backup_json_write_text(s, out_); }
+  void opt_text(const std::optional<std::string>& s) {
+    if (s) text(*s);
+    else out_ += "null";
+  }
+  void boolean(bool b) { out_ += b ? "true" : "false"; }
+  void integer(std::int64_t n) { out_ += std::to_string(n); }
+
+ private:
+  std::string& out_;
+  std::vector<bool> firsts_;
+};
+
 }  // namespace
+
+void backup_export_text(const BackupRecords& r, std::string& out) {
+  PrettyWriter w(out);
+  w.open('{');
+  w.key("format");
+  w.text("velora-backup");
+  w.key("format_version");
+  w.integer(1);
+  w.key("exported_at");
+  w.text(r.exported_at);
+  w.key("app_version");
+  w.text(r.app_version);
+  w.key("lists");
+  w.open('[');
+  for (const BackupList& l : r.lists) {
+    w.element();
+    w.open('{');
+    w.key("id");
+    w.scalar(l.id);
+    w.key("name");
+    w.scalar(l.name);
+    w.key("color");
+    w.scalar(l.color);
+    w.key("sort_order");
+    w.scalar(l.sort_order);
+    w.key("tasks");
+    w.open('[');
+    for (const BackupTask& t : l.tasks) {
+      w.element();
+      w.open('{');
+      w.key("id");
+      w.scalar(t.id);
+      w.key("title");
+      w.scalar(t.title);
+      w.key("description");
+      w.text(t.description);
+      w.key("minutes");
+      w.integer(t.minutes);
+      w.key("due_at");
+      w.opt_text(t.due_at);
+      w.key("completed");
+      w.boolean(t.completed);
+      w.key("completed_at");
+      w.opt_text(t.completed_at);
+      w.key("created_at");
+      w.text(t.created_at);
+      w.key("sort_order");
+      w.integer(t.sort_order);
+      w.key("notified_1d");
+      w.boolean(t.notified_1d);
+      w.key("notified_6h");
+      w.boolean(t.notified_6h);
+      w.key("notified_1h");
+      w.boolean(t.notified_1h);
+      w.key("is_project");
+      w.boolean(t.is_project);
+      w.key("parent_id");
+      w.scalar(t.parent_id);
+      w.key("strikes");
+      w.open('[');
+      for (const auto& [id, created] : t.strikes) {
+        w.element();
+        w.open('{');
+        w.key("id");
+        w.scalar(id);
+        w.key("created_at");
+        w.scalar(created);
+        w.close('}');
+      }
+      w.close(']');
+      w.close('}');
+    }
+    w.close(']');
+    w.close('}');
+  }
+  w.close(']');
+  w.key("meta");
+  w.open('{');
+  const std::optional<std::string>* values[] = {&r.data_pack, &r.selected_genre, &r.hide_completed, &r.theme};
+  for (std::size_t i = 0; i < 4; ++i) {
+    w.key(kBackupMetaKeys[i]);
+    w.opt_text(*values[i]);
+  }
+  w.close('}');
+  w.close('}');
+}
 
 OrderedJson backup_export_value(const BackupRecords& r) {
   OrderedJson root = OrderedJson::object();

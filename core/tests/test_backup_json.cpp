@@ -1,4 +1,5 @@
 // The backup's JSON forms, importing them back (replace and merge), and hostile backups.
+#include "backup_json_text.h"
 #include "store_test_support.h"
 
 namespace orvane {
@@ -81,6 +82,13 @@ TEST_F(BackupJsonTest, TextFormIsExact) {
 }
 )";
   EXPECT_EQ(export_text(), expected);
+  // The streamed text and the text of the ordered object agree.
+  auto records = backup_collect(conn(), timeutil_parse_iso(kNow, 0).value(), "9.9");
+  ASSERT_TRUE(records.ok());
+  std::string streamed, from_tree;
+  backup_export_text(*records, streamed);
+  backup_json_write(backup_export_value(*records), 0, from_tree);
+  EXPECT_EQ(streamed, from_tree);
   Json dict = export_dict();
   EXPECT_EQ(dict["lists"][0]["tasks"][0]["strikes"].size(), 2u);
   EXPECT_EQ(dict["format_version"], 1);
