@@ -30,6 +30,11 @@ Result<Reply> cmd_export_dict(Library& lib, const Json& args) {
 Result<Reply> cmd_export_json_text(Library& lib, const Json& args) {
   ORV_ASSIGN(BackupRecords records, collect(lib, args));
   std::string text;
+  text.reserve(4096 + 1024 * records.lists.size() + 700 * [&] {
+    std::size_t n = 0;
+    for (const auto& l : records.lists) n += l.tasks.size();
+    return n;
+  }());
   backup_export_text(records, text);
   text += '\n';
   return Reply(Json(std::move(text)));
