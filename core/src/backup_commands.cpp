@@ -2,6 +2,8 @@
 
 #include "args.h"
 #include "backup_export.h"
+#include "backup_import.h"
+#include "backup_json_text.h"
 #include "markdown_export.h"
 
 namespace orvane {
@@ -15,6 +17,29 @@ Result<Reply> cmd_export_markdown(Library& lib, const Json& args) {
   return Reply(Json(std::move(text)));
 }
 
+Result<BackupRecords> collect(Library& lib, const Json& args) {
+  ORV_ASSIGN(AwareTime now, args_now(args));
+  return backup_collect(lib.conn, now, args_app_version(lib.app_version, args));
+}
+
+Result<Reply> cmd_export_dict(Library& lib, const Json& args) {
+  ORV_ASSIGN(BackupRecords records, collect(lib, args));
+  return Reply(backup_export_json(records));
+}
+
+Result<Reply> cmd_export_json_text(Library& lib, const Json& args) {
+  ORV_ASSIGN(BackupRecords records, collect(lib, args));
+  std::string text;
+  text.reserve(4096 + 1024 * records.lists.size() + 700 * [&] {
+    std::size_t n = 0;
+    for (const auto& l : records.lists) n += l.tasks.size();
+    return n;
+  }());
+  backup_export_text(records, text);
+  text += '\n';
+  return Reply(Json(std::move(text)));
+}
+
 using Handler = Result<Reply> (*)(Library&, const Json&);
 struct Command {
   std::string_view name;
@@ -23,6 +48,9 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"backup.export_markdown", cmd_export_markdown},
+    {"backup.export_dict", cmd_export_dict},
+    {"backup.export_json_text", cmd_export_json_text},
+    {"backup.import", backup_cmd_import},
 };
 
 }  // namespace

@@ -18,13 +18,32 @@ Result<Json> column(const RowMap& row, const char* name) {
   return backup_sql_to_json(it->second);
 }
 
+// A row read in place, its columns found by name through an index built once per statement.
+struct StatementRow {
+  const Statement& st;
+  const std::unordered_map<std::string, int>& index;
+};
+
+std::unordered_map<std::string, int> column_index(const Statement& st) {
+  std::unordered_map<std::string, int> out;
+  for (int i = 0; i < st.column_count(); ++i) out.emplace(st.column_name(i), i);
+  return out;
+}
+
+Result<Json> column(const StatementRow& row, const char* name) {
+  auto it = row.index.find(name);
+  if (it == row.index.end()) return core_error_sqlite(std::string("no such column: ") + name);
+  return backup_sql_to_json(row.st.column(it->second));
+}
+
 Result<std::int64_t> export_int(const Json& v) {
   ORV_ASSIGN(IntReading r, backup_read_int(v));
   if (r.too_large) return core_error_bad_arguments("integers beyond 64 bits are not supported in an export");
   return r.value;
 }
 
-Result<BackupTask> task_of(const RowMap& row, std::int32_t offset_s, const std::string& exported_at,
+template <class Row>
+Result<BackupTask> task_of(const Row& row, std::int32_t offset_s, const std::string& exported_at,
                            const std::unordered_map<std::string, std::vector<std::pair<Json, Json>>>& strikes) {
   BackupTask t;
   ORV_ASSIGN(t.id, column(row, "id"));
@@ -121,9 +140,11 @@ Result<BackupRecords> backup_collect(Connection& conn, const AwareTime& now, con
     } else {
       ORV_ASSIGN(tasks_st, conn.prepare("SELECT * FROM tasks WHERE deleted_at IS NULL ORDER BY completed ASC, sort_order ASC, created_at ASC"));
     }
-    ORV_ASSIGN(auto task_rows, db_rows_as_maps(tasks_st));
-    for (const auto& task_row : task_rows) {
-      ORV_ASSIGN(BackupTask task, task_of(task_row, now.offset_s, records.exported_at, strikes));
+    const auto index = column_index(tasks_st);
+    while (true) {
+      ORV_ASSIGN(bool more, tasks_st.step());
+      if (!more) break;
+      ORV_ASSIGN(BackupTask task, task_of(StatementRow{tasks_st, index}, now.offset_s, records.exported_at, strikes));
       list.tasks.push_back(std::move(task));
     }
     records.lists.push_back(std::move(list));

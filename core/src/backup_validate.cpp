@@ -6,7 +6,13 @@
 namespace orvane {
 
 Result<Json> backup_validate(const Json& args) {
-  ORV_ASSIGN(Json data, args_data(args));
+  const Json* data = json_get_member(args, "data");
+  if (!data) return core_error_bad_arguments("missing argument 'data'");
+  ORV_TRY(backup_validate_value(*data));
+  return Json(true);
+}
+
+Status backup_validate_value(const Json& data) {
   if (!data.is_object()) return core_error_value("Backup file is not a Orvane JSON object");
   const Json* format = json_get_member(data, "format");
   if (!format || !format->is_string() || format->get_ref<const std::string&>() != kBackupFormatMarker)
@@ -18,7 +24,7 @@ Result<Json> backup_validate(const Json& args) {
   }
   const Json* lists = json_get_member(data, "lists");
   if (!lists || !lists->is_array()) return core_error_value("Backup is missing lists");
-  return Json(true);
+  return {};
 }
 
 }  // namespace orvane

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "feeds_records.h"
+#include "ical_time.h"
 #include "json_io.h"
 #include "library.h"
 #include "result.h"
@@ -15,8 +16,12 @@ namespace orvane {
 // Link rows of kind 'link', not removed, as they were before the pull, by id.
 using PreviousLinks = std::map<std::string, LinkRow>;
 
+// The due a task takes for a calendar value, by how its old due matched the old value
+// (0 a date, 1 an instant, 2 a wall clock).
+AwareTime feeds_task_due_for(const AwareTime& calendar_value, int kind, const CalendarZone& zone);
+
 // Runs in a transaction of its own once the apply has committed; answers the number of imports
-// merged plus tasks written. Not built yet: it changes nothing and answers 0.
+// merged plus tasks written.
 Result<int> feeds_after_pull(Library& lib, const Json& args, const PreviousLinks& previous);
 
 }  // namespace orvane

@@ -3,6 +3,7 @@
 #include "args.h"
 #include "daily_snapshot.h"
 #include "safety.h"
+#include "safety_recover.h"
 
 namespace orvane {
 
@@ -21,6 +22,21 @@ Result<Json> cmd_scrub_copy(const Json& args) {
   return Json(scrubbed);
 }
 
+Result<Json> cmd_is_healthy(const Json& args) {
+  ORV_ASSIGN(std::string path, args_str(args, "path"));
+  return Json(safety_is_healthy(path));
+}
+
+Result<Json> cmd_recover(const Json& args) {
+  ORV_ASSIGN(std::string path, args_str(args, "path"));
+  ORV_ASSIGN(AwareTime now, args_now(args));
+  ORV_ASSIGN(RecoverOutcome out, safety_recover(path, now));
+  Json j = Json::object();
+  j["set_aside"] = json_path_text(out.set_aside.string());
+  j["restored_from"] = out.restored_from ? json_path_text(out.restored_from->string()) : Json();
+  return j;
+}
+
 using PureHandler = Result<Json> (*)(const Json&);
 struct PureCommand {
   std::string_view name;
@@ -30,6 +46,8 @@ struct PureCommand {
 constexpr PureCommand kPureCommands[] = {
     {"safety.snapshots", cmd_snapshots},
     {"safety.scrub_copy", cmd_scrub_copy},
+    {"safety.is_healthy", cmd_is_healthy},
+    {"safety.recover", cmd_recover},
 };
 
 }  // namespace

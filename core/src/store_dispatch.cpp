@@ -123,21 +123,25 @@ Result<Reply> run_transactional(Library& lib, const StoreCommand& c, const Json&
   return reply;
 }
 
-// A failure anywhere rolls the transaction back (the Transaction's destructor) and leaves
-// the undo stacks as they were: a step is pushed only after COMMIT succeeded.
 Result<Reply> run_undoable(Library& lib, const StoreCommand& c, const Json& args) {
-  ORV_ASSIGN(Transaction tx, Transaction::begin(lib.conn));
   std::string label(c.label);
   if (c.label_of) {
     ORV_ASSIGN(label, c.label_of(lib, args));
   }
+  return store_run_undoable(lib, std::move(label), c.handler, args);
+}
+
+}  // namespace
+
+Result<Reply> store_run_undoable(Library& lib, std::string label, CommandHandler handler, const Json& args) {
+  ORV_ASSIGN(Transaction tx, Transaction::begin(lib.conn));
   if (lib.undo.depth > 0) {
-    ORV_ASSIGN(Reply reply, c.handler(lib, args));
+    ORV_ASSIGN(Reply reply, handler(lib, args));
     ORV_TRY(tx.commit());
     return reply;
   }
   ORV_TRY(undo_step_begin(lib, std::move(label)));
-  auto reply = c.handler(lib, args);
+  auto reply = handler(lib, args);
   if (!reply.ok()) {
     undo_step_discard(lib);
     return reply;
@@ -150,8 +154,6 @@ Result<Reply> run_undoable(Library& lib, const StoreCommand& c, const Json& args
   }
   return reply;
 }
-
-}  // namespace
 
 TableOutcome store_dispatch(Library& lib, std::string_view method, const Json& args) {
   for (const auto& c : kStoreCommands) {

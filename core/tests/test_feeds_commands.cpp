@@ -242,15 +242,5 @@ TEST_F(FeedsCommandsTest, RemoveScrubsAndReports) {
   EXPECT_EQ(read_file(dir / "lib.db").find(kFeedUrl), std::string::npos);
 }
 
-TEST_F(FeedsCommandsTest, LinkCommandsAreNotYetKnown) {
-  for (const char* name : {"feeds.link_new", "feeds.link_existing", "feeds.unlink", "feeds.ignore", "feeds.unignore",
-                           "feeds.use_feed_value", "feeds.use_feed_values"})
-  {
-    CoreError err = fail(name, {{"id", "x"}});
-    EXPECT_EQ(err.kind, ErrorKind::UnknownMethod);
-    EXPECT_EQ(err.text, name);
-  }
-}
-
 }  // namespace
 }  // namespace orvane

@@ -1,0 +1,119 @@
+// The health check and the recovery of a damaged library.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "command_frame.h"
+#include "core_fixture.h"
+#include "safety_recover.h"
+#include "test_support.h"
+
+namespace orvane {
+namespace {
+
+using namespace orvane::testing;
+namespace fs = std::filesystem;
+
+constexpr const char* kAddress = "https://cal.example.org/private/term.ics";
+
+// A closed library holding one task and one feed address.
+void make_library(const fs::path& path, const std::string& title) {
+  auto lib = open_library(path);
+  ASSERT_TRUE(lib);
+  auto task = lib->conn.exec("INSERT INTO tasks (id, genre_id, title, created_at, sort_order) SELECT 't', id, '" + title +
+                             "', '2026-01-01T00:00:00+00:00', 0 FROM genres LIMIT 1");
+  ASSERT_TRUE(task.ok()) << task.error().display();
+  auto feed = lib->conn.exec(std::string("INSERT INTO feeds (id, name, url, source) VALUES ('f', 'Term', '") +
+                             kAddress + "', 's')");
+  ASSERT_TRUE(feed.ok()) << feed.error().display();
+}
+
+Json pure(const std::string& method, const Json& args) {
+  auto out = lib_call_pure(method, json_write(args));
+  EXPECT_TRUE(out.ok()) << (out.ok() ? "" : out.error().display());
+  return out.ok() ? Json::parse(*out) : Json();
+}
+
+TEST(SafetyHealth, HealthyTruncatedAndGarbageFiles) {
+  TempDir dir;
+  make_library(dir / "good.db", "x");
+  const std::string good = read_file(dir / "good.db");
+  write_file(dir / "truncated.db", good.substr(0, good.size() / 2));
+  write_file(dir / "garbage.db", std::string(8192, '\x5a'));
+  write_file(dir / "empty.db", "");
+  struct Case {
+    const char* name;
+    bool healthy;
+  };
+  for (const Case& c : {Case{"good.db", true}, Case{"truncated.db", false}, Case{"garbage.db", false},
+                        Case{"empty.db", true}, Case{"missing.db", true}}) {
+    EXPECT_EQ(pure("safety.is_healthy", {{"path", (dir / c.name).string()}}), c.healthy) << c.name;
+  }
+  EXPECT_FALSE(fs::exists(dir / "missing.db"));
+}
+
+TEST(SafetyRecover, RestoresTheNewestValidSnapshotAndSetsTheDamagedFileAside) {
+  TempDir dir;
+  const fs::path library = dir / "library.db";
+  const fs::path backups = dir / "backups";
+  fs::create_directories(backups);
+  make_library(backups / "velora-2025-03-01.db", "older");
+  make_library(backups / "velora-2025-03-02.db", "newest good");
+  write_file(backups / "velora-2025-03-03.db", "not a database at all, padded out to look real");
+  write_file(library, std::string("damaged\0garbage ", 16) + kAddress + " more");
+  write_file(dir / "library.db-wal", std::string("wal ") + kAddress);
+
+  Json out = pure("safety.recover", {{"path", library.string()}, {"now", "2025-03-04T09:05:07+01:00"}});
+  const fs::path aside = dir / "library.db.damaged-20250304-090507";
+  EXPECT_EQ(out["set_aside"], aside.string());
+  EXPECT_EQ(out["restored_from"], (backups / "velora-2025-03-02.db").string());
+  ASSERT_TRUE(fs::exists(aside));
+  ASSERT_TRUE(fs::exists(dir / "library.db.damaged-20250304-090507-wal"));
+  EXPECT_FALSE(fs::exists(dir / "library.db-wal"));
+  // The damaged copies keep their length, only the address is gone.
+  EXPECT_EQ(read_file(aside).find("https://"), std::string::npos);
+  EXPECT_EQ(read_file(dir / "library.db.damaged-20250304-090507-wal").find("https://"), std::string::npos);
+  EXPECT_EQ(fs::last_write_time(library), fs::last_write_time(backups / "velora-2025-03-02.db"));
+  auto lib = open_library(library);
+  EXPECT_EQ(query_text(lib->conn, "SELECT title FROM tasks WHERE id = 't'"), "newest good");
+}
+
+TEST(SafetyRecover, NoHealthySnapshotLeavesNoLibraryAndNeverOverwrites) {
+  TempDir dir;
+  const fs::path library = dir / "library.db";
+  make_library(library, "damaged but a database");
+  fs::create_directories(dir / "backups");
+  // A healthy database that is no library is not put in the library's place.
+  exec_sql(dir / "backups" / "velora-2025-03-05.db", "CREATE TABLE other (x)");
+
+  Json out = pure("safety.recover", {{"path", library.string()}, {"now", "2025-03-06T00:00:00+00:00"}});
+  EXPECT_TRUE(out["restored_from"].is_null());
+  EXPECT_FALSE(fs::exists(library));
+  const fs::path aside = out["set_aside"].get<std::string>();
+  EXPECT_EQ(read_file(aside).find("https://"), std::string::npos);  // scrubbed as a database
+
+  // A second recovery in the same second finds the set-aside name taken and deletes nothing.
+  write_file(library, "second damaged file");
+  auto again = lib_call_pure("safety.recover", json_write({{"path", library.string()}, {"now", "2025-03-06T00:00:00+00:00"}}));
+  EXPECT_FALSE(again.ok());
+  EXPECT_EQ(read_file(library), "second damaged file");
+  EXPECT_TRUE(fs::exists(aside));
+
+  auto root = lib_call_pure("safety.recover", json_write({{"path", "/"}}));
+  ASSERT_FALSE(root.ok());
+  EXPECT_EQ(root.error().text, "path has no file name");
+}
+
+TEST(SafetySnapshot, DailySnapshotKeepsNoAddress) {
+  TempDir dir;
+  make_library(dir / "library.db", "x");
+  auto lib = open_library(dir / "library.db");
+  auto made = lib_call(*lib, "safety.daily_snapshot", R"({"now": "2025-03-04T09:00:00+01:00"})");
+  ASSERT_TRUE(made.ok());
+  const std::string path = Json::parse(made->result).get<std::string>();
+  EXPECT_EQ(read_file(path).find("https://"), std::string::npos);
+  EXPECT_TRUE(pure("safety.is_healthy", {{"path", path}}).get<bool>());
+}
+
+}  // namespace
+}  // namespace orvane
