@@ -1,6 +1,7 @@
 #include "store_tasks.h"
 
 #include <algorithm>
+#include <charconv>
 #include <unordered_map>
 
 #include "args.h"
@@ -211,7 +212,9 @@ void store_task_json_write(std::string& out, const TaskRow& t) {
   };
   auto number = [&](const char* key, std::int64_t v) {
     out += key;
-    out += std::to_string(v);
+    char buf[24];
+    auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    out.append(buf, static_cast<std::size_t>(end - buf));
   };
   auto text = [&](const char* key, std::string_view v) {
     out += key;
@@ -225,7 +228,7 @@ void store_task_json_write(std::string& out, const TaskRow& t) {
       return;
     }
     out += '"';
-    out += timeutil_isoformat(*v);
+    timeutil_isoformat_append(out, *v);
     out += '"';
   };
   // Members in ascending byte order of their names, as every object of the core.
