@@ -93,9 +93,9 @@ Result<std::optional<AwareTime>> col_time(const Statement& st, int i, RowMap& sc
   return timeutil_parse_iso_opt(col_text(st, i, scratch), offset_s);
 }
 
-Result<TaskRow> task_from_row(const Statement& st, const TaskColumns& c, const AwareTime& now) {
+// Fills `t` in place: a listing of thousands of rows would otherwise move each record three times.
+Status task_from_row(const Statement& st, const TaskColumns& c, const AwareTime& now, TaskRow& t) {
   RowMap scratch;
-  TaskRow t;
   t.id = col_text(st, c.id, scratch).value_or("");
   t.genre_id = col_text(st, c.genre_id, scratch).value_or("");
   t.title = col_text(st, c.title, scratch).value_or("");
@@ -114,7 +114,7 @@ Result<TaskRow> task_from_row(const Statement& st, const TaskColumns& c, const A
   t.is_project = col_flag(st, c.is_project, scratch);
   if (c.parent_id >= 0 && sqlite3_column_type(st.handle(), c.parent_id) != SQLITE_NULL)
     t.parent_id = col_text(st, c.parent_id, scratch);
-  return t;
+  return {};
 }
 
 // Reads the rows of a task query; strike counts come from one grouped query over the same
@@ -126,12 +126,11 @@ Result<std::vector<TaskRow>> collect_tasks(Connection& conn, const std::string& 
   ORV_TRY(st.bind_all(params));
   const TaskColumns columns(st);
   std::vector<TaskRow> rows;
-  rows.reserve(64);
+  rows.reserve(256);
   while (true) {
     ORV_ASSIGN(bool has_row, st.step());
     if (!has_row) break;
-    ORV_ASSIGN(TaskRow t, task_from_row(st, columns, now));
-    rows.push_back(std::move(t));
+    ORV_TRY(task_from_row(st, columns, now, rows.emplace_back()));
   }
   if (rows.empty()) return rows;
   if (rows.size() == 1) {
