@@ -139,14 +139,20 @@ Result<std::vector<TaskRow>> collect_tasks(Connection& conn, const std::string& 
   }
   ORV_ASSIGN(Statement counts, conn.prepare(count_sql));
   ORV_TRY(counts.bind_all(params));
-  std::unordered_map<std::string, std::int64_t> by_task;
+  // Keyed by views of the rows' own ids: no copy of an id per count. A multimap, as rows with
+  // no id all read as "".
+  std::unordered_multimap<std::string_view, TaskRow*> by_id;
+  by_id.reserve(rows.size());
+  for (auto& t : rows) by_id.emplace(t.id, &t);
   while (true) {
     ORV_ASSIGN(bool has_row, counts.step());
     if (!has_row) break;
-    if (auto id = counts.column_text(0)) by_task[*id] = counts.column_int(1);
+    if (sqlite3_column_type(counts.handle(), 0) == SQLITE_NULL) continue;
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(counts.handle(), 0));
+    const std::string_view id(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(counts.handle(), 0)));
+    const std::int64_t n = counts.column_int(1);
+    for (auto [it, end] = by_id.equal_range(id); it != end; ++it) it->second->strikes = n;
   }
-  for (auto& t : rows)
-    if (auto it = by_task.find(t.id); it != by_task.end()) t.strikes = it->second;
   return rows;
 }
 
