@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "corebridge_json_fast.h"
 #include "library_core.hpp"
 
 namespace corebridge {
@@ -178,6 +179,7 @@ std::string json_dumps(const Json& value) {
 }
 
 Json json_loads(std::string_view text) {
+  if (auto fast = json_loads_fast(text)) return std::move(*fast);
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const nlohmann::json::exception& e) {

@@ -83,4 +83,61 @@ TEST(JsonLoads, KeepsMemberOrderAndNumberKinds) {
   EXPECT_THROW(corebridge::json_loads("{bad"), orvane_core::ValueError);
 }
 
+// The value with the kind of every number and the order of every member spelled out, so that
+// two readings compare as the application would see them.
+std::string shape(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::number_unsigned: return "u" + v.dump();
+    case Json::value_t::number_integer: return "i" + v.dump();
+    case Json::value_t::number_float: return "f" + v.dump();
+    case Json::value_t::array: {
+      std::string out = "[";
+      for (const auto& e : v) out += shape(e) + ",";
+      return out + "]";
+    }
+    case Json::value_t::object: {
+      std::string out = "{";
+      for (const auto& [k, e] : v.items()) out += Json(k).dump() + ":" + shape(e) + ",";
+      return out + "}";
+    }
+    default: return v.dump();
+  }
+}
+
+TEST(JsonLoads, ReadsAsTheCarefulReaderDoes) {
+  const char* texts[] = {
+      "{\"b\": 1, \"a\": -1, \"c\": 0, \"d\": -0, \"e\": -0.0, \"f\": 1e2, \"g\": 18446744073709551615}",
+      "[9223372036854775807, 9223372036854775808, -9223372036854775808, -9223372036854775809]",
+      "[184467440737095516150, 1.5e-320, 0.1, -2.5E+3]",
+      "{\"k\": 1, \"j\": 2, \"k\": 3}",
+      "{\"id\": \"task-0\", \"n\": [-0]}",
+      "[\"\\u00e9\\ud83d\\ude00\\n\\\"\", \"caf\xc3\xa9\", \"\"]",
+      " {\"nested\": [[[{}]], [], {\"x\": null, \"y\": false, \"z\": true}]} ",
+      "\"text\"",
+      "null",
+  };
+  for (const char* text : texts)
+    EXPECT_EQ(shape(corebridge::json_loads(text)), shape(Json::parse(text))) << text;
+}
+
+TEST(JsonLoads, RefusesWhatTheCarefulReaderRefuses) {
+  const char* texts[] = {"", "[1,]", "{\"a\": 1} x", "[NaN]", "\"\xff\"", "[\"\\ud800\"]", "[1e400]", "\"a\tb\""};
+  for (const char* text : texts) {
+    std::string careful;
+    try {
+      Json ignored = Json::parse(text);
+      (void)ignored;
+    } catch (const nlohmann::json::exception& e) {
+      careful = e.what();
+    }
+    try {
+      Json v = corebridge::json_loads(text);
+      EXPECT_TRUE(careful.empty()) << text;
+      EXPECT_EQ(shape(v), shape(Json::parse(text))) << text;
+    } catch (const orvane_core::ValueError& e) {
+      EXPECT_EQ(std::string(e.what()), careful) << text;
+    }
+  }
+}
+
 }  // namespace

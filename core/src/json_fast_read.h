@@ -30,8 +30,10 @@ class FastDocument {
   // `zero_kind_matters` false: the value is only written out, where both zeros read "0".
   std::optional<Json> to_json(simdjson::dom::element e, int depth = 0, bool zero_kind_matters = true);
 
- private:
+  // Whether the text may hold a whole number written "-0", which simdjson reads as 0.
   bool has_minus_zero();
+
+ private:
 
   simdjson::dom::parser parser_;
   simdjson::dom::element root_;

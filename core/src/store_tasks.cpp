@@ -1,6 +1,7 @@
 #include "store_tasks.h"
 
 #include <algorithm>
+#include <charconv>
 #include <unordered_map>
 
 #include "args.h"
@@ -92,9 +93,9 @@ Result<std::optional<AwareTime>> col_time(const Statement& st, int i, RowMap& sc
   return timeutil_parse_iso_opt(col_text(st, i, scratch), offset_s);
 }
 
-Result<TaskRow> task_from_row(const Statement& st, const TaskColumns& c, const AwareTime& now) {
+// Fills `t` in place: a listing of thousands of rows would otherwise move each record three times.
+Status task_from_row(const Statement& st, const TaskColumns& c, const AwareTime& now, TaskRow& t) {
   RowMap scratch;
-  TaskRow t;
   t.id = col_text(st, c.id, scratch).value_or("");
   t.genre_id = col_text(st, c.genre_id, scratch).value_or("");
   t.title = col_text(st, c.title, scratch).value_or("");
@@ -113,7 +114,7 @@ Result<TaskRow> task_from_row(const Statement& st, const TaskColumns& c, const A
   t.is_project = col_flag(st, c.is_project, scratch);
   if (c.parent_id >= 0 && sqlite3_column_type(st.handle(), c.parent_id) != SQLITE_NULL)
     t.parent_id = col_text(st, c.parent_id, scratch);
-  return t;
+  return {};
 }
 
 // Reads the rows of a task query; strike counts come from one grouped query over the same
@@ -125,12 +126,11 @@ Result<std::vector<TaskRow>> collect_tasks(Connection& conn, const std::string& 
   ORV_TRY(st.bind_all(params));
   const TaskColumns columns(st);
   std::vector<TaskRow> rows;
-  rows.reserve(64);
+  rows.reserve(256);
   while (true) {
     ORV_ASSIGN(bool has_row, st.step());
     if (!has_row) break;
-    ORV_ASSIGN(TaskRow t, task_from_row(st, columns, now));
-    rows.push_back(std::move(t));
+    ORV_TRY(task_from_row(st, columns, now, rows.emplace_back()));
   }
   if (rows.empty()) return rows;
   if (rows.size() == 1) {
@@ -139,14 +139,20 @@ Result<std::vector<TaskRow>> collect_tasks(Connection& conn, const std::string& 
   }
   ORV_ASSIGN(Statement counts, conn.prepare(count_sql));
   ORV_TRY(counts.bind_all(params));
-  std::unordered_map<std::string, std::int64_t> by_task;
+  // Keyed by views of the rows' own ids: no copy of an id per count. A multimap, as rows with
+  // no id all read as "".
+  std::unordered_multimap<std::string_view, TaskRow*> by_id;
+  by_id.reserve(rows.size());
+  for (auto& t : rows) by_id.emplace(t.id, &t);
   while (true) {
     ORV_ASSIGN(bool has_row, counts.step());
     if (!has_row) break;
-    if (auto id = counts.column_text(0)) by_task[*id] = counts.column_int(1);
+    if (sqlite3_column_type(counts.handle(), 0) == SQLITE_NULL) continue;
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(counts.handle(), 0));
+    const std::string_view id(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(counts.handle(), 0)));
+    const std::int64_t n = counts.column_int(1);
+    for (auto [it, end] = by_id.equal_range(id); it != end; ++it) it->second->strikes = n;
   }
-  for (auto& t : rows)
-    if (auto it = by_task.find(t.id); it != by_task.end()) t.strikes = it->second;
   return rows;
 }
 
@@ -211,7 +217,9 @@ void store_task_json_write(std::string& out, const TaskRow& t) {
   };
   auto number = [&](const char* key, std::int64_t v) {
     out += key;
-    out += std::to_string(v);
+    char buf[24];
+    auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    out.append(buf, static_cast<std::size_t>(end - buf));
   };
   auto text = [&](const char* key, std::string_view v) {
     out += key;
@@ -225,7 +233,7 @@ void store_task_json_write(std::string& out, const TaskRow& t) {
       return;
     }
     out += '"';
-    out += timeutil_isoformat(*v);
+    timeutil_isoformat_append(out, *v);
     out += '"';
   };
   // Members in ascending byte order of their names, as every object of the core.

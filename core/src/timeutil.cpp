@@ -224,6 +224,11 @@ bool local_zone_agrees(WallMicros wall, std::int32_t offset_s) {
 CoreError timeutil_err_date_range() { return core_error_value("date value out of range"); }
 
 Result<AwareTime> timeutil_parse_iso(std::string_view text, std::int32_t default_offset_s) {
+  // The common form starts and ends with a digit, so trimming would leave it as it is.
+  if (auto common = parse_iso_common_form(text)) {
+    if (!*common) return err_invalid_iso(text);
+    return **common;
+  }
   auto t = parse_iso_trimmed(text_trim_unicode(text), default_offset_s);
   if (!t) return err_invalid_iso(text);
   return *t;
@@ -241,7 +246,11 @@ std::string timeutil_date_text(const date::year_month_day& d) {
   return buf;
 }
 
-std::string timeutil_isoformat(const AwareTime& t) {
+namespace {
+
+// The general form, for times a fixed-width field cannot hold (years outside 1..9999, offsets
+// of a hundred hours or more).
+std::string isoformat_general(const AwareTime& t) {
   WallMicros wall = t.wall();
   auto day = date::floor<date::days>(wall);
   date::hh_mm_ss<Micros> clock(wall - day);
@@ -254,6 +263,68 @@ std::string timeutil_isoformat(const AwareTime& t) {
     out += buf;
   }
   return out + offset_text(t.offset_s);
+}
+
+char* put_digits(char* p, std::int64_t v, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    p[i] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  return p + width;
+}
+
+}  // namespace
+
+// Listings format two or three times per row: fixed-width fields into a buffer, no snprintf.
+void timeutil_isoformat_append(std::string& out, const AwareTime& t) {
+  constexpr std::int64_t kLimitOffsetS = 100 * 3600;
+  const std::int64_t offset = t.offset_s;
+  std::int64_t wall_us = 0;
+  if (offset <= -kLimitOffsetS || offset >= kLimitOffsetS ||
+      __builtin_add_overflow(t.instant.time_since_epoch().count(), offset * 1000000, &wall_us) ||
+      wall_us < kFirstWallUs || wall_us >= kEndWallUs) {
+    out += isoformat_general(t);
+    return;
+  }
+  std::int64_t days = wall_us / kMicrosPerDay, in_day = wall_us % kMicrosPerDay;
+  if (in_day < 0) {
+    in_day += kMicrosPerDay;
+    --days;
+  }
+  const date::year_month_day ymd{date::sys_days(date::days(days))};
+  char buf[40];
+  char* p = put_digits(buf, static_cast<int>(ymd.year()), 4);
+  *p++ = '-';
+  p = put_digits(p, static_cast<unsigned>(ymd.month()), 2);
+  *p++ = '-';
+  p = put_digits(p, static_cast<unsigned>(ymd.day()), 2);
+  *p++ = 'T';
+  const std::int64_t secs = in_day / 1000000, micros = in_day % 1000000;
+  p = put_digits(p, secs / 3600, 2);
+  *p++ = ':';
+  p = put_digits(p, secs / 60 % 60, 2);
+  *p++ = ':';
+  p = put_digits(p, secs % 60, 2);
+  if (micros != 0) {
+    *p++ = '.';
+    p = put_digits(p, micros, 6);
+  }
+  *p++ = offset < 0 ? '-' : '+';
+  const std::int64_t a = offset < 0 ? -offset : offset;
+  p = put_digits(p, a / 3600, 2);
+  *p++ = ':';
+  p = put_digits(p, a / 60 % 60, 2);
+  if (a % 60 != 0) {
+    *p++ = ':';
+    p = put_digits(p, a % 60, 2);
+  }
+  out.append(buf, static_cast<std::size_t>(p - buf));
+}
+
+std::string timeutil_isoformat(const AwareTime& t) {
+  std::string out;
+  timeutil_isoformat_append(out, t);
+  return out;
 }
 
 Result<AwareTime> timeutil_to_local(const AwareTime& t, std::int32_t offset_s) {

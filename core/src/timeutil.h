@@ -49,6 +49,8 @@ CoreError timeutil_err_date_range();
 Result<AwareTime> timeutil_parse_iso(std::string_view text, std::int32_t default_offset_s);
 Result<AwareTime> timeutil_parse_iso_at(std::string_view text, std::int32_t offset_s);
 std::string timeutil_isoformat(const AwareTime& t);
+// The same text, appended to `out`.
+void timeutil_isoformat_append(std::string& out, const AwareTime& t);
 std::string timeutil_date_text(const date::year_month_day& d);
 Result<AwareTime> timeutil_to_local(const AwareTime& t, std::int32_t offset_s);
 AwareTime timeutil_start_of_day(const AwareTime& t);
