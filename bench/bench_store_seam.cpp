@@ -132,6 +132,15 @@ void BM_StoreSetMeta(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreSetMeta)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+void BM_StoreAddTask(benchmark::State& state) {
+  Library lib;
+  const std::string genre = lib.store->genres().at(0).id;
+  long before = g_syncs.load();
+  for (auto _ : state) benchmark::DoNotOptimize(lib.store->add_task({.genre_id = genre, .title = "Benchmark task"}));
+  report_syncs(state, before);
+}
+BENCHMARK(BM_StoreAddTask)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -50,11 +50,6 @@ Result<std::vector<SessionPair>> read_sessions(const Json& args, std::int32_t of
   return out;
 }
 
-Result<std::int64_t> open_task_count(Connection& conn, const std::string& genre_id, const AwareTime& now) {
-  ORV_ASSIGN(auto tasks, store_list_tasks(conn, genre_id, now));
-  return static_cast<std::int64_t>(std::count_if(tasks.begin(), tasks.end(), [](const TaskRow& t) { return !t.completed; }));
-}
-
 Result<Reply> answer_task(Connection& conn, std::string_view id, const AwareTime& now) {
   ORV_ASSIGN(auto task, store_get_task(conn, id, now));
   Reply reply(store_task_json_opt(task));
@@ -129,7 +124,7 @@ Result<Reply> cmd_split_project(Library& lib, const Json& args) {
     if (!s.completed) ORV_TRY(soft_delete_session(lib.conn, s.id));
 
   const std::string title = projects_session_title(project.title);
-  ORV_ASSIGN(std::int64_t first_sort, open_task_count(lib.conn, project.genre_id, now));
+  ORV_ASSIGN(std::int64_t first_sort, store_open_task_count(lib.conn, project.genre_id));
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     TaskRow s;
     s.id = uuid_v4_text(lib.id_queue);

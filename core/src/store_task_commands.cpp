@@ -86,9 +86,8 @@ Result<Reply> cmd_add_task(Library& lib, const Json& args) {
   ORV_ASSIGN(std::string description, read_description(args_opt_str(args, "description").value_or("")));
   const std::int64_t minutes = read_minutes(json_get_present(args, "minutes"), kDefaultMinutes);
   ORV_ASSIGN(auto due, args_opt_iso(args, "due_at", now.offset_s));
-  ORV_ASSIGN(auto list, store_list_tasks(lib.conn, genre_id, now));
   TaskRow t;
-  t.sort_order = std::count_if(list.begin(), list.end(), [](const TaskRow& r) { return !r.completed; });
+  ORV_ASSIGN(t.sort_order, store_open_task_count(lib.conn, genre_id));
   t.id = uuid_v4_text(lib.id_queue);
   t.genre_id = genre_id;
   t.title = std::move(title);

@@ -188,6 +188,15 @@ Result<std::optional<TaskRow>> store_get_task(Connection& conn, std::string_view
   return std::optional<TaskRow>(std::move(rows[0]));
 }
 
+Result<std::int64_t> store_open_task_count(Connection& conn, const std::string& genre_id) {
+  // Completed reads as the row readers' flag: a non-zero number or a non-empty text or blob.
+  return conn.query_int(
+      "SELECT COUNT(*) FROM tasks WHERE genre_id = ? AND deleted_at IS NULL AND NOT ("
+      "(typeof(completed) IN ('integer', 'real') AND completed != 0) OR "
+      "(typeof(completed) IN ('text', 'blob') AND length(CAST(completed AS BLOB)) > 0))",
+      {sql_text(genre_id)});
+}
+
 Result<std::vector<TaskRow>> store_list_tasks(Connection& conn, const std::optional<std::string>& genre_id,
                                               const AwareTime& now) {
   if (genre_id && !genre_id->empty())

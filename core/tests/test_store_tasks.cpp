@@ -111,6 +111,13 @@ TEST_F(Tasks, AddTaskMinutesAndPosition) {
   for (int i = 0; i < 5; ++i) add_task("p" + std::to_string(i));
   ASSERT_TRUE(conn().exec("UPDATE tasks SET completed = 1 WHERE title IN ('p0', 'p1')").ok());
   EXPECT_EQ(value("add_task", {{"genre_id", personal()}, {"title", "next"}})["sort_order"], 3);
+  // Stored flags of every type count as the row readers read them: p2 '' and p3 0.0 stay open.
+  ASSERT_TRUE(conn().exec("UPDATE tasks SET completed = '' WHERE title = 'p2';"
+                          "UPDATE tasks SET completed = 0.0 WHERE title = 'p3';"
+                          "UPDATE tasks SET completed = 'yes' WHERE title = 'p4';"
+                          "UPDATE tasks SET completed = 2.5 WHERE title = 'next'")
+                  .ok());
+  EXPECT_EQ(value("add_task", {{"genre_id", personal()}, {"title", "after"}})["sort_order"], 2);
 
   auto quiet = call("add_task", {{"genre_id", personal()}, {"title", "q"}, {"emit", false}});
   EXPECT_EQ(quiet.events, Events{"undo_changed"});
