@@ -198,8 +198,8 @@ CoreHandle::~CoreHandle() {
 }
 
 Json CoreHandle::run_command(std::string_view method, const Json& args, std::vector<std::string>& events) {
-  orvane_core::CallResult out = _core->call(method, json_dumps(_json_safe(args)));
-  Json result = json_loads(out.result);
+  orvane_core::CallText out = _core->call_text(method, json_dumps(_json_safe(args)));
+  Json result = json_loads(out.result.view());
   events = std::move(out.events);
   return result;
 }

@@ -61,7 +61,9 @@ BENCHMARK(BM_ToggleComplete)->Unit(benchmark::kMillisecond)->Repetitions(5)->Rep
 
 void BM_Tasks(benchmark::State& state) {
   auto& lib = library();
-  for (auto _ : state) benchmark::DoNotOptimize(lib.core->call("tasks", R"({"now": "2026-03-02T10:00:00+01:00"})"));
+  // Read in place, as the application reads it.
+  for (auto _ : state)
+    benchmark::DoNotOptimize(lib.core->call_text("tasks", R"({"now": "2026-03-02T10:00:00+01:00"})"));
 }
 BENCHMARK(BM_Tasks)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -46,22 +46,31 @@ struct CallResult {
   std::vector<std::string> events;
 };
 
-namespace detail {
-
-// Owns a text the core returned.
-class Text {
+// A text the core returned, owned here and read in place: a whole listing runs to megabytes,
+// and copying it costs as much as writing it.
+class CoreText {
  public:
-  explicit Text(const orvane_core_api& api) : api_(api) {}
-  ~Text() { api_.free_text(p_); }
-  Text(const Text&) = delete;
-  Text& operator=(const Text&) = delete;
+  explicit CoreText(const orvane_core_api& api) : api_(&api) {}
+  ~CoreText() { api_->free_text(p_); }
+  CoreText(CoreText&& o) noexcept : api_(o.api_), p_(std::exchange(o.p_, nullptr)) {}
+  CoreText& operator=(CoreText&&) = delete;
+  CoreText(const CoreText&) = delete;
+  CoreText& operator=(const CoreText&) = delete;
   char** out() { return &p_; }
-  std::string str() const { return p_ ? std::string(p_) : std::string(); }
+  std::string_view view() const { return p_ ? std::string_view(p_) : std::string_view(); }
+  std::string str() const { return std::string(view()); }
 
  private:
-  const orvane_core_api& api_;
+  const orvane_core_api* api_;
   char* p_ = nullptr;
 };
+
+struct CallText {
+  CoreText result;
+  std::vector<std::string> events;
+};
+
+namespace detail {
 
 [[noreturn]] inline void raise(const orvane_core_api& api, int code, orvane_error& err) {
   std::string message = err.message ? err.message : "";
@@ -121,20 +130,25 @@ class LibraryCore {
   LibraryCore(const LibraryCore&) = delete;
   LibraryCore& operator=(const LibraryCore&) = delete;
 
-  CallResult call(std::string_view method, std::string_view args_json) {
+  // The result read in place; `call` copies it into a string.
+  CallText call_text(std::string_view method, std::string_view args_json) {
     orvane_error err{};
-    detail::Text result(*api_), events(*api_);
+    CoreText result(*api_), events(*api_);
     int code = api_->library_call(lib_, method.data(), method.size(), args_json.data(), args_json.size(),
                                   result.out(), events.out(), &err);
     detail::check(*api_, code, err);
-    return {result.str(), detail::split_events(events.str())};
+    return {std::move(result), detail::split_events(events.str())};
+  }
+  CallResult call(std::string_view method, std::string_view args_json) {
+    CallText out = call_text(method, args_json);
+    return {out.result.str(), std::move(out.events)};
   }
   void release() { simple(api_->library_release); }
   void reopen() { simple(api_->library_reopen); }
   void checkpoint() { simple(api_->library_checkpoint); }
   std::string path() {
     orvane_error err{};
-    detail::Text text(*api_);
+    CoreText text(*api_);
     detail::check(*api_, api_->library_path(lib_, text.out(), &err), err);
     return text.str();
   }
@@ -152,7 +166,7 @@ class LibraryCore {
 inline std::string call_pure(std::string_view method, std::string_view args_json,
                              const orvane_core_api& api = *orvane_core_get_api()) {
   orvane_error err{};
-  detail::Text result(api);
+  CoreText result(api);
   detail::check(api, api.call_pure(method.data(), method.size(), args_json.data(), args_json.size(), result.out(), &err),
                 err);
   return result.str();

@@ -10,11 +10,13 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "command_frame.h"
 #include "json_io.h"
 #include "library.h"
+#include "text_pool.h"
 
 struct orvane_library {
   std::unique_ptr<orvane::Library> lib;
@@ -48,6 +50,30 @@ char* dup_text(const std::string& s) {
   std::memcpy(out, s.data(), s.size());
   out[s.size()] = '\0';
   return out;
+}
+
+// Large results (a whole listing runs to megabytes) are handed over in the string that holds
+// them rather than copied: orvane_free finds the string by the address it gave out.
+constexpr std::size_t kHandOverBytes = 64 * 1024;
+
+struct HandedOver {
+  std::mutex mu;
+  std::unordered_map<const char*, std::unique_ptr<std::string>> texts;
+};
+
+HandedOver& handed_over() {
+  static auto* h = new HandedOver();  // never destroyed: texts may be freed during exit
+  return *h;
+}
+
+char* hand_over(std::string&& s) {
+  if (s.size() < kHandOverBytes) return dup_text(s);
+  auto owned = std::make_unique<std::string>(std::move(s));
+  char* p = owned->data();
+  auto& h = handed_over();
+  std::lock_guard<std::mutex> lock(h.mu);
+  h.texts.emplace(p, std::move(owned));
+  return p;
 }
 
 int set_error(orvane_error* err, int kind, const std::string& message) {
@@ -165,7 +191,7 @@ int orvane_library_call(orvane_library* lib, const char* method, size_t method_l
     auto out = orvane::lib_call(*lib->lib, std::string_view(method, method_len),
                                 std::string_view(args_json, args_len));
     if (!out.ok()) return report(err, out.error());
-    if (result_json) *result_json = dup_text(out->result);
+    if (result_json) *result_json = hand_over(std::move(out->result));
     if (events) *events = dup_text(join_events(out->events));
     return ORVANE_OK;
   });
@@ -210,7 +236,6 @@ int orvane_library_path(orvane_library* lib, char** path, orvane_error* err) {
 void orvane_library_close(orvane_library* lib) {
   if (!lib) return;
   if (std::this_thread::get_id() != lib->owner) {
-    // Closing here would use the connection from a thread it does not belong to.
     // Closing here would use the connection from a thread it does not belong to: keep the
     // object reachable instead, so it is neither closed nor counted as leaked.
     static std::mutex parked_mu;
@@ -236,12 +261,25 @@ int orvane_call_pure(const char* method, size_t method_len, const char* args_jso
       return code;
     auto out = orvane::lib_call_pure(std::string_view(method, method_len), std::string_view(args_json, args_len));
     if (!out.ok()) return report(err, out.error());
-    if (result_json) *result_json = dup_text(*out);
+    if (result_json) *result_json = hand_over(std::move(*out));
     return ORVANE_OK;
   });
 }
 
-void orvane_free(char* text) { std::free(text); }
+void orvane_free(char* text) {
+  if (!text) return;
+  std::unique_ptr<std::string> owned;
+  {
+    auto& h = handed_over();
+    std::lock_guard<std::mutex> lock(h.mu);
+    if (auto it = h.texts.find(text); it != h.texts.end()) {
+      owned = std::move(it->second);
+      h.texts.erase(it);
+    }
+  }
+  if (owned) orvane::text_pool_give(std::move(*owned));
+  else std::free(text);
+}
 
 void orvane_set_warning_hook(orvane_warning_hook hook, void* context) {
   auto& h = warning_hook();

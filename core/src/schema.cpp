@@ -80,6 +80,15 @@ CREATE TABLE IF NOT EXISTS feed_links (
 CREATE INDEX IF NOT EXISTS feed_links_item ON feed_links(source, item_key);
 )sql";
 
+// Indexes for the reads that run on every refresh: the listing in its display order, one
+// list's tasks (and its open count), and strike counts per task. Partial on live rows, so
+// they need `deleted_at`, which older files gain only in the sync migration.
+constexpr std::string_view kLookupIndexes = R"sql(
+CREATE INDEX IF NOT EXISTS tasks_listing ON tasks(completed, sort_order, created_at) WHERE deleted_at IS NULL;
+CREATE INDEX IF NOT EXISTS tasks_by_genre ON tasks(genre_id, completed, sort_order, created_at) WHERE deleted_at IS NULL;
+CREATE INDEX IF NOT EXISTS strikes_by_task ON strikes(task_id) WHERE deleted_at IS NULL;
+)sql";
+
 struct TrackedTable {
   std::string_view table;
   std::vector<std::string_view> columns;
@@ -302,6 +311,7 @@ Status db_migrate(Connection& conn) {
   ORV_TRY(add_column_if_absent(conn, "feeds", feed_columns, "added_at", "TEXT"));
   ORV_TRY(sync_migration(conn));
   ORV_TRY(db_add_local_revisions(conn));
+  ORV_TRY(conn.exec(kLookupIndexes));
   ORV_TRY(reset_prefs_cursor(conn));
   ORV_TRY(repair_dst_dues(conn));
   ORV_TRY(db_scrub_deleted_text(conn));

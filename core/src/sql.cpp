@@ -23,7 +23,9 @@ Connection& Connection::operator=(Connection&& o) noexcept {
 
 Result<Connection> Connection::open(const std::string& path, int flags) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_URI, nullptr);
+  // Each connection belongs to one thread at a time, so SQLite's own per-call locking is not
+  // needed; without it, values read through sqlite3_column_value are safe to use directly.
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     CoreError e = sqlite_error(db, rc);
     sqlite3_close_v2(db);
@@ -104,8 +106,12 @@ Result<bool> Connection::query_exists(std::string_view sql, std::initializer_lis
 
 Result<std::int64_t> Connection::query_int(std::string_view sql,
                                            std::initializer_list<SqlValue> params) {
+  return query_int(sql, std::vector<SqlValue>(params));
+}
+
+Result<std::int64_t> Connection::query_int(std::string_view sql, const std::vector<SqlValue>& params) {
   ORV_ASSIGN(Statement st, prepare(sql));
-  ORV_TRY(st.bind_all(std::vector<SqlValue>(params)));
+  ORV_TRY(st.bind_all(params));
   ORV_ASSIGN(bool row, st.step());
   return row ? st.column_int(0) : std::int64_t{0};
 }
@@ -161,16 +167,14 @@ std::string Statement::column_name(int i) const {
 }
 
 SqlValue Statement::column(int i) const {
-  switch (sqlite3_column_type(st_, i)) {
-    case SQLITE_INTEGER: return sqlite3_column_int64(st_, i);
-    case SQLITE_FLOAT: return sqlite3_column_double(st_, i);
-    case SQLITE_TEXT: {
-      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
-      return std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st_, i)));
-    }
+  sqlite3_value* v = value(i);
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return sqlite3_value_int64(v);
+    case SQLITE_FLOAT: return sqlite3_value_double(v);
+    case SQLITE_TEXT: return std::string(sql_value_text(v));
     case SQLITE_BLOB: {
-      const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(st_, i));
-      int n = sqlite3_column_bytes(st_, i);
+      const auto* p = static_cast<const std::uint8_t*>(sqlite3_value_blob(v));
+      int n = sqlite3_value_bytes(v);
       return p ? SqlBlob(p, p + n) : SqlBlob();
     }
     default: return SqlNull{};
@@ -178,9 +182,14 @@ SqlValue Statement::column(int i) const {
 }
 
 std::optional<std::string> Statement::column_text(int i) const {
-  if (sqlite3_column_type(st_, i) == SQLITE_NULL) return std::nullopt;
-  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
-  return std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st_, i)));
+  sqlite3_value* v = value(i);
+  if (sqlite3_value_type(v) == SQLITE_NULL) return std::nullopt;
+  return std::string(sql_value_text(v));
+}
+
+std::string_view sql_value_text(sqlite3_value* v) {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+  return {p ? p : "", p ? static_cast<std::size_t>(sqlite3_value_bytes(v)) : 0};
 }
 
 Status sql_backup_into(Connection& source, const std::string& dest_path, int pages_per_step) {

@@ -66,6 +66,7 @@ class Connection {
                                               std::initializer_list<SqlValue> params = {});
   Result<bool> query_exists(std::string_view sql, std::initializer_list<SqlValue> params = {});
   Result<std::int64_t> query_int(std::string_view sql, std::initializer_list<SqlValue> params = {});
+  Result<std::int64_t> query_int(std::string_view sql, const std::vector<SqlValue>& params);
   int changes() const { return sqlite3_changes(db_); }
 
   CoreError last_error() const;
@@ -94,7 +95,10 @@ class Statement {
   std::string column_name(int i) const;
   SqlValue column(int i) const;
   std::optional<std::string> column_text(int i) const;  // null gives nothing
-  std::int64_t column_int(int i) const { return sqlite3_column_int64(st_, i); }
+  std::int64_t column_int(int i) const { return sqlite3_value_int64(value(i)); }
+  // The column of the current row as a value: reading through it skips the per-call
+  // bookkeeping of the column functions, which listings of thousands of rows feel.
+  sqlite3_value* value(int i) const { return sqlite3_column_value(st_, i); }
   int parameter_count() const { return sqlite3_bind_parameter_count(st_); }
   sqlite3_stmt* handle() const { return st_; }
 
@@ -104,6 +108,9 @@ class Statement {
 };
 
 CoreError sqlite_error(sqlite3* db, int rc);
+
+// The text of a value (converted if it is not text), valid until the row moves on.
+std::string_view sql_value_text(sqlite3_value* v);
 
 // Copies the main database of `source` into a new file with SQLite's online backup.
 // Busy or locked steps are retried after 50 ms, 200 times at most, so a writer that never

@@ -2,15 +2,21 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <unordered_map>
 
 #include "args.h"
 #include "meta.h"
 #include "text_limits.h"
+#include "text_pool.h"
 
 namespace orvane {
 
 namespace {
+
+// What one task takes in a listing, with a short title and description: enough that a
+// listing's text is sized once.
+constexpr std::size_t kListingBytesPerTask = 440;
 
 // The columns a TaskRow is read from; the sync and tombstone columns are not needed.
 constexpr std::string_view kTaskSelect =
@@ -61,8 +67,9 @@ const RowMap& one_value(RowMap& scratch, SqlValue v) {
 
 std::optional<std::string> col_text(const Statement& st, int i, RowMap& scratch) {
   if (i < 0) return std::nullopt;
-  switch (sqlite3_column_type(st.handle(), i)) {
-    case SQLITE_TEXT: return st.column_text(i);
+  sqlite3_value* v = st.value(i);
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_TEXT: return std::string(sql_value_text(v));
     case SQLITE_NULL: return std::nullopt;
     default: return rowmap_text(one_value(scratch, st.column(i)), "v");
   }
@@ -70,22 +77,24 @@ std::optional<std::string> col_text(const Statement& st, int i, RowMap& scratch)
 
 std::int64_t col_int(const Statement& st, int i, RowMap& scratch) {
   if (i < 0) return 0;
-  if (sqlite3_column_type(st.handle(), i) == SQLITE_INTEGER) return st.column_int(i);
+  sqlite3_value* v = st.value(i);
+  if (sqlite3_value_type(v) == SQLITE_INTEGER) return sqlite3_value_int64(v);
   return rowmap_int(one_value(scratch, st.column(i)), "v");
 }
 
 bool col_flag(const Statement& st, int i, RowMap& scratch) {
   if (i < 0) return false;
-  if (sqlite3_column_type(st.handle(), i) == SQLITE_INTEGER) return st.column_int(i) != 0;
+  sqlite3_value* v = st.value(i);
+  if (sqlite3_value_type(v) == SQLITE_INTEGER) return sqlite3_value_int64(v) != 0;
   return rowmap_bool(one_value(scratch, st.column(i)), "v");
 }
 
 // A stored time: NULL or empty text gives none; text is read with `now`'s offset by default.
 Result<std::optional<AwareTime>> col_time(const Statement& st, int i, RowMap& scratch, std::int32_t offset_s) {
   if (i < 0) return std::optional<AwareTime>();
-  if (sqlite3_column_type(st.handle(), i) == SQLITE_TEXT) {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), i));
-    std::string_view text(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st.handle(), i)));
+  sqlite3_value* v = st.value(i);
+  if (sqlite3_value_type(v) == SQLITE_TEXT) {
+    const std::string_view text = sql_value_text(v);
     if (text.empty()) return std::optional<AwareTime>();
     ORV_ASSIGN(AwareTime t, timeutil_parse_iso(text, offset_s));
     return std::optional<AwareTime>(t);
@@ -93,13 +102,19 @@ Result<std::optional<AwareTime>> col_time(const Statement& st, int i, RowMap& sc
   return timeutil_parse_iso_opt(col_text(st, i, scratch), offset_s);
 }
 
+// Assigns in place, so a record reused across rows keeps its buffers.
+void col_text_into(const Statement& st, int i, RowMap& scratch, std::string& out) {
+  if (i >= 0 && sqlite3_value_type(st.value(i)) == SQLITE_TEXT) out.assign(sql_value_text(st.value(i)));
+  else out = col_text(st, i, scratch).value_or("");
+}
+
 // Fills `t` in place: a listing of thousands of rows would otherwise move each record three times.
 Status task_from_row(const Statement& st, const TaskColumns& c, const AwareTime& now, TaskRow& t) {
   RowMap scratch;
-  t.id = col_text(st, c.id, scratch).value_or("");
-  t.genre_id = col_text(st, c.genre_id, scratch).value_or("");
-  t.title = col_text(st, c.title, scratch).value_or("");
-  t.description = col_text(st, c.description, scratch).value_or("");
+  col_text_into(st, c.id, scratch, t.id);
+  col_text_into(st, c.genre_id, scratch, t.genre_id);
+  col_text_into(st, c.title, scratch, t.title);
+  col_text_into(st, c.description, scratch, t.description);
   t.minutes = col_int(st, c.minutes, scratch);
   ORV_ASSIGN(t.due_at, col_time(st, c.due_at, scratch, now.offset_s));
   t.completed = col_flag(st, c.completed, scratch);
@@ -112,47 +127,54 @@ Status task_from_row(const Statement& st, const TaskColumns& c, const AwareTime&
   t.notified_1h = col_flag(st, c.notified_1h, scratch);
   t.notified_due_day = col_flag(st, c.notified_due_day, scratch);
   t.is_project = col_flag(st, c.is_project, scratch);
-  if (c.parent_id >= 0 && sqlite3_column_type(st.handle(), c.parent_id) != SQLITE_NULL)
+  if (c.parent_id >= 0 && sqlite3_value_type(st.value(c.parent_id)) != SQLITE_NULL)
     t.parent_id = col_text(st, c.parent_id, scratch);
+  else
+    t.parent_id.reset();
+  t.strikes = 0;
   return {};
 }
 
-// Reads the rows of a task query; strike counts come from one grouped query over the same
-// tasks (`count_sql` takes the same parameters), or one count for a single row.
-Result<std::vector<TaskRow>> collect_tasks(Connection& conn, const std::string& select_sql,
-                                           const std::string& count_sql, const std::vector<SqlValue>& params,
-                                           const AwareTime& now) {
-  ORV_ASSIGN(Statement st, conn.prepare(select_sql));
-  ORV_TRY(st.bind_all(params));
-  const TaskColumns columns(st);
-  std::vector<TaskRow> rows;
-  rows.reserve(256);
-  while (true) {
-    ORV_ASSIGN(bool has_row, st.step());
-    if (!has_row) break;
-    ORV_TRY(task_from_row(st, columns, now, rows.emplace_back()));
-  }
-  if (rows.empty()) return rows;
-  if (rows.size() == 1) {
-    ORV_ASSIGN(rows[0].strikes, store_strike_count(conn, rows[0].id));
-    return rows;
-  }
+// Strike counts by task id from a grouped count query.
+Result<std::unordered_map<std::string, std::int64_t>> strike_counts(Connection& conn, const std::string& count_sql,
+                                                                    const std::vector<SqlValue>& params) {
   ORV_ASSIGN(Statement counts, conn.prepare(count_sql));
   ORV_TRY(counts.bind_all(params));
-  // Keyed by views of the rows' own ids: no copy of an id per count. A multimap, as rows with
-  // no id all read as "".
-  std::unordered_multimap<std::string_view, TaskRow*> by_id;
-  by_id.reserve(rows.size());
-  for (auto& t : rows) by_id.emplace(t.id, &t);
+  std::unordered_map<std::string, std::int64_t> by_id;
   while (true) {
     ORV_ASSIGN(bool has_row, counts.step());
     if (!has_row) break;
-    if (sqlite3_column_type(counts.handle(), 0) == SQLITE_NULL) continue;
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(counts.handle(), 0));
-    const std::string_view id(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(counts.handle(), 0)));
-    const std::int64_t n = counts.column_int(1);
-    for (auto [it, end] = by_id.equal_range(id); it != end; ++it) it->second->strikes = n;
+    if (sqlite3_value_type(counts.value(0)) == SQLITE_NULL) continue;
+    by_id.emplace(sql_value_text(counts.value(0)), counts.column_int(1));
   }
+  return by_id;
+}
+
+// Hands each row of a task query to `visit`, with its strike count from the grouped query
+// `count_sql` (same parameters). One record serves every row.
+template <class Visit>
+Status visit_tasks(Connection& conn, const std::string& select_sql, const std::string& count_sql,
+                   const std::vector<SqlValue>& params, const AwareTime& now, Visit&& visit) {
+  ORV_ASSIGN(auto counts, strike_counts(conn, count_sql, params));
+  ORV_ASSIGN(Statement st, conn.prepare(select_sql));
+  ORV_TRY(st.bind_all(params));
+  const TaskColumns columns(st);
+  TaskRow row;
+  while (true) {
+    ORV_ASSIGN(bool has_row, st.step());
+    if (!has_row) break;
+    ORV_TRY(task_from_row(st, columns, now, row));
+    if (auto it = counts.find(row.id); it != counts.end()) row.strikes = it->second;
+    visit(row);
+  }
+  return {};
+}
+
+Result<std::vector<TaskRow>> collect_tasks(Connection& conn, const std::string& select_sql,
+                                           const std::string& count_sql, const std::vector<SqlValue>& params,
+                                           const AwareTime& now) {
+  std::vector<TaskRow> rows;
+  ORV_TRY(visit_tasks(conn, select_sql, count_sql, params, now, [&](const TaskRow& t) { rows.push_back(t); }));
   return rows;
 }
 
@@ -182,10 +204,14 @@ Result<std::optional<AwareTime>> timeutil_parse_iso_opt(const std::optional<std:
 }
 
 Result<std::optional<TaskRow>> store_get_task(Connection& conn, std::string_view task_id, const AwareTime& now) {
-  ORV_ASSIGN(auto rows, collect_tasks(conn, std::string(kTaskSelect) + "id = ? AND deleted_at IS NULL", "",
-                                      {sql_text(task_id)}, now));
-  if (rows.empty()) return std::optional<TaskRow>();
-  return std::optional<TaskRow>(std::move(rows[0]));
+  ORV_ASSIGN(Statement st, conn.prepare(std::string(kTaskSelect) + "id = ? AND deleted_at IS NULL"));
+  ORV_TRY(st.bind(1, sql_text(task_id)));
+  ORV_ASSIGN(bool has_row, st.step());
+  if (!has_row) return std::optional<TaskRow>();
+  TaskRow row;
+  ORV_TRY(task_from_row(st, TaskColumns(st), now, row));
+  ORV_ASSIGN(row.strikes, store_strike_count(conn, row.id));
+  return std::optional<TaskRow>(std::move(row));
 }
 
 Result<std::int64_t> store_open_task_count(Connection& conn, const std::string& genre_id) {
@@ -197,14 +223,26 @@ Result<std::int64_t> store_open_task_count(Connection& conn, const std::string& 
       {sql_text(genre_id)});
 }
 
-Result<std::vector<TaskRow>> store_list_tasks(Connection& conn, const std::optional<std::string>& genre_id,
-                                              const AwareTime& now) {
-  if (genre_id && !genre_id->empty())
-    return collect_tasks(conn,
-                         std::string(kTaskSelect) + "genre_id = ? AND deleted_at IS NULL" + std::string(kTaskOrder),
-                         grouped_counts("genre_id = ? AND deleted_at IS NULL"), {sql_text(*genre_id)}, now);
-  return collect_tasks(conn, std::string(kTaskSelect) + "deleted_at IS NULL" + std::string(kTaskOrder),
-                       "SELECT task_id, COUNT(*) FROM strikes WHERE deleted_at IS NULL GROUP BY task_id", {}, now);
+Result<std::string> store_tasks_listing_text(Connection& conn, const std::optional<std::string>& genre_id,
+                                             const AwareTime& now) {
+  const bool one_list = genre_id && !genre_id->empty();
+  const std::string filter = one_list ? "genre_id = ? AND deleted_at IS NULL" : "deleted_at IS NULL";
+  std::vector<SqlValue> params;
+  if (one_list) params.push_back(sql_text(*genre_id));
+  // Sized up front: growing a text of megabytes by doubling copies it several times over.
+  ORV_ASSIGN(std::int64_t rows, conn.query_int("SELECT COUNT(*) FROM tasks WHERE " + filter, params));
+  std::string out = text_pool_take(static_cast<std::size_t>(rows) * kListingBytesPerTask + 2);
+  out += '[';
+  // Strikes of deleted tasks are never looked up, so the whole listing counts without a filter.
+  const std::string counts = one_list ? grouped_counts(filter)
+                                      : "SELECT task_id, COUNT(*) FROM strikes WHERE deleted_at IS NULL GROUP BY task_id";
+  ORV_TRY(visit_tasks(conn, std::string(kTaskSelect) + filter + std::string(kTaskOrder), counts, params, now,
+                      [&](const TaskRow& t) {
+                        if (out.size() > 1) out += ',';
+                        store_task_json_write(out, t);
+                      }));
+  out += ']';
+  return out;
 }
 
 Result<std::vector<TaskRow>> projects_load_sessions(Connection& conn, std::string_view project_id,
@@ -220,22 +258,21 @@ Result<std::int64_t> store_strike_count(Connection& conn, std::string_view task_
 }
 
 void store_task_json_write(std::string& out, const TaskRow& t) {
-  auto flag = [&](const char* key, bool v) {
+  auto flag = [&](std::string_view key, bool v) {
     out += key;
-    out += v ? "true" : "false";
+    out += v ? std::string_view("true") : std::string_view("false");
   };
-  auto number = [&](const char* key, std::int64_t v) {
+  auto number = [&](std::string_view key, std::int64_t v) {
     out += key;
     char buf[24];
     auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
     out.append(buf, static_cast<std::size_t>(end - buf));
   };
-  auto text = [&](const char* key, std::string_view v) {
+  auto text = [&](std::string_view key, std::string_view v) {
     out += key;
     json_write_string(out, v);
   };
-  // ISO times are plain ASCII digits and signs: nothing in them needs escaping.
-  auto time = [&](const char* key, const std::optional<AwareTime>& v) {
+  auto time = [&](std::string_view key, const std::optional<AwareTime>& v) {
     out += key;
     if (!v) {
       out += "null";
@@ -245,7 +282,6 @@ void store_task_json_write(std::string& out, const TaskRow& t) {
     timeutil_isoformat_append(out, *v);
     out += '"';
   };
-  // Members in ascending byte order of their names, as every object of the core.
   flag("{\"completed\":", t.completed);
   time(",\"completed_at\":", t.completed_at);
   time(",\"created_at\":", t.created_at);
@@ -269,7 +305,7 @@ void store_task_json_write(std::string& out, const TaskRow& t) {
 
 std::string store_tasks_json_text(const std::vector<TaskRow>& tasks) {
   std::string out = "[";
-  out.reserve(tasks.size() * 420 + 2);
+  out.reserve(tasks.size() * kListingBytesPerTask + 2);
   for (std::size_t i = 0; i < tasks.size(); ++i) {
     if (i) out += ',';
     store_task_json_write(out, tasks[i]);
@@ -341,9 +377,8 @@ Result<Reply> cmd_task(Library& lib, const Json& args) {
 
 Result<Reply> cmd_tasks(Library& lib, const Json& args) {
   ORV_ASSIGN(AwareTime now, args_now(args));
-  ORV_ASSIGN(auto tasks, store_list_tasks(lib.conn, args_opt_str(args, "genre_id"), now));
   Reply reply;
-  reply.text = store_tasks_json_text(tasks);
+  ORV_ASSIGN(reply.text, store_tasks_listing_text(lib.conn, args_opt_str(args, "genre_id"), now));
   return reply;
 }
 

@@ -52,12 +52,13 @@ Result<std::optional<AwareTime>> timeutil_parse_iso_opt(const std::optional<std:
                                                         std::int32_t default_offset_s);
 
 Result<std::optional<TaskRow>> store_get_task(Connection& conn, std::string_view task_id, const AwareTime& now);
-// All live tasks, or those of one list when genre_id is given and not empty.
 // The live tasks of a list that are not completed (the flag rule of the row readers), counted in
 // SQL: a new task goes after them without reading the whole list.
 Result<std::int64_t> store_open_task_count(Connection& conn, const std::string& genre_id);
-Result<std::vector<TaskRow>> store_list_tasks(Connection& conn, const std::optional<std::string>& genre_id,
-                                              const AwareTime& now);
+// All live tasks, or those of one list when genre_id is given and not empty, as the JSON
+// array of the listing, written straight from the rows.
+Result<std::string> store_tasks_listing_text(Connection& conn, const std::optional<std::string>& genre_id,
+                                             const AwareTime& now);
 // The live work sessions of a project, by due date and then position.
 Result<std::vector<TaskRow>> projects_load_sessions(Connection& conn, std::string_view project_id,
                                                     const AwareTime& now);

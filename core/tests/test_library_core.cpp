@@ -116,6 +116,37 @@ TEST(LibraryCore, MetaCommands) {
   EXPECT_EQ(core.call("get_meta", R"({"key": "theme", "default": "fallback"})").result, "\"fallback\"");
 }
 
+// Results of megabytes are handed over in place and their buffers reused: each one read must be
+// whole, whether read in place, copied, or freed on another thread.
+TEST(LibraryCore, LargeResultsComeBackWhole) {
+  TempDir dir;
+  LibraryCore core((dir / "x.db").string());
+  const std::string lists = core.call("genres", "{}").result;
+  const std::string list = lists.substr(lists.find("\"id\":\"") + 6, 36);
+  core.call("undo.begin", R"({"label": "fill"})");
+  constexpr int kTasks = 400;  // well past the size from which results are handed over
+  for (int i = 0; i < kTasks; ++i)
+    core.call("add_task", R"({"genre_id": ")" + list + R"(", "title": "Task )" + std::to_string(i) +
+                              R"(", "minutes": 30, "now": "2026-03-01T10:00:00+01:00"})");
+  core.call("undo.end", "{}");
+  const std::string args = R"({"now": "2026-03-02T10:00:00+01:00"})";
+  const std::string copied = core.call("tasks", args).result;
+  ASSERT_GT(copied.size(), 64u * 1024u);
+  std::size_t ids = 0;
+  for (auto at = copied.find("\"genre_id\":"); at != std::string::npos; at = copied.find("\"genre_id\":", at + 1)) ++ids;
+  EXPECT_EQ(ids, static_cast<std::size_t>(kTasks));
+  EXPECT_EQ(copied.front(), '[');
+  EXPECT_EQ(copied.back(), ']');
+  {
+    auto in_place = core.call_text("tasks", args);
+    EXPECT_EQ(in_place.result.view(), copied);
+    // Freed on another thread, the buffer goes back for the next listing.
+    std::thread([text = std::move(in_place.result)]() {}).join();
+  }
+  EXPECT_EQ(core.call("tasks", args).result, copied);
+  EXPECT_EQ(core.call_text("tasks", args).result.view(), copied);
+}
+
 TEST(LibraryCore, ReleaseFailsCallsUntilReopen) {
   TempDir dir;
   const auto path = dir / "x.db";

@@ -16,7 +16,9 @@ TEST(Schema, NewFileGetsEverything) {
   auto& c = lib->conn;
   EXPECT_EQ(query_int(c, "PRAGMA user_version"), 4);
   EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 15);
-  EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'feed_links_item'"), 1);
+  EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                         "('feed_links_item', 'tasks_listing', 'tasks_by_genre', 'strikes_by_task')"),
+            4);
   EXPECT_EQ(query_text(c, "SELECT value FROM meta WHERE key = 'dst_dues_repaired'"), "0");
   auto feeds = db_table_columns(c, "feeds");
   ASSERT_TRUE(feeds.ok());
@@ -150,6 +152,9 @@ TEST(Schema, UpgradeFromVersion3AndNoSecondCopy) {
     // A signed-in account keeps imports clean; links are not re-marked.
     EXPECT_EQ(query_int(c, "SELECT dirty FROM feed_links"), 0);
     EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 15);
+    // The lookup indexes need the tombstone column that the upgrade adds.
+    EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND sql LIKE '%deleted_at IS NULL'"),
+              3);
   }
   const auto copy = dir / "x.db.pre-7.0-schema3.bak";
   ASSERT_TRUE(fs::exists(copy));
