@@ -168,7 +168,7 @@ ForceGuard::~ForceGuard() {
 Json call_pure(std::string_view method, const Json& args) {
   const orvane_core_api& api = module();
   std::string text = json_dumps(_json_safe(args));
-  return json_loads(orvane_core::call_pure(method, text, api));
+  return json_loads(orvane_core::call_pure_text(method, text, api).view());
 }
 
 std::string now_arg(const std::optional<timefmt::AwareDateTime>& now) {

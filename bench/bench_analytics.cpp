@@ -61,7 +61,8 @@ std::string genres_json() {
 void run(benchmark::State& state, const char* method, const std::string& extra) {
   const std::string args = std::string("{\"now\":\"") + kNow + "\",\"tasks\":" + tasks_json(static_cast<int>(state.range(0))) +
                            extra + "}";
-  for (auto _ : state) benchmark::DoNotOptimize(orvane_core::call_pure(method, args));
+  // Read in place, as the application reads it.
+  for (auto _ : state) benchmark::DoNotOptimize(orvane_core::call_pure_text(method, args));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

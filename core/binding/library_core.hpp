@@ -163,13 +163,19 @@ class LibraryCore {
   orvane_library* lib_ = nullptr;
 };
 
-inline std::string call_pure(std::string_view method, std::string_view args_json,
-                             const orvane_core_api& api = *orvane_core_get_api()) {
+// The result read in place; `call_pure` copies it into a string.
+inline CoreText call_pure_text(std::string_view method, std::string_view args_json,
+                               const orvane_core_api& api = *orvane_core_get_api()) {
   orvane_error err{};
   CoreText result(api);
   detail::check(api, api.call_pure(method.data(), method.size(), args_json.data(), args_json.size(), result.out(), &err),
                 err);
-  return result.str();
+  return result;
+}
+
+inline std::string call_pure(std::string_view method, std::string_view args_json,
+                             const orvane_core_api& api = *orvane_core_get_api()) {
+  return call_pure_text(method, args_json, api).str();
 }
 
 }  // namespace orvane_core

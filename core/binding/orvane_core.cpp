@@ -67,7 +67,11 @@ HandedOver& handed_over() {
 }
 
 char* hand_over(std::string&& s) {
-  if (s.size() < kHandOverBytes) return dup_text(s);
+  if (s.size() < kHandOverBytes) {
+    char* copy = dup_text(s);
+    orvane::text_pool_give(std::move(s));
+    return copy;
+  }
   auto owned = std::make_unique<std::string>(std::move(s));
   char* p = owned->data();
   auto& h = handed_over();

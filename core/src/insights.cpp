@@ -155,7 +155,7 @@ Result<AwareTime> insights_deadline(const AwareTime& due) {
 
 Result<Json> insights_build(const std::vector<StatTask>& tasks, const TaskSource& source,
                             const std::vector<GenreEntry>& genres, const AwareTime& now,
-                            const std::unordered_set<std::string>& excluded, int first_weekday) {
+                            const IdSet& excluded, int first_weekday) {
   const auto counted = stats_split_project_indices(tasks);
   const Day today(now.local_date());
   ORV_ASSIGN(AwareTime week_start, timeutil_start_of_week(now, first_weekday));

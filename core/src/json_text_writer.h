@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "json_io.h"
+#include "text_pool.h"
 
 namespace orvane {
 
@@ -19,7 +20,11 @@ class JsonTextWriter {
   void begin_array() { open('['); }
   void end_array() { close(']'); }
 
-  void reserve(std::size_t bytes) { out_.reserve(bytes); }
+  // Large texts start in a reused buffer.
+  void reserve(std::size_t bytes) {
+    if (out_.empty()) out_ = text_pool_take(bytes);
+    else out_.reserve(bytes);
+  }
 
   // The next member of the open object; its value follows. Keys are this code's own names:
   // ASCII letters, digits and underscores, which need no escaping.

@@ -118,22 +118,14 @@ void fill_defaults(StatTask& t, const TaskFields& f) {
   t.id = f.id;
   t.genre_id = f.genre_id;
   t.title = f.title;
-  if (!f.parent_id.empty()) t.parent_id = std::string(f.parent_id);
+  if (!f.parent_id.empty()) t.parent_id = f.parent_id;
   t.minutes = f.minutes;
   t.sort_order = f.sort_order;
   t.completed = f.completed;
   t.is_project = f.is_project;
 }
 
-StatTask task_defaults(const TaskFields& f) {
-  StatTask t;
-  fill_defaults(t, f);
-  return t;
-}
-
 }  // namespace
-
-StatTask stats_task_from_json_defaults(const Json& e) { return task_defaults(task_fields(e)); }
 
 Status stats_fill_task(StatTask& t, const TaskFields& f, std::int32_t offset_s) {
   fill_defaults(t, f);
@@ -176,8 +168,8 @@ Result<std::int32_t> args_now_opt(const Json& args) {
   return t.offset_s;
 }
 
-std::unordered_set<std::string> args_excluded_genre_ids(const Json& args) {
-  std::unordered_set<std::string> out;
+IdSet args_excluded_genre_ids(const Json& args) {
+  IdSet out;
   const Json* ids = json_get_member(args, "exclude_week_genre_ids");
   if (!ids || !ids->is_array()) return out;
   for (const Json& e : *ids)
@@ -230,7 +222,7 @@ Result<Json> stats_overview_command(const Json& args, const TaskSource& source) 
 }
 
 Result<Json> stats_compute_overview(const std::vector<StatTask>& tasks, const AwareTime& now,
-                                    const std::unordered_set<std::string>& excluded, int first_weekday) {
+                                    const IdSet& excluded, int first_weekday) {
   const AwareTime today_start = timeutil_start_of_day(now);
   ORV_ASSIGN(AwareTime tomorrow_start, timeutil_add_days(today_start, 1));
   ORV_ASSIGN(AwareTime week_start, timeutil_start_of_week(now, first_weekday));
@@ -249,7 +241,7 @@ Result<Json> stats_compute_overview(const std::vector<StatTask>& tasks, const Aw
   std::vector<std::string_view> bucket_order;
   std::int64_t open_count = 0, open_minutes = 0, overdue_count = 0, due_today_count = 0, completed_today = 0,
                completed_week = 0, no_due = 0;
-  auto bucket = [&](const std::string& id) -> Bucket& {
+  auto bucket = [&](std::string_view id) -> Bucket& {
     auto [it, fresh] = buckets.try_emplace(id);
     if (fresh) bucket_order.push_back(id);
     return it->second;

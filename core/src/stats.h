@@ -14,11 +14,12 @@
 
 namespace orvane {
 
+// Texts are views into the arguments the task was read from, valid while they live.
 struct StatTask {
-  std::string id;
-  std::string genre_id;
-  std::string title;
-  std::optional<std::string> parent_id;
+  std::string_view id;
+  std::string_view genre_id;
+  std::string_view title;
+  std::optional<std::string_view> parent_id;
   std::int64_t minutes = 0;
   std::optional<AwareTime> due_at;        // wall clock kept, labelled with now's offset
   std::optional<AwareTime> completed_at;  // same instant, in now's offset
@@ -58,16 +59,22 @@ class JsonTaskSource final : public TaskSource {
   const Json& args_;
 };
 
+// A set of ids that views can be looked up in without making a string.
+struct IdHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using IdSet = std::unordered_set<std::string, IdHash, std::equal_to<>>;
+
 // Minutes as they weigh in every sum: 1 .. 1000000.
 std::int64_t stats_clamp_minutes(std::int64_t minutes);
 // (done × 100 + ⌊total ÷ 2⌋) ÷ total, or 100 for an empty total.
 std::int64_t stats_percent(std::int64_t done, std::int64_t total);
 
-StatTask stats_task_from_json_defaults(const Json& element);
 Result<std::vector<StatTask>> args_stat_tasks(const Json& args, std::int32_t offset_s);
 // The offset of an optional `now`; 0 without one.
 Result<std::int32_t> args_now_opt(const Json& args);
-std::unordered_set<std::string> args_excluded_genre_ids(const Json& args);
+IdSet args_excluded_genre_ids(const Json& args);
 
 // Positions of the tasks the statistics count: a project split into sessions counts through them.
 std::vector<std::size_t> stats_split_project_indices(const std::vector<StatTask>& tasks);
@@ -77,7 +84,7 @@ Result<bool> stats_is_overdue(const StatTask& task, const AwareTime& now);
 
 Result<Json> stats_overview_command(const Json& args, const TaskSource& source);
 Result<Json> stats_compute_overview(const std::vector<StatTask>& tasks, const AwareTime& now,
-                                    const std::unordered_set<std::string>& excluded, int first_weekday);
+                                    const IdSet& excluded, int first_weekday);
 Result<Json> stats_project_progress(const Json& args);
 
 }  // namespace orvane

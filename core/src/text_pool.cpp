@@ -25,6 +25,10 @@ Pool& pool() {
 
 std::string text_pool_take(std::size_t capacity) {
   std::string out;
+  if (capacity < kKeptMinBytes) {
+    out.reserve(capacity);
+    return out;
+  }
   {
     auto& p = pool();
     std::lock_guard<std::mutex> lock(p.mu);

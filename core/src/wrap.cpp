@@ -85,9 +85,12 @@ Json day_object(const std::map<Day, std::int64_t>& days) {
 // List id -> weight, in first-met order.
 class Tally {
  public:
-  void add(const std::string& id, std::int64_t w) {
-    auto [it, fresh] = index_.try_emplace(id, entries_.size());
-    if (fresh) entries_.push_back({id, 0});
+  void add(std::string_view id, std::int64_t w) {
+    auto it = index_.find(id);
+    if (it == index_.end()) {
+      it = index_.emplace(std::string(id), entries_.size()).first;
+      entries_.push_back({std::string(id), 0});
+    }
     entries_[it->second].second += w;
   }
   Json top3(const std::unordered_map<std::string, const Json*>& genres) const {
@@ -109,7 +112,7 @@ class Tally {
 
  private:
   std::vector<std::pair<std::string, std::int64_t>> entries_;
-  std::unordered_map<std::string, std::size_t> index_;
+  std::unordered_map<std::string, std::size_t, IdHash, std::equal_to<>> index_;
 };
 
 struct WrapInput {
