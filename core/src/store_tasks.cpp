@@ -215,11 +215,12 @@ Result<std::optional<TaskRow>> store_get_task(Connection& conn, std::string_view
 }
 
 Result<std::int64_t> store_open_task_count(Connection& conn, const std::string& genre_id) {
-  // Completed reads as the row readers' flag: a non-zero number or a non-empty text or blob.
+  // Not completed as the row readers read the flag: NULL, a zero number, or an empty text or
+  // blob. With the column's integer affinity `completed = 0` matches exactly the zero numbers
+  // and `completed = ''` only the empty text, so both halves are ranges of the list's index.
   return conn.query_int(
-      "SELECT COUNT(*) FROM tasks WHERE genre_id = ? AND deleted_at IS NULL AND NOT ("
-      "(typeof(completed) IN ('integer', 'real') AND completed != 0) OR "
-      "(typeof(completed) IN ('text', 'blob') AND length(CAST(completed AS BLOB)) > 0))",
+      "SELECT (SELECT COUNT(*) FROM tasks WHERE genre_id = ?1 AND deleted_at IS NULL AND completed IN (0, '', x''))"
+      " + (SELECT COUNT(*) FROM tasks WHERE genre_id = ?1 AND deleted_at IS NULL AND completed IS NULL)",
       {sql_text(genre_id)});
 }
 

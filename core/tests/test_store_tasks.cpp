@@ -118,6 +118,13 @@ TEST_F(Tasks, AddTaskMinutesAndPosition) {
                           "UPDATE tasks SET completed = 2.5 WHERE title = 'next'")
                   .ok());
   EXPECT_EQ(value("add_task", {{"genre_id", personal()}, {"title", "after"}})["sort_order"], 2);
+  // NULL and an empty blob are open; a blob or text with content is done.
+  ASSERT_TRUE(conn().exec("UPDATE tasks SET completed = NULL WHERE title = 'p0';"
+                          "UPDATE tasks SET completed = x'' WHERE title = 'p1';"
+                          "UPDATE tasks SET completed = x'00' WHERE title = 'p2';"
+                          "UPDATE tasks SET completed = ' ' WHERE title = 'p3'")
+                  .ok());
+  EXPECT_EQ(value("add_task", {{"genre_id", personal()}, {"title", "last"}})["sort_order"], 3);
 
   auto quiet = call("add_task", {{"genre_id", personal()}, {"title", "q"}, {"emit", false}});
   EXPECT_EQ(quiet.events, Events{"undo_changed"});
