@@ -55,6 +55,11 @@ constexpr Command kCommands[] = {
 
 }  // namespace
 
+Status backup_args_size_check(std::string_view method, std::size_t args_bytes) {
+  if (args_bytes <= kBackupArgsMaxBytes || (method != "backup.import" && method != "backup.validate")) return {};
+  return core_error_value("This backup is too large to read (more than 256 MiB).");
+}
+
 TableOutcome backup_dispatch(Library& lib, std::string_view method, const Json& args) {
   for (const auto& c : kCommands)
     if (c.name == method) return c.handler(lib, args);

@@ -27,6 +27,7 @@ Result<Reply> lib_call_dispatch(Library& lib, std::string_view method, const Jso
 }
 
 Result<CallOutput> lib_call(Library& lib, std::string_view method, std::string_view args_json) {
+  ORV_TRY(backup_args_size_check(method, args_json.size()));
   ORV_ASSIGN(Json args, json_read_args(args_json));
   ORV_ASSIGN(Reply reply, lib_call_dispatch(lib, method, args));
   CallOutput out;
@@ -36,6 +37,7 @@ Result<CallOutput> lib_call(Library& lib, std::string_view method, std::string_v
 }
 
 Result<std::string> lib_call_pure(std::string_view method, std::string_view args_json) {
+  ORV_TRY(backup_args_size_check(method, args_json.size()));
   // The task-list commands skip the Json tree of their tasks when the text allows.
   if (auto fast = analytics_text_from_text(method, args_json)) return std::move(*fast);
   ORV_ASSIGN(Json args, json_read_args(args_json));

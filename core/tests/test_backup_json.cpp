@@ -1,4 +1,5 @@
 // The backup's JSON forms, importing them back (replace and merge), and hostile backups.
+#include "backup_commands.h"
 #include "backup_json_text.h"
 #include "store_test_support.h"
 
@@ -244,7 +245,20 @@ TEST_F(BackupJsonTest, TruncatedAndDeepTextsAreRefused) {
   std::string deep = "{\"data\": {\"format\": \"velora-backup\", \"lists\": [" + std::string(100000, '[') +
                      std::string(100000, ']') + "]}}";
   EXPECT_FALSE(lib_call(*lib, "backup.import", deep).ok());
-  EXPECT_EQ(dump(), before);
+  // Past the size bound even a well-formed backup is refused before it is read.
+  std::string huge;
+  huge.reserve(kBackupArgsMaxBytes + args.size());
+  huge += '{';
+  huge.append(kBackupArgsMaxBytes, ' ');
+  huge.append(args, 1);
+  auto imported = lib_call(*lib, "backup.import", huge);
+  auto validated = lib_call_pure("backup.validate", huge);
+  ASSERT_FALSE(imported.ok());
+  ASSERT_FALSE(validated.ok());
+  EXPECT_EQ(imported.error().text, "This backup is too large to read (more than 256 MiB).");
+  EXPECT_EQ(validated.error().text, imported.error().text);
+  EXPECT_TRUE(lib_call(*lib, "backup.import", args).ok());
+  EXPECT_NE(dump(), before);
 }
 
 TEST_F(BackupJsonTest, ValidateAnswersTrueOrTheFirstFailure) {
