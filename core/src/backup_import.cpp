@@ -137,20 +137,31 @@ Result<TaskRecord> task_from_payload(const Json& entry, const std::string& list_
   return t;
 }
 
-constexpr const char* kInsertTaskSql =
+// New rows carry the stamp, the dirty mark and the first revision that the insert trigger would
+// give them; revived rows take a local change like any other.
+const std::string& insert_task_sql() {
+  static const std::string sql =
       "INSERT INTO tasks (id, genre_id, title, description, minutes, due_at, completed, completed_at, created_at,\n"
-      "            sort_order, notified_1d, notified_6h, notified_1h, notified_due_day, is_project, parent_id)\n"
-      "     VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)\n"
+      "            sort_order, notified_1d, notified_6h, notified_1h, notified_due_day, is_project, parent_id,\n"
+      "            updated_at, dirty, local_rev)\n"
+      "     VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, " + std::string(kNowStampSql) + ", 1, 1)\n"
       "ON CONFLICT(id) DO UPDATE SET genre_id = excluded.genre_id, title = excluded.title,\n"
       "            description = excluded.description, minutes = excluded.minutes, due_at = excluded.due_at,\n"
       "            completed = excluded.completed, completed_at = excluded.completed_at,\n"
       "            created_at = excluded.created_at, sort_order = excluded.sort_order,\n"
-      "            is_project = excluded.is_project, parent_id = excluded.parent_id, deleted_at = NULL";
+      "            is_project = excluded.is_project, parent_id = excluded.parent_id, deleted_at = NULL, " +
+      std::string(kLocalChangeSql);
+  return sql;
+}
 
-constexpr const char* kInsertStrikeSql =
-    "INSERT INTO strikes (id, task_id, created_at) VALUES (?, ?, ?)\n"
-    "ON CONFLICT(id) DO UPDATE SET task_id = excluded.task_id, created_at = excluded.created_at,\n"
-    "deleted_at = NULL";
+const std::string& insert_strike_sql() {
+  static const std::string sql =
+      "INSERT INTO strikes (id, task_id, created_at, updated_at, dirty, local_rev) VALUES (?, ?, ?, " +
+      std::string(kNowStampSql) + ", 1, 1)\n"
+      "ON CONFLICT(id) DO UPDATE SET task_id = excluded.task_id, created_at = excluded.created_at,\n"
+      "deleted_at = NULL, " + std::string(kLocalChangeSql);
+  return sql;
+}
 
 // Prepared once per import: compiling the statements (and their triggers) per row costs more
 // than running them.
@@ -161,8 +172,8 @@ struct Writers {
 
 Result<Writers> prepare_writers(Connection& conn) {
   Writers w;
-  ORV_ASSIGN(w.task, conn.prepare(kInsertTaskSql));
-  ORV_ASSIGN(w.strike, conn.prepare(kInsertStrikeSql));
+  ORV_ASSIGN(w.task, conn.prepare(insert_task_sql()));
+  ORV_ASSIGN(w.strike, conn.prepare(insert_strike_sql()));
   return w;
 }
 
@@ -274,9 +285,10 @@ Result<bool> data_pack_unset(Connection& conn) {
 Status run_replace(Connection& conn, Writers& w, const Json& data, const std::vector<const Json*>& entries,
                    const AwareTime& now,
                    std::deque<std::string>& ids, ImportCounts& counts) {
-  ORV_TRY(conn.exec("UPDATE strikes SET deleted_at = " + std::string(kNowStampSql) +
+  const std::string change = ", " + std::string(kLocalChangeSql);
+  ORV_TRY(conn.exec("UPDATE strikes SET deleted_at = " + std::string(kNowStampSql) + change +
                     " WHERE deleted_at IS NULL AND (1 = 1)"));
-  ORV_TRY(conn.exec("UPDATE tasks SET deleted_at = " + std::string(kNowStampSql) +
+  ORV_TRY(conn.exec("UPDATE tasks SET deleted_at = " + std::string(kNowStampSql) + change +
                     ", title = '', description = '' WHERE deleted_at IS NULL AND (1 = 1)"));
   ORV_TRY(conn.exec("UPDATE genres SET deleted_at = " + std::string(kNowStampSql) +
                     ", name = '' WHERE deleted_at IS NULL AND (1 = 1)"));

@@ -17,6 +17,11 @@ namespace orvane {
 inline constexpr int kSchemaVersion = 4;
 // The stamp every row change made by the library carries: UTC with milliseconds and "Z".
 inline constexpr std::string_view kNowStampSql = "strftime('%Y-%m-%dT%H:%M:%fZ','now')";
+// What the tracking triggers make of a local change to a synced row (a new stamp, dirty, a
+// revision bump), as assignments. Statements that write thousands of rows set it themselves, so
+// the triggers, which then stay quiet, do not rewrite every row twice more.
+inline constexpr std::string_view kLocalChangeSql =
+    "updated_at = strftime('%Y-%m-%dT%H:%M:%fZ','now'), dirty = 1, local_rev = local_rev + 1";
 // The tables that sync with the account, in the order they are always walked.
 inline constexpr std::array<std::string_view, 5> kSyncedTables = {"genres", "tasks", "strikes", "feeds",
                                                                   "feed_links"};

@@ -132,6 +132,32 @@ TEST_F(BackupJsonTest, RoundTripBothModes) {
   }
 }
 
+// An import marks what it writes for sync as any local change would: a fresh stamp, dirty, and a
+// revision past the one an outbox may have sent.
+TEST_F(BackupJsonTest, ImportedRowsAreMarkedForSync) {
+  small_library();
+  const Json backup = export_dict();
+  sql("INSERT INTO tasks (id, genre_id, title, created_at, sort_order) VALUES ('gone', 'g1', 'Old', '', 1)");
+  sql("UPDATE tasks SET dirty = 0, updated_at = 'old', local_rev = 7; UPDATE strikes SET dirty = 0, "
+      "updated_at = 'old', local_rev = 7");
+  value("backup.import", {{"data", backup}, {"now", kNow}});
+  for (const char* table : {"tasks", "strikes"}) {
+    EXPECT_EQ(number(std::string("SELECT COUNT(*) FROM ") + table +
+                     " WHERE dirty != 1 OR updated_at NOT GLOB '20*Z' OR local_rev <= 7"),
+              0)
+        << table;
+  }
+  EXPECT_EQ(number("SELECT deleted_at IS NOT NULL FROM tasks WHERE id = 'gone'"), 1);
+
+  TempDir other;
+  auto fresh = open_library(other / "lib.db");
+  ASSERT_TRUE(lib_call(*fresh, "backup.import", json_write({{"data", backup}, {"now", kNow}})).ok());
+  EXPECT_EQ(query_int(fresh->conn, "SELECT COUNT(*) FROM tasks WHERE dirty = 1 AND updated_at GLOB '20*Z' AND "
+                                   "local_rev >= 1"),
+            1);
+  EXPECT_EQ(query_int(fresh->conn, "SELECT COUNT(*) FROM strikes WHERE dirty = 1 AND local_rev >= 1"), 2);
+}
+
 TEST_F(BackupJsonTest, ReplaceRevivesAndMergeSkipsLiveTasks) {
   small_library();
   const Json backup = export_dict();
