@@ -135,28 +135,44 @@ Status task_from_row(const Statement& st, const TaskColumns& c, const AwareTime&
   return {};
 }
 
-// Strike counts by task id from a grouped count query.
-Result<std::unordered_map<std::string, std::int64_t>> strike_counts(Connection& conn, const std::string& count_sql,
+constexpr std::string_view kLiveTasks = "deleted_at IS NULL";
+
+// The live strikes of the tasks that `task_filter` picks, by task id. Grouping the ids here is
+// several times faster than SQLite's own GROUP BY over the same index.
+Result<std::unordered_map<std::string, std::int64_t>> strike_counts(Connection& conn, std::string_view task_filter,
                                                                     const std::vector<SqlValue>& params) {
-  ORV_ASSIGN(Statement counts, conn.prepare(count_sql));
-  ORV_TRY(counts.bind_all(params));
+  std::string sql = "SELECT task_id FROM strikes WHERE deleted_at IS NULL";
+  // Strikes of deleted tasks are never looked up, so all live tasks need no narrowing.
+  if (task_filter != kLiveTasks) sql += " AND task_id IN (SELECT id FROM tasks WHERE " + std::string(task_filter) + ")";
+  ORV_ASSIGN(Statement st, conn.prepare(sql + " ORDER BY task_id"));
+  ORV_TRY(st.bind_all(params));
   std::unordered_map<std::string, std::int64_t> by_id;
+  std::string run_id;
+  std::int64_t run = 0;
   while (true) {
-    ORV_ASSIGN(bool has_row, counts.step());
+    ORV_ASSIGN(bool has_row, st.step());
     if (!has_row) break;
-    if (sqlite3_value_type(counts.value(0)) == SQLITE_NULL) continue;
-    by_id.emplace(sql_value_text(counts.value(0)), counts.column_int(1));
+    if (sqlite3_value_type(st.value(0)) == SQLITE_NULL) continue;
+    const std::string_view id = sql_value_text(st.value(0));
+    if (run > 0 && id == run_id) {
+      ++run;
+      continue;
+    }
+    if (run > 0) by_id[run_id] += run;
+    run_id.assign(id);
+    run = 1;
   }
+  if (run > 0) by_id[run_id] += run;
   return by_id;
 }
 
-// Hands each row of a task query to `visit`, with its strike count from the grouped query
-// `count_sql` (same parameters). One record serves every row.
+// Hands each live task that `task_filter` picks, in `order`, to `visit` with its strike count.
+// One record serves every row.
 template <class Visit>
-Status visit_tasks(Connection& conn, const std::string& select_sql, const std::string& count_sql,
+Status visit_tasks(Connection& conn, std::string_view task_filter, std::string_view order,
                    const std::vector<SqlValue>& params, const AwareTime& now, Visit&& visit) {
-  ORV_ASSIGN(auto counts, strike_counts(conn, count_sql, params));
-  ORV_ASSIGN(Statement st, conn.prepare(select_sql));
+  ORV_ASSIGN(auto counts, strike_counts(conn, task_filter, params));
+  ORV_ASSIGN(Statement st, conn.prepare(std::string(kTaskSelect) + std::string(task_filter) + std::string(order)));
   ORV_TRY(st.bind_all(params));
   const TaskColumns columns(st);
   TaskRow row;
@@ -169,21 +185,6 @@ Status visit_tasks(Connection& conn, const std::string& select_sql, const std::s
   }
   return {};
 }
-
-Result<std::vector<TaskRow>> collect_tasks(Connection& conn, const std::string& select_sql,
-                                           const std::string& count_sql, const std::vector<SqlValue>& params,
-                                           const AwareTime& now) {
-  std::vector<TaskRow> rows;
-  ORV_TRY(visit_tasks(conn, select_sql, count_sql, params, now, [&](const TaskRow& t) { rows.push_back(t); }));
-  return rows;
-}
-
-std::string grouped_counts(std::string_view task_filter) {
-  return "SELECT task_id, COUNT(*) FROM strikes WHERE deleted_at IS NULL AND task_id IN "
-         "(SELECT id FROM tasks WHERE " +
-         std::string(task_filter) + ") GROUP BY task_id";
-}
-
 
 SqlValue opt_time_sql(const std::optional<AwareTime>& t) {
   return t ? sql_text(timeutil_isoformat(*t)) : SqlValue(SqlNull{});
@@ -227,30 +228,27 @@ Result<std::int64_t> store_open_task_count(Connection& conn, const std::string& 
 Result<std::string> store_tasks_listing_text(Connection& conn, const std::optional<std::string>& genre_id,
                                              const AwareTime& now) {
   const bool one_list = genre_id && !genre_id->empty();
-  const std::string filter = one_list ? "genre_id = ? AND deleted_at IS NULL" : "deleted_at IS NULL";
+  const std::string filter = one_list ? "genre_id = ? AND deleted_at IS NULL" : std::string(kLiveTasks);
   std::vector<SqlValue> params;
   if (one_list) params.push_back(sql_text(*genre_id));
   // Sized up front: growing a text of megabytes by doubling copies it several times over.
   ORV_ASSIGN(std::int64_t rows, conn.query_int("SELECT COUNT(*) FROM tasks WHERE " + filter, params));
   std::string out = text_pool_take(static_cast<std::size_t>(rows) * kListingBytesPerTask + 2);
   out += '[';
-  // Strikes of deleted tasks are never looked up, so the whole listing counts without a filter.
-  const std::string counts = one_list ? grouped_counts(filter)
-                                      : "SELECT task_id, COUNT(*) FROM strikes WHERE deleted_at IS NULL GROUP BY task_id";
-  ORV_TRY(visit_tasks(conn, std::string(kTaskSelect) + filter + std::string(kTaskOrder), counts, params, now,
-                      [&](const TaskRow& t) {
-                        if (out.size() > 1) out += ',';
-                        store_task_json_write(out, t);
-                      }));
+  ORV_TRY(visit_tasks(conn, filter, kTaskOrder, params, now, [&](const TaskRow& t) {
+    if (out.size() > 1) out += ',';
+    store_task_json_write(out, t);
+  }));
   out += ']';
   return out;
 }
 
 Result<std::vector<TaskRow>> projects_load_sessions(Connection& conn, std::string_view project_id,
                                                     const AwareTime& now) {
-  return collect_tasks(conn,
-                       std::string(kTaskSelect) + "parent_id = ? AND deleted_at IS NULL ORDER BY due_at ASC, sort_order ASC",
-                       grouped_counts("parent_id = ? AND deleted_at IS NULL"), {sql_text(project_id)}, now);
+  std::vector<TaskRow> rows;
+  ORV_TRY(visit_tasks(conn, "parent_id = ? AND deleted_at IS NULL", " ORDER BY due_at ASC, sort_order ASC",
+                      {sql_text(project_id)}, now, [&](const TaskRow& t) { rows.push_back(t); }));
+  return rows;
 }
 
 Result<std::int64_t> store_strike_count(Connection& conn, std::string_view task_id) {

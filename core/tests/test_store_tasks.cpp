@@ -49,18 +49,20 @@ TEST_F(Tasks, ListingOrderAndStrikeCounts) {
   ASSERT_TRUE(conn().exec("UPDATE tasks SET sort_order = 5 WHERE id = 'open5';"
                           "UPDATE tasks SET sort_order = 0, completed = 1 WHERE id = 'done0';"
                           "INSERT INTO strikes (id, task_id, created_at) VALUES ('s1', 'open5', 'x'), ('s2', 'open5', 'x'),"
-                          " ('s3', 'other', 'x');"
+                          " ('s3', 'other', 'x'), ('s4', 'done0', 'x'), ('s5', 'open5', 'x');"
                           "UPDATE strikes SET deleted_at = 'gone' WHERE id = 's2'").ok());
   Json all = value("tasks", {{"genre_id", ""}});
   ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(all[0]["id"], "other");
+  EXPECT_EQ(all[0]["strikes"], 1);
   EXPECT_EQ(all[1]["id"], "open5");
-  EXPECT_EQ(all[1]["strikes"], 1);
+  EXPECT_EQ(all[1]["strikes"], 2);
   EXPECT_EQ(all[2]["id"], "done0");
-  EXPECT_EQ(all[2]["strikes"], 0);
+  EXPECT_EQ(all[2]["strikes"], 1);
   Json mine = value("tasks", {{"genre_id", personal()}});
   ASSERT_EQ(mine.size(), 2u);
-  EXPECT_EQ(mine[0]["strikes"], 1);
+  EXPECT_EQ(mine[0]["strikes"], 2);
+  EXPECT_EQ(mine[1]["strikes"], 1);
   EXPECT_EQ(value("tasks", {{"genre_id", "nope"}}), Json::array());
   call("delete_task", {{"task_id", "other"}});
   EXPECT_EQ(task("other"), Json());
