@@ -25,19 +25,26 @@ class LocalDays {
  public:
   explicit LocalDays(std::int32_t fallback) : fallback_(fallback) {}
   Day day_of(const AwareTime& t) {
-    const std::int64_t secs = date::floor<std::chrono::seconds>(t.instant).time_since_epoch().count();
-    auto [it, fresh] = cache_.try_emplace(secs, fallback_);
-    if (fresh) it->second = timeutil_local_offset_at(secs).value_or(fallback_);
-    return date::floor<date::days>(t.instant + std::chrono::seconds(it->second));
+    return date::floor<date::days>(t.instant + std::chrono::seconds(offset_at(t)));
   }
+  // The zone is asked once per UTC day that holds a time: when both ends of the day have the
+  // same offset, no change of offset falls inside it (zones change at most twice a year);
+  // otherwise the second itself is asked.
   std::int32_t offset_at(const AwareTime& t) {
-    day_of(t);
-    return cache_[date::floor<std::chrono::seconds>(t.instant).time_since_epoch().count()];
+    const std::int64_t secs = date::floor<std::chrono::seconds>(t.instant).time_since_epoch().count();
+    const std::int64_t day = date::floor<date::days>(t.instant).time_since_epoch().count();
+    auto [it, fresh] = days_.try_emplace(day, 0);
+    if (fresh) {
+      const std::int32_t start = ask(day * 86400), end = ask(day * 86400 + 86400);
+      it->second = start == end ? std::optional<std::int32_t>(start) : std::nullopt;
+    }
+    return it->second ? *it->second : ask(secs);
   }
 
  private:
+  std::int32_t ask(std::int64_t secs) const { return timeutil_local_offset_at(secs).value_or(fallback_); }
   std::int32_t fallback_;
-  std::unordered_map<std::int64_t, std::int32_t> cache_;
+  std::unordered_map<std::int64_t, std::optional<std::int32_t>> days_;
 };
 
 std::string date_text(Day d) { return timeutil_date_text(date::year_month_day(d)); }
