@@ -17,13 +17,7 @@ TEST_F(StoreListsTest, EachMethodSendsExactlyItsArguments) {
   store::Store s;
   SignalLog log(s);
   const Names reported = {"genres_changed", "changed", "undo_changed"};
-  struct Case {
-    const char* command;
-    const char* answer;
-    std::function<void(store::Store&)> run;
-    const char* args;
-    bool fires;
-  } cases[] = {
+  const std::vector<SeamCase> cases = {
       {"genres", "[]", [](auto& s) { EXPECT_TRUE(s.genres().empty()); }, "{}", false},
       {"genre", "null", [](auto& s) { EXPECT_EQ(s.genre("g1"), std::nullopt); }, R"({"genre_id": "g1"})", false},
       {"genre", "{}", [](auto& s) { EXPECT_EQ(s.genre("g1"), std::nullopt); }, R"({"genre_id": "g1"})", false},
@@ -50,13 +44,7 @@ TEST_F(StoreListsTest, EachMethodSendsExactlyItsArguments) {
       {"set_genre_window", "null", [](auto& s) { s.set_genre_window("g1", false); },
        R"({"genre_id": "g1", "open": false, "geometry": null})", false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.command) + " " + c.args);
-    fake.control.canned[c.command] = {c.answer, reported};
-    c.run(s);
-    EXPECT_EQ(sent(c.command), c.args);
-    EXPECT_EQ(log.take(), c.fires ? reported : Names{});
-  }
+  expect_seam_cases(fake, s, log, reported, cases);
   // The record crosses whole.
   fake.control.canned["genre"] = {kListObject, {}};
   models::Genre expected{"g2", "Work", "#4A9FFF", 1, true, 1, 2, 3, 4};

@@ -26,13 +26,7 @@ TEST_F(StoreProjectsTest, EachMethodSendsExactlyItsArguments) {
   store::Store s;
   SignalLog log(s);
   const Names reported = {"tasks_changed", "changed", "undo_changed"};
-  struct Case {
-    const char* command;
-    const char* answer;
-    std::function<void(store::Store&)> run;
-    const char* args;
-    bool fires;
-  } cases[] = {
+  const std::vector<SeamCase> cases = {
       {"work_sessions", "[]", [](auto& s) { EXPECT_TRUE(s.work_sessions("p").empty()); }, R"({"project_id": "p"})",
        false},
       {"split_project", "null",
@@ -58,13 +52,7 @@ TEST_F(StoreProjectsTest, EachMethodSendsExactlyItsArguments) {
       {"mark_notified", "null", [](auto& s) { s.mark_notified("t", "notified_1h"); },
        R"({"task_id": "t", "bucket": "notified_1h"})", false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.command) + " " + c.args);
-    fake.control.canned[c.command] = {c.answer, reported};
-    c.run(s);
-    EXPECT_EQ(sent(c.command), c.args);
-    EXPECT_EQ(log.take(), c.fires ? reported : Names{});
-  }
+  expect_seam_cases(fake, s, log, reported, cases);
 }
 
 TEST_F(StoreProjectsTest, SplitProjectReplacesOpenSessionsAndKeepsDoneOnes) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -57,6 +58,27 @@ inline std::string sent(const std::string& method) {
   std::string args = fake_core::last_args(method);
   static const std::regex now(R"re("now": "(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{6})?[+-]\d\d:\d\d)")re");
   return std::regex_replace(args, now, "\"now\": NOW");
+}
+
+// One Store method against the stand-in: the core's canned answer (reporting `reported`), the
+// argument text the method must send, and whether the store then fires what was reported.
+struct SeamCase {
+  const char* command;
+  std::string answer;
+  std::function<void(store::Store&)> run;
+  const char* args;
+  bool fires;
+};
+
+inline void expect_seam_cases(fake_core::Scope& fake, store::Store& s, SignalLog& log, const Names& reported,
+                              const std::vector<SeamCase>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.args);
+    fake.control.canned[c.command] = {c.answer, reported};
+    c.run(s);
+    EXPECT_EQ(sent(c.command), c.args);
+    EXPECT_EQ(log.take(), c.fires ? reported : Names{});
+  }
 }
 
 // The message of the core error `body` raises ("" when it raises none).

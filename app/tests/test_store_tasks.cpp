@@ -27,13 +27,7 @@ TEST_F(StoreTasksTest, EachMethodSendsExactlyItsArguments) {
   SignalLog log(s);
   const Names reported = {"tasks_changed", "changed", "undo_changed"};
   const std::string one = task_object("t1");
-  struct Case {
-    const char* command;
-    std::string answer;
-    std::function<void(store::Store&)> run;
-    const char* args;
-    bool fires;
-  } cases[] = {
+  const std::vector<SeamCase> cases = {
       {"tasks", "[]", [](auto& s) { EXPECT_TRUE(s.tasks().empty()); }, "{}", false},
       {"tasks", "[]", [](auto& s) { s.tasks(""); }, "{}", false},
       {"tasks", "[" + one + "]", [](auto& s) { EXPECT_EQ(s.tasks("g").at(0).id, "t1"); }, R"({"genre_id": "g"})",
@@ -82,13 +76,7 @@ TEST_F(StoreTasksTest, EachMethodSendsExactlyItsArguments) {
        R"({"task_id": "t1", "now": NOW, "completed": false})", true},
       {"delete_task", "null", [](auto& s) { s.delete_task("t1"); }, R"({"task_id": "t1", "now": NOW})", true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.command) + " " + c.args);
-    fake.control.canned[c.command] = {c.answer, reported};
-    c.run(s);
-    EXPECT_EQ(sent(c.command), c.args);
-    EXPECT_EQ(log.take(), c.fires ? reported : Names{});
-  }
+  expect_seam_cases(fake, s, log, reported, cases);
 }
 
 TEST_F(StoreTasksTest, AddTaskTrimsClampsAndPlacesTheTaskAfterTheOpenOnes) {
