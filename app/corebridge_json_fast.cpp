@@ -1,6 +1,6 @@
 #include "corebridge_json_fast.h"
 
-#include "core/src/json_fast_read.h"
+#include "core/base/json_fast_read.h"
 
 namespace corebridge {
 

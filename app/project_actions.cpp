@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "core/src/args.h"
+#include "core/base/text_trim.h"
 #include "project_dialogs.h"
 #include "projects.h"
 

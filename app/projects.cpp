@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/src/args.h"
-#include "core/src/project_plan.h"
+#include "core/base/text_trim.h"
+#include "core/rules/project_plan.h"
 #include "corebridge.h"
 #include "timefmt_core_rules.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/src/timefmt.h"
-#include "core/src/timeutil.h"
+#include "core/rules/timefmt.h"
+#include "core/rules/timeutil.h"
 #include "library_core.hpp"
 #include "timefmt.h"
 

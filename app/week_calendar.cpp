@@ -1,6 +1,6 @@
 #include "week_calendar.h"
 
-#include "core/src/timeutil.h"
+#include "core/rules/timeutil.h"
 #include "corebridge.h"
 #include "prefs.h"
 #include "projects.h"

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "library_core.hpp"
+#include "core/binding/library_core.hpp"
 
 namespace {
 

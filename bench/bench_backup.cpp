@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "command_frame.h"
-#include "json_io.h"
-#include "library.h"
-#include "safety_recover.h"
-#include "store_genres.h"
+#include "core/commands/command_frame.h"
+#include "core/base/json_io.h"
+#include "core/store/library.h"
+#include "core/safety/safety_recover.h"
+#include "core/store/store_genres.h"
 
 namespace fs = std::filesystem;
 using namespace orvane;

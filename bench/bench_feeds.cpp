@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "command_frame.h"
-#include "feeds_helpers.h"
-#include "library.h"
-#include "store_genres.h"
+#include "core/commands/command_frame.h"
+#include "core/feeds/feed_ids.h"
+#include "core/store/library.h"
+#include "core/store/store_genres.h"
 
 namespace fs = std::filesystem;
 using namespace orvane;

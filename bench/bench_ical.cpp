@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ical.h"
-#include "ical_time.h"
+#include "core/ical/ical.h"
+#include "core/ical/ical_time.h"
 
 namespace {
 

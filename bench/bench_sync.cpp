@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "command_frame.h"
-#include "json_io.h"
-#include "library.h"
-#include "store_genres.h"
+#include "core/commands/command_frame.h"
+#include "core/base/json_io.h"
+#include "core/store/library.h"
+#include "core/store/store_genres.h"
 
 namespace fs = std::filesystem;
 using namespace orvane;

@@ -13,10 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "command_frame.h"
-#include "json_io.h"
-#include "library.h"
-#include "text_pool.h"
+#include "core/commands/command_frame.h"
+#include "core/base/json_io.h"
+#include "core/store/library.h"
+#include "core/base/text_pool.h"
 
 struct orvane_library {
   std::unique_ptr<orvane::Library> lib;

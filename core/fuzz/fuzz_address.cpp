@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "feeds_address.h"
-#include "json_io.h"
-#include "text_limits.h"
+#include "core/feeds/feeds_address.h"
+#include "core/base/json_io.h"
+#include "core/base/text_limits.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvane;

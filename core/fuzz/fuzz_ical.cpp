@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "ical.h"
-#include "ical_zones.h"
+#include "core/ical/ical.h"
+#include "core/ical/ical_zones.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvane;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "library.h"
+#include "core/store/library.h"
 #include "test_support.h"
 
 namespace orvane::testing {

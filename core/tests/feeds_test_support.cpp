@@ -1,6 +1,6 @@
 #include "feeds_test_support.h"
 
-#include "feeds_helpers.h"
+#include "core/feeds/feed_ids.h"
 
 namespace orvane::testing {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "feeds_cache.h"
+#include "core/store/feeds_cache.h"
 #include "store_test_support.h"
 
 namespace orvane::testing {

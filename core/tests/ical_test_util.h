@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ical.h"
-#include "ical_zones.h"
+#include "core/ical/ical.h"
+#include "core/ical/ical_zones.h"
 
 namespace orvane::testing {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "json_io.h"
-#include "pure_dispatch.h"
+#include "core/base/json_io.h"
+#include "core/commands/command_frame.h"
 
 namespace orvane::testing {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "command_frame.h"
+#include "core/commands/command_frame.h"
 #include "core_fixture.h"
-#include "json_io.h"
-#include "library.h"
-#include "store_genres.h"
+#include "core/base/json_io.h"
+#include "core/store/library.h"
+#include "core/store/store_genres.h"
 
 namespace orvane::testing {
 

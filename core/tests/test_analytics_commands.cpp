@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "library_core.hpp"
+#include "core/binding/library_core.hpp"
 #include "pure_support.h"
 #include "test_support.h"
 

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "analytics_from_text.h"
-#include "command_frame.h"
-#include "json_io.h"
-#include "pure_dispatch.h"
+#include "core/rules/analytics_from_text.h"
+#include "core/base/json_io.h"
+#include "core/commands/command_frame.h"
+#include "core/commands/command_registry.h"
 
 namespace orvane {
 namespace {
@@ -59,7 +59,7 @@ TEST(AnalyticsFromText, SameAnswerAsTheJsonPath) {
   for (const char* method : {"compute_overview", "compute_insights", "calendar_week", "calendar_month"}) {
     // The plain list is read straight from the text, not handed on to the Json path.
     const std::string plain_text = std::string("{") + kNow + "," + kGenres + ",\"tasks\":[" + plain + "]}";
-    EXPECT_TRUE(analytics_text_from_text(method, plain_text).has_value()) << method;
+    EXPECT_TRUE(command_find(method)->from_text(plain_text).has_value()) << method;
     for (const auto& tasks : task_lists) {
       for (const auto& extra : extras) {
         const std::string text = std::string("{") + kNow + "," + kGenres + extra + ",\"tasks\":" + tasks + "}";

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "args.h"
-#include "text_limits.h"
+#include "core/base/args.h"
+#include "core/base/json_values.h"
+#include "core/base/row_maps.h"
+#include "core/base/sql.h"
+#include "core/base/text_trim.h"
+#include "core/base/uuid.h"
+#include "core/rules/time_args.h"
+#include "core/base/text_limits.h"
 
 namespace orvane {
 namespace {

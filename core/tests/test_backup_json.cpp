@@ -1,6 +1,6 @@
 // The backup's JSON forms, importing them back (replace and merge), and hostile backups.
-#include "backup_commands.h"
-#include "backup_json_text.h"
+#include "core/backup/backup_commands.h"
+#include "core/backup/backup_json_text.h"
 #include "store_test_support.h"
 
 namespace orvane {

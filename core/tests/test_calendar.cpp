@@ -1,4 +1,4 @@
-#include "calendar.h"
+#include "core/rules/calendar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "datetime_readers.h"
+#include "core/rules/datetime_readers.h"
 
 #include <gtest/gtest.h>
 

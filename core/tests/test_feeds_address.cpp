@@ -1,9 +1,9 @@
 // Calendar address normalisation and its database-free command.
 #include <gtest/gtest.h>
 
-#include "feeds_address.h"
-#include "json_io.h"
-#include "library_core.hpp"
+#include "core/feeds/feeds_address.h"
+#include "core/base/json_io.h"
+#include "core/binding/library_core.hpp"
 
 namespace orvane {
 namespace {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "core_fixture.h"
-#include "feeds_cache.h"
-#include "meta.h"
+#include "core/store/feeds_cache.h"
+#include "core/store/meta.h"
 
 namespace orvane {
 namespace {

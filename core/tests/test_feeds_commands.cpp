@@ -1,7 +1,7 @@
 // Adding, changing and removing calendar imports.
-#include "args.h"
-#include "feeds_address.h"
-#include "feeds_helpers.h"
+#include "core/base/uuid.h"
+#include "core/feeds/feeds_address.h"
+#include "core/feeds/feed_parse.h"
 #include "feeds_test_support.h"
 
 namespace orvane {

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "core_fixture.h"
-#include "feeds_cache.h"
-#include "feeds_dedupe.h"
-#include "meta.h"
+#include "core/store/feeds_cache.h"
+#include "core/feeds/feeds_dedupe.h"
+#include "core/store/meta.h"
 
 namespace orvane {
 namespace {

@@ -1,6 +1,6 @@
 // When a linked task follows a calendar change: one table row per rule of the due, title
 // and description decisions.
-#include "feeds_follow_changes.h"
+#include "core/feeds/feeds_follow_changes.h"
 #include "feeds_test_support.h"
 
 namespace orvane {

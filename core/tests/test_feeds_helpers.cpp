@@ -2,12 +2,15 @@
 // address to an existing import.
 #include <unordered_set>
 
-#include "args.h"
-#include "feeds_address.h"
-#include "feeds_helpers.h"
-#include "feeds_link_rows.h"
-#include "feeds_match.h"
-#include "feeds_reconcile.h"
+#include "core/base/uuid.h"
+#include "core/feeds/feeds_address.h"
+#include "core/feeds/feed_args.h"
+#include "core/feeds/feed_ids.h"
+#include "core/feeds/feed_lookups.h"
+#include "core/feeds/feed_parse.h"
+#include "core/feeds/feeds_link_rows.h"
+#include "core/feeds/feeds_match.h"
+#include "core/feeds/feeds_reconcile.h"
 #include "feeds_test_support.h"
 #include "ical_test_util.h"
 

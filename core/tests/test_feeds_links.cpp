@@ -1,8 +1,8 @@
 // Linking calendar items to tasks, unlinking and ignoring them, and taking the calendar's values.
-#include "feeds_helpers.h"
-#include "feeds_linking.h"
+#include "core/feeds/feed_ids.h"
+#include "core/feeds/feeds_linking.h"
 #include "feeds_test_support.h"
-#include "meta.h"
+#include "core/store/meta.h"
 
 namespace orvane {
 namespace {

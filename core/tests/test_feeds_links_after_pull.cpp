@@ -1,8 +1,9 @@
 // The feed repairs after a sync pull: calendar changes another device took into a link reach
 // this device's task, or the link goes back to what the task carries.
-#include "feeds_after_pull.h"
-#include "feeds_cache.h"
-#include "feeds_helpers.h"
+#include "core/feeds/feeds_after_pull.h"
+#include "core/store/feeds_cache.h"
+#include "core/feeds/feed_ids.h"
+#include "core/feeds/feed_lookups.h"
 #include "feeds_test_support.h"
 
 namespace orvane {

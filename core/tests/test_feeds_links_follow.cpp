@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "feeds_links_follow.h"
+#include "core/store/feeds_links_follow.h"
 #include "store_test_support.h"
 
 namespace orvane {

@@ -1,8 +1,8 @@
 // Reading imports and their links, suggesting tasks for an item, and the download marks.
-#include "feeds_cache.h"
+#include "core/store/feeds_cache.h"
 #include "feeds_test_support.h"
-#include "meta.h"
-#include "text_words.h"
+#include "core/store/meta.h"
+#include "core/base/text_words.h"
 
 namespace orvane {
 namespace {

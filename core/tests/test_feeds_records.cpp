@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "core_fixture.h"
-#include "feed_limits.h"
-#include "feeds_cache.h"
-#include "feeds_records.h"
-#include "meta.h"
+#include "core/feeds/feed_limits.h"
+#include "core/store/feeds_cache.h"
+#include "core/feeds/feeds_records.h"
+#include "core/store/meta.h"
 
 namespace orvane {
 namespace {

@@ -1,10 +1,10 @@
 // The calendar reader: lines, properties, components, items and the parse command.
 #include <gtest/gtest.h>
 
-#include "ical.h"
-#include "ical_internal.h"
+#include "core/ical/ical.h"
+#include "core/ical/ical_internal.h"
 #include "ical_test_util.h"
-#include "library_core.hpp"
+#include "core/binding/library_core.hpp"
 
 using namespace std::string_literals;
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "ical_recurrence.h"
+#include "core/ical/ical_recurrence.h"
 #include "ical_test_util.h"
 
 namespace orvane {

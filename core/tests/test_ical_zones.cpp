@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "ical_test_util.h"
-#include "ical_zones.h"
+#include "core/ical/ical_zones.h"
 
 namespace orvane {
 namespace {

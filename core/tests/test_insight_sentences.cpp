@@ -1,4 +1,4 @@
-#include "insight_sentences.h"
+#include "core/rules/insight_sentences.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "insights.h"
+#include "core/rules/insights.h"
 
 #include <gtest/gtest.h>
 

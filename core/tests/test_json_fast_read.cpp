@@ -2,7 +2,7 @@
 // and leaves every doubtful text to the careful reader.
 #include <gtest/gtest.h>
 
-#include "json_io.h"
+#include "core/base/json_io.h"
 
 namespace orvane {
 namespace {

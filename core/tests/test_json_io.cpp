@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "json_io.h"
+#include "core/base/json_io.h"
 
 namespace orvane {
 namespace {

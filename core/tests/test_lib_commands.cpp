@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "lib_commands.h"
+#include "core/store/lib_commands.h"
 #include "store_test_support.h"
 
 namespace orvane {

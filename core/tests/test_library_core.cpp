@@ -3,8 +3,8 @@
 #include <thread>
 
 #include "core_fixture.h"
-#include "library_core.hpp"
-#include "store_genres.h"
+#include "core/binding/library_core.hpp"
+#include "core/store/store_genres.h"
 
 namespace orvane {
 namespace {

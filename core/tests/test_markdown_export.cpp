@@ -1,10 +1,10 @@
-#include "markdown_export.h"
+#include "core/backup/markdown_export.h"
 
 #include <gtest/gtest.h>
 
-#include "backup_commands.h"
+#include "core/commands/command_frame.h"
 #include "core_fixture.h"
-#include "library_core.hpp"
+#include "core/binding/library_core.hpp"
 
 namespace orvane {
 namespace {
@@ -33,11 +33,10 @@ class MarkdownExport : public ::testing::Test {
         ", " + due + ", " + std::to_string(completed) + ", '2026-03-01T08:00:00+00:00', " + std::to_string(order) + ")");
   }
   Result<Json> run(const Json& args) {
-    auto outcome = backup_dispatch(*lib_, "backup.export_markdown", args);
-    if (!outcome) return core_error_unknown_method("backup.export_markdown");
-    if (!outcome->ok()) return outcome->error();
-    EXPECT_TRUE((*outcome)->events.empty());
-    return (*outcome)->value;
+    auto outcome = lib_call_dispatch(*lib_, "backup.export_markdown", args);
+    if (!outcome.ok()) return outcome.error();
+    EXPECT_TRUE(outcome->events.empty());
+    return outcome->value;
   }
   std::string text(const char* now = "2026-03-05T12:00:00+00:00") {
     auto r = run({{"now", now}, {"app_version", "2.0.1"}});

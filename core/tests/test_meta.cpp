@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core_fixture.h"
-#include "meta.h"
+#include "core/store/meta.h"
 
 namespace orvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "project_plan.h"
+#include "core/rules/project_plan.h"
 
 #include <gtest/gtest.h>
 

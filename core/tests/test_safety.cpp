@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "safety.h"
-#include "sql.h"
+#include "core/safety/safety.h"
+#include "core/base/sql.h"
 #include "test_support.h"
 
 namespace orvane {

@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
-#include "command_frame.h"
+#include "core/commands/command_frame.h"
 #include "core_fixture.h"
-#include "safety_recover.h"
+#include "core/safety/safety_recover.h"
 #include "test_support.h"
 
 namespace orvane {

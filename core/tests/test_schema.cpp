@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core_fixture.h"
-#include "schema.h"
+#include "core/store/schema.h"
 
 namespace orvane {
 namespace {

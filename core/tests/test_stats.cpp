@@ -1,4 +1,4 @@
-#include "stats.h"
+#include "core/rules/stats.h"
 
 #include <gtest/gtest.h>
 

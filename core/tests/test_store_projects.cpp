@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "store_projects.h"
+#include "core/store/store_projects.h"
 #include "store_test_support.h"
 
 namespace orvane {

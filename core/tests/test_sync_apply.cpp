@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "command_frame.h"
-#include "schema.h"
+#include "core/commands/command_frame.h"
+#include "core/store/schema.h"
 #include "sync_test_support.h"
 
 namespace orvane::testing {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "sql.h"
-#include "sync_cursors.h"
+#include "core/base/sql.h"
+#include "core/store/sync_cursors.h"
 
 namespace orvane {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "command_frame.h"
+#include "core/commands/command_frame.h"
 #include "sync_test_support.h"
 
 namespace orvane::testing {

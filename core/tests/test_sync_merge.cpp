@@ -4,9 +4,9 @@
 #include <limits>
 #include <string>
 
-#include "sync_merge.h"
+#include "core/sync/sync_merge.h"
 #include "sync_test_support.h"
-#include "sync_values.h"
+#include "core/sync/sync_values.h"
 
 namespace orvane::testing {
 namespace {

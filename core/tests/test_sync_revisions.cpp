@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core_fixture.h"
-#include "schema.h"
-#include "store_genres.h"
+#include "core/store/schema.h"
+#include "core/store/store_genres.h"
 #include "sync_test_support.h"
 
 namespace orvane::testing {

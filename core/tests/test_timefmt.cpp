@@ -1,4 +1,4 @@
-#include "timefmt.h"
+#include "core/rules/timefmt.h"
 
 #include <gtest/gtest.h>
 

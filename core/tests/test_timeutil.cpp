@@ -1,4 +1,4 @@
-#include "timeutil.h"
+#include "core/rules/timeutil.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "timeutil.h"
+#include "core/rules/timeutil.h"
 
 namespace orvane {
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "timeutil.h"
+#include "core/rules/timeutil.h"
 
 namespace orvane {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "library_core.hpp"
+#include "core/binding/library_core.hpp"
 #include "store_test_support.h"
-#include "undo.h"
+#include "core/store/undo.h"
 
 namespace orvane {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "value_text.h"
+#include "core/base/value_text.h"
 
 namespace orvane {
 namespace {

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "value_text.h"
+#include "core/base/value_text.h"
 
 namespace orvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "wrap.h"
+#include "core/rules/wrap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,105 @@
+#include "core/base/json_fast_read.h"
+
+#include <cstring>
+
+namespace orvane {
+
+namespace {
+
+// Big documents give their memory back; small ones keep the parser's buffers for the next call.
+constexpr std::size_t kKeepCapacity = 16u << 20;
+
+// "-0" as a whole number where a value can start (inside a text such as "task-0" it is none).
+bool has_minus_zero_integer(std::string_view text) {
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    if (text[i] != '-' || text[i + 1] != '0') continue;
+    const char before = i == 0 ? ' ' : text[i - 1];
+    if (before != ':' && before != ',' && before != '[' && before != ' ' && before != '\t' && before != '\n' &&
+        before != '\r')
+      continue;
+    if (i + 2 == n) return true;
+    const char next = text[i + 2];
+    if (!(next >= '0' && next <= '9') && next != '.' && next != 'e' && next != 'E') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool FastDocument::parse(std::string_view text) {
+  text_ = text;
+  minus_zero_.reset();
+  if (parser_.capacity() > kKeepCapacity) {
+    parser_ = simdjson::dom::parser();
+    padded_.reset();
+    padded_capacity_ = 0;
+  }
+  if (!padded_ || padded_capacity_ < text.size()) {
+    padded_capacity_ = text.size();
+    padded_.reset(new char[padded_capacity_ + simdjson::SIMDJSON_PADDING]);
+  }
+  if (!text.empty()) std::memcpy(padded_.get(), text.data(), text.size());
+  std::memset(padded_.get() + text.size(), 0, simdjson::SIMDJSON_PADDING);
+  return !parser_.parse(padded_.get(), text.size(), false).get(root_);
+}
+
+bool FastDocument::has_minus_zero() {
+  if (!minus_zero_) minus_zero_ = has_minus_zero_integer(text_);
+  return *minus_zero_;
+}
+
+std::optional<Json> FastDocument::to_json(simdjson::dom::element e, int depth, bool zero_kind_matters) {
+  using simdjson::dom::element_type;
+  switch (e.type()) {
+    case element_type::ARRAY: {
+      if (depth + 1 >= kJsonMaxDepth) return std::nullopt;
+      Json out = Json::array();
+      auto& items = *out.get_ptr<Json::array_t*>();
+      simdjson::dom::array a;
+      if (e.get_array().get(a)) return std::nullopt;
+      items.reserve(a.size());
+      for (simdjson::dom::element x : a) {
+        auto v = to_json(x, depth + 1, zero_kind_matters);
+        if (!v) return std::nullopt;
+        items.push_back(std::move(*v));
+      }
+      return out;
+    }
+    case element_type::OBJECT: {
+      if (depth + 1 >= kJsonMaxDepth) return std::nullopt;
+      Json out = Json::object();
+      auto& members = *out.get_ptr<Json::object_t*>();
+      simdjson::dom::object o;
+      if (e.get_object().get(o)) return std::nullopt;
+      for (auto field : o) {
+        auto v = to_json(field.value, depth + 1, zero_kind_matters);
+        if (!v) return std::nullopt;
+        // The last of repeated keys wins.
+        members.insert_or_assign(std::string(field.key), std::move(*v));
+      }
+      return out;
+    }
+    case element_type::INT64: {
+      const std::int64_t i = e.get_int64().value_unsafe();
+      // The careful reader keeps whole numbers without a sign unsigned.
+      if (i == 0 && zero_kind_matters && has_minus_zero()) return std::nullopt;
+      if (i >= 0) return Json(static_cast<std::uint64_t>(i));
+      return Json(i);
+    }
+    case element_type::UINT64: return Json(e.get_uint64().value_unsafe());
+    case element_type::DOUBLE: return Json(e.get_double().value_unsafe());
+    case element_type::STRING: return Json(std::string(e.get_string().value_unsafe()));
+    case element_type::BOOL: return Json(e.get_bool().value_unsafe());
+    case element_type::NULL_VALUE: return Json();
+  }
+  return std::nullopt;
+}
+
+std::optional<Json> json_read_fast(std::string_view text) {
+  thread_local FastDocument doc;
+  if (!doc.parse(text)) return std::nullopt;
+  return doc.to_json(doc.root());
+}
+
+}  // namespace orvane

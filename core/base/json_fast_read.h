@@ -1,0 +1,50 @@
+// Fast reading of argument texts: simdjson validates and parses, the Json tree is built from its
+// document. Anything this reader is unsure of is left to the careful reader in json_io.cpp.
+#pragma once
+
+// The library's inline code trips GCC 12's dangling-pointer check; it is not ours to mend.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#include <simdjson.h>
+#pragma GCC diagnostic pop
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "core/base/json_io.h"
+
+namespace orvane {
+
+// A parsed argument text. The elements stay valid while this object lives.
+class FastDocument {
+ public:
+  // False when the careful reader must decide: malformed text, deeper than simdjson allows, or a
+  // number simdjson refuses.
+  bool parse(std::string_view text);
+  simdjson::dom::element root() const { return root_; }
+
+  // The element as a Json value; nullopt when it nests deeper than the argument limit, or holds a
+  // 0 that may have been written "-0" (the careful reader keeps that a signed integer, simdjson
+  // cannot tell). `depth` counts the arrays and objects that already enclose the element.
+  // `zero_kind_matters` false: the value is only written out, where both zeros read "0".
+  std::optional<Json> to_json(simdjson::dom::element e, int depth = 0, bool zero_kind_matters = true);
+
+  // Whether the text may hold a whole number written "-0", which simdjson reads as 0.
+  bool has_minus_zero();
+
+ private:
+
+  simdjson::dom::parser parser_;
+  simdjson::dom::element root_;
+  // The text copied with the zeroed tail simdjson reads past the end; kept between calls.
+  std::unique_ptr<char[]> padded_;
+  std::size_t padded_capacity_ = 0;
+  std::string_view text_;
+  std::optional<bool> minus_zero_;
+};
+
+// The whole text as json_read_args would read it, or nullopt to ask the careful reader.
+std::optional<Json> json_read_fast(std::string_view text);
+
+}  // namespace orvane

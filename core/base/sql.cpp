@@ -1,0 +1,271 @@
+#include "core/base/sql.h"
+
+#include <chrono>
+#include <thread>
+
+namespace orvane {
+
+CoreError sqlite_error(sqlite3* db, int rc) {
+  const char* msg = db ? sqlite3_errmsg(db) : nullptr;
+  // sqlite3_errmsg describes the last call on this handle; fall back to the code's text.
+  if (!msg || (db && sqlite3_errcode(db) == SQLITE_OK && rc != SQLITE_OK)) msg = sqlite3_errstr(rc);
+  return core_error_sqlite(msg ? msg : "unknown error");
+}
+
+Connection& Connection::operator=(Connection&& o) noexcept {
+  if (this != &o) {
+    close();
+    db_ = o.db_;
+    o.db_ = nullptr;
+  }
+  return *this;
+}
+
+Result<Connection> Connection::open(const std::string& path, int flags) {
+  sqlite3* db = nullptr;
+  // Each connection belongs to one thread at a time, so SQLite's own per-call locking is not
+  // needed; without it, values read through sqlite3_column_value are safe to use directly.
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    CoreError e = sqlite_error(db, rc);
+    sqlite3_close_v2(db);
+    return e;
+  }
+  sqlite3_extended_result_codes(db, 0);
+  sqlite3_busy_timeout(db, 5000);
+  Connection conn(db);
+  // Debian's SQLite is built with other defaults than the core relies on: set them explicitly.
+  if (Status s = conn.exec("PRAGMA foreign_keys=ON; PRAGMA recursive_triggers=OFF; PRAGMA secure_delete=OFF");
+      !s.ok())
+    return std::move(s).error();
+  return conn;
+}
+
+Result<Connection> Connection::open_library_file(const std::string& path, bool create) {
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+  if (create) flags |= SQLITE_OPEN_CREATE;
+  return open(path, flags);
+}
+
+void Connection::close() {
+  if (db_) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+}
+
+CoreError Connection::last_error() const { return sqlite_error(db_, sqlite3_errcode(db_)); }
+
+Status Connection::exec(std::string_view sql) {
+  std::string text(sql);
+  char* err = nullptr;
+  int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &err);
+  if (rc != SQLITE_OK) {
+    std::string msg = err ? err : sqlite3_errstr(rc);
+    sqlite3_free(err);
+    return core_error_sqlite(msg);
+  }
+  return {};
+}
+
+Result<Statement> Connection::prepare(std::string_view sql) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &st, nullptr);
+  if (rc != SQLITE_OK) return sqlite_error(db_, rc);
+  return Statement(st, db_);
+}
+
+Result<int> Connection::run(std::string_view sql, std::initializer_list<SqlValue> params) {
+  return run(sql, std::vector<SqlValue>(params));
+}
+
+Result<int> Connection::run(std::string_view sql, const std::vector<SqlValue>& params) {
+  ORV_ASSIGN(Statement st, prepare(sql));
+  ORV_TRY(st.bind_all(params));
+  while (true) {
+    ORV_ASSIGN(bool row, st.step());
+    if (!row) break;
+  }
+  return changes();
+}
+
+Result<std::optional<SqlValue>> Connection::query_value(std::string_view sql,
+                                                        std::initializer_list<SqlValue> params) {
+  ORV_ASSIGN(Statement st, prepare(sql));
+  ORV_TRY(st.bind_all(std::vector<SqlValue>(params)));
+  ORV_ASSIGN(bool row, st.step());
+  if (!row || st.column_count() == 0) return std::optional<SqlValue>();
+  return std::optional<SqlValue>(st.column(0));
+}
+
+Result<bool> Connection::query_exists(std::string_view sql, std::initializer_list<SqlValue> params) {
+  ORV_ASSIGN(Statement st, prepare(sql));
+  ORV_TRY(st.bind_all(std::vector<SqlValue>(params)));
+  return st.step();
+}
+
+Result<std::int64_t> Connection::query_int(std::string_view sql,
+                                           std::initializer_list<SqlValue> params) {
+  return query_int(sql, std::vector<SqlValue>(params));
+}
+
+Result<std::int64_t> Connection::query_int(std::string_view sql, const std::vector<SqlValue>& params) {
+  ORV_ASSIGN(Statement st, prepare(sql));
+  ORV_TRY(st.bind_all(params));
+  ORV_ASSIGN(bool row, st.step());
+  return row ? st.column_int(0) : std::int64_t{0};
+}
+
+Statement& Statement::operator=(Statement&& o) noexcept {
+  if (this != &o) {
+    sqlite3_finalize(st_);
+    st_ = o.st_;
+    db_ = o.db_;
+    o.st_ = nullptr;
+  }
+  return *this;
+}
+
+Status Statement::bind(int index, const SqlValue& v) {
+  int rc = SQLITE_OK;
+  if (std::holds_alternative<SqlNull>(v)) {
+    rc = sqlite3_bind_null(st_, index);
+  } else if (auto* i = std::get_if<std::int64_t>(&v)) {
+    rc = sqlite3_bind_int64(st_, index, *i);
+  } else if (auto* d = std::get_if<double>(&v)) {
+    rc = sqlite3_bind_double(st_, index, *d);
+  } else if (auto* s = std::get_if<std::string>(&v)) {
+    rc = sqlite3_bind_text64(st_, index, s->data(), s->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  } else if (auto* b = std::get_if<SqlBlob>(&v)) {
+    rc = sqlite3_bind_blob64(st_, index, b->data(), b->size(), SQLITE_TRANSIENT);
+  }
+  if (rc != SQLITE_OK) return sqlite_error(db_, rc);
+  return {};
+}
+
+Status Statement::bind_all(const std::vector<SqlValue>& params) {
+  for (std::size_t i = 0; i < params.size(); ++i) ORV_TRY(bind(static_cast<int>(i + 1), params[i]));
+  return {};
+}
+
+Result<bool> Statement::step() {
+  int rc = sqlite3_step(st_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  return sqlite_error(db_, rc);
+}
+
+Status Statement::reset() {
+  int rc = sqlite3_reset(st_);
+  if (rc != SQLITE_OK) return sqlite_error(db_, rc);
+  return {};
+}
+
+std::string Statement::column_name(int i) const {
+  const char* n = sqlite3_column_name(st_, i);
+  return n ? n : "";
+}
+
+SqlValue Statement::column(int i) const {
+  sqlite3_value* v = value(i);
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return sqlite3_value_int64(v);
+    case SQLITE_FLOAT: return sqlite3_value_double(v);
+    case SQLITE_TEXT: return std::string(sql_value_text(v));
+    case SQLITE_BLOB: {
+      const auto* p = static_cast<const std::uint8_t*>(sqlite3_value_blob(v));
+      int n = sqlite3_value_bytes(v);
+      return p ? SqlBlob(p, p + n) : SqlBlob();
+    }
+    default: return SqlNull{};
+  }
+}
+
+std::optional<std::string> Statement::column_text(int i) const {
+  sqlite3_value* v = value(i);
+  if (sqlite3_value_type(v) == SQLITE_NULL) return std::nullopt;
+  return std::string(sql_value_text(v));
+}
+
+std::string_view sql_value_text(sqlite3_value* v) {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+  return {p ? p : "", p ? static_cast<std::size_t>(sqlite3_value_bytes(v)) : 0};
+}
+
+Status sql_backup_into(Connection& source, const std::string& dest_path, int pages_per_step) {
+  ORV_ASSIGN(Connection dest, Connection::open_library_file(dest_path));
+  sqlite3_backup* backup = sqlite3_backup_init(dest.handle(), "main", source.handle(), "main");
+  if (!backup) return dest.last_error();
+  constexpr int kMaxBusyRetries = 200;
+  int busy_retries = 0;
+  int rc;
+  while (true) {
+    rc = sqlite3_backup_step(backup, pages_per_step);
+    if (rc == SQLITE_DONE) break;
+    if (rc == SQLITE_OK) continue;
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+      if (busy_retries++ >= kMaxBusyRetries) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      continue;
+    }
+    break;
+  }
+  sqlite3_backup_finish(backup);
+  if (rc == SQLITE_DONE) return {};
+  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+    return core_error_bad_arguments("the library stayed busy while copying");
+  return sqlite_error(dest.handle(), rc);
+}
+
+Result<Transaction> Transaction::begin(Connection& c, std::string_view begin_sql) {
+  ORV_TRY(c.exec(begin_sql));
+  return Transaction(&c);
+}
+
+Status Transaction::commit() {
+  if (!c_) return {};
+  Status s = c_->exec("COMMIT");
+  if (!s.ok()) return s;  // the destructor rolls back
+  c_ = nullptr;
+  return {};
+}
+
+void Transaction::rollback() {
+  if (c_) {
+    (void)c_->exec("ROLLBACK");
+    c_ = nullptr;
+  }
+}
+
+Result<Savepoint> Savepoint::begin(Connection& c, std::string name) {
+  ORV_TRY(c.exec("SAVEPOINT " + name));
+  return Savepoint(&c, std::move(name));
+}
+
+Status Savepoint::release() {
+  if (!c_) return {};
+  Status s = c_->exec("RELEASE " + name_);
+  if (!s.ok()) return s;
+  c_ = nullptr;
+  return {};
+}
+
+Savepoint::~Savepoint() {
+  if (c_) {
+    (void)c_->exec("ROLLBACK TO " + name_);
+    (void)c_->exec("RELEASE " + name_);
+  }
+}
+
+std::vector<std::string> sql_placeholders(std::size_t n) { return std::vector<std::string>(n, "?"); }
+
+std::string sql_join(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += separator;
+    out += parts[i];
+  }
+  return out;
+}
+
+}  // namespace orvane

@@ -1,0 +1,87 @@
+#include "core/commands/command_frame.h"
+
+#include "core/commands/command_registry.h"
+#include "core/store/store_command_table.h"
+#include "core/store/undo.h"
+
+namespace orvane {
+
+namespace {
+
+Status check_args_size(const CommandSpec& spec, std::size_t args_bytes) {
+  if (spec.max_args_bytes == 0 || args_bytes <= spec.max_args_bytes) return {};
+  return core_error_value(std::string(spec.too_large_message));
+}
+
+Result<Reply> run_library_command(Library& lib, const CommandSpec& spec, const Json& args) {
+  switch (spec.frame) {
+    case CommandFrame::Pure: {
+      ORV_ASSIGN(Json value, spec.pure(args));
+      return Reply(std::move(value));
+    }
+    case CommandFrame::Undoable: {
+      std::string label(spec.label);
+      if (spec.label_of) {
+        ORV_ASSIGN(label, spec.label_of(lib, args));
+      }
+      return store_run_undoable(lib, std::move(label), spec.handler, args);
+    }
+    case CommandFrame::Transactional: {
+      ORV_ASSIGN(Transaction tx, Transaction::begin(lib.conn));
+      ORV_ASSIGN(Reply reply, spec.handler(lib, args));
+      ORV_TRY(tx.commit());
+      return reply;
+    }
+    case CommandFrame::Read:
+    case CommandFrame::Plain: break;
+  }
+  return spec.handler(lib, args);
+}
+
+}  // namespace
+
+Result<Reply> lib_call_dispatch(Library& lib, std::string_view method, const Json& args) {
+  // An undo group left open keeps watching a connection reopened since the last call.
+  undo_track_connection(lib);
+  const CommandSpec* spec = command_find(method);
+  if (!spec) return core_error_unknown_method(std::string(method));
+  return run_library_command(lib, *spec, args);
+}
+
+PureOutcome lib_call_pure_dispatch(std::string_view method, const Json& args) {
+  const CommandSpec* spec = command_find(method);
+  if (!spec || spec->frame != CommandFrame::Pure) return std::nullopt;
+  return spec->pure(args);
+}
+
+Result<CallOutput> lib_call(Library& lib, std::string_view method, std::string_view args_json) {
+  const CommandSpec* spec = command_find(method);
+  if (spec) {
+    ORV_TRY(check_args_size(*spec, args_json.size()));
+  }
+  ORV_ASSIGN(Json args, json_read_args(args_json));
+  undo_track_connection(lib);
+  if (!spec) return core_error_unknown_method(std::string(method));
+  ORV_ASSIGN(Reply reply, run_library_command(lib, *spec, args));
+  CallOutput out;
+  out.result = reply.text ? std::move(*reply.text) : json_write(reply.value);
+  out.events = std::move(reply.events);
+  return out;
+}
+
+Result<std::string> lib_call_pure(std::string_view method, std::string_view args_json) {
+  const CommandSpec* spec = command_find(method);
+  if (spec && spec->frame != CommandFrame::Pure) spec = nullptr;
+  if (spec) {
+    ORV_TRY(check_args_size(*spec, args_json.size()));
+    // The task-list commands skip the Json tree of their tasks when the text allows.
+    if (spec->from_text)
+      if (auto fast = spec->from_text(args_json)) return std::move(*fast);
+  }
+  ORV_ASSIGN(Json args, json_read_args(args_json));
+  if (!spec) return core_error_unknown_method(std::string(method));
+  ORV_ASSIGN(Json value, spec->pure(args));
+  return json_write(value);
+}
+
+}  // namespace orvane

@@ -1,0 +1,91 @@
+#include "core/feeds/feeds_address.h"
+
+#include <cstdint>
+
+#include "core/base/text_trim.h"
+#include "core/base/uuid.h"
+#include "core/ical/ical_time.h"
+#include "core/base/text_limits.h"
+
+namespace orvane {
+namespace {
+
+bool is_white_space(std::uint32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+// The code point at s[i] (advancing i); a stray byte stands for itself.
+std::uint32_t next_char(std::string_view s, std::size_t& i) {
+  unsigned char b = static_cast<unsigned char>(s[i]);
+  int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+  if (len <= 1 || i + static_cast<std::size_t>(len) > s.size()) {
+    ++i;
+    return len == 1 ? b : 0xFFFD;
+  }
+  std::uint32_t c = b & (0xFF >> (len + 1));
+  for (int k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  i += static_cast<std::size_t>(len);
+  return c;
+}
+
+}  // namespace
+
+Result<NormalizedUrl> feeds_normalize_url(std::string_view text) {
+  std::string_view t = text_trim_unicode(text);
+  if (t.empty()) return core_error_value("Calendar address is required");
+  for (std::size_t i = 0; i < t.size();)
+    if (is_white_space(next_char(t, i))) return core_error_value("The calendar address can't contain spaces");
+  for (std::size_t i = 0; i < t.size();) {
+    std::uint32_t c = next_char(t, i);
+    if (c < 0x21 || c == 0x7F)
+      return core_error_value("The calendar address has characters that can't be in an address");
+  }
+  std::string lower = ical_lower_ascii(t);
+  static constexpr std::string_view kSchemes[] = {"https://", "webcal://", "webcals://"};
+  std::string_view rest;
+  bool matched = false;
+  for (std::string_view scheme : kSchemes) {
+    if (std::string_view(lower).substr(0, scheme.size()) == scheme) {
+      rest = t.substr(scheme.size());
+      matched = true;
+      break;
+    }
+  }
+  if (!matched) return core_error_value("The calendar address must start with https://");
+  std::size_t cut = rest.find_first_of("/?#");
+  std::string_view authority = rest.substr(0, cut);
+  std::string_view remainder = cut == std::string_view::npos ? std::string_view() : rest.substr(cut);
+  if (authority.find('@') != std::string_view::npos)
+    return core_error_value("The calendar address can't contain a user name or password");
+  std::size_t colon = authority.find(':');
+  if (colon != std::string_view::npos) {
+    std::string_view port = authority.substr(colon + 1);
+    bool ok = !port.empty() && port.size() <= 5;
+    long value = 0;
+    for (char c : port) {
+      if (c < '0' || c > '9') {
+        ok = false;
+        break;
+      }
+      value = value * 10 + (c - '0');
+    }
+    if (!ok || value < 1 || value > 65535)
+      return core_error_value("That calendar address has a port that can't be right");
+  }
+  std::string host = ical_lower_ascii(authority.substr(0, colon));
+  bool host_ok = !host.empty() && host.front() != '.' && host.back() != '.' &&
+                 host.find("..") == std::string::npos &&
+                 (host.find('.') != std::string::npos || host == "localhost");
+  if (!host_ok) return core_error_value("That calendar address has no host");
+  NormalizedUrl out;
+  out.url = "https://" + ical_lower_ascii(authority) + std::string(remainder);
+  ORV_TRY(limits_too_long_message(out.url, 2000, "Calendar address"));
+  out.host = limits_truncate_chars(host, 255);
+  return out;
+}
+
+std::string feeds_url_id(std::string_view normalized_url) { return uuid_v5_text(kFeedIdNamespace, normalized_url); }
+
+}  // namespace orvane

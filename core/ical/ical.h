@@ -1,0 +1,63 @@
+// The calendar reader: a downloaded calendar text becomes dated items, with repeating
+// series expanded over a window around now.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/ical/ical_time.h"
+#include "core/base/json_io.h"
+#include "core/base/result.h"
+#include "core/rules/timeutil.h"
+
+namespace orvane {
+
+struct FeedItem {
+  std::string key;  // uid, or uid "/" occurrence key
+  std::string uid;
+  std::optional<std::string> occurrence;
+  std::string summary;
+  std::string title;
+  std::string description;
+  std::optional<std::string> course;
+  std::optional<std::string> url;
+  AwareTime due;
+  AwareTime source_time;
+  bool all_day = false;
+  bool is_event = false;
+  bool cancelled = false;
+  int value_form = 0;  // 0 date, 1 date-time with an instant, 2 floating date-time
+};
+
+struct ParsedCalendar {
+  std::vector<FeedItem> items;
+  std::optional<std::string> name;
+  CalendarZone zone;
+  std::unordered_set<std::string> series_uids;
+  AwareTime window_start;
+  AwareTime window_end;
+  std::unordered_map<std::string, std::size_t> key_index;
+  std::uint64_t skipped = 0;
+  bool truncated = false;
+};
+
+inline constexpr std::string_view kNotACalendarMessage = "This link doesn't lead to a calendar feed";
+
+// Fails only when the text never opens a calendar.
+Result<ParsedCalendar> ical_parse(std::string_view text, const AwareTime& now, const CalendarZone& zone);
+const FeedItem* ical_find_item(const ParsedCalendar& cal, std::string_view key);
+Json feeds_item_json(const FeedItem& item);
+// The answer of the database-free parse command.
+Result<Json> feeds_parse(std::string_view text, const AwareTime& now, const std::optional<std::string>& tz);
+
+// Backslash escapes of TEXT values.
+std::string ical_unescape_text(std::string_view value);
+// The unfolded lines of a text (byte-order mark, NUL bytes and folds removed, UTF-8 repaired).
+std::vector<std::string> ical_unfold_lines(std::string_view text);
+
+}  // namespace orvane

@@ -1,0 +1,395 @@
+// Second stage of the calendar reader: components become items, series are expanded.
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "core/base/json_values.h"
+#include "core/base/text_trim.h"
+#include "core/ical/ical_internal.h"
+#include "core/base/text_limits.h"
+
+namespace orvane {
+namespace {
+
+struct ItemBase {
+  std::string uid;
+  std::string summary;
+  std::string title;
+  std::string description;
+  std::optional<std::string> course;
+  std::optional<std::string> url;
+  std::int64_t sequence = 0;
+  bool has_summary = false;
+  bool cancelled = false;
+  IcalProps props;
+  bool is_todo = false;
+  IcalTime due_value;
+};
+
+struct Override {
+  ItemBase base;
+  IcalTime recurrence_id;
+};
+
+bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+// A text of at most n bytes has at most n characters: no counting needed.
+std::string cut_chars(std::string_view s, std::size_t n) {
+  return s.size() <= n ? std::string(s) : limits_truncate_chars(s, n);
+}
+
+std::string trim_end_unicode(std::string_view s) {
+  std::string_view t = text_trim_unicode(s);
+  if (t.empty()) return {};
+  // Keep leading white space: only the end is trimmed.
+  std::size_t end = static_cast<std::size_t>(t.data() - s.data()) + t.size();
+  return std::string(s.substr(0, end));
+}
+
+// Trimmed, an optional sign and digits fitting 64 bits (the shared lenient integer rule);
+// anything else counts as 0.
+std::int64_t read_sequence(std::string_view raw) {
+  return json_int_lenient(Json(std::string(raw))).value_or(0);
+}
+
+void split_title(ItemBase& b) {
+  std::string title = b.summary;
+  const std::string& s = b.summary;
+  if (starts_with(b.uid, "event-") && s.size() > 1 && s.back() == ']') {
+    int depth = 1;
+    for (std::size_t i = s.size() - 1; i-- > 0;) {
+      if (s[i] == ']') {
+        ++depth;
+      } else if (s[i] == '[') {
+        if (depth == 1) {
+          std::string_view before = text_trim_unicode(std::string_view(s).substr(0, i));
+          std::string_view inner = text_trim_unicode(std::string_view(s).substr(i + 1, s.size() - i - 2));
+          if (!before.empty() && !inner.empty()) {
+            title = std::string(before);
+            b.course = limits_truncate_chars(inner, 200);
+          }
+          break;
+        }
+        --depth;
+      }
+    }
+  }
+  b.title = limits_truncate_chars(text_trim_unicode(title), 1000);
+  if (b.title.empty()) b.title = "Untitled";
+}
+
+std::optional<ItemBase> read_base(RawComponent&& c, const VTimezoneDefs& defs, std::optional<IcalTime>& rid,
+                                  bool& dropped) {
+  dropped = false;
+  ItemBase b;
+  const IcalProperty* uid = ical_prop_first(c.props, "UID");
+  std::string_view uid_text = uid ? text_trim_unicode(uid->value) : std::string_view();
+  if (uid_text.empty() || utf8_char_count(uid_text) > 500) {
+    dropped = true;
+    return std::nullopt;
+  }
+  b.uid = std::string(uid_text);
+  if (const IcalProperty* p = ical_prop_first(c.props, "SUMMARY")) {
+    b.has_summary = true;
+    b.summary = cut_chars(text_trim_unicode(ical_unescape_text(p->value)), 1000);
+  }
+  split_title(b);
+  if (const IcalProperty* p = ical_prop_first(c.props, "DESCRIPTION"))
+    b.description = cut_chars(trim_end_unicode(ical_unescape_text(p->value)), 50000);
+  if (const IcalProperty* p = ical_prop_first(c.props, "URL")) {
+    std::string_view u = text_trim_unicode(p->value);
+    if (!u.empty()) b.url = limits_truncate_chars(u, 2000);
+  }
+  if (const IcalProperty* p = ical_prop_first(c.props, "STATUS"))
+    b.cancelled = ical_iequals_ascii(text_trim_unicode(p->value), "CANCELLED");
+  if (const IcalProperty* p = ical_prop_first(c.props, "SEQUENCE")) b.sequence = read_sequence(p->value);
+  static constexpr std::string_view kEvent[] = {"DTSTART", "DUE", "DTEND"};
+  static constexpr std::string_view kTodo[] = {"DUE", "DTSTART", "DTEND"};
+  bool found = false;
+  for (std::string_view name : c.is_todo ? kTodo : kEvent) {
+    const IcalProperty* p = ical_prop_first(c.props, name);
+    if (!p) continue;
+    if (auto t = ical_parse_value(defs, p->params, p->value)) {
+      b.due_value = *t;
+      found = true;
+      break;
+    }
+  }
+  if (!found) {
+    dropped = true;
+    return std::nullopt;
+  }
+  rid.reset();
+  if (const IcalProperty* p = ical_prop_first(c.props, "RECURRENCE-ID")) {
+    rid = ical_parse_value(defs, p->params, p->value);
+    if (!rid) {
+      dropped = true;
+      return std::nullopt;
+    }
+  }
+  b.props = std::move(c.props);
+  b.is_todo = c.is_todo;
+  return b;
+}
+
+bool in_window(const ReaderConfig& cfg, const AwareTime& t) {
+  return cfg.window_start <= t && t <= cfg.window_end;
+}
+
+std::string occurrence_key(const ReaderConfig& cfg, const IcalTime& t) {
+  if (t.is_date) return ical_format_date(ical_day_of(t.wall));
+  if (auto utc = ical_to_utc(*cfg.defs, t)) return ical_format_date_time(*utc, true);
+  return ical_format_date_time(t.wall, false);
+}
+
+FeedItem item_build(const ReaderConfig& cfg, const ItemBase& b, const IcalTime& value,
+                    const std::optional<std::string>& occurrence) {
+  FeedItem it;
+  DueTime due = ical_due_time(*cfg.defs, cfg.zone, value);
+  it.due = due.due;
+  it.all_day = due.all_day;
+  it.uid = b.uid;
+  it.key = occurrence ? b.uid + "/" + *occurrence : b.uid;
+  it.occurrence = occurrence;
+  it.summary = b.summary;
+  it.title = b.title;
+  it.description = b.description;
+  it.course = b.course;
+  it.url = b.url;
+  it.cancelled = b.cancelled;
+  it.is_event = starts_with(b.uid, "event-") && !starts_with(b.uid, "event-assignment-");
+  IcalSeconds source;
+  if (value.is_date) {
+    it.value_form = 0;
+    source = ical_day_of(value.wall) * kDaySeconds;
+  } else if (auto utc = ical_to_utc(*cfg.defs, value)) {
+    it.value_form = 1;
+    source = *utc;
+  } else {
+    it.value_form = 2;
+    source = value.wall;
+  }
+  source = ical_clamp_naive(source);
+  it.source_time = ical_utc_in_zone(cfg.zone, source);
+  return it;
+}
+
+bool is_excluded(const ReaderConfig& cfg, const std::unordered_set<std::string>& keys,
+                 const std::unordered_set<std::string>& days, const std::string& key, const IcalTime& t) {
+  if (keys.count(key)) return true;
+  if (days.empty()) return false;
+  IcalSeconds wall = t.wall;
+  if (!t.is_date)
+    if (auto utc = ical_to_utc(*cfg.defs, t)) wall = ical_utc_to_zone_local(*cfg.defs, cfg.zone, *utc, t.zone);
+  return days.count(ical_format_date(ical_day_of(wall))) > 0;
+}
+
+// The extra dates of a series; RDATE lines of periods are ignored whole.
+std::vector<IcalTime> rdate_values(const IcalProps& props, const VTimezoneDefs& defs) {
+  std::vector<IcalTime> out;
+  for (const IcalProperty& p : props) {
+    if (p.name != "RDATE") continue;
+    bool period = false;
+    for (const IcalParam& prm : p.params)
+      if (prm.name == "VALUE" && ical_iequals_ascii(prm.value, "PERIOD")) period = true;
+    if (period) continue;
+    for (IcalTime& t : ical_value_list(defs, p.params, p.value)) out.push_back(t);
+  }
+  return out;
+}
+
+IcalSeconds aware_wall(const AwareTime& t) { return ical_unix_seconds(t) + t.offset_s; }
+
+struct SeriesReader {
+  ReaderConfig& cfg;
+  ParsedCalendar& out;
+
+  // False when the expansion failed and the series is dropped.
+  bool expand(const ItemBase& master, const std::optional<RecurrenceRule>& rule, const std::vector<IcalTime>& rdates,
+              std::vector<Override>&& overrides) {
+    const VTimezoneDefs& defs = *cfg.defs;
+    const IcalTime& start = master.due_value;
+    std::vector<IcalTime> occurrences;
+    if (rule) {
+      IcalSeconds from_utc = ical_unix_seconds(cfg.window_start) - 172800;
+      IcalSeconds to_utc = ical_unix_seconds(cfg.window_end) + 172800;
+      IcalSeconds from, to;
+      std::optional<IcalSeconds> until;
+      if (!start.is_date) {
+        from = ical_utc_to_zone_local(defs, cfg.zone, from_utc, start.zone);
+        to = ical_utc_to_zone_local(defs, cfg.zone, to_utc, start.zone);
+        if (rule->until) {
+          const RuleUntil& u = *rule->until;
+          if (u.is_date) until = u.wall + kDaySeconds - 1;
+          else if (u.utc) until = ical_utc_to_zone_local(defs, cfg.zone, u.wall, start.zone);
+          else until = u.wall;
+        }
+      } else {
+        from = aware_wall(cfg.window_start) - 172800;
+        to = aware_wall(cfg.window_end) + 172800;
+        if (rule->until) until = rule->until->wall;
+      }
+      auto walls = ical_expand_rule(*rule, start.wall, until, from, to, 1000, cfg.budget);
+      if (!walls) return false;
+      for (IcalSeconds w : *walls) {
+        IcalTime t{start.is_date, w, start.zone};
+        if (in_window(cfg, ical_due_time(defs, cfg.zone, t).due)) {
+          occurrences.push_back(t);
+          if (occurrences.size() >= 500) break;
+        }
+      }
+    } else if (in_window(cfg, ical_due_time(defs, cfg.zone, start).due)) {
+      occurrences.push_back(start);
+    }
+    out.series_uids.insert(master.uid);
+    for (const IcalTime& t : rdates)
+      if (in_window(cfg, ical_due_time(defs, cfg.zone, t).due)) occurrences.push_back(t);
+
+    std::unordered_set<std::string> excluded, excluded_days;
+    for (const IcalProperty& p : master.props) {
+      if (p.name != "EXDATE") continue;
+      for (const IcalTime& t : ical_value_list(defs, p.params, p.value)) {
+        std::string key = occurrence_key(cfg, t);
+        if (key.size() == 8) excluded_days.insert(key);
+        excluded.insert(std::move(key));
+      }
+    }
+
+    std::vector<std::pair<IcalTime, std::string>> kept;
+    std::unordered_set<std::string> used;
+    for (const IcalTime& t : occurrences) {
+      std::string key = occurrence_key(cfg, t);
+      if (is_excluded(cfg, excluded, excluded_days, key, t) || !used.insert(key).second) continue;
+      kept.emplace_back(t, std::move(key));
+    }
+
+    std::map<std::string, Override> by_key;
+    for (Override& o : overrides) {
+      if (!o.base.has_summary) {
+        o.base.summary = master.summary;
+        o.base.title = master.title;
+        o.base.course = master.course;
+      }
+      if (o.base.description.empty()) o.base.description = master.description;
+      if (!o.base.url) o.base.url = master.url;
+      std::string key = occurrence_key(cfg, o.recurrence_id);
+      auto it = by_key.find(key);
+      if (it == by_key.end()) by_key.emplace(std::move(key), std::move(o));
+      else if (o.base.sequence >= it->second.base.sequence) it->second = std::move(o);
+    }
+
+    for (auto& [t, key] : kept) {
+      if (out.items.size() > kIcalMaxItems - 1) break;
+      auto it = by_key.find(key);
+      if (it != by_key.end()) {
+        out.items.push_back(item_build(cfg, it->second.base, it->second.base.due_value, key));
+        by_key.erase(it);
+      } else {
+        out.items.push_back(item_build(cfg, master, t, key));
+      }
+    }
+    for (auto& [key, o] : by_key) {
+      if (is_excluded(cfg, excluded, excluded_days, key, o.recurrence_id)) continue;
+      FeedItem item = item_build(cfg, o.base, o.base.due_value, key);
+      if (in_window(cfg, item.due)) out.items.push_back(std::move(item));
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+void ical_read_items(RawCalendar&& raw, ReaderConfig& cfg, ParsedCalendar& out) {
+  const VTimezoneDefs& defs = *cfg.defs;
+  std::vector<ItemBase> masters;
+  std::unordered_map<std::string, std::size_t> master_at;
+  std::unordered_map<std::string, std::vector<Override>> overrides;
+  std::vector<std::string> override_uids;  // first arrival order
+  for (RawComponent& c : raw.components) {
+    std::optional<IcalTime> rid;
+    bool dropped = false;
+    auto base = read_base(std::move(c), defs, rid, dropped);
+    if (!base) {
+      if (dropped) ++cfg.skipped;
+      continue;
+    }
+    if (rid) {
+      auto& list = overrides[base->uid];
+      if (list.empty()) override_uids.push_back(base->uid);
+      list.push_back(Override{std::move(*base), *rid});
+      continue;
+    }
+    auto it = master_at.find(base->uid);
+    if (it == master_at.end()) {
+      master_at.emplace(base->uid, masters.size());
+      masters.push_back(std::move(*base));
+    } else if (base->sequence >= masters[it->second].sequence) {
+      masters[it->second] = std::move(*base);
+    }
+  }
+  raw.components.clear();
+
+  SeriesReader series{cfg, out};
+  for (ItemBase& m : masters) {
+    std::optional<RecurrenceRule> rule;
+    if (const IcalProperty* rr = ical_prop_first(m.props, "RRULE")) rule = ical_parse_rrule(rr->value);
+    std::vector<IcalTime> rdates = rdate_values(m.props, defs);
+    if (!rule && rdates.empty()) {
+      out.items.push_back(item_build(cfg, m, m.due_value, std::nullopt));
+      overrides.erase(m.uid);  // overrides of a single item are dropped
+    } else {
+      std::vector<Override> own;
+      if (auto it = overrides.find(m.uid); it != overrides.end()) {
+        own = std::move(it->second);
+        overrides.erase(it);
+      }
+      if (!series.expand(m, rule, rdates, std::move(own))) ++cfg.skipped;
+      if (out.items.size() >= kIcalMaxItems) {
+        out.truncated = true;
+        out.items.resize(kIcalMaxItems);
+        break;
+      }
+    }
+  }
+
+  std::vector<std::string> orphan_uids;
+  for (const std::string& uid : override_uids)
+    if (overrides.count(uid) && !master_at.count(uid)) orphan_uids.push_back(uid);
+  std::sort(orphan_uids.begin(), orphan_uids.end());
+  for (const std::string& uid : orphan_uids) {
+    std::unordered_set<std::string> used;
+    for (Override& o : overrides[uid]) {
+      std::string occ = occurrence_key(cfg, o.recurrence_id);
+      if (!used.insert(occ).second) continue;
+      out.series_uids.insert(uid);
+      if (out.items.size() >= kIcalMaxItems) {
+        out.truncated = true;
+        continue;
+      }
+      out.items.push_back(item_build(cfg, o.base, o.base.due_value, occ));
+    }
+  }
+
+  std::unordered_set<std::string> seen;
+  std::vector<FeedItem> unique;
+  unique.reserve(out.items.size());
+  for (FeedItem& it : out.items) {
+    if (!seen.insert(it.key).second) {
+      ++cfg.skipped;
+      continue;
+    }
+    unique.push_back(std::move(it));
+  }
+  std::sort(unique.begin(), unique.end(), [](const FeedItem& a, const FeedItem& b) {
+    if (a.due.instant != b.due.instant) return a.due.instant < b.due.instant;
+    return a.key < b.key;
+  });
+  out.items = std::move(unique);
+  out.key_index.clear();
+  out.key_index.reserve(out.items.size());
+  for (std::size_t i = 0; i < out.items.size(); ++i) out.key_index[out.items[i].key] = i;
+}
+
+}  // namespace orvane

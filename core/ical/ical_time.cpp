@@ -1,0 +1,162 @@
+#include "core/ical/ical_time.h"
+
+
+namespace orvane {
+
+std::int64_t ical_days_from_civil(int y0, unsigned m, unsigned d) {
+  std::int64_t y = y0 - (m <= 2 ? 1 : 0);
+  std::int64_t era = ical_floor_div(y, 400);
+  std::int64_t yoe = y - era * 400;
+  std::int64_t mp = (m + 9) % 12;
+  std::int64_t doy = (153 * mp + 2) / 5 + d - 1;
+  std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+IcalDate ical_civil_from_days(std::int64_t z) {
+  z += 719468;
+  std::int64_t era = ical_floor_div(z, 146097);
+  std::int64_t doe = z - era * 146097;
+  std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  std::int64_t y = yoe + era * 400;
+  std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  std::int64_t mp = (5 * doy + 2) / 153;
+  unsigned d = static_cast<unsigned>(doy - (153 * mp + 2) / 5 + 1);
+  unsigned m = static_cast<unsigned>(mp < 10 ? mp + 3 : mp - 9);
+  return {static_cast<int>(y + (m <= 2 ? 1 : 0)), m, d};
+}
+
+static bool is_leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+unsigned ical_days_in_month(int y, unsigned m) {
+  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (m == 2 && is_leap(y)) return 29;
+  return kDays[(m - 1) % 12];
+}
+
+bool ical_valid_date(int y, unsigned m, unsigned d) {
+  return y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= ical_days_in_month(y, m);
+}
+
+int ical_weekday_of_days(std::int64_t days) {
+  // 1970-01-01 was a Thursday (3).
+  return static_cast<int>(((days % 7) + 7 + 3) % 7);
+}
+
+IcalSeconds ical_min_seconds() { return ical_days_from_civil(1, 1, 1) * kDaySeconds; }
+IcalSeconds ical_max_seconds() { return ical_days_from_civil(9999, 12, 31) * kDaySeconds + kDaySeconds - 1; }
+
+IcalSeconds ical_clamp_naive(IcalSeconds wall) {
+  static const IcalSeconds lo = ical_days_from_civil(1, 1, 2) * kDaySeconds;
+  static const IcalSeconds hi = ical_days_from_civil(9999, 12, 30) * kDaySeconds + 23 * 3600 + 59 * 60;
+  return wall < lo ? lo : wall > hi ? hi : wall;
+}
+
+static void put_digits(char* out, unsigned v, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+}
+
+std::string ical_format_date(std::int64_t days) {
+  IcalDate d = ical_civil_from_days(days);
+  char buf[8];
+  put_digits(buf, static_cast<unsigned>(d.year), 4);
+  put_digits(buf + 4, d.month, 2);
+  put_digits(buf + 6, d.day, 2);
+  return std::string(buf, 8);
+}
+
+std::string ical_format_date_time(IcalSeconds s, bool utc_mark) {
+  std::int64_t days = ical_day_of(s);
+  unsigned sod = static_cast<unsigned>(s - days * kDaySeconds);
+  std::string out = ical_format_date(days);
+  char buf[8];
+  buf[0] = 'T';
+  put_digits(buf + 1, sod / 3600, 2);
+  put_digits(buf + 3, sod / 60 % 60, 2);
+  put_digits(buf + 5, sod % 60, 2);
+  buf[7] = 'Z';
+  out.append(buf, utc_mark ? 8 : 7);
+  return out;
+}
+
+std::string ical_upper_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string ical_lower_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool ical_iequals_ascii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Calendar values are ASCII; trimming the ASCII white space the writers use is enough here,
+// and a value holding other white space fails the digit checks either way.
+static std::string_view trim_ascii(std::string_view s) {
+  auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
+  while (!s.empty() && ws(s.front())) s.remove_prefix(1);
+  while (!s.empty() && ws(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+static bool all_digits(std::string_view s) {
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+static int digits_value(std::string_view s) {
+  int v = 0;
+  for (char c : s) v = v * 10 + (c - '0');
+  return v;
+}
+
+std::optional<std::int64_t> ical_parse_date(std::string_view text) {
+  std::string_view t = trim_ascii(text);
+  if (t.size() != 8 || !all_digits(t)) return std::nullopt;
+  int y = digits_value(t.substr(0, 4));
+  unsigned m = static_cast<unsigned>(digits_value(t.substr(4, 2)));
+  unsigned d = static_cast<unsigned>(digits_value(t.substr(6, 2)));
+  if (!ical_valid_date(y, m, d)) return std::nullopt;
+  return ical_days_from_civil(y, m, d);
+}
+
+std::optional<IcalDateTime> ical_parse_date_time(std::string_view text) {
+  std::string_view t = trim_ascii(text);
+  IcalDateTime out;
+  if (!t.empty() && (t.back() == 'Z' || t.back() == 'z')) {
+    out.utc = true;
+    t.remove_suffix(1);
+  }
+  std::size_t sep = t.find_first_of("Tt");
+  if (sep == std::string_view::npos) return std::nullopt;
+  auto day = ical_parse_date(t.substr(0, sep));
+  if (!day) return std::nullopt;
+  std::string_view clock = t.substr(sep + 1);
+  if (clock.size() != 6 || !all_digits(clock)) return std::nullopt;
+  int h = digits_value(clock.substr(0, 2)), mi = digits_value(clock.substr(2, 2)),
+      s = digits_value(clock.substr(4, 2));
+  if (h > 23 || mi > 59) return std::nullopt;
+  if (s > 59) s = 59;
+  out.wall = *day * kDaySeconds + h * 3600 + mi * 60 + s;
+  return out;
+}
+
+}  // namespace orvane

@@ -1,0 +1,149 @@
+#include "core/rules/analytics_from_text.h"
+
+#include <vector>
+
+#include "core/base/json_values.h"
+#include "core/rules/calendar.h"
+#include "core/rules/insights.h"
+#include "core/base/json_fast_read.h"
+#include "core/rules/stats.h"
+
+namespace orvane {
+
+namespace {
+
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+
+bool is_container(element e) {
+  const element_type type = e.type();
+  return type == element_type::ARRAY || type == element_type::OBJECT;
+}
+
+std::string_view text_of(element e) {
+  std::string_view s;
+  if (e.type() == element_type::STRING) s = e.get_string().value_unsafe();
+  return s;
+}
+
+// Numbers and flags other than the usual kinds follow the Json readers' rules; a scalar, so
+// the conversion cannot fail, and 0 reads the same whether written "0" or "-0".
+std::int64_t lenient_of(FastDocument& doc, element e) {
+  if (e.type() == element_type::INT64) return e.get_int64().value_unsafe();
+  return json_int_lenient(*doc.to_json(e, 0, false)).value_or(0);
+}
+
+bool truthy_of(FastDocument& doc, element e) {
+  if (e.type() == element_type::BOOL) return e.get_bool().value_unsafe();
+  const Json v = *doc.to_json(e, 0, false);
+  return json_truthy(&v);
+}
+
+// The members of one task; false when a member holds an array or object (left to the Json path).
+bool task_fields(FastDocument& doc, element e, TaskFields& f) {
+  simdjson::dom::object o;
+  if (e.get_object().get(o)) return false;
+  for (auto field : o) {
+    const std::string_view k = field.key;
+    const element v = field.value;
+    if (is_container(v)) return false;
+    // Repeated keys: each assignment overwrites, so the last one wins.
+    switch (k.size()) {
+      case 2: if (k == "id") f.id = text_of(v); break;
+      case 5: if (k == "title") f.title = text_of(v); break;
+      case 6: if (k == "due_at") f.due_at = text_of(v); break;
+      case 7: if (k == "minutes") f.minutes = lenient_of(doc, v); break;
+      case 8: if (k == "genre_id") f.genre_id = text_of(v); break;
+      case 9:
+        if (k == "parent_id") f.parent_id = text_of(v);
+        else if (k == "completed") f.completed = truthy_of(doc, v);
+        break;
+      case 10:
+        if (k == "created_at") f.created_at = text_of(v);
+        else if (k == "sort_order") f.sort_order = lenient_of(doc, v);
+        else if (k == "is_project") f.is_project = truthy_of(doc, v);
+        break;
+      case 12: if (k == "completed_at") f.completed_at = text_of(v); break;
+      default: break;
+    }
+  }
+  return true;
+}
+
+class TextTaskSource final : public TaskSource {
+ public:
+  explicit TextTaskSource(FastDocument& doc) : doc_(doc) {}
+  std::vector<element> elements;
+  std::vector<TaskFields> fields;
+
+  Result<std::vector<StatTask>> records(std::int32_t offset_s) const override {
+    std::vector<StatTask> out;
+    out.reserve(fields.size());
+    for (const TaskFields& f : fields) ORV_TRY(stats_fill_task(out.emplace_back(), f, offset_s));
+    return out;
+  }
+  // Plain members only (checked on reading), echoed into the result text.
+  Json sent(std::size_t pos) const override { return *doc_.to_json(elements[pos], 2, false); }
+
+ private:
+  FastDocument& doc_;
+};
+
+using Command = Result<std::string> (*)(const Json& args, const TaskSource& source);
+
+template <Result<Json> (*command)(const Json&, const TaskSource&)>
+Result<std::string> written(const Json& args, const TaskSource& source) {
+  ORV_ASSIGN(Json result, command(args, source));
+  return json_write(result);
+}
+
+std::optional<Result<std::string>> from_text(Command command, std::string_view text) {
+  thread_local FastDocument doc;
+  if (!doc.parse(text)) return std::nullopt;
+  simdjson::dom::object root;
+  if (doc.root().get_object().get(root)) return std::nullopt;
+
+  // Every member but the tasks becomes Json; the last `tasks` is the one read.
+  Json args = Json::object();
+  auto& members = *args.get_ptr<Json::object_t*>();
+  std::optional<element> tasks;
+  for (auto field : root) {
+    if (field.key == "tasks") {
+      tasks = field.value;
+      continue;
+    }
+    auto v = doc.to_json(field.value, 1);
+    if (!v) return std::nullopt;
+    members.insert_or_assign(std::string(field.key), std::move(*v));
+  }
+  simdjson::dom::array list;
+  if (!tasks || tasks->get_array().get(list)) return std::nullopt;
+
+  TextTaskSource source(doc);
+  source.elements.reserve(list.size());
+  source.fields.reserve(list.size());
+  for (element e : list) {
+    TaskFields f;
+    if (!task_fields(doc, e, f)) return std::nullopt;
+    source.elements.push_back(e);
+    source.fields.push_back(f);
+  }
+  return command(args, source);
+}
+
+}  // namespace
+
+std::optional<Result<std::string>> overview_from_text(std::string_view text) {
+  return from_text(written<stats_overview_command>, text);
+}
+std::optional<Result<std::string>> insights_from_text(std::string_view text) {
+  return from_text(written<insights_command>, text);
+}
+std::optional<Result<std::string>> calendar_week_from_text(std::string_view text) {
+  return from_text(calendar_week_text, text);
+}
+std::optional<Result<std::string>> calendar_month_from_text(std::string_view text) {
+  return from_text(calendar_month_text, text);
+}
+
+}  // namespace orvane

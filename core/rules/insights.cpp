@@ -1,0 +1,397 @@
+#include "core/rules/insights.h"
+
+#include "core/rules/analytics_from_text.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+#include "core/base/args.h"
+#include "core/base/json_values.h"
+#include "core/rules/time_args.h"
+#include "core/rules/calendar.h"
+#include "core/rules/insight_sentences.h"
+#include "core/rules/timefmt.h"
+
+namespace orvane {
+
+namespace {
+
+using Day = date::sys_days;
+
+std::string text_member(const Json& obj, std::string_view key) {
+  const Json* v = json_get_member(obj, key);
+  return v && v->is_string() ? v->get<std::string>() : std::string();
+}
+
+// Offsets of the machine's zone, asked once per distinct instant within one command.
+class LocalDays {
+ public:
+  explicit LocalDays(std::int32_t fallback) : fallback_(fallback) {}
+  Day day_of(const AwareTime& t) {
+    return date::floor<date::days>(t.instant + std::chrono::seconds(offset_at(t)));
+  }
+  // The zone is asked once per UTC day that holds a time: when both ends of the day have the
+  // same offset, no change of offset falls inside it (zones change at most twice a year);
+  // otherwise the second itself is asked.
+  std::int32_t offset_at(const AwareTime& t) {
+    const std::int64_t secs = date::floor<std::chrono::seconds>(t.instant).time_since_epoch().count();
+    const std::int64_t day = date::floor<date::days>(t.instant).time_since_epoch().count();
+    auto [it, fresh] = days_.try_emplace(day, 0);
+    if (fresh) {
+      const std::int32_t start = ask(day * 86400), end = ask(day * 86400 + 86400);
+      it->second = start == end ? std::optional<std::int32_t>(start) : std::nullopt;
+    }
+    return it->second ? *it->second : ask(secs);
+  }
+
+ private:
+  std::int32_t ask(std::int64_t secs) const { return timeutil_local_offset_at(secs).value_or(fallback_); }
+  std::int32_t fallback_;
+  std::unordered_map<std::int64_t, std::optional<std::int32_t>> days_;
+};
+
+std::string date_text(Day d) { return timeutil_date_text(date::year_month_day(d)); }
+std::string day_label(Day d) { return std::string(timefmt_weekday_abbr(timeutil_weekday(date::year_month_day(d)))); }
+
+template <class Map>
+std::int64_t lookup(const Map& m, Day d) {
+  auto it = m.find(d);
+  return it == m.end() ? 0 : it->second;
+}
+
+// done × 100 ÷ total to the nearest integer, halves to even; both are sums of clamped minutes.
+std::int64_t share_half_even(std::int64_t done, std::int64_t total) {
+  const __int128 n = static_cast<__int128>(done) * 100;
+  std::int64_t q = static_cast<std::int64_t>(n / total);
+  const __int128 twice_r = (n % total) * 2;
+  if (twice_r > total || (twice_r == total && q % 2 != 0)) ++q;
+  return q;
+}
+
+struct DayHash {
+  std::size_t operator()(Day d) const { return std::hash<long long>()(d.time_since_epoch().count()); }
+};
+
+Result<Json> cmd_compute(const Json& args) { return insights_command(args, JsonTaskSource(args)); }
+
+}  // namespace
+
+Result<Json> insights_command(const Json& args, const TaskSource& source) {
+  ORV_ASSIGN(AwareTime now, args_now_required(args));
+  ORV_ASSIGN(auto tasks, source.records(now.offset_s));
+  ORV_ASSIGN(auto genres, args_genres(args));
+  const auto excluded = args_excluded_genre_ids(args);
+  const int first = args_week_start(args).first_weekday;
+  return insights_build(tasks, source, genres, now, excluded, first);
+}
+
+namespace {
+
+Result<Json> cmd_first_week_start(const Json& args) {
+  ORV_ASSIGN(AwareTime now, args_now_required(args));
+  ORV_ASSIGN(auto tasks, args_stat_tasks(args, now.offset_s));
+  ORV_ASSIGN(auto start, insights_first_week_start(tasks, now.offset_s, args_week_start(args).first_weekday));
+  return start ? Json(timeutil_date_text(*start)) : Json();
+}
+
+Result<Json> cmd_week_insights(const Json& args) {
+  ORV_ASSIGN(AwareTime now, args_now_required(args));
+  ORV_ASSIGN(auto tasks, args_stat_tasks(args, now.offset_s));
+  ORV_ASSIGN(auto genres, args_genres(args));
+  const int first = args_week_start(args).first_weekday;
+  const auto excluded = args_excluded_genre_ids(args);
+  const Json* back_member = json_get_member(args, "weeks_back");
+  const std::int64_t asked = back_member ? json_int_lenient(*back_member).value_or(0) : 0;
+  const JsonTaskSource sent(args);
+
+  ORV_ASSIGN(AwareTime week_start, timeutil_start_of_week(now, first));
+  const Day this_first(week_start.local_date());
+  ORV_ASSIGN(auto oldest_day, insights_first_week_start(tasks, now.offset_s, first));
+  std::int64_t oldest = 0;
+  if (oldest_day) oldest = std::max<std::int64_t>(0, (this_first - Day(*oldest_day)).count() / 7);
+  const std::int64_t t = std::clamp<std::int64_t>(asked, 0, oldest);
+
+  Json result = Json::object();
+  result["weeks_back"] = t;
+  result["oldest_weeks_back"] = oldest;
+  if (t == 0) {
+    ORV_ASSIGN(Json insights, insights_build(tasks, sent, genres, now, excluded, first));
+    const auto cmp = insights_week_comparison(insights["week_done_minutes"].get<std::int64_t>(),
+                                              insights["last_week_to_date_minutes"].get<std::int64_t>());
+    result["start"] = date_text(this_first);
+    result["label"] = "This week";
+    result["comparison"] = Json::array({cmp.first, cmp.second});
+    result["insights"] = std::move(insights);
+    return result;
+  }
+  ORV_ASSIGN(auto first_ymd, timeutil_date_add_days(date::year_month_day(this_first), -7 * t));
+  const Day that_first(first_ymd);
+  const WallMicros last_moment = date::local_days(date::year_month_day(that_first + date::days(6))) +
+                                 std::chrono::hours(23) + std::chrono::minutes(59) + std::chrono::seconds(59);
+  ORV_ASSIGN(AwareTime then, timeutil_local_datetime(last_moment, now.offset_s));
+  ORV_ASSIGN(auto then_tasks, args_stat_tasks(args, then.offset_s));
+  ORV_ASSIGN(Json insights, insights_build(then_tasks, sent, genres, then, excluded, first));
+  for (Json& bar : insights["week"]) bar["is_today"] = false;
+  if (insights["best_day"].is_object()) insights["best_day"]["is_today"] = false;
+  const auto cmp = insights_past_week_comparison(insights["week_done_minutes"].get<std::int64_t>(),
+                                                 insights["last_week_to_date_minutes"].get<std::int64_t>());
+  result["start"] = date_text(that_first);
+  result["label"] = t == 1 ? std::string("Last week") : insights_week_label(first_ymd);
+  result["comparison"] = Json::array({cmp.first, cmp.second});
+  result["insights"] = std::move(insights);
+  return result;
+}
+
+}  // namespace
+
+Result<std::vector<GenreEntry>> args_genres(const Json& args) {
+  const Json* genres = json_get_member(args, "genres");
+  if (!genres || !genres->is_array()) return core_error_bad_arguments("missing array argument 'genres'");
+  std::vector<GenreEntry> out;
+  out.reserve(genres->size());
+  for (const Json& g : *genres) out.push_back({text_member(g, "id"), text_member(g, "name"), text_member(g, "color")});
+  return out;
+}
+
+date::year_month_day insights_local_day(const AwareTime& instant, std::int32_t fallback_offset_s) {
+  LocalDays days(fallback_offset_s);
+  return date::year_month_day(days.day_of(instant));
+}
+
+Result<AwareTime> insights_deadline(const AwareTime& due) {
+  if (timefmt_is_date_only(due)) return timeutil_add_days(timeutil_start_of_day(due), 1);
+  return due;
+}
+
+Result<Json> insights_build(const std::vector<StatTask>& tasks, const TaskSource& source,
+                            const std::vector<GenreEntry>& genres, const AwareTime& now,
+                            const IdSet& excluded, int first_weekday) {
+  const auto counted = stats_split_project_indices(tasks);
+  const Day today(now.local_date());
+  ORV_ASSIGN(AwareTime week_start, timeutil_start_of_week(now, first_weekday));
+  const Day week_first(week_start.local_date());
+  ORV_ASSIGN(AwareTime week_end, timeutil_add_days(week_start, 7));
+  ORV_ASSIGN(AwareTime tomorrow_start, timeutil_add_days(timeutil_start_of_day(now), 1));
+  LocalDays local_days(now.offset_s);
+
+  std::map<Day, std::int64_t> activity;
+  std::unordered_map<Day, std::int64_t, DayHash> done_minutes, done_count, planned;
+  std::unordered_map<std::string_view, std::int64_t> list_done;
+  std::int64_t lifetime_count = 0, lifetime_minutes = 0, on_time = 0, late = 0;
+
+  for (std::size_t i : counted) {
+    const StatTask& t = tasks[i];
+    const std::int64_t m = stats_clamp_minutes(t.minutes);
+    const bool is_excluded = excluded.count(t.genre_id) > 0;
+    if (t.completed) {
+      ++lifetime_count;
+      lifetime_minutes += m;
+      if (t.completed_at) {
+        const Day d = local_days.day_of(*t.completed_at);
+        ++activity[d];
+        if (!is_excluded) {
+          done_minutes[d] += m;
+          ++done_count[d];
+        }
+        if (d >= week_first) list_done[t.genre_id] += m;
+        if (t.due_at) {
+          ORV_ASSIGN(AwareTime deadline, insights_deadline(*t.due_at));
+          if (*t.completed_at <= deadline) ++on_time;
+          else ++late;
+        }
+      }
+    } else if (t.due_at && !is_excluded) {
+      planned[Day(t.due_at->local_date())] += m;
+    }
+  }
+
+  Json result = Json::object();
+  Json week = Json::array();
+  std::int64_t week_done_minutes = 0, week_done_count = 0, best_minutes = 0;
+  Json best = nullptr;
+  for (int k = 0; k < 7; ++k) {
+    const Day d = week_first + date::days(k);
+    Json bar{{"day", date_text(d)},
+             {"label", day_label(d)},
+             {"done_minutes", lookup(done_minutes, d)},
+             {"done_count", lookup(done_count, d)},
+             {"planned_minutes", lookup(planned, d)},
+             {"is_today", d == today},
+             {"is_future", d > today}};
+    week_done_minutes += lookup(done_minutes, d);
+    week_done_count += lookup(done_count, d);
+    if (lookup(done_minutes, d) >= 1 && lookup(done_minutes, d) > best_minutes) {
+      best_minutes = lookup(done_minutes, d);
+      best = bar;
+    }
+    week.push_back(std::move(bar));
+  }
+  std::int64_t last_week = 0;
+  const std::int64_t elapsed = (today - week_first).count();
+  for (std::int64_t k = 0; k <= elapsed; ++k) last_week += lookup(done_minutes, week_first - date::days(7) + date::days(k));
+
+  std::int64_t streak = 0, longest = 0;
+  if (!activity.empty()) {
+    Day d = activity.count(today) ? today : today - date::days(1);
+    while (activity.count(d)) {
+      ++streak;
+      d -= date::days(1);
+    }
+    std::int64_t run = 0;
+    std::optional<Day> previous;
+    for (const auto& [day, _] : activity) {
+      run = previous && day == *previous + date::days(1) ? run + 1 : 1;
+      longest = std::max(longest, run);
+      previous = day;
+    }
+  }
+  std::int64_t active14 = 0;
+  for (int k = 0; k < 14; ++k) active14 += activity.count(today - date::days(k)) ? 1 : 0;
+  Json heat = Json::array();
+  for (int k = 0; k < 35; ++k) {
+    const Day d = week_first - date::days(28) + date::days(k);
+    heat.push_back(d > today ? Json() : Json(lookup(activity, d)));
+  }
+
+  // List rows: looked up by id, so a repeated id shows the later entry's name and colour.
+  struct Row {
+    std::int64_t todo = 0, open = 0, overdue = 0;
+  };
+  std::unordered_map<std::string_view, Row> rows;
+  std::unordered_map<std::string_view, const GenreEntry*> by_id;
+  for (const auto& g : genres) {
+    rows.try_emplace(g.id);
+    by_id[g.id] = &g;
+  }
+  struct Candidate {
+    std::size_t pos;
+    const StatTask* task;
+  };
+  std::vector<Candidate> candidates;
+  for (std::size_t i : counted) {
+    const StatTask& t = tasks[i];
+    if (t.completed) continue;
+    if (t.due_at) candidates.push_back({i, &t});
+    auto row = rows.find(t.genre_id);
+    if (row == rows.end()) continue;
+    ++row->second.open;
+    if (!t.due_at) continue;
+    ORV_ASSIGN(AwareTime deadline, insights_deadline(*t.due_at));
+    if (now >= deadline) {
+      ++row->second.overdue;
+      row->second.todo += stats_clamp_minutes(t.minutes);
+    } else if (*t.due_at < week_end) {
+      row->second.todo += stats_clamp_minutes(t.minutes);
+    }
+  }
+  Json by_list = Json::array();
+  for (const auto& g : genres) {
+    const Row& row = rows[g.id];
+    const GenreEntry& shown = *by_id[g.id];
+    auto done_it = list_done.find(g.id);
+    const std::int64_t done = done_it == list_done.end() ? 0 : done_it->second;
+    Json percent = nullptr;
+    if (done + row.todo > 0) percent = share_half_even(done, done + row.todo);
+    by_list.push_back(Json{{"genre_id", shown.id},
+                           {"name", shown.name},
+                           {"color", shown.color},
+                           {"done_minutes", done},
+                           {"todo_minutes", row.todo},
+                           {"open_count", row.open},
+                           {"overdue_count", row.overdue},
+                           {"percent", percent}});
+  }
+
+  // By due, ties in list order: only the first six and two picks are needed, so no full sort.
+  auto earlier = [](const Candidate& a, const Candidate& b) {
+    if (*a.task->due_at != *b.task->due_at) return *a.task->due_at < *b.task->due_at;
+    return a.pos < b.pos;
+  };
+  std::vector<Candidate> first(std::min<std::size_t>(candidates.size(), 6));
+  std::partial_sort_copy(candidates.begin(), candidates.end(), first.begin(), first.end(), earlier);
+  Json upcoming = Json::array();
+  for (const Candidate& c : first) {
+    const StatTask& t = *c.task;
+    ORV_ASSIGN(AwareTime deadline, insights_deadline(*t.due_at));
+    auto g = by_id.find(t.genre_id);
+    ORV_ASSIGN(std::string when, timefmt_format_due(t.due_at, now));
+    upcoming.push_back(Json{{"task_id", t.id},
+                            {"title", t.title},
+                            {"color", g == by_id.end() ? std::string("#8E8E93") : g->second->color},
+                            {"when", when},
+                            {"overdue", now >= deadline},
+                            {"minutes", stats_clamp_minutes(t.minutes)}});
+  }
+  // The quick win: the fewest minutes among those due by tomorrow or overdue, the earliest of equals.
+  std::optional<Candidate> quick;
+  std::int64_t quick_minutes = 0;
+  for (const Candidate& c : candidates) {
+    const StatTask& t = *c.task;
+    ORV_ASSIGN(AwareTime deadline, insights_deadline(*t.due_at));
+    const bool overdue = now >= deadline;
+    const std::int64_t m = stats_clamp_minutes(t.minutes);
+    if (!(*t.due_at < tomorrow_start || overdue)) continue;
+    if (!quick || m < quick_minutes || (m == quick_minutes && earlier(c, *quick))) {
+      quick = c;
+      quick_minutes = m;
+    }
+  }
+
+  result["week"] = std::move(week);
+  result["week_done_minutes"] = week_done_minutes;
+  result["week_done_count"] = week_done_count;
+  result["last_week_to_date_minutes"] = last_week;
+  result["best_day"] = std::move(best);
+  result["streak"] = streak;
+  result["longest_streak"] = longest;
+  result["active_days_14"] = active14;
+  result["heat"] = std::move(heat);
+  result["lifetime_minutes"] = lifetime_minutes;
+  result["lifetime_count"] = lifetime_count;
+  const std::int64_t sample = on_time + late;
+  result["on_time_rate"] = sample ? Json(static_cast<double>(on_time) / static_cast<double>(sample)) : Json();
+  result["on_time_sample"] = sample;
+  result["avg_task_minutes"] = lifetime_count ? lifetime_minutes / lifetime_count : 0;
+  result["by_list"] = std::move(by_list);
+  result["upcoming"] = std::move(upcoming);
+  auto chosen = [&](const std::optional<Candidate>& c, const char* value_key, const char* index_key) {
+    if (c) {
+      result[value_key] = source.sent(c->pos);
+      result[index_key] = c->pos;
+    } else {
+      result[value_key] = nullptr;
+      result[index_key] = nullptr;
+    }
+  };
+  chosen(quick, "quick_win", "quick_win_index");
+  chosen(first.empty() ? std::nullopt : std::optional<Candidate>(first.front()), "next_due", "next_due_index");
+  return result;
+}
+
+Result<std::optional<date::year_month_day>> insights_first_week_start(const std::vector<StatTask>& tasks,
+                                                                      std::int32_t offset_s, int first_weekday) {
+  std::optional<AwareTime> earliest;
+  for (const auto& t : tasks)
+    for (const auto& v : {t.created_at, t.completed_at})
+      if (v && (!earliest || *v < *earliest)) earliest = v;
+  if (!earliest) return std::optional<date::year_month_day>();
+  LocalDays local(offset_s);
+  ORV_ASSIGN(AwareTime there, timeutil_from_unix_offset(earliest->instant, local.offset_at(*earliest)));
+  ORV_ASSIGN(AwareTime start, timeutil_start_of_week(there, first_weekday));
+  return std::optional<date::year_month_day>(start.local_date());
+}
+
+namespace {
+
+constexpr CommandSpec kInsightCommands[] = {
+    with_text(pure_command("compute_insights", cmd_compute), insights_from_text),
+    pure_command("week_insights", cmd_week_insights),
+    pure_command("first_week_start", cmd_first_week_start),
+};
+
+}  // namespace
+
+CommandTable insights_command_table() { return kInsightCommands; }
+
+}  // namespace orvane

@@ -1,0 +1,90 @@
+// The task snapshot every analytics command reads, the counted-task rule, and the overview numbers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "core/base/json_io.h"
+#include "core/base/result.h"
+#include "core/rules/timeutil.h"
+
+namespace orvane {
+
+// Texts are views into the arguments the task was read from, valid while they live.
+struct StatTask {
+  std::string_view id;
+  std::string_view genre_id;
+  std::string_view title;
+  std::optional<std::string_view> parent_id;
+  std::int64_t minutes = 0;
+  std::optional<AwareTime> due_at;        // wall clock kept, labelled with now's offset
+  std::optional<AwareTime> completed_at;  // same instant, in now's offset
+  std::optional<AwareTime> created_at;    // same instant, in now's offset
+  std::int64_t sort_order = 0;
+  bool completed = false;
+  bool is_project = false;
+  std::string_view due_text;  // the due as sent; valid while the arguments live
+};
+
+// One task's members as sent, before the times are read: texts empty when absent or not texts.
+struct TaskFields {
+  std::string_view id, genre_id, title, parent_id, due_at, completed_at, created_at;
+  std::int64_t minutes = 0, sort_order = 0;
+  bool completed = false, is_project = false;
+};
+// Fills a fresh record from those members, its times read in `offset_s`.
+Status stats_fill_task(StatTask& t, const TaskFields& f, std::int32_t offset_s);
+
+// Where a command's tasks come from: the Json arguments, or a parsed text read straight into records.
+class TaskSource {
+ public:
+  virtual ~TaskSource() = default;
+  virtual Result<std::vector<StatTask>> records(std::int32_t offset_s) const = 0;
+  // The task at `pos` as sent, for echoing it back.
+  virtual Json sent(std::size_t pos) const = 0;
+};
+
+// The `tasks` member of Json arguments.
+class JsonTaskSource final : public TaskSource {
+ public:
+  explicit JsonTaskSource(const Json& args) : args_(args) {}
+  Result<std::vector<StatTask>> records(std::int32_t offset_s) const override;
+  Json sent(std::size_t pos) const override;
+
+ private:
+  const Json& args_;
+};
+
+// A set of ids that views can be looked up in without making a string.
+struct IdHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using IdSet = std::unordered_set<std::string, IdHash, std::equal_to<>>;
+
+// Minutes as they weigh in every sum: 1 .. 1000000.
+std::int64_t stats_clamp_minutes(std::int64_t minutes);
+// (done × 100 + ⌊total ÷ 2⌋) ÷ total, or 100 for an empty total.
+std::int64_t stats_percent(std::int64_t done, std::int64_t total);
+
+Result<std::vector<StatTask>> args_stat_tasks(const Json& args, std::int32_t offset_s);
+// The offset of an optional `now`; 0 without one.
+Result<std::int32_t> args_now_opt(const Json& args);
+IdSet args_excluded_genre_ids(const Json& args);
+
+// Positions of the tasks the statistics count: a project split into sessions counts through them.
+std::vector<std::size_t> stats_split_project_indices(const std::vector<StatTask>& tasks);
+std::vector<std::size_t> stats_work_sessions(const std::vector<StatTask>& tasks, const std::string& project_id);
+// Open and past its deadline: the day after a whole-day due, else the due itself.
+Result<bool> stats_is_overdue(const StatTask& task, const AwareTime& now);
+
+Result<Json> stats_overview_command(const Json& args, const TaskSource& source);
+Result<Json> stats_compute_overview(const std::vector<StatTask>& tasks, const AwareTime& now,
+                                    const IdSet& excluded, int first_weekday);
+Result<Json> stats_project_progress(const Json& args);
+
+}  // namespace orvane

@@ -1,0 +1,132 @@
+#include "core/store/library.h"
+
+#include "core/store/lib_commands.h"
+#include "core/store/meta.h"
+#include "core/safety/safety.h"
+#include "core/store/schema.h"
+#include "core/store/store_genres.h"
+
+namespace orvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A page cache of up to 16 MiB (SQLite's default is 2 MiB) keeps a library of ten thousand
+// tasks in memory while a connection lives, instead of reading it again on each listing.
+constexpr std::string_view kConnectionSettings =
+    "PRAGMA wal_autocheckpoint=100; PRAGMA journal_size_limit=262144; PRAGMA foreign_keys=ON; "
+    "PRAGMA cache_size=-16384";
+
+bool file_has_content(const fs::path& path) {
+  std::error_code ec;
+  auto size = fs::file_size(path, ec);
+  return !ec && size != 0;
+}
+
+Status seed_first_open(Connection& conn) {
+  ORV_ASSIGN(auto pack, meta_get(conn, "data_pack"));
+  if (pack == "user_v1") return {};
+  ORV_ASSIGN(bool has_lists, conn.query_exists("SELECT 1 FROM genres LIMIT 1"));
+  if (!has_lists) ORV_TRY(db_create_starter_lists(conn));
+  return meta_set(conn, "data_pack", std::string("user_v1"));
+}
+
+Result<Connection> open_configured(const fs::path& path) {
+  ORV_ASSIGN(Connection conn, Connection::open_library_file(path.string()));
+  ORV_TRY(conn.exec(kConnectionSettings));
+  return conn;
+}
+
+std::vector<fs::path> old_copy_candidates(const fs::path& library_path) {
+  std::vector<fs::path> candidates = safety_list_snapshots(library_path);
+  const std::string name = library_path.filename().string();
+  const fs::path folder = library_path.parent_path();
+  if (name.empty() || folder.empty()) return candidates;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    bool damaged = entry.starts_with(name + ".damaged-") && !entry.ends_with("-wal") && !entry.ends_with("-shm");
+    bool pre_upgrade = entry.starts_with(name + ".pre-") && entry.ends_with(".bak");
+    if (damaged || pre_upgrade) candidates.push_back(it->path());
+  }
+  return candidates;
+}
+
+enum class CopyState { Clean, NeedsScrub, Unreadable };
+
+CopyState probe_copy(const fs::path& candidate) {
+  auto conn = Connection::open_library_file(candidate.string(), /*create=*/false);
+  if (!conn.ok()) return CopyState::Unreadable;
+  auto has_feeds = conn->query_exists("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'feeds'");
+  if (!has_feeds.ok()) return CopyState::Unreadable;
+  if (!*has_feeds) return CopyState::Clean;
+  auto address = conn->query_exists("SELECT 1 FROM feeds WHERE url IS NOT '' LIMIT 1");
+  auto cache = conn->query_exists("SELECT 1 FROM meta WHERE key GLOB 'feed_*' OR key GLOB 'feeds_*' LIMIT 1");
+  auto free_pages = conn->query_int("PRAGMA freelist_count");
+  if (!address.ok() || !cache.ok() || !free_pages.ok()) return CopyState::Unreadable;
+  return (*address || *cache || *free_pages > 0) ? CopyState::NeedsScrub : CopyState::Clean;
+}
+
+}  // namespace
+
+void library_scrub_old_copies(const fs::path& library_path) {
+  for (const auto& candidate : old_copy_candidates(library_path)) {
+    const bool damaged = candidate.filename().string().find(".damaged-") != std::string::npos;
+    switch (probe_copy(candidate)) {
+      case CopyState::Clean: break;
+      case CopyState::Unreadable:
+        if (damaged) safety_wipe_urls_in_files(candidate);
+        break;
+      case CopyState::NeedsScrub:
+        if (!safety_scrub_copy(candidate).ok() && damaged) safety_wipe_urls_in_files(candidate);
+        break;
+    }
+  }
+}
+
+Result<std::unique_ptr<Library>> library_open(const fs::path& path, std::string app_version) {
+  const bool existed = file_has_content(path);
+  ORV_ASSIGN(Connection conn, Connection::open_library_file(path.string()));
+  {
+    ORV_ASSIGN(Statement st, conn.prepare("PRAGMA journal_mode=WAL"));
+    ORV_TRY(st.step());
+  }
+  ORV_TRY(conn.exec(kConnectionSettings));
+  if (existed) ORV_TRY(db_upgrade_version(conn, path, app_version));
+  ORV_TRY(db_migrate(conn));
+
+  auto lib = std::make_unique<Library>();
+  lib->path = path;
+  lib->app_version = std::move(app_version);
+  lib->conn = std::move(conn);
+  ORV_TRY(seed_first_open(lib->conn));
+  ORV_TRY(db_device_id(*lib));
+
+  (void)safety_remove_partial_snapshots(path);
+  library_scrub_old_copies(path);
+  return lib;
+}
+
+std::optional<std::string> library_release(Library& lib) {
+  (void)lib.conn.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  auto memory = Connection::open_library_file(":memory:");
+  if (!memory.ok()) return "in-memory sqlite could not be opened: " + memory.error().text;
+  lib.conn = std::move(memory).value();
+  return std::nullopt;
+}
+
+Status library_reopen(Library& lib) {
+  ORV_ASSIGN(Connection conn, open_configured(lib.path));
+  lib.conn = std::move(conn);
+  return {};
+}
+
+Status library_checkpoint(Library& lib) {
+  ORV_ASSIGN(Statement st, lib.conn.prepare("PRAGMA wal_checkpoint(TRUNCATE)"));
+  ORV_TRY(st.step());
+  return {};
+}
+
+}  // namespace orvane

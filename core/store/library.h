@@ -1,0 +1,38 @@
+// The open library behind one core object, and what opening, releasing and reopening do.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/base/result.h"
+#include "core/base/sql.h"
+#include "core/store/undo_state.h"
+#include "core/ical/feed_parse_cache.h"
+
+namespace orvane {
+
+struct Library {
+  std::filesystem::path path;
+  std::string app_version;
+  std::deque<std::string> id_queue;  // ids handed out before random ones; filled only by tests
+  UndoState undo;
+  Connection conn;
+  FeedParseCache feed_cache;
+};
+
+// Opens (or creates) a library file: settings, upgrade copy, migration, first-open seeding,
+// device id, then cleaning of leftovers and of old copies.
+Result<std::unique_ptr<Library>> library_open(const std::filesystem::path& path, std::string app_version);
+// Cleans snapshots, set-aside damaged copies and pre-upgrade copies of calendar addresses.
+void library_scrub_old_copies(const std::filesystem::path& library_path);
+// Checkpoints and swaps the file connection for a private in-memory one; history stays.
+// Answers a fault message when the in-memory database cannot be opened (nothing is swapped).
+std::optional<std::string> library_release(Library& lib);
+Status library_reopen(Library& lib);
+Status library_checkpoint(Library& lib);
+
+}  // namespace orvane

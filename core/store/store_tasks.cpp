@@ -1,0 +1,432 @@
+#include "core/store/store_tasks.h"
+
+#include <algorithm>
+#include <charconv>
+#include <unordered_map>
+
+#include "core/base/args.h"
+#include "core/base/row_maps.h"
+#include "core/rules/time_args.h"
+#include "core/store/meta.h"
+#include "core/base/text_limits.h"
+#include "core/base/text_pool.h"
+
+namespace orvane {
+
+namespace {
+
+// What one task takes in a listing, with a short title and description: enough that a
+// listing's text is sized once.
+constexpr std::size_t kListingBytesPerTask = 440;
+
+// The columns a TaskRow is read from; the sync and tombstone columns are not needed.
+constexpr std::string_view kTaskSelect =
+    "SELECT id, genre_id, title, description, minutes, due_at, completed, completed_at, created_at, sort_order, "
+    "notified_1d, notified_6h, notified_1h, notified_due_day, is_project, parent_id FROM tasks WHERE ";
+
+// Where each column of a task query sits, found once per query.
+struct TaskColumns {
+  int id = -1, genre_id = -1, title = -1, description = -1, minutes = -1, due_at = -1, completed = -1,
+      completed_at = -1, created_at = -1, sort_order = -1, notified_1d = -1, notified_6h = -1,
+      notified_1h = -1, notified_due_day = -1, is_project = -1, parent_id = -1;
+
+  explicit TaskColumns(const Statement& st) {
+    for (int i = 0; i < st.column_count(); ++i) {
+      const std::string name = st.column_name(i);
+      struct Slot {
+        std::string_view name;
+        int* index;
+      } slots[] = {{"id", &id},
+                   {"genre_id", &genre_id},
+                   {"title", &title},
+                   {"description", &description},
+                   {"minutes", &minutes},
+                   {"due_at", &due_at},
+                   {"completed", &completed},
+                   {"completed_at", &completed_at},
+                   {"created_at", &created_at},
+                   {"sort_order", &sort_order},
+                   {"notified_1d", &notified_1d},
+                   {"notified_6h", &notified_6h},
+                   {"notified_1h", &notified_1h},
+                   {"notified_due_day", &notified_due_day},
+                   {"is_project", &is_project},
+                   {"parent_id", &parent_id}};
+      for (auto& s : slots)
+        if (s.name == name) *s.index = i;
+    }
+  }
+};
+
+// The row readers work on maps; one-value maps keep a single copy of each rule while the
+// common stored forms take the short way.
+const RowMap& one_value(RowMap& scratch, SqlValue v) {
+  scratch.clear();
+  scratch.emplace("v", std::move(v));
+  return scratch;
+}
+
+std::optional<std::string> col_text(const Statement& st, int i, RowMap& scratch) {
+  if (i < 0) return std::nullopt;
+  sqlite3_value* v = st.value(i);
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_TEXT: return std::string(sql_value_text(v));
+    case SQLITE_NULL: return std::nullopt;
+    default: return rowmap_text(one_value(scratch, st.column(i)), "v");
+  }
+}
+
+std::int64_t col_int(const Statement& st, int i, RowMap& scratch) {
+  if (i < 0) return 0;
+  sqlite3_value* v = st.value(i);
+  if (sqlite3_value_type(v) == SQLITE_INTEGER) return sqlite3_value_int64(v);
+  return rowmap_int(one_value(scratch, st.column(i)), "v");
+}
+
+bool col_flag(const Statement& st, int i, RowMap& scratch) {
+  if (i < 0) return false;
+  sqlite3_value* v = st.value(i);
+  if (sqlite3_value_type(v) == SQLITE_INTEGER) return sqlite3_value_int64(v) != 0;
+  return rowmap_bool(one_value(scratch, st.column(i)), "v");
+}
+
+// A stored time: NULL or empty text gives none; text is read with `now`'s offset by default.
+Result<std::optional<AwareTime>> col_time(const Statement& st, int i, RowMap& scratch, std::int32_t offset_s) {
+  if (i < 0) return std::optional<AwareTime>();
+  sqlite3_value* v = st.value(i);
+  if (sqlite3_value_type(v) == SQLITE_TEXT) {
+    const std::string_view text = sql_value_text(v);
+    if (text.empty()) return std::optional<AwareTime>();
+    ORV_ASSIGN(AwareTime t, timeutil_parse_iso(text, offset_s));
+    return std::optional<AwareTime>(t);
+  }
+  return timeutil_parse_iso_opt(col_text(st, i, scratch), offset_s);
+}
+
+// Assigns in place, so a record reused across rows keeps its buffers.
+void col_text_into(const Statement& st, int i, RowMap& scratch, std::string& out) {
+  if (i >= 0 && sqlite3_value_type(st.value(i)) == SQLITE_TEXT) out.assign(sql_value_text(st.value(i)));
+  else out = col_text(st, i, scratch).value_or("");
+}
+
+// Fills `t` in place: a listing of thousands of rows would otherwise move each record three times.
+Status task_from_row(const Statement& st, const TaskColumns& c, const AwareTime& now, TaskRow& t) {
+  RowMap scratch;
+  col_text_into(st, c.id, scratch, t.id);
+  col_text_into(st, c.genre_id, scratch, t.genre_id);
+  col_text_into(st, c.title, scratch, t.title);
+  col_text_into(st, c.description, scratch, t.description);
+  t.minutes = col_int(st, c.minutes, scratch);
+  ORV_ASSIGN(t.due_at, col_time(st, c.due_at, scratch, now.offset_s));
+  t.completed = col_flag(st, c.completed, scratch);
+  ORV_ASSIGN(t.completed_at, col_time(st, c.completed_at, scratch, now.offset_s));
+  ORV_ASSIGN(auto created, col_time(st, c.created_at, scratch, now.offset_s));
+  t.created_at = created.value_or(now);
+  t.sort_order = col_int(st, c.sort_order, scratch);
+  t.notified_1d = col_flag(st, c.notified_1d, scratch);
+  t.notified_6h = col_flag(st, c.notified_6h, scratch);
+  t.notified_1h = col_flag(st, c.notified_1h, scratch);
+  t.notified_due_day = col_flag(st, c.notified_due_day, scratch);
+  t.is_project = col_flag(st, c.is_project, scratch);
+  if (c.parent_id >= 0 && sqlite3_value_type(st.value(c.parent_id)) != SQLITE_NULL)
+    t.parent_id = col_text(st, c.parent_id, scratch);
+  else
+    t.parent_id.reset();
+  t.strikes = 0;
+  return {};
+}
+
+constexpr std::string_view kLiveTasks = "deleted_at IS NULL";
+
+// The live strikes of the tasks that `task_filter` picks, by task id. Grouping the ids here is
+// several times faster than SQLite's own GROUP BY over the same index.
+Result<std::unordered_map<std::string, std::int64_t>> strike_counts(Connection& conn, std::string_view task_filter,
+                                                                    const std::vector<SqlValue>& params) {
+  std::string sql = "SELECT task_id FROM strikes WHERE deleted_at IS NULL";
+  // Strikes of deleted tasks are never looked up, so all live tasks need no narrowing.
+  if (task_filter != kLiveTasks) sql += " AND task_id IN (SELECT id FROM tasks WHERE " + std::string(task_filter) + ")";
+  ORV_ASSIGN(Statement st, conn.prepare(sql + " ORDER BY task_id"));
+  ORV_TRY(st.bind_all(params));
+  std::unordered_map<std::string, std::int64_t> by_id;
+  std::string run_id;
+  std::int64_t run = 0;
+  while (true) {
+    ORV_ASSIGN(bool has_row, st.step());
+    if (!has_row) break;
+    if (sqlite3_value_type(st.value(0)) == SQLITE_NULL) continue;
+    const std::string_view id = sql_value_text(st.value(0));
+    if (run > 0 && id == run_id) {
+      ++run;
+      continue;
+    }
+    if (run > 0) by_id[run_id] += run;
+    run_id.assign(id);
+    run = 1;
+  }
+  if (run > 0) by_id[run_id] += run;
+  return by_id;
+}
+
+// Hands each live task that `task_filter` picks, in `order`, to `visit` with its strike count.
+// One record serves every row.
+template <class Visit>
+Status visit_tasks(Connection& conn, std::string_view task_filter, std::string_view order,
+                   const std::vector<SqlValue>& params, const AwareTime& now, Visit&& visit) {
+  ORV_ASSIGN(auto counts, strike_counts(conn, task_filter, params));
+  ORV_ASSIGN(Statement st, conn.prepare(std::string(kTaskSelect) + std::string(task_filter) + std::string(order)));
+  ORV_TRY(st.bind_all(params));
+  const TaskColumns columns(st);
+  TaskRow row;
+  while (true) {
+    ORV_ASSIGN(bool has_row, st.step());
+    if (!has_row) break;
+    ORV_TRY(task_from_row(st, columns, now, row));
+    if (auto it = counts.find(row.id); it != counts.end()) row.strikes = it->second;
+    visit(row);
+  }
+  return {};
+}
+
+SqlValue opt_time_sql(const std::optional<AwareTime>& t) {
+  return t ? sql_text(timeutil_isoformat(*t)) : SqlValue(SqlNull{});
+}
+
+SqlValue flag_sql(bool b) { return sql_int(b ? 1 : 0); }
+
+std::int64_t clamp_minutes(std::int64_t m) { return std::clamp<std::int64_t>(m, 1, kTaskMinutesMax); }
+std::int64_t clamp_sort(std::int64_t s) { return std::clamp<std::int64_t>(s, -kSortOrderLimit, kSortOrderLimit); }
+
+}  // namespace
+
+Result<std::optional<AwareTime>> timeutil_parse_iso_opt(const std::optional<std::string>& text,
+                                                        std::int32_t default_offset_s) {
+  if (!text || text->empty()) return std::optional<AwareTime>();
+  ORV_ASSIGN(AwareTime t, timeutil_parse_iso(*text, default_offset_s));
+  return std::optional<AwareTime>(t);
+}
+
+Result<std::optional<TaskRow>> store_get_task(Connection& conn, std::string_view task_id, const AwareTime& now) {
+  ORV_ASSIGN(Statement st, conn.prepare(std::string(kTaskSelect) + "id = ? AND deleted_at IS NULL"));
+  ORV_TRY(st.bind(1, sql_text(task_id)));
+  ORV_ASSIGN(bool has_row, st.step());
+  if (!has_row) return std::optional<TaskRow>();
+  TaskRow row;
+  ORV_TRY(task_from_row(st, TaskColumns(st), now, row));
+  ORV_ASSIGN(row.strikes, store_strike_count(conn, row.id));
+  return std::optional<TaskRow>(std::move(row));
+}
+
+Result<std::int64_t> store_open_task_count(Connection& conn, const std::string& genre_id) {
+  // Not completed as the row readers read the flag: NULL, a zero number, or an empty text or
+  // blob. With the column's integer affinity `completed = 0` matches exactly the zero numbers
+  // and `completed = ''` only the empty text, so both halves are ranges of the list's index.
+  return conn.query_int(
+      "SELECT (SELECT COUNT(*) FROM tasks WHERE genre_id = ?1 AND deleted_at IS NULL AND completed IN (0, '', x''))"
+      " + (SELECT COUNT(*) FROM tasks WHERE genre_id = ?1 AND deleted_at IS NULL AND completed IS NULL)",
+      {sql_text(genre_id)});
+}
+
+Result<std::string> store_tasks_listing_text(Connection& conn, const std::optional<std::string>& genre_id,
+                                             const AwareTime& now) {
+  const bool one_list = genre_id && !genre_id->empty();
+  const std::string filter = one_list ? "genre_id = ? AND deleted_at IS NULL" : std::string(kLiveTasks);
+  std::vector<SqlValue> params;
+  if (one_list) params.push_back(sql_text(*genre_id));
+  // Sized up front: growing a text of megabytes by doubling copies it several times over.
+  ORV_ASSIGN(std::int64_t rows, conn.query_int("SELECT COUNT(*) FROM tasks WHERE " + filter, params));
+  std::string out = text_pool_take(static_cast<std::size_t>(rows) * kListingBytesPerTask + 2);
+  out += '[';
+  ORV_TRY(visit_tasks(conn, filter, kTaskOrder, params, now, [&](const TaskRow& t) {
+    if (out.size() > 1) out += ',';
+    store_task_json_write(out, t);
+  }));
+  out += ']';
+  return out;
+}
+
+Result<std::vector<TaskRow>> projects_load_sessions(Connection& conn, std::string_view project_id,
+                                                    const AwareTime& now) {
+  std::vector<TaskRow> rows;
+  ORV_TRY(visit_tasks(conn, "parent_id = ? AND deleted_at IS NULL", " ORDER BY due_at ASC, sort_order ASC",
+                      {sql_text(project_id)}, now, [&](const TaskRow& t) { rows.push_back(t); }));
+  return rows;
+}
+
+Result<std::int64_t> store_strike_count(Connection& conn, std::string_view task_id) {
+  return conn.query_int("SELECT COUNT(*) FROM strikes WHERE task_id = ? AND deleted_at IS NULL",
+                        {sql_text(task_id)});
+}
+
+void store_task_json_write(std::string& out, const TaskRow& t) {
+  auto flag = [&](std::string_view key, bool v) {
+    out += key;
+    out += v ? std::string_view("true") : std::string_view("false");
+  };
+  auto number = [&](std::string_view key, std::int64_t v) {
+    out += key;
+    char buf[24];
+    auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    out.append(buf, static_cast<std::size_t>(end - buf));
+  };
+  auto text = [&](std::string_view key, std::string_view v) {
+    out += key;
+    json_write_string(out, v);
+  };
+  auto time = [&](std::string_view key, const std::optional<AwareTime>& v) {
+    out += key;
+    if (!v) {
+      out += "null";
+      return;
+    }
+    out += '"';
+    timeutil_isoformat_append(out, *v);
+    out += '"';
+  };
+  flag("{\"completed\":", t.completed);
+  time(",\"completed_at\":", t.completed_at);
+  time(",\"created_at\":", t.created_at);
+  text(",\"description\":", t.description);
+  time(",\"due_at\":", t.due_at);
+  text(",\"genre_id\":", t.genre_id);
+  text(",\"id\":", t.id);
+  flag(",\"is_project\":", t.is_project);
+  number(",\"minutes\":", t.minutes);
+  flag(",\"notified_1d\":", t.notified_1d);
+  flag(",\"notified_1h\":", t.notified_1h);
+  flag(",\"notified_6h\":", t.notified_6h);
+  flag(",\"notified_due_day\":", t.notified_due_day);
+  if (t.parent_id) text(",\"parent_id\":", *t.parent_id);
+  else out += ",\"parent_id\":null";
+  number(",\"sort_order\":", t.sort_order);
+  number(",\"strikes\":", t.strikes);
+  text(",\"title\":", t.title);
+  out += '}';
+}
+
+std::string store_tasks_json_text(const std::vector<TaskRow>& tasks) {
+  std::string out = "[";
+  out.reserve(tasks.size() * kListingBytesPerTask + 2);
+  for (std::size_t i = 0; i < tasks.size(); ++i) {
+    if (i) out += ',';
+    store_task_json_write(out, tasks[i]);
+  }
+  out += ']';
+  return out;
+}
+
+Json store_task_json(const TaskRow& t) {
+  std::string text;
+  store_task_json_write(text, t);
+  return Json::parse(text);
+}
+
+Json store_tasks_json(const std::vector<TaskRow>& tasks) { return Json::parse(store_tasks_json_text(tasks)); }
+
+Json store_task_json_opt(const std::optional<TaskRow>& task) { return task ? store_task_json(*task) : Json(); }
+
+Status store_insert_task_row(Connection& conn, const TaskRow& t) {
+  ORV_TRY(conn.run(
+      "INSERT INTO tasks (\n"
+      "            id, genre_id, title, description, minutes, due_at, completed,\n"
+      "            completed_at, created_at, sort_order, notified_1d, notified_6h, notified_1h, notified_due_day,\n"
+      "            is_project, parent_id\n"
+      "        ) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)\n"
+      "        ON CONFLICT(id) DO UPDATE SET\n"
+      "            genre_id = excluded.genre_id, title = excluded.title, description = excluded.description,\n"
+      "            minutes = excluded.minutes, due_at = excluded.due_at, completed = excluded.completed,\n"
+      "            completed_at = excluded.completed_at, created_at = excluded.created_at,\n"
+      "            sort_order = excluded.sort_order, is_project = excluded.is_project,\n"
+      "            parent_id = excluded.parent_id, deleted_at = NULL",
+      {sql_text(t.id), sql_text(t.genre_id), sql_text(limits_truncate_chars(t.title, kTaskTitleMax)),
+       sql_text(limits_truncate_chars(t.description, kTaskDescriptionMax)), sql_int(clamp_minutes(t.minutes)),
+       opt_time_sql(t.due_at), flag_sql(t.completed), opt_time_sql(t.completed_at),
+       sql_text(timeutil_isoformat(t.created_at)), sql_int(clamp_sort(t.sort_order)), flag_sql(t.notified_1d),
+       flag_sql(t.notified_6h), flag_sql(t.notified_1h), flag_sql(t.notified_due_day), flag_sql(t.is_project),
+       sql_opt_text(t.parent_id)}));
+  return {};
+}
+
+Status store_update_task_row(Connection& conn, const TaskRow& t) {
+  ORV_TRY(conn.run("UPDATE tasks SET\n"
+                   "            genre_id = ?, title = ?, description = ?, minutes = ?, due_at = ?,\n"
+                   "            completed = ?, completed_at = ?, sort_order = ?,\n"
+                   "            notified_1d = ?, notified_6h = ?, notified_1h = ?, notified_due_day = ?,\n"
+                   "            is_project = ?, parent_id = ?\n"
+                   "        WHERE id = ?",
+                   {sql_text(t.genre_id), sql_text(limits_truncate_chars(t.title, kTaskTitleMax)),
+                    sql_text(limits_truncate_chars(t.description, kTaskDescriptionMax)),
+                    sql_int(clamp_minutes(t.minutes)), opt_time_sql(t.due_at), flag_sql(t.completed),
+                    opt_time_sql(t.completed_at), sql_int(clamp_sort(t.sort_order)), flag_sql(t.notified_1d),
+                    flag_sql(t.notified_6h), flag_sql(t.notified_1h), flag_sql(t.notified_due_day),
+                    flag_sql(t.is_project), sql_opt_text(t.parent_id), sql_text(t.id)}));
+  return {};
+}
+
+Status store_move_task_and_sessions(Connection& conn, std::string_view root_id, std::string_view genre_id) {
+  ORV_TRY(conn.run("UPDATE tasks SET genre_id = ? WHERE (id = ? OR parent_id = ?) AND deleted_at IS NULL",
+                   {sql_text(genre_id), sql_text(root_id), sql_text(root_id)}));
+  return {};
+}
+
+Result<Reply> cmd_task(Library& lib, const Json& args) {
+  ORV_ASSIGN(AwareTime now, args_now(args));
+  ORV_ASSIGN(std::string id, args_str(args, "task_id"));
+  ORV_ASSIGN(auto task, store_get_task(lib.conn, id, now));
+  return Reply(store_task_json_opt(task));
+}
+
+Result<Reply> cmd_tasks(Library& lib, const Json& args) {
+  ORV_ASSIGN(AwareTime now, args_now(args));
+  Reply reply;
+  ORV_ASSIGN(reply.text, store_tasks_listing_text(lib.conn, args_opt_str(args, "genre_id"), now));
+  return reply;
+}
+
+Result<Reply> cmd_strike_count(Library& lib, const Json& args) {
+  ORV_ASSIGN(std::string id, args_str(args, "task_id"));
+  ORV_ASSIGN(std::int64_t n, store_strike_count(lib.conn, id));
+  return Reply(Json(n));
+}
+
+Result<Reply> cmd_strikes_this_week(Library& lib, const Json& args) {
+  ORV_ASSIGN(AwareTime now, args_now(args));
+  ORV_ASSIGN(auto week_start, meta_get(lib.conn, "week_start"));
+  const int first = timeutil_parse_week_start(week_start).first_weekday;
+  AwareTime day = timeutil_start_of_day(now);
+  const int back = ((timeutil_weekday(day.local_date()) - first) % 7 + 7) % 7;
+  ORV_ASSIGN(AwareTime start, timeutil_add_days(day, -back));
+  // Strikes keep the offset in force where they were made, so their texts do not sort across
+  // offsets: compare instants. A stamp that cannot be read belongs to no week.
+  ORV_ASSIGN(Statement st, lib.conn.prepare("SELECT created_at FROM strikes WHERE deleted_at IS NULL"));
+  std::int64_t n = 0;
+  while (true) {
+    ORV_ASSIGN(bool row, st.step());
+    if (!row) break;
+    auto text = st.column_text(0);
+    if (!text) continue;
+    auto made = timeutil_parse_iso(*text, now.offset_s);
+    if (made.ok() && *made >= start) ++n;
+  }
+  return Reply(Json(n));
+}
+
+Result<Reply> cmd_work_sessions(Library& lib, const Json& args) {
+  ORV_ASSIGN(AwareTime now, args_now(args));
+  ORV_ASSIGN(std::string id, args_str(args, "project_id"));
+  ORV_ASSIGN(auto sessions, projects_load_sessions(lib.conn, id, now));
+  Reply reply;
+  reply.text = store_tasks_json_text(sessions);
+  return reply;
+}
+
+Result<Reply> cmd_completed_session_minutes(Library& lib, const Json& args) {
+  ORV_ASSIGN(AwareTime now, args_now(args));
+  ORV_ASSIGN(std::string id, args_str(args, "project_id"));
+  ORV_ASSIGN(auto sessions, projects_load_sessions(lib.conn, id, now));
+  std::int64_t total = 0;
+  for (const auto& s : sessions)
+    if (s.completed) total += std::max<std::int64_t>(s.minutes, 1);
+  return Reply(Json(total));
+}
+
+}  // namespace orvane

@@ -1,0 +1,50 @@
+// The undo and redo history a library keeps in memory.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/base/sql.h"
+
+namespace orvane {
+
+// The tables undo covers, in the order steps are written back.
+inline constexpr std::array<const char*, 4> kUndoTables = {"genres", "tasks", "strikes", "feed_links"};
+inline constexpr std::size_t kUndoMaxSteps = 100;
+
+using UndoRow = std::vector<SqlValue>;
+
+// The rows of one table that a step touches: rows to put back whole, ids to tombstone.
+struct UndoTable {
+  std::vector<std::string> columns;
+  std::vector<UndoRow> rows;
+  std::vector<std::string> removed_ids;
+  bool empty() const { return rows.empty() && removed_ids.empty(); }
+};
+
+struct UndoStep {
+  std::string label;
+  std::array<UndoTable, 4> tables;
+};
+
+// The step being recorded: for every row touched since it opened, the row as it was then
+// (nothing when the row did not exist). Only touched rows are kept, never whole tables.
+struct UndoOpenStep {
+  std::string label;
+  std::array<std::vector<std::string>, 4> columns;
+  std::array<int, 4> id_column{};
+  std::array<std::map<std::string, std::optional<UndoRow>>, 4> originals;
+};
+
+struct UndoState {
+  std::vector<UndoStep> undo_stack;  // oldest first
+  std::vector<UndoStep> redo_stack;  // oldest first
+  std::optional<UndoOpenStep> open;
+  int depth = 0;
+};
+
+}  // namespace orvane

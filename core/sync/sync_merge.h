@@ -1,0 +1,24 @@
+// Merging pulled rows into the synced tables: a pulled row is written only when it wins
+// against the local row of the same id, each in a savepoint of its own.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/base/json_io.h"
+#include "core/base/result.h"
+#include "core/base/sql.h"
+#include "core/sync/sync_values.h"
+
+namespace orvane {
+
+// The rows of an inbox member, with the errors a loop over an odd value gives. Points into `value`.
+Result<std::vector<const Json*>> sync_rows_arg(const Json* value);
+
+// Writes the winning pulled rows of one table; answers how many were written. A row that
+// cannot be read or written is skipped; only a failure outside the rows ends the apply.
+Result<int> sync_apply_table_rows(Connection& conn, const SyncTable& table, const std::vector<const Json*>& rows,
+                                  std::optional<std::int32_t> now_offset_s);
+
+}  // namespace orvane
