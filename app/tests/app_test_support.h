@@ -33,6 +33,19 @@ class ScopedTz {
   std::optional<std::string> old_;
 };
 
+// Sets (or, with none, unsets) an environment variable and restores the old value.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::optional<std::string>& value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
 // How many of this process's open file descriptors point at the file.
 int open_descriptors(const std::filesystem::path& file);
 
