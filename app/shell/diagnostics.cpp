@@ -206,10 +206,15 @@ void allow_rollover() noexcept {
 std::string format_record(std::chrono::system_clock::time_point when, Level level, std::string_view name,
                           std::string_view message, std::string_view trace) {
   const auto since = when.time_since_epoch();
-  const std::time_t seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
-  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(since).count() % 1000;
-  std::tm local{};
-  localtime_r(&seconds, &local);
+  const std::time_t seconds = std::chrono::floor<std::chrono::seconds>(since).count();
+  const auto millis = std::chrono::floor<std::chrono::milliseconds>(since).count() - seconds * 1000;
+  // localtime_r takes the C library's zone lock: once per second and thread is enough.
+  thread_local std::time_t cached_second = -1;
+  thread_local std::tm local{};
+  if (seconds != cached_second) {
+    localtime_r(&seconds, &local);
+    cached_second = seconds;
+  }
   char head[64];
   const int n = std::snprintf(head, sizeof head, "%04d-%02d-%02d %02d:%02d:%02d,%03d %-7s ", local.tm_year + 1900,
                               local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,

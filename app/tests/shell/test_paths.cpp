@@ -116,6 +116,7 @@ TEST_F(PathsTest, ActiveLibraryAnswersMainForAnythingUnusable) {
       {std::string(64, 'b') + "\n", std::string(64, 'b')},
       {"abc\xff\n", "main"},
       {"\xc3\x28\n", "main"},
+      {"abc\xc3", "main"},  // cut inside a character
       {"../abc\n", "main"},
   };
   for (const Case& c : cases) {
