@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "paths.h"
 #include "shell/diagnostics.h"
 #include "shell/guarded_connect.h"
 #include "shell/single_instance.h"
@@ -123,6 +124,8 @@ int main(int argc, char** argv) {
     sender.setObjectName("first");
     sender.setObjectName("second");
     say("survived " + std::to_string(calls));
+  } else if (mode == "log-active") {
+    say(paths::active_library());
   } else if (mode == "log-record") {
     // Logs one record of `arg` bytes; with "lock", after taking the single-instance lock.
     std::unique_ptr<QLockFile> lock;

@@ -126,6 +126,17 @@ TEST_F(LogSetupTest, CleanUpFailuresAndSlotFailuresAreLoggedAndSwallowed) {
       << log_text();
 }
 
+TEST_F(LogSetupTest, AnActiveLibraryFileThatIsNotUtf8IsLoggedWithoutItsBytes) {
+  fs::create_directories(folders.support() / "accounts" / "abc");
+  std::ofstream(folders.support() / "active_library") << "abc\xff\xfe\n";
+  const auto run = run_probe({"log-active"});
+  EXPECT_EQ(run.out, "main\n") << run.err;
+  const std::string text = log_text();
+  EXPECT_NE(text.find(" WARNING velora.paths: active_library is not valid UTF-8"), std::string::npos) << text;
+  EXPECT_EQ(text.find("abc"), std::string::npos);
+  EXPECT_EQ(text.find('\xff'), std::string::npos);
+}
+
 TEST_F(LogSetupTest, OnlyTheLockHolderRollsTheFileOver) {
   fs::create_directories(log().parent_path());
   std::ofstream(log()) << std::string(diagnostics::LOG_LIMIT - 200, 'x') << "\n";
