@@ -1,0 +1,6 @@
+# The program around the rest: where its data lives, the preferences, the reminder service.
+# main.cpp is the Orvane program's own and stays out of the library.
+set(ORVANE_APP_SHELL_SOURCES
+  shell/notifications.cpp shell/notifications.h
+  shell/paths.cpp shell/paths.h
+  shell/prefs.cpp shell/prefs.h)
