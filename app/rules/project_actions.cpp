@@ -2,13 +2,13 @@
 
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <algorithm>
 
 #include "core/src/args.h"
 #include "rules/project_dialogs.h"
 #include "rules/projects.h"
+#include "shell/widget_guard.h"
 
 namespace project_actions {
 
@@ -19,7 +19,7 @@ namespace {
 // window and the store are re-checked through these guards.
 struct Guards {
   Guards(QWidget* parent, store::Store& store) : parent(parent), store(&store) {}
-  QPointer<QWidget> parent;
+  widget_guard::WidgetGuard parent;
   QPointer<store::Store> store;
 };
 
@@ -99,9 +99,9 @@ void edit_task(QWidget* parent, store::Store& store, const std::string& task_id)
   // Decided on the record read before the sheet opened.
   if (task->is_work_session() || !guards.store) return;
   if (wants_project && !planned) {
-    plan_project(guards.parent.data(), *guards.store, task_id);
+    plan_project(guards.parent.get(), *guards.store, task_id);
   } else if (!wants_project && task->is_project) {
-    make_regular(guards.parent.data(), *guards.store, task_id);
+    make_regular(guards.parent.get(), *guards.store, task_id);
   }
 }
 
