@@ -179,26 +179,26 @@ std::string now_arg(const std::optional<timefmt::AwareDateTime>& now) {
 
 CoreHandle::CoreHandle(const std::string& path, const std::optional<std::string>& app_version) {
   release_parked();
-  _owner = std::this_thread::get_id();
-  _path = path;
+  owner_ = std::this_thread::get_id();
+  path_ = path;
   std::string version = app_version && !app_version->empty() ? *app_version : std::string(ORVANE_APP_VERSION);
-  _core = std::make_unique<orvane_core::LibraryCore>(_path, version, module());
+  core_ = std::make_unique<orvane_core::LibraryCore>(path_, version, module());
 }
 
 CoreHandle::~CoreHandle() {
-  if (!_core) return;
-  if (std::this_thread::get_id() == _owner) {
-    _core.reset();
+  if (!core_) return;
+  if (std::this_thread::get_id() == owner_) {
+    core_.reset();
     return;
   }
   Parked& p = parked();
   std::lock_guard<std::mutex> lock(p.mu);
-  p.cores.emplace_back(_owner, std::move(_core));
+  p.cores.emplace_back(owner_, std::move(core_));
   p.count.store(p.cores.size());
 }
 
 Json CoreHandle::run_command(std::string_view method, const Json& args, std::vector<std::string>& events) {
-  orvane_core::CallText out = _core->call_text(method, json_dumps(_json_safe(args)));
+  orvane_core::CallText out = core_->call_text(method, json_dumps(_json_safe(args)));
   Json result = json_loads(out.result.view());
   events = std::move(out.events);
   return result;
@@ -211,7 +211,7 @@ Json CoreHandle::call(std::string_view method, const Json& args) {
     Json result = run_command(method, args, events);
     last_events = std::move(events);
     try {
-      _core->checkpoint();
+      core_->checkpoint();
     } catch (...) {
     }
     return result;
@@ -222,14 +222,14 @@ Json CoreHandle::call(std::string_view method, const Json& args) {
     writer->commit();
   } catch (const sqlite_conn::Error&) {
   }
-  _core->release();
+  core_->release();
   checkpoint_writer(*writer);
   try {
     writer->close();
   } catch (const sqlite_conn::Error&) {
   }
   writer.reset();
-  _core->reopen();
+  core_->reopen();
 
   std::exception_ptr failure;
   Json result;
@@ -239,7 +239,7 @@ Json CoreHandle::call(std::string_view method, const Json& args) {
     failure = std::current_exception();
   }
   try {
-    _core->release();
+    core_->release();
   } catch (...) {
     failure = std::current_exception();
   }

@@ -89,8 +89,8 @@ class CoreHandle {
   // Queues ids for the next new records (repeatable runs).
   void set_ids(const std::vector<std::string>& ids);
 
-  const std::string& path() const { return _path; }
-  std::thread::id owner() const { return _owner; }
+  const std::string& path() const { return path_; }
+  std::thread::id owner() const { return owner_; }
 
   std::vector<std::string> last_events;
   ConnectionPtr writer;
@@ -98,9 +98,9 @@ class CoreHandle {
  private:
   Json run_command(std::string_view method, const Json& args, std::vector<std::string>& events);
 
-  std::thread::id _owner;
-  std::string _path;
-  std::unique_ptr<orvane_core::LibraryCore> _core;
+  std::thread::id owner_;
+  std::string path_;
+  std::unique_ptr<orvane_core::LibraryCore> core_;
 };
 
 // Closes the cores parked by handles of this thread that were dropped on other threads.

@@ -1,13 +1,11 @@
 // The library API as the rest of the application imports it: the Store class, the function
-// that names the library file a new Store opens, and the sync tables' column lists.
+// that names the library file a new Store opens, and the synced meta keys.
 #pragma once
 
 #include <array>
 #include <filesystem>
 #include <functional>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "seam/store_core.h"
 
@@ -28,13 +26,11 @@ std::filesystem::path database_path();
 // Replaces the library-path function; answers the previous one so it can be put back.
 DatabasePathFn set_database_path(DatabasePathFn fn);
 
-// Synced tables, in order, with their synced columns (id and updated_at left out).
-extern const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> SYNCED_COLUMNS;
 // The meta keys that follow the account.
 inline constexpr std::array<std::string_view, 9> SYNCED_PREFS = {
     "theme",      "hide_completed",  "show_stats_bar", "hidden_board_lists", "week_excluded_lists",
     "default_minutes", "week_start", "push_days",      "due_time"};
 // The current UTC time with milliseconds and a trailing Z, as the sync stamps are written.
-inline constexpr std::string_view _NOW_SQL = "strftime('%Y-%m-%dT%H:%M:%fZ','now')";
+inline constexpr std::string_view NOW_SQL = "strftime('%Y-%m-%dT%H:%M:%fZ','now')";
 
 }  // namespace store

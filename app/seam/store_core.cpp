@@ -8,11 +8,11 @@ using corebridge::Json;
 
 std::string _now() { return timefmt::to_iso(timefmt::now_local()); }
 
-_GuardedCore::_GuardedCore(const std::string& path, Store* store) : corebridge::CoreHandle(path), _store(store) {}
+GuardedCore::GuardedCore(const std::string& path, Store* store) : corebridge::CoreHandle(path), store_(store) {}
 
-Json _GuardedCore::call(std::string_view method, const Json& args) {
-  _store->_flush_app_transaction();
-  if (!writer) writer = _store->_conn();
+Json GuardedCore::call(std::string_view method, const Json& args) {
+  store_->_flush_app_transaction();
+  if (!writer) writer = store_->_conn();
   std::exception_ptr failure;
   Json result;
   try {
@@ -22,34 +22,34 @@ Json _GuardedCore::call(std::string_view method, const Json& args) {
   }
   // Take the connection back whatever happened, so the store stays usable.
   if (!writer) {
-    _store->_conn_obj.reset();
-    writer = _store->_conn();
+    store_->conn_obj_.reset();
+    writer = store_->_conn();
   } else {
-    _store->_set_conn(writer);
+    store_->_set_conn(writer);
   }
   if (failure) std::rethrow_exception(failure);
   return result;
 }
 
-Store::Store() : QObject(nullptr), _path(store::database_path()) {
-  _core = std::make_unique<_GuardedCore>(_path.string(), this);
-  _core->writer = _conn();
+Store::Store(QObject* parent) : QObject(parent), path_(store::database_path()) {
+  core_ = std::make_unique<GuardedCore>(path_.string(), this);
+  core_->writer = _conn();
 }
 
 Store::~Store() = default;
 
 corebridge::ConnectionPtr Store::_conn() {
-  if (!_conn_obj) {
-    auto conn = sqlite_conn::Connection::open(_path.string());
+  if (!conn_obj_) {
+    auto conn = sqlite_conn::Connection::open(path_.string());
     _configure_app_conn(*conn);
-    _conn_obj = std::move(conn);
+    conn_obj_ = std::move(conn);
   }
-  return _conn_obj;
+  return conn_obj_;
 }
 
 void Store::_set_conn(corebridge::ConnectionPtr conn) {
-  if (conn != _conn_obj && conn) _configure_app_conn(*conn);
-  _conn_obj = std::move(conn);
+  if (conn != conn_obj_ && conn) _configure_app_conn(*conn);
+  conn_obj_ = std::move(conn);
 }
 
 void Store::_configure_app_conn(sqlite_conn::Connection& conn) {
@@ -59,7 +59,7 @@ void Store::_configure_app_conn(sqlite_conn::Connection& conn) {
 }
 
 void Store::_flush_app_transaction() {
-  if (_conn_obj && _conn_obj->in_transaction()) _conn_obj->commit();
+  if (conn_obj_ && conn_obj_->in_transaction()) conn_obj_->commit();
 }
 
 void Store::_emit(const std::vector<std::string>& events) {
@@ -73,13 +73,13 @@ void Store::_emit(const std::vector<std::string>& events) {
 }
 
 Json Store::_call(std::string_view method, const Json& args) {
-  Json result = _core->call(method, args);
-  std::vector<std::string> events = _core->last_events;  // a slot may send the next command
+  Json result = core_->call(method, args);
+  std::vector<std::string> events = core_->last_events;  // a slot may send the next command
   _emit(events);
   return result;
 }
 
-Json Store::_quiet(std::string_view method, const Json& args) { return _core->call(method, args); }
+Json Store::_quiet(std::string_view method, const Json& args) { return core_->call(method, args); }
 
 // ---- library, account and meta ----
 

@@ -21,7 +21,7 @@
 namespace store_core {
 
 // Event names that fire an argument-less signal of the same name.
-inline constexpr std::string_view _SIGNALS[] = {"genres_changed", "tasks_changed", "changed", "undo_changed"};
+inline constexpr std::string_view SIGNALS[] = {"genres_changed", "tasks_changed", "changed", "undo_changed"};
 
 // The `now` argument of time-stamping commands: the local time with its offset, ISO text.
 std::string _now();
@@ -58,13 +58,13 @@ class DueEdit {
   static DueEdit keep() { return DueEdit(); }
   static DueEdit clear() { return DueEdit(true, std::nullopt); }
   static DueEdit set(const timefmt::AwareDateTime& due) { return DueEdit(true, due); }
-  bool keeps() const { return !_given; }
-  const std::optional<timefmt::AwareDateTime>& value() const { return _value; }
+  bool keeps() const { return !given_; }
+  const std::optional<timefmt::AwareDateTime>& value() const { return value_; }
 
  private:
-  DueEdit(bool given, std::optional<timefmt::AwareDateTime> value) : _given(given), _value(std::move(value)) {}
-  bool _given = false;
-  std::optional<timefmt::AwareDateTime> _value{};
+  DueEdit(bool given, std::optional<timefmt::AwareDateTime> value) : given_(given), value_(std::move(value)) {}
+  bool given_ = false;
+  std::optional<timefmt::AwareDateTime> value_{};
 };
 
 // Options of Store::update_task; nothing keeps the current value.
@@ -88,13 +88,13 @@ struct TableSnapshot {
 
 // A CoreHandle that commits what the application connection left pending before each command
 // and hands the store the connection that sees the command's writes afterwards.
-class _GuardedCore : public corebridge::CoreHandle {
+class GuardedCore : public corebridge::CoreHandle {
  public:
-  _GuardedCore(const std::string& path, Store* store);
+  GuardedCore(const std::string& path, Store* store);
   corebridge::Json call(std::string_view method, const corebridge::Json& args = corebridge::Json::object()) override;
 
  private:
-  Store* _store;  // the owner; not owned
+  Store* store_;  // the owner; not owned
 };
 
 class Store : public QObject {
@@ -102,7 +102,7 @@ class Store : public QObject {
 
  public:
   // Opens the library named by store::database_path() now.
-  Store();
+  explicit Store(QObject* parent = nullptr);
   ~Store() override;
 
   // The application connection: opened and configured when none is held.
@@ -198,16 +198,21 @@ class Store : public QObject {
   void _tombstone_everything();
   void _insert_task(const models::Task& task);
 
-  const std::filesystem::path _path;
-  corebridge::ConnectionPtr _conn_obj;
-  std::unique_ptr<_GuardedCore> _core;
-
  signals:
   void changed();
   void genres_changed();
   void tasks_changed();
   void undo_changed();
   void preferences_changed(const QStringList& keys);
+
+ private:
+  friend class GuardedCore;
+  // The tests' way to the members (app/tests/support/store_test_access.h).
+  friend struct StoreTestAccess;
+
+  const std::filesystem::path path_;
+  corebridge::ConnectionPtr conn_obj_;
+  std::unique_ptr<GuardedCore> core_;
 };
 
 }  // namespace store_core

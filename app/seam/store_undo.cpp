@@ -19,8 +19,8 @@ void Store::undo_group(const std::string& label, const std::function<void()>& bo
     body_failure = std::current_exception();
   }
   // A failure to close propagates from here and so replaces the body's.
-  Json recorded = _core->call("undo.end");
-  std::vector<std::string> events = _core->last_events;
+  Json recorded = core_->call("undo.end");
+  std::vector<std::string> events = core_->last_events;
   if (corebridge::_truthy(recorded)) _emit(events);
   if (body_failure) std::rethrow_exception(body_failure);
 }

@@ -69,20 +69,20 @@ std::string _shown_title(const models::Task& task,
 }
 
 NotificationService::NotificationService(store_core::Store& store, std::unique_ptr<platform::Notifier> notifier,
-                                         Clock clock)
-    : NotificationService(std::make_unique<StoreReminders>(store), std::move(notifier), std::move(clock)) {}
+                                         Clock clock, QObject* parent)
+    : NotificationService(std::make_unique<StoreReminders>(store), std::move(notifier), std::move(clock), parent) {}
 
 NotificationService::NotificationService(ReminderStore& store, std::unique_ptr<platform::Notifier> notifier,
-                                         Clock clock)
-    : NotificationService(nullptr, &store, std::move(notifier), std::move(clock)) {}
+                                         Clock clock, QObject* parent)
+    : NotificationService(nullptr, &store, std::move(notifier), std::move(clock), parent) {}
 
 NotificationService::NotificationService(std::unique_ptr<ReminderStore> store,
-                                         std::unique_ptr<platform::Notifier> notifier, Clock clock)
-    : NotificationService(std::move(store), nullptr, std::move(notifier), std::move(clock)) {}
+                                         std::unique_ptr<platform::Notifier> notifier, Clock clock, QObject* parent)
+    : NotificationService(std::move(store), nullptr, std::move(notifier), std::move(clock), parent) {}
 
 NotificationService::NotificationService(std::unique_ptr<ReminderStore> owned, ReminderStore* store,
-                                         std::unique_ptr<platform::Notifier> notifier, Clock clock)
-    : QObject(nullptr),
+                                         std::unique_ptr<platform::Notifier> notifier, Clock clock, QObject* parent)
+    : QObject(parent),
       owned_store_(std::move(owned)),
       store_(store ? *store : *owned_store_),
       notifier_(notifier ? std::move(notifier) : platform::make_desktop_notifier(this)),

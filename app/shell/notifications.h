@@ -82,13 +82,14 @@ class NotificationService : public QObject {
   // The application's form: its Store, this system's notifier (unless one is given), the
   // local clock (unless one is given).
   explicit NotificationService(store_core::Store& store, std::unique_ptr<platform::Notifier> notifier = nullptr,
-                               Clock clock = {});
+                               Clock clock = {}, QObject* parent = nullptr);
   // Any source of tasks, notifier and clock (nullptr: this system's notifier; no clock:
   // timefmt::now_local). The service keeps `store` by reference.
-  NotificationService(ReminderStore& store, std::unique_ptr<platform::Notifier> notifier, Clock clock = {});
+  NotificationService(ReminderStore& store, std::unique_ptr<platform::Notifier> notifier, Clock clock = {},
+                      QObject* parent = nullptr);
   // The same, owning the source.
   NotificationService(std::unique_ptr<ReminderStore> store, std::unique_ptr<platform::Notifier> notifier,
-                      Clock clock = {});
+                      Clock clock = {}, QObject* parent = nullptr);
   ~NotificationService() override;
 
   // While true a pass does nothing; moments that pass meanwhile are made up afterwards.
@@ -109,7 +110,7 @@ class NotificationService : public QObject {
 
  private:
   NotificationService(std::unique_ptr<ReminderStore> owned, ReminderStore* store,
-                      std::unique_ptr<platform::Notifier> notifier, Clock clock);
+                      std::unique_ptr<platform::Notifier> notifier, Clock clock, QObject* parent);
 
   std::unique_ptr<ReminderStore> owned_store_;
   ReminderStore& store_;

@@ -21,7 +21,8 @@ class StandInNotifications : public QObject {
   Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 
  public:
-  explicit StandInNotifications(QStringList caps) : caps_(std::move(caps)) {}
+  explicit StandInNotifications(QStringList caps, QObject* parent = nullptr)
+      : QObject(parent), caps_(std::move(caps)) {}
   struct Call {
     QString app, summary, body;
     int timeout;

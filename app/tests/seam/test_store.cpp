@@ -8,8 +8,10 @@
 #include "seam/store.h"
 #include "tests/support/app_test_support.h"
 #include "tests/support/fake_core.h"
+#include "tests/support/store_test_access.h"
 
 using corebridge::Json;
+using store_core::StoreTestAccess;
 
 namespace {
 
@@ -48,9 +50,9 @@ struct SignalLog {
 
 TEST_F(StoreTest, OpensOnTheReplacementPathAndHoldsAConfiguredConnection) {
   store::Store s;
-  EXPECT_EQ(s._path, dir.file("velora.db"));
-  ASSERT_TRUE(s._conn_obj);
-  EXPECT_EQ(s._core->writer, s._conn_obj);
+  EXPECT_EQ(StoreTestAccess::path(s), dir.file("velora.db"));
+  ASSERT_TRUE(StoreTestAccess::conn_obj(s));
+  EXPECT_EQ(StoreTestAccess::core(s).writer, StoreTestAccess::conn_obj(s));
   auto mode = s._conn()->query("PRAGMA journal_mode");
   EXPECT_EQ(std::get<std::string>(mode[0][0]), "wal");
   EXPECT_EQ(std::get<std::int64_t>(s._conn()->query("PRAGMA foreign_keys")[0][0]), 1);
@@ -59,9 +61,9 @@ TEST_F(StoreTest, OpensOnTheReplacementPathAndHoldsAConfiguredConnection) {
   auto mine = store::set_database_path([&] { return other.file("velora.db"); });
   store::Store t;
   store::set_database_path(mine);
-  EXPECT_EQ(t._path, other.file("velora.db"));
+  EXPECT_EQ(StoreTestAccess::path(t), other.file("velora.db"));
   store::Store u;
-  EXPECT_EQ(u._path, dir.file("velora.db"));
+  EXPECT_EQ(StoreTestAccess::path(u), dir.file("velora.db"));
 }
 
 TEST_F(StoreTest, EveryCommandLeavesANewConnectionThatSeesItsWrites) {
@@ -70,7 +72,7 @@ TEST_F(StoreTest, EveryCommandLeavesANewConnectionThatSeesItsWrites) {
   s.set_meta("theme", "dark");
   EXPECT_NE(s._conn(), before);
   EXPECT_TRUE(before->closed());
-  EXPECT_EQ(s._core->writer, s._conn_obj);
+  EXPECT_EQ(StoreTestAccess::core(s).writer, StoreTestAccess::conn_obj(s));
   EXPECT_EQ(meta_on_conn(s, "theme"), "dark");
 }
 
@@ -84,9 +86,9 @@ TEST_F(StoreTest, ARowWrittenOnTheConnectionIsCommittedBeforeTheNextCommand) {
 
 TEST_F(StoreTest, FlushOpensNothingAndCommitsOnlyAnOpenTransaction) {
   store::Store s;
-  s._conn_obj.reset();
+  StoreTestAccess::conn_obj(s).reset();
   s._flush_app_transaction();
-  EXPECT_FALSE(s._conn_obj);
+  EXPECT_FALSE(StoreTestAccess::conn_obj(s));
   auto conn = s._conn();
   s._flush_app_transaction();
   EXPECT_FALSE(conn->in_transaction());
@@ -105,7 +107,7 @@ TEST_F(StoreTest, AdoptingTheHeldConnectionDoesNotConfigureItAgain) {
       &statements);
   s._set_conn(conn);
   EXPECT_EQ(statements, 0);
-  auto other = corebridge::_open_writer(s._path.string());
+  auto other = corebridge::_open_writer(StoreTestAccess::path(s).string());
   sqlite3_trace_v2(
       other->raw(), SQLITE_TRACE_STMT, [](unsigned, void* n, void*, void*) { return ++*static_cast<int*>(n), 0; },
       &statements);
@@ -132,7 +134,7 @@ TEST_F(StoreTest, CallFiresTheReportedSignalsInOrderOnceEach) {
   log.names.clear();
   s._quiet("get_meta", Json::object({{"key", "x"}}));
   EXPECT_TRUE(log.names.empty());
-  EXPECT_EQ(s._core->last_events.size(), 6u);
+  EXPECT_EQ(StoreTestAccess::core(s).last_events.size(), 6u);
 }
 
 TEST_F(StoreTest, ASlotMayCallTheStoreAgainWhileSignalsFire) {
@@ -142,8 +144,8 @@ TEST_F(StoreTest, ASlotMayCallTheStoreAgainWhileSignalsFire) {
   std::vector<std::string> seen;
   QObject::connect(&s, &store::Store::tasks_changed, [&] {
     // Signals fire once the new connection has been taken back.
-    EXPECT_EQ(s._conn_obj, s._core->writer);
-    EXPECT_FALSE(s._conn_obj->closed());
+    EXPECT_EQ(StoreTestAccess::conn_obj(s), StoreTestAccess::core(s).writer);
+    EXPECT_FALSE(StoreTestAccess::conn_obj(s)->closed());
     seen.push_back("tasks_changed");
     s.set_meta("theme", "light");  // replaces last_events while the first report is still firing
     seen.push_back("theme=" + s.get_meta("theme").value_or("?"));
@@ -206,7 +208,7 @@ TEST_F(StoreTest, AFailedHandOverFiresNothingAndLeavesTheStoreUsable) {
     fake.control.during_call = nullptr;
     c.undo();
     EXPECT_TRUE(log.names.empty());
-    EXPECT_EQ(s._core->last_events, std::vector<std::string>{"changed"});
+    EXPECT_EQ(StoreTestAccess::core(s).last_events, std::vector<std::string>{"changed"});
     EXPECT_EQ(s.get_meta("kept"), "yes");
     EXPECT_EQ(meta_on_conn(s, "kept"), "yes");
     s.set_meta("after", "works");

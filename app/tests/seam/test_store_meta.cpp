@@ -128,7 +128,8 @@ TEST(StoreNow, IsLocalTimeWithItsOffset) {
   EXPECT_TRUE(std::regex_match(now, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{6})?[+-]\d\d:\d\d)"))) << now;
 }
 
-// The application's lists of synced keys and columns must agree with the library the core makes.
+// The application's list of synced meta keys must agree with the library the core makes. (The
+// synced tables and their columns are the core's alone.)
 TEST_F(StoreMetaTest, SyncedListsAgreeWithTheCore) {
   store::Store s;
   for (auto key : store::SYNCED_PREFS) s.set_meta(std::string(key), "v");
@@ -139,19 +140,6 @@ TEST_F(StoreMetaTest, SyncedListsAgreeWithTheCore) {
   std::vector<std::string> expected(store::SYNCED_PREFS.begin(), store::SYNCED_PREFS.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(synced, expected);  // the core stamps exactly these keys
-
-  std::vector<std::string> tables;
-  for (const auto& [table, columns] : store::SYNCED_COLUMNS) {
-    tables.push_back(std::string(table));
-    std::vector<std::string> have;
-    for (const auto& row : s._conn()->query("SELECT name FROM pragma_table_info(?)", {std::string(table)}))
-      have.push_back(std::get<std::string>(row[0]));
-    for (auto column : columns)
-      EXPECT_NE(std::find(have.begin(), have.end(), column), have.end()) << table << "." << column;
-    for (const char* sync : {"id", "updated_at", "deleted_at", "dirty"})
-      EXPECT_NE(std::find(have.begin(), have.end(), sync), have.end()) << table << "." << sync;
-  }
-  EXPECT_EQ(tables, (std::vector<std::string>{"genres", "tasks", "strikes", "feeds", "feed_links"}));
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // by id, cut without trimming, fire nothing, and that the soft delete commits on its own.
 #include <sqlite3.h>
 
+#include "tests/support/store_test_access.h"
 #include "tests/support/test_store_support.h"
 
 using namespace store_testing;
 using corebridge::Json;
+using store_core::StoreTestAccess;
 
 namespace {
 
@@ -146,7 +148,7 @@ TEST_F(StoreRowsTest, TombstoneSoftDeletesMatchingLiveRowsAndCommits) {
   EXPECT_EQ(log.take(), Names{});
   EXPECT_FALSE(s._conn()->in_transaction());  // committed by itself
   // Another connection sees it.
-  auto other = sqlite_conn::Connection::open(s._path.string());
+  auto other = sqlite_conn::Connection::open(StoreTestAccess::path(s).string());
   auto rows = other->query("SELECT deleted_at IS NOT NULL FROM tasks WHERE id = ?", {a.id});
   EXPECT_EQ(std::get<std::int64_t>(rows.at(0)[0]), 1);
   other->close();
