@@ -22,7 +22,7 @@ Json GuardedCore::call(std::string_view method, const Json& args) {
   }
   // Take the connection back whatever happened, so the store stays usable.
   if (!writer) {
-    store_->conn_obj_.reset();
+    store_->_set_conn(nullptr);
     writer = store_->_conn();
   } else {
     store_->_set_conn(writer);

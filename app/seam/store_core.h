@@ -206,7 +206,6 @@ class Store : public QObject {
   void preferences_changed(const QStringList& keys);
 
  private:
-  friend class GuardedCore;
   // The tests' way to the members (app/tests/support/store_test_access.h).
   friend struct StoreTestAccess;
 
