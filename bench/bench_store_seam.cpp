@@ -13,7 +13,7 @@
 #include <random>
 #include <string>
 
-#include "store.h"
+#include "seam/store.h"
 
 namespace fs = std::filesystem;
 

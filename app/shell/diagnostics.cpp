@@ -18,7 +18,7 @@
 #include <mutex>
 #include <typeinfo>
 
-#include "paths.h"
+#include "shell/paths.h"
 #include "shell/identity.h"
 #include "shell/log_redaction.h"
 #include "shell/log_writer.h"

@@ -4,7 +4,7 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
-#include "paths.h"
+#include "shell/paths.h"
 #include "shell/diagnostics.h"
 #include "shell/guarded_connect.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "paths.h"
+#include "shell/paths.h"
 #include "shell/diagnostics.h"
 #include "shell/guarded_connect.h"
 #include "shell/single_instance.h"

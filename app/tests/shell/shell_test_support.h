@@ -15,7 +15,7 @@
 #include <set>
 #include <string>
 
-#include "app_test_support.h"
+#include "tests/support/app_test_support.h"
 
 namespace shell_testing {
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "shell/diagnostics.h"
-#include "shell_test_support.h"
+#include "tests/shell/shell_test_support.h"
 
 namespace {
 

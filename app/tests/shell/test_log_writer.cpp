@@ -3,7 +3,7 @@
 
 #include "shell/diagnostics.h"
 #include "shell/log_writer.h"
-#include "shell_test_support.h"
+#include "tests/shell/shell_test_support.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "library_core.hpp"
-#include "paths.h"
+#include "shell/paths.h"
 #include "shell/identity.h"
-#include "shell_test_support.h"
+#include "tests/shell/shell_test_support.h"
 
 namespace {
 

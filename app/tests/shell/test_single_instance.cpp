@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "shell/single_instance.h"
-#include "shell_test_support.h"
+#include "tests/shell/shell_test_support.h"
 
 namespace {
 
