@@ -110,11 +110,31 @@ class PanelGallery : public QWidget {
   }
 };
 
+// The window behind a menu: two cards, so the menu's translucency shows.
+class MenuBackdrop : public Backdrop {
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    Backdrop::paintEvent(event);
+    QPainter p(this);
+    const theme::ThemeTokens& t = theme::current_tokens();
+    glass_paint::PanelOptions o;
+    o.radius = 18;
+    o.accent = QStringLiteral("#4A9FFF");
+    for (int i = 0; i < 2; ++i) {
+      const QRectF card(110.5, 60.5 + i * 88, 280, 72);
+      glass_paint::paint_glass_panel(p, card, o);
+      p.setPen(QColor(t.text));
+      p.drawText(card.adjusted(20, 0, -12, 0), Qt::AlignVCenter | Qt::AlignRight,
+                 i ? QStringLiteral("Call the bank") : QStringLiteral("Write the weekly report"));
+    }
+  }
+};
+
 // A dressed menu cannot be grabbed as a window here (no compositor: its corners would be
-// black), so its own rendering is laid over the window background.
+// black), so its own rendering is laid over the window behind it.
 QWidget* menu_shot() {
-  auto* backdrop = new Backdrop;
-  backdrop->setFixedSize(360, 300);
+  auto* backdrop = new MenuBackdrop;
+  backdrop->setFixedSize(420, 280);
   auto* menu = new QMenu(backdrop);
   theme::dress_menu(menu);
   menu->addAction("Open");
@@ -177,6 +197,8 @@ QWidget* widgets_shot() {
   grid->addWidget(link, row, 0);
   auto* pill = new QPushButton("Pill");
   pill->setObjectName("pill");
+  // The pill's 22 px corners need a button at least 44 px tall; Qt squares smaller ones.
+  pill->setMinimumHeight(44);
   grid->addWidget(pill, row++, 1);
   auto* danger = new QPushButton("Delete");
   danger->setObjectName("danger");
