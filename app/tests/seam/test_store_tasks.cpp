@@ -141,7 +141,7 @@ TEST_F(StoreTasksTest, BadTasksFailAndChangeNothing) {
       {[&] { s.add_task({.genre_id = gid, .title = "x", .description = std::string(50001, 'd')}); },
        "Description is too long (50000 characters at most)"},
       {[&] { s.update_task(t.id, {.title = ""}); }, "Task title is required"},
-      {[&] { s.add_task({.genre_id = "no-such-list", .title = "x"}); }, "sqlite: FOREIGN KEY constraint failed"},
+      {[&] { s.add_task({.genre_id = "no-such-list", .title = "x"}); }, "genre_id 'no-such-list' names no list"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(error_of(c.run), c.message);
