@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/prefs.h"
+#include "tests/shell/test_prefs_support.h"
 #include "tests/support/test_store_support.h"
 
 namespace {
@@ -18,14 +19,7 @@ void expect_reads(Reader read, const std::vector<std::pair<Value, Result>>& case
   for (const auto& [value, expected] : cases) EXPECT_EQ(read(value), expected) << value.value_or("<absent>");
 }
 
-class ScopedReader {
- public:
-  explicit ScopedReader(prefs::Reader reader) : previous_(prefs::set_reader(std::move(reader))) {}
-  ~ScopedReader() { prefs::set_reader(std::move(previous_)); }
-
- private:
-  prefs::Reader previous_;
-};
+using prefs_testing::ScopedReader;
 
 const Value absent = std::nullopt;
 

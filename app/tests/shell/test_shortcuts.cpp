@@ -5,22 +5,20 @@
 #include <QKeySequence>
 #include <QStringList>
 
+#include <stdexcept>
+
 #include "shell/prefs.h"
 #include "shell/shortcuts.h"
+#include "tests/shell/test_prefs_support.h"
 
 namespace {
 
-class ScopedSearchKey {
- public:
-  explicit ScopedSearchKey(std::optional<std::string> stored)
-      : previous_(prefs::set_reader([stored](const std::string& key) {
-          return key == prefs::SEARCH_SHORTCUT_KEY ? stored : std::nullopt;
-        })) {}
-  ~ScopedSearchKey() { prefs::set_reader(std::move(previous_)); }
-
- private:
-  prefs::Reader previous_;
-};
+// A library whose only stored preference is the search key (absent: none stored).
+prefs_testing::ScopedReader search_key(std::optional<std::string> stored) {
+  return prefs_testing::ScopedReader([stored](const std::string& key) {
+    return key == prefs::SEARCH_SHORTCUT_KEY ? stored : std::nullopt;
+  });
+}
 
 const shortcuts::Shortcut& record(const std::vector<shortcuts::Group>& groups, const QString& action) {
   for (const auto& g : groups)
@@ -30,7 +28,7 @@ const shortcuts::Shortcut& record(const std::vector<shortcuts::Group>& groups, c
 }
 
 TEST(Shortcuts, GroupsPutSearchFirstAndLeaveTheTableAlone) {
-  const ScopedSearchKey none(std::nullopt);
+  const auto none = search_key(std::nullopt);
   const auto groups = shortcuts::groups();
   QStringList titles;
   for (const auto& g : groups) titles << g.title;
@@ -47,7 +45,7 @@ TEST(Shortcuts, GroupsPutSearchFirstAndLeaveTheTableAlone) {
 }
 
 TEST(Shortcuts, DisplayShowsLabelsTheSheetKeysAndNativeText) {
-  const ScopedSearchKey none(std::nullopt);
+  const auto none = search_key(std::nullopt);
   const auto groups = shortcuts::groups();
   const std::pair<const char*, QString> cases[] = {
       {"Close the new task form", "Esc"},
@@ -70,18 +68,18 @@ TEST(Shortcuts, ListedSequencesFollowTheSearchKeyAndCoverTheMenuBar) {
   const QString menu_keys[] = {"Ctrl+,", "Ctrl+Q", "Ctrl+Z",   "Ctrl+Shift+Z", new_task, "Ctrl+I", "Ctrl+1",
                                "Ctrl+2", "Ctrl+W", "Ctrl+M",   "Ctrl+L",       "Ctrl+O", shortcuts::SHEET_KEYS[0]};
   {
-    const ScopedSearchKey none(std::nullopt);
+    const auto none = search_key(std::nullopt);
     const auto listed = shortcuts::listed_sequences();
     EXPECT_EQ(listed.size(), 18u);
     EXPECT_TRUE(listed.contains("Ctrl+Space"));
     for (const auto& key : menu_keys) EXPECT_TRUE(listed.contains(key)) << key.toStdString();
   }
-  const ScopedSearchKey changed("alt+k");
+  const auto changed = search_key("alt+k");
   const auto listed = shortcuts::listed_sequences();
   EXPECT_TRUE(listed.contains("Alt+K"));
   EXPECT_FALSE(listed.contains("Ctrl+Space"));
   EXPECT_EQ(listed.size(), 18u);
-  const ScopedSearchKey taken("ctrl+n");  // one of the table's keys collapses into its member
+  const auto taken = search_key("ctrl+n");  // one of the table's keys collapses into its member
   EXPECT_EQ(shortcuts::listed_sequences().size(), 17u);
 }
 
