@@ -4,19 +4,13 @@
 #include <stdexcept>
 
 #include "shell/prefs.h"
+#include "tests/shell/test_prefs_support.h"
 
 namespace {
 
 using Opt = std::optional<std::string>;
 
-class ScopedReader {
- public:
-  explicit ScopedReader(prefs::Reader reader) : previous_(prefs::set_reader(std::move(reader))) {}
-  ~ScopedReader() { prefs::set_reader(std::move(previous_)); }
-
- private:
-  prefs::Reader previous_;
-};
+using prefs_testing::ScopedReader;
 
 TEST(TimefmtPrefs, WeekStartIsTidiedOrTheSundayDefault) {
   struct Case {
