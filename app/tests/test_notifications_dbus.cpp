@@ -12,6 +12,7 @@
 
 #include "app_test_support.h"
 #include "platform/notifier_dbus.h"
+#include "tests_require.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST(DesktopNotificationService, PostsTitleAndEscapedTextToTheService) {
   for (const bool markup : {true, false}) {
     SCOPED_TRACE(markup ? "service reads markup" : "plain service");
     PrivateBus daemon;
-    if (daemon.address().isEmpty()) GTEST_SKIP() << "no dbus-daemon here";
+    TESTS_REQUIRE(!daemon.address().isEmpty(), "dbus-daemon");
     const QString tag = markup ? "m" : "p";
     QDBusConnection service_side = QDBusConnection::connectToBus(daemon.address(), "service-" + tag);
     QDBusConnection client_side = QDBusConnection::connectToBus(daemon.address(), "client-" + tag);
