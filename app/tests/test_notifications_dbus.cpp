@@ -1,6 +1,7 @@
 // The desktop notification service form, against a bus daemon of the test's own with a
 // stand-in notification service on it.
 #include <gtest/gtest.h>
+#include <tests_require.h>
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -12,7 +13,6 @@
 
 #include "app_test_support.h"
 #include "platform/notifier_dbus.h"
-#include "tests_require.h"
 
 namespace {
 
