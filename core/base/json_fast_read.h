@@ -4,7 +4,9 @@
 
 // The library's inline code trips GCC 12's dangling-pointer check; it is not ours to mend.
 #pragma GCC diagnostic push
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
 #include <simdjson.h>
 #pragma GCC diagnostic pop
 

@@ -1,6 +1,7 @@
 // The desktop notification service form, against a bus daemon of the test's own with a
 // stand-in notification service on it.
 #include <gtest/gtest.h>
+#include <tests_require.h>
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -66,7 +67,7 @@ TEST(DesktopNotificationService, PostsTitleAndEscapedTextToTheService) {
   for (const bool markup : {true, false}) {
     SCOPED_TRACE(markup ? "service reads markup" : "plain service");
     PrivateBus daemon;
-    if (daemon.address().isEmpty()) GTEST_SKIP() << "no dbus-daemon here";
+    TESTS_REQUIRE(!daemon.address().isEmpty(), "dbus-daemon");
     const QString tag = markup ? "m" : "p";
     QDBusConnection service_side = QDBusConnection::connectToBus(daemon.address(), "service-" + tag);
     QDBusConnection client_side = QDBusConnection::connectToBus(daemon.address(), "client-" + tag);

@@ -26,6 +26,8 @@ class ReminderOnStore : public store_testing::StoreFixture {
     t.wall += m;
     return t;
   }
+  // "Due today" is decided on the local calendar: the zone of the fixed instant's offset.
+  app_testing::ScopedTz tz{"Europe/Berlin"};
   AwareDateTime now;
   timefmt::ClockFn previous_clock;
 };
