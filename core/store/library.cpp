@@ -3,6 +3,7 @@
 #include "core/store/lib_commands.h"
 #include "core/store/meta.h"
 #include "core/safety/safety.h"
+#include "core/safety/safety_recover.h"
 #include "core/store/schema.h"
 #include "core/store/store_genres.h"
 
@@ -69,6 +70,20 @@ CopyState probe_copy(const fs::path& candidate) {
   return (*address || *cache || *free_pages > 0) ? CopyState::NeedsScrub : CopyState::Clean;
 }
 
+// A rollback journal left beside a copy by a cleaning that was cut short. Once we hold the
+// copy exclusively, SQLite has rolled back a journal that mattered, so one still there is stale
+// (and may hold pages from before the cleaning).
+void drop_stale_journal(const fs::path& candidate) {
+  fs::path journal = candidate;
+  journal += "-journal";
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(journal, ec))) return;
+  auto conn = Connection::open_library_file(candidate.string(), /*create=*/false);
+  if (!conn.ok() || !conn->exec("BEGIN EXCLUSIVE").ok()) return;
+  fs::remove(journal, ec);
+  (void)conn->exec("COMMIT");
+}
+
 }  // namespace
 
 void library_scrub_old_copies(const fs::path& library_path) {
@@ -83,10 +98,13 @@ void library_scrub_old_copies(const fs::path& library_path) {
         if (!safety_scrub_copy(candidate).ok() && damaged) safety_wipe_urls_in_files(candidate);
         break;
     }
+    drop_stale_journal(candidate);
   }
 }
 
 Result<std::unique_ptr<Library>> library_open(const fs::path& path, std::string app_version) {
+  // A recovery cut short is finished rather than a fresh library made in its place.
+  ORV_TRY(safety_finish_interrupted_recovery(path));
   const bool existed = file_has_content(path);
   ORV_ASSIGN(Connection conn, Connection::open_library_file(path.string()));
   {
