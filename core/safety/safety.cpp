@@ -99,6 +99,34 @@ std::string sqlite_path_text(const fs::path& path) {
   return s;
 }
 
+// A copy of `source`'s main database in memory, its feed addresses and feed cache keys
+// removed: no page that still holds an address is written anywhere.
+Result<Connection> scrubbed_in_memory(Connection& source) {
+  ORV_ASSIGN(Connection memory, Connection::open_library_file(":memory:"));
+  ORV_ASSIGN(std::int64_t page_size, source.query_int("PRAGMA main.page_size"));
+  ORV_TRY(memory.exec("PRAGMA temp_store = MEMORY; PRAGMA page_size = " + std::to_string(page_size)));
+  ORV_TRY(sql_backup_into(source, memory, -1));
+  ORV_ASSIGN(bool has_feeds,
+             memory.query_exists("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'feeds'"));
+  if (!has_feeds) return memory;
+  ORV_ASSIGN(bool has_stamp,
+             memory.query_exists("SELECT 1 FROM pragma_table_info('feeds') WHERE name = 'updated_at'"));
+  {
+    ORV_ASSIGN(Transaction tx, Transaction::begin(memory, "BEGIN IMMEDIATE"));
+    ORV_TRY(blank_feed_addresses(memory, has_stamp));  // tx rolls back on the way out
+    ORV_TRY(tx.commit());
+  }
+  return memory;
+}
+
+// Rebuilt page by page into an empty file, so no free page carries removed text along.
+Status write_compacted(Connection& memory, const fs::path& dest) {
+  ORV_ASSIGN(Statement into, memory.prepare("VACUUM INTO ?"));
+  ORV_TRY(into.bind(1, sql_text(sqlite_path_text(dest))));
+  ORV_TRY(into.step());
+  return {};
+}
+
 }  // namespace
 
 bool safety_is_snapshot_name(std::string_view name) {
@@ -147,25 +175,8 @@ Status safety_check_library_file(const fs::path& path) {
 }
 
 Status safety_write_scrubbed_copy(Connection& source, const fs::path& dest) {
-  // The copy is scrubbed in memory and written out compacted, so no page that still holds an
-  // address ever reaches the disk.
-  ORV_ASSIGN(Connection memory, Connection::open_library_file(":memory:"));
-  ORV_ASSIGN(std::int64_t page_size, source.query_int("PRAGMA main.page_size"));
-  ORV_TRY(memory.exec("PRAGMA temp_store = MEMORY; PRAGMA page_size = " + std::to_string(page_size)));
-  ORV_TRY(sql_backup_into(source, memory, -1));
-  ORV_ASSIGN(bool has_feeds,
-             memory.query_exists("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'feeds'"));
-  if (has_feeds) {
-    ORV_ASSIGN(bool has_stamp,
-               memory.query_exists("SELECT 1 FROM pragma_table_info('feeds') WHERE name = 'updated_at'"));
-    ORV_ASSIGN(Transaction tx, Transaction::begin(memory, "BEGIN IMMEDIATE"));
-    ORV_TRY(blank_feed_addresses(memory, has_stamp));
-    ORV_TRY(tx.commit());
-  }
-  ORV_ASSIGN(Statement into, memory.prepare("VACUUM INTO ?"));
-  ORV_TRY(into.bind(1, sql_text(sqlite_path_text(dest))));
-  ORV_TRY(into.step());
-  return {};
+  ORV_ASSIGN(Connection memory, scrubbed_in_memory(source));
+  return write_compacted(memory, dest);
 }
 
 fs::path safety_backups_dir(const fs::path& library_path) {
@@ -216,24 +227,19 @@ Result<bool> safety_scrub_copy(const fs::path& path) {
   const fs::file_status st = fs::status(path, ec);
   if (ec || !fs::is_regular_file(st)) return false;
 
-  ORV_ASSIGN(Connection conn, Connection::open_library_file(sqlite_path_text(path), /*create=*/false));
-  ORV_ASSIGN(bool has_feeds,
-             conn.query_exists("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'feeds'"));
-  if (!has_feeds) return false;
-
-  // A rollback journal rather than a WAL, and secure deletion, so that no removed text is
-  // left in a companion file or in free pages.
-  ORV_TRY(conn.exec("PRAGMA journal_mode=DELETE"));
-  ORV_TRY(conn.exec("PRAGMA secure_delete = ON"));
-  ORV_ASSIGN(bool has_stamp,
-             conn.query_exists("SELECT 1 FROM pragma_table_info('feeds') WHERE name = 'updated_at'"));
+  Connection memory;
   {
-    ORV_ASSIGN(Transaction tx, Transaction::begin(conn, "BEGIN IMMEDIATE"));
-    ORV_TRY(blank_feed_addresses(conn, has_stamp));  // tx rolls back on the way out
-    ORV_TRY(tx.commit());
-  }
-  // The rebuilt file holds no free page with an old address in it.
-  ORV_TRY(conn.exec("VACUUM"));
+    ORV_ASSIGN(Connection conn, Connection::open_library_file(sqlite_path_text(path), /*create=*/false));
+    ORV_ASSIGN(bool has_feeds,
+               conn.query_exists("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'feeds'"));
+    if (!has_feeds) return false;
+    ORV_ASSIGN(memory, scrubbed_in_memory(conn));
+  }  // closed first: a log beside the copy is folded back and removed before the copy is replaced
+  // The cleaned copy takes the old one's name in one rename; a crash leaves the old one whole
+  // and a work file the next sweep removes.
+  ORV_ASSIGN(LockedWorkFile work, LockedWorkFile::create(path_plus(path, ".partial")));
+  ORV_TRY(write_compacted(memory, work.path()));
+  ORV_TRY(work.commit_to(path));
   return true;
 }
 

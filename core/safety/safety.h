@@ -31,7 +31,8 @@ Status safety_check_library_file(const fs::path& path);
 // Writes a compacted copy of `source`'s main database to `dest` (missing or empty) with the
 // feed addresses and feed cache keys already removed.
 Status safety_write_scrubbed_copy(Connection& source, const fs::path& dest);
-// Blanks feed addresses and feed cache keys in a copy of a library and compacts it.
+// Replaces a copy of a library by one without feed addresses and feed cache keys, compacted,
+// through a locked work file (the name + ".partial") renamed over it.
 // true: scrubbed; false: nothing to do (no such file, not a regular file, no feeds table).
 Result<bool> safety_scrub_copy(const fs::path& path);
 // Zeroes every run of printable bytes starting "https://" in the file and its "-wal" companion.

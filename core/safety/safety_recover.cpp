@@ -56,7 +56,7 @@ std::vector<fs::path> set_aside_copies(const fs::path& library_path) {
   fs::directory_iterator it(folder_of(library_path), ec), end;
   for (; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (!name.starts_with(prefix)) continue;
+    if (!name.starts_with(prefix) || name.ends_with(".partial")) continue;
     if (std::any_of(std::begin(kSqliteSideSuffixes), std::end(kSqliteSideSuffixes),
                     [&](const char* s) { return name.ends_with(s); }))
       continue;

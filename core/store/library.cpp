@@ -2,6 +2,7 @@
 
 #include "core/store/lib_commands.h"
 #include "core/store/meta.h"
+#include "core/safety/locked_work_file.h"
 #include "core/safety/safety.h"
 #include "core/safety/safety_recover.h"
 #include "core/store/schema.h"
@@ -48,7 +49,9 @@ std::vector<fs::path> old_copy_candidates(const fs::path& library_path) {
   fs::directory_iterator it(folder, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
     const std::string entry = it->path().filename().string();
-    bool damaged = entry.starts_with(name + ".damaged-") && !entry.ends_with("-wal") && !entry.ends_with("-shm");
+    // Journal and work files beside a copy are no copies themselves.
+    bool damaged = entry.starts_with(name + ".damaged-") && !entry.ends_with("-wal") && !entry.ends_with("-shm") &&
+                   !entry.ends_with("-journal") && !entry.ends_with(".partial");
     bool pre_upgrade = entry.starts_with(name + ".pre-") && entry.ends_with(".bak");
     if (damaged || pre_upgrade) candidates.push_back(it->path());
   }
@@ -89,6 +92,8 @@ void drop_stale_journal(const fs::path& candidate) {
 void library_scrub_old_copies(const fs::path& library_path) {
   for (const auto& candidate : old_copy_candidates(library_path)) {
     const bool damaged = candidate.filename().string().find(".damaged-") != std::string::npos;
+    // The work file of a cleaning that was cut short.
+    (void)remove_abandoned_work_file(path_plus(candidate, ".partial"));
     switch (probe_copy(candidate)) {
       case CopyState::Clean: break;
       case CopyState::Unreadable:
