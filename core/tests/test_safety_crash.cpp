@@ -30,7 +30,7 @@ constexpr int kSnapshotTasks = 5;   // in the older snapshot the recovery restor
 constexpr const char* kToken = "TOKEN-5ec2e7a1";  // part of the feed address the helper stores
 constexpr const char* kSetAside = "lib.db.damaged-20300103-080000";
 constexpr const char* kKinds[] = {"rename", "link", "unlink", "write", "fsync", "ftruncate"};
-constexpr int kPointsPerKind = 16;  // every point of the rarer kinds, a spread of the many writes
+constexpr int kPointsPerKind = 64;  // every point today; a spread of them should the counts grow
 
 struct Exit {
   bool killed = false;
