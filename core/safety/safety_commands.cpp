@@ -22,7 +22,7 @@ Result<Json> cmd_snapshots(const Json& args) {
 
 Result<Json> cmd_scrub_copy(const Json& args) {
   ORV_ASSIGN(std::string path, args_str(args, "path"));
-  // Scrubbing rewrites a file in place: only a copy the core made, never a live library.
+  // Scrubbing replaces the file: only a copy the core made, never a live library.
   std::error_code ec;
   if (fs::is_regular_file(path, ec)) {
     if (!safety_is_core_copy_path(path)) return core_error_value("not a copy of a library: " + path);
