@@ -204,6 +204,10 @@ std::string_view sql_value_text(sqlite3_value* v) {
 
 Status sql_backup_into(Connection& source, const std::string& dest_path, int pages_per_step) {
   ORV_ASSIGN(Connection dest, Connection::open_library_file(dest_path));
+  return sql_backup_into(source, dest, pages_per_step);
+}
+
+Status sql_backup_into(Connection& source, Connection& dest, int pages_per_step) {
   sqlite3_backup* backup = sqlite3_backup_init(dest.handle(), "main", source.handle(), "main");
   if (!backup) return dest.last_error();
   constexpr int kMaxBusyRetries = 200;

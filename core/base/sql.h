@@ -121,6 +121,8 @@ std::string_view sql_value_text(sqlite3_value* v);
 // Busy or locked steps are retried after 50 ms, 200 times at most, so a writer that never
 // lets go cannot hold the caller forever.
 Status sql_backup_into(Connection& source, const std::string& dest_path, int pages_per_step);
+// The same copy into an open connection's main database (an in-memory one, say).
+Status sql_backup_into(Connection& source, Connection& dest, int pages_per_step);
 
 // Runs `work` with secure deletion on, restoring the earlier mode afterwards. A failing
 // restore wins over the work's own outcome.

@@ -1,14 +1,18 @@
 #include "core/safety/safety.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
-#include "core/base/json_io.h"
+#include "core/base/core_error.h"
 #include "core/base/sql.h"
+#include "core/rules/timeutil.h"
+#include "core/safety/locked_work_file.h"
 
 namespace orvane {
 
@@ -17,12 +21,6 @@ namespace {
 constexpr std::string_view kSnapshotPrefix = "velora-";
 constexpr std::string_view kSnapshotSuffix = ".db";
 constexpr std::string_view kPartialSuffix = ".partial";
-
-bool is_snapshot_name(std::string_view name) {
-  return name.size() >= 10 && name.starts_with(kSnapshotPrefix) && name.ends_with(kSnapshotSuffix) &&
-         utf8_valid(name);
-}
-
 
 // Both statements change updated_at themselves, so the change-tracking trigger (which stamps a
 // row only when an update leaves updated_at alone) keeps each row's stamp and dirty flag.
@@ -88,20 +86,95 @@ std::string name_bytes(const fs::path& entry) {
 #endif
 }
 
-// SQLite takes UTF-8 names and reads one that begins with "file:" as a URI; a relative path
-// of that form is kept a plain path.
+// SQLite takes UTF-8 names and reads one that begins with "file:" as a URI: a plain path.
 std::string sqlite_path_text(const fs::path& path) {
 #ifdef _WIN32
   const auto u8 = path.u8string();
-  std::string s(u8.begin(), u8.end());
+  return sql_plain_file_name(std::string(u8.begin(), u8.end()));
 #else
-  std::string s = path.native();
+  return sql_plain_file_name(path.native());
 #endif
-  if (path.is_relative() && s.starts_with("file:")) s = "./" + s;
-  return s;
+}
+
+// A copy of `source`'s main database in memory, its feed addresses and feed cache keys
+// removed: no page that still holds an address is written anywhere.
+Result<Connection> scrubbed_in_memory(Connection& source) {
+  ORV_ASSIGN(Connection memory, Connection::open_library_file(":memory:"));
+  ORV_ASSIGN(std::int64_t page_size, source.query_int("PRAGMA main.page_size"));
+  ORV_TRY(memory.exec("PRAGMA temp_store = MEMORY; PRAGMA page_size = " + std::to_string(page_size)));
+  ORV_TRY(sql_backup_into(source, memory, -1));
+  ORV_ASSIGN(bool has_feeds,
+             memory.query_exists("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'feeds'"));
+  if (!has_feeds) return memory;
+  ORV_ASSIGN(bool has_stamp,
+             memory.query_exists("SELECT 1 FROM pragma_table_info('feeds') WHERE name = 'updated_at'"));
+  {
+    ORV_ASSIGN(Transaction tx, Transaction::begin(memory, "BEGIN IMMEDIATE"));
+    ORV_TRY(blank_feed_addresses(memory, has_stamp));  // tx rolls back on the way out
+    ORV_TRY(tx.commit());
+  }
+  return memory;
+}
+
+// Rebuilt page by page into an empty file, so no free page carries removed text along.
+Status write_compacted(Connection& memory, const fs::path& dest) {
+  ORV_ASSIGN(Statement into, memory.prepare("VACUUM INTO ?"));
+  ORV_TRY(into.bind(1, sql_text(sqlite_path_text(dest))));
+  ORV_TRY(into.step());
+  return {};
 }
 
 }  // namespace
+
+bool safety_is_snapshot_name(std::string_view name) {
+  if (!name.starts_with(kSnapshotPrefix) || !name.ends_with(kSnapshotSuffix)) return false;
+  const std::string_view day = name.substr(kSnapshotPrefix.size(), name.size() - kSnapshotPrefix.size() - kSnapshotSuffix.size());
+  // Read back and written again, only a real date in exactly the YYYY-MM-DD form comes out the same.
+  auto parsed = timeutil_parse_date(day);
+  return parsed.ok() && static_cast<int>(parsed->year()) >= 1 && timeutil_date_text(*parsed) == day;
+}
+
+bool safety_is_core_copy_path(const fs::path& path) {
+  const std::string name = name_bytes(path);
+  std::error_code ec;
+  const fs::path full = fs::absolute(path, ec);
+  if (safety_is_snapshot_name(name)) return !ec && full.parent_path().filename() == "backups";
+  // A set-aside damaged library: NAME ".damaged-" YYYYMMDD "-" HHMMSS.
+  const auto at = name.rfind(".damaged-");
+  if (at != std::string::npos && at > 0) {
+    const std::string_view stamp = std::string_view(name).substr(at + 9);
+    bool digits = stamp.size() == 15;
+    for (std::size_t i = 0; digits && i < stamp.size(); ++i)
+      digits = i == 8 ? stamp[i] == '-' : (stamp[i] >= '0' && stamp[i] <= '9');
+    if (digits) return true;
+  }
+  // A pre-upgrade copy: NAME ".pre-" ... ".bak".
+  const auto pre = name.find(".pre-");
+  return pre != std::string::npos && pre > 0 && name.ends_with(".bak");
+}
+
+Status safety_check_library_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return core_error_io("cannot read " + path.string());
+  char header[16] = {};
+  in.read(header, sizeof header);
+  const std::string not_library = "not a library file: " + path.string();
+  if (in.gcount() != sizeof header || std::memcmp(header, "SQLite format 3", sizeof header) != 0)
+    return core_error_value(not_library);
+  // A schema SQLite cannot read belongs to a damaged database, which is still let through;
+  // a readable one must hold the library's tables.
+  auto conn = Connection::open(sqlite_path_text(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+  if (!conn.ok()) return {};
+  auto tables = conn->query_int(
+      "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('tasks', 'genres', 'meta')");
+  if (tables.ok() && *tables != 3) return core_error_value(not_library);
+  return {};
+}
+
+Status safety_write_scrubbed_copy(Connection& source, const fs::path& dest) {
+  ORV_ASSIGN(Connection memory, scrubbed_in_memory(source));
+  return write_compacted(memory, dest);
+}
 
 fs::path safety_backups_dir(const fs::path& library_path) {
   const fs::path parent = library_path.parent_path();
@@ -115,7 +188,7 @@ std::vector<fs::path> safety_list_snapshots(const fs::path& library_path) {
   fs::directory_iterator it(dir, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
     std::string name = name_bytes(it->path());
-    if (is_snapshot_name(name)) found.emplace_back(std::move(name), it->path().filename());
+    if (safety_is_snapshot_name(name)) found.emplace_back(std::move(name), it->path().filename());
   }
   // std::string compares its chars as unsigned, so this is byte order; names are unique.
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -127,24 +200,22 @@ std::vector<fs::path> safety_list_snapshots(const fs::path& library_path) {
 
 int safety_remove_partial_snapshots(const fs::path& library_path) {
   const fs::path dir = safety_backups_dir(library_path);
-  std::vector<fs::path> doomed;
+  // Each partial snapshot once, whether its own name or only a side file of it is left.
+  std::set<fs::path> partials;
   std::error_code ec;
   fs::directory_iterator it(dir, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
-    const std::string name = name_bytes(it->path());
-    if (name.size() > kSnapshotPrefix.size() && name.starts_with(kSnapshotPrefix) &&
-        name.ends_with(kPartialSuffix)) {
-      std::error_code kind_ec;
-      // A folder of that name is no leftover of ours.
-      if (fs::is_directory(it->symlink_status(kind_ec))) continue;
-      doomed.push_back(it->path());
-    }
+    std::string name = name_bytes(it->path());
+    for (const char* suffix : kSqliteSideSuffixes)
+      if (name.ends_with(suffix)) {
+        name.resize(name.size() - std::strlen(suffix));
+        break;
+      }
+    if (name.size() > kSnapshotPrefix.size() && name.starts_with(kSnapshotPrefix) && name.ends_with(kPartialSuffix))
+      partials.insert(dir / name);
   }
   int removed = 0;
-  for (const auto& p : doomed) {
-    std::error_code rm_ec;
-    if (fs::remove(p, rm_ec)) ++removed;
-  }
+  for (const auto& p : partials) removed += remove_abandoned_work_file(p);
   return removed;
 }
 
@@ -153,24 +224,19 @@ Result<bool> safety_scrub_copy(const fs::path& path) {
   const fs::file_status st = fs::status(path, ec);
   if (ec || !fs::is_regular_file(st)) return false;
 
-  ORV_ASSIGN(Connection conn, Connection::open_library_file(sqlite_path_text(path), /*create=*/false));
-  ORV_ASSIGN(bool has_feeds,
-             conn.query_exists("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'feeds'"));
-  if (!has_feeds) return false;
-
-  // A rollback journal rather than a WAL, and secure deletion, so that no removed text is
-  // left in a companion file or in free pages.
-  ORV_TRY(conn.exec("PRAGMA journal_mode=DELETE"));
-  ORV_TRY(conn.exec("PRAGMA secure_delete = ON"));
-  ORV_ASSIGN(bool has_stamp,
-             conn.query_exists("SELECT 1 FROM pragma_table_info('feeds') WHERE name = 'updated_at'"));
+  Connection memory;
   {
-    ORV_ASSIGN(Transaction tx, Transaction::begin(conn, "BEGIN IMMEDIATE"));
-    ORV_TRY(blank_feed_addresses(conn, has_stamp));  // tx rolls back on the way out
-    ORV_TRY(tx.commit());
-  }
-  // The rebuilt file holds no free page with an old address in it.
-  ORV_TRY(conn.exec("VACUUM"));
+    ORV_ASSIGN(Connection conn, Connection::open_library_file(sqlite_path_text(path), /*create=*/false));
+    ORV_ASSIGN(bool has_feeds,
+               conn.query_exists("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'feeds'"));
+    if (!has_feeds) return false;
+    ORV_ASSIGN(memory, scrubbed_in_memory(conn));
+  }  // closed first: a log beside the copy is folded back and removed before the copy is replaced
+  // The cleaned copy takes the old one's name in one rename; a crash leaves the old one whole
+  // and a work file the next sweep removes.
+  ORV_ASSIGN(LockedWorkFile work, LockedWorkFile::create(path_plus(path, ".partial")));
+  ORV_TRY(write_compacted(memory, work.path()));
+  ORV_TRY(work.commit_to(path));
   return true;
 }
 

@@ -1,6 +1,9 @@
 #include "core/safety/safety_commands.h"
 
+#include <system_error>
+
 #include "core/base/args.h"
+#include "core/base/core_error.h"
 #include "core/base/json_values.h"
 #include "core/rules/time_args.h"
 #include "core/safety/safety.h"
@@ -19,6 +22,12 @@ Result<Json> cmd_snapshots(const Json& args) {
 
 Result<Json> cmd_scrub_copy(const Json& args) {
   ORV_ASSIGN(std::string path, args_str(args, "path"));
+  // Scrubbing replaces the file: only a copy the core made, never a live library.
+  std::error_code ec;
+  if (fs::is_regular_file(path, ec)) {
+    if (!safety_is_core_copy_path(path)) return core_error_value("not a copy of a library: " + path);
+    ORV_TRY(safety_check_library_file(path));
+  }
   ORV_ASSIGN(bool scrubbed, safety_scrub_copy(path));
   return Json(scrubbed);
 }

@@ -2,23 +2,118 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
+#include <vector>
 
 #include "core/base/core_error.h"
 #include "core/base/sql.h"
+#include "core/safety/locked_work_file.h"
 
 namespace orvane {
 
 namespace {
 
-Status rename_no_clobber(const fs::path& from, const fs::path& to) {
+// The library file and the journal files that travel with it, in the order they are set aside.
+constexpr const char* kLibraryParts[] = {"", "-wal", "-shm"};
+constexpr const char* kRestoreSuffix = ".restoring";
+
+CoreError errno_error(const std::string& what, const fs::path& path) {
+  return core_error_io(what + " " + path.string() + ": " + std::strerror(errno));
+}
+
+bool exists_here(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool has_content(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
+}
+
+// Two names of one file (a hard link made by an earlier, interrupted set-aside).
+bool same_file(const fs::path& a, const fs::path& b) {
+  struct stat sa {}, sb {};
+  return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+fs::path folder_of(const fs::path& library_path) {
+  return library_path.parent_path().empty() ? fs::path(".") : library_path.parent_path();
+}
+
+// Set-aside copies of the library, newest stamp first.
+std::vector<fs::path> set_aside_copies(const fs::path& library_path) {
+  std::vector<fs::path> out;
+  const std::string prefix = library_path.filename().string() + ".damaged-";
   std::error_code ec;
+  fs::directory_iterator it(folder_of(library_path), ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix) || name.ends_with(".partial")) continue;
+    if (std::any_of(std::begin(kSqliteSideSuffixes), std::end(kSqliteSideSuffixes),
+                    [&](const char* s) { return name.ends_with(s); }))
+      continue;
+    out.push_back(library_path.parent_path() / name);
+  }
+  std::sort(out.begin(), out.end(), [](const fs::path& a, const fs::path& b) { return a.native() > b.native(); });
+  return out;
+}
+
+Status rename_no_clobber(const fs::path& from, const fs::path& to) {
   // A rename over an existing file would delete it: a set-aside name is never reused.
-  if (fs::exists(fs::symlink_status(to, ec))) return core_error_io("file exists: " + to.string());
+  if (exists_here(to)) return core_error_io("file exists: " + to.string());
+  std::error_code ec;
   fs::rename(from, to, ec);
   if (ec) return core_error_io(ec.message() + ": " + from.string());
+  return {};
+}
+
+bool no_hard_links_here(int err) {
+  return err == EPERM || err == EXDEV || err == ENOTSUP || err == EOPNOTSUPP || err == EMLINK || err == ENOSYS;
+}
+
+// Gives the library and its journal files their set-aside names as hard links, then drops the
+// library's own names, library first. Until then the library is whole where it was; after it
+// the set-aside copy is complete, so no crash in between strands the log.
+Status set_aside_together(const fs::path& library_path, const fs::path& set_aside) {
+  for (const char* part : kLibraryParts) {
+    const fs::path from = path_plus(library_path, part), to = path_plus(set_aside, part);
+    if (exists_here(from) && exists_here(to) && !same_file(from, to))
+      return core_error_io("file exists: " + to.string());
+  }
+  bool linked = true;
+  for (const char* part : kLibraryParts) {
+    const fs::path from = path_plus(library_path, part), to = path_plus(set_aside, part);
+    if (!exists_here(from) || same_file(from, to)) continue;
+    if (::link(from.c_str(), to.c_str()) == 0) continue;
+    if (*part == '\0' && no_hard_links_here(errno)) {
+      linked = false;
+      break;
+    }
+    return errno_error("cannot set aside", from);
+  }
+  if (!linked) {
+    // Without hard links: renames, library first; an open puts a log left behind beside it.
+    for (const char* part : kLibraryParts) {
+      const fs::path from = path_plus(library_path, part);
+      if (exists_here(from)) ORV_TRY(rename_no_clobber(from, path_plus(set_aside, part)));
+    }
+    sync_folder(folder_of(library_path));
+    return {};
+  }
+  sync_folder(folder_of(library_path));
+  for (const char* part : kLibraryParts) {
+    const fs::path from = path_plus(library_path, part);
+    if (::unlink(from.c_str()) != 0 && errno != ENOENT) return errno_error("cannot set aside", from);
+  }
+  sync_folder(folder_of(library_path));
   return {};
 }
 
@@ -40,16 +135,45 @@ bool reads_as_database(const fs::path& path) {
   return found.ok();
 }
 
-Status copy_with_times(const fs::path& from, const fs::path& to) {
-  std::error_code ec;
-  if (!fs::copy_file(from, to, fs::copy_options::none, ec) || ec)
-    return core_error_io((ec ? ec.message() : std::string("copy failed")) + ": " + to.string());
+// Content, permission bits and times of `from` into the open work file.
+Status copy_into(const fs::path& from, int to_fd) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno_error("cannot read", from);
   struct stat st {};
-  if (::stat(from.c_str(), &st) != 0) return core_error_io("cannot read the times of " + from.string());
-  ::chmod(to.c_str(), st.st_mode & 07777);
+  std::vector<char> buf(1 << 20);
+  Status out;
+  if (::fstat(in, &st) != 0) out = errno_error("cannot read", from);
+  while (out.ok()) {
+    const ssize_t n = ::read(in, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) out = errno_error("cannot read", from);
+    if (n <= 0) break;
+    for (ssize_t done = 0; done < n && out.ok();) {
+      const ssize_t w = ::write(to_fd, buf.data() + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) out = errno_error("cannot write a copy of", from);
+      else done += w;
+    }
+  }
+  ::close(in);
+  if (!out.ok()) return out;
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  if (::utimensat(AT_FDCWD, to.c_str(), times, 0) != 0) return core_error_io("cannot set the times of " + to.string());
+  if (::fchmod(to_fd, st.st_mode & 07777) != 0 || ::futimens(to_fd, times) != 0)
+    return errno_error("cannot set the times of a copy of", from);
   return {};
+}
+
+// Copies the newest healthy snapshot to a work file and renames it into the library's place,
+// so the library path never holds half a copy.
+Result<std::optional<fs::path>> restore_newest_snapshot(const fs::path& library_path) {
+  for (const fs::path& snapshot : safety_list_snapshots(library_path)) {
+    if (!is_library_snapshot(snapshot)) continue;
+    ORV_ASSIGN(LockedWorkFile work, LockedWorkFile::create(path_plus(library_path, kRestoreSuffix)));
+    ORV_TRY(copy_into(snapshot, work.fd()));
+    ORV_TRY(work.commit_to(library_path));
+    return std::optional<fs::path>(snapshot);
+  }
+  return std::optional<fs::path>();
 }
 
 }  // namespace
@@ -92,19 +216,11 @@ std::string safety_date_text(const AwareTime& now, std::string_view unit) {
 
 Result<RecoverOutcome> safety_recover(const fs::path& library_path, const AwareTime& now) {
   if (!library_path.has_filename()) return core_error_bad_arguments("path has no file name");
+  ORV_TRY(safety_check_library_file(library_path));
   RecoverOutcome out;
   out.set_aside = library_path.parent_path() /
                   (library_path.filename().string() + ".damaged-" + safety_date_text(now, "second"));
-  ORV_TRY(rename_no_clobber(library_path, out.set_aside));
-  for (const char* suffix : {"-wal", "-shm"}) {
-    fs::path journal = library_path;
-    journal += suffix;
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(journal, ec))) continue;
-    fs::path moved = out.set_aside;
-    moved += suffix;
-    ORV_TRY(rename_no_clobber(journal, moved));
-  }
+  ORV_TRY(set_aside_together(library_path, out.set_aside));
   // A file SQLite cannot read is only wiped: opening it for the scrub could drop its journal.
   bool scrubbed = false;
   if (reads_as_database(out.set_aside)) {
@@ -112,14 +228,42 @@ Result<RecoverOutcome> safety_recover(const fs::path& library_path, const AwareT
     scrubbed = done.ok();
   }
   if (!scrubbed) safety_wipe_urls_in_files(out.set_aside);
-
-  for (const fs::path& snapshot : safety_list_snapshots(library_path)) {
-    if (!is_library_snapshot(snapshot)) continue;
-    ORV_TRY(copy_with_times(snapshot, library_path));
-    out.restored_from = snapshot;
-    break;
-  }
+  ORV_ASSIGN(out.restored_from, restore_newest_snapshot(library_path));
   return out;
+}
+
+Status safety_finish_interrupted_recovery(const fs::path& library_path) {
+  if (!library_path.has_filename()) return {};
+  (void)remove_abandoned_work_file(path_plus(library_path, kRestoreSuffix));
+  const std::vector<fs::path> copies = set_aside_copies(library_path);
+  if (has_content(library_path)) {
+    // The set-aside stopped before the library's own name went: the library is whole.
+    for (const fs::path& copy : copies)
+      for (const char* part : kLibraryParts)
+        if (same_file(path_plus(library_path, part), path_plus(copy, part))) ::unlink(path_plus(copy, part).c_str());
+    return {};
+  }
+  for (const char* part : {"-wal", "-shm"}) {
+    const fs::path orphan = path_plus(library_path, part);
+    if (!exists_here(orphan)) continue;
+    const bool linked = std::any_of(copies.begin(), copies.end(),
+                                    [&](const fs::path& copy) { return same_file(orphan, path_plus(copy, part)); });
+    // The index file only mirrors its log, and an empty log holds nothing.
+    if (linked || std::string_view(part) == "-shm" || !has_content(orphan)) {
+      if (::unlink(orphan.c_str()) != 0 && errno != ENOENT) return errno_error("cannot remove", orphan);
+      continue;
+    }
+    if (!copies.empty() && !exists_here(path_plus(copies.front(), part))) {
+      ORV_TRY(rename_no_clobber(orphan, path_plus(copies.front(), part)));
+      continue;
+    }
+    return core_error_io("a write-ahead log without its library is in the way: " + orphan.string());
+  }
+  if (copies.empty()) return {};
+  // A recovery stopped before a snapshot was back in the library's place.
+  ORV_ASSIGN(auto restored, restore_newest_snapshot(library_path));
+  (void)restored;
+  return {};
 }
 
 }  // namespace orvane

@@ -20,6 +20,16 @@ struct RecoverOutcome {
   fs::path set_aside;
   std::optional<fs::path> restored_from;
 };
+// Refuses a file that is not a library (a value error). The library and its journal files
+// are set aside together: until the library's own name is gone nothing is lost, and after
+// that an open finishes the recovery (safety_finish_interrupted_recovery).
 Result<RecoverOutcome> safety_recover(const fs::path& library_path, const AwareTime& now);
+
+// Run before a library is opened. With the library in place it drops the names of a set-aside
+// that was never finished; with the library missing or empty it moves an orphaned write-ahead
+// log to its set-aside copy and restores the newest healthy snapshot, as the interrupted
+// recovery would have. A log that belongs to no set-aside copy is an I/O error: no new library
+// is made over it.
+Status safety_finish_interrupted_recovery(const fs::path& library_path);
 
 }  // namespace orvane

@@ -6,6 +6,7 @@
 #include "core/base/args.h"
 #include "core/base/json_values.h"
 #include "core/rules/time_args.h"
+#include "core/safety/locked_work_file.h"
 #include "core/safety/safety.h"
 #include "core/rules/timeutil.h"
 
@@ -53,15 +54,14 @@ Result<Json> safety_daily_snapshot(Library& lib, const Json& args) {
   if (!fs::exists(fs::symlink_status(snapshot, ec))) {
     fs::path partial = snapshot;
     partial += ".partial";
-    // A failed copy leaves the work file for the next call to remove.
-    ORV_TRY(sql_backup_into(lib.conn, partial.string(), -1));
-    if (auto scrubbed = safety_scrub_copy(partial); !scrubbed.ok()) {
-      fs::remove(partial, ec);
-      return std::move(scrubbed).error();
+    // Locked while written, so an open in another process leaves it alone; removed on failure.
+    ORV_ASSIGN(LockedWorkFile work, LockedWorkFile::create(partial));
+    // Another process may have finished today's snapshot while we waited for the lock.
+    if (!fs::exists(fs::symlink_status(snapshot, ec))) {
+      ORV_TRY(safety_write_scrubbed_copy(lib.conn, work.path()));
+      ORV_TRY(work.commit_to(snapshot));
+      result = json_path_text(snapshot.string());
     }
-    fs::rename(partial, snapshot, ec);
-    if (ec) return core_error_io(ec.message());
-    result = json_path_text(snapshot.string());
   }
   prune_snapshots(lib.path, keep);
   return result;

@@ -3,7 +3,9 @@
 #include "core/base/text_trim.h"
 #include "core/store/lib_commands.h"
 #include "core/store/meta.h"
+#include "core/safety/locked_work_file.h"
 #include "core/safety/safety.h"
+#include "core/safety/safety_recover.h"
 #include "core/store/schema.h"
 #include "core/store/store_genres.h"
 #include "core/store/undo.h"
@@ -49,7 +51,9 @@ std::vector<fs::path> old_copy_candidates(const fs::path& library_path) {
   fs::directory_iterator it(folder, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
     const std::string entry = it->path().filename().string();
-    bool damaged = entry.starts_with(name + ".damaged-") && !entry.ends_with("-wal") && !entry.ends_with("-shm");
+    // Journal and work files beside a copy are no copies themselves.
+    bool damaged = entry.starts_with(name + ".damaged-") && !entry.ends_with("-wal") && !entry.ends_with("-shm") &&
+                   !entry.ends_with("-journal") && !entry.ends_with(".partial");
     bool pre_upgrade = entry.starts_with(name + ".pre-") && entry.ends_with(".bak");
     if (damaged || pre_upgrade) candidates.push_back(it->path());
   }
@@ -71,11 +75,27 @@ CopyState probe_copy(const fs::path& candidate) {
   return (*address || *cache || *free_pages > 0) ? CopyState::NeedsScrub : CopyState::Clean;
 }
 
+// A rollback journal left beside a copy by a cleaning that was cut short. Once we hold the
+// copy exclusively, SQLite has rolled back a journal that mattered, so one still there is stale
+// (and may hold pages from before the cleaning).
+void drop_stale_journal(const fs::path& candidate) {
+  fs::path journal = candidate;
+  journal += "-journal";
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(journal, ec))) return;
+  auto conn = Connection::open_library_file(candidate.string(), /*create=*/false);
+  if (!conn.ok() || !conn->exec("BEGIN EXCLUSIVE").ok()) return;
+  fs::remove(journal, ec);
+  (void)conn->exec("COMMIT");
+}
+
 }  // namespace
 
 void library_scrub_old_copies(const fs::path& library_path) {
   for (const auto& candidate : old_copy_candidates(library_path)) {
     const bool damaged = candidate.filename().string().find(".damaged-") != std::string::npos;
+    // The work file of a cleaning that was cut short.
+    (void)remove_abandoned_work_file(path_plus(candidate, ".partial"));
     switch (probe_copy(candidate)) {
       case CopyState::Clean: break;
       case CopyState::Unreadable:
@@ -85,12 +105,15 @@ void library_scrub_old_copies(const fs::path& library_path) {
         if (!safety_scrub_copy(candidate).ok() && damaged) safety_wipe_urls_in_files(candidate);
         break;
     }
+    drop_stale_journal(candidate);
   }
 }
 
 Result<std::unique_ptr<Library>> library_open(const fs::path& path, std::string app_version) {
   // The version names the upgrade copy's file, where a NUL would end the name.
   app_version = text_strip_nul(app_version);
+  // A recovery cut short is finished rather than a fresh library made in its place.
+  ORV_TRY(safety_finish_interrupted_recovery(path));
   const bool existed = file_has_content(path);
   ORV_ASSIGN(Connection conn, Connection::open_library_file(path.string()));
   // Before anything that could write: a newer file is left exactly as it is.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/safety/locked_work_file.h"
 #include "store_test_support.h"
 
 namespace orvane {
@@ -88,12 +89,34 @@ TEST_F(DailySnapshot, KeepPrunesTheOldest) {
   }
 }
 
-TEST_F(DailySnapshot, ShortestSnapshotNameIsListed) {
+TEST_F(DailySnapshot, PruningTouchesOnlyDatedSnapshots) {
   add_task("A");
   fs::create_directories(backups());
-  touch("velora-.db");
+  for (const char* name : {"velora-.db", "velora-0.db", "velora-notes.db", "velora-2026-02-30.db"}) touch(name);
   snapshot({{"now", "2026-03-06T09:00:00+01:00"}, {"keep", 1}});
-  EXPECT_EQ(names(), std::vector<std::string>{"velora-2026-03-06.db"});  // "velora-.db" sorts after it and went
+  EXPECT_EQ(names(), (std::vector<std::string>{"velora-.db", "velora-0.db", "velora-2026-02-30.db",
+                                               "velora-2026-03-06.db", "velora-notes.db"}));
+}
+
+TEST_F(DailySnapshot, LeavesNoSideFileAndLeavesAnotherWritersPartialAlone) {
+  add_task("A");
+  fs::create_directories(backups());
+  const fs::path other = backups() / "velora-2026-03-05.db.partial";
+  {
+    // A live writer of another day's snapshot holds its work file locked.
+    auto held = LockedWorkFile::create(other);
+    ASSERT_TRUE(held.ok());
+    touch("velora-2026-03-01.db.partial-journal");
+    EXPECT_TRUE(snapshot({{"now", "2026-03-06T09:00:00+01:00"}}).is_string());
+    EXPECT_EQ(names(), (std::vector<std::string>{"velora-2026-03-05.db.partial", "velora-2026-03-06.db"}));
+  }
+  // Its writer gone, the next call sweeps it.
+  snapshot({{"now", "2026-03-06T10:00:00+01:00"}});
+  EXPECT_EQ(names(), std::vector<std::string>{"velora-2026-03-06.db"});
+  auto copy = Connection::open_library_file((backups() / "velora-2026-03-06.db").string(), false);
+  ASSERT_TRUE(copy.ok());
+  EXPECT_EQ(query_text(*copy, "PRAGMA journal_mode"), "delete");
+  EXPECT_EQ(query_int(*copy, "PRAGMA freelist_count"), 0);
 }
 
 TEST_F(DailySnapshot, FolderThatCannotBeMadeIsAnIoError) {

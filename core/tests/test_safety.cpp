@@ -87,12 +87,15 @@ TEST(SafetySnapshots, ListsOnlySnapshotNamesNewestFirst) {
   EXPECT_TRUE(safety_list_snapshots(lib).empty());  // no backups folder yet
   const fs::path dir = tmp / "backups";
   fs::create_directory(dir);
+  // Only a real date counts: a person's velora-notes.db must never be restored or pruned.
   for (const char* name : {"velora-2025-03-01.db", "velora-2025-03-03.db", "velora-2025-03-02.db.partial",
                            "notes.txt", "velora-2025-03-02.db-wal", "Velora-2025-03-09.db", "velora-.db",
-                           "velora-\xff.db", "velora-\xc3\xa9.db", "xvelora-2025-03-09.db"})
+                           "velora-\xff.db", "velora-\xc3\xa9.db", "xvelora-2025-03-09.db", "velora-notes.db",
+                           "velora-0.db", "velora-2025-02-29.db", "velora-2025-13-01.db", "velora-2025-3-01.db",
+                           "velora-2025-03-1x.db", "velora-0000-01-01.db", "velora-2024-02-29.db"})
     write_file(dir / name, "x");
-  const std::vector<fs::path> expected = {dir / "velora-\xc3\xa9.db", dir / "velora-2025-03-03.db",
-                                          dir / "velora-2025-03-01.db", dir / "velora-.db"};
+  const std::vector<fs::path> expected = {dir / "velora-2025-03-03.db", dir / "velora-2025-03-01.db",
+                                          dir / "velora-2024-02-29.db"};
   EXPECT_EQ(safety_list_snapshots(lib), expected);
 }
 
@@ -106,7 +109,10 @@ TEST(SafetySnapshots, RemovesOnlyPartialSnapshots) {
                            "other.partial", "velora-2025-03-02.db.partial.txt", "notes.txt"})
     write_file(dir / name, "x");
   fs::create_directory(dir / "velora-folder.partial");
-  EXPECT_EQ(safety_remove_partial_snapshots(lib), 2);
+  // Side files of a partial snapshot go with it, and also when only they are left.
+  for (const char* name : {"velora-x.partial-journal", "velora-y.partial-wal", "velora-y.partial-shm"})
+    write_file(dir / name, "x");
+  EXPECT_EQ(safety_remove_partial_snapshots(lib), 5);
   std::set<std::string> left;
   for (const auto& e : fs::directory_iterator(dir)) left.insert(e.path().filename().string());
   const std::set<std::string> expected = {"velora-2025-03-01.db", "other.partial", "velora-2025-03-02.db.partial.txt",

@@ -6,6 +6,7 @@
 #include "core/commands/command_frame.h"
 #include "core_fixture.h"
 #include "core/safety/safety_recover.h"
+#include "core/store/library.h"
 #include "test_support.h"
 
 namespace orvane {
@@ -60,7 +61,8 @@ TEST(SafetyRecover, RestoresTheNewestValidSnapshotAndSetsTheDamagedFileAside) {
   make_library(backups / "velora-2025-03-01.db", "older");
   make_library(backups / "velora-2025-03-02.db", "newest good");
   write_file(backups / "velora-2025-03-03.db", "not a database at all, padded out to look real");
-  write_file(library, std::string("damaged\0garbage ", 16) + kAddress + " more");
+  // A SQLite file whose schema page is ruined: still set aside and wiped.
+  write_file(library, std::string("SQLite format 3\0", 16) + std::string(4080, '\x5a') + kAddress + " more");
   write_file(dir / "library.db-wal", std::string("wal ") + kAddress);
 
   Json out = pure("safety.recover", {{"path", library.string()}, {"now", "2025-03-04T09:05:07+01:00"}});
@@ -93,15 +95,95 @@ TEST(SafetyRecover, NoHealthySnapshotLeavesNoLibraryAndNeverOverwrites) {
   EXPECT_EQ(read_file(aside).find("https://"), std::string::npos);  // scrubbed as a database
 
   // A second recovery in the same second finds the set-aside name taken and deletes nothing.
-  write_file(library, "second damaged file");
+  make_library(library, "second damaged library");
+  const std::string second = read_file(library);
   auto again = lib_call_pure("safety.recover", json_write({{"path", library.string()}, {"now", "2025-03-06T00:00:00+00:00"}}));
   EXPECT_FALSE(again.ok());
-  EXPECT_EQ(read_file(library), "second damaged file");
+  EXPECT_EQ(read_file(library), second);
   EXPECT_TRUE(fs::exists(aside));
 
   auto root = lib_call_pure("safety.recover", json_write({{"path", "/"}}));
   ASSERT_FALSE(root.ok());
   EXPECT_EQ(root.error().text, "path has no file name");
+}
+
+TEST(SafetyRefusals, RecoverAndScrubActOnlyOnLibraryCopies) {
+  TempDir dir;
+  make_library(dir / "library.db", "live");
+  fs::create_directories(dir / "backups");
+  fs::copy_file(dir / "library.db", dir / "backups" / "velora-2025-03-01.db");
+  fs::copy_file(dir / "library.db", dir / "library.db.damaged-20250301-000000");
+  write_file(dir / "notes.txt", std::string("plain text with ") + kAddress);
+  // A SQLite file of someone else's, with a feeds table of its own.
+  exec_sql(dir / "other.db", std::string("CREATE TABLE feeds (url TEXT); CREATE TABLE meta (key, value);"
+                                         "INSERT INTO feeds VALUES ('") + kAddress + "')");
+  fs::copy_file(dir / "other.db", dir / "backups" / "velora-2025-03-02.db");
+  struct Case {
+    const char* method;
+    std::string path;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"safety.recover", "notes.txt", true},
+      {"safety.recover", "other.db", true},
+      {"safety.scrub_copy", "notes.txt", true},
+      {"safety.scrub_copy", "library.db", true},  // the live library itself
+      {"safety.scrub_copy", "other.db", true},
+      {"safety.scrub_copy", "backups/velora-2025-03-02.db", true},  // the right name, no library
+      {"safety.scrub_copy", "backups/velora-2025-03-01.db", false},
+      {"safety.scrub_copy", "library.db.damaged-20250301-000000", false},
+  };
+  for (const Case& c : cases) {
+    const fs::path path = dir / c.path;
+    const std::string before = read_file(path);
+    auto out = lib_call_pure(c.method, json_write({{"path", path.string()}}));
+    if (c.refused) {
+      ASSERT_FALSE(out.ok()) << c.method << " " << c.path;
+      EXPECT_EQ(out.error().kind, ErrorKind::Value) << c.path;
+      EXPECT_NE(out.error().text.find(path.string()), std::string::npos) << out.error().text;
+      EXPECT_EQ(read_file(path), before) << c.path;
+    } else {
+      ASSERT_TRUE(out.ok()) << c.path << ": " << out.error().display();
+      EXPECT_EQ(*out, "true") << c.path;
+      EXPECT_EQ(read_file(path).find(kAddress), std::string::npos) << c.path;
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir / "notes.txt.damaged-20250304-090507"));
+}
+
+// The next open finishes a recovery that stopped after the library was set aside.
+TEST(SafetyRecoverAtOpen, RestoresTheSnapshotInsteadOfStartingFresh) {
+  TempDir dir;
+  const fs::path library = dir / "library.db";
+  fs::create_directories(dir / "backups");
+  make_library(dir / "backups" / "velora-2025-03-01.db", "from the snapshot");
+  make_library(library, "damaged");
+  fs::rename(library, dir / "library.db.damaged-20250304-090507");
+  write_file(library, "");  // an empty copy target left by an older recovery
+  write_file(dir / "library.db.restoring", "half a copy");
+
+  auto lib = open_library(library);
+  ASSERT_TRUE(lib);
+  EXPECT_EQ(query_text(lib->conn, "SELECT title FROM tasks WHERE id = 't'"), "from the snapshot");
+  EXPECT_FALSE(fs::exists(dir / "library.db.restoring"));
+  EXPECT_TRUE(fs::exists(dir / "library.db.damaged-20250304-090507"));
+}
+
+TEST(SafetyRecoverAtOpen, AnOrphanedLogGoesToItsSetAsideCopyOrStopsTheOpen) {
+  TempDir dir;
+  const fs::path library = dir / "library.db";
+  write_file(dir / "library.db-wal", "a log whose library is gone");
+  auto refused = library_open(library, "1.7.6");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().kind, ErrorKind::Io);
+  EXPECT_FALSE(fs::exists(library));
+  EXPECT_EQ(read_file(dir / "library.db-wal"), "a log whose library is gone");
+
+  // Set aside by renames, stopped before the log moved: the log joins its copy.
+  write_file(dir / "library.db.damaged-20250304-090507", "the damaged library");
+  ASSERT_TRUE(safety_finish_interrupted_recovery(library).ok());
+  EXPECT_FALSE(fs::exists(dir / "library.db-wal"));
+  EXPECT_EQ(read_file(dir / "library.db.damaged-20250304-090507-wal"), "a log whose library is gone");
 }
 
 TEST(SafetySnapshot, DailySnapshotKeepsNoAddress) {

@@ -1,0 +1,244 @@
+// What a crash at any file-changing step of a snapshot or a recovery leaves behind, and
+// snapshots taken while another process keeps opening the library.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/safety/safety.h"
+#include "core/store/library.h"
+#include "test_support.h"
+
+extern char** environ;
+
+namespace orvane {
+namespace {
+
+using orvane::testing::read_file;
+using orvane::testing::TempDir;
+namespace fs = std::filesystem;
+
+constexpr int kTasks = 12;          // committed in the library, the last ones only in its log
+constexpr int kSnapshotTasks = 5;   // in the older snapshot the recovery restores
+constexpr const char* kToken = "TOKEN-5ec2e7a1";  // part of the feed address the helper stores
+constexpr const char* kSetAside = "lib.db.damaged-20300103-080000";
+constexpr const char* kKinds[] = {"rename", "link", "unlink", "write", "fsync", "ftruncate"};
+constexpr int kPointsPerKind = 64;  // every point today; a spread of them should the counts grow
+
+struct Exit {
+  bool killed = false;
+  int code = -1;
+};
+
+std::vector<std::string> helper_env(const std::vector<std::string>& extra) {
+  std::vector<std::string> env;
+  bool asan = false;
+  for (char** e = environ; *e; ++e) {
+    std::string v = *e;
+    // The preloaded shim comes before the sanitizer's runtime, which it does not instrument.
+    if (v.starts_with("ASAN_OPTIONS=")) {
+      v += ":verify_asan_link_order=0";
+      asan = true;
+    }
+    env.push_back(std::move(v));
+  }
+  if (!asan) env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+  env.insert(env.end(), extra.begin(), extra.end());
+  return env;
+}
+
+pid_t spawn_helper(const std::vector<std::string>& args, const std::vector<std::string>& extra_env = {}) {
+  std::vector<std::string> argv_s = {ORVANE_SAFETY_CHILD};
+  argv_s.insert(argv_s.end(), args.begin(), args.end());
+  const std::vector<std::string> env_s = helper_env(extra_env);
+  std::vector<char*> argv, envp;
+  for (const auto& a : argv_s) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const auto& e : env_s) envp.push_back(const_cast<char*>(e.c_str()));
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  EXPECT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+  return pid;
+}
+
+Exit wait_helper(pid_t pid) {
+  int status = 0;
+  Exit out;
+  if (pid <= 0 || waitpid(pid, &status, 0) != pid) return out;
+  out.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  out.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+Exit run_helper(const std::vector<std::string>& args, const std::vector<std::string>& extra_env = {}) {
+  return wait_helper(spawn_helper(args, extra_env));
+}
+
+std::vector<std::string> shim(const std::vector<std::string>& vars) {
+  std::vector<std::string> env = {std::string("LD_PRELOAD=") + ORVANE_KILL_SHIM};
+  env.insert(env.end(), vars.begin(), vars.end());
+  return env;
+}
+
+// A crashed application's library (newest rows only in its log) with a feed address, and an
+// older snapshot of it.
+void prepare(const fs::path& dir) {
+  const Exit made = run_helper({"prepare", (dir / "lib.db").string(), std::to_string(kTasks),
+                                std::to_string(kSnapshotTasks)});
+  ASSERT_TRUE(made.killed) << "prepare exited " << made.code;
+  ASSERT_TRUE(fs::exists(dir / "lib.db-wal"));
+}
+
+std::int64_t task_count(const fs::path& db) {
+  auto conn = Connection::open(db.string(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+  if (!conn.ok()) return -1;
+  auto n = conn->query_int("SELECT count(*) FROM tasks");
+  return n.ok() ? *n : -1;
+}
+
+std::map<std::string, int> call_counts(const fs::path& fixture, const std::vector<std::string>& op, const TempDir& tmp) {
+  const fs::path dir = tmp / "count";
+  fs::copy(fixture, dir, fs::copy_options::recursive);
+  const fs::path report = tmp / "counts.txt";
+  std::vector<std::string> args = op;
+  args.insert(args.begin() + 1, (dir / "lib.db").string());
+  const Exit done = run_helper(args, shim({"ORVANE_KILL_COUNTS=" + report.string()}));
+  EXPECT_EQ(done.code, 0);
+  std::map<std::string, int> counts;
+  std::ifstream in(report);
+  std::string kind;
+  int n = 0;
+  while (in >> kind >> n) counts[kind] = n;
+  return counts;
+}
+
+std::vector<int> points_of(int count) {
+  std::vector<int> out;
+  if (count <= kPointsPerKind) {
+    for (int i = 1; i <= count; ++i) out.push_back(i);
+    return out;
+  }
+  for (int i = 0; i < kPointsPerKind; ++i) out.push_back(1 + (count - 1) * i / (kPointsPerKind - 1));
+  return out;
+}
+
+struct Figures {
+  int points = 0;
+  int rows_lost = 0;
+  int side_files = 0;
+  int token_files = 0;
+  int failed_opens = 0;
+  std::vector<std::string> notes;
+};
+
+// After a kill: open the library as the next start would, close it, and look at every file.
+void inspect(const fs::path& dir, bool recovery, const std::string& where, Figures& fig) {
+  std::int64_t in_library = -1;
+  {
+    auto lib = library_open(dir / "lib.db", "1.7.6");
+    if (!lib.ok()) {
+      ++fig.failed_opens;
+      fig.notes.push_back(where + ": open failed: " + lib.error().display());
+      return;
+    }
+    auto n = (*lib)->conn.query_int("SELECT count(*) FROM tasks");
+    in_library = n.ok() ? *n : -1;
+  }
+  const bool set_aside = fs::exists(dir / kSetAside);
+  // Every committed row is in the library, or (once it was set aside) in the set-aside copy
+  // while the library holds the restored snapshot.
+  const std::int64_t kept = set_aside ? task_count(dir / kSetAside) : in_library;
+  if (kept < kTasks) {
+    fig.rows_lost += static_cast<int>(kTasks - std::max<std::int64_t>(kept, 0));
+    fig.notes.push_back(where + ": rows lost");
+  }
+  if (set_aside && in_library != kSnapshotTasks) fig.notes.push_back(where + ": the snapshot was not restored");
+  if (!recovery && set_aside) fig.notes.push_back(where + ": a snapshot set the library aside");
+
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    const bool in_backups = entry.path().parent_path().filename() == "backups";
+    const bool expected = in_backups ? safety_is_snapshot_name(name)
+                                     : (name == "lib.db" || name == "backups" || name == kSetAside);
+    if (!expected) {
+      ++fig.side_files;
+      fig.notes.push_back(where + ": side file " + name);
+    }
+    if ((in_backups || name == kSetAside) && entry.is_regular_file() &&
+        read_file(entry.path()).find(kToken) != std::string::npos) {
+      ++fig.token_files;
+      fig.notes.push_back(where + ": token in " + name);
+    }
+    if (in_backups && safety_is_snapshot_name(name)) {
+      const std::int64_t n = task_count(entry.path());
+      if (n != kTasks && n != kSnapshotTasks) fig.notes.push_back(where + ": broken snapshot " + name);
+    }
+  }
+}
+
+Figures kill_everywhere(const std::vector<std::string>& op, bool recovery) {
+  TempDir tmp;
+  const fs::path fixture = tmp / "fixture";
+  fs::create_directories(fixture);
+  prepare(fixture);
+  Figures fig;
+  const auto counts = call_counts(fixture, op, tmp);
+  for (const char* kind : kKinds) {
+    const auto found = counts.find(kind);
+    for (int at : points_of(found == counts.end() ? 0 : found->second)) {
+      const std::string where = std::string(kind) + " #" + std::to_string(at);
+      const fs::path dir = tmp / ("run-" + std::string(kind) + "-" + std::to_string(at));
+      fs::copy(fixture, dir, fs::copy_options::recursive);
+      std::vector<std::string> args = op;
+      args.insert(args.begin() + 1, (dir / "lib.db").string());
+      const Exit run = run_helper(args, shim({std::string("ORVANE_KILL_KIND=") + kind,
+                                              "ORVANE_KILL_AT=" + std::to_string(at)}));
+      if (!run.killed && run.code != 0) fig.notes.push_back(where + ": the helper failed");
+      ++fig.points;
+      inspect(dir, recovery, where, fig);
+      fs::remove_all(dir);
+    }
+  }
+  return fig;
+}
+
+void report(const char* what, const Figures& fig) {
+  std::cout << what << ": " << fig.points << " kill points, " << fig.rows_lost << " rows lost, " << fig.side_files
+            << " side files left, " << fig.token_files << " files with the token, " << fig.failed_opens
+            << " failed opens\n";
+  for (const auto& note : fig.notes) ADD_FAILURE() << note;
+  EXPECT_GT(fig.points, 20);
+  EXPECT_EQ(fig.rows_lost, 0);
+  EXPECT_EQ(fig.side_files, 0);
+  EXPECT_EQ(fig.token_files, 0);
+  EXPECT_EQ(fig.failed_opens, 0);
+}
+
+TEST(SafetyCrash, SnapshotKilledAtAnyStep) {
+  report("snapshot", kill_everywhere({"snapshot", "2030-01-02T09:00:00+00:00"}, false));
+}
+
+TEST(SafetyCrash, RecoveryKilledAtAnyStep) {
+  report("recovery", kill_everywhere({"recover", "2030-01-03T08:00:00+00:00"}, true));
+}
+
+TEST(SafetyCrash, SnapshotsSucceedWhileAnotherProcessOpensTheLibrary) {
+  TempDir tmp;
+  prepare(tmp.path());
+  const std::string lib = (tmp / "lib.db").string();
+  const pid_t snapshots = spawn_helper({"snapshot-loop", lib, "12"});
+  const pid_t opens = spawn_helper({"open-loop", lib, "40"});
+  EXPECT_EQ(wait_helper(snapshots).code, 0);
+  EXPECT_EQ(wait_helper(opens).code, 0);
+  EXPECT_EQ(safety_list_snapshots(lib).size(), 13u);  // the prepared one and twelve new
+}
+
+}  // namespace
+}  // namespace orvane
