@@ -1,0 +1,7 @@
+# The look's motion and containers: animation primitives and overlays, the glass card, and the
+# completion and deletion motion of tasks.
+set(ORVANE_APP_LOOK_SOURCES
+  look/anim.cpp look/anim.h
+  look/anim_overlays.cpp look/anim_overlays.h
+  look/glass_card.cpp look/glass_card.h
+  look/task_motion.cpp look/task_motion.h)
