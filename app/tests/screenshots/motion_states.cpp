@@ -62,14 +62,35 @@ QWidget* glass_cards(bool tahoe) {
   return w;
 }
 
+// The round tick just turned on, as a task card shows it.
+class Tick : public QWidget {
+ public:
+  explicit Tick(QWidget* parent) : QWidget(parent) { resize(22, 22); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(glass_paint::_parse_color(theme::current_tokens().success));
+    p.drawEllipse(QRectF(1, 1, 20, 20));
+    p.setPen(QPen(QColor(theme::current_tokens().bg), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(6.5, 11.5), QPointF(9.5, 14.5), QPointF(15.5, 7.5)}));
+  }
+};
+
 QWidget* burst_half_way() {
   const theme::ThemeTokens& t = theme::current_tokens();
   auto* w = new Backdrop;
-  w->resize(420, 200);
-  card(w, QRect(20, 50, 380, 100), QStringLiteral("      Write the weekly report"),
-       QStringLiteral("      ticked: the burst half-way"), {.radius = 20.0});
+  w->resize(440, 200);
+  card(w, QRect(20, 50, 400, 100), QStringLiteral("Write the weekly report"), QStringLiteral("ticked: the burst half-way"),
+       {.margins = QMargins(72, 24, 18, 16), .radius = 20.0});
+  auto* tick = new Tick(w);
+  tick->move(49, 89);
+  const QPoint centre = tick->geometry().center();
   auto* burst = new anim::Burst(w, glass_paint::_parse_color(t.success));
-  burst->setGeometry(52 - anim::Burst::SIDE / 2, 82 - anim::Burst::SIDE / 2, anim::Burst::SIDE, anim::Burst::SIDE);
+  burst->setGeometry(centre.x() - anim::Burst::SIDE / 2, centre.y() - anim::Burst::SIDE / 2, anim::Burst::SIDE,
+                     anim::Burst::SIDE);
   burst->set_progress(0.5);
   burst->raise();
   return w;
