@@ -50,6 +50,7 @@ QWidget* TaskMotion::host() const {
 }
 
 void TaskMotion::toggle(const std::string& task_id, bool checked) {
+  if (!store_) return;
   if (!checked) {
     completing_.erase(task_id);
     store_->toggle_complete(task_id, false);
