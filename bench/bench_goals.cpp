@@ -359,7 +359,8 @@ void BM_Tasks(benchmark::State& state) {
   OpenLibrary lib(static_cast<int>(state.range(0)));
   const std::string key = "tasks " + std::to_string(state.range(0));
   for (auto _ : state) timed(key, [&] { benchmark::DoNotOptimize(lib.core.call_text("tasks", tasks_args())); });
-  state.counters["listing_MB"] = static_cast<double>(lib.core.call_text("tasks", tasks_args()).result.view().size()) / 1e6;
+  const std::size_t bytes = lib.core.call_text("tasks", tasks_args()).result.view().size();
+  state.counters["listing_MB"] = static_cast<double>(bytes) / 1e6;
 }
 BENCHMARK(BM_Tasks)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

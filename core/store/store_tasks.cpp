@@ -175,7 +175,8 @@ template <class Visit>
 Status visit_tasks(Connection& conn, std::string_view task_filter, std::string_view order,
                    const std::vector<SqlValue>& params, const AwareTime& now, Visit&& visit) {
   ORV_ASSIGN(auto counts, strike_counts(conn, task_filter, params));
-  ORV_ASSIGN(CachedStatement st_lease, conn.cached(std::string(kTaskSelect) + std::string(task_filter) + std::string(order)));
+  ORV_ASSIGN(CachedStatement st_lease,
+             conn.cached(std::string(kTaskSelect) + std::string(task_filter) + std::string(order)));
   Statement& st = *st_lease;
   ORV_TRY(st.bind_all(params));
   const TaskColumns columns(st);

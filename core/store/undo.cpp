@@ -257,7 +257,8 @@ Status undo_step_begin(Library& lib, std::string label) {
   UndoOpenStep open;
   open.label = std::move(label);
   for (std::size_t i = 0; i < kUndoTables.size(); ++i) {
-    ORV_ASSIGN(CachedStatement st_lease, lib.conn.cached("SELECT * FROM " + std::string(kUndoTables[i]) + " LIMIT 0"));
+    ORV_ASSIGN(CachedStatement st_lease,
+               lib.conn.cached("SELECT * FROM " + std::string(kUndoTables[i]) + " LIMIT 0"));
     Statement& st = *st_lease;
     ORV_ASSIGN(open.columns[i], current_columns(st));
     int id = column_index(open.columns[i], "id");
@@ -284,9 +285,9 @@ Result<std::optional<UndoStep>> undo_step_finish(Library& lib) {
     UndoTable& out = step.tables[i];
     out.columns = open.columns[i];
     if (open.originals[i].empty()) continue;
-    ORV_ASSIGN(CachedStatement select_lease, lib.conn.cached("SELECT * FROM " + std::string(kUndoTables[i]) + " WHERE " +
-                                                  out.columns[static_cast<std::size_t>(open.id_column[i])] +
-                                                  " = ?"));
+    ORV_ASSIGN(CachedStatement select_lease,
+               lib.conn.cached("SELECT * FROM " + std::string(kUndoTables[i]) + " WHERE " +
+                               out.columns[static_cast<std::size_t>(open.id_column[i])] + " = ?"));
     Statement& select = *select_lease;
     ORV_ASSIGN(const auto select_columns, current_columns(select));
     const bool same_columns = select_columns == out.columns;
