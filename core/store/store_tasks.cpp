@@ -210,14 +210,21 @@ Result<std::optional<AwareTime>> timeutil_parse_iso_opt(const std::optional<std:
 }
 
 Result<std::optional<TaskRow>> store_get_task(Connection& conn, std::string_view task_id, const AwareTime& now) {
-  ORV_ASSIGN(CachedStatement st_lease, conn.cached(std::string(kTaskSelect) + "id = ? AND deleted_at IS NULL"));
+  // The task and its live strikes in one statement; the count sits after the task's columns.
+  static const std::string sql = [] {
+    std::string text(kTaskSelect);
+    text.insert(text.find(" FROM tasks WHERE "),
+                ", (SELECT COUNT(*) FROM strikes WHERE task_id = tasks.id AND deleted_at IS NULL) AS strike_count");
+    return text + "id = ? AND deleted_at IS NULL";
+  }();
+  ORV_ASSIGN(CachedStatement st_lease, conn.cached(sql));
   Statement& st = *st_lease;
   ORV_TRY(st.bind(1, sql_text(task_id)));
   ORV_ASSIGN(bool has_row, st.step());
   if (!has_row) return std::optional<TaskRow>();
   TaskRow row;
   ORV_TRY(task_from_row(st, TaskColumns(st), now, row));
-  ORV_ASSIGN(row.strikes, store_strike_count(conn, row.id));
+  row.strikes = st.column_int(st.column_count() - 1);
   return std::optional<TaskRow>(std::move(row));
 }
 
