@@ -300,8 +300,9 @@ void BM_FeedsParse(benchmark::State& state) {
 }
 BENCHMARK(BM_FeedsParse)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// Where the parse command's time goes: reading the argument text, reading the calendar, and the
-// whole answer written out (the reading included).
+// Where the parse command's time goes: reading the argument text, reading the calendar, the
+// whole answer written out (the reading included), and the command with no libical run between
+// calls (whose freed heap the alternating figure pays for).
 void BM_FeedsParseParts(benchmark::State& state) {
   const std::string& ics = feed_text();
   std::string args = "{\"now\":\"" + std::string(kNow) + "\",\"tz\":\"Europe/Berlin\",\"ics\":";
@@ -315,6 +316,7 @@ void BM_FeedsParseParts(benchmark::State& state) {
     timed("part read_args", [&] { benchmark::DoNotOptimize(orvane::json_read_args(args)); });
     timed("part ical_parse", [&] { benchmark::DoNotOptimize(orvane::ical_parse(ics, now, calendar_zone)); });
     timed("part parse_text", [&] { benchmark::DoNotOptimize(orvane::feeds_parse_text(ics, now, tz)); });
+    timed("part call_pure", [&] { benchmark::DoNotOptimize(orvane_core::call_pure_text("feeds.parse", args)); });
   }
 }
 BENCHMARK(BM_FeedsParseParts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -457,9 +459,10 @@ void print_goals() {
         times(theirs / ours) + " faster", ">= 3x faster");
   }
   if (have("part ical_parse"))
-    std::printf("|   parts: read arguments %s, read calendar %s, answer written %s (reading included)\n",
+    std::printf("|   parts: read arguments %s, read calendar %s, answer written %s (reading included); the "
+                "command run without libical between calls %s\n",
                 ms(median_wall("part read_args")).c_str(), ms(median_wall("part ical_parse")).c_str(),
-                ms(median_wall("part parse_text")).c_str());
+                ms(median_wall("part parse_text")).c_str(), ms(median_wall("part call_pure")).c_str());
   if (have("toggle_complete 10000")) {
     const std::string k = "toggle_complete 10000";
     row("toggle_complete at 10,000 tasks, wall", ms(median_wall(k)), "bare commit " + ms(median_wall(k + " bare")),
