@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "notifications.h"
-#include "sqlite_conn.h"
-#include "store.h"
+#include "shell/notifications.h"
+#include "seam/sqlite_conn.h"
+#include "seam/store.h"
 
 #include <unistd.h>
 

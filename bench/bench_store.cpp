@@ -17,6 +17,7 @@ struct BigLibrary {
   fs::path dir;
   std::unique_ptr<orvane_core::LibraryCore> core;
   std::string first_task;
+  std::string personal;
 
   BigLibrary() {
     std::random_device rd;
@@ -24,7 +25,7 @@ struct BigLibrary {
     fs::create_directories(dir);
     core = std::make_unique<orvane_core::LibraryCore>((dir / "lib.db").string(), "1.7.6");
     auto lists = core->call("genres", "{}").result;
-    const std::string personal = lists.substr(lists.find("\"id\":\"") + 6, 36);
+    personal = lists.substr(lists.find("\"id\":\"") + 6, 36);
     core->call("undo.begin", R"({"label": "fill"})");
     for (int i = 0; i < kTasks; ++i) {
       const std::string day = std::to_string(10 + i % 18);
@@ -66,6 +67,15 @@ void BM_Tasks(benchmark::State& state) {
     benchmark::DoNotOptimize(lib.core->call_text("tasks", R"({"now": "2026-03-02T10:00:00+01:00"})"));
 }
 BENCHMARK(BM_Tasks)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_AddTask(benchmark::State& state) {
+  auto& lib = library();
+  const std::string args = R"({"genre_id": ")" + lib.personal +
+                           R"(", "title": "One more", "minutes": 30, "now": "2026-03-02T10:00:00+01:00"})";
+  for (auto _ : state) benchmark::DoNotOptimize(lib.core->call("add_task", args));
+  lib.core->call("clear_undo", "{}");
+}
+BENCHMARK(BM_AddTask)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -13,7 +13,8 @@
 #include <random>
 #include <string>
 
-#include "store.h"
+#include "seam/store.h"
+#include "shell/prefs.h"
 
 namespace fs = std::filesystem;
 
@@ -140,6 +141,17 @@ void BM_StoreAddTask(benchmark::State& state) {
   report_syncs(state, before);
 }
 BENCHMARK(BM_StoreAddTask)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A preference read as the time rules make it: one get_meta crossing per call, no cache.
+void BM_PrefsCurrentDueTime(benchmark::State& state) {
+  Library lib;
+  lib.store->set_meta("due_time", "17:00");
+  store::Store& s = *lib.store;
+  prefs::Reader previous = prefs::set_reader([&s](const std::string& key) { return s.get_meta(key); });
+  for (auto _ : state) benchmark::DoNotOptimize(prefs::current_due_time());
+  prefs::set_reader(std::move(previous));
+}
+BENCHMARK(BM_PrefsCurrentDueTime)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

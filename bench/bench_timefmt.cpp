@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "corebridge.h"
-#include "timefmt.h"
-#include "timefmt_order.h"
+#include "seam/corebridge.h"
+#include "rules/timefmt.h"
+#include "rules/timefmt_order.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "corebridge.h"
-#include "week_calendar.h"
+#include "seam/corebridge.h"
+#include "rules/week_calendar.h"
 
 namespace {
 

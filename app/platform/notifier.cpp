@@ -1,11 +1,11 @@
-#include "notifier.h"
+#include "platform/notifier.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QSystemTrayIcon>
 
-#include "notifier_dbus.h"
-#include "notifier_osascript.h"
+#include "platform/notifier_dbus.h"
+#include "platform/notifier_osascript.h"
 
 namespace platform {
 

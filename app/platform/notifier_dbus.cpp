@@ -1,4 +1,4 @@
-#include "notifier_dbus.h"
+#include "platform/notifier_dbus.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "notifier.h"
+#include "platform/notifier.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "notifier_osascript.h"
+#include "platform/notifier_osascript.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "notifier.h"
+#include "platform/notifier.h"
 
 namespace platform {
 

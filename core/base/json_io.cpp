@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "core/base/json_fast_read.h"
 
@@ -12,13 +13,21 @@ namespace orvane {
 
 namespace {
 
-// nlohmann has no depth limit, so the nesting is measured before parsing.
-// Answers the line and column of the opening bracket that goes one level too deep.
-bool find_excess_nesting(std::string_view text, std::size_t& line, std::size_t& column) {
+// What the careful reader must refuse before nlohmann sees the text: nesting past the limit
+// (nlohmann has none) and a NUL byte outside a string (nlohmann reads it as the end of the
+// text and would accept "9\0garbage" as 9).
+struct StructureFault {
+  std::string text;
+};
+
+std::optional<StructureFault> find_structure_fault(std::string_view text) {
   int depth = 0;
   bool in_string = false;
-  line = 1;
-  column = 0;
+  std::size_t line = 1;
+  std::size_t column = 0;
+  auto at = [&](std::string what) {
+    return StructureFault{what + " at line " + std::to_string(line) + " column " + std::to_string(column)};
+  };
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     ++column;
@@ -38,12 +47,14 @@ bool find_excess_nesting(std::string_view text, std::size_t& line, std::size_t& 
     if (c == '"') {
       in_string = true;
     } else if (c == '[' || c == '{') {
-      if (++depth >= kJsonMaxDepth) return true;
+      if (++depth >= kJsonMaxDepth) return at("nesting too deep");
     } else if (c == ']' || c == '}') {
       --depth;
+    } else if (c == '\0') {
+      return at("unexpected NUL byte");
     }
   }
-  return false;
+  return std::nullopt;
 }
 
 // The parser's messages quote the token it stopped on, which could be part of a calendar
@@ -128,11 +139,7 @@ void write_real(std::string& out, double d) {
 
 Result<Json> json_read_args(std::string_view text) {
   if (auto fast = json_read_fast(text)) return std::move(*fast);
-  std::size_t line = 0, column = 0;
-  if (find_excess_nesting(text, line, column)) {
-    return core_error_value("nesting too deep at line " + std::to_string(line) + " column " +
-                            std::to_string(column));
-  }
+  if (auto fault = find_structure_fault(text)) return core_error_value(std::move(fault->text));
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::parse_error& e) {

@@ -23,11 +23,21 @@ Connection& Connection::operator=(Connection&& o) noexcept {
   return *this;
 }
 
+std::string sql_plain_file_name(std::string_view path) {
+  // Debian's SQLite reads any name that begins with "file:" as a URI, with or without the flag.
+  if (path.starts_with("file:")) return "./" + std::string(path);
+  return std::string(path);
+}
+
 Result<Connection> Connection::open(const std::string& path, int flags) {
+  // The name reaches SQLite as a C string: a NUL would open another file than the one named.
+  if (path.find('\0') != std::string::npos) return core_error_value("a file name cannot hold a NUL byte");
+  const std::string name = sql_plain_file_name(path);
   sqlite3* db = nullptr;
   // Each connection belongs to one thread at a time, so SQLite's own per-call locking is not
   // needed; without it, values read through sqlite3_column_value are safe to use directly.
-  int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+  // Names are plain file names, never URIs: "file:x?mode=memory" is a file in the current folder.
+  int rc = sqlite3_open_v2(name.c_str(), &db, (flags & ~SQLITE_OPEN_URI) | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     CoreError e = sqlite_error(db, rc);
     sqlite3_close_v2(db);
@@ -354,23 +364,34 @@ void Transaction::rollback() {
 }
 
 Result<Savepoint> Savepoint::begin(Connection& c, std::string name) {
-  ORV_TRY(c.exec("SAVEPOINT " + name));
-  return Savepoint(&c, std::move(name));
+  // Outside a transaction a savepoint would begin a deferred one, whose first write cannot wait
+  // for another process's writer; it opens an immediate transaction and nests inside it.
+  const bool outermost = sqlite3_get_autocommit(c.handle()) != 0;
+  if (outermost) ORV_TRY(c.exec("BEGIN IMMEDIATE"));
+  if (Status s = c.exec("SAVEPOINT " + name); !s.ok()) {
+    if (outermost) (void)c.exec("ROLLBACK");
+    return std::move(s).error();
+  }
+  return Savepoint(&c, std::move(name), outermost);
 }
 
 Status Savepoint::release() {
   if (!c_) return {};
   Status s = c_->exec("RELEASE " + name_);
-  if (!s.ok()) return s;
+  if (s.ok() && outermost_) s = c_->exec("COMMIT");
+  if (!s.ok()) return s;  // the destructor rolls back
   c_ = nullptr;
   return {};
 }
 
 Savepoint::~Savepoint() {
-  if (c_) {
-    (void)c_->exec("ROLLBACK TO " + name_);
-    (void)c_->exec("RELEASE " + name_);
+  if (!c_) return;
+  if (outermost_) {
+    (void)c_->exec("ROLLBACK");
+    return;
   }
+  (void)c_->exec("ROLLBACK TO " + name_);
+  (void)c_->exec("RELEASE " + name_);
 }
 
 std::vector<std::string> sql_placeholders(std::size_t n) { return std::vector<std::string>(n, "?"); }

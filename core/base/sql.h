@@ -44,9 +44,10 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
   ~Connection() { close(); }
 
-  // Opens with the given SQLITE_OPEN_* flags (URI names allowed) and a 5000 ms busy timeout.
+  // Opens a plain file name (never a URI) with the given SQLITE_OPEN_* flags and a 5000 ms
+  // busy timeout.
   static Result<Connection> open(const std::string& path, int flags);
-  // Read-write, create, URI, no per-connection mutex: how the core opens every library file.
+  // Read-write, create, no per-connection mutex: how the core opens every library file.
   static Result<Connection> open_library_file(const std::string& path, bool create = true);
 
   void close();
@@ -183,6 +184,10 @@ class CachedStatement {
 
 CoreError sqlite_error(sqlite3* db, int rc);
 
+// The name to hand SQLite for a file path, so that it is never read as a URI ("file:..." is a
+// relative path here, as ":memory:" stays SQLite's private in-memory database).
+std::string sql_plain_file_name(std::string_view path);
+
 // The text of a value (converted if it is not text), valid until the row moves on.
 std::string_view sql_value_text(sqlite3_value* v);
 
@@ -212,19 +217,24 @@ class Transaction {
 };
 
 // A named savepoint released on success and rolled back otherwise; for paired writes that
-// must land together even when the caller holds no transaction.
+// must land together even when the caller holds no transaction. Without one, it begins (and
+// on release commits) an immediate transaction, so it waits its turn behind another writer.
 class Savepoint {
  public:
   static Result<Savepoint> begin(Connection& c, std::string name);
-  Savepoint(Savepoint&& o) noexcept : c_(o.c_), name_(std::move(o.name_)) { o.c_ = nullptr; }
+  Savepoint(Savepoint&& o) noexcept : c_(o.c_), name_(std::move(o.name_)), outermost_(o.outermost_) {
+    o.c_ = nullptr;
+  }
   Savepoint& operator=(Savepoint&&) = delete;
   ~Savepoint();
   Status release();
 
  private:
-  Savepoint(Connection* c, std::string name) : c_(c), name_(std::move(name)) {}
+  Savepoint(Connection* c, std::string name, bool outermost)
+      : c_(c), name_(std::move(name)), outermost_(outermost) {}
   Connection* c_;
   std::string name_;
+  bool outermost_ = false;
 };
 
 template <class F>

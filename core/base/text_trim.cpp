@@ -48,6 +48,7 @@ std::string_view text_trim_unicode(std::string_view s) {
 }
 
 std::string text_strip_nul(std::string_view s) {
+  if (s.find('\0') == std::string_view::npos) return std::string(s);
   std::string out;
   out.reserve(s.size());
   for (char c : s)

@@ -6,7 +6,7 @@
 
 namespace orvane {
 
-// Removes every NUL byte.
+// Removes every NUL byte: the one rule for text arguments (a C string would end there).
 std::string text_strip_nul(std::string_view s);
 
 // Unicode white space at both ends of UTF-8 text.

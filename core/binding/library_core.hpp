@@ -132,6 +132,7 @@ class LibraryCore {
 
   // The result read in place; `call` copies it into a string.
   CallText call_text(std::string_view method, std::string_view args_json) {
+    require_open();
     orvane_error err{};
     CoreText result(*api_), events(*api_);
     int code = api_->library_call(lib_, method.data(), method.size(), args_json.data(), args_json.size(),
@@ -147,6 +148,7 @@ class LibraryCore {
   void reopen() { simple(api_->library_reopen); }
   void checkpoint() { simple(api_->library_checkpoint); }
   std::string path() {
+    require_open();
     orvane_error err{};
     CoreText text(*api_);
     detail::check(*api_, api_->library_path(lib_, text.out(), &err), err);
@@ -154,7 +156,12 @@ class LibraryCore {
   }
 
  private:
+  // A moved-from object holds no library: a run-time error about the object, as a borrow is.
+  void require_open() const {
+    if (!lib_) throw RuntimeError(ORVANE_ERR_BORROWED, "core is closed");
+  }
   void simple(int (*fn)(orvane_library*, orvane_error*)) {
+    require_open();
     orvane_error err{};
     detail::check(*api_, fn(lib_, &err), err);
   }

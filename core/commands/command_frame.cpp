@@ -8,6 +8,17 @@ namespace orvane {
 
 namespace {
 
+// The error text leaves through C strings: a NUL in the name would cut it short.
+CoreError unknown_method(std::string_view method) {
+  std::string name;
+  name.reserve(method.size());
+  for (char c : method) {
+    if (c == '\0') name += "\\0";
+    else name += c;
+  }
+  return core_error_unknown_method(std::move(name));
+}
+
 Status check_args_size(const CommandSpec& spec, std::size_t args_bytes) {
   if (spec.max_args_bytes == 0 || args_bytes <= spec.max_args_bytes) return {};
   return core_error_value(std::string(spec.too_large_message));
@@ -44,7 +55,7 @@ Result<Reply> lib_call_dispatch(Library& lib, std::string_view method, const Jso
   // An undo group left open keeps watching a connection reopened since the last call.
   undo_track_connection(lib);
   const CommandSpec* spec = command_find(method);
-  if (!spec) return core_error_unknown_method(std::string(method));
+  if (!spec) return unknown_method(method);
   return run_library_command(lib, *spec, args);
 }
 
@@ -61,7 +72,7 @@ Result<CallOutput> lib_call(Library& lib, std::string_view method, std::string_v
   }
   ORV_ASSIGN(Json args, json_read_args(args_json));
   undo_track_connection(lib);
-  if (!spec) return core_error_unknown_method(std::string(method));
+  if (!spec) return unknown_method(method);
   ORV_ASSIGN(Reply reply, run_library_command(lib, *spec, args));
   CallOutput out;
   out.result = reply.text ? std::move(*reply.text) : json_write(reply.value);
@@ -79,7 +90,7 @@ Result<std::string> lib_call_pure(std::string_view method, std::string_view args
       if (auto fast = spec->from_text(args_json)) return std::move(*fast);
   }
   ORV_ASSIGN(Json args, json_read_args(args_json));
-  if (!spec) return core_error_unknown_method(std::string(method));
+  if (!spec) return unknown_method(method);
   ORV_ASSIGN(Json value, spec->pure(args));
   return json_write(value);
 }

@@ -274,6 +274,10 @@ struct SeriesReader {
       }
       if (o.base.description.empty()) o.base.description = master.description;
       if (!o.base.url) o.base.url = master.url;
+      // Several programs name an occurrence of an all-day series by a date-time at midnight
+      // (floating or with a TZID): the day as written is meant, under the day's own key.
+      if (start.is_date && !o.recurrence_id.is_date)
+        o.recurrence_id = IcalTime{true, ical_day_of(o.recurrence_id.wall) * kDaySeconds, ZoneRef{}};
       std::string key = occurrence_key(cfg, o.recurrence_id);
       auto it = by_key.find(key);
       if (it == by_key.end()) by_key.emplace(std::move(key), std::move(o));

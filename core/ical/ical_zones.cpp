@@ -321,7 +321,7 @@ std::int32_t ical_vtimezone_offset(const std::vector<Observance>& observances, I
   if (observances.empty()) return 0;
   bool found = false;
   IcalSeconds best = 0;
-  std::int32_t offset = observances.front().offset_to;
+  std::int32_t offset = 0;
   auto consider = [&](IcalSeconds c, std::int32_t off) {
     if (c <= t && (!found || c > best)) {
       found = true;
@@ -335,7 +335,21 @@ std::int32_t ical_vtimezone_offset(const std::vector<Observance>& observances, I
     if (o.rule && o.onset <= t)
       if (auto c = rule_latest(o, t)) consider(*c, o.offset_to);
   }
-  return offset;
+  if (found) return offset;
+  // Before every onset the offset in force is the one the earliest change moves away from:
+  // exports often list the changes of recent years only.
+  const Observance* earliest = &observances.front();
+  IcalSeconds earliest_at = earliest->onset;
+  for (const Observance& o : observances) {
+    IcalSeconds first = o.onset;
+    for (IcalSeconds e : o.extra_onsets) first = std::min(first, e);
+    if (first < earliest_at) {
+      earliest = &o;
+      earliest_at = first;
+    }
+  }
+  // Without a readable TZOFFSETFROM nothing tells what came before: the first block's offset.
+  return earliest->offset_from.value_or(observances.front().offset_to);
 }
 
 std::optional<IcalTime> ical_parse_value(const VTimezoneDefs& defs, const std::vector<IcalParam>& params,

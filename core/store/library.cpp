@@ -1,10 +1,12 @@
 #include "core/store/library.h"
 
+#include "core/base/text_trim.h"
 #include "core/store/lib_commands.h"
 #include "core/store/meta.h"
 #include "core/safety/safety.h"
 #include "core/store/schema.h"
 #include "core/store/store_genres.h"
+#include "core/store/undo.h"
 
 namespace orvane {
 
@@ -87,9 +89,14 @@ void library_scrub_old_copies(const fs::path& library_path) {
 }
 
 Result<std::unique_ptr<Library>> library_open(const fs::path& path, std::string app_version) {
+  // The version names the upgrade copy's file, where a NUL would end the name.
+  app_version = text_strip_nul(app_version);
   const bool existed = file_has_content(path);
   ORV_ASSIGN(Connection conn, Connection::open_library_file(path.string()));
-  {
+  // Before anything that could write: a newer file is left exactly as it is.
+  ORV_TRY(db_refuse_newer(conn));
+  ORV_ASSIGN(auto journal, conn.query_value("PRAGMA journal_mode"));
+  if (!journal || !std::holds_alternative<std::string>(*journal) || std::get<std::string>(*journal) != "wal") {
     ORV_ASSIGN(Statement st, conn.prepare("PRAGMA journal_mode=WAL"));
     ORV_TRY(st.step());
   }
@@ -110,6 +117,7 @@ Result<std::unique_ptr<Library>> library_open(const fs::path& path, std::string 
 }
 
 std::optional<std::string> library_release(Library& lib) {
+  undo_note_hand_over(lib);
   (void)lib.conn.exec("PRAGMA wal_checkpoint(TRUNCATE)");
   auto memory = Connection::open_library_file(":memory:");
   if (!memory.ok()) return "in-memory sqlite could not be opened: " + memory.error().text;
@@ -119,6 +127,8 @@ std::optional<std::string> library_release(Library& lib) {
 
 Status library_reopen(Library& lib) {
   ORV_ASSIGN(Connection conn, open_configured(lib.path));
+  // Whatever replaced the file while it was handed over must be one this build can write.
+  ORV_TRY(db_refuse_newer(conn));
   lib.conn = std::move(conn);
   return {};
 }

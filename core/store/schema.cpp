@@ -177,6 +177,9 @@ Status sync_migration(Connection& conn) {
     }
   }
   ORV_TRY(create_triggers(conn));
+  // Setting it writes the header even when unchanged: an up-to-date open must write nothing,
+  // so that a library on a full disk can still be opened, read and exported.
+  if (v == kSchemaVersion) return {};
   return conn.exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
 }
 
@@ -267,6 +270,14 @@ std::string version_label(std::string_view app_version) {
 }  // namespace
 
 Result<std::int64_t> db_user_version(Connection& conn) { return conn.query_int("PRAGMA user_version"); }
+
+Status db_refuse_newer(Connection& conn) {
+  ORV_ASSIGN(std::int64_t version, db_user_version(conn));
+  if (version <= kSchemaVersion) return {};
+  return core_error_value("This library was written by a newer version of Orvane (schema " + std::to_string(version) +
+                          "; this version reads schema " + std::to_string(kSchemaVersion) +
+                          " and older). Open it with that newer version; nothing was changed.");
+}
 
 Result<std::vector<std::string>> db_table_columns(Connection& conn, std::string_view table) {
   ORV_ASSIGN(Statement st, conn.prepare("SELECT name FROM pragma_table_info(?1)"));

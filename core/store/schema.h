@@ -32,8 +32,11 @@ Status db_upgrade_version(Connection& conn, const std::filesystem::path& library
 // The pre-upgrade copy's name beside the library: "<name>.pre-<major.minor>-schema<v>.bak".
 std::filesystem::path db_upgrade_copy_path(const std::filesystem::path& library_path,
                                            std::string_view app_version, std::int64_t old_version);
+// Runs every step; on an up-to-date file none of them writes.
 Status db_migrate(Connection& conn);
 Result<std::int64_t> db_user_version(Connection& conn);
+// Fails, naming both versions, for a file written by a newer schema: nothing may lower it.
+Status db_refuse_newer(Connection& conn);
 Result<std::vector<std::string>> db_table_columns(Connection& conn, std::string_view table);
 
 using ColumnValues = std::vector<std::pair<std::string, SqlValue>>;

@@ -90,6 +90,7 @@ Result<Reply> cmd_add_task(Library& lib, const Json& args) {
   ORV_ASSIGN(std::string description, read_description(args_opt_str(args, "description").value_or("")));
   const std::int64_t minutes = read_minutes(json_get_present(args, "minutes"), kDefaultMinutes);
   ORV_ASSIGN(auto due, args_opt_iso(args, "due_at", now.offset_s));
+  ORV_TRY(store_require_live_list(lib.conn, genre_id));
   TaskRow t;
   ORV_ASSIGN(t.sort_order, store_next_open_place(lib.conn, genre_id));
   t.id = uuid_v4_text(lib.id_queue);
@@ -129,6 +130,7 @@ Result<Reply> store_write_task(Library& lib, const Json& args) {
     task.due_at = due;
   }
   if (auto genre = args_opt_str(args, "genre_id"); genre && !genre->empty() && *genre != task.genre_id) {
+    ORV_TRY(store_require_live_list(lib.conn, *genre));
     const std::string root = task.is_session() ? *task.parent_id : task.id;
     ORV_TRY(store_move_task_and_sessions(lib.conn, root, *genre));
     task.genre_id = *genre;
@@ -273,6 +275,7 @@ Result<Reply> cmd_insert_task(Library& lib, const Json& args) {
   row.is_project = args_flag(t, "is_project");
   row.sort_order = args_opt_int(t, "sort_order").value_or(0);
   row.parent_id = args_opt_str(t, "parent_id");
+  ORV_TRY(store_require_live_list(lib.conn, row.genre_id));
   ORV_TRY(store_insert_task_row(lib.conn, row));
   return Reply();
 }
@@ -283,6 +286,7 @@ Result<Reply> cmd_upsert_strike(Library& lib, const Json& args) {
   ORV_ASSIGN(std::string id, args_str(s, "id"));
   ORV_ASSIGN(std::string task_id, args_str(s, "task_id"));
   ORV_ASSIGN(std::string created_at, args_str(s, "created_at"));
+  ORV_TRY(store_require_task_row(lib.conn, task_id));
   ORV_TRY(lib.conn.run("INSERT INTO strikes (id, task_id, created_at) VALUES (?, ?, ?)\n"
                        "         ON CONFLICT(id) DO UPDATE SET task_id = excluded.task_id, created_at = excluded.created_at,\n"
                        "            deleted_at = NULL",

@@ -228,6 +228,19 @@ Result<std::optional<TaskRow>> store_get_task(Connection& conn, std::string_view
   return std::optional<TaskRow>(std::move(row));
 }
 
+Status store_require_live_list(Connection& conn, std::string_view genre_id) {
+  ORV_ASSIGN(bool live,
+             conn.query_exists("SELECT 1 FROM genres WHERE id = ? AND deleted_at IS NULL", {sql_text(genre_id)}));
+  if (!live) return core_error_value("genre_id '" + std::string(genre_id) + "' names no list");
+  return {};
+}
+
+Status store_require_task_row(Connection& conn, std::string_view task_id) {
+  ORV_ASSIGN(bool found, conn.query_exists("SELECT 1 FROM tasks WHERE id = ?", {sql_text(task_id)}));
+  if (!found) return core_error_value("task_id '" + std::string(task_id) + "' names no task");
+  return {};
+}
+
 Result<std::int64_t> store_open_task_count(Connection& conn, const std::string& genre_id) {
   // Not completed as the row readers read the flag: NULL, a zero number, or an empty text or
   // blob. With the column's integer affinity `completed = 0` matches exactly the zero numbers

@@ -52,6 +52,11 @@ Result<std::optional<AwareTime>> timeutil_parse_iso_opt(const std::optional<std:
                                                         std::int32_t default_offset_s);
 
 Result<std::optional<TaskRow>> store_get_task(Connection& conn, std::string_view task_id, const AwareTime& now);
+// A list a task may be put into: one that exists and is not a tombstone (a sync's deletion keeps
+// the row, so the foreign key alone would let a task vanish into it). The error names the field.
+Status store_require_live_list(Connection& conn, std::string_view genre_id);
+// A task a strike may name: any row, tombstones included, as the foreign key has it.
+Status store_require_task_row(Connection& conn, std::string_view task_id);
 // The live tasks of a list that are not completed (the flag rule of the row readers), counted in
 // SQL: a new task goes after them without reading the whole list.
 Result<std::int64_t> store_open_task_count(Connection& conn, const std::string& genre_id);

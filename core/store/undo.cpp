@@ -284,10 +284,20 @@ Result<std::optional<UndoStep>> undo_step_finish(Library& lib) {
   for (std::size_t i = 0; i < kUndoTables.size(); ++i) {
     UndoTable& out = step.tables[i];
     out.columns = open.columns[i];
+    const std::string& id_name = out.columns[static_cast<std::size_t>(open.id_column[i])];
+    if (open.whole_tables) {
+      // Rows no one had when the file was handed over were added since: undo takes them away.
+      ORV_ASSIGN(Statement ids, lib.conn.prepare("SELECT " + id_name + " FROM " + std::string(kUndoTables[i])));
+      while (true) {
+        ORV_ASSIGN(bool row, ids.step());
+        if (!row) break;
+        auto id = id_text(ids.column(0));
+        if (id && !open.originals[i].count(*id)) open.originals[i].emplace(*id, std::nullopt);
+      }
+    }
     if (open.originals[i].empty()) continue;
     ORV_ASSIGN(CachedStatement select_lease,
-               lib.conn.cached("SELECT * FROM " + std::string(kUndoTables[i]) + " WHERE " +
-                               out.columns[static_cast<std::size_t>(open.id_column[i])] + " = ?"));
+               lib.conn.cached("SELECT * FROM " + std::string(kUndoTables[i]) + " WHERE " + id_name + " = ?"));
     Statement& select = *select_lease;
     ORV_ASSIGN(const auto select_columns, current_columns(select));
     const bool same_columns = select_columns == out.columns;
@@ -323,6 +333,28 @@ void undo_push_step(UndoState& state, UndoStep step) {
 
 void undo_track_connection(Library& lib) {
   if (lib.undo.open) watch(lib, true);
+}
+
+void undo_note_hand_over(Library& lib) {
+  auto& open = lib.undo.open;
+  if (!open || open->whole_tables || !lib.conn.is_open()) return;
+  std::array<std::vector<std::pair<std::string, UndoRow>>, 4> rows;
+  for (std::size_t i = 0; i < kUndoTables.size(); ++i) {
+    auto st = lib.conn.prepare("SELECT * FROM " + std::string(kUndoTables[i]));
+    if (!st.ok() || statement_columns(*st) != open->columns[i]) return;
+    const auto id_col = static_cast<std::size_t>(open->id_column[i]);
+    while (true) {
+      auto row = st->step();
+      if (!row.ok()) return;
+      if (!*row) break;
+      UndoRow values = statement_row(*st);
+      if (auto id = id_text(values[id_col])) rows[i].emplace_back(std::move(*id), std::move(values));
+    }
+  }
+  // Rows the group already touched keep what they held when it opened.
+  for (std::size_t i = 0; i < kUndoTables.size(); ++i)
+    for (auto& [id, values] : rows[i]) open->originals[i].try_emplace(std::move(id), std::move(values));
+  open->whole_tables = true;
 }
 
 void undo_clear_stacks(UndoState& state) {

@@ -28,6 +28,10 @@ void undo_step_discard(Library& lib);
 void undo_push_step(UndoState& state, UndoStep step);
 // Watches the library's current connection while a step is open (after a reopen, too).
 void undo_track_connection(Library& lib);
+// Before the file is handed over inside an open group: keeps every row as it is now, since the
+// watch cannot see what another connection writes. Nothing when no group is open or the
+// connection holds no library tables (already released).
+void undo_note_hand_over(Library& lib);
 void undo_clear_stacks(UndoState& state);
 
 using UndoTables = std::array<UndoTable, 4>;

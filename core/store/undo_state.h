@@ -38,6 +38,9 @@ struct UndoOpenStep {
   std::array<std::vector<std::string>, 4> columns;
   std::array<int, 4> id_column{};
   std::array<std::map<std::string, std::optional<UndoRow>>, 4> originals;
+  // Set at the first hand-over of the file: originals then hold every row, so the close also
+  // sees rows that another connection changed or added while the core held none.
+  bool whole_tables = false;
 };
 
 struct UndoState {

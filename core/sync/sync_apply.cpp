@@ -269,7 +269,7 @@ Result<Applied> sync_apply(Connection& conn, const Json& inbox, const Json& outb
   ORV_TRY(commit_open(conn));
   ORV_TRY(conn.exec("PRAGMA foreign_keys=OFF"));
   Result<Applied> result = [&]() -> Result<Applied> {
-    ORV_TRY(conn.exec("BEGIN"));
+    ORV_TRY(conn.exec("BEGIN IMMEDIATE"));
     auto applied = apply_in_transaction(conn, inbox, outbox, user_id, now);
     if (applied.ok()) {
       if (auto committed = commit_open(conn); !committed.ok()) applied = std::move(committed).error();

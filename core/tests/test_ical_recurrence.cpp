@@ -177,6 +177,29 @@ TEST(IcalRecurrence, ExclusionsExtraDatesAndOverrides) {
   EXPECT_EQ(timeutil_isoformat(moved->due), "2024-03-08T13:00:00+00:00");
 }
 
+TEST(IcalRecurrence, MidnightOverridesOfAnAllDaySeriesReplaceTheirDay) {
+  auto cal = parse_ok(ics({
+      "BEGIN:VTIMEZONE", "TZID:Campus", "BEGIN:STANDARD", "DTSTART:19700101T000000", "TZOFFSETTO:+0530",
+      "END:STANDARD", "END:VTIMEZONE",
+      "BEGIN:VEVENT", "UID:s", "SUMMARY:Quiz", "DTSTART;VALUE=DATE:20240301", "RRULE:FREQ=WEEKLY;COUNT=4",
+      "END:VEVENT",
+      "BEGIN:VEVENT", "UID:s", "RECURRENCE-ID:20240308T000000", "SUMMARY:Moved", "DTSTART;VALUE=DATE:20240309",
+      "END:VEVENT",
+      "BEGIN:VEVENT", "UID:s", "RECURRENCE-ID;TZID=Europe/Berlin:20240315T000000", "DTSTART;VALUE=DATE:20240318",
+      "END:VEVENT",
+      // In UTC this midnight falls on the day before: the written day still counts.
+      "BEGIN:VEVENT", "UID:s", "RECURRENCE-ID;TZID=Campus:20240322T000000", "DTSTART;VALUE=DATE:20240322",
+      "STATUS:CANCELLED", "END:VEVENT",
+  }));
+  EXPECT_EQ(keys_of(cal), (std::vector<std::string>{"s/20240301", "s/20240308", "s/20240315", "s/20240322"}));
+  EXPECT_EQ(dues_of(cal), (std::vector<std::string>{"2024-03-01T23:59:00+00:00", "2024-03-09T23:59:00+00:00",
+                                                     "2024-03-18T23:59:00+00:00", "2024-03-22T23:59:00+00:00"}));
+  EXPECT_EQ(cal.items[1].title, "Moved");
+  EXPECT_EQ(cal.items[1].occurrence, "20240308");
+  EXPECT_EQ(cal.items[2].title, "Quiz");
+  EXPECT_TRUE(cal.items[3].cancelled);
+}
+
 TEST(IcalRecurrence, OrphanOverridesAndUnusableRules) {
   auto cal = parse_ok(ics({
       "BEGIN:VEVENT", "UID:orphan", "RECURRENCE-ID:20200101T100000Z", "DTSTART:20200101T100000Z", "END:VEVENT",

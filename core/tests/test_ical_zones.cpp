@@ -184,6 +184,48 @@ TEST(IcalZones, CalendarDefinitionOffsets) {
   EXPECT_FALSE(ical_observance_build(props({{"TZOFFSETTO", "+0100"}})).has_value());
 }
 
+TEST(IcalZones, TimesBeforeTheFirstChangeUseItsOffsetFrom) {
+  auto block = [](const char* kind, const char* start, const char* from, const char* to, const char* rule) {
+    return std::vector<std::string>{std::string("BEGIN:") + kind, std::string("DTSTART:") + start,
+                                    std::string("TZOFFSETFROM:") + from, std::string("TZOFFSETTO:") + to,
+                                    std::string("RRULE:") + rule, std::string("END:") + kind};
+  };
+  std::vector<std::string> lines;
+  auto zone = [&](const char* tzid, std::vector<std::vector<std::string>> blocks) {
+    lines.insert(lines.end(), {"BEGIN:VTIMEZONE", std::string("TZID:") + tzid});
+    for (auto& b : blocks) lines.insert(lines.end(), b.begin(), b.end());
+    lines.push_back("END:VTIMEZONE");
+  };
+  const char* kMarch = "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU";
+  const char* kOctober = "FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU";
+  // Exports that list the changes from 2018 on only, in either order.
+  zone("Summer First", {block("DAYLIGHT", "20180325T020000", "+0100", "+0200", kMarch),
+                        block("STANDARD", "20181028T030000", "+0200", "+0100", kOctober)});
+  zone("Winter First", {block("STANDARD", "20180401T030000", "+1100", "+1000", "FREQ=YEARLY;BYMONTH=4;BYDAY=1SU"),
+                        block("DAYLIGHT", "20181007T020000", "+1000", "+1100", "FREQ=YEARLY;BYMONTH=10;BYDAY=1SU")});
+  zone("Later Listed First", {block("STANDARD", "20181028T030000", "+0200", "+0100", kOctober),
+                              block("DAYLIGHT", "20180325T020000", "+0100", "+0200", kMarch)});
+  // A name the database knows keeps the database's offsets.
+  zone("Europe/Berlin", {block("STANDARD", "20181028T030000", "+0500", "+0500", kOctober)});
+  struct Case {
+    const char* start;
+    const char* due;
+  };
+  const Case cases[] = {
+      {"DTSTART;TZID=Summer First:20171210T143000", "2017-12-10T13:30:00+00:00"},
+      {"DTSTART;TZID=Summer First:20180701T143000", "2018-07-01T12:30:00+00:00"},
+      {"DTSTART;TZID=Winter First:20180110T143000", "2018-01-10T03:30:00+00:00"},
+      {"DTSTART;TZID=Later Listed First:20180210T143000", "2018-02-10T13:30:00+00:00"},
+      {"DTSTART;TZID=Europe/Berlin:20170610T143000", "2017-06-10T12:30:00+00:00"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> text = lines;
+    text.insert(text.end(), {"BEGIN:VEVENT", "UID:e", c.start, "END:VEVENT"});
+    auto cal = testing::parse_ok(testing::ics(text));
+    EXPECT_EQ(testing::dues_of(cal), std::vector<std::string>{c.due}) << c.start;
+  }
+}
+
 TEST(IcalZones, ObservanceRuleEndsAtItsUntil) {
   // An older rule that ended in 2006 must not compete with the rule that replaced it.
   auto old_std = ical_observance_build(props({{"DTSTART", "19671029T020000"}, {"TZOFFSETFROM", "-0400"},

@@ -194,6 +194,16 @@ TEST(LibraryCore, OpenFailureRaisesSqliteError) {
   EXPECT_EQ(msg.rfind("sqlite: ", 0), 0u) << msg;
 }
 
+TEST(LibraryCore, AMovedFromObjectIsClosed) {
+  TempDir dir;
+  LibraryCore core((dir / "x.db").string());
+  LibraryCore taken(std::move(core));
+  EXPECT_EQ(raised<orvane_core::RuntimeError>([&] { core.call("schema_version", "{}"); }), "core is closed");
+  EXPECT_EQ(raised<orvane_core::RuntimeError>([&] { core.release(); }), "core is closed");
+  EXPECT_EQ(raised<orvane_core::RuntimeError>([&] { core.path(); }), "core is closed");
+  EXPECT_EQ(taken.call("schema_version", "{}").result, "4");
+}
+
 TEST(LibraryCore, OtherThreadGetsTheFault) {
   TempDir dir;
   LibraryCore core((dir / "x.db").string());

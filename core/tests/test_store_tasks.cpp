@@ -152,7 +152,7 @@ TEST_F(Tasks, AddTaskRefusals) {
        "Description is too long (50000 characters at most)"},
       {{{"genre_id", personal()}, {"title", "x"}, {"due_at", 5}}, "bad arguments: 'due_at' must be ISO text, got 5"},
       {{{"title", "x"}}, "bad arguments: missing string argument 'genre_id'"},
-      {{{"genre_id", "nope"}, {"title", "x"}}, "sqlite: FOREIGN KEY constraint failed"},
+      {{{"genre_id", "nope"}, {"title", "x"}}, "genre_id 'nope' names no list"},
   };
   for (const auto& c : cases) EXPECT_EQ(fail("add_task", c.args).display(), c.message);
   EXPECT_EQ(value("add_task", {{"genre_id", personal()}, {"title", "x"}, {"due_at", ""}})["due_at"], Json());
@@ -370,7 +370,34 @@ TEST_F(Tasks, UpsertStrikeRevives) {
   ASSERT_TRUE(conn().exec("UPDATE strikes SET deleted_at = 'x'").ok());
   call("upsert_strike", {{"id", "k"}, {"task_id", id}, {"created_at", "later"}});
   EXPECT_EQ(text("SELECT created_at || IFNULL(deleted_at, '-') FROM strikes"), "later-");
-  EXPECT_EQ(fail("upsert_strike", {{"id", "k2"}, {"task_id", "none"}, {"created_at", "x"}}).kind, ErrorKind::Sqlite);
+  EXPECT_EQ(fail("upsert_strike", {{"id", "k2"}, {"task_id", "none"}, {"created_at", "x"}}).display(),
+            "task_id 'none' names no task");
+}
+
+// A list a sync deleted keeps its row, so the foreign key passes; a task put there would be seen
+// by nobody, so it counts as no list at all.
+TEST_F(Tasks, NoTaskGoesIntoAMissingOrDeletedList) {
+  const std::string id = add_task("A");
+  ASSERT_TRUE(conn().exec("UPDATE genres SET deleted_at = '2026-03-01T10:00:00.000Z' WHERE id = '" + school() + "'").ok());
+  const std::string before = dump();
+  struct Case {
+    const char* method;
+    Json args;
+    std::string list;
+  };
+  const Case cases[] = {
+      {"add_task", {{"genre_id", school()}, {"title", "x"}}, school()},
+      {"add_task", {{"genre_id", "nope"}, {"title", "x"}}, "nope"},
+      {"insert_task", {{"task", {{"id", "t"}, {"genre_id", school()}, {"title", "x"}, {"minutes", 5}}}}, school()},
+      {"insert_task", {{"task", {{"id", "t"}, {"genre_id", "nope"}, {"title", "x"}, {"minutes", 5}}}}, "nope"},
+      {"update_task", {{"task_id", id}, {"genre_id", school()}}, school()},
+  };
+  for (const auto& c : cases) {
+    CoreError e = fail(c.method, c.args);
+    EXPECT_EQ(e.kind, ErrorKind::Value) << c.method;
+    EXPECT_EQ(e.text, "genre_id '" + c.list + "' names no list") << c.method;
+  }
+  EXPECT_EQ(dump(), before);
 }
 
 }  // namespace

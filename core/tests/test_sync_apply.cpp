@@ -316,6 +316,7 @@ TEST_F(SyncApply, PulledPreferences) {
       pref("feed_max", "9", "2030-01-01T00:00:00.000Z"),  // not a synced key
       gone,
       5,  // not an object: skipped
+      Json{{"key", "default_minutes"}, {"value", "45"}},  // no stamp: skipped, the rest still applies
       pref("push_days", {{"a", 1}}, "2026-02-01T10:00:00.000Z"),  // cannot be stored: skipped
   });
   CallOutput out = apply_call({{"inbox", {{"prefs", prefs}}}});
@@ -327,6 +328,7 @@ TEST_F(SyncApply, PulledPreferences) {
             "dark|2026-02-01T10:00:01.000Z|0");
   EXPECT_EQ(number("SELECT value IS NULL FROM meta WHERE key = 'week_start'"), 1);
   EXPECT_EQ(number("SELECT COUNT(*) FROM meta WHERE key IN ('feed_max', 'push_days')"), 0);
+  EXPECT_NE(text("SELECT IFNULL(value, '') FROM meta WHERE key = 'default_minutes'"), "45");
   // An older or equal copy changes nothing.
   result = apply({{"inbox", {{"prefs", {pref("theme", "light", "2026-02-01T10:00:01.000Z")}}}}});
   EXPECT_EQ(result["changed_prefs"], Json::array());

@@ -278,5 +278,50 @@ TEST(UndoAcrossRelease, HistoryAndOpenGroupSurviveReleaseAndReopen) {
   EXPECT_EQ(core.call("redo", "{}").result, "\"Add task\"");
 }
 
+// The application's own connection writes while the core has handed the file over: the group's
+// step holds those changes too, and undo puts every row back.
+TEST(UndoAcrossRelease, AGroupSeesWhatAnotherConnectionChangedDuringTheHandOver) {
+  TempDir dir;
+  const auto path = dir / "lib.db";
+  orvane_core::LibraryCore core(path.string());
+  const std::string personal = db_starter_list_id("Personal");
+  auto id_of = [](const std::string& added) { return Json::parse(added)["id"].get<std::string>(); };
+  const std::string kept = id_of(core.call("add_task", R"({"genre_id": ")" + personal + R"(", "title": "Kept", "emit": false})").result);
+  const std::string edited = id_of(core.call("add_task", R"({"genre_id": ")" + personal + R"(", "title": "Edited", "emit": false})").result);
+  core.call("clear_undo", "{}");
+
+  core.call("undo.begin", R"({"label": "Hand-over"})");
+  core.call("update_task", R"({"task_id": ")" + edited + R"(", "title": "Edited by the core"})");
+  core.release();
+  exec_sql(path, "UPDATE tasks SET deleted_at = '2026-03-01T10:00:00.000Z' WHERE id = '" + kept + "';"
+                 "UPDATE tasks SET title = 'Edited twice' WHERE id = '" + edited + "';"
+                 "INSERT INTO tasks (id, genre_id, title, created_at, sort_order) VALUES ('foreign', '" + personal +
+                 "', 'Foreign', '2026-03-01T10:00:00+01:00', 9);");
+  core.reopen();
+  EXPECT_EQ(core.call("undo.end", "{}").result, "true");
+  EXPECT_EQ(core.call("undo", "{}").result, "\"Hand-over\"");
+
+  auto side = Connection::open_library_file(path.string(), false);
+  ASSERT_TRUE(side.ok());
+  EXPECT_EQ(query_text(*side, "SELECT IFNULL(deleted_at, 'live') FROM tasks WHERE id = '" + kept + "'"), "live");
+  EXPECT_EQ(query_text(*side, "SELECT title FROM tasks WHERE id = '" + edited + "'"), "Edited");
+  EXPECT_NE(query_text(*side, "SELECT IFNULL(deleted_at, 'live') FROM tasks WHERE id = 'foreign'"), "live");
+}
+
+// The second release finds the in-memory stand-in, not the library: the first one's rows stay.
+TEST(UndoAcrossRelease, AReleaseOnAReleasedCoreKeepsTheGroup) {
+  TempDir dir;
+  orvane_core::LibraryCore core((dir / "lib.db").string());
+  const std::string personal = db_starter_list_id("Personal");
+  core.call("undo.begin", R"({"label": "Twice"})");
+  core.call("add_task", R"({"genre_id": ")" + personal + R"(", "title": "A"})");
+  core.release();
+  core.release();
+  core.reopen();
+  EXPECT_EQ(core.call("undo.end", "{}").result, "true");
+  EXPECT_EQ(core.call("undo", "{}").result, "\"Twice\"");
+  EXPECT_EQ(core.call("tasks", "{}").result, "[]");
+}
+
 }  // namespace
 }  // namespace orvane

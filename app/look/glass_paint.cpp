@@ -1,0 +1,209 @@
+#include "look/glass_paint.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPen>
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "look/theme.h"
+
+namespace glass_paint {
+
+namespace {
+
+double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+
+QColor with_alpha(QColor c, int alpha) {
+  c.setAlpha(alpha);
+  return c;
+}
+
+// The stripe's colour; a text that reads as no colour paints no stripe.
+QColor stripe_color(const QString& accent) {
+  if (accent.isEmpty()) return {};
+  return QColor(accent);
+}
+
+QPainterPath rounded(const QRectF& rect, double radius) {
+  QPainterPath path;
+  path.addRoundedRect(rect, radius, radius);
+  return path;
+}
+
+void draw_edge(QPainter& painter, const QPainterPath& path, const QColor& color, double width) {
+  painter.setPen(QPen(color, width));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPath(path);
+}
+
+}  // namespace
+
+GlassAlphas _glass_alphas(double hover, bool muted) {
+  hover = clamp01(hover);
+  return GlassAlphas{
+      muted ? 8 : static_cast<int>(18 + 22 * hover),
+      static_cast<int>(36 + 16 * hover),
+      // The shading is stronger at rest than under the pointer.
+      static_cast<int>(22 + 6 * (1 - hover)),
+      static_cast<int>(55 + 25 * hover),
+  };
+}
+
+QColor _parse_color(const QString& value) {
+  static const QRegularExpression rgba(
+      QStringLiteral(R"(^rgba\(\s*(\d+),\s*(\d+),\s*(\d+),\s*([0-9.]+)\s*\)$)"));
+  const QString text = value.trimmed();
+  QRegularExpressionMatch m = rgba.match(text);
+  if (m.hasMatch()) {
+    bool ok = false;
+    double a = m.captured(4).toDouble(&ok);
+    if (ok) {
+      auto channel = [&m](int i) { return std::min(255, m.captured(i).toInt()); };
+      QColor c(channel(1), channel(2), channel(3));
+      c.setAlphaF(static_cast<float>(clamp01(a)));
+      return c;
+    }
+  }
+  QColor named(text);
+  return named.isValid() ? named : QColor(255, 255, 255, 40);
+}
+
+QColor _mix(const QColor& a, const QColor& b, double t) {
+  t = clamp01(t);
+  auto ch = [t](int x, int y) { return static_cast<int>(x + (y - x) * t); };
+  return QColor(ch(a.red(), b.red()), ch(a.green(), b.green()), ch(a.blue(), b.blue()), ch(a.alpha(), b.alpha()));
+}
+
+AccentCut _accent_cut(const QRectF& rect, double radius, double width) {
+  return AccentCut{QRectF(rect.left() + width, rect.top(), std::max(1.0, rect.width() - width), rect.height()),
+                   std::max(1.0, radius - 0.35 * width), radius};
+}
+
+QPainterPath _accent_path(const QRectF& rect, double radius, double width) {
+  const AccentCut cut = _accent_cut(rect, radius, width);
+  QPainterPath inner;
+  inner.addRoundedRect(cut.rect, cut.x_radius, cut.y_radius);
+  return rounded(rect, radius).subtracted(inner);
+}
+
+QColor _quiet_edge(const QColor& rest, const QColor& hover_color, double hover) {
+  QColor faint = rest;
+  faint.setAlpha(static_cast<int>(rest.alpha() * 0.55));
+  return _mix(faint, hover_color, hover);
+}
+
+void _paint_flat_panel(QPainter& painter, const QRectF& rect, double radius, const PanelOptions& o) {
+  const theme::ThemeTokens& t = theme::current_tokens();
+  const double hover = clamp01(o.hover);
+  const QPainterPath path = rounded(rect, radius);
+
+  QColor fill = o.drop_target ? _parse_color(t.drop_fill)
+                              : QColor(255, 255, 255, static_cast<int>((o.muted ? 5 : 10) + 8 * hover));
+  painter.fillPath(path, fill);
+
+  const QColor accent = stripe_color(o.accent);
+  if (accent.isValid()) {
+    painter.save();
+    painter.setClipPath(path);
+    painter.fillPath(_accent_path(rect, radius, o.accent_width), accent);
+    painter.restore();
+  }
+
+  QColor edge;
+  if (o.drop_target) edge = QColor(t.accent);
+  else if (o.quiet) edge = _quiet_edge(QColor(t.line), QColor(t.line_strong), hover);
+  else edge = QColor(hover > 0.45 ? t.line_strong : t.line);
+  draw_edge(painter, path, edge, o.drop_target ? 2.0 : 1.0);
+}
+
+void paint_glass_panel(QPainter& painter, const QRectF& rect, const PanelOptions& o) {
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  const double radius = theme::corner(o.radius);
+  if (!theme::tahoe()) {
+    _paint_flat_panel(painter, rect, radius, o);
+    return;
+  }
+
+  // One path serves the fill, the clip and the edge.
+  const QPainterPath path = rounded(rect, radius);
+  const theme::ThemeTokens& t = theme::current_tokens();
+  const double hover = clamp01(o.hover);
+  const QColor tint(t.tint);
+  const GlassAlphas alpha = _glass_alphas(hover, o.muted);
+  const QColor accent = stripe_color(o.accent);
+
+  QColor fill;
+  if (o.drop_target) fill = _parse_color(t.drop_fill);
+  else if (o.muted) fill = _parse_color(t.panel_muted);
+  else fill = _mix(_parse_color(t.panel), _parse_color(t.panel_strong), hover);
+  painter.fillPath(path, fill);
+
+  painter.save();
+  painter.setClipPath(path);
+  painter.fillRect(rect, with_alpha(tint, alpha.wash));
+
+  if (o.quiet) {
+    // Shown by the dozen: no gradient at all.
+    if (accent.isValid()) painter.fillPath(_accent_path(rect, radius, o.accent_width), accent);
+    painter.restore();
+    if (o.drop_target) draw_edge(painter, path, QColor(t.accent), 2.0);
+    else draw_edge(painter, path, _quiet_edge(_parse_color(t.border), _parse_color(t.border_strong), hover), 1.0);
+    return;
+  }
+
+  const double left = rect.left();
+  const double top = rect.top();
+  const double sheen_h = std::min(36.0, 0.4 * rect.height());
+  QLinearGradient sheen(left, top, left, top + sheen_h);
+  sheen.setColorAt(0.0, with_alpha(tint, alpha.sheen));
+  sheen.setColorAt(1.0, with_alpha(tint, 0));
+  painter.fillRect(QRectF(left, top, rect.width(), sheen_h), sheen);
+
+  QLinearGradient depth(left, top, left, rect.bottom());
+  depth.setColorAt(0.0, QColor(0, 0, 0, 0));
+  depth.setColorAt(1.0, QColor(0, 0, 0, alpha.depth));
+  painter.fillRect(rect, depth);
+
+  QLinearGradient rim(left, top, rect.right(), top);
+  rim.setColorAt(0.0, with_alpha(tint, 0));
+  rim.setColorAt(0.5, with_alpha(tint, alpha.rim));
+  rim.setColorAt(1.0, with_alpha(tint, 0));
+  painter.fillRect(QRectF(left + 0.35 * radius, top, rect.width() - 0.7 * radius, 1.2), rim);
+
+  if (accent.isValid()) {
+    QLinearGradient stripe(left, top, left + o.accent_width, top);
+    stripe.setColorAt(0.0, accent);
+    stripe.setColorAt(1.0, with_alpha(accent, 200));
+    painter.fillPath(_accent_path(rect, radius, o.accent_width), stripe);
+  }
+  painter.restore();
+
+  QColor edge;
+  if (o.drop_target) {
+    draw_edge(painter, path, QColor(t.accent), 2.0);
+    return;
+  }
+  edge = _parse_color(hover > 0.45 ? t.border_strong : t.border);
+  if (edge.alpha() < 255) edge.setAlpha(std::min(255, edge.alpha() + 24));
+  draw_edge(painter, path, edge, 1.0);
+}
+
+void paint_focus_ring(QPainter& painter, const QRectF& rect, double radius) {
+  const QColor accent(theme::current_tokens().accent);
+  QColor wash = accent;
+  wash.setAlphaF(0.08f);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(wash);
+  painter.drawRoundedRect(rect, radius, radius);
+  // Moved in by half the line so the line lies wholly inside the rectangle.
+  const double inner = std::max(0.0, radius - 0.9);
+  painter.setPen(QPen(accent, 1.8));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRoundedRect(rect.adjusted(0.9, 0.9, -0.9, -0.9), inner, inner);
+  painter.restore();
+}
+
+}  // namespace glass_paint

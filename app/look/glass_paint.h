@@ -1,0 +1,61 @@
+// Painting of cards and panels: frosted glass in the Tahoe look, a flat lift in the minimal
+// look, a calm "quiet" variant for things shown by the dozen, and the focus ring an item wears
+// while its menu is open. Keeps no state: every call reads the theme and look afresh.
+#pragma once
+
+#include <QColor>
+#include <QPainterPath>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+namespace glass_paint {
+
+struct PanelOptions {
+  double radius = 20.0;       // as designed; passed through theme::corner
+  double hover = 0.0;         // 0 at rest to 1 fully hovered; clamped
+  bool muted = false;         // completed tasks, work sessions
+  QString accent;             // colour of the left stripe; empty or unreadable paints none
+  double accent_width = 4.0;  // the stripe's width in px
+  bool drop_target = false;   // drop fill and accent outline in place of the edge
+  bool quiet = false;         // no sheen, depth or rim; a solid stripe; a faint edge at rest
+};
+
+// Paints a whole panel. Leaves antialiasing on, the edge pen and no brush; the rest of the
+// painter's state as it was. Callers pass the widget's rectangle inset by half a pixel.
+void paint_glass_panel(QPainter& painter, const QRectF& rect, const PanelOptions& options = {});
+// The accent wash and 1.8 px accent line inside `rect`; the painter is left unchanged.
+void paint_focus_ring(QPainter& painter, const QRectF& rect, double radius);
+
+// ---- Parts, open to the tests ---------------------------------------------------------------
+
+// Alphas (0..255) the Tahoe look derives from a clamped hover level, truncated.
+struct GlassAlphas {
+  int wash;   // tint over the whole panel
+  int sheen;  // top of the sheen gradient
+  int depth;  // bottom of the black depth gradient
+  int rim;    // middle of the rim light
+};
+GlassAlphas _glass_alphas(double hover, bool muted);
+
+// A token's colour text, rgba(...) or a Qt colour name; white at alpha 40 when neither reads.
+QColor _parse_color(const QString& value);
+// Per-channel blend, alpha included, t clamped to 0..1, truncated.
+QColor _mix(const QColor& a, const QColor& b, double t);
+// The inner rounded rectangle the stripe is cut with: its left edge moved right by `width`,
+// its horizontal corner radius tighter, so nothing is left on the right side.
+struct AccentCut {
+  QRectF rect;
+  double x_radius;
+  double y_radius;
+};
+AccentCut _accent_cut(const QRectF& rect, double radius, double width);
+// The left stripe: the rounded panel less the inner cut.
+QPainterPath _accent_path(const QRectF& rect, double radius, double width);
+// A quiet panel's edge: a little over half strength at rest, `hover_color` at full hover.
+QColor _quiet_edge(const QColor& rest, const QColor& hover_color, double hover);
+// The minimal look; `radius` already through theme::corner, `options.hover` unclamped.
+void _paint_flat_panel(QPainter& painter, const QRectF& rect, double radius, const PanelOptions& options);
+
+}  // namespace glass_paint

@@ -1,0 +1,264 @@
+#include "look/theme_qss.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <QPolygonF>
+#include <QRandomGenerator>
+
+namespace theme {
+
+namespace {
+
+constexpr int GLYPH_SIZE = 48;
+// A glyph file is a few hundred bytes; anything far larger is not ours.
+constexpr off_t GLYPH_MAX_BYTES = 1 << 20;
+
+// Opens the glyph folder, making it 0700 when missing. Refuses a link, a folder of another
+// user, or one whose mode cannot be narrowed to 0700. Answers the folder's descriptor or -1.
+int open_glyph_folder(const QString& dir, bool make_parent) {
+  if (make_parent) QDir().mkpath(QFileInfo(dir).path());
+  QByteArray path = QFile::encodeName(dir);
+  if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return -1;
+  int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+      ((st.st_mode & 0077) != 0 && ::fchmod(fd, 0700) != 0)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// True when the folder holds a regular file of that name (not a link) that reads as a
+// 48 x 48 image.
+bool glyph_usable(int dir_fd, const QByteArray& name) {
+  int fd = ::openat(dir_fd, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  QByteArray bytes;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= GLYPH_MAX_BYTES) {
+    bytes.resize(static_cast<qsizetype>(st.st_size));
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+      ssize_t n = ::read(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
+      if (n <= 0) break;
+      got += n;
+    }
+    bytes.truncate(got);
+  }
+  ::close(fd);
+  QImage image;
+  return image.loadFromData(bytes, "PNG") && image.width() == GLYPH_SIZE && image.height() == GLYPH_SIZE;
+}
+
+QByteArray draw_glyph(const QString& color_hex, const std::vector<QPoint>& points) {
+  QImage image(GLYPH_SIZE, GLYPH_SIZE, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(QPen(QColor(color_hex), 5.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  QPolygonF line;
+  for (const QPoint& pt : points) line << QPointF(pt);
+  p.drawPolyline(line);
+  p.end();
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return png;
+}
+
+// Writes a temporary file beside the glyph and renames it over the name, so a crash or a full
+// disk never leaves a truncated glyph under it. Failures are silent: the sheet shows no glyph.
+void write_glyph(int dir_fd, const QByteArray& name, const QByteArray& png) {
+  QByteArray tmp = "." + name + "." + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".tmp";
+  int fd = ::openat(dir_fd, tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  bool ok = ::fchmod(fd, 0600) == 0;
+  qsizetype put = 0;
+  while (ok && put < png.size()) {
+    ssize_t n = ::write(fd, png.constData() + put, static_cast<size_t>(png.size() - put));
+    if (n <= 0) ok = false;
+    else put += n;
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::renameat(dir_fd, tmp.constData(), dir_fd, name.constData()) != 0) ::unlinkat(dir_fd, tmp.constData(), 0);
+}
+
+bool is_usable_dir(const QString& path) {
+  return !path.isEmpty() && QDir::isAbsolutePath(path) && QFileInfo(path).isDir();
+}
+
+QString quoted_url(const QString& path) { return "image: url(\"" + path + "\")"; }
+
+}  // namespace
+
+QString qss_text(const std::vector<QssRule>& rules) {
+  QString out = QStringLiteral("\n");
+  for (const QssRule& r : rules) {
+    out += r.selector + " {\n";
+    for (const QString& d : r.declarations) out += "    " + d + ";\n";
+    out += "}\n";
+  }
+  return out;
+}
+
+QString glyph_dir() {
+  QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (!is_usable_dir(base)) {
+    base = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + "/.cache";
+  }
+  return QDir::fromNativeSeparators(QDir::cleanPath(base)) + "/orvane-glyphs";
+}
+
+QString _glyph_icon(const QString& name, const QString& color_hex, const std::vector<QPoint>& points) {
+  QString digits = color_hex;
+  while (digits.startsWith('#')) digits.remove(0, 1);
+  const QString file_name = "velora-" + name + "-" + digits + ".png";
+  const QString dir = glyph_dir();
+  const QString path = dir + "/" + file_name;
+  // Only letters and digits may name a file; nothing else can step out of the folder.
+  for (const QString& part : {name, digits})
+    for (QChar c : part)
+      if (!(c.isLetterOrNumber() && c.unicode() < 128)) return path;
+  const bool in_cache = !is_usable_dir(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+  int dir_fd = open_glyph_folder(dir, in_cache);
+  if (dir_fd < 0) return path;
+  const QByteArray encoded = QFile::encodeName(file_name);
+  if (!glyph_usable(dir_fd, encoded)) write_glyph(dir_fd, encoded, draw_glyph(color_hex, points));
+  ::close(dir_fd);
+  return path;
+}
+
+QString _check_icon(const QString& color_hex) {
+  return _glyph_icon(QStringLiteral("check"), color_hex, {{13, 25}, {21, 33}, {36, 15}});
+}
+
+QString _chevron_icon(const QString& color_hex) {
+  return _glyph_icon(QStringLiteral("chevron"), color_hex, {{12, 18}, {24, 30}, {36, 18}});
+}
+
+std::vector<QssRule> qss_rules(const ThemeTokens& t) {
+  const QString text = "color: " + t.text;
+  const QString transparent_bg = "background: transparent";
+  return {
+      // Windows, dialogs and base widgets.
+      {"QMainWindow, QDialog",
+       {"background-color: " + t.bg, text, "selection-background-color: " + t.accent}},
+      {"QDialog[sheet=\"true\"]",
+       {"background-color: " + t.bg_elevated, "border: 1px solid " + t.line_strong, "border-radius: 16px"}},
+      {"QLabel#sheetHeading",
+       {text, "font-size: 18px", "font-weight: 700", transparent_bg, "padding-bottom: 4px"}},
+      // After the window rule with the same specificity: windows paint their own background.
+      {"QWidget", {text, "background-color: transparent", "selection-background-color: " + t.accent}},
+      {"QLabel", {"background-color: transparent", "border: none", "padding: 0px"}},
+      // Square: a tooltip's window cannot be translucent, so round corners would show dark.
+      {"QToolTip",
+       {"background-color: " + t.surface_2, text, "border: 1px solid " + t.line, "padding: 6px 8px",
+        "border-radius: 0px"}},
+      // Menu bar and menus not dressed.
+      {"QMenuBar", {"background: " + t.bg, text, "padding: 2px 8px"}},
+      {"QMenuBar::item:selected", {"background: " + t.glass_hover, "border-radius: 6px"}},
+      {"QMenu",
+       {"background: " + t.bg_elevated, text, "border: 1px solid " + t.line_strong, "border-radius: 16px",
+        "padding: 6px"}},
+      {"QMenu::item", {"padding: 8px 18px", "border-radius: 10px"}},
+      {"QMenu::item:selected", {"background: " + t.surface_2}},
+      // Scrolling.
+      {"QScrollArea", {"border: none", transparent_bg}},
+      {"QScrollBar:vertical", {transparent_bg, "width: 10px", "margin: 4px 2px"}},
+      {"QScrollBar::handle:vertical", {"background: " + t.scroll, "border-radius: 4px", "min-height: 32px"}},
+      {"QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical", {"height: 0", transparent_bg, "border: none"}},
+      {"QScrollBar:horizontal", {transparent_bg, "height: 10px", "margin: 2px 4px"}},
+      {"QScrollBar::handle:horizontal", {"background: " + t.scroll, "border-radius: 4px", "min-width: 32px"}},
+      {"QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal",
+       {"width: 0", transparent_bg, "border: none"}},
+      {"QScrollBar::add-page, QScrollBar::sub-page, QScrollBar::groove", {transparent_bg, "border: none"}},
+      {"QStackedWidget", {transparent_bg, "border: none"}},
+      // Text fields and combo boxes.
+      {"QComboBox", {"padding-right: 34px", "combobox-popup: 0"}},
+      {"QComboBox::drop-down",
+       {"subcontrol-origin: padding", "subcontrol-position: center right", "width: 32px", "border: none",
+        transparent_bg}},
+      {"QComboBox::down-arrow", {quoted_url(_chevron_icon(t.text_muted)), "width: 12px", "height: 12px"}},
+      {"QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QDateTimeEdit, QComboBox, QTimeEdit",
+       {"background: " + t.surface_2, text, "border: 1px solid " + t.line, "border-radius: 12px",
+        "padding: 10px 12px", "selection-background-color: " + t.accent}},
+      // Seven classes: a plain text edit keeps its line border when focused.
+      {"QLineEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QDateTimeEdit:focus, "
+       "QComboBox:focus, QTimeEdit:focus",
+       {"border: 1px solid " + t.accent}},
+      {"QComboBox QAbstractItemView", {transparent_bg, text, "border: none", "padding: 5px", "outline: none"}},
+      {"QComboBox QAbstractItemView::item", {"padding: 7px 10px", "border-radius: 8px", "min-height: 20px"}},
+      {"QComboBox QAbstractItemView::item:hover, QComboBox QAbstractItemView::item:selected",
+       {"background: " + _rgba(t.accent, 0.22), text}},
+      // Push buttons.
+      {"QPushButton",
+       {"background: " + t.surface_2, text, "border: 1px solid " + t.line, "border-radius: 12px",
+        "padding: 8px 14px", "font-weight: 600"}},
+      {"QPushButton:hover", {"background: " + t.glass_hover, "border-color: " + t.line_strong}},
+      {"QPushButton:pressed", {"background: " + t.panel_muted}},
+      {"QPushButton#link",
+       {transparent_bg, "border: none", "color: " + t.accent, "font-weight: 600", "padding: 6px 10px"}},
+      {"QPushButton#link:hover", {"background: " + t.chip_active, "border-radius: 10px"}},
+      {"QPushButton#primary",
+       {"background: " + t.accent, "color: " + t.bg, "border: none", "border-radius: 14px", "padding: 10px 18px",
+        "font-weight: 700"}},
+      {"QPushButton#pill",
+       {"background: " + t.panel_soft, "border: 1px solid " + t.line, "border-radius: 22px", "padding: 8px 16px",
+        "font-weight: 600"}},
+      {"QPushButton#danger", {"color: " + t.danger, "border-color: " + _rgba(t.danger, 0.4)}},
+      // Check boxes.
+      {"QCheckBox", {"spacing: 10px", text}},
+      {"QCheckBox::indicator",
+       {"width: 20px", "height: 20px", "border-radius: 7px", "border: 1px solid " + t.line_strong,
+        "background: " + t.surface_2}},
+      {"QCheckBox::indicator:hover", {"border-color: " + t.accent}},
+      {"QCheckBox::indicator:checked",
+       {"background: " + t.accent, "border-color: " + t.accent, quoted_url(_check_icon(t.bg))}},
+      {"QCheckBox::indicator:disabled", {"background: " + t.surface, "border-color: " + t.line}},
+      {"QCheckBox::indicator:checked:disabled", {"background: " + t.text_dim, "border-color: " + t.text_dim}},
+      // Labels, self-painted frames, lists and bare fields.
+      {"QLabel#muted", {"color: " + t.text_muted}},
+      {"QFrame#GlassCard, QFrame#TaskCard, QFrame#Rail, QFrame#GenreColumn, QFrame#Composer",
+       {transparent_bg, "border: none"}},
+      {"QFrame#TaskCard:hover", {transparent_bg}},
+      {"QFrame#TaskCard[completed=\"true\"]", {transparent_bg}},
+      {"QFrame#GenreColumn[dropTarget=\"true\"]", {transparent_bg}},
+      {"QListWidget", {transparent_bg, "border: none", "outline: none", "padding: 0"}},
+      {"QListWidget::item", {"border-radius: 12px", "padding: 0", "margin: 1px 0"}},
+      {"QListWidget::item:selected", {"background: " + t.chip_active}},
+      {"QListWidget::item:hover:!selected", {"background: " + t.glass_hover}},
+      {"QListWidget::item:selected:hover", {"background: " + t.chip_active}},
+      {"QLineEdit#bare, QTextEdit#bare",
+       {transparent_bg, "border: none", "padding: 4px 0", "border-radius: 0", "font-size: 15px"}},
+      {"QLineEdit#bare:focus, QTextEdit#bare:focus", {"border: none"}},
+      // Calendars and opaque popups.
+      {"QCalendarWidget",
+       {"background: " + t.bg_elevated, text, "border: none", "border-radius: 14px"}},
+      {"QCalendarWidget QToolButton",
+       {transparent_bg, text, "border: none", "border-radius: 10px", "padding: 6px 10px", "font-weight: 600"}},
+      {"QCalendarWidget QToolButton:hover", {"background: " + t.surface_2}},
+      {"QCalendarWidget QAbstractItemView:enabled",
+       {text, "background: " + t.surface, "selection-background-color: " + t.accent, "selection-color: " + t.bg,
+        "outline: none", "border-radius: 8px"}},
+      {"QCalendarWidget QWidget#qt_calendar_navigationbar", {"background: " + t.surface, "border-radius: 12px"}},
+      {"QFrame#OpaquePopup",
+       {"background: " + t.bg_elevated, "border: 1px solid " + t.line_strong, "border-radius: 18px"}},
+  };
+}
+
+QString build_qss(const ThemeTokens& t) { return qss_text(qss_rules(t)); }
+
+}  // namespace theme

@@ -1,0 +1,8 @@
+# The operating system's facilities behind small interfaces: the desktop notice, the macOS
+# window title, the Windows frame.
+set(ORVANE_APP_PLATFORM_SOURCES
+  platform/mac_window.cpp platform/mac_window.h
+  platform/notifier.cpp platform/notifier.h
+  platform/notifier_dbus.cpp platform/notifier_dbus.h
+  platform/notifier_osascript.cpp platform/notifier_osascript.h
+  platform/win_frame.cpp platform/win_frame.h)

@@ -1,0 +1,21 @@
+// Task lists in the order a list page shows them: open undated tasks by creation, open dated
+// tasks by due, completed tasks by completion.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "rules/timefmt.h"
+#include "seam/models.h"
+
+namespace timefmt {
+
+// The due a task is ordered by in place of its own due_at (a project's next open session, say).
+using DueOf = std::function<std::optional<AwareDateTime>(const models::Task&)>;
+
+// A new sequence of copies of `tasks` in display order; equal keys keep the given order.
+// `due_of`, when given, is called once per open task and never for a completed one.
+std::vector<models::Task> sort_by_due(const std::vector<models::Task>& tasks, const DueOf& due_of = nullptr);
+
+}  // namespace timefmt

@@ -1,0 +1,131 @@
+// The application's seam to the core library: loading it, the implementation switch, the
+// database-free entry, and CoreHandle, which owns one open library and hands the library file
+// back and forth between the core and the application's own SQLite connection.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "library_core.hpp"
+#include "rules/timefmt.h"
+#include "seam/corebridge_json.h"
+#include "seam/models.h"
+#include "seam/sqlite_conn.h"
+
+namespace corebridge {
+
+// ---- Loading the core -------------------------------------------------------------------
+
+// The core library could not be loaded; `cause()` is the loader's own message.
+class CoreLoadError : public orvane_core::RuntimeError {
+ public:
+  CoreLoadError(const std::string& message, std::string cause)
+      : orvane_core::RuntimeError(ORVANE_ERR_FAULT, message), cause_(std::move(cause)) {}
+  const std::string& cause() const noexcept { return cause_; }
+
+ private:
+  std::string cause_;
+};
+
+// Loads liborvane_core on first use and answers its function table; later calls answer the
+// same table. Where it looks: $ORVANE_CORE_LIBRARY when set, else next to the executable, else
+// the build tree's core folder, else the system's library search. A failed load raises
+// CoreLoadError and is tried again on the next use.
+const orvane_core_api& module();
+// Tests put a table of their own in place of the loaded one; nullptr goes back to loading.
+void _use_module_for_tests(const orvane_core_api* api);
+// Forgets the loaded table, so the next use loads again (the library itself stays mapped).
+void _forget_module_for_tests();
+
+// ---- The implementation switch ----------------------------------------------------------
+
+inline constexpr std::string_view kCoreMode = "core";
+inline constexpr std::string_view kTwinMode = "twin";
+
+std::string mode();
+bool core_enabled();
+
+// Forces a mode while it lives; blocks nest, each restoring the value it found.
+class ForceGuard {
+ public:
+  explicit ForceGuard(std::string which);
+  ~ForceGuard();
+  ForceGuard(const ForceGuard&) = delete;
+  ForceGuard& operator=(const ForceGuard&) = delete;
+
+ private:
+  std::optional<std::string> previous_;
+};
+[[nodiscard]] inline ForceGuard force(std::string which) { return ForceGuard(std::move(which)); }
+
+// ---- Database-free commands ---------------------------------------------------------------
+
+// Runs one database-free command; `args` is an object of named arguments in the caller's order.
+Json call_pure(std::string_view method, const Json& args = Json::object());
+
+// The `now` argument of time-dependent commands: the given time, or the local time now.
+std::string now_arg(const std::optional<timefmt::AwareDateTime>& now = std::nullopt);
+
+// ---- CoreHandle ---------------------------------------------------------------------------
+
+using ConnectionPtr = std::shared_ptr<sqlite_conn::Connection>;
+
+class CoreHandle {
+ public:
+  // Opens the library in the core. An empty or missing version sends the application's own.
+  explicit CoreHandle(const std::string& path, const std::optional<std::string>& app_version = std::nullopt);
+  virtual ~CoreHandle();
+  CoreHandle(const CoreHandle&) = delete;
+  CoreHandle& operator=(const CoreHandle&) = delete;
+
+  // Runs one library command with named arguments; answers the parsed result and keeps the
+  // reported events in `last_events` (only when the whole call succeeds). With a writer attached, the file is handed to the core
+  // for the command and a new writer, which sees the command's writes, is attached afterwards.
+  virtual Json call(std::string_view method, const Json& args = Json::object());
+  // Queues ids for the next new records (repeatable runs).
+  void set_ids(const std::vector<std::string>& ids);
+
+  const std::string& path() const { return path_; }
+  std::thread::id owner() const { return owner_; }
+
+  std::vector<std::string> last_events;
+  ConnectionPtr writer;
+
+ private:
+  Json run_command(std::string_view method, const Json& args, std::vector<std::string>& events);
+
+  std::thread::id owner_;
+  std::string path_;
+  std::unique_ptr<orvane_core::LibraryCore> core_;
+};
+
+// Closes the cores parked by handles of this thread that were dropped on other threads.
+int release_parked();
+// The owners of the cores parked now, in the order parked.
+std::vector<std::thread::id> _parked_owners();
+
+// The file of the connection's main database; nothing for none, a closed connection or an
+// in-memory or temporary database.
+std::optional<std::string> _connection_path(const ConnectionPtr& conn);
+// A new application connection on the file, with foreign keys on.
+ConnectionPtr _open_writer(const std::string& path);
+
+// ---- Records at the seam --------------------------------------------------------------------
+
+Json task_to_dict(const models::Task& task);
+models::Task task_from_dict(const Json& d);
+Json genre_to_dict(const models::Genre& genre);
+models::Genre genre_from_dict(const Json& d);
+
+// Integer conversion of the record readers: integers stay, booleans give 1 and 0, reals are
+// truncated toward zero, decimal text (sign, surrounding blanks, single underscores between
+// digits) is read; anything else raises.
+std::int64_t _to_int(const Json& v);
+// Null, false, 0, empty text, empty array and empty object are false.
+bool _truthy(const Json& v);
+
+}  // namespace corebridge

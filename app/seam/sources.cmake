@@ -1,0 +1,17 @@
+# The services seam: the core's loader and handle, the application's SQLite connection, the
+# Store and the records handed around.
+set(ORVANE_APP_SEAM_SOURCES
+  seam/corebridge.cpp seam/corebridge.h
+  seam/corebridge_json.cpp seam/corebridge_json.h
+  seam/corebridge_json_fast.cpp seam/corebridge_json_fast.h
+  seam/corebridge_records.cpp
+  seam/models.cpp seam/models.h
+  seam/sqlite_conn.cpp seam/sqlite_conn.h
+  seam/store.cpp seam/store.h
+  seam/store_answers.h
+  seam/store_core.cpp seam/store_core.h
+  seam/store_lists.cpp
+  seam/store_projects.cpp
+  seam/store_rows.cpp
+  seam/store_tasks.cpp
+  seam/store_undo.cpp)

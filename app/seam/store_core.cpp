@@ -1,0 +1,152 @@
+#include "seam/store_core.h"
+
+#include "seam/store.h"
+
+namespace store_core {
+
+using corebridge::Json;
+
+std::string _now() { return timefmt::to_iso(timefmt::now_local()); }
+
+GuardedCore::GuardedCore(const std::string& path, Store* store) : corebridge::CoreHandle(path), store_(store) {}
+
+Json GuardedCore::call(std::string_view method, const Json& args) {
+  store_->_flush_app_transaction();
+  if (!writer) writer = store_->_conn();
+  std::exception_ptr failure;
+  Json result;
+  try {
+    result = corebridge::CoreHandle::call(method, args);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // Take the connection back whatever happened, so the store stays usable.
+  if (!writer) {
+    store_->_set_conn(nullptr);
+    writer = store_->_conn();
+  } else {
+    store_->_set_conn(writer);
+  }
+  if (failure) std::rethrow_exception(failure);
+  return result;
+}
+
+Store::Store(QObject* parent) : QObject(parent), path_(store::database_path()) {
+  core_ = std::make_unique<GuardedCore>(path_.string(), this);
+  core_->writer = _conn();
+}
+
+Store::~Store() = default;
+
+corebridge::ConnectionPtr Store::_conn() {
+  if (!conn_obj_) {
+    auto conn = sqlite_conn::Connection::open(path_.string());
+    _configure_app_conn(*conn);
+    conn_obj_ = std::move(conn);
+  }
+  return conn_obj_;
+}
+
+void Store::_set_conn(corebridge::ConnectionPtr conn) {
+  if (conn != conn_obj_ && conn) _configure_app_conn(*conn);
+  conn_obj_ = std::move(conn);
+}
+
+void Store::_configure_app_conn(sqlite_conn::Connection& conn) {
+  conn.query("PRAGMA journal_mode=WAL");
+  conn.query("PRAGMA foreign_keys=ON");
+  conn.query("SELECT COUNT(*) FROM sqlite_master");
+}
+
+void Store::_flush_app_transaction() {
+  if (conn_obj_ && conn_obj_->in_transaction()) conn_obj_->commit();
+}
+
+void Store::_emit(const std::vector<std::string>& events) {
+  for (const auto& name : events) {
+    if (name == "genres_changed") emit genres_changed();
+    else if (name == "tasks_changed") emit tasks_changed();
+    else if (name == "changed") emit changed();
+    else if (name == "undo_changed") emit undo_changed();
+    else if (name == "preferences_changed") emit preferences_changed(QStringList());
+  }
+}
+
+Json Store::_call(std::string_view method, const Json& args) {
+  Json result = core_->call(method, args);
+  std::vector<std::string> events = core_->last_events;  // a slot may send the next command
+  _emit(events);
+  return result;
+}
+
+Json Store::_quiet(std::string_view method, const Json& args) { return core_->call(method, args); }
+
+// ---- library, account and meta ----
+
+namespace {
+
+Json one(const char* key, Json value) {
+  Json args = Json::object();
+  args[key] = std::move(value);
+  return args;
+}
+
+std::string answer_text(const Json& v) {
+  if (!v.is_string()) throw orvane_core::TypeError(ORVANE_ERR_TYPE, "expected a text answer, got " + v.dump());
+  return v.get<std::string>();
+}
+
+}  // namespace
+
+std::string Store::device_id() { return answer_text(_quiet("device_id")); }
+
+std::int64_t Store::pending_changes() { return corebridge::_to_int(_quiet("pending_changes")); }
+
+void Store::ensure_lists() { _quiet("ensure_lists"); }
+
+std::int64_t Store::rescue_orphans() { return corebridge::_to_int(_quiet("rescue_orphans")); }
+
+bool Store::is_pristine_starter() { return corebridge::_truthy(_quiet("is_pristine_starter")); }
+
+void Store::unlink_account() { _quiet("unlink_account"); }
+
+std::optional<std::string> Store::library_owner() {
+  Json owner = _quiet("library_owner");
+  if (owner.is_string() && !owner.get_ref<const std::string&>().empty()) return owner.get<std::string>();
+  if (owner.is_null() || owner.is_string()) return std::nullopt;
+  throw orvane_core::TypeError(ORVANE_ERR_TYPE, "expected a text answer, got " + owner.dump());
+}
+
+void Store::claim_library(const std::string& user_id) { _quiet("claim_library", one("user_id", user_id)); }
+
+void Store::discard_pristine_starter() { _quiet("discard_pristine_starter"); }
+
+std::optional<std::string> Store::get_meta(const std::string& key, const std::optional<std::string>& default_) {
+  Json args = one("key", key);
+  if (default_) args["default"] = *default_;
+  Json value = _quiet("get_meta", args);
+  if (value.is_null()) return std::nullopt;
+  return answer_text(value);
+}
+
+void Store::set_meta(const std::string& key, const std::optional<std::string>& value) {
+  Json args = one("key", key);
+  args["value"] = value ? Json(*value) : Json();
+  _quiet("set_meta", args);
+}
+
+Json Store::window_state() {
+  std::optional<std::string> raw = get_meta("main_window");
+  if (!raw || raw->empty()) return Json::object();
+  Json parsed;
+  try {
+    parsed = corebridge::json_loads(*raw);
+  } catch (const orvane_core::ValueError&) {
+    return Json::object();
+  }
+  return parsed.is_object() ? parsed : Json::object();
+}
+
+void Store::set_window_state(const Json& data) { set_meta("main_window", corebridge::json_dumps(data)); }
+
+}  // namespace store_core

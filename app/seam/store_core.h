@@ -1,0 +1,217 @@
+// Store: the application's library API over one open library in the core. Every method sends
+// one named command; the events the core reports become the Store's Qt signals, in order.
+// Beside the core it keeps the application's own SQLite connection to the same file, which is
+// committed before every command and replaced by a new one after it.
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "seam/corebridge.h"
+
+namespace store_core {
+
+// Event names that fire an argument-less signal of the same name.
+inline constexpr std::string_view SIGNALS[] = {"genres_changed", "tasks_changed", "changed", "undo_changed"};
+
+// The `now` argument of time-stamping commands: the local time with its offset, ISO text.
+std::string _now();
+
+class Store;
+
+// Options of Store::update_genre; nothing keeps the current value.
+struct GenreEdit {
+  std::optional<std::string> name{};
+  std::optional<std::string> color{};
+};
+
+// Options of Store::delete_genre: the live list that takes the tasks, or nothing to delete them.
+struct GenreDelete {
+  std::optional<std::string> move_to{};
+};
+
+// A new task for Store::add_task.
+struct NewTask {
+  std::string genre_id{};
+  std::string title{};
+  std::string description{};
+  std::int64_t minutes = 30;
+  std::optional<timefmt::AwareDateTime> due_at{};
+  bool is_project = false;
+  std::optional<std::string> parent_id{};
+  bool emit_events = true;  // the command's "emit" (Qt reserves the word)
+};
+
+// The due date of an edit: kept (the default), cleared, or set.
+class DueEdit {
+ public:
+  DueEdit() = default;
+  static DueEdit keep() { return DueEdit(); }
+  static DueEdit clear() { return DueEdit(true, std::nullopt); }
+  static DueEdit set(const timefmt::AwareDateTime& due) { return DueEdit(true, due); }
+  bool keeps() const { return !given_; }
+  const std::optional<timefmt::AwareDateTime>& value() const { return value_; }
+
+ private:
+  DueEdit(bool given, std::optional<timefmt::AwareDateTime> value) : given_(given), value_(std::move(value)) {}
+  bool given_ = false;
+  std::optional<timefmt::AwareDateTime> value_{};
+};
+
+// Options of Store::update_task; nothing keeps the current value.
+struct TaskEdit {
+  std::optional<std::string> title{};
+  std::optional<std::string> description{};
+  std::optional<std::int64_t> minutes{};
+  DueEdit due_at{};
+  std::optional<std::string> genre_id{};
+};
+
+// One planned work session: its start (due date and time) and minutes.
+using SessionPlan = std::pair<timefmt::AwareDateTime, std::int64_t>;
+
+// One table as Store::_snapshot reads it: its column names in table order and every row.
+struct TableSnapshot {
+  std::vector<std::string> columns;
+  std::vector<std::vector<sqlite_conn::Value>> rows;
+  bool operator==(const TableSnapshot&) const = default;
+};
+
+// A CoreHandle that commits what the application connection left pending before each command
+// and hands the store the connection that sees the command's writes afterwards.
+class GuardedCore : public corebridge::CoreHandle {
+ public:
+  GuardedCore(const std::string& path, Store* store);
+  corebridge::Json call(std::string_view method, const corebridge::Json& args = corebridge::Json::object()) override;
+
+ private:
+  Store* store_;  // the owner; not owned
+};
+
+class Store : public QObject {
+  Q_OBJECT
+
+ public:
+  // Opens the library named by store::database_path() now.
+  explicit Store(QObject* parent = nullptr);
+  ~Store() override;
+
+  // The application connection: opened and configured when none is held.
+  corebridge::ConnectionPtr _conn();
+  // Adopts a connection (configuring it unless it is the one already held); the one it
+  // replaces is not closed here.
+  void _set_conn(corebridge::ConnectionPtr conn);
+  static void _configure_app_conn(sqlite_conn::Connection& conn);
+  // Commits the held connection's open transaction; opens nothing.
+  void _flush_app_transaction();
+  void _emit(const std::vector<std::string>& events);
+  // Sends a command and fires the signals it reports.
+  corebridge::Json _call(std::string_view method, const corebridge::Json& args = corebridge::Json::object());
+  // Sends a command and fires nothing (reads and silent writes).
+  corebridge::Json _quiet(std::string_view method, const corebridge::Json& args = corebridge::Json::object());
+
+  // ---- library, account and meta (all quiet) ----
+  std::string device_id();
+  std::int64_t pending_changes();
+  void ensure_lists();
+  std::int64_t rescue_orphans();
+  bool is_pristine_starter();
+  void unlink_account();
+  std::optional<std::string> library_owner();
+  void claim_library(const std::string& user_id);
+  void discard_pristine_starter();
+  std::optional<std::string> get_meta(const std::string& key, const std::optional<std::string>& default_ = std::nullopt);
+  void set_meta(const std::string& key, const std::optional<std::string>& value);
+  // The main window's saved state: a JSON object, or an empty one when nothing usable is stored.
+  corebridge::Json window_state();
+  void set_window_state(const corebridge::Json& data);
+
+  // ---- undo groups and history ----
+  // Runs `body` as one undo step under `label`: every change made inside lands in one step.
+  // The group is always closed; a failure to close replaces the body's failure.
+  void undo_group(const std::string& label, const std::function<void()>& body);
+  bool can_undo();
+  bool can_redo();
+  std::optional<std::string> undo_label();
+  std::optional<std::string> redo_label();
+  // The label of the step reverted (re-applied), or nothing when there was none.
+  std::optional<std::string> undo();
+  std::optional<std::string> redo();
+  void clear_undo();
+  // Every row of genres, tasks and strikes (live or not), ordered by id, read on _conn().
+  std::map<std::string, TableSnapshot> _snapshot();
+
+  // ---- lists ----
+  std::vector<models::Genre> genres();
+  std::optional<models::Genre> genre(const std::string& genre_id);
+  models::Genre add_genre(const std::string& name, const std::optional<std::string>& color = std::nullopt);
+  void update_genre(const std::string& genre_id, const GenreEdit& edit = {});
+  // A `move_to` must name a live list other than the one deleted.
+  void delete_genre(const std::string& genre_id, const GenreDelete& options = {});
+  void reorder_genres(const std::vector<std::string>& ids, bool emit_events = true);
+  // `geometry` is x, y, width, height; fractions are cut toward zero; nothing or empty leaves
+  // the stored place alone.
+  void set_genre_window(const std::string& genre_id, bool open_,
+                        const std::optional<std::vector<double>>& geometry = std::nullopt);
+
+  // ---- tasks ----
+  // Every live task, or those of one list when `genre_id` is non-empty.
+  std::vector<models::Task> tasks(const std::optional<std::string>& genre_id = std::nullopt);
+  std::optional<models::Task> task(const std::string& task_id);
+  models::Task add_task(const NewTask& task);
+  void update_task(const std::string& task_id, const TaskEdit& edit = {});
+  // Without `completed` the state flips.
+  std::optional<models::Task> toggle_complete(const std::string& task_id,
+                                              const std::optional<bool>& completed = std::nullopt);
+  void delete_task(const std::string& task_id);
+
+  // ---- projects, strikes, order and reminder flags ----
+  std::vector<models::Task> work_sessions(const std::string& project_id);
+  std::optional<models::Task> split_project(const std::string& task_id,
+                                            const std::optional<timefmt::AwareDateTime>& due_at,
+                                            const std::vector<SessionPlan>& sessions);
+  std::optional<models::Task> unmake_project(const std::string& task_id);
+  std::int64_t completed_session_minutes(const std::string& project_id);
+  // Pushes the due date by the push distance and records a strike.
+  std::optional<models::Task> reschedule_one_week(const std::string& task_id);
+  // Live strikes made since the current week began (by instant, whatever offset they carry).
+  std::int64_t strikes_this_week();
+  std::int64_t strike_count(const std::string& task_id);
+  void reorder_tasks(const std::string& genre_id, const std::vector<std::string>& ids);
+  void mark_notified(const std::string& task_id, const std::string& bucket);
+
+  // ---- row writers of the in-process backup import (no signals, no undo steps) ----
+  // Soft-deletes the live rows of a synced table that match `where` (the program's own fixed
+  // text; values go through `params`), then commits _conn().
+  void _tombstone(std::string_view table, std::string_view where, const std::vector<sqlite_conn::Value>& params = {});
+  void _upsert_genre(const models::Genre& genre);
+  void _upsert_strike(const std::string& strike_id, const std::string& task_id, const std::string& created_at);
+  void _tombstone_everything();
+  void _insert_task(const models::Task& task);
+
+ signals:
+  void changed();
+  void genres_changed();
+  void tasks_changed();
+  void undo_changed();
+  void preferences_changed(const QStringList& keys);
+
+ private:
+  // The tests' way to the members (app/tests/support/store_test_access.h).
+  friend struct StoreTestAccess;
+
+  const std::filesystem::path path_;
+  corebridge::ConnectionPtr conn_obj_;
+  std::unique_ptr<GuardedCore> core_;
+};
+
+}  // namespace store_core

@@ -1,0 +1,20 @@
+# The program around the rest: who it is and where its data lives, its log and crash hooks, the
+# single-instance lock, the preferences and the library's small records (display name, terms,
+# starter ids), the shortcut table, the reminder service, the guarded slot connection, the
+# widget guard of the code that includes no widgets.
+# main.cpp is the Orvane program's own and stays out of the library.
+set(ORVANE_APP_SHELL_SOURCES
+  shell/diagnostics.cpp shell/diagnostics.h
+  shell/guarded_connect.h
+  shell/identity.cpp shell/identity.h
+  shell/log_redaction.cpp shell/log_redaction.h
+  shell/log_writer.cpp shell/log_writer.h
+  shell/notifications.cpp shell/notifications.h
+  shell/paths.cpp shell/paths.h
+  shell/prefs.cpp shell/prefs.h
+  shell/profile.cpp shell/profile.h
+  shell/seed_data.cpp shell/seed_data.h
+  shell/shortcuts.cpp shell/shortcuts.h
+  shell/single_instance.cpp shell/single_instance.h
+  shell/terms.cpp shell/terms.h
+  shell/widget_guard.cpp shell/widget_guard.h)

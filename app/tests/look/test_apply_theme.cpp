@@ -1,0 +1,145 @@
+// Applying a theme to the application, and dressing menus as translucent glass.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFont>
+#include <QMenu>
+#include <QPalette>
+#include <QStyle>
+
+#include "look/theme.h"
+#include "look/theme_qss.h"
+#include "tests/look/look_test_support.h"
+
+namespace {
+
+class ApplyTheme : public look_test::LookTest {};
+
+// The class of the application's own style, under the style-sheet style that wraps it.
+std::string base_style() {
+  const QString sheet = qApp->styleSheet();
+  qApp->setStyleSheet(QString());
+  std::string name = QApplication::style()->metaObject()->className();
+  qApp->setStyleSheet(sheet);
+  return name;
+}
+
+TEST_F(ApplyTheme, NoIdKeepsTheActiveThemeAndAnUnknownOneGivesMoonlight) {
+  EXPECT_EQ(theme::apply_theme(qApp), "moonlight");
+  EXPECT_EQ(theme::apply_theme(qApp, "azure"), "azure");
+  EXPECT_EQ(theme::apply_theme(qApp), "azure");
+  EXPECT_EQ(theme::apply_theme(qApp, ""), "azure");
+  EXPECT_EQ(theme::active_theme(), "azure");
+  EXPECT_EQ(theme::apply_theme(qApp, "nope"), "moonlight");
+  EXPECT_EQ(theme::active_theme(), "moonlight");
+  EXPECT_EQ(&theme::current_tokens(), &theme::THEMES().front());
+}
+
+TEST_F(ApplyTheme, ColourVariablesAndTheSheetFollowTheTheme) {
+  for (const theme::ThemeTokens& t : theme::THEMES()) {
+    theme::apply_theme(qApp, t.id);
+    const theme::ColorVars& v = theme::colors();
+    EXPECT_EQ(v.TODAY, t.accent);
+    EXPECT_EQ(v.TEXT_DIM, t.text_dim);
+    EXPECT_EQ(v.BG, t.bg);
+    EXPECT_EQ(v.PANEL_MUTED, t.panel_muted);
+    EXPECT_EQ(v.SUCCESS, t.success);
+    EXPECT_EQ(&theme::current_tokens(), theme::find_theme(t.id));
+    EXPECT_EQ(qApp->styleSheet(), theme::build_qss(t));
+  }
+}
+
+TEST_F(ApplyTheme, PaletteHasTheTwelveRolesAndWhiteHighlightedText) {
+  for (const theme::ThemeTokens& t : theme::THEMES()) {
+    theme::apply_theme(qApp, t.id);
+    const QPalette pal = QApplication::palette();
+    const std::pair<QPalette::ColorRole, QString> roles[] = {
+        {QPalette::Window, t.bg},          {QPalette::WindowText, t.text},  {QPalette::Base, t.surface},
+        {QPalette::AlternateBase, t.surface_2}, {QPalette::Text, t.text}, {QPalette::Button, t.surface_2},
+        {QPalette::ButtonText, t.text},    {QPalette::Highlight, t.accent}, {QPalette::HighlightedText, "#FFFFFF"},
+        {QPalette::ToolTipBase, t.surface_2}, {QPalette::ToolTipText, t.text},
+        {QPalette::PlaceholderText, t.text_dim}};
+    for (const auto& [role, want] : roles)
+      for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        EXPECT_EQ(pal.color(g, role), QColor(want)) << t.id.toStdString() << " role " << role;
+  }
+}
+
+TEST_F(ApplyTheme, FusionIsSetByTheFirstCallOnly) {
+  qApp->setProperty("orvaneFusion", QVariant());
+  QApplication::setStyle("Windows");
+  theme::apply_theme(qApp, "dusk");
+  EXPECT_EQ(base_style(), "QFusionStyle");
+  EXPECT_TRUE(qApp->property("orvaneFusion").toBool());
+  QApplication::setStyle("Windows");
+  theme::apply_theme(qApp, "tide");
+  EXPECT_EQ(base_style(), "QWindowsStyle");
+  QApplication::setStyle("Fusion");
+}
+
+TEST_F(ApplyTheme, TheFontIsReplacedOnlyWhenNotFourteenPixels) {
+  const QFont before = QApplication::font();
+  QFont bold(QStringLiteral("DejaVu Sans"));
+  bold.setPixelSize(14);
+  bold.setBold(true);
+  QApplication::setFont(bold);
+  theme::apply_theme(qApp, "honey");
+  EXPECT_TRUE(QApplication::font().bold());
+
+  QFont points(QStringLiteral("DejaVu Sans"));
+  points.setPointSize(11);
+  points.setBold(true);
+  QApplication::setFont(points);
+  theme::apply_theme(qApp, "honey");
+  EXPECT_EQ(QApplication::font().pixelSize(), 14);
+  QApplication::setFont(before);
+}
+
+TEST_F(ApplyTheme, MenuSheetIsTranslucentGlassOfTheCurrentTheme) {
+  theme::apply_theme(qApp, "moonlight");
+  const QString qss = theme::menu_qss();
+  EXPECT_EQ(qss, theme::menu_qss(&theme::current_tokens()));
+  EXPECT_TRUE(qss.startsWith("\nQMenu {\n    background: rgba(22, 22, 31, 0.860);\n"));
+  EXPECT_TRUE(qss.contains("QMenu::item:selected {\n    background: rgba(34, 34, 50, 0.900);\n}\n"));
+  EXPECT_TRUE(qss.contains("QMenu::item:disabled {\n    color: #6F6F78;\n}\n"));
+  EXPECT_TRUE(qss.contains("QMenu::separator {\n    height: 1px;\n    background: #4a4f70;\n    margin: 4px 10px;\n}\n"));
+}
+
+TEST_F(ApplyTheme, DressingMakesTheMenuGlassOnceAndRestylesItEachTime) {
+  theme::apply_theme(qApp, "moonlight");
+  QMenu menu;
+  const Qt::WindowFlags plain = menu.windowFlags();
+  theme::dress_menu(&menu);
+  const Qt::WindowFlags dressed = plain | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
+  EXPECT_EQ(menu.windowFlags(), dressed);
+  EXPECT_TRUE(menu.testAttribute(Qt::WA_TranslucentBackground));
+  EXPECT_EQ(menu.styleSheet(), theme::menu_qss());
+
+  theme::apply_theme(qApp, "ember");
+  theme::dress_menu(&menu);
+  EXPECT_EQ(menu.windowFlags(), dressed);
+  EXPECT_EQ(menu.styleSheet(), theme::menu_qss(theme::find_theme("ember")));
+}
+
+TEST_F(ApplyTheme, PopupsWithTheirOwnLookAreLeftAlone) {
+  QMenu menu;
+  menu.setProperty(theme::POPUP_PROPERTY, true);
+  menu.setStyleSheet("QMenu { background: black; }");
+  const Qt::WindowFlags flags = menu.windowFlags();
+  theme::dress_menu(&menu);
+  EXPECT_EQ(menu.windowFlags(), flags);
+  EXPECT_FALSE(menu.testAttribute(Qt::WA_TranslucentBackground));
+  EXPECT_EQ(menu.styleSheet(), "QMenu { background: black; }");
+}
+
+TEST_F(ApplyTheme, AnAlreadyTranslucentMenuGetsOnlyItsSheet) {
+  QMenu menu;
+  menu.setAttribute(Qt::WA_TranslucentBackground);
+  const Qt::WindowFlags flags = menu.windowFlags();
+  theme::dress_menu(&menu);
+  EXPECT_EQ(menu.windowFlags(), flags);
+  EXPECT_FALSE(menu.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(menu.styleSheet(), theme::menu_qss());
+}
+
+}  // namespace

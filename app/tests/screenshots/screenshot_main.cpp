@@ -1,0 +1,73 @@
+// Renders the registered states into PNG files: orvane_screenshots OUT_DIR [STATE...].
+// Run under Xvfb with the pinned font (scripts/screenshots.sh), so pictures are repeatable.
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+#include "look/theme.h"
+#include "tests/screenshots/screenshot_states.h"
+
+namespace {
+
+void settle(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+bool shoot(const shots::State& state, const QString& path) {
+  std::unique_ptr<QWidget> widget(state.build());
+  widget->show();
+  settle(60);
+  const bool ok = widget->grab().save(path, "PNG");
+  std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const QStringList args = app.arguments().mid(1);
+  if (args.isEmpty()) {
+    std::fprintf(stderr, "usage: orvane_screenshots OUT_DIR [STATE...]\n");
+    return 2;
+  }
+  const QString out = args.front();
+  const QStringList wanted = args.mid(1);
+  QDir().mkpath(out);
+
+  // The pinned font: every picture is drawn in DejaVu Sans, whatever the machine prefers.
+  QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+  if (QFontInfo(QApplication::font()).family() != QStringLiteral("DejaVu Sans")) {
+    std::fprintf(stderr, "DejaVu Sans is missing (fonts-dejavu-core)\n");
+    return 1;
+  }
+
+  int failures = 0;
+  int shot = 0;
+  for (const shots::State& state : shots::all_states()) {
+    if (!wanted.isEmpty() && !wanted.contains(state.name)) continue;
+    if (!state.per_theme) {
+      theme::apply_theme(&app, QStringLiteral("moonlight"));
+      failures += !shoot(state, out + "/" + state.name + ".png");
+      ++shot;
+      continue;
+    }
+    for (const theme::ThemeTokens& t : theme::THEMES()) {
+      theme::apply_theme(&app, t.id);
+      failures += !shoot(state, out + "/" + state.name + "-" + t.id + ".png");
+      ++shot;
+    }
+  }
+  if (shot == 0) {
+    std::fprintf(stderr, "no state matches\n");
+    return 2;
+  }
+  return failures ? 1 : 0;
+}

@@ -1,0 +1,35 @@
+// The registry of the screenshot driver: each state names a picture and builds the widget
+// that shows it. A state made per theme is shot once in each of the twelve themes.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+namespace shots {
+
+struct State {
+  QString name;      // the file is NAME.png, or NAME-THEME.png when per_theme
+  bool per_theme;    // shot in every theme, else in moonlight only
+  std::function<QWidget*()> build;  // a top-level widget, shown and grabbed, then deleted
+};
+
+using Registry = std::vector<State>;
+
+// Every state, in the order they are shot.
+Registry all_states();
+
+// One function per area adds its states.
+void add_look_states(Registry& states);
+
+// A top-level window that paints the theme's background, as the main window does.
+class Backdrop : public QWidget {
+ public:
+  explicit Backdrop(QWidget* parent = nullptr) : QWidget(parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace shots

@@ -1,0 +1,56 @@
+#include "tests/support/app_test_support.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace app_testing {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  std::string pattern = (fs::temp_directory_path() / "orvane-app-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+int open_descriptors(const fs::path& file) {
+  std::error_code ec;
+  fs::path target = fs::weakly_canonical(file, ec);
+  int n = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd", ec)) {
+    std::error_code link_ec;
+    fs::path points = fs::read_symlink(entry.path(), link_ec);
+    if (!link_ec && points == target) ++n;
+  }
+  return n;
+}
+
+ScopedTz::ScopedTz(const char* tz) {
+  if (const char* old = std::getenv("TZ")) old_ = old;
+  setenv("TZ", tz, 1);
+  tzset();
+}
+
+ScopedTz::~ScopedTz() {
+  if (old_) setenv("TZ", old_->c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
+}
+
+ScopedEnv::ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  if (value) setenv(name, value->c_str(), 1);
+  else unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (old_) setenv(name_.c_str(), old_->c_str(), 1);
+  else unsetenv(name_.c_str());
+}
+
+}  // namespace app_testing

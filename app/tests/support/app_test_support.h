@@ -1,0 +1,52 @@
+// Helpers of the application's tests: temporary folders, a library file of its own per test,
+// and a look at the files this process holds open.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace app_testing {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path file(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Puts a zone in force for the process (the core reads the same one) and restores the old one.
+class ScopedTz {
+ public:
+  explicit ScopedTz(const char* tz);
+  ~ScopedTz();
+  ScopedTz(const ScopedTz&) = delete;
+  ScopedTz& operator=(const ScopedTz&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
+
+// Sets (or, with none, unsets) an environment variable and restores the old value.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::optional<std::string>& value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// How many of this process's open file descriptors point at the file.
+int open_descriptors(const std::filesystem::path& file);
+
+}  // namespace app_testing

@@ -1,0 +1,107 @@
+// The look: painting a column of glass panels, and applying a theme over a widget tree the
+// size of a main window. Medians of repeated runs.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "look/glass_paint.h"
+#include "look/theme.h"
+
+namespace {
+
+constexpr int PANELS = 200;
+constexpr int PANEL_W = 320;
+constexpr int PANEL_H = 72;
+
+// Arg 1: the Tahoe look; arg 0: its quiet variant. 200 task-card panels with a list stripe,
+// stacked in one image as in a long list.
+void BM_PaintPanels(benchmark::State& state) {
+  const bool full = state.range(0) == 1;
+  theme::set_tahoe(true);
+  QImage image(PANEL_W, PANEL_H * PANELS, QImage::Format_ARGB32_Premultiplied);
+  glass_paint::PanelOptions o;
+  o.radius = 18;
+  o.accent = QStringLiteral("#4A9FFF");
+  o.quiet = !full;
+  for (auto _ : state) {
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    for (int i = 0; i < PANELS; ++i) {
+      o.hover = (i % 5) * 0.25;
+      glass_paint::paint_glass_panel(p, QRectF(0.5, i * PANEL_H + 0.5, PANEL_W - 1, PANEL_H - 1), o);
+    }
+    p.end();
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.SetLabel(full ? "tahoe" : "quiet");
+}
+BENCHMARK(BM_PaintPanels)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// About 1,500 widgets (a combo box brings its popup list): 100 rows of a frame, two labels, a line edit, a combo box, a check box
+// and two buttons, in a shown window.
+std::unique_ptr<QWidget> main_window_sized_tree() {
+  auto window = std::make_unique<QWidget>();
+  auto* column = new QVBoxLayout(window.get());
+  for (int r = 0; r < 100; ++r) {
+    auto* row = new QFrame;
+    row->setObjectName(r % 2 ? "TaskCard" : "GlassCard");
+    auto* line = new QHBoxLayout(row);
+    line->addWidget(new QLabel(QStringLiteral("Task %1").arg(r)));
+    auto* muted = new QLabel(QStringLiteral("due today"));
+    muted->setObjectName("muted");
+    line->addWidget(muted);
+    line->addWidget(new QLineEdit);
+    auto* combo = new QComboBox;
+    combo->addItems({"Inbox", "Work"});
+    line->addWidget(combo);
+    line->addWidget(new QCheckBox);
+    line->addWidget(new QPushButton(QStringLiteral("Open")));
+    auto* primary = new QPushButton(QStringLiteral("Done"));
+    primary->setObjectName("primary");
+    line->addWidget(primary);
+    column->addWidget(row);
+  }
+  window->resize(1200, 800);
+  window->show();
+  QApplication::processEvents();
+  return window;
+}
+
+void BM_ApplyTheme(benchmark::State& state) {
+  QTemporaryDir glyphs;
+  qputenv("XDG_RUNTIME_DIR", glyphs.path().toUtf8());
+  theme::apply_theme(qApp, QStringLiteral("moonlight"));
+  auto window = main_window_sized_tree();
+  state.counters["widgets"] = static_cast<double>(window->findChildren<QWidget*>().size() + 1);
+  bool flip = false;
+  for (auto _ : state) {
+    flip = !flip;
+    benchmark::DoNotOptimize(theme::apply_theme(qApp, flip ? QStringLiteral("azure") : QStringLiteral("moonlight")));
+    QApplication::processEvents();
+  }
+}
+BENCHMARK(BM_ApplyTheme)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
