@@ -1,7 +1,6 @@
 // Reading and expanding a large calendar feed: ours against libical on the same text and
 // window. Prints both figures and their ratio after the runs.
 #include <benchmark/benchmark.h>
-#include <libical/ical.h>
 
 #include <chrono>
 #include <cstdio>
@@ -11,6 +10,7 @@
 
 #include "core/ical/ical.h"
 #include "core/ical/ical_time.h"
+#include "libical_expand.h"
 
 namespace {
 
@@ -81,11 +81,8 @@ const std::string& feed_text() {
   return text;
 }
 
-struct Window {
-  std::int64_t from_utc, to_utc;
-};
 
-Window window() {
+BenchWindow window() {
   AwareTime now = *timeutil_parse_iso(kNow, 0);
   std::int64_t s = std::chrono::floor<std::chrono::seconds>(now.instant.time_since_epoch()).count();
   s -= s % 60;
@@ -117,56 +114,9 @@ void BM_OursReadAndExpand(benchmark::State& state) {
   });
 }
 
-// libical: parse, then per event expand the rule over the window in the event's zone,
-// convert each occurrence to UTC and drop the excluded ones.
-std::size_t libical_read_and_expand(const std::string& text, Window w) {
-  icalcomponent* cal = icalparser_parse_string(text.c_str());
-  if (!cal) return 0;
-  std::size_t items = 0;
-  icaltimezone* utc = icaltimezone_get_utc_timezone();
-  icaltimetype from = icaltime_from_timet_with_zone(w.from_utc - 172800, 0, utc);
-  for (icalcomponent* ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT); ev;
-       ev = icalcomponent_get_next_component(cal, ICAL_VEVENT_COMPONENT)) {
-    icalproperty* dtp = icalcomponent_get_first_property(ev, ICAL_DTSTART_PROPERTY);
-    if (!dtp) continue;
-    icaltimetype start = icalproperty_get_dtstart(dtp);
-    icaltimezone* zone = nullptr;
-    if (icalparameter* tzp = icalproperty_get_first_parameter(dtp, ICAL_TZID_PARAMETER))
-      zone = icalcomponent_get_timezone(cal, icalparameter_get_tzid(tzp));
-    if (zone) start = icaltime_set_timezone(&start, zone);
-    icalproperty* rp = icalcomponent_get_first_property(ev, ICAL_RRULE_PROPERTY);
-    if (!rp) {
-      ++items;
-      continue;
-    }
-    std::vector<time_t> excluded;
-    for (icalproperty* ex = icalcomponent_get_first_property(ev, ICAL_EXDATE_PROPERTY); ex;
-         ex = icalcomponent_get_next_property(ev, ICAL_EXDATE_PROPERTY)) {
-      icaltimetype t = icalproperty_get_exdate(ex);
-      excluded.push_back(icaltime_as_timet_with_zone(t, zone ? zone : utc));
-    }
-    icalrecur_iterator* it = icalrecur_iterator_new(icalproperty_get_rrule(rp), start);
-    if (!it) continue;
-    icaltimetype local_from = icaltime_convert_to_zone(from, zone ? zone : utc);
-    icalrecur_iterator_set_start(it, local_from);
-    for (icaltimetype occ = icalrecur_iterator_next(it); !icaltime_is_null_time(occ);
-         occ = icalrecur_iterator_next(it)) {
-      time_t t = icaltime_as_timet_with_zone(occ, zone ? zone : utc);
-      if (t > w.to_utc) break;
-      if (t < w.from_utc) continue;
-      bool skip = false;
-      for (time_t e : excluded) skip = skip || e == t;
-      if (!skip) ++items;
-    }
-    icalrecur_iterator_free(it);
-  }
-  icalcomponent_free(cal);
-  return items;
-}
-
 void BM_LibicalReadAndExpand(benchmark::State& state) {
   const std::string& text = feed_text();
-  Window w = window();
+  BenchWindow w = window();
   timed(state, "libical", [&] { return libical_read_and_expand(text, w); });
 }
 

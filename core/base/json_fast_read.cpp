@@ -2,12 +2,15 @@
 
 #include <cstring>
 
+#include "core/base/text_pool.h"
+
 namespace orvane {
 
 namespace {
 
-// Big documents give their memory back; small ones keep the parser's buffers for the next call.
-constexpr std::size_t kKeepCapacity = 16u << 20;
+// The parser's buffers are kept for the next call up to the largest argument text a command
+// takes, so a listing of tens of megabytes read again costs no fresh pages.
+constexpr std::size_t kKeepCapacity = kTextKeptMaxBytes;
 
 // "-0" as a whole number where a value can start (inside a text such as "task-0" it is none).
 bool has_minus_zero_integer(std::string_view text) {

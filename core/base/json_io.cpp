@@ -1,5 +1,7 @@
 #include "core/base/json_io.h"
 
+#include <cstring>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -166,6 +168,22 @@ std::string utf8_sanitize(std::string_view s) {
   return out;
 }
 
+namespace {
+
+// Whether none of the eight bytes at p needs escaping: no control byte, quote, backslash or
+// byte of a multi-byte character.
+bool plain_ascii_word(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  const std::uint64_t control = w - kOnes * 0x20;  // a byte below 0x20 borrows into its high bit
+  const std::uint64_t quote = (w ^ (kOnes * '"')) - kOnes;
+  const std::uint64_t backslash = (w ^ (kOnes * '\\')) - kOnes;
+  return ((w | ((control | quote | backslash) & ~w)) & kHigh) == 0;
+}
+
+}  // namespace
+
 void json_write_string(std::string& out, std::string_view s) {
   out += '"';
   for (std::size_t i = 0; i < s.size();) {
@@ -175,8 +193,9 @@ void json_write_string(std::string& out, std::string_view s) {
       continue;
     }
     if (c >= 0x20 && c != '"' && c != '\\') {
-      // A run of bytes written as they are goes in one append.
+      // A run of bytes written as they are goes in one append; eight at a time while they last.
       std::size_t j = i + 1;
+      while (j + 8 <= s.size() && plain_ascii_word(s.data() + j)) j += 8;
       while (j < s.size()) {
         const unsigned char d = static_cast<unsigned char>(s[j]);
         if (d < 0x20 || d >= 0x80 || d == '"' || d == '\\') break;

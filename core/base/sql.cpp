@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace orvane {
 
@@ -16,6 +17,7 @@ Connection& Connection::operator=(Connection&& o) noexcept {
   if (this != &o) {
     close();
     db_ = o.db_;
+    cache_ = std::move(o.cache_);
     o.db_ = nullptr;
   }
   return *this;
@@ -57,7 +59,13 @@ Result<Connection> Connection::open_library_file(const std::string& path, bool c
   return open(path, flags);
 }
 
+void Connection::drop_cache() {
+  if (cache_) cache_->clear();
+  cache_.reset();
+}
+
 void Connection::close() {
+  drop_cache();
   if (db_) {
     sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -66,7 +74,111 @@ void Connection::close() {
 
 CoreError Connection::last_error() const { return sqlite_error(db_, sqlite3_errcode(db_)); }
 
+namespace {
+
+// Only white space and semicolons: the rest of a text after its one statement.
+bool blank_tail(std::string_view tail) {
+  for (char c : tail)
+    if (c != ';' && c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
+  return true;
+}
+
+// Texts longer than this are scripts run once (the schema), not worth keeping compiled.
+constexpr std::size_t kCachedSqlMaxBytes = 2048;
+constexpr std::size_t kCachedStatementsMax = 64;
+
+}  // namespace
+
+Result<std::pair<sqlite3_stmt*, StatementCache::Entry*>> StatementCache::take(std::string_view sql,
+                                                                                std::string_view* tail) {
+  using Taken = std::pair<sqlite3_stmt*, Entry*>;
+  auto it = entries_.find(sql);
+  if (it != entries_.end() && !it->second.lent) {
+    it->second.lent = true;
+    it->second.last_used = ++clock_;
+    if (tail) *tail = {};
+    return Taken{it->second.st, &it->second};
+  }
+  const bool keep = !closed_ && it == entries_.end() && sql.size() <= kCachedSqlMaxBytes;
+  sqlite3_stmt* st = nullptr;
+  const char* rest = nullptr;
+  int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), keep ? SQLITE_PREPARE_PERSISTENT : 0,
+                              &st, &rest);
+  if (rc != SQLITE_OK) return sqlite_error(db_, rc);
+  std::string_view unread = rest ? sql.substr(static_cast<std::size_t>(rest - sql.data())) : std::string_view{};
+  if (tail) *tail = unread;
+  // A text of several statements is no single entry.
+  if (!keep || !st || !blank_tail(unread)) return Taken{st, nullptr};
+  if (entries_.size() >= kCachedStatementsMax) {
+    auto oldest = entries_.end();
+    for (auto e = entries_.begin(); e != entries_.end(); ++e)
+      if (!e->second.lent && (oldest == entries_.end() || e->second.last_used < oldest->second.last_used)) oldest = e;
+    if (oldest != entries_.end()) {
+      sqlite3_finalize(oldest->second.st);
+      entries_.erase(oldest);
+    }
+  }
+  Entry& entry = entries_[std::string(sql)];
+  entry = Entry{st, true, ++clock_};
+  return Taken{st, &entry};
+}
+
+void StatementCache::give(sqlite3_stmt* st, Entry* entry) {
+  if (!st) return;
+  if (!entry) {
+    sqlite3_finalize(st);
+    return;
+  }
+  if (closed_) {
+    sqlite3_finalize(st);
+    for (auto e = entries_.begin(); e != entries_.end(); ++e)
+      if (&e->second == entry) {
+        entries_.erase(e);
+        break;
+      }
+    return;
+  }
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  entry->lent = false;
+}
+
+void StatementCache::clear() {
+  closed_ = true;
+  for (auto e = entries_.begin(); e != entries_.end();) {
+    if (e->second.lent) {
+      ++e;
+      continue;
+    }
+    sqlite3_finalize(e->second.st);
+    e = entries_.erase(e);
+  }
+}
+
+Result<CachedStatement> Connection::cached(std::string_view sql) {
+  if (!cache_) cache_ = std::make_shared<StatementCache>(db_);
+  std::string_view tail;
+  ORV_ASSIGN(auto taken, cache_->take(sql, &tail));
+  // The statement as prepare() would take it: the first one of the text.
+  return CachedStatement(cache_, taken.second, taken.first, db_);
+}
+
 Status Connection::exec(std::string_view sql) {
+  // One statement goes through the cache; a script of several runs as SQLite's exec runs it.
+  if (!cache_) cache_ = std::make_shared<StatementCache>(db_);
+  std::string_view tail;
+  auto taken = cache_->take(sql, &tail);
+  if (!taken.ok()) return std::move(taken).error();
+  CachedStatement lease(cache_, taken->second, taken->first, db_);
+  if (!blank_tail(tail)) return exec_script(sql);
+  if (!taken->first) return {};
+  while (true) {
+    ORV_ASSIGN(bool row, lease->step());
+    if (!row) return {};
+  }
+}
+
+Status Connection::exec_script(std::string_view sql) {
   std::string text(sql);
   char* err = nullptr;
   int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &err);
@@ -90,7 +202,8 @@ Result<int> Connection::run(std::string_view sql, std::initializer_list<SqlValue
 }
 
 Result<int> Connection::run(std::string_view sql, const std::vector<SqlValue>& params) {
-  ORV_ASSIGN(Statement st, prepare(sql));
+  ORV_ASSIGN(CachedStatement lease, cached(sql));
+  Statement& st = *lease;
   ORV_TRY(st.bind_all(params));
   while (true) {
     ORV_ASSIGN(bool row, st.step());
@@ -101,7 +214,8 @@ Result<int> Connection::run(std::string_view sql, const std::vector<SqlValue>& p
 
 Result<std::optional<SqlValue>> Connection::query_value(std::string_view sql,
                                                         std::initializer_list<SqlValue> params) {
-  ORV_ASSIGN(Statement st, prepare(sql));
+  ORV_ASSIGN(CachedStatement lease, cached(sql));
+  Statement& st = *lease;
   ORV_TRY(st.bind_all(std::vector<SqlValue>(params)));
   ORV_ASSIGN(bool row, st.step());
   if (!row || st.column_count() == 0) return std::optional<SqlValue>();
@@ -109,7 +223,8 @@ Result<std::optional<SqlValue>> Connection::query_value(std::string_view sql,
 }
 
 Result<bool> Connection::query_exists(std::string_view sql, std::initializer_list<SqlValue> params) {
-  ORV_ASSIGN(Statement st, prepare(sql));
+  ORV_ASSIGN(CachedStatement lease, cached(sql));
+  Statement& st = *lease;
   ORV_TRY(st.bind_all(std::vector<SqlValue>(params)));
   return st.step();
 }
@@ -120,7 +235,8 @@ Result<std::int64_t> Connection::query_int(std::string_view sql,
 }
 
 Result<std::int64_t> Connection::query_int(std::string_view sql, const std::vector<SqlValue>& params) {
-  ORV_ASSIGN(Statement st, prepare(sql));
+  ORV_ASSIGN(CachedStatement lease, cached(sql));
+  Statement& st = *lease;
   ORV_TRY(st.bind_all(params));
   ORV_ASSIGN(bool row, st.step());
   return row ? st.column_int(0) : std::int64_t{0};

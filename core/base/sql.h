@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -29,12 +31,14 @@ inline SqlValue sql_opt_text(const std::optional<std::string>& s) {
 }
 
 class Statement;
+class CachedStatement;
+class StatementCache;
 
 class Connection {
  public:
   Connection() = default;
   explicit Connection(sqlite3* db) : db_(db) {}
-  Connection(Connection&& o) noexcept : db_(o.db_) { o.db_ = nullptr; }
+  Connection(Connection&& o) noexcept : db_(o.db_), cache_(std::move(o.cache_)) { o.db_ = nullptr; }
   Connection& operator=(Connection&& o) noexcept;
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -49,6 +53,7 @@ class Connection {
   void close();
   // Leaves the handle open and forgets it (used when an object is dropped on a foreign thread).
   sqlite3* release_handle() {
+    drop_cache();
     sqlite3* d = db_;
     db_ = nullptr;
     return d;
@@ -59,6 +64,9 @@ class Connection {
   // Runs one or more statements that take no parameters.
   Status exec(std::string_view sql);
   Result<Statement> prepare(std::string_view sql);
+  // The statement for this text, compiled once per connection and lent out: it goes back to
+  // the connection reset, its parameters cleared. Used by run, the query functions and exec.
+  Result<CachedStatement> cached(std::string_view sql);
   // Prepares, binds, and steps to completion; answers the number of rows changed.
   Result<int> run(std::string_view sql, std::initializer_list<SqlValue> params = {});
   Result<int> run(std::string_view sql, const std::vector<SqlValue>& params);
@@ -73,7 +81,11 @@ class Connection {
   CoreError last_error() const;
 
  private:
+  void drop_cache();
+  Status exec_script(std::string_view sql);
+
   sqlite3* db_ = nullptr;
+  std::shared_ptr<StatementCache> cache_;  // shared with the statements it has lent out
 };
 
 class Statement {
@@ -102,10 +114,72 @@ class Statement {
   sqlite3_value* value(int i) const { return sqlite3_column_value(st_, i); }
   int parameter_count() const { return sqlite3_bind_parameter_count(st_); }
   sqlite3_stmt* handle() const { return st_; }
+  // Gives up ownership without finalizing.
+  sqlite3_stmt* release() {
+    sqlite3_stmt* s = st_;
+    st_ = nullptr;
+    return s;
+  }
 
  private:
   sqlite3_stmt* st_ = nullptr;
   sqlite3* db_ = nullptr;
+};
+
+// The prepared statements of one connection, by SQL text. Compiling a statement costs more
+// than running a one-row write, so the statements a command runs are kept (the least recently
+// used are finalized past a few dozen). A text already lent out is compiled afresh for the
+// nested use, and that copy is finalized when it comes back.
+class StatementCache {
+ public:
+  struct Entry {
+    sqlite3_stmt* st = nullptr;
+    bool lent = false;
+    std::uint64_t last_used = 0;
+  };
+
+  explicit StatementCache(sqlite3* db) : db_(db) {}
+  StatementCache(const StatementCache&) = delete;
+  StatementCache& operator=(const StatementCache&) = delete;
+  ~StatementCache() { clear(); }
+
+  // The statement and its entry (null for an uncached copy); a null statement for a text with
+  // no statement in it. `tail` is set to the unread rest of the text.
+  Result<std::pair<sqlite3_stmt*, Entry*>> take(std::string_view sql, std::string_view* tail = nullptr);
+  void give(sqlite3_stmt* st, Entry* entry);
+  // Finalizes the idle statements; those still lent are finalized as they come back.
+  void clear();
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+
+  sqlite3* db_;
+  bool closed_ = false;
+  std::uint64_t clock_ = 0;
+  std::unordered_map<std::string, Entry, Hash, std::equal_to<>> entries_;
+};
+
+// A statement lent by a connection's cache; see Connection::cached.
+class CachedStatement {
+ public:
+  CachedStatement(std::shared_ptr<StatementCache> home, StatementCache::Entry* entry, sqlite3_stmt* st, sqlite3* db)
+      : home_(std::move(home)), entry_(entry), st_(st, db) {}
+  CachedStatement(CachedStatement&& o) noexcept = default;
+  CachedStatement& operator=(CachedStatement&&) = delete;
+  ~CachedStatement() {
+    if (home_) home_->give(st_.release(), entry_);
+  }
+
+  Statement& operator*() { return st_; }
+  Statement* operator->() { return &st_; }
+
+ private:
+  std::shared_ptr<StatementCache> home_;
+  StatementCache::Entry* entry_;
+  Statement st_;
 };
 
 CoreError sqlite_error(sqlite3* db, int rc);

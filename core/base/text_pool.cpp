@@ -7,9 +7,9 @@ namespace orvane {
 
 namespace {
 
-// Smaller buffers are cheap to make; a larger one is not held on to after a rare huge result.
+// Smaller buffers are cheap to make.
 constexpr std::size_t kKeptMinBytes = 64 * 1024;
-constexpr std::size_t kKeptMaxBytes = 64 * 1024 * 1024;
+constexpr std::size_t kKeptMaxBytes = kTextKeptMaxBytes;
 
 struct Pool {
   std::mutex mu;

@@ -5,10 +5,14 @@
 
 namespace orvane {
 
+// The largest text whose buffer is kept for reuse: the bound on a command's argument text.
+inline constexpr std::size_t kTextKeptMaxBytes = std::size_t{256} << 20;
+
 // Buffers for results of megabytes, such as the whole task listing. Fresh memory of that size
 // costs as much in page faults as writing the text, so the boundary gives a result's buffer
 // back once the caller has freed it, and the next large result is written into it. One buffer
-// is kept; any thread may take or give.
+// is kept, as large as the largest result seen up to kTextKeptMaxBytes; any thread may take
+// or give.
 std::string text_pool_take(std::size_t capacity);
 void text_pool_give(std::string&& text);
 

@@ -20,16 +20,43 @@ Result<Json> normalize_url_command(const Json& args) {
   return out;
 }
 
-Result<Json> parse_command(const Json& args) {
+struct ParseArgs {
+  AwareTime now;
+  std::string ics;
+  std::optional<std::string> tz;
+};
+
+// `args` may give up its calendar text: the text path owns the arguments it read.
+Result<ParseArgs> read_parse_args(Json& args) {
   ORV_ASSIGN(AwareTime now, args_now_required(args));
-  ORV_ASSIGN(auto ics, args_ics(args));
+  std::optional<std::string> ics;
+  if (auto it = args.is_object() ? args.find("ics") : args.end(); it != args.end() && it->is_string()) {
+    ics = std::move(it->get_ref<std::string&>());
+  } else {
+    ORV_ASSIGN(ics, args_ics(args));
+  }
   if (!ics) return core_error_bad_arguments("missing string argument 'ics'");
-  return feeds_parse(*ics, now, args_opt_str(args, "tz"));
+  return ParseArgs{now, std::move(*ics), args_opt_str(args, "tz")};
+}
+
+Result<Json> parse_command(const Json& args) {
+  Json own = args;
+  ORV_ASSIGN(ParseArgs a, read_parse_args(own));
+  return feeds_parse(a.ics, a.now, a.tz);
+}
+
+// A feed's items run to megabytes: written straight to text, never through a Json tree.
+std::optional<Result<std::string>> parse_from_text(std::string_view args_text) {
+  auto args = json_read_args(args_text);
+  if (!args.ok()) return std::nullopt;  // the ordinary path gives the reader's error
+  auto a = read_parse_args(*args);
+  if (!a.ok()) return Result<std::string>(std::move(a).error());
+  return feeds_parse_text(a->ics, a->now, a->tz);
 }
 
 constexpr CommandSpec kPureFeedCommands[] = {
     pure_command("feeds.normalize_url", normalize_url_command),
-    pure_command("feeds.parse", parse_command),
+    with_text(pure_command("feeds.parse", parse_command), parse_from_text),
 };
 
 }  // namespace

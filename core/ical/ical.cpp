@@ -1,5 +1,8 @@
 #include "core/ical/ical.h"
 
+#include "core/base/json_text_writer.h"
+#include "core/base/json_tree_writer.h"
+#include "core/ical/feed_item_write.h"
 #include "core/ical/ical_internal.h"
 
 namespace orvane {
@@ -39,44 +42,58 @@ const FeedItem* ical_find_item(const ParsedCalendar& cal, std::string_view key) 
   return nullptr;
 }
 
-static Json opt_json(const std::optional<std::string>& s) { return s ? Json(*s) : Json(nullptr); }
-
 Json feeds_item_json(const FeedItem& item) {
-  Json j = Json::object();
-  j["all_day"] = item.all_day;
-  j["cancelled"] = item.cancelled;
-  j["course"] = opt_json(item.course);
-  j["description"] = item.description;
-  j["due"] = timeutil_isoformat(item.due);
-  j["key"] = item.key;
-  j["kind"] = item.is_event ? "event" : "assignment";
-  j["occurrence"] = opt_json(item.occurrence);
-  j["summary"] = item.summary;
-  j["title"] = item.title;
-  j["uid"] = item.uid;
-  j["url"] = opt_json(item.url);
-  return j;
+  JsonTreeWriter w;
+  feeds_item_write(w, item);
+  return w.take();
 }
 
-Result<Json> feeds_parse(std::string_view text, const AwareTime& now, const std::optional<std::string>& tz) {
+namespace {
+
+struct ParseRun {
+  ParsedCalendar cal;
+  std::optional<std::string> zone_name;
+};
+
+Result<ParseRun> parse_in_zone(std::string_view text, const AwareTime& now, const std::optional<std::string>& tz) {
   CalendarZone zone{nullptr, now.offset_s, {}};
-  Json zone_name = nullptr;
+  ParseRun run;
   if (tz) {
     if (auto named = ical_resolve_tzid(*tz)) {
       zone = CalendarZone{named->tz, 0, named->name};
-      zone_name = std::string(named->name);
+      run.zone_name = std::string(named->name);
     }
   }
-  ORV_ASSIGN(ParsedCalendar cal, ical_parse(text, now, zone));
-  Json items = Json::array();
-  for (const FeedItem& item : cal.items) items.push_back(feeds_item_json(item));
-  Json out = Json::object();
-  out["items"] = std::move(items);
-  out["name"] = opt_json(cal.name);
-  out["skipped"] = cal.skipped;
-  out["truncated"] = cal.truncated;
-  out["zone"] = std::move(zone_name);
-  return out;
+  ORV_ASSIGN(run.cal, ical_parse(text, now, zone));
+  return run;
+}
+
+// Room for the texts of every item and their keys, so a result of megabytes is written once.
+std::size_t parse_text_estimate(const ParsedCalendar& cal) {
+  std::size_t bytes = 256;
+  for (const FeedItem& item : cal.items)
+    bytes += 260 + item.key.size() + item.uid.size() + item.summary.size() + item.title.size() +
+             item.description.size() + (item.occurrence ? item.occurrence->size() : 0) +
+             (item.course ? item.course->size() : 0) + (item.url ? item.url->size() : 0);
+  return bytes + bytes / 16;
+}
+
+}  // namespace
+
+Result<Json> feeds_parse(std::string_view text, const AwareTime& now, const std::optional<std::string>& tz) {
+  ORV_ASSIGN(ParseRun run, parse_in_zone(text, now, tz));
+  JsonTreeWriter w;
+  feeds_parse_write(w, run.cal, run.zone_name);
+  return w.take();
+}
+
+Result<std::string> feeds_parse_text(std::string_view text, const AwareTime& now,
+                                     const std::optional<std::string>& tz) {
+  ORV_ASSIGN(ParseRun run, parse_in_zone(text, now, tz));
+  JsonTextWriter w;
+  w.reserve(parse_text_estimate(run.cal));
+  feeds_parse_write(w, run.cal, run.zone_name);
+  return std::move(w.text());
 }
 
 }  // namespace orvane

@@ -72,8 +72,10 @@ Result<int> feeds_links_following_due(Connection& conn, std::string_view task_id
                                       const std::optional<AwareTime>& new_due, std::int32_t default_offset_s) {
   std::vector<std::pair<std::string, std::optional<std::string>>> links;
   {
-    ORV_ASSIGN(Statement st, conn.prepare("SELECT id, applied_due FROM feed_links WHERE task_id = ? AND kind = 'link' "
-                                          "AND deleted_at IS NULL AND IFNULL(follow_due, 0) != 0 ORDER BY id"));
+    ORV_ASSIGN(CachedStatement st_lease,
+               conn.cached("SELECT id, applied_due FROM feed_links WHERE task_id = ? AND kind = 'link' "
+                           "AND deleted_at IS NULL AND IFNULL(follow_due, 0) != 0 ORDER BY id"));
+    Statement& st = *st_lease;
     ORV_TRY(st.bind(1, sql_text(task_id)));
     while (true) {
       ORV_ASSIGN(bool row, st.step());

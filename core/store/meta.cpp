@@ -12,7 +12,8 @@ bool meta_is_synced_key(std::string_view key) {
 }
 
 Result<std::optional<std::string>> meta_get(Connection& conn, std::string_view key) {
-  ORV_ASSIGN(Statement st, conn.prepare("SELECT value FROM meta WHERE key = ?"));
+  ORV_ASSIGN(CachedStatement st_lease, conn.cached("SELECT value FROM meta WHERE key = ?"));
+  Statement& st = *st_lease;
   ORV_TRY(st.bind(1, sql_text(key)));
   ORV_ASSIGN(bool row, st.step());
   if (!row) return std::optional<std::string>();
@@ -29,7 +30,8 @@ Status meta_set(Connection& conn, std::string_view key, const std::optional<std:
     }
     return {};
   }
-  ORV_ASSIGN(Statement st, conn.prepare("SELECT value FROM meta WHERE key = ?"));
+  ORV_ASSIGN(CachedStatement st_lease, conn.cached("SELECT value FROM meta WHERE key = ?"));
+  Statement& st = *st_lease;
   ORV_TRY(st.bind(1, sql_text(key)));
   ORV_ASSIGN(bool row, st.step());
   if (row) {

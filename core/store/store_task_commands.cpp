@@ -92,7 +92,7 @@ Result<Reply> cmd_add_task(Library& lib, const Json& args) {
   ORV_ASSIGN(auto due, args_opt_iso(args, "due_at", now.offset_s));
   ORV_TRY(store_require_live_list(lib.conn, genre_id));
   TaskRow t;
-  ORV_ASSIGN(t.sort_order, store_open_task_count(lib.conn, genre_id));
+  ORV_ASSIGN(t.sort_order, store_next_open_place(lib.conn, genre_id));
   t.id = uuid_v4_text(lib.id_queue);
   t.genre_id = genre_id;
   t.title = std::move(title);

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
-#include <unordered_map>
+#include <limits>
 
 #include "core/base/args.h"
 #include "core/base/row_maps.h"
 #include "core/rules/time_args.h"
+#include "core/store/id_counts.h"
 #include "core/store/meta.h"
 #include "core/base/text_limits.h"
 #include "core/base/text_pool.h"
@@ -140,14 +141,15 @@ constexpr std::string_view kLiveTasks = "deleted_at IS NULL";
 
 // The live strikes of the tasks that `task_filter` picks, by task id. Grouping the ids here is
 // several times faster than SQLite's own GROUP BY over the same index.
-Result<std::unordered_map<std::string, std::int64_t>> strike_counts(Connection& conn, std::string_view task_filter,
+Result<IdCounts> strike_counts(Connection& conn, std::string_view task_filter,
                                                                     const std::vector<SqlValue>& params) {
   std::string sql = "SELECT task_id FROM strikes WHERE deleted_at IS NULL";
   // Strikes of deleted tasks are never looked up, so all live tasks need no narrowing.
   if (task_filter != kLiveTasks) sql += " AND task_id IN (SELECT id FROM tasks WHERE " + std::string(task_filter) + ")";
-  ORV_ASSIGN(Statement st, conn.prepare(sql + " ORDER BY task_id"));
+  ORV_ASSIGN(CachedStatement st_lease, conn.cached(sql + " ORDER BY task_id"));
+  Statement& st = *st_lease;
   ORV_TRY(st.bind_all(params));
-  std::unordered_map<std::string, std::int64_t> by_id;
+  IdCounts by_id;
   std::string run_id;
   std::int64_t run = 0;
   while (true) {
@@ -159,11 +161,11 @@ Result<std::unordered_map<std::string, std::int64_t>> strike_counts(Connection& 
       ++run;
       continue;
     }
-    if (run > 0) by_id[run_id] += run;
+    if (run > 0) by_id.add(run_id, run);
     run_id.assign(id);
     run = 1;
   }
-  if (run > 0) by_id[run_id] += run;
+  if (run > 0) by_id.add(run_id, run);
   return by_id;
 }
 
@@ -173,7 +175,9 @@ template <class Visit>
 Status visit_tasks(Connection& conn, std::string_view task_filter, std::string_view order,
                    const std::vector<SqlValue>& params, const AwareTime& now, Visit&& visit) {
   ORV_ASSIGN(auto counts, strike_counts(conn, task_filter, params));
-  ORV_ASSIGN(Statement st, conn.prepare(std::string(kTaskSelect) + std::string(task_filter) + std::string(order)));
+  ORV_ASSIGN(CachedStatement st_lease,
+             conn.cached(std::string(kTaskSelect) + std::string(task_filter) + std::string(order)));
+  Statement& st = *st_lease;
   ORV_TRY(st.bind_all(params));
   const TaskColumns columns(st);
   TaskRow row;
@@ -181,7 +185,7 @@ Status visit_tasks(Connection& conn, std::string_view task_filter, std::string_v
     ORV_ASSIGN(bool has_row, st.step());
     if (!has_row) break;
     ORV_TRY(task_from_row(st, columns, now, row));
-    if (auto it = counts.find(row.id); it != counts.end()) row.strikes = it->second;
+    row.strikes = counts.find(row.id);
     visit(row);
   }
   return {};
@@ -206,13 +210,21 @@ Result<std::optional<AwareTime>> timeutil_parse_iso_opt(const std::optional<std:
 }
 
 Result<std::optional<TaskRow>> store_get_task(Connection& conn, std::string_view task_id, const AwareTime& now) {
-  ORV_ASSIGN(Statement st, conn.prepare(std::string(kTaskSelect) + "id = ? AND deleted_at IS NULL"));
+  // The task and its live strikes in one statement; the count sits after the task's columns.
+  static const std::string sql = [] {
+    std::string text(kTaskSelect);
+    text.insert(text.find(" FROM tasks WHERE "),
+                ", (SELECT COUNT(*) FROM strikes WHERE task_id = tasks.id AND deleted_at IS NULL) AS strike_count");
+    return text + "id = ? AND deleted_at IS NULL";
+  }();
+  ORV_ASSIGN(CachedStatement st_lease, conn.cached(sql));
+  Statement& st = *st_lease;
   ORV_TRY(st.bind(1, sql_text(task_id)));
   ORV_ASSIGN(bool has_row, st.step());
   if (!has_row) return std::optional<TaskRow>();
   TaskRow row;
   ORV_TRY(task_from_row(st, TaskColumns(st), now, row));
-  ORV_ASSIGN(row.strikes, store_strike_count(conn, row.id));
+  row.strikes = st.column_int(st.column_count() - 1);
   return std::optional<TaskRow>(std::move(row));
 }
 
@@ -237,6 +249,27 @@ Result<std::int64_t> store_open_task_count(Connection& conn, const std::string& 
       "SELECT (SELECT COUNT(*) FROM tasks WHERE genre_id = ?1 AND deleted_at IS NULL AND completed IN (0, '', x''))"
       " + (SELECT COUNT(*) FROM tasks WHERE genre_id = ?1 AND deleted_at IS NULL AND completed IS NULL)",
       {sql_text(genre_id)});
+}
+
+Result<std::int64_t> store_next_open_place(Connection& conn, const std::string& genre_id) {
+  // One maximum per stored form of "open" (as in store_open_task_count), each the end of one
+  // range of the list's index.
+  ORV_ASSIGN(auto last,
+             conn.query_value("SELECT max(m) FROM (SELECT max(sort_order) AS m FROM tasks WHERE genre_id = ?1 AND "
+                              "deleted_at IS NULL AND completed = 0 UNION ALL SELECT max(sort_order) FROM tasks WHERE "
+                              "genre_id = ?1 AND deleted_at IS NULL AND completed = '' UNION ALL SELECT "
+                              "max(sort_order) FROM tasks WHERE genre_id = ?1 AND deleted_at IS NULL AND completed = "
+                              "x'' UNION ALL SELECT max(sort_order) FROM tasks WHERE genre_id = ?1 AND deleted_at IS "
+                              "NULL AND completed IS NULL)",
+                              {sql_text(genre_id)}));
+  if (!last) return std::int64_t{0};
+  const auto* place = std::get_if<std::int64_t>(&*last);
+  if (!place) {
+    // A place stored as another type (an import's text or real): count instead.
+    if (std::holds_alternative<SqlNull>(*last)) return std::int64_t{0};
+    return store_open_task_count(conn, genre_id);
+  }
+  return *place == std::numeric_limits<std::int64_t>::max() ? *place : *place + 1;
 }
 
 Result<std::string> store_tasks_listing_text(Connection& conn, const std::optional<std::string>& genre_id,

@@ -60,6 +60,9 @@ Status store_require_task_row(Connection& conn, std::string_view task_id);
 // The live tasks of a list that are not completed (the flag rule of the row readers), counted in
 // SQL: a new task goes after them without reading the whole list.
 Result<std::int64_t> store_open_task_count(Connection& conn, const std::string& genre_id);
+// The place after the last live open task of a list (0 for none): the largest place among them
+// plus one, read from the list's index in a few steps whatever the list's size.
+Result<std::int64_t> store_next_open_place(Connection& conn, const std::string& genre_id);
 // All live tasks, or those of one list when genre_id is given and not empty, as the JSON
 // array of the listing, written straight from the rows.
 Result<std::string> store_tasks_listing_text(Connection& conn, const std::optional<std::string>& genre_id,

@@ -91,6 +91,15 @@ std::vector<std::string> statement_columns(const Statement& st) {
   return names;
 }
 
+// The columns of a kept "SELECT *" as the schema has them now: a step recompiles a statement
+// the schema has moved past. Its parameters are unbound, so it finds no row.
+Result<std::vector<std::string>> current_columns(Statement& st) {
+  ORV_TRY(st.reset());
+  ORV_TRY(st.step());
+  ORV_TRY(st.reset());
+  return statement_columns(st);
+}
+
 int column_index(const std::vector<std::string>& columns, std::string_view name) {
   for (std::size_t i = 0; i < columns.size(); ++i)
     if (columns[i] == name) return static_cast<int>(i);
@@ -143,8 +152,9 @@ Status apply_table(Connection& conn, std::string_view table, const UndoTable& st
     insert_columns.emplace_back(c);
     assignments.push_back(std::string(c) + " = ?");
   }
-  ORV_ASSIGN(Statement select, conn.prepare(select_by_id_sql(table)));
-  const auto current_columns = statement_columns(select);
+  ORV_ASSIGN(CachedStatement select_lease, conn.cached(select_by_id_sql(table)));
+  Statement& select = *select_lease;
+  ORV_ASSIGN(const auto present_columns, current_columns(select));
   for (const auto& row : step.rows) {
     auto id = id_text(row[static_cast<std::size_t>(id_pos)]);
     if (!id) continue;
@@ -163,7 +173,7 @@ Status apply_table(Connection& conn, std::string_view table, const UndoTable& st
       const SqlValue& want = value_by_name(step.columns, row, c);
       values.push_back(want);
       // A column missing on either side reads as null.
-      if (!sqlvalue_equal(want, value_by_name(current_columns, *current, c))) same = false;
+      if (!sqlvalue_equal(want, value_by_name(present_columns, *current, c))) same = false;
     }
     if (same) continue;
     values.push_back(sql_text(*id));
@@ -247,8 +257,10 @@ Status undo_step_begin(Library& lib, std::string label) {
   UndoOpenStep open;
   open.label = std::move(label);
   for (std::size_t i = 0; i < kUndoTables.size(); ++i) {
-    ORV_ASSIGN(Statement st, lib.conn.prepare("SELECT * FROM " + std::string(kUndoTables[i]) + " LIMIT 0"));
-    open.columns[i] = statement_columns(st);
+    ORV_ASSIGN(CachedStatement st_lease,
+               lib.conn.cached("SELECT * FROM " + std::string(kUndoTables[i]) + " LIMIT 0"));
+    Statement& st = *st_lease;
+    ORV_ASSIGN(open.columns[i], current_columns(st));
     int id = column_index(open.columns[i], "id");
     open.id_column[i] = id < 0 ? 0 : id;
   }
@@ -284,9 +296,11 @@ Result<std::optional<UndoStep>> undo_step_finish(Library& lib) {
       }
     }
     if (open.originals[i].empty()) continue;
-    ORV_ASSIGN(Statement select, lib.conn.prepare("SELECT * FROM " + std::string(kUndoTables[i]) + " WHERE " +
-                                                  id_name + " = ?"));
-    const bool same_columns = statement_columns(select) == out.columns;
+    ORV_ASSIGN(CachedStatement select_lease,
+               lib.conn.cached("SELECT * FROM " + std::string(kUndoTables[i]) + " WHERE " + id_name + " = ?"));
+    Statement& select = *select_lease;
+    ORV_ASSIGN(const auto select_columns, current_columns(select));
+    const bool same_columns = select_columns == out.columns;
     for (auto& [id, original] : open.originals[i]) {
       ORV_ASSIGN(auto current, read_row(select, id));
       if (!original) {
@@ -352,8 +366,9 @@ Result<UndoTables> undo_capture_inverse(Connection& conn, const UndoTables& step
   UndoTables inverse;
   for (std::size_t i = 0; i < kUndoTables.size(); ++i) {
     const UndoTable& t = step[i];
-    ORV_ASSIGN(Statement select, conn.prepare(select_by_id_sql(kUndoTables[i])));
-    inverse[i].columns = statement_columns(select);
+    ORV_ASSIGN(CachedStatement select_lease, conn.cached(select_by_id_sql(kUndoTables[i])));
+    Statement& select = *select_lease;
+    ORV_ASSIGN(inverse[i].columns, current_columns(select));
     std::vector<std::string> ids;
     if (int id_pos = column_index(t.columns, "id"); id_pos >= 0)
       for (const auto& row : t.rows)

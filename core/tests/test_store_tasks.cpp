@@ -110,23 +110,28 @@ TEST_F(Tasks, AddTaskMinutesAndPosition) {
     Json t = value("add_task", {{"genre_id", school()}, {"title", "m"}, {"minutes", c.minutes}});
     EXPECT_EQ(t["minutes"], c.stored) << json_write(c.minutes);
   }
+  // A new task goes after the last open one of its list, gaps left by done tasks included.
   for (int i = 0; i < 5; ++i) add_task("p" + std::to_string(i));
   ASSERT_TRUE(conn().exec("UPDATE tasks SET completed = 1 WHERE title IN ('p0', 'p1')").ok());
-  EXPECT_EQ(value("add_task", {{"genre_id", personal()}, {"title", "next"}})["sort_order"], 3);
+  EXPECT_EQ(value("add_task", {{"genre_id", personal()}, {"title", "next"}})["sort_order"], 5);
   // Stored flags of every type count as the row readers read them: p2 '' and p3 0.0 stay open.
   ASSERT_TRUE(conn().exec("UPDATE tasks SET completed = '' WHERE title = 'p2';"
                           "UPDATE tasks SET completed = 0.0 WHERE title = 'p3';"
                           "UPDATE tasks SET completed = 'yes' WHERE title = 'p4';"
                           "UPDATE tasks SET completed = 2.5 WHERE title = 'next'")
                   .ok());
-  EXPECT_EQ(value("add_task", {{"genre_id", personal()}, {"title", "after"}})["sort_order"], 2);
+  EXPECT_EQ(value("add_task", {{"genre_id", personal()}, {"title", "after"}})["sort_order"], 4);
   // NULL and an empty blob are open; a blob or text with content is done.
   ASSERT_TRUE(conn().exec("UPDATE tasks SET completed = NULL WHERE title = 'p0';"
                           "UPDATE tasks SET completed = x'' WHERE title = 'p1';"
                           "UPDATE tasks SET completed = x'00' WHERE title = 'p2';"
-                          "UPDATE tasks SET completed = ' ' WHERE title = 'p3'")
+                          "UPDATE tasks SET completed = ' ' WHERE title = 'p3';"
+                          "UPDATE tasks SET completed = 1 WHERE title = 'after'")
                   .ok());
-  EXPECT_EQ(value("add_task", {{"genre_id", personal()}, {"title", "last"}})["sort_order"], 3);
+  EXPECT_EQ(value("add_task", {{"genre_id", personal()}, {"title", "last"}})["sort_order"], 2);
+  // Only done tasks: the list starts again at 0.
+  ASSERT_TRUE(conn().exec("UPDATE tasks SET completed = 1 WHERE genre_id = '" + personal() + "'").ok());
+  EXPECT_EQ(value("add_task", {{"genre_id", personal()}, {"title", "fresh"}})["sort_order"], 0);
 
   auto quiet = call("add_task", {{"genre_id", personal()}, {"title", "q"}, {"emit", false}});
   EXPECT_EQ(quiet.events, Events{"undo_changed"});

@@ -103,12 +103,13 @@ TEST_F(StoreTasksTest, AddTaskTrimsClampsAndPlacesTheTaskAfterTheOpenOnes) {
   EXPECT_EQ(dated.due_at, due);
   EXPECT_EQ(dated.due_at->offset_s, 3600);  // the offset crosses as given
 
-  // Three open and two done tasks in the list: the next comes fourth.
+  // Places 0 and 3 done, 1 and 2 open: a new task goes after the last open one, and the next
+  // after it.
   auto done = s.add_task({.genre_id = g[0].id, .title = "Done"});
   s.toggle_complete(done.id, true);
   s.toggle_complete(t.id, true);
-  s.add_task({.genre_id = g[0].id, .title = "Open"});
-  EXPECT_EQ(s.add_task({.genre_id = g[0].id, .title = "Next"}).sort_order, 3);
+  EXPECT_EQ(s.add_task({.genre_id = g[0].id, .title = "Open"}).sort_order, 3);
+  EXPECT_EQ(s.add_task({.genre_id = g[0].id, .title = "Next"}).sort_order, 4);
 }
 
 TEST_F(StoreTasksTest, EmitFalseSilencesTheTaskEventsButNotTheStep) {
