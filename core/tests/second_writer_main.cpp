@@ -30,7 +30,9 @@ int main(int argc, char** argv) {
       return 3;
     }
     ++done;
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    // A gap the waiting side can find: SQLite's busy handler wakes at growing intervals and has
+    // no queue, so a writer that let go for only a moment could starve it past its timeout.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   sqlite3_close(db);
   std::printf("%ld\n", done);
