@@ -1,5 +1,11 @@
-# The look: theme tokens, the application style sheet with its glyphs, glass painting.
+# The look: theme tokens, the application style sheet with its glyphs, glass painting; the
+# motion and containers: animation primitives and overlays, the glass card, and the completion and
+# deletion motion of tasks.
 set(ORVANE_APP_LOOK_SOURCES
+  look/anim.cpp look/anim.h
+  look/anim_overlays.cpp look/anim_overlays.h
+  look/glass_card.cpp look/glass_card.h
   look/glass_paint.cpp look/glass_paint.h
+  look/task_motion.cpp look/task_motion.h
   look/theme.cpp look/theme.h
   look/theme_qss.cpp look/theme_qss.h)

@@ -7,6 +7,7 @@ namespace shots {
 Registry all_states() {
   Registry states;
   add_look_states(states);
+  add_motion_states(states);
   return states;
 }
 

@@ -22,6 +22,7 @@ Registry all_states();
 
 // One function per area adds its states.
 void add_look_states(Registry& states);
+void add_motion_states(Registry& states);
 
 // A top-level window that paints the theme's background, as the main window does.
 class Backdrop : public QWidget {
