@@ -39,12 +39,12 @@ ChipButton* chip(const QString& text, bool checked = false) {
 
 QWidget* gallery(bool tahoe) {
   auto* w = new LookBackdrop(tahoe);
-  w->resize(640, 420);
+  w->resize(640, 470);
   auto* column = new QVBoxLayout(w);
   column->setContentsMargins(24, 20, 24, 20);
   column->setSpacing(8);
 
-  QHBoxLayout* chips = row(column, QStringLiteral("Chips: rest, hover, checked, down, disabled, focus"));
+  QHBoxLayout* chips = row(column, QStringLiteral("Chips: rest, hover, checked, down, disabled and checked"));
   chips->addWidget(chip(QStringLiteral("Today")));
   auto* hovered = chip(QStringLiteral("Hover"));
   hovered->hover().set(1.0);
@@ -56,9 +56,6 @@ QWidget* gallery(bool tahoe) {
   auto* off = chip(QStringLiteral("Off"), true);
   off->setEnabled(false);
   chips->addWidget(off);
-  auto* focused = chip(QStringLiteral("Focus"));
-  focused->setObjectName(QStringLiteral("focusChip"));
-  chips->addWidget(focused);
   chips->addStretch();
 
   QHBoxLayout* buttons = row(column, QStringLiteral("Round buttons and chevrons"));
@@ -109,8 +106,6 @@ QWidget* gallery(bool tahoe) {
     flow->addWidget(chip(QString::fromLatin1(text)));
   column->addWidget(flow_host);
   column->addStretch();
-  // The ring shows only with keyboard focus, which the window gets once shown.
-  focused->setFocus(Qt::TabFocusReason);
   return w;
 }
 
