@@ -28,8 +28,10 @@ void BM_PaintChips(benchmark::State& state) {
   QImage image(120, 32 * 100, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
     image.fill(Qt::transparent);
+    QPainter painter(&image);
     for (int i = 0; i < 100; ++i)
-      chips[i]->render(&image, QPoint(0, 32 * i), QRegion(), QWidget::DrawChildren);
+      chips[i]->render(&painter, QPoint(0, 32 * i), QRegion(), QWidget::DrawChildren);
+    painter.end();
     benchmark::DoNotOptimize(image.constBits());
   }
 }
