@@ -52,15 +52,21 @@ GlassAlphas _glass_alphas(double hover, bool muted) {
 
 QColor _parse_color(const QString& value) {
   static const QRegularExpression rgba(
-      QStringLiteral(R"(^rgba\(\s*(\d+),\s*(\d+),\s*(\d+),\s*([0-9.]+)\s*\)$)"));
+      QStringLiteral(R"(^rgba\(\s*([0-9]+),\s*([0-9]+),\s*([0-9]+),\s*([0-9.]+)\s*\)$)"));
   const QString text = value.trimmed();
   QRegularExpressionMatch m = rgba.match(text);
   if (m.hasMatch()) {
     bool ok = false;
     double a = m.captured(4).toDouble(&ok);
-    if (ok) {
-      auto channel = [&m](int i) { return std::min(255, m.captured(i).toInt()); };
-      QColor c(channel(1), channel(2), channel(3));
+    // A channel above 255 is no colour, like a bad decimal: the theme never writes either.
+    auto channel = [&m](int i) {
+      bool fine = false;
+      const int v = m.captured(i).toInt(&fine);
+      return fine && v <= 255 ? v : -1;
+    };
+    const int r = channel(1), g = channel(2), b = channel(3);
+    if (ok && r >= 0 && g >= 0 && b >= 0) {
+      QColor c(r, g, b);
       c.setAlphaF(static_cast<float>(clamp01(a)));
       return c;
     }

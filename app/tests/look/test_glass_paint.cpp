@@ -234,6 +234,7 @@ TEST(GlassParts, ParseColorReadsBothFormsAndFallsBackToFaintWhite) {
       {"transparent", QColor(0, 0, 0, 0)},
       {"abc", QColor(255, 255, 255, 40)},
       {"rgba(1,2,3,1.2.3)", QColor(255, 255, 255, 40)},
+      {"rgba(300, 2, 3, 0.5)", QColor(255, 255, 255, 40)},
       {"", QColor(255, 255, 255, 40)},
   };
   for (const Case& c : cases) EXPECT_EQ(glass_paint::_parse_color(c.text).rgba(), c.want.rgba()) << c.text;

@@ -14,16 +14,6 @@ namespace shots {
 
 namespace {
 
-// Holds a look while it is shown, and puts the previous one back when it goes.
-class LookBackdrop : public Backdrop {
- public:
-  explicit LookBackdrop(bool tahoe) : saved_(theme::tahoe()) { theme::set_tahoe(tahoe); }
-  ~LookBackdrop() override { theme::set_tahoe(saved_); }
-
- private:
-  bool saved_;
-};
-
 QLabel* text(const QString& words, const QString& color, int px, bool bold = false) {
   auto* label = new QLabel(words);
   label->setTextFormat(Qt::PlainText);

@@ -8,9 +8,13 @@ Registry all_states() {
   Registry states;
   add_look_states(states);
   add_motion_states(states);
+  add_widget_states(states);
   return states;
 }
 
 void Backdrop::paintEvent(QPaintEvent*) { theme::paint_window_background(this); }
+
+LookBackdrop::LookBackdrop(bool tahoe) : saved_(theme::tahoe()) { theme::set_tahoe(tahoe); }
+LookBackdrop::~LookBackdrop() { theme::set_tahoe(saved_); }
 
 }  // namespace shots

@@ -23,6 +23,7 @@ Registry all_states();
 // One function per area adds its states.
 void add_look_states(Registry& states);
 void add_motion_states(Registry& states);
+void add_widget_states(Registry& states);
 
 // A top-level window that paints the theme's background, as the main window does.
 class Backdrop : public QWidget {
@@ -31,6 +32,16 @@ class Backdrop : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+};
+
+// A backdrop that holds a look while it is shown and puts the previous one back when it goes.
+class LookBackdrop : public Backdrop {
+ public:
+  explicit LookBackdrop(bool tahoe);
+  ~LookBackdrop() override;
+
+ private:
+  bool saved_;
 };
 
 }  // namespace shots

@@ -1,0 +1,342 @@
+#include "widgets/controls.h"
+
+#include <QEnterEvent>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+#include "look/anim.h"
+#include "look/glass_paint.h"
+#include "look/theme.h"
+
+namespace controls {
+
+namespace {
+double clamp01(double v) { return std::max(0.0, std::min(1.0, v)); }
+}  // namespace
+
+QColor _color(const QString& value, std::optional<double> alpha) {
+  QColor c = glass_paint::_parse_color(value);
+  if (alpha) c.setAlphaF(static_cast<float>(clamp01(*alpha)));
+  return c;
+}
+
+QColor _lerp(const QColor& a, const QColor& b, double t) {
+  t = clamp01(t);
+  auto ch = [t](int x, int y) { return static_cast<int>(std::nearbyint(x + (y - x) * t)); };
+  return QColor(ch(a.red(), b.red()), ch(a.green(), b.green()), ch(a.blue(), b.blue()), ch(a.alpha(), b.alpha()));
+}
+
+}  // namespace controls
+
+using controls::_color;
+using controls::_lerp;
+
+namespace {
+// An easing owned by `owner` that first stops the one it replaces.
+anim::VariantOptions options(QObject* owner, const QPointer<QVariantAnimation>& previous) {
+  anim::VariantOptions o;
+  o.parent = owner;
+  o.previous = previous.data();
+  return o;
+}
+}  // namespace
+
+// ---- HoverLevel -------------------------------------------------------------------------------
+
+HoverLevel::HoverLevel(QWidget* widget) : widget_(widget) { widget_->setAttribute(Qt::WA_Hover, true); }
+
+void HoverLevel::animate_to(double target) {
+  anim_ = anim::animate_variant(
+      level_, target, anim::SNAP,
+      [this](double v) {
+        level_ = v;
+        widget_->update();
+      },
+      options(widget_, anim_));
+}
+
+void HoverLevel::set(double level) {
+  anim::_stop(QPointer<QAbstractAnimation>(anim_.data()));
+  level_ = level;
+  widget_->update();
+}
+
+// ---- ChipButton -------------------------------------------------------------------------------
+
+ChipButton::ChipButton(const QString& text, QWidget* parent, int height)
+    : QPushButton(text, parent), height_(height != 0 ? height : HEIGHT), hover_(this) {
+  setObjectName(QStringLiteral("chipButton"));
+  setCheckable(true);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
+  setFixedHeight(height_);
+}
+
+QFont ChipButton::_font() const {
+  QFont f = font();
+  f.setPixelSize(13);
+  f.setWeight(QFont::DemiBold);
+  return f;
+}
+
+QSize ChipButton::sizeHint() const {
+  const int w = QFontMetrics(_font()).horizontalAdvance(text()) + 26;
+  return QSize(std::max(w, 48), height_);
+}
+
+QSize ChipButton::minimumSizeHint() const { return sizeHint(); }
+
+void ChipButton::setText(const QString& text) {
+  QPushButton::setText(text);
+  updateGeometry();
+}
+
+double ChipButton::corner_radius() const { return (height_ - 1.0) / 2.0; }
+
+void ChipButton::enterEvent(QEnterEvent* event) {
+  hover_.animate_to(1.0);
+  QPushButton::enterEvent(event);
+}
+
+void ChipButton::leaveEvent(QEvent* event) {
+  hover_.animate_to(0.0);
+  QPushButton::leaveEvent(event);
+}
+
+void ChipButton::paintEvent(QPaintEvent*) {
+  const theme::ThemeTokens& t = theme::current_tokens();
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  const double radius = r.height() / 2.0;
+  QPainterPath path;
+  path.addRoundedRect(r, radius, radius);
+  const bool checked = isChecked();
+  const double h = hover_.level();
+
+  QColor rest = checked ? _color(t.chip_active) : _color(t.chip);
+  QColor hovered = checked ? _color(t.chip_active) : _color(t.glass_hover);
+  QColor fill = _lerp(rest, hovered, h);
+  if (isDown()) fill = _lerp(fill, QColor(0, 0, 0, 90), 0.25);
+  if (!isEnabled()) fill.setAlphaF(fill.alphaF() * 0.5f);
+  p.fillPath(path, fill);
+
+  const QColor edge = checked ? _color(t.accent, 0.9) : _lerp(_color(t.border), _color(t.border_strong), h);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(edge, 1.0));
+  p.drawPath(path);
+
+  p.setFont(_font());
+  p.setPen(checked ? _color(t.accent) : _color(t.text));
+  p.drawText(r, Qt::AlignCenter, text());
+
+  if (hasFocus() && (focusPolicy() & Qt::TabFocus)) {
+    p.setPen(QPen(_color(t.accent, 0.55), 1.5));
+    p.drawPath(path);
+  }
+}
+
+// ---- RoundIconButton --------------------------------------------------------------------------
+
+RoundIconButton::RoundIconButton(const QString& glyph, int size, QWidget* parent)
+    : QAbstractButton(parent), glyph_(glyph), hover_(this) {
+  setFixedSize(size, size);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
+}
+
+void RoundIconButton::enterEvent(QEnterEvent* event) {
+  hover_.animate_to(1.0);
+  QAbstractButton::enterEvent(event);
+}
+
+void RoundIconButton::leaveEvent(QEvent* event) {
+  hover_.animate_to(0.0);
+  QAbstractButton::leaveEvent(event);
+}
+
+void RoundIconButton::paintEvent(QPaintEvent*) {
+  const theme::ThemeTokens& t = theme::current_tokens();
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+  const double h = hover_.level();
+  if (h > 0.01 || isDown()) {
+    QColor disc = _color(t.glass_hover);
+    const double f = isDown() ? 1.4 : 1.0;
+    disc.setAlphaF(static_cast<float>(std::min(1.0, disc.alphaF() * (0.4 + 0.6 * h) * f)));
+    QPainterPath path;
+    path.addEllipse(r);
+    p.fillPath(path, disc);
+  }
+  const QColor ink = _lerp(_color(t.text_muted), _color(t.text), h);
+  const QPointF c = r.center();
+  if (glyph_ == QLatin1String("plus")) {
+    QPen pen(ink, 1.7);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    const double s = 0.23 * r.width();
+    p.drawLine(QPointF(c.x() - s, c.y()), QPointF(c.x() + s, c.y()));
+    p.drawLine(QPointF(c.x(), c.y() - s), QPointF(c.x(), c.y() + s));
+  } else {
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    for (int dx : {-5, 0, 5}) p.drawEllipse(QRectF(c.x() + dx - 1.4, c.y() - 1.4, 2.8, 2.8));
+  }
+}
+
+// ---- ChevronButton ----------------------------------------------------------------------------
+
+ChevronButton::ChevronButton(bool expanded, QWidget* parent)
+    : QAbstractButton(parent), open_(expanded ? 1.0 : 0.0), hover_(this) {
+  setFixedSize(24, 24);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void ChevronButton::set_expanded(bool expanded, bool animate) {
+  const double target = expanded ? 1.0 : 0.0;
+  if (!animate) {
+    // A turn left running would overwrite the jump at its next step.
+    anim::_stop(QPointer<QAbstractAnimation>(open_anim_.data()));
+    open_ = target;
+    update();
+    return;
+  }
+  open_anim_ = anim::animate_variant(
+      open_, target, anim::SNAP,
+      [this](double v) {
+        open_ = v;
+        update();
+      },
+      options(this, open_anim_));
+}
+
+void ChevronButton::enterEvent(QEnterEvent* event) {
+  hover_.animate_to(1.0);
+  QAbstractButton::enterEvent(event);
+}
+
+void ChevronButton::leaveEvent(QEvent* event) {
+  hover_.animate_to(0.0);
+  QAbstractButton::leaveEvent(event);
+}
+
+void ChevronButton::paintEvent(QPaintEvent*) {
+  const theme::ThemeTokens& t = theme::current_tokens();
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double h = hover_.level();
+  if (h > 0.01) {
+    QColor disc = _color(t.glass_hover);
+    disc.setAlphaF(static_cast<float>(disc.alphaF() * h));
+    QPainterPath path;
+    path.addEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    p.fillPath(path, disc);
+  }
+  p.translate(width() / 2.0, height() / 2.0);
+  p.rotate(90.0 * open_);
+  QPen pen(_lerp(_color(t.text_muted), _color(t.text), h), 1.8);
+  pen.setCapStyle(Qt::RoundCap);
+  pen.setJoinStyle(Qt::RoundJoin);
+  p.setPen(pen);
+  QPainterPath stroke(QPointF(-2.2, -4.2));
+  stroke.lineTo(2.2, 0);
+  stroke.lineTo(-2.2, 4.2);
+  p.drawPath(stroke);
+}
+
+// ---- ProgressBar ------------------------------------------------------------------------------
+
+ProgressBar::ProgressBar(const QString& color, QWidget* parent) : QWidget(parent), color_(color) {
+  setFixedHeight(5);
+  setAttribute(Qt::WA_TransparentForMouseEvents, true);
+}
+
+void ProgressBar::set_value(double value) {
+  // NaN reads as 0; the clamp comes before the cast so a huge value cannot overflow it.
+  const double v = std::isnan(value) ? 0.0 : std::trunc(std::max(0.0, std::min(100.0, value)));
+  value_ = static_cast<int>(v);
+  update();
+}
+
+void ProgressBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r(rect());
+  const double radius = r.height() / 2.0;
+  QPainterPath track;
+  track.addRoundedRect(r, radius, radius);
+  p.fillPath(track, QColor(255, 255, 255, 22));
+  if (value_ > 0) {
+    const double w = std::max(r.height(), r.width() * value_ / 100.0);
+    QPainterPath fill;
+    fill.addRoundedRect(QRectF(r.left(), r.top(), w, r.height()), radius, radius);
+    p.fillPath(fill, _color(color_.isEmpty() ? theme::current_tokens().accent : color_));
+  }
+}
+
+// ---- FlowLayout -------------------------------------------------------------------------------
+
+FlowLayout::FlowLayout(QWidget* parent, int h_spacing, int v_spacing) : QLayout(parent), h_(h_spacing), v_(v_spacing) {
+  setContentsMargins(0, 0, 0, 0);
+}
+
+FlowLayout::~FlowLayout() {
+  while (QLayoutItem* item = takeAt(0)) delete item;
+}
+
+void FlowLayout::addItem(QLayoutItem* item) { items_.append(item); }
+
+int FlowLayout::count() const { return static_cast<int>(items_.size()); }
+
+QLayoutItem* FlowLayout::itemAt(int index) const { return index >= 0 && index < count() ? items_.at(index) : nullptr; }
+
+QLayoutItem* FlowLayout::takeAt(int index) {
+  if (index < 0 || index >= count()) return nullptr;
+  return items_.takeAt(index);
+}
+
+Qt::Orientations FlowLayout::expandingDirections() const { return {}; }
+
+bool FlowLayout::hasHeightForWidth() const { return true; }
+
+int FlowLayout::heightForWidth(int width) const { return _layout(QRect(0, 0, width, 0), false); }
+
+void FlowLayout::setGeometry(const QRect& rect) {
+  QLayout::setGeometry(rect);
+  _layout(rect, true);
+}
+
+QSize FlowLayout::sizeHint() const { return minimumSize(); }
+
+QSize FlowLayout::minimumSize() const {
+  QSize size(-1, -1);
+  for (const QLayoutItem* item : items_) size = size.expandedTo(item->minimumSize());
+  const QMargins m = contentsMargins();
+  return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+int FlowLayout::_layout(const QRect& rect, bool apply) const {
+  const QMargins m = contentsMargins();
+  const QRect area = rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
+  int x = area.left();
+  int y = area.top();
+  int line = 0;
+  for (QLayoutItem* item : items_) {
+    if (item->isEmpty()) continue;
+    const QSize hint = item->sizeHint();
+    if (x + hint.width() > area.right() + 1 && line > 0) {
+      x = area.left();
+      y += line + v_;
+      line = 0;
+    }
+    if (apply) item->setGeometry(QRect(QPoint(x, y), hint));
+    x += hint.width() + h_;
+    line = std::max(line, hint.height());
+  }
+  return y + line - rect.top() + m.bottom();
+}

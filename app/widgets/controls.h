@@ -1,0 +1,154 @@
+// The small hand-painted controls and what they share: colour reading and blending, the eased
+// hover level, the capsule chip, the round icon and chevron buttons, the progress bar and the
+// wrapping flow layout. Every fill and outline is one antialiased path (a style sheet's rounded
+// border is drawn in segments and notches at the corners when translucent), and every paint
+// reads the theme tokens anew, so a theme switch shows at the next repaint.
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QLayout>
+#include <QList>
+#include <QPointer>
+#include <QPushButton>
+#include <QVariantAnimation>
+#include <optional>
+
+namespace controls {
+
+// A theme colour text (rgba(...) or a Qt colour name) as a colour; white at alpha 40 when it
+// does not read. A given alpha (a fraction, clamped to 0..1) replaces the text's own.
+QColor _color(const QString& value, std::optional<double> alpha = std::nullopt);
+// Channel-by-channel blend, alpha included, t clamped to 0..1, halves rounded to even.
+QColor _lerp(const QColor& a, const QColor& b, double t);
+
+}  // namespace controls
+
+// The eased hover level (0..1) of a painted widget, which drives it from enterEvent and
+// leaveEvent and blends its painting with level().
+class HoverLevel {
+ public:
+  // Turns WA_Hover on for `widget`, which owns the animations and is repainted at each step.
+  explicit HoverLevel(QWidget* widget);
+  double level() const { return level_; }
+  // Eases from the level reached to `target` over anim::SNAP, stopping the previous easing.
+  void animate_to(double target);
+  // Sets the level at once, stopping any easing (for owners that show a state without motion).
+  void set(double level);
+  QPointer<QVariantAnimation> animation() const { return anim_; }
+
+ private:
+  QWidget* widget_;
+  double level_ = 0.0;
+  QPointer<QVariantAnimation> anim_;
+};
+
+// A checkable capsule with a text; reached by Tab, never focused by a click.
+class ChipButton : public QPushButton {
+  Q_OBJECT
+ public:
+  static constexpr int HEIGHT = 32;
+  // A height of 0 means HEIGHT.
+  explicit ChipButton(const QString& text = QString(), QWidget* parent = nullptr, int height = 0);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  void setText(const QString& text);
+  // Measures and paints the text: the widget's font at 13 px, DemiBold.
+  QFont _font() const;
+  double corner_radius() const;
+  HoverLevel& hover() { return hover_; }
+
+ protected:
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int height_;
+  HoverLevel hover_;
+};
+
+// A round button with a drawn glyph: "plus", or three dots for anything else.
+class RoundIconButton : public QAbstractButton {
+  Q_OBJECT
+ public:
+  explicit RoundIconButton(const QString& glyph = QStringLiteral("plus"), int size = 28, QWidget* parent = nullptr);
+  HoverLevel& hover() { return hover_; }
+
+ protected:
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString glyph_;
+  HoverLevel hover_;
+};
+
+// The disclosure chevron: right when collapsed, down when expanded. A click changes nothing;
+// the owner answers `clicked` with set_expanded.
+class ChevronButton : public QAbstractButton {
+  Q_OBJECT
+ public:
+  explicit ChevronButton(bool expanded = true, QWidget* parent = nullptr);
+  // Turns from the angle reached; without `animate` it jumps and stops a running turn.
+  void set_expanded(bool expanded, bool animate = true);
+  double open_level() const { return open_; }
+  HoverLevel& hover() { return hover_; }
+
+ protected:
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  double open_;
+  QPointer<QVariantAnimation> open_anim_;
+  HoverLevel hover_;
+};
+
+// A thin rounded bar from 0 to 100, transparent for the mouse. Without a colour it takes the
+// current theme's accent at each paint.
+class ProgressBar : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ProgressBar(const QString& color = QString(), QWidget* parent = nullptr);
+  // Truncated toward zero, then clamped to 0..100.
+  void set_value(double value);
+  int value() const { return value_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int value_ = 0;
+  QString color_;
+};
+
+// Places its items left to right and wraps, each at its size hint; reports a height for every
+// width and a minimum only as wide as the widest item. Deletes the items it still holds.
+class FlowLayout : public QLayout {
+ public:
+  explicit FlowLayout(QWidget* parent = nullptr, int h_spacing = 10, int v_spacing = 2);
+  ~FlowLayout() override;
+
+  void addItem(QLayoutItem* item) override;
+  int count() const override;
+  QLayoutItem* itemAt(int index) const override;
+  QLayoutItem* takeAt(int index) override;
+  Qt::Orientations expandingDirections() const override;
+  bool hasHeightForWidth() const override;
+  int heightForWidth(int width) const override;
+  void setGeometry(const QRect& rect) override;
+  QSize sizeHint() const override;
+  QSize minimumSize() const override;
+
+  // The placement walk; moves the items only with `apply`. Answers the height used.
+  int _layout(const QRect& rect, bool apply) const;
+
+ private:
+  QList<QLayoutItem*> items_;
+  int h_;
+  int v_;
+};

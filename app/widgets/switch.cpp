@@ -1,0 +1,67 @@
+#include "widgets/switch.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "look/theme.h"
+
+ToggleSwitch::ToggleSwitch(QWidget* parent, bool checked)
+    : QWidget(parent), checked_(checked), pos_(checked ? 1.0 : 0.0) {
+  setFixedSize(42, 24);
+  setCursor(Qt::PointingHandCursor);
+}
+
+void ToggleSwitch::setChecked(bool checked) {
+  if (checked == checked_) return;
+  checked_ = checked;
+  _slide(checked ? 1.0 : 0.0);
+  if (!signalsBlocked()) emit toggled(checked_);
+}
+
+void ToggleSwitch::_slide(double target) {
+  if (anim_) anim_->stop();
+  if (!isVisible()) {
+    pos_ = target;
+    update();
+    return;
+  }
+  auto* a = new QVariantAnimation(this);
+  a->setStartValue(pos_);
+  a->setEndValue(target);
+  a->setDuration(160);
+  a->setEasingCurve(QEasingCurve::OutCubic);
+  connect(a, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+    pos_ = v.toDouble();
+    update();
+  });
+  // A stopped slide is never used again.
+  connect(a, &QAbstractAnimation::finished, a, &QObject::deleteLater);
+  anim_ = a;
+  a->start();
+}
+
+void ToggleSwitch::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) setChecked(!checked_);
+  QWidget::mouseReleaseEvent(event);
+}
+
+QColor _switch_track_color(const QColor& on, double position) {
+  const QColor off(255, 255, 255, 40);
+  auto ch = [position](int a, int b) { return static_cast<int>(a + (b - a) * position); };
+  return QColor(ch(off.red(), on.red()), ch(off.green(), on.green()), ch(off.blue(), on.blue()),
+                ch(off.alpha(), on.alpha()));
+}
+
+void ToggleSwitch::paintEvent(QPaintEvent*) {
+  const theme::ColorVars& c = theme::colors();
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF track(0, 0, width(), height());
+  p.setPen(Qt::NoPen);
+  p.setBrush(_switch_track_color(theme::qcolor(c.TODAY), pos_));
+  p.drawRoundedRect(track, height() / 2.0, height() / 2.0);
+  const double d = height() - 2 * INSET;
+  const double x = INSET + (width() - d - 2 * INSET) * pos_;
+  p.setBrush(theme::qcolor(c.TEXT));
+  p.drawEllipse(QRectF(x, INSET, d, d));
+}

@@ -1,0 +1,39 @@
+// The on/off switch: a capsule track and a knob that slides between its two places. A plain
+// widget, not a button: no clicked signal, no keyboard focus; a left-button release toggles.
+#pragma once
+
+#include <QPointer>
+#include <QVariantAnimation>
+#include <QWidget>
+
+class ToggleSwitch : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int INSET = 3;  // the knob's distance from every edge, in both places
+
+  explicit ToggleSwitch(QWidget* parent = nullptr, bool checked = false);
+
+  bool isChecked() const { return checked_; }
+  // Emits toggled only on a real change and while signals are not blocked.
+  void setChecked(bool checked);
+  // 0.0 off (knob left) to 1.0 on (knob right); trails the state while the knob slides.
+  double knob_position() const { return pos_; }
+  QPointer<QVariantAnimation> slide_animation() const { return anim_; }
+
+ signals:
+  void toggled(bool checked);
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void _slide(double target);
+
+  bool checked_;
+  double pos_;
+  QPointer<QVariantAnimation> anim_;
+};
+
+// The track colour at a knob position: off (white at alpha 40) to `on`, channels truncated.
+QColor _switch_track_color(const QColor& on, double position);

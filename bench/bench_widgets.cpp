@@ -1,0 +1,63 @@
+// The painted controls: a hundred chips painted into one image, as a composer and a screen of
+// cards show them, and the flow layout's height query over a row of thirty chips. Medians of
+// repeated runs.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <memory>
+#include <vector>
+
+#include "look/theme.h"
+#include "widgets/controls.h"
+
+namespace {
+
+const char* const LABELS[] = {"Today", "Tomorrow", "30 min", "Work", "Reading list", "Next week", "Project", "2 h"};
+
+void BM_PaintChips(benchmark::State& state) {
+  theme::apply_theme(qApp, QStringLiteral("moonlight"));
+  std::vector<std::unique_ptr<ChipButton>> chips;
+  for (int i = 0; i < 100; ++i) {
+    auto chip = std::make_unique<ChipButton>(QString::fromLatin1(LABELS[i % 8]));
+    chip->resize(chip->sizeHint());
+    chip->setChecked(i % 5 == 0);
+    chips.push_back(std::move(chip));
+  }
+  QImage image(120, 32 * 100, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    for (int i = 0; i < 100; ++i)
+      chips[i]->render(&painter, QPoint(0, 32 * i), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+BENCHMARK(BM_PaintChips)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+void BM_FlowHeightForWidth(benchmark::State& state) {
+  QWidget host;
+  auto* flow = new FlowLayout(&host, 6, 6);
+  for (int i = 0; i < 30; ++i) flow->addWidget(new ChipButton(QString::fromLatin1(LABELS[i % 8])));
+  int width = 300;
+  for (auto _ : state) {
+    // A different width each time, so nothing a layout might cache answers for it.
+    width = width == 300 ? 301 : 300;
+    benchmark::DoNotOptimize(flow->heightForWidth(width));
+  }
+}
+BENCHMARK(BM_FlowHeightForWidth)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
