@@ -103,6 +103,8 @@ Result<Connection> scrubbed_in_memory(Connection& source) {
   ORV_ASSIGN(std::int64_t page_size, source.query_int("PRAGMA main.page_size"));
   ORV_TRY(memory.exec("PRAGMA temp_store = MEMORY; PRAGMA page_size = " + std::to_string(page_size)));
   ORV_TRY(sql_backup_into(source, memory, -1));
+  // From here on, whatever is removed is overwritten with zeros.
+  ORV_TRY(memory.exec("PRAGMA secure_delete = ON"));
   ORV_ASSIGN(bool has_feeds,
              memory.query_exists("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'feeds'"));
   if (!has_feeds) return memory;
@@ -117,11 +119,57 @@ Result<Connection> scrubbed_in_memory(Connection& source) {
 }
 
 // Rebuilt page by page into an empty file, so no free page carries removed text along.
-Status write_compacted(Connection& memory, const fs::path& dest) {
+Status vacuum_into(Connection& memory, const fs::path& dest) {
   ORV_ASSIGN(Statement into, memory.prepare("VACUUM INTO ?"));
   ORV_TRY(into.bind(1, sql_text(sqlite_path_text(dest))));
   ORV_TRY(into.step());
   return {};
+}
+
+// The library writes without secure deletion, so the free space inside the pages of the
+// tables that held addresses may still hold one removed long ago. Both tables are cleared
+// (their pages zeroed) and filled again; triggers would restamp the rows put back, so they
+// are taken off meanwhile.
+Status rebuild_address_tables(Connection& memory) {
+  ORV_ASSIGN(Transaction tx, Transaction::begin(memory, "BEGIN IMMEDIATE"));
+  for (std::string_view table : {"meta", "feeds"}) {
+    const std::string name(table);
+    ORV_ASSIGN(bool present,
+               memory.query_exists("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = '" + name + "'"));
+    if (!present) continue;
+    std::vector<std::pair<std::string, std::string>> triggers;  // name, sql
+    {
+      ORV_ASSIGN(Statement st,
+                 memory.prepare("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?1"));
+      ORV_TRY(st.bind(1, sql_text(name)));
+      while (true) {
+        ORV_ASSIGN(bool row, st.step());
+        if (!row) break;
+        triggers.emplace_back(st.column_text(0).value_or(""), st.column_text(1).value_or(""));
+      }
+    }
+    for (const auto& t : triggers) ORV_TRY(memory.exec("DROP TRIGGER main.\"" + t.first + "\""));
+    ORV_TRY(memory.exec("CREATE TEMP TABLE kept AS SELECT * FROM main." + name + "; DELETE FROM main." + name +
+                        "; INSERT INTO main." + name + " SELECT * FROM temp.kept; DROP TABLE temp.kept"));
+    for (const auto& t : triggers) ORV_TRY(memory.exec(t.second));
+  }
+  return tx.commit();
+}
+
+// Copied page by page with the online backup, far quicker than rebuilding every table, when
+// the cleaned copy has no free page (one may still hold removed text); otherwise rebuilt into
+// an empty file. The caller flushes the file, so SQLite need not.
+Status write_compacted(Connection& memory, const fs::path& dest) {
+  ORV_ASSIGN(std::int64_t free_pages, memory.query_int("PRAGMA main.freelist_count"));
+  if (free_pages > 0 || !rebuild_address_tables(memory).ok()) return vacuum_into(memory, dest);
+  ORV_ASSIGN(free_pages, memory.query_int("PRAGMA main.freelist_count"));
+  if (free_pages > 0) return vacuum_into(memory, dest);
+  ORV_ASSIGN(Connection out, Connection::open_library_file(sqlite_path_text(dest)));
+  ORV_TRY(out.exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF"));
+  ORV_TRY(sql_backup_into(memory, out, -1));
+  // The pages came from a library in WAL mode, and so does the header's mark of it: a copy is
+  // opened in rollback mode, leaving no log beside it.
+  return out.exec("PRAGMA journal_mode = DELETE");
 }
 
 }  // namespace

@@ -77,11 +77,16 @@ constexpr ScrubTarget kScrubTargets[] = {
 
 Status scrub_table(Connection& conn, const ScrubTarget& target) {
   const std::string table(target.table);
+  const std::string needs_scrub =
+      "deleted_at IS NOT NULL AND updated_at IS NOT NULL AND " + std::string(target.condition);
+  // Holds only the rows still to be blanked (none, once scrubbed), so an open finds them
+  // without reading the table; built once, by the first open of a file that lacks it.
+  ORV_TRY(conn.exec("CREATE INDEX IF NOT EXISTS " + table + "_unscrubbed ON " + table + "(id) WHERE " +
+                    needs_scrub));
   return in_savepoint(conn, "scrub_deleted", [&]() -> Status {
-    ORV_ASSIGN(int changed, conn.run("UPDATE " + table + " SET updated_at = updated_at || '~'" +
-                                     std::string(db_scrub_clause(target.table)) +
-                                     "\nWHERE deleted_at IS NOT NULL AND updated_at IS NOT NULL AND " +
-                                     std::string(target.condition)));
+    ORV_ASSIGN(int changed, conn.run("UPDATE " + table + " INDEXED BY " + table + "_unscrubbed" +
+                                     " SET updated_at = updated_at || '~'" +
+                                     std::string(db_scrub_clause(target.table)) + "\nWHERE " + needs_scrub));
     if (changed > 0) {
       ORV_TRY(conn.run("UPDATE " + table + " SET updated_at = substr(updated_at, 1, length(updated_at) - 1)" +
                        "\nWHERE updated_at LIKE '%~'"));

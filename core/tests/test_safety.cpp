@@ -201,6 +201,45 @@ TEST(SafetyScrub, ScrubsAWalCopyAndFeedsWithoutStamps) {
   EXPECT_FALSE(contains(read_file(p), "SECRET-TOKEN"));
 }
 
+// A copy without free pages is written out as it is, so an older address left in the free
+// space of a live page (the row shrank in place) must be gone from it all the same, while the
+// tracking trigger and the stamps stay.
+TEST(SafetyScrub, OlderAddressesInsideLivePagesAreGoneToo) {
+  TempDir tmp;
+  const fs::path p = tmp / "copy.db";
+  {
+    Connection c = open_db(p);
+    exec_ok(c,
+            "CREATE TABLE feeds (id TEXT PRIMARY KEY, url TEXT NOT NULL DEFAULT '', "
+            "updated_at TEXT, dirty INTEGER NOT NULL DEFAULT 0);"
+            "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT);"
+            "CREATE TRIGGER feeds_track_insert AFTER INSERT ON feeds WHEN NEW.updated_at IS NULL BEGIN "
+            "UPDATE feeds SET updated_at = 'RESTAMPED', dirty = 1 WHERE id = NEW.id; END;"
+            "CREATE TABLE tasks (id TEXT PRIMARY KEY, title TEXT);"
+            "INSERT INTO tasks VALUES ('t1', 'Water plants');");
+    exec_ok(c, std::string("INSERT INTO feeds VALUES ('f1', '") + kSecretOld + "?pad=" + std::string(300, 'x') +
+                   "', '2025-01-01T00:00:00.000Z', 0), ('f2', 'webcal://x.example/b', NULL, 0)");
+    exec_ok(c, "UPDATE feeds SET url = 'https://new.example/a' WHERE id = 'f1'");
+    exec_ok(c, "UPDATE feeds SET updated_at = NULL WHERE id = 'f2'");  // stamped by the trigger, dirty
+    ASSERT_EQ(query_text(c, "PRAGMA freelist_count"), "0");
+  }
+  ASSERT_TRUE(contains(read_file(p), "SECRET-TOKEN-OLD"));  // the fixture really leaves it in a live page
+
+  auto r = safety_scrub_copy(p);
+  ASSERT_TRUE(r.ok()) << r.error().text;
+  EXPECT_TRUE(*r);
+  Connection c = open_db(p);
+  EXPECT_EQ(query_text(c, "SELECT group_concat(id || '|' || url || '|' || IFNULL(updated_at, 'none') || '|' || dirty, "
+                          "';') FROM (SELECT * FROM feeds ORDER BY id)"),
+            "f1||2025-01-01T00:00:00.000Z|0;f2||none|1");
+  EXPECT_EQ(query_text(c, "SELECT group_concat(name) FROM sqlite_master WHERE type = 'trigger'"), "feeds_track_insert");
+  EXPECT_EQ(query_text(c, "SELECT title FROM tasks"), "Water plants");
+  EXPECT_EQ(query_text(c, "PRAGMA freelist_count"), "0");
+  c.close();
+  const std::string bytes = read_file(p);
+  for (const char* gone : {"SECRET-TOKEN", "new.example", "x.example"}) EXPECT_FALSE(contains(bytes, gone)) << gone;
+}
+
 TEST(SafetyScrub, AFailedBlankingIsRolledBackAndReported) {
   TempDir tmp;
   const fs::path p = tmp / "copy.db";

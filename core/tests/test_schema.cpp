@@ -205,6 +205,33 @@ TEST(Schema, ReopenChangesNothingButUnstampedPrefs) {
   EXPECT_EQ(query_text(lib->conn, "SELECT group_concat(updated_at || dirty) FROM genres"), "fixed0,fixed0");
 }
 
+// A tombstone still holding its text is blanked by the next open, whether the file comes
+// from a build without the lookup of such rows or the row arrived since (a pull); an open
+// that finds nothing to blank changes no row.
+TEST(Schema, OpenBlanksTombstoneTextOnceAndThenChangesNothing) {
+  for (const bool older_build : {true, false}) {
+    SCOPED_TRACE(older_build ? "older build" : "tombstone arrived since");
+    TempDir dir;
+    const auto path = dir / "x.db";
+    ASSERT_TRUE(open_library(path));
+    exec_sql(path, std::string(older_build ? "DROP INDEX tasks_unscrubbed;" : "") +
+                       "INSERT INTO tasks(id, genre_id, title, description, created_at, sort_order, updated_at, "
+                       "deleted_at) SELECT 'gone', id, 'Call the bank', 'PIN 1234', 'c', 0, 's', 'd' FROM genres "
+                       "LIMIT 1;");
+    {
+      auto lib = open_library(path);
+      ASSERT_TRUE(lib);
+      EXPECT_EQ(query_text(lib->conn, "SELECT title || '|' || description || '|' || updated_at FROM tasks "
+                                      "WHERE id = 'gone'"),
+                "||s");
+      EXPECT_EQ(query_int(lib->conn, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'tasks_unscrubbed'"), 1);
+    }
+    auto lib = open_library(path);
+    ASSERT_TRUE(lib);
+    EXPECT_EQ(sqlite3_total_changes(lib->conn.handle()), 0);
+  }
+}
+
 TEST(Schema, PrefsCursorResetRunsUntilItFindsTheEntry) {
   TempDir dir;
   const auto path = dir / "x.db";
