@@ -38,8 +38,9 @@ std::string tasks_json(int n) {
     const bool completed = pct(rng) < 55;
     const bool session = pct(rng) < 5;
     std::string t = "{\"id\":\"task-" + std::to_string(i) + "\",\"genre_id\":\"list-" + std::to_string(list(rng)) +
-                    "\",\"title\":\"Task number " + std::to_string(i) + "\",\"minutes\":" + std::to_string(minutes(rng)) +
-                    ",\"sort_order\":" + std::to_string(i % 50) + ",\"created_at\":\"" + stamp(day(rng) - 30, minute(rng)) + "\"";
+                    "\",\"title\":\"Task number " + std::to_string(i) +
+                    "\",\"minutes\":" + std::to_string(minutes(rng)) + ",\"sort_order\":" + std::to_string(i % 50) +
+                    ",\"created_at\":\"" + stamp(day(rng) - 30, minute(rng)) + "\"";
     if (pct(rng) < 80) t += ",\"due_at\":\"" + stamp(day(rng), pct(rng) < 50 ? 540 : minute(rng)) + "\"";
     if (completed) t += ",\"completed\":true,\"completed_at\":\"" + stamp(-day(rng) % 90 - 1, minute(rng)) + "\"";
     if (session) t += ",\"parent_id\":\"task-" + std::to_string(i / 10 * 10) + "\"";
@@ -53,14 +54,15 @@ std::string genres_json() {
   std::string out = "[";
   for (int k = 0; k < 8; ++k) {
     if (k) out += ',';
-    out += "{\"id\":\"list-" + std::to_string(k) + "\",\"name\":\"List " + std::to_string(k) + "\",\"color\":\"#4A9FFF\"}";
+    out += "{\"id\":\"list-" + std::to_string(k) + "\",\"name\":\"List " + std::to_string(k) +
+           "\",\"color\":\"#4A9FFF\"}";
   }
   return out + "]";
 }
 
 void run(benchmark::State& state, const char* method, const std::string& extra) {
-  const std::string args = std::string("{\"now\":\"") + kNow + "\",\"tasks\":" + tasks_json(static_cast<int>(state.range(0))) +
-                           extra + "}";
+  const std::string args = std::string("{\"now\":\"") + kNow +
+                           "\",\"tasks\":" + tasks_json(static_cast<int>(state.range(0))) + extra + "}";
   // Read in place, as the application reads it.
   for (auto _ : state) benchmark::DoNotOptimize(orvane_core::call_pure_text(method, args));
   state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -55,12 +55,13 @@ struct BenchLibrary {
     exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(tasks) +
          ") INSERT INTO tasks (id, genre_id, title, description, minutes, due_at, created_at, sort_order) "
          "SELECT 'task-' || i, (SELECT id FROM genres WHERE deleted_at IS NULL ORDER BY sort_order LIMIT 1), "
-         "'Task number ' || i, substr(replace(hex(zeroblob(" + std::to_string(description_bytes) +
-         ")), '0', 'notes '), 1, " + std::to_string(description_bytes) +
+         "'Task number ' || i, substr(replace(hex(zeroblob(" +
+         std::to_string(description_bytes) + ")), '0', 'notes '), 1, " + std::to_string(description_bytes) +
          "), 30 + i % 60, '2026-05-' || printf('%02d', 1 + i % 28) || 'T17:00:00+02:00', "
          "'2026-04-01T09:00:00+02:00', i FROM n");
-    exec("INSERT INTO strikes (id, task_id, created_at) SELECT 'strike-' || id, id, '2026-04-02T09:00:00+02:00' "
-         "FROM tasks WHERE deleted_at IS NULL");
+    exec(
+        "INSERT INTO strikes (id, task_id, created_at) SELECT 'strike-' || id, id, '2026-04-02T09:00:00+02:00' "
+        "FROM tasks WHERE deleted_at IS NULL");
     exec("COMMIT");
   }
 };

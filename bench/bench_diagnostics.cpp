@@ -34,10 +34,16 @@ void BM_LogThreads(benchmark::State& state) {
       });
     for (std::thread& thread : threads) thread.join();
   }
-  state.counters["records_per_s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * count * kRecords, benchmark::Counter::kIsRate);
+  state.counters["records_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()) * count * kRecords,
+                                                       benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_LogThreads)->Arg(kThreads)->Arg(1)->Iterations(1)->Repetitions(9)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogThreads)
+    ->Arg(kThreads)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Every line of the log files is one whole record of the benchmark (or the start line).
 int check_lines(const fs::path& log) {

@@ -31,8 +31,8 @@ std::string calendar() {
   for (int i = 0; i < kItems; ++i) {
     int day = 2 + i % 27, hour = 8 + i % 10;
     out += "BEGIN:VEVENT\r\nUID:item-" + std::to_string(i) + "\r\nSUMMARY:Assignment " + std::to_string(i) +
-           " reading notes\r\nDTSTART:202603" + two(day) + "T" + two(hour) +
-           "1500Z\r\nDESCRIPTION:Chapter " + std::to_string(i) + "\r\nEND:VEVENT\r\n";
+           " reading notes\r\nDTSTART:202603" + two(day) + "T" + two(hour) + "1500Z\r\nDESCRIPTION:Chapter " +
+           std::to_string(i) + "\r\nEND:VEVENT\r\n";
   }
   return out + "END:VCALENDAR\r\n";
 }

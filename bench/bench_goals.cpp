@@ -227,11 +227,11 @@ const std::string& feed_text() {
     std::string out;
     out.reserve(4'800'000);
     for (const char* l :
-         {"BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Bench//Feed//EN", "X-WR-CALNAME:Bench Campus",
-          "BEGIN:VTIMEZONE", "TZID:Campus Time", "BEGIN:STANDARD", "DTSTART:19701025T030000", "TZOFFSETFROM:+0200",
-          "TZOFFSETTO:+0100", "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU", "END:STANDARD", "BEGIN:DAYLIGHT",
-          "DTSTART:19700329T020000", "TZOFFSETFROM:+0100", "TZOFFSETTO:+0200",
-          "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU", "END:DAYLIGHT", "END:VTIMEZONE"})
+         {"BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Bench//Feed//EN", "X-WR-CALNAME:Bench Campus", "BEGIN:VTIMEZONE",
+          "TZID:Campus Time", "BEGIN:STANDARD", "DTSTART:19701025T030000", "TZOFFSETFROM:+0200", "TZOFFSETTO:+0100",
+          "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU", "END:STANDARD", "BEGIN:DAYLIGHT", "DTSTART:19700329T020000",
+          "TZOFFSETFROM:+0100", "TZOFFSETTO:+0200", "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU", "END:DAYLIGHT",
+          "END:VTIMEZONE"})
       add_line(out, l);
     static const char* kDays[] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
     std::string filler;
@@ -371,8 +371,7 @@ void BM_ComputeOverview(benchmark::State& state) {
   {
     OpenLibrary lib(static_cast<int>(state.range(0)));
     args = "{\"now\":\"" + std::string(kNow) +
-           "\",\"week_start\":\"sun@09\",\"tasks\":" + lib.core.call_text("tasks", tasks_args()).result.str() +
-           "}";
+           "\",\"week_start\":\"sun@09\",\"tasks\":" + lib.core.call_text("tasks", tasks_args()).result.str() + "}";
   }
   const std::string key = "compute_overview " + std::to_string(state.range(0));
   for (auto _ : state)
@@ -455,14 +454,15 @@ void print_goals() {
   row("measure", "figure", "anchor", "ratio", "goal");
   if (have("feeds.parse") && have("libical")) {
     const double ours = median_wall("feeds.parse"), theirs = median_wall("libical");
-    row("feeds.parse (call_pure), 4.5 MB feed", ms(ours), "libical " + ms(theirs),
-        times(theirs / ours) + " faster", ">= 3x faster");
+    row("feeds.parse (call_pure), 4.5 MB feed", ms(ours), "libical " + ms(theirs), times(theirs / ours) + " faster",
+        ">= 3x faster");
   }
   if (have("part ical_parse"))
-    std::printf("|   parts: read arguments %s, read calendar %s, answer written %s (reading included); the "
-                "command run without libical between calls %s\n",
-                ms(median_wall("part read_args")).c_str(), ms(median_wall("part ical_parse")).c_str(),
-                ms(median_wall("part parse_text")).c_str(), ms(median_wall("part call_pure")).c_str());
+    std::printf(
+        "|   parts: read arguments %s, read calendar %s, answer written %s (reading included); the "
+        "command run without libical between calls %s\n",
+        ms(median_wall("part read_args")).c_str(), ms(median_wall("part ical_parse")).c_str(),
+        ms(median_wall("part parse_text")).c_str(), ms(median_wall("part call_pure")).c_str());
   if (have("toggle_complete 10000")) {
     const std::string k = "toggle_complete 10000";
     row("toggle_complete at 10,000 tasks, wall", ms(median_wall(k)), "bare commit " + ms(median_wall(k + " bare")),
@@ -476,8 +476,7 @@ void print_goals() {
   if (have("compute_overview 100000"))
     row("compute_overview, 100,000-task listing", ms(median_wall("compute_overview 100000")),
         "10,000 tasks " + ms(median_wall("compute_overview 10000")),
-        times(median_wall("compute_overview 100000") / median_wall("compute_overview 10000")) + " growth",
-        "<= 40 ms");
+        times(median_wall("compute_overview 100000") / median_wall("compute_overview 10000")) + " growth", "<= 40 ms");
   if (have("open 100000"))
     row("open of an up-to-date 100,000-task library", ms(median_wall("open 100000")),
         "10,000 tasks " + ms(median_wall("open 10000")),

@@ -45,11 +45,11 @@ const std::string& feed_text() {
     std::string out;
     out.reserve(5'400'000);
     for (const char* l :
-         {"BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Bench//Feed//EN", "X-WR-CALNAME:Bench Campus",
-          "BEGIN:VTIMEZONE", "TZID:Campus Time", "BEGIN:STANDARD", "DTSTART:19701025T030000", "TZOFFSETFROM:+0200",
-          "TZOFFSETTO:+0100", "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU", "END:STANDARD", "BEGIN:DAYLIGHT",
-          "DTSTART:19700329T020000", "TZOFFSETFROM:+0100", "TZOFFSETTO:+0200",
-          "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU", "END:DAYLIGHT", "END:VTIMEZONE"})
+         {"BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Bench//Feed//EN", "X-WR-CALNAME:Bench Campus", "BEGIN:VTIMEZONE",
+          "TZID:Campus Time", "BEGIN:STANDARD", "DTSTART:19701025T030000", "TZOFFSETFROM:+0200", "TZOFFSETTO:+0100",
+          "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU", "END:STANDARD", "BEGIN:DAYLIGHT", "DTSTART:19700329T020000",
+          "TZOFFSETFROM:+0100", "TZOFFSETTO:+0200", "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU", "END:DAYLIGHT",
+          "END:VTIMEZONE"})
       add_line(out, l);
     static const char* kDays[] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
     std::string filler;
@@ -80,7 +80,6 @@ const std::string& feed_text() {
   }();
   return text;
 }
-
 
 BenchWindow window() {
   AwareTime now = *timeutil_parse_iso(kNow, 0);

@@ -49,8 +49,8 @@ void BM_PaintPanels(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintPanels)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
-// About 1,500 widgets (a combo box brings its popup list): 100 rows of a frame, two labels, a line edit, a combo box, a check box
-// and two buttons, in a shown window.
+// About 1,500 widgets (a combo box brings its popup list): 100 rows of a frame, two labels, a line edit, a combo box, a
+// check box and two buttons, in a shown window.
 std::unique_ptr<QWidget> main_window_sized_tree() {
   auto window = std::make_unique<QWidget>();
   auto* column = new QVBoxLayout(window.get());

@@ -100,7 +100,12 @@ void BM_ReminderPassOnStore(benchmark::State& state) {
   fs::remove_all(dir);
 }
 // Arg 1: the pass; arg 0: the Store's read of the tasks alone, for comparison.
-BENCHMARK(BM_ReminderPassOnStore)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReminderPassOnStore)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

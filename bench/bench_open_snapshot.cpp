@@ -40,21 +40,25 @@ fs::path cached_library(int tasks) {
   sqlite3* db = nullptr;
   sqlite3_open(building.c_str(), &db);
   exec(db, "BEGIN");
-  exec(db, "INSERT INTO genres(id, name, color, sort_order, updated_at) "
-           "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 19) "
-           "SELECT 'g' || i, 'List ' || i, '#336699', i + 10, '2026-01-01T00:00:00.000Z' FROM n");
-  exec(db, "INSERT INTO tasks(id, genre_id, title, description, minutes, due_at, created_at, sort_order, updated_at, "
-           "deleted_at) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-               std::to_string(tasks - 1) +
-               ") SELECT printf('%08d-task-0000-0000-%012d', i, i), 'g' || (i % 20), "
-               "CASE WHEN i % 10 = 9 THEN '' ELSE 'Task number ' || i END, "
-               "CASE WHEN i % 10 = 9 THEN '' ELSE 'Some notes about the work to do' END, 45, "
-               "'2026-03-' || printf('%02d', 10 + i % 18) || 'T09:00:00+01:00', '2026-02-01T10:00:00+01:00', i, "
-               "'2026-02-01T10:00:00.000Z', CASE WHEN i % 10 = 9 THEN '2026-02-02T10:00:00.000Z' END FROM n");
-  exec(db, "INSERT INTO strikes(id, task_id, created_at, updated_at) SELECT 's' || id, id, created_at, updated_at "
-           "FROM tasks WHERE sort_order % 3 = 0");
-  exec(db, "INSERT INTO feeds(id, name, url, source, updated_at) VALUES ('f1', 'Work', "
-           "'https://calendar.example/private/secret-token/basic.ics', 'ics', '2026-01-01T00:00:00.000Z')");
+  exec(db,
+       "INSERT INTO genres(id, name, color, sort_order, updated_at) "
+       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 19) "
+       "SELECT 'g' || i, 'List ' || i, '#336699', i + 10, '2026-01-01T00:00:00.000Z' FROM n");
+  exec(db,
+       "INSERT INTO tasks(id, genre_id, title, description, minutes, due_at, created_at, sort_order, updated_at, "
+       "deleted_at) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+           std::to_string(tasks - 1) +
+           ") SELECT printf('%08d-task-0000-0000-%012d', i, i), 'g' || (i % 20), "
+           "CASE WHEN i % 10 = 9 THEN '' ELSE 'Task number ' || i END, "
+           "CASE WHEN i % 10 = 9 THEN '' ELSE 'Some notes about the work to do' END, 45, "
+           "'2026-03-' || printf('%02d', 10 + i % 18) || 'T09:00:00+01:00', '2026-02-01T10:00:00+01:00', i, "
+           "'2026-02-01T10:00:00.000Z', CASE WHEN i % 10 = 9 THEN '2026-02-02T10:00:00.000Z' END FROM n");
+  exec(db,
+       "INSERT INTO strikes(id, task_id, created_at, updated_at) SELECT 's' || id, id, created_at, updated_at "
+       "FROM tasks WHERE sort_order % 3 = 0");
+  exec(db,
+       "INSERT INTO feeds(id, name, url, source, updated_at) VALUES ('f1', 'Work', "
+       "'https://calendar.example/private/secret-token/basic.ics', 'ics', '2026-01-01T00:00:00.000Z')");
   exec(db, "COMMIT");
   exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
   sqlite3_close(db);

@@ -30,8 +30,8 @@ struct BigLibrary {
     for (int i = 0; i < kTasks; ++i) {
       const std::string day = std::to_string(10 + i % 18);
       auto t = core->call("add_task", R"({"genre_id": ")" + personal + R"(", "title": "Task )" + std::to_string(i) +
-                                          R"(", "description": "Some notes", "minutes": 45, "due_at": "2026-03-)" + day +
-                                          R"(T09:00:00+01:00", "now": "2026-03-01T10:00:00+01:00"})");
+                                          R"(", "description": "Some notes", "minutes": 45, "due_at": "2026-03-)" +
+                                          day + R"(T09:00:00+01:00", "now": "2026-03-01T10:00:00+01:00"})");
       const std::string id = t.result.substr(t.result.find("\"id\":\"") + 6, 36);
       if (i == 0) first_task = id;
       if (i % 2 == 0)

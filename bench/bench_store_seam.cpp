@@ -24,11 +24,12 @@ std::atomic<long> g_syncs{0};
 sqlite3_vfs* g_base = nullptr;
 sqlite3_vfs g_counting{};
 
-
 sqlite3_io_methods g_methods{};
 const sqlite3_io_methods* g_base_methods = nullptr;
 
-sqlite3_file* inner(sqlite3_file* f) { return reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(f) + sizeof(sqlite3_file)); }
+sqlite3_file* inner(sqlite3_file* f) {
+  return reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(f) + sizeof(sqlite3_file));
+}
 
 int counting_open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* out_flags) {
   sqlite3_file* real = inner(file);
@@ -41,8 +42,12 @@ int counting_open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int f
     g_base_methods = real->pMethods;
     g_methods = *real->pMethods;
     g_methods.xClose = [](sqlite3_file* f) { return inner(f)->pMethods->xClose(inner(f)); };
-    g_methods.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return inner(f)->pMethods->xRead(inner(f), b, n, o); };
-    g_methods.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) { return inner(f)->pMethods->xWrite(inner(f), b, n, o); };
+    g_methods.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
+      return inner(f)->pMethods->xRead(inner(f), b, n, o);
+    };
+    g_methods.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+      return inner(f)->pMethods->xWrite(inner(f), b, n, o);
+    };
     g_methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 s) { return inner(f)->pMethods->xTruncate(inner(f), s); };
     g_methods.xSync = [](sqlite3_file* f, int flags) {
       ++g_syncs;
@@ -51,16 +56,30 @@ int counting_open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int f
     g_methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* s) { return inner(f)->pMethods->xFileSize(inner(f), s); };
     g_methods.xLock = [](sqlite3_file* f, int l) { return inner(f)->pMethods->xLock(inner(f), l); };
     g_methods.xUnlock = [](sqlite3_file* f, int l) { return inner(f)->pMethods->xUnlock(inner(f), l); };
-    g_methods.xCheckReservedLock = [](sqlite3_file* f, int* r) { return inner(f)->pMethods->xCheckReservedLock(inner(f), r); };
-    g_methods.xFileControl = [](sqlite3_file* f, int op, void* a) { return inner(f)->pMethods->xFileControl(inner(f), op, a); };
+    g_methods.xCheckReservedLock = [](sqlite3_file* f, int* r) {
+      return inner(f)->pMethods->xCheckReservedLock(inner(f), r);
+    };
+    g_methods.xFileControl = [](sqlite3_file* f, int op, void* a) {
+      return inner(f)->pMethods->xFileControl(inner(f), op, a);
+    };
     g_methods.xSectorSize = [](sqlite3_file* f) { return inner(f)->pMethods->xSectorSize(inner(f)); };
-    g_methods.xDeviceCharacteristics = [](sqlite3_file* f) { return inner(f)->pMethods->xDeviceCharacteristics(inner(f)); };
-    g_methods.xShmMap = [](sqlite3_file* f, int p, int s, int e, void volatile** m) { return inner(f)->pMethods->xShmMap(inner(f), p, s, e, m); };
-    g_methods.xShmLock = [](sqlite3_file* f, int o, int n, int fl) { return inner(f)->pMethods->xShmLock(inner(f), o, n, fl); };
+    g_methods.xDeviceCharacteristics = [](sqlite3_file* f) {
+      return inner(f)->pMethods->xDeviceCharacteristics(inner(f));
+    };
+    g_methods.xShmMap = [](sqlite3_file* f, int p, int s, int e, void volatile** m) {
+      return inner(f)->pMethods->xShmMap(inner(f), p, s, e, m);
+    };
+    g_methods.xShmLock = [](sqlite3_file* f, int o, int n, int fl) {
+      return inner(f)->pMethods->xShmLock(inner(f), o, n, fl);
+    };
     g_methods.xShmBarrier = [](sqlite3_file* f) { inner(f)->pMethods->xShmBarrier(inner(f)); };
     g_methods.xShmUnmap = [](sqlite3_file* f, int d) { return inner(f)->pMethods->xShmUnmap(inner(f), d); };
-    g_methods.xFetch = [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return inner(f)->pMethods->xFetch(inner(f), o, n, p); };
-    g_methods.xUnfetch = [](sqlite3_file* f, sqlite3_int64 o, void* p) { return inner(f)->pMethods->xUnfetch(inner(f), o, p); };
+    g_methods.xFetch = [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) {
+      return inner(f)->pMethods->xFetch(inner(f), o, n, p);
+    };
+    g_methods.xUnfetch = [](sqlite3_file* f, sqlite3_int64 o, void* p) {
+      return inner(f)->pMethods->xUnfetch(inner(f), o, p);
+    };
   }
   file->pMethods = &g_methods;
   return rc;
@@ -112,8 +131,8 @@ struct Library {
 };
 
 void report_syncs(benchmark::State& state, long before) {
-  state.counters["fsyncs_per_op"] =
-      benchmark::Counter(static_cast<double>(g_syncs.load() - before), benchmark::Counter::kAvgIterations);
+  state.counters["fsyncs_per_op"] = benchmark::Counter(static_cast<double>(g_syncs.load() - before),
+                                                       benchmark::Counter::kAvgIterations);
 }
 
 void BM_StoreGetMeta(benchmark::State& state) {

@@ -49,7 +49,9 @@ void insert_dirty_tasks(BenchLibrary& b) {
   b.exec("BEGIN");
   b.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kRows) +
          ") INSERT INTO tasks (id, genre_id, title, description, minutes, due_at, created_at, sort_order) "
-         "SELECT 'task-' || i, '" + list + "', 'Task number ' || i, 'Some notes about task ' || i, 30 + i % 60, "
+         "SELECT 'task-' || i, '" +
+         list +
+         "', 'Task number ' || i, 'Some notes about task ' || i, 30 + i % 60, "
          "'2026-05-' || printf('%02d', 1 + i % 28) || 'T17:00:00+02:00', '2026-04-01T09:00:00+02:00', i FROM n");
   b.exec("COMMIT");
 }

@@ -41,7 +41,11 @@ void BM_CalendarMonth(benchmark::State& state) {
   const week_calendar::CalendarOptions options{date::year{2026} / 3 / 1, false, at("2026-03-11T12:00:00+01:00")};
   for (auto _ : state) benchmark::DoNotOptimize(week_calendar::calendar_month(tasks, options));
 }
-BENCHMARK(BM_CalendarMonth)->Args({500, 0})->Args({500, 1})->Args({5000, 0})->Args({5000, 1})
+BENCHMARK(BM_CalendarMonth)
+    ->Args({500, 0})
+    ->Args({500, 1})
+    ->Args({5000, 0})
+    ->Args({5000, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

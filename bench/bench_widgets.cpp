@@ -29,8 +29,7 @@ void BM_PaintChips(benchmark::State& state) {
   for (auto _ : state) {
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    for (int i = 0; i < 100; ++i)
-      chips[i]->render(&painter, QPoint(0, 32 * i), QRegion(), QWidget::DrawChildren);
+    for (int i = 0; i < 100; ++i) chips[i]->render(&painter, QPoint(0, 32 * i), QRegion(), QWidget::DrawChildren);
     painter.end();
     benchmark::DoNotOptimize(image.constBits());
   }

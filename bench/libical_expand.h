@@ -77,4 +77,3 @@ inline std::size_t libical_read_and_expand(const std::string& text, BenchWindow 
   icalcomponent_free(cal);
   return items;
 }
-

@@ -18,11 +18,11 @@ inline bool require_all() {
 }  // namespace tests_support
 
 // In a test body (it returns from it): TESTS_REQUIRE(found, "dbus-daemon");
-#define TESTS_REQUIRE(available, what)                                                        \
-  do {                                                                                        \
-    if (!(available)) {                                                                       \
-      if (::tests_support::require_all())                                                     \
-        GTEST_FAIL() << "no " << (what) << " here, though packages.txt should bring it";       \
-      GTEST_SKIP() << "no " << (what) << " here";                                             \
-    }                                                                                         \
+#define TESTS_REQUIRE(available, what)                                                   \
+  do {                                                                                   \
+    if (!(available)) {                                                                  \
+      if (::tests_support::require_all())                                                \
+        GTEST_FAIL() << "no " << (what) << " here, though packages.txt should bring it"; \
+      GTEST_SKIP() << "no " << (what) << " here";                                        \
+    }                                                                                    \
   } while (false)

@@ -51,8 +51,8 @@ QPointer<QPropertyAnimation> animate_max_height(QWidget* widget, double start, d
   return handle;
 }
 
-QPointer<QVariantAnimation> animate_variant(double start, double end, int duration,
-                                            std::function<void(double)> on_tick, VariantOptions options) {
+QPointer<QVariantAnimation> animate_variant(double start, double end, int duration, std::function<void(double)> on_tick,
+                                            VariantOptions options) {
   _stop(options.previous);
   auto* animation = new QVariantAnimation(options.parent);
   animation->setStartValue(start);

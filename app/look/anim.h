@@ -46,17 +46,16 @@ QPointer<QPropertyAnimation> animate_max_height(QWidget* widget, double start, d
                                                 QEasingCurve::Type easing = EASE);
 
 struct VariantOptions {
-  QObject* parent = nullptr;               // the owner; its end ends the animation, no callback after
-  QPointer<QAbstractAnimation> previous;   // stopped first, without its on_finished
+  QObject* parent = nullptr;              // the owner; its end ends the animation, no callback after
+  QPointer<QAbstractAnimation> previous;  // stopped first, without its on_finished
   QEasingCurve::Type easing = EASE;
-  std::function<void()> on_finished;       // once, after the end value was ticked
+  std::function<void()> on_finished;  // once, after the end value was ticked
 };
 
 // A number from `start` to `end`, `on_tick` called with the eased value at every frame. A
 // duration of 0 or less ticks the end value (unless it equals the start) and runs
 // `on_finished` before returning; the handle then empties at the next event-loop pass.
-QPointer<QVariantAnimation> animate_variant(double start, double end, int duration,
-                                            std::function<void(double)> on_tick,
+QPointer<QVariantAnimation> animate_variant(double start, double end, int duration, std::function<void(double)> on_tick,
                                             VariantOptions options = {});
 
 // Makes `widget` the stack's current page while a picture of the outgoing page fades away

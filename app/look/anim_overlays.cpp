@@ -34,8 +34,7 @@ QRect _leave_geometry(const QRect& start, LeaveStyle style, double v) {
       return QRect(start.x() + round_even(start.width() * 0.45 * v), start.y(), start.width(), start.height());
     case LeaveStyle::fold:
       return QRect(start.x(), start.y(), start.width(), std::max(1, round_even(start.height() * (1.0 - v))));
-    case LeaveStyle::shrink:
-      break;
+    case LeaveStyle::shrink: break;
   }
   const double s = 1.0 - 0.12 * v;
   const int w = round_even(start.width() * s);
@@ -105,8 +104,7 @@ void Dot::paintEvent(QPaintEvent*) {
   painter.drawEllipse(rect());
 }
 
-QPointer<QVariantAnimation> fly_dot(QWidget* host, QPoint start, QPoint end, const QString& color,
-                                    DotOptions options) {
+QPointer<QVariantAnimation> fly_dot(QWidget* host, QPoint start, QPoint end, const QString& color, DotOptions options) {
   if (host == nullptr || !host->isVisible()) return {};
   auto* dot = new Dot(host, color);
   const int box = options.size * 2;

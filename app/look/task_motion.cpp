@@ -37,8 +37,7 @@ std::vector<anim::Shot> task_shots(QWidget* window, const std::string& task_id) 
 
 TaskMotion::TaskMotion(QWidget* window, store::Store& store) : QObject(window), window_(window), store_(&store) {
   // A quit ends the event loop before any pause could: save the waiting ticks first.
-  if (auto* app = QCoreApplication::instance())
-    connect(app, &QCoreApplication::aboutToQuit, this, [this] { flush(); });
+  if (auto* app = QCoreApplication::instance()) connect(app, &QCoreApplication::aboutToQuit, this, [this] { flush(); });
 }
 
 TaskMotion::~TaskMotion() { flush(); }

@@ -24,9 +24,10 @@ QColor parsed_or_black(const QString& text) {
 }
 
 ColorVars vars_of(const ThemeTokens& t) {
-  return ColorVars{t.bg,     t.bg_elevated,   t.surface,  t.surface_2,   t.glass,       t.glass_hover, t.panel,
-                   t.panel_soft, t.panel_strong, t.panel_muted, t.border, t.border_strong, t.text,   t.text_muted,
-                   t.text_dim, t.accent,      t.week,     t.all_time,    t.danger,      t.success};
+  return ColorVars{t.bg,          t.bg_elevated,   t.surface,    t.surface_2,    t.glass,
+                   t.glass_hover, t.panel,         t.panel_soft, t.panel_strong, t.panel_muted,
+                   t.border,      t.border_strong, t.text,       t.text_muted,   t.text_dim,
+                   t.accent,      t.week,          t.all_time,   t.danger,       t.success};
 }
 
 // The module state; apply_theme is its only writer but for the look switch.
@@ -57,17 +58,14 @@ QString _solid_mix(const QString& base_hex, const QString& over_hex, double amou
   QColor base = parsed_or_black(base_hex);
   QColor over = parsed_or_black(over_hex);
   amount = std::clamp(amount, 0.0, 1.0);
-  auto mix = [amount](int b, int o) {
-    return static_cast<int>(std::nearbyint(b + (o - b) * amount));
-  };
+  auto mix = [amount](int b, int o) { return static_cast<int>(std::nearbyint(b + (o - b) * amount)); };
   return QString::asprintf("#%02x%02x%02x", mix(base.red(), over.red()), mix(base.green(), over.green()),
                            mix(base.blue(), over.blue()));
 }
 
-ThemeTokens _make_theme(const QString& id, const QString& name, const QString& bg,
-                        const QString& bg_elevated, const QString& surface, const QString& surface_2,
-                        const QString& tint, const QString& accent, const QString& week,
-                        const QString& all_time, const QString& danger, const QString& success) {
+ThemeTokens _make_theme(const QString& id, const QString& name, const QString& bg, const QString& bg_elevated,
+                        const QString& surface, const QString& surface_2, const QString& tint, const QString& accent,
+                        const QString& week, const QString& all_time, const QString& danger, const QString& success) {
   ThemeTokens t;
   t.id = id;
   t.name = name;
@@ -108,28 +106,28 @@ const std::vector<ThemeTokens>& THEMES() {
     return std::vector<ThemeTokens>{
         _make_theme("moonlight", "Moonlight", "#101018", "#16161F", "#1A1A26", "#222232", "#A8B8FF", "#8FB8FF",
                     "#C4A8FF", "#FFD89A"),
-        _make_theme("azure", "Deep Blue", "#071018", "#0C1828", "#102238", "#16304C", "#4DA3FF", "#4A9FFF",
-                    "#6EC6FF", "#FFB74D"),
-        _make_theme("ember", "Solara", "#140A0A", "#1C1010", "#271414", "#341A1A", "#FF6B5C", "#FF6B6B",
-                    "#FF8A65", "#FFB74D", "#FF5252", s),
-        _make_theme("forest", "Dark Green", "#08110C", "#0E1912", "#14241A", "#1B3022", "#5FCF97", "#5FBF8A",
-                    "#81C784", "#FFB74D", d, "#A5D6A7"),
-        _make_theme("midnight", "Midnight", "#000000", "#0B0B0D", "#131316", "#1C1C21", "#9DB4FF", "#7AA2FF",
-                    "#B79CFF", "#FFD479"),
-        _make_theme("graphite", "Graphite", "#0E0F11", "#15171A", "#1C1F23", "#262A2F", "#B8C2CF", "#E6EBF2",
-                    "#9AA8B8", "#F2C48D"),
-        _make_theme("stone", "Stone", "#12100E", "#191613", "#211D19", "#2C2722", "#D4C4B0", "#E7C79B",
-                    "#B9A898", "#A8C5A0"),
-        _make_theme("tide", "Tide", "#051315", "#091C1F", "#0E272B", "#143338", "#5EE3D0", "#2CCFBA",
-                    "#6CC8F5", "#F7D98B"),
-        _make_theme("aurora", "Aurora", "#060F14", "#0A171D", "#0F2129", "#152C36", "#8AF0B4", "#50E3A4",
-                    "#3FD0F0", "#C79BFF", d, "#8AF0B4"),
-        _make_theme("dusk", "Violet Dusk", "#100C19", "#161222", "#1E182D", "#29203C", "#B9A2FF", "#A98BFF",
-                    "#F0A6F7", "#FFD27A"),
-        _make_theme("sakura", "Sakura", "#140A0F", "#1C0F16", "#27161F", "#331C29", "#FFA7C8", "#FF7EB6",
-                    "#C9B3FF", "#FFD58A"),
-        _make_theme("honey", "Honey", "#13100A", "#1B160E", "#251E13", "#312819", "#FFD36B", "#FFC23D",
-                    "#FF9F4A", "#B6E36B"),
+        _make_theme("azure", "Deep Blue", "#071018", "#0C1828", "#102238", "#16304C", "#4DA3FF", "#4A9FFF", "#6EC6FF",
+                    "#FFB74D"),
+        _make_theme("ember", "Solara", "#140A0A", "#1C1010", "#271414", "#341A1A", "#FF6B5C", "#FF6B6B", "#FF8A65",
+                    "#FFB74D", "#FF5252", s),
+        _make_theme("forest", "Dark Green", "#08110C", "#0E1912", "#14241A", "#1B3022", "#5FCF97", "#5FBF8A", "#81C784",
+                    "#FFB74D", d, "#A5D6A7"),
+        _make_theme("midnight", "Midnight", "#000000", "#0B0B0D", "#131316", "#1C1C21", "#9DB4FF", "#7AA2FF", "#B79CFF",
+                    "#FFD479"),
+        _make_theme("graphite", "Graphite", "#0E0F11", "#15171A", "#1C1F23", "#262A2F", "#B8C2CF", "#E6EBF2", "#9AA8B8",
+                    "#F2C48D"),
+        _make_theme("stone", "Stone", "#12100E", "#191613", "#211D19", "#2C2722", "#D4C4B0", "#E7C79B", "#B9A898",
+                    "#A8C5A0"),
+        _make_theme("tide", "Tide", "#051315", "#091C1F", "#0E272B", "#143338", "#5EE3D0", "#2CCFBA", "#6CC8F5",
+                    "#F7D98B"),
+        _make_theme("aurora", "Aurora", "#060F14", "#0A171D", "#0F2129", "#152C36", "#8AF0B4", "#50E3A4", "#3FD0F0",
+                    "#C79BFF", d, "#8AF0B4"),
+        _make_theme("dusk", "Violet Dusk", "#100C19", "#161222", "#1E182D", "#29203C", "#B9A2FF", "#A98BFF", "#F0A6F7",
+                    "#FFD27A"),
+        _make_theme("sakura", "Sakura", "#140A0F", "#1C0F16", "#27161F", "#331C29", "#FFA7C8", "#FF7EB6", "#C9B3FF",
+                    "#FFD58A"),
+        _make_theme("honey", "Honey", "#13100A", "#1B160E", "#251E13", "#312819", "#FFD36B", "#FFC23D", "#FF9F4A",
+                    "#B6E36B"),
     };
   }();
   return themes;
@@ -213,8 +211,8 @@ QString menu_qss(const ThemeTokens* t) {
   const ThemeTokens& k = t ? *t : current_tokens();
   return qss_text({
       {"QMenu",
-       {"background: " + _rgba(k.bg_elevated, MENU_ALPHA), "color: " + k.text,
-        "border: 1px solid " + k.line_strong, "border-radius: 12px", "padding: 6px"}},
+       {"background: " + _rgba(k.bg_elevated, MENU_ALPHA), "color: " + k.text, "border: 1px solid " + k.line_strong,
+        "border-radius: 12px", "padding: 6px"}},
       {"QMenu::item", {"background: transparent", "padding: 8px 18px", "border-radius: 8px"}},
       {"QMenu::item:selected", {"background: " + _rgba(k.surface_2, 0.9)}},
       {"QMenu::item:disabled", {"color: " + k.text_dim}},

@@ -83,10 +83,9 @@ QString _rgba(const QString& hex_color, double alpha);
 // rounded corners.
 QString _solid_mix(const QString& base_hex, const QString& over_hex, double amount);
 // A whole record from the eight chosen colours (and the optional danger and success).
-ThemeTokens _make_theme(const QString& id, const QString& name, const QString& bg,
-                        const QString& bg_elevated, const QString& surface, const QString& surface_2,
-                        const QString& tint, const QString& accent, const QString& week,
-                        const QString& all_time, const QString& danger = DEFAULT_DANGER,
+ThemeTokens _make_theme(const QString& id, const QString& name, const QString& bg, const QString& bg_elevated,
+                        const QString& surface, const QString& surface_2, const QString& tint, const QString& accent,
+                        const QString& week, const QString& all_time, const QString& danger = DEFAULT_DANGER,
                         const QString& success = DEFAULT_SUCCESS);
 
 // ---- The themes and the state in force ----------------------------------------------------

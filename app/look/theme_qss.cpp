@@ -154,12 +154,10 @@ std::vector<QssRule> qss_rules(const ThemeTokens& t) {
   const QString transparent_bg = "background: transparent";
   return {
       // Windows, dialogs and base widgets.
-      {"QMainWindow, QDialog",
-       {"background-color: " + t.bg, text, "selection-background-color: " + t.accent}},
+      {"QMainWindow, QDialog", {"background-color: " + t.bg, text, "selection-background-color: " + t.accent}},
       {"QDialog[sheet=\"true\"]",
        {"background-color: " + t.bg_elevated, "border: 1px solid " + t.line_strong, "border-radius: 16px"}},
-      {"QLabel#sheetHeading",
-       {text, "font-size: 18px", "font-weight: 700", transparent_bg, "padding-bottom: 4px"}},
+      {"QLabel#sheetHeading", {text, "font-size: 18px", "font-weight: 700", transparent_bg, "padding-bottom: 4px"}},
       // After the window rule with the same specificity: windows paint their own background.
       {"QWidget", {text, "background-color: transparent", "selection-background-color: " + t.accent}},
       {"QLabel", {"background-color: transparent", "border: none", "padding: 0px"}},
@@ -193,8 +191,8 @@ std::vector<QssRule> qss_rules(const ThemeTokens& t) {
         transparent_bg}},
       {"QComboBox::down-arrow", {quoted_url(_chevron_icon(t.text_muted)), "width: 12px", "height: 12px"}},
       {"QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QDateTimeEdit, QComboBox, QTimeEdit",
-       {"background: " + t.surface_2, text, "border: 1px solid " + t.line, "border-radius: 12px",
-        "padding: 10px 12px", "selection-background-color: " + t.accent}},
+       {"background: " + t.surface_2, text, "border: 1px solid " + t.line, "border-radius: 12px", "padding: 10px 12px",
+        "selection-background-color: " + t.accent}},
       // Seven classes: a plain text edit keeps its line border when focused.
       {"QLineEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QDateTimeEdit:focus, "
        "QComboBox:focus, QTimeEdit:focus",
@@ -205,8 +203,8 @@ std::vector<QssRule> qss_rules(const ThemeTokens& t) {
        {"background: " + _rgba(t.accent, 0.22), text}},
       // Push buttons.
       {"QPushButton",
-       {"background: " + t.surface_2, text, "border: 1px solid " + t.line, "border-radius: 12px",
-        "padding: 8px 14px", "font-weight: 600"}},
+       {"background: " + t.surface_2, text, "border: 1px solid " + t.line, "border-radius: 12px", "padding: 8px 14px",
+        "font-weight: 600"}},
       {"QPushButton:hover", {"background: " + t.glass_hover, "border-color: " + t.line_strong}},
       {"QPushButton:pressed", {"background: " + t.panel_muted}},
       {"QPushButton#link",
@@ -245,8 +243,7 @@ std::vector<QssRule> qss_rules(const ThemeTokens& t) {
        {transparent_bg, "border: none", "padding: 4px 0", "border-radius: 0", "font-size: 15px"}},
       {"QLineEdit#bare:focus, QTextEdit#bare:focus", {"border: none"}},
       // Calendars and opaque popups.
-      {"QCalendarWidget",
-       {"background: " + t.bg_elevated, text, "border: none", "border-radius: 14px"}},
+      {"QCalendarWidget", {"background: " + t.bg_elevated, text, "border: none", "border-radius: 14px"}},
       {"QCalendarWidget QToolButton",
        {transparent_bg, text, "border: none", "border-radius: 10px", "padding: 6px 10px", "font-weight: 600"}},
       {"QCalendarWidget QToolButton:hover", {"background: " + t.surface_2}},

@@ -27,7 +27,8 @@ bool hide_title_text(QWidget* widget) {
     // objc_msgSend is called through the exact type of each message, never as variadic.
     using SendForObject = void* (*)(void*, void*);
     using SendLong = void (*)(void*, void*, long);
-    void* window = reinterpret_cast<SendForObject>(msg_send)(reinterpret_cast<void*>(view), sel_register_name("window"));
+    void* window = reinterpret_cast<SendForObject>(msg_send)(reinterpret_cast<void*>(view),
+                                                             sel_register_name("window"));
     if (window) {
       reinterpret_cast<SendLong>(msg_send)(window, sel_register_name("setTitleVisibility:"), NS_WINDOW_TITLE_HIDDEN);
       hidden = true;

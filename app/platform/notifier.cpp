@@ -13,14 +13,10 @@ QString escape_markup(const QString& text) {
   QString out;
   out.reserve(text.size());
   for (const QChar c : text) {
-    if (c == u'&')
-      out += QStringLiteral("&amp;");
-    else if (c == u'<')
-      out += QStringLiteral("&lt;");
-    else if (c == u'>')
-      out += QStringLiteral("&gt;");
-    else
-      out += c;
+    if (c == u'&') out += QStringLiteral("&amp;");
+    else if (c == u'<') out += QStringLiteral("&lt;");
+    else if (c == u'>') out += QStringLiteral("&gt;");
+    else out += c;
   }
   return out;
 }

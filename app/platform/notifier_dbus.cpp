@@ -23,9 +23,9 @@ bool service_present(QDBusConnection& bus) {
   QDBusConnectionInterface* names = bus.interface();
   if (!names) return false;
   if (names->isServiceRegistered(kService).value()) return true;
-  const QDBusReply<QStringList> activatable =
-      bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                              QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListActivatableNames")));
+  const QDBusReply<QStringList> activatable = bus.call(
+      QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                     QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListActivatableNames")));
   return activatable.isValid() && activatable.value().contains(kService);
 }
 

@@ -24,10 +24,14 @@ QString osascript_quoted(const QString& text) {
 }
 
 QString osascript_script(const Notice& notice) {
-  return QStringList{QStringLiteral("display notification"), osascript_quoted(notice.title),
-                     QStringLiteral("with title"),           osascript_quoted(QStringLiteral("Orvane")),
-                     QStringLiteral("subtitle"),             osascript_quoted(notice.subtitle),
-                     QStringLiteral("sound name"),           osascript_quoted(QStringLiteral("Glass"))}
+  return QStringList{QStringLiteral("display notification"),
+                     osascript_quoted(notice.title),
+                     QStringLiteral("with title"),
+                     osascript_quoted(QStringLiteral("Orvane")),
+                     QStringLiteral("subtitle"),
+                     osascript_quoted(notice.subtitle),
+                     QStringLiteral("sound name"),
+                     osascript_quoted(QStringLiteral("Glass"))}
       .join(u' ');
 }
 
@@ -44,7 +48,8 @@ bool launch_detached(const QString& program, const QStringList& arguments) {
 }
 
 OsascriptNotifier::OsascriptNotifier(Finder finder, Launcher launcher)
-    : finder_(finder ? std::move(finder) : Finder([](const QString& name) { return QStandardPaths::findExecutable(name); })),
+    : finder_(finder ? std::move(finder)
+                     : Finder([](const QString& name) { return QStandardPaths::findExecutable(name); })),
       launcher_(launcher ? std::move(launcher) : Launcher(launch_detached)) {}
 
 bool OsascriptNotifier::notify(const Notice& notice) {

@@ -76,8 +76,8 @@ bool make_regular(QWidget* parent, store::Store& store, const std::string& task_
     return true;
   }
   Guards guards(parent, store);
-  project_dialogs::ConfirmSpec spec{"Convert to task", _convert_message(task->title), _convert_detail(sessions),
-                                    "Convert", "Keep project", false};
+  project_dialogs::ConfirmSpec spec{
+      "Convert to task", _convert_message(task->title), _convert_detail(sessions), "Convert", "Keep project", false};
   if (!project_dialogs::factory().confirm(parent, spec) || !guards.store) return false;
   guards.store->unmake_project(task_id);
   return true;

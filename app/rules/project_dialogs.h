@@ -60,8 +60,7 @@ class DialogFactory {
   virtual ~DialogFactory() = default;
   virtual std::unique_ptr<TaskDialog> task_dialog(QWidget* parent, const std::vector<models::Genre>& genres,
                                                   const std::optional<models::Task>& task,
-                                                  const std::optional<std::string>& default_genre_id,
-                                                  bool planned) = 0;
+                                                  const std::optional<std::string>& default_genre_id, bool planned) = 0;
   virtual std::unique_ptr<ProjectPlanDialog> plan_dialog(QWidget* parent, const std::string& title,
                                                          std::int64_t total_minutes,
                                                          const std::optional<timefmt::AwareDateTime>& due_at,

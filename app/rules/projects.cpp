@@ -18,9 +18,7 @@ using timefmt::core_rules::value_or_raise;
 
 std::string trimmed(std::string_view text) { return std::string(orvane::text_trim_unicode(text)); }
 
-Day day_from_text(const std::string& text) {
-  return value_or_raise(orvane::timeutil_parse_iso(text, 0)).local_date();
-}
+Day day_from_text(const std::string& text) { return value_or_raise(orvane::timeutil_parse_iso(text, 0)).local_date(); }
 
 std::vector<Day> days_from(const corebridge::Json& answer) {
   std::vector<Day> out;
@@ -35,8 +33,8 @@ orvane::DateSet core_dates(const DaySet& days) {
 }
 
 corebridge::Json day_args(const AwareDateTime& due_at, const AwareDateTime& today, const DaySet& off_days) {
-  return corebridge::Json{{"due_at", timefmt::to_iso(due_at)}, {"today", timefmt::to_iso(today)},
-                          {"off_days", _dates(off_days)}};
+  return corebridge::Json{
+      {"due_at", timefmt::to_iso(due_at)}, {"today", timefmt::to_iso(today)}, {"off_days", _dates(off_days)}};
 }
 
 std::int64_t ceil_div(std::int64_t total, std::int64_t per) {
@@ -117,17 +115,17 @@ DaySet effective_off(const Day& first, const Day& last, const std::set<int>& off
     return DaySet(days.begin(), days.end());
   }
   DaySet out;
-  for (auto d : value_or_raise(orvane::projects_effective_off(date::sys_days(first), date::sys_days(last),
-                                                              off_weekdays, core_dates(flipped))))
+  for (auto d : value_or_raise(orvane::projects_effective_off(date::sys_days(first), date::sys_days(last), off_weekdays,
+                                                              core_dates(flipped))))
     out.insert(Day(d));
   return out;
 }
 
 namespace {
 
-std::vector<Day> candidate_days_within(const AwareDateTime& due_at, const AwareDateTime& today, const DaySet& off_days) {
-  if (_core_bridge())
-    return days_from(corebridge::call_pure("candidate_days", day_args(due_at, today, off_days)));
+std::vector<Day> candidate_days_within(const AwareDateTime& due_at, const AwareDateTime& today,
+                                       const DaySet& off_days) {
+  if (_core_bridge()) return days_from(corebridge::call_pure("candidate_days", day_args(due_at, today, off_days)));
   std::vector<Day> out;
   for (auto d : orvane::projects_candidate_days(to_core(due_at), to_core(today), core_dates(off_days)))
     out.push_back(Day(d));
@@ -160,16 +158,17 @@ std::vector<SessionPlan> split_work_sessions(const SplitOptions& o) {
   const DaySet off_days = workable_off_days(o.due_at, today, o.off_days);
   std::vector<SessionPlan> out;
   if (_core_bridge()) {
-    corebridge::Json args{{"total_minutes", o.total_minutes}, {"minutes_per_day", o.minutes_per_day},
-                          {"days", o.days},                   {"due_at", timefmt::to_iso(o.due_at)},
-                          {"today", timefmt::to_iso(today)},   {"start", o.start},
-                          {"off_days", _dates(off_days)}};
+    corebridge::Json args{
+        {"total_minutes", o.total_minutes},    {"minutes_per_day", o.minutes_per_day}, {"days", o.days},
+        {"due_at", timefmt::to_iso(o.due_at)}, {"today", timefmt::to_iso(today)},      {"start", o.start},
+        {"off_days", _dates(off_days)}};
     for (const auto& pair : corebridge::call_pure("split_work_sessions", args))
-      out.emplace_back(*timefmt::parse_iso(std::string_view(pair.at(0).get_ref<const std::string&>())), pair.at(1).get<std::int64_t>());
+      out.emplace_back(*timefmt::parse_iso(std::string_view(pair.at(0).get_ref<const std::string&>())),
+                       pair.at(1).get<std::int64_t>());
     return out;
   }
-  orvane::PlanningRequest r{to_core(today), to_core(o.due_at), core_dates(off_days), o.total_minutes,
-                            o.minutes_per_day, o.days, o.start == "now"};
+  orvane::PlanningRequest r{to_core(today), to_core(o.due_at), core_dates(off_days), o.total_minutes, o.minutes_per_day,
+                            o.days,         o.start == "now"};
   for (const auto& s : value_or_raise(orvane::projects_split_sessions(r)))
     out.emplace_back(from_core(s.start, today.zone()), s.minutes);
   return out;
@@ -177,7 +176,8 @@ std::vector<SessionPlan> split_work_sessions(const SplitOptions& o) {
 
 std::int64_t suggested_days(std::int64_t total_minutes, std::int64_t minutes_per_day) {
   if (_core_bridge())
-    return corebridge::call_pure("suggested_days", {{"total_minutes", total_minutes}, {"minutes_per_day", minutes_per_day}})
+    return corebridge::call_pure("suggested_days",
+                                 {{"total_minutes", total_minutes}, {"minutes_per_day", minutes_per_day}})
         .get<std::int64_t>();
   return ceil_div(total_minutes, minutes_per_day);
 }

@@ -212,8 +212,8 @@ std::optional<AwareDateTime> parse_iso(std::string_view text) {
     if (!r.done()) invalid(text);
   }
   AwareDateTime out;
-  out.wall = WallMicros(date::local_days(ymd).time_since_epoch()) + std::chrono::hours(h) +
-             std::chrono::minutes(mi) + seconds(se) + Micros(us);
+  out.wall = WallMicros(date::local_days(ymd).time_since_epoch()) + std::chrono::hours(h) + std::chrono::minutes(mi) +
+             seconds(se) + Micros(us);
   out.offset_s = offset ? *offset : now_local().offset_s;
   return out;
 }

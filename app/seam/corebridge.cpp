@@ -74,7 +74,8 @@ const orvane_core_api* load_api() {
     return api;
   }
   throw CoreLoadError(
-      "The core library liborvane_core has not been built or could not be loaded. Build it first (cmake --build --preset debug) "
+      "The core library liborvane_core has not been built or could not be loaded. Build it first (cmake --build "
+      "--preset debug) "
       "and run the program from the build tree, or point ORVANE_CORE_LIBRARY at the built "
       "liborvane_core.so.",
       failures.toStdString());

@@ -83,8 +83,8 @@ class CoreHandle {
   CoreHandle& operator=(const CoreHandle&) = delete;
 
   // Runs one library command with named arguments; answers the parsed result and keeps the
-  // reported events in `last_events` (only when the whole call succeeds). With a writer attached, the file is handed to the core
-  // for the command and a new writer, which sees the command's writes, is attached afterwards.
+  // reported events in `last_events` (only when the whole call succeeds). With a writer attached, the file is handed to
+  // the core for the command and a new writer, which sees the command's writes, is attached afterwards.
   virtual Json call(std::string_view method, const Json& args = Json::object());
   // Queues ids for the next new records (repeatable runs).
   void set_ids(const std::vector<std::string>& ids);

@@ -26,9 +26,7 @@ std::string decimal(__int128 n) {
   return negative ? "-" + digits : digits;
 }
 
-[[noreturn]] void bad_utf8() {
-  throw orvane_core::ValueError(ORVANE_ERR_VALUE, "text is not valid UTF-8");
-}
+[[noreturn]] void bad_utf8() { throw orvane_core::ValueError(ORVANE_ERR_VALUE, "text is not valid UTF-8"); }
 
 void hex4(std::string& out, unsigned v) {
   static const char kHex[] = "0123456789abcdef";
@@ -137,8 +135,8 @@ void write_value(std::string& out, const Json& v) {
     }
     case Json::value_t::binary:
     case Json::value_t::discarded:
-      throw orvane_core::TypeError(ORVANE_ERR_TYPE, std::string("Object of type ") + v.type_name() +
-                                                        " is not JSON serializable");
+      throw orvane_core::TypeError(ORVANE_ERR_TYPE,
+                                   std::string("Object of type ") + v.type_name() + " is not JSON serializable");
   }
 }
 
@@ -167,8 +165,7 @@ Json _json_safe(const Json& value) {
       for (const auto& e : value) out.push_back(_json_safe(e));
       return out;
     }
-    default:
-      return value;
+    default: return value;
   }
 }
 

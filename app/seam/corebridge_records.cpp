@@ -38,8 +38,7 @@ const Json* optional_member(const Json& d, const char* key) {
 }
 
 std::string text(const Json& v, const char* key) {
-  if (!v.is_string())
-    throw TypeError(ORVANE_ERR_TYPE, std::string("'") + key + "' must be str, not " + type_name(v));
+  if (!v.is_string()) throw TypeError(ORVANE_ERR_TYPE, std::string("'") + key + "' must be str, not " + type_name(v));
   return v.get<std::string>();
 }
 
@@ -121,7 +120,8 @@ std::int64_t _to_int(const Json& v) {
     case Json::value_t::number_integer: return v.get<std::int64_t>();
     case Json::value_t::number_unsigned: {
       std::uint64_t u = v.get<std::uint64_t>();
-      if (u > static_cast<std::uint64_t>(INT64_MAX)) throw OverflowError(ORVANE_ERR_OVERFLOW, "int too large to convert");
+      if (u > static_cast<std::uint64_t>(INT64_MAX))
+        throw OverflowError(ORVANE_ERR_OVERFLOW, "int too large to convert");
       return static_cast<std::int64_t>(u);
     }
     case Json::value_t::number_float: {
@@ -136,7 +136,8 @@ std::int64_t _to_int(const Json& v) {
     case Json::value_t::string: return int_from_text(v.get<std::string>());
     default:
       throw TypeError(ORVANE_ERR_TYPE, std::string("int() argument must be a string, a bytes-like object or a "
-                                                   "real number, not '") + type_name(v) + "'");
+                                                   "real number, not '") +
+                                           type_name(v) + "'");
   }
 }
 

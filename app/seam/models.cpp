@@ -65,8 +65,7 @@ std::string to_string(const Task& t) {
      << ", created_at=" << timefmt::to_iso(t.created_at) << ", sort_order=" << t.sort_order
      << ", notified_1d=" << flag(t.notified_1d) << ", notified_6h=" << flag(t.notified_6h)
      << ", notified_1h=" << flag(t.notified_1h) << ", notified_due_day=" << flag(t.notified_due_day)
-     << ", strikes=" << t.strikes << ", is_project=" << flag(t.is_project) << ", parent_id=" << opt(t.parent_id)
-     << ")";
+     << ", strikes=" << t.strikes << ", is_project=" << flag(t.is_project) << ", parent_id=" << opt(t.parent_id) << ")";
   return os.str();
 }
 

@@ -92,8 +92,7 @@ struct OverviewStats {
 };
 
 inline constexpr std::array<std::string_view, 10> GENRE_PALETTE = {
-    "#4A9FFF", "#F06292", "#FFB74D", "#81C784", "#BA68C8",
-    "#4DD0E1", "#FF8A65", "#A1887F", "#7986CB", "#AED581"};
+    "#4A9FFF", "#F06292", "#FFB74D", "#81C784", "#BA68C8", "#4DD0E1", "#FF8A65", "#A1887F", "#7986CB", "#AED581"};
 
 // The work sessions of one project: dated first (earliest due first), then undated; ties by
 // sort order, then creation time; stable.

@@ -23,12 +23,20 @@ namespace {
 
 bool is_operational(int code) {
   switch (code & 0xFF) {
-    case SQLITE_ERROR: case SQLITE_PERM: case SQLITE_ABORT: case SQLITE_BUSY: case SQLITE_LOCKED:
-    case SQLITE_READONLY: case SQLITE_INTERRUPT: case SQLITE_IOERR: case SQLITE_FULL:
-    case SQLITE_CANTOPEN: case SQLITE_PROTOCOL: case SQLITE_EMPTY: case SQLITE_SCHEMA:
-      return true;
-    default:
-      return false;
+    case SQLITE_ERROR:
+    case SQLITE_PERM:
+    case SQLITE_ABORT:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+    case SQLITE_INTERRUPT:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PROTOCOL:
+    case SQLITE_EMPTY:
+    case SQLITE_SCHEMA: return true;
+    default: return false;
   }
 }
 
@@ -70,8 +78,7 @@ void bind(sqlite3_stmt* st, int i, const Value& v) {
   else if (auto* d = std::get_if<double>(&v)) rc = sqlite3_bind_double(st, i, *d);
   else if (auto* s = std::get_if<std::string>(&v))
     rc = sqlite3_bind_text64(st, i, s->data(), s->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-  else if (auto* b = std::get_if<Blob>(&v))
-    rc = sqlite3_bind_blob64(st, i, b->data(), b->size(), SQLITE_TRANSIENT);
+  else if (auto* b = std::get_if<Blob>(&v)) rc = sqlite3_bind_blob64(st, i, b->data(), b->size(), SQLITE_TRANSIENT);
   if (rc != SQLITE_OK) raise_error(rc, sqlite3_errstr(rc));
 }
 
@@ -170,7 +177,9 @@ void Connection::check_open() const {
     throw ProgrammingError(SQLITE_MISUSE, "SQLite objects created in a thread can only be used in that same thread.");
 }
 
-void Connection::raise(int code) const { raise_error(sqlite3_extended_errcode(db_) ? sqlite3_extended_errcode(db_) : code, sqlite3_errmsg(db_)); }
+void Connection::raise(int code) const {
+  raise_error(sqlite3_extended_errcode(db_) ? sqlite3_extended_errcode(db_) : code, sqlite3_errmsg(db_));
+}
 
 Cursor Connection::execute(std::string_view sql, const std::vector<Value>& params) {
   check_open();

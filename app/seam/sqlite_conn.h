@@ -28,10 +28,14 @@ class Error : public std::runtime_error {
 };
 // Failures of the database's operation rather than of the caller: busy, locked, I/O,
 // cannot open, read-only, no such table, and the like.
-class OperationalError : public Error { using Error::Error; };
+class OperationalError : public Error {
+  using Error::Error;
+};
 // Misuse: a closed connection or cursor, or a connection used from a thread other than the
 // one that opened it.
-class ProgrammingError : public Error { using Error::Error; };
+class ProgrammingError : public Error {
+  using Error::Error;
+};
 
 struct Null {
   bool operator==(const Null&) const = default;

@@ -28,8 +28,8 @@ DatabasePathFn set_database_path(DatabasePathFn fn);
 
 // The meta keys that follow the account.
 inline constexpr std::array<std::string_view, 9> SYNCED_PREFS = {
-    "theme",      "hide_completed",  "show_stats_bar", "hidden_board_lists", "week_excluded_lists",
-    "default_minutes", "week_start", "push_days",      "due_time"};
+    "theme",      "hide_completed", "show_stats_bar", "hidden_board_lists", "week_excluded_lists", "default_minutes",
+    "week_start", "push_days",      "due_time"};
 // The current UTC time with milliseconds and a trailing Z, as the sync stamps are written.
 inline constexpr std::string_view NOW_SQL = "strftime('%Y-%m-%dT%H:%M:%fZ','now')";
 

@@ -129,7 +129,8 @@ class Store : public QObject {
   std::optional<std::string> library_owner();
   void claim_library(const std::string& user_id);
   void discard_pristine_starter();
-  std::optional<std::string> get_meta(const std::string& key, const std::optional<std::string>& default_ = std::nullopt);
+  std::optional<std::string> get_meta(const std::string& key,
+                                      const std::optional<std::string>& default_ = std::nullopt);
   void set_meta(const std::string& key, const std::optional<std::string>& value);
   // The main window's saved state: a JSON object, or an empty one when nothing usable is stored.
   corebridge::Json window_state();

@@ -29,7 +29,8 @@ std::vector<models::Genre> Store::genres() {
   Json answer = _quiet("genres");
   std::vector<models::Genre> out;
   if (answer.is_null()) return out;
-  if (!answer.is_array()) throw orvane_core::TypeError(ORVANE_ERR_TYPE, "expected a list of lists, got " + answer.dump());
+  if (!answer.is_array())
+    throw orvane_core::TypeError(ORVANE_ERR_TYPE, "expected a list of lists, got " + answer.dump());
   out.reserve(answer.size());
   for (const auto& item : answer) out.push_back(corebridge::genre_from_dict(item));
   return out;
@@ -78,7 +79,8 @@ void Store::reorder_genres(const std::vector<std::string>& ids, bool emit_events
   _call("reorder_genres", args);
 }
 
-void Store::set_genre_window(const std::string& genre_id, bool open_, const std::optional<std::vector<double>>& geometry) {
+void Store::set_genre_window(const std::string& genre_id, bool open_,
+                             const std::optional<std::vector<double>>& geometry) {
   Json args = Json::object();
   args["genre_id"] = genre_id;
   args["open"] = open_;

@@ -66,7 +66,8 @@ bool in_package(std::string_view name) {
 
 std::string demangle(const char* mangled) {
   int status = 0;
-  std::unique_ptr<char, decltype(&std::free)> plain(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
+  std::unique_ptr<char, decltype(&std::free)> plain(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                    &std::free);
   return status == 0 && plain ? std::string(plain.get()) : std::string(mangled);
 }
 
@@ -102,8 +103,7 @@ std::string current_thread_name() {
     const Logger package = logger();
     if (std::exception_ptr failure = std::current_exception())
       package.log(Level::Error, "uncaught exception", describe(failure) + "\n" + stack_text());
-    else
-      package.log(Level::Error, "terminate called without an exception", stack_text());
+    else package.log(Level::Error, "terminate called without an exception", stack_text());
   }
   if (std::terminate_handler previous = state().previous_terminate) previous();
   std::abort();
@@ -190,8 +190,8 @@ std::optional<fs::path> setup_logging(Level level) {
     s.level.store(static_cast<int>(level));
     s.installed.store(true, std::memory_order_release);
     install_hooks();
-    logger().info("Orvane " + std::string(identity::VERSION) + " starting (Qt " + qVersion() + ", " +
-                  platform_name() + ")");
+    logger().info("Orvane " + std::string(identity::VERSION) + " starting (Qt " + qVersion() + ", " + platform_name() +
+                  ")");
     return file;
   } catch (const std::exception&) {
     return std::nullopt;
@@ -256,8 +256,7 @@ void report_unraisable(std::string_view where, const std::exception_ptr& failure
   try {
     if (state().installed.load(std::memory_order_acquire))
       logger().exception("unraisable exception: " + std::string(where), failure);
-    else
-      write_stderr("unraisable exception: " + std::string(where) + "\n" + describe(failure) + "\n");
+    else write_stderr("unraisable exception: " + std::string(where) + "\n" + describe(failure) + "\n");
   } catch (...) {
   }
 }

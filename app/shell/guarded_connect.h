@@ -21,15 +21,16 @@ template <std::size_t N, typename F, typename Tuple>
 constexpr bool takes_first() {
   return []<std::size_t... I>(std::index_sequence<I...>) {
     return std::is_invocable_v<F&, std::tuple_element_t<I, Tuple>...>;
-  }(std::make_index_sequence<N>{});
+  }
+  (std::make_index_sequence<N>{});
 }
 
 // Calls f with as many leading signal arguments as it takes, as Qt does for a plain slot.
 template <std::size_t N, typename F, typename Tuple>
 void call_with_first(F& f, const Tuple& args) {
   if constexpr (takes_first<N, F, Tuple>()) {
-    [&]<std::size_t... I>(std::index_sequence<I...>) { std::invoke(f, std::get<I>(args)...); }(
-        std::make_index_sequence<N>{});
+    [&]<std::size_t... I>(std::index_sequence<I...>) { std::invoke(f, std::get<I>(args)...); }
+    (std::make_index_sequence<N>{});
   } else if constexpr (N > 0) {
     call_with_first<N - 1>(f, args);
   } else {
@@ -53,20 +54,21 @@ auto guard(F slot) {
 
 // A functor slot, run in `context`'s thread and dropped with it.
 template <typename Sender, typename Signal, typename Slot>
-  requires(!std::is_member_function_pointer_v<std::decay_t<Slot>>)
-QMetaObject::Connection guarded_connect(const Sender* sender, Signal signal, const QObject* context, Slot&& slot,
-                                        Qt::ConnectionType type = Qt::AutoConnection) {
+requires(!std::is_member_function_pointer_v<std::decay_t<Slot>>) QMetaObject::Connection
+    guarded_connect(const Sender* sender, Signal signal, const QObject* context, Slot&& slot,
+                    Qt::ConnectionType type = Qt::AutoConnection) {
   return QObject::connect(sender, signal, context, detail::guard(std::forward<Slot>(slot)), type);
 }
 
 // A member function of `receiver`.
 template <typename Sender, typename Signal, typename Receiver, typename Method>
-  requires std::is_member_function_pointer_v<Method>
-QMetaObject::Connection guarded_connect(const Sender* sender, Signal signal, Receiver* receiver, Method method,
-                                        Qt::ConnectionType type = Qt::AutoConnection) {
-  auto bound = [receiver, method]<typename... A>(A&&... args)
-    requires std::is_invocable_v<Method, Receiver*, A...>
-  { std::invoke(method, receiver, std::forward<A>(args)...); };
+requires std::is_member_function_pointer_v<Method> QMetaObject::Connection guarded_connect(
+    const Sender* sender, Signal signal, Receiver* receiver, Method method,
+    Qt::ConnectionType type = Qt::AutoConnection) {
+  auto bound = [ receiver,
+                 method ]<typename... A>(A && ... args) requires std::is_invocable_v<Method, Receiver*, A...> {
+    std::invoke(method, receiver, std::forward<A>(args)...);
+  };
   return QObject::connect(sender, signal, receiver, detail::guard(std::move(bound)), type);
 }
 

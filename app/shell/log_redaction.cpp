@@ -18,9 +18,7 @@ bool is_host_char(char c) {
   return is_alnum(c) || c == '-' || c == '.' || c == ':' || c == '[' || c == ']' || c == '_' || c == '%' ||
          static_cast<unsigned char>(c) >= 0x80;
 }
-bool is_local_char(char c) {
-  return is_alnum(c) || c == '.' || c == '_' || c == '%' || c == '+' || c == '-';
-}
+bool is_local_char(char c) { return is_alnum(c) || c == '.' || c == '_' || c == '%' || c == '+' || c == '-'; }
 bool is_domain_char(char c) { return is_alnum(c) || c == '.' || c == '-'; }
 bool is_token_char(char c) {
   return is_alnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '+' || c == '/' || c == '=';

@@ -23,8 +23,7 @@ std::string numbered(const std::filesystem::path& file, int n) { return file.str
 
 }  // namespace
 
-std::unique_ptr<RotatingFile> RotatingFile::open(const std::filesystem::path& file, std::uint64_t limit,
-                                                 int backups) {
+std::unique_ptr<RotatingFile> RotatingFile::open(const std::filesystem::path& file, std::uint64_t limit, int backups) {
   int fd = open_append(file);
   if (fd < 0) return nullptr;
   return std::unique_ptr<RotatingFile>(new RotatingFile(file, fd, limit, backups));

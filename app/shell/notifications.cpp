@@ -28,7 +28,6 @@ timefmt::AwareDateTime plus(timefmt::AwareDateTime t, timefmt::Micros d) {
   return t;
 }
 
-
 }  // namespace
 
 std::optional<std::string> StoreReminders::get_meta(const std::string& key) { return store_.get_meta(key); }
@@ -59,8 +58,7 @@ std::vector<std::string_view> _cascade(std::string_view bucket) {
   return out;
 }
 
-std::string _shown_title(const models::Task& task,
-                         const std::unordered_map<std::string, const models::Task*>& by_id) {
+std::string _shown_title(const models::Task& task, const std::unordered_map<std::string, const models::Task*>& by_id) {
   // Only the project of a work session is looked up; notices are rare, so one copy is cheap.
   projects::TasksById parent;
   if (task.is_work_session())
@@ -134,7 +132,8 @@ void NotificationService::_pass() {
     // Outside a day either side of now a due can be neither today nor within a bucket (its
     // day starts at most, and its deadline lies at most, a day from it): skip it without
     // asking the time rules.
-    if (due.instant() <= now.instant() - std::chrono::hours(24) || due.instant() > now.instant() + std::chrono::hours(24))
+    if (due.instant() <= now.instant() - std::chrono::hours(24) ||
+        due.instant() > now.instant() + std::chrono::hours(24))
       continue;
     const timefmt::AwareDateTime since = previous ? std::max(task.created_at, *previous) : task.created_at;
     const std::string prefix = task.is_work_session() ? std::string(SESSION_PREFIX) : std::string();

@@ -35,8 +35,7 @@ std::string home_folder() {
   std::vector<char> buf(16384);
   passwd pw{};
   passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
-      *found->pw_dir)
+  if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir && *found->pw_dir)
     return found->pw_dir;
   fail("no home folder", {}, ENOENT);
 }
@@ -47,9 +46,7 @@ fs::path without_trailing_separators(std::string text) {
   return fs::path(text);
 }
 
-fs::path account_dir(std::string_view user_id) {
-  return support_dir() / ACCOUNTS_DIR / std::string(user_id);
-}
+fs::path account_dir(std::string_view user_id) { return support_dir() / ACCOUNTS_DIR / std::string(user_id); }
 
 void check_account_id(std::string_view user_id) {
   if (!is_account_id(user_id)) throw orvane_core::ValueError(ORVANE_ERR_VALUE, "not an account id");

@@ -126,7 +126,7 @@ std::string home_view(const Value& value) { return one_of(value, HOME_VIEWS, HOM
 
 std::string card_density(const Value& value) {
   return std::string(tidy(value, true) == QLatin1String(CARD_DENSITY_COMPACT) ? CARD_DENSITY_COMPACT
-                                                                               : CARD_DENSITY_RELAXED);
+                                                                              : CARD_DENSITY_RELAXED);
 }
 
 std::string search_shortcut_default() {

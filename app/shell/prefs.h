@@ -29,8 +29,8 @@ inline constexpr int MAX_DEFAULT = 480;
 inline constexpr int PUSH_DEFAULT = 7;
 inline constexpr std::array<int, 7> PUSH_CHOICES = {1, 2, 3, 4, 5, 6, 7};
 inline constexpr TimeOfDay DUE_TIME_DEFAULT = {23, 59};
-inline constexpr std::array<TimeOfDay, 7> DUE_TIME_CHOICES = {
-    TimeOfDay{8, 0}, {9, 0}, {12, 0}, {17, 0}, {18, 0}, {21, 0}, {23, 59}};
+inline constexpr std::array<TimeOfDay, 7> DUE_TIME_CHOICES = {TimeOfDay{8, 0}, {9, 0},  {12, 0}, {17, 0},
+                                                              {18, 0},         {21, 0}, {23, 59}};
 inline constexpr std::string_view WEEK_START_DEFAULT = "sun@09";
 
 // Device settings: they belong to this computer and never sync.
@@ -43,9 +43,12 @@ inline constexpr std::string_view BOARD_LAYOUT_DEFAULT = "board";
 inline constexpr std::string_view HOME_VIEW_KEY = "home_view";
 inline constexpr std::array<std::string_view, 5> HOME_VIEWS = {"all", "calendar", "projects", "insights", "imports"};
 // The settings labels of the home views, in the order they are offered.
-inline constexpr std::array<std::pair<std::string_view, std::string_view>, 5> HOME_VIEW_LABELS = {{
-    {"all", "All tasks"}, {"calendar", "Calendar"}, {"projects", "Projects"}, {"insights", "Insights"},
-    {"imports", "Imports"}}};
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 5> HOME_VIEW_LABELS = {
+    {{"all", "All tasks"},
+     {"calendar", "Calendar"},
+     {"projects", "Projects"},
+     {"insights", "Insights"},
+     {"imports", "Imports"}}};
 inline constexpr std::string_view HOME_VIEW_DEFAULT = "all";
 inline constexpr std::string_view SEARCH_SHORTCUT_KEY = "search_shortcut";
 inline constexpr std::string_view COMPACT_HEADER_KEY = "compact_header";

@@ -45,9 +45,7 @@ std::optional<std::vector<char32_t>> code_points(const QString& text) {
   return out;
 }
 
-std::string stored(store::Store& store, std::string_view key) {
-  return store.get_meta(std::string(key)).value_or("");
-}
+std::string stored(store::Store& store, std::string_view key) { return store.get_meta(std::string(key)).value_or(""); }
 
 }  // namespace
 

@@ -13,9 +13,9 @@
 
 namespace profile {
 
-inline constexpr std::string_view NAME_KEY = "profile_name";              // the name shown
-inline constexpr std::string_view PENDING_KEY = "profile_name_pending";   // typed here, not yet on the server
-inline constexpr std::string_view OWNER_KEY = "profile_user_id";          // the account both belong to
+inline constexpr std::string_view NAME_KEY = "profile_name";             // the name shown
+inline constexpr std::string_view PENDING_KEY = "profile_name_pending";  // typed here, not yet on the server
+inline constexpr std::string_view OWNER_KEY = "profile_user_id";         // the account both belong to
 // The longest name in code points: the limit the account pages share (POSIX takes NAME_MAX).
 inline constexpr int NAME_LIMIT = cloud::limits::NAME;
 

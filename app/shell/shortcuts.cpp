@@ -15,9 +15,7 @@ QKeySequence sequence(const QString& keys) { return QKeySequence::fromString(key
 const std::vector<Group>& table() {
   static const std::vector<Group> groups = {
       {"Tasks",
-       {{"Ctrl+N", "New task"},
-        {"Return", "Add the task you're typing"},
-        {"Esc", "Close the new task form", "Esc"}}},
+       {{"Ctrl+N", "New task"}, {"Return", "Add the task you're typing"}, {"Esc", "Close the new task form", "Esc"}}},
       {"View", {{"Ctrl+1", "All tasks"}, {"Ctrl+2", "Calendar"}, {"Ctrl+I", "Insights"}}},
       {"Calendar",
        {{"Ctrl+W", "Week view"},
@@ -56,7 +54,8 @@ std::vector<Group> groups() {
 std::set<QString> listed_sequences() {
   std::set<QString> out;
   for (const auto& group : groups())
-    for (const auto& shortcut : group.shortcuts) out.insert(sequence(shortcut.keys).toString(QKeySequence::PortableText));
+    for (const auto& shortcut : group.shortcuts)
+      out.insert(sequence(shortcut.keys).toString(QKeySequence::PortableText));
   return out;
 }
 

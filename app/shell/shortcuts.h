@@ -12,8 +12,8 @@
 namespace shortcuts {
 
 struct Shortcut {
-  QString keys;    // portable text
-  QString action;  // sentence case, shown beside the keys
+  QString keys;     // portable text
+  QString action;   // sentence case, shown beside the keys
   QString label{};  // shown instead of the keys; SHEET_LABEL asks for the sheet's own key text
 
   bool operator==(const Shortcut&) const = default;

@@ -12,9 +12,7 @@ namespace single_instance {
 
 namespace {
 
-QString in_data_folder(const char* name) {
-  return QString::fromStdString((paths::support_dir() / name).string());
-}
+QString in_data_folder(const char* name) { return QString::fromStdString((paths::support_dir() / name).string()); }
 
 }  // namespace
 

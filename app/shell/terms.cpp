@@ -10,9 +10,7 @@ const std::string_view TERMS_URL = "https://" ORVANE_SITE_HOST "/terms.html";
 const std::string_view SSP_EU_URL = "https://" ORVANE_SITE_HOST "/terms.html#rid-ar";
 const std::string_view PRIVACY_URL = "https://" ORVANE_SITE_HOST "/privacy.html";
 
-std::string accepted_version(store::Store& store) {
-  return store.get_meta(std::string(ACCEPTED_KEY)).value_or("");
-}
+std::string accepted_version(store::Store& store) { return store.get_meta(std::string(ACCEPTED_KEY)).value_or(""); }
 
 std::string pending_at(store::Store& store) { return store.get_meta(std::string(PENDING_KEY)).value_or(""); }
 

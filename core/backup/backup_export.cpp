@@ -112,8 +112,9 @@ Result<BackupRecords> backup_collect(Connection& conn, const AwareTime& now, con
 
   std::unordered_map<std::string, std::vector<std::pair<Json, Json>>> strikes;
   {
-    ORV_ASSIGN(Statement st,
-               conn.prepare("SELECT id, task_id, created_at FROM strikes WHERE deleted_at IS NULL ORDER BY created_at ASC"));
+    ORV_ASSIGN(
+        Statement st,
+        conn.prepare("SELECT id, task_id, created_at FROM strikes WHERE deleted_at IS NULL ORDER BY created_at ASC"));
     ORV_ASSIGN(auto rows, db_rows_as_maps(st));
     for (const auto& row : rows) {
       ORV_ASSIGN(Json id, column(row, "id"));
@@ -132,7 +133,8 @@ Result<BackupRecords> backup_collect(Connection& conn, const AwareTime& now, con
     ORV_ASSIGN(list.name, column(row, "name"));
     ORV_ASSIGN(list.color, column(row, "color"));
     ORV_ASSIGN(list.sort_order, column(row, "sort_order"));
-    constexpr std::string_view kOrder = " AND deleted_at IS NULL ORDER BY completed ASC, sort_order ASC, created_at ASC";
+    constexpr std::string_view kOrder =
+        " AND deleted_at IS NULL ORDER BY completed ASC, sort_order ASC, created_at ASC";
     Statement tasks_st;
     if (json_truthy(&list.id)) {
       ORV_ASSIGN(tasks_st, conn.prepare("SELECT * FROM tasks WHERE genre_id = ?" + std::string(kOrder)));
@@ -140,7 +142,10 @@ Result<BackupRecords> backup_collect(Connection& conn, const AwareTime& now, con
                                                        : SqlValue(json_text_form(list.id));
       ORV_TRY(tasks_st.bind(1, key));
     } else {
-      ORV_ASSIGN(tasks_st, conn.prepare("SELECT * FROM tasks WHERE deleted_at IS NULL ORDER BY completed ASC, sort_order ASC, created_at ASC"));
+      ORV_ASSIGN(
+          tasks_st,
+          conn.prepare(
+              "SELECT * FROM tasks WHERE deleted_at IS NULL ORDER BY completed ASC, sort_order ASC, created_at ASC"));
     }
     const auto index = column_index(tasks_st);
     while (true) {

@@ -147,7 +147,9 @@ const std::string& insert_task_sql() {
       "INSERT INTO tasks (id, genre_id, title, description, minutes, due_at, completed, completed_at, created_at,\n"
       "            sort_order, notified_1d, notified_6h, notified_1h, notified_due_day, is_project, parent_id,\n"
       "            updated_at, dirty, local_rev)\n"
-      "     VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, " + std::string(kNowStampSql) + ", 1, 1)\n"
+      "     VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, " +
+      std::string(kNowStampSql) +
+      ", 1, 1)\n"
       "ON CONFLICT(id) DO UPDATE SET genre_id = excluded.genre_id, title = excluded.title,\n"
       "            description = excluded.description, minutes = excluded.minutes, due_at = excluded.due_at,\n"
       "            completed = excluded.completed, completed_at = excluded.completed_at,\n"
@@ -160,9 +162,11 @@ const std::string& insert_task_sql() {
 const std::string& insert_strike_sql() {
   static const std::string sql =
       "INSERT INTO strikes (id, task_id, created_at, updated_at, dirty, local_rev) VALUES (?, ?, ?, " +
-      std::string(kNowStampSql) + ", 1, 1)\n"
+      std::string(kNowStampSql) +
+      ", 1, 1)\n"
       "ON CONFLICT(id) DO UPDATE SET task_id = excluded.task_id, created_at = excluded.created_at,\n"
-      "deleted_at = NULL, " + std::string(kLocalChangeSql);
+      "deleted_at = NULL, " +
+      std::string(kLocalChangeSql);
   return sql;
 }
 
@@ -189,10 +193,10 @@ Status run_once(Statement& st, const std::vector<SqlValue>& params) {
 
 Status insert_task(Writers& w, const TaskRecord& t) {
   return run_once(w.task,
-      {sql_text(t.id), sql_text(t.genre_id), sql_text(t.title), sql_text(t.description), sql_int(t.minutes),
-       sql_opt_text(t.due_at), sql_int(t.completed), sql_opt_text(t.completed_at), sql_text(t.created_at),
-       sql_int(t.sort_order), sql_int(t.notified_1d), sql_int(t.notified_6h), sql_int(t.notified_1h),
-       sql_int(t.is_project), sql_opt_text(t.parent_id)});
+                  {sql_text(t.id), sql_text(t.genre_id), sql_text(t.title), sql_text(t.description), sql_int(t.minutes),
+                   sql_opt_text(t.due_at), sql_int(t.completed), sql_opt_text(t.completed_at), sql_text(t.created_at),
+                   sql_int(t.sort_order), sql_int(t.notified_1d), sql_int(t.notified_6h), sql_int(t.notified_1h),
+                   sql_int(t.is_project), sql_opt_text(t.parent_id)});
 }
 
 Result<std::int64_t> import_strikes(Writers& w, const Json& task_entry, const std::string& task_id,
@@ -242,10 +246,11 @@ Status set_meta(Connection& conn, std::string_view key, const Json& value) {
       if (value.is_string() && stored && *stored == value.get_ref<const std::string&>()) return {};
       if (value.is_null() && !stored) return {};
     }
-    ORV_TRY(conn.run("INSERT INTO meta(key, value, updated_at, dirty) VALUES(?, ?, " + std::string(kNowStampSql) +
-                         ", 1)\nON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at, "
-                         "dirty = 1",
-                     {sql_text(key), bound}));
+    ORV_TRY(
+        conn.run("INSERT INTO meta(key, value, updated_at, dirty) VALUES(?, ?, " + std::string(kNowStampSql) +
+                     ", 1)\nON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at, "
+                     "dirty = 1",
+                 {sql_text(key), bound}));
     return {};
   }
   if (value.is_null()) {
@@ -273,8 +278,7 @@ Status import_meta_replace(Connection& conn, const Json& data) {
           return core_error_bad_arguments("list indices must be integers or slices, not str");
     return {};
   }
-  if (!m->is_object())
-    return core_error_bad_arguments("argument of type '" + json_type_name(*m) + "' is not iterable");
+  if (!m->is_object()) return core_error_bad_arguments("argument of type '" + json_type_name(*m) + "' is not iterable");
   for (const char* k : kBackupMetaKeys)
     if (const Json* v = json_get_member(*m, k)) ORV_TRY(set_meta(conn, k, *v));
   return {};
@@ -286,8 +290,7 @@ Result<bool> data_pack_unset(Connection& conn) {
 }
 
 Status run_replace(Connection& conn, Writers& w, const Json& data, const std::vector<const Json*>& entries,
-                   const AwareTime& now,
-                   std::deque<std::string>& ids, ImportCounts& counts) {
+                   const AwareTime& now, std::deque<std::string>& ids, ImportCounts& counts) {
   const std::string change = ", " + std::string(kLocalChangeSql);
   ORV_TRY(conn.exec("UPDATE strikes SET deleted_at = " + std::string(kNowStampSql) + change +
                     " WHERE deleted_at IS NULL AND (1 = 1)"));
@@ -315,8 +318,7 @@ Status run_replace(Connection& conn, Writers& w, const Json& data, const std::ve
 }
 
 Status run_merge(Connection& conn, Writers& w, const Json& data, const std::vector<const Json*>& entries,
-                   const AwareTime& now,
-                 std::deque<std::string>& ids, ImportCounts& counts) {
+                 const AwareTime& now, std::deque<std::string>& ids, ImportCounts& counts) {
   std::set<std::string> live_lists;
   std::map<std::string, std::string> by_name;
   {
@@ -352,8 +354,7 @@ Status run_merge(Connection& conn, Writers& w, const Json& data, const std::vect
       if (found != by_name.end()) {
         target = found->second;
       } else {
-        ORV_ASSIGN(ListRecord list,
-                   list_from_payload(entry, static_cast<std::int64_t>(live_lists.size() + k), ids));
+        ORV_ASSIGN(ListRecord list, list_from_payload(entry, static_cast<std::int64_t>(live_lists.size() + k), ids));
         ORV_TRY(store_insert_genre_row(conn, list.id, list.name, list.color, list.sort_order));
         live_lists.insert(list.id);
         by_name[text_lower_unicode(list.name)] = list.id;

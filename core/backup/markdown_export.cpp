@@ -46,9 +46,8 @@ Result<std::string> due_label(const std::optional<std::string>& due_text, const 
 }  // namespace
 
 Result<std::string> markdown_export_text(const BackupRecords& records, const AwareTime& now) {
-  std::vector<std::string> lines = {"# Orvane backup", "",
-                                    "Exported **" + records.exported_at + "**" + kDot + "App **" +
-                                        records.app_version + "**"};
+  std::vector<std::string> lines = {
+      "# Orvane backup", "", "Exported **" + records.exported_at + "**" + kDot + "App **" + records.app_version + "**"};
   std::vector<std::string> body;
   std::size_t task_total = 0;
   for (const BackupList& list : records.lists) {

@@ -18,8 +18,7 @@ const Json* json_get_present(const Json& args, std::string_view key) {
 
 Result<std::string> args_str(const Json& args, std::string_view key) {
   const Json* m = json_get_present(args, key);
-  if (!m || !m->is_string())
-    return core_error_bad_arguments("missing string argument '" + std::string(key) + "'");
+  if (!m || !m->is_string()) return core_error_bad_arguments("missing string argument '" + std::string(key) + "'");
   const auto& s = m->get_ref<const std::string&>();
   return key == "url" ? s : text_strip_nul(s);
 }

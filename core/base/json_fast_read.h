@@ -36,7 +36,6 @@ class FastDocument {
   bool has_minus_zero();
 
  private:
-
   simdjson::dom::parser parser_;
   simdjson::dom::element root_;
   // The text copied with the zeroed tail simdjson reads past the end; kept between calls.

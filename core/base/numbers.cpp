@@ -30,8 +30,7 @@ std::optional<std::int64_t> parse_signed_decimal(std::string_view t) {
   }
   if (negative) {
     if (magnitude > static_cast<std::uint64_t>(kI64Max) + 1) return std::nullopt;
-    return magnitude == static_cast<std::uint64_t>(kI64Max) + 1 ? kI64Min
-                                                                : -static_cast<std::int64_t>(magnitude);
+    return magnitude == static_cast<std::uint64_t>(kI64Max) + 1 ? kI64Min : -static_cast<std::int64_t>(magnitude);
   }
   if (magnitude > static_cast<std::uint64_t>(kI64Max)) return std::nullopt;
   return static_cast<std::int64_t>(magnitude);

@@ -47,8 +47,7 @@ Result<Connection> Connection::open(const std::string& path, int flags) {
   sqlite3_busy_timeout(db, 5000);
   Connection conn(db);
   // Debian's SQLite is built with other defaults than the core relies on: set them explicitly.
-  if (Status s = conn.exec("PRAGMA foreign_keys=ON; PRAGMA recursive_triggers=OFF; PRAGMA secure_delete=OFF");
-      !s.ok())
+  if (Status s = conn.exec("PRAGMA foreign_keys=ON; PRAGMA recursive_triggers=OFF; PRAGMA secure_delete=OFF"); !s.ok())
     return std::move(s).error();
   return conn;
 }
@@ -90,7 +89,7 @@ constexpr std::size_t kCachedStatementsMax = 64;
 }  // namespace
 
 Result<std::pair<sqlite3_stmt*, StatementCache::Entry*>> StatementCache::take(std::string_view sql,
-                                                                                std::string_view* tail) {
+                                                                              std::string_view* tail) {
   using Taken = std::pair<sqlite3_stmt*, Entry*>;
   auto it = entries_.find(sql);
   if (it != entries_.end() && !it->second.lent) {
@@ -102,8 +101,8 @@ Result<std::pair<sqlite3_stmt*, StatementCache::Entry*>> StatementCache::take(st
   const bool keep = !closed_ && it == entries_.end() && sql.size() <= kCachedSqlMaxBytes;
   sqlite3_stmt* st = nullptr;
   const char* rest = nullptr;
-  int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), keep ? SQLITE_PREPARE_PERSISTENT : 0,
-                              &st, &rest);
+  int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), keep ? SQLITE_PREPARE_PERSISTENT : 0, &st,
+                              &rest);
   if (rc != SQLITE_OK) return sqlite_error(db_, rc);
   std::string_view unread = rest ? sql.substr(static_cast<std::size_t>(rest - sql.data())) : std::string_view{};
   if (tail) *tail = unread;
@@ -212,8 +211,7 @@ Result<int> Connection::run(std::string_view sql, const std::vector<SqlValue>& p
   return changes();
 }
 
-Result<std::optional<SqlValue>> Connection::query_value(std::string_view sql,
-                                                        std::initializer_list<SqlValue> params) {
+Result<std::optional<SqlValue>> Connection::query_value(std::string_view sql, std::initializer_list<SqlValue> params) {
   ORV_ASSIGN(CachedStatement lease, cached(sql));
   Statement& st = *lease;
   ORV_TRY(st.bind_all(std::vector<SqlValue>(params)));
@@ -229,8 +227,7 @@ Result<bool> Connection::query_exists(std::string_view sql, std::initializer_lis
   return st.step();
 }
 
-Result<std::int64_t> Connection::query_int(std::string_view sql,
-                                           std::initializer_list<SqlValue> params) {
+Result<std::int64_t> Connection::query_int(std::string_view sql, std::initializer_list<SqlValue> params) {
   return query_int(sql, std::vector<SqlValue>(params));
 }
 

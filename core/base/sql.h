@@ -26,9 +26,7 @@ using SqlValue = std::variant<SqlNull, std::int64_t, double, std::string, SqlBlo
 
 inline SqlValue sql_text(std::string_view s) { return SqlValue(std::string(s)); }
 inline SqlValue sql_int(std::int64_t v) { return SqlValue(v); }
-inline SqlValue sql_opt_text(const std::optional<std::string>& s) {
-  return s ? SqlValue(*s) : SqlValue(SqlNull{});
-}
+inline SqlValue sql_opt_text(const std::optional<std::string>& s) { return s ? SqlValue(*s) : SqlValue(SqlNull{}); }
 
 class Statement;
 class CachedStatement;
@@ -71,8 +69,7 @@ class Connection {
   Result<int> run(std::string_view sql, std::initializer_list<SqlValue> params = {});
   Result<int> run(std::string_view sql, const std::vector<SqlValue>& params);
   // First column of the first row, or nothing when there is no row.
-  Result<std::optional<SqlValue>> query_value(std::string_view sql,
-                                              std::initializer_list<SqlValue> params = {});
+  Result<std::optional<SqlValue>> query_value(std::string_view sql, std::initializer_list<SqlValue> params = {});
   Result<bool> query_exists(std::string_view sql, std::initializer_list<SqlValue> params = {});
   Result<std::int64_t> query_int(std::string_view sql, std::initializer_list<SqlValue> params = {});
   Result<std::int64_t> query_int(std::string_view sql, const std::vector<SqlValue>& params);
@@ -224,16 +221,13 @@ class Transaction {
 class Savepoint {
  public:
   static Result<Savepoint> begin(Connection& c, std::string name);
-  Savepoint(Savepoint&& o) noexcept : c_(o.c_), name_(std::move(o.name_)), outermost_(o.outermost_) {
-    o.c_ = nullptr;
-  }
+  Savepoint(Savepoint&& o) noexcept : c_(o.c_), name_(std::move(o.name_)), outermost_(o.outermost_) { o.c_ = nullptr; }
   Savepoint& operator=(Savepoint&&) = delete;
   ~Savepoint();
   Status release();
 
  private:
-  Savepoint(Connection* c, std::string name, bool outermost)
-      : c_(c), name_(std::move(name)), outermost_(outermost) {}
+  Savepoint(Connection* c, std::string name, bool outermost) : c_(c), name_(std::move(name)), outermost_(outermost) {}
   Connection* c_;
   std::string name_;
   bool outermost_ = false;

@@ -15,8 +15,7 @@ std::size_t utf8_char_count(std::string_view s) {
 
 Status limits_too_long_message(std::string_view text, std::size_t max, std::string_view label) {
   if (utf8_char_count(text) <= max) return {};
-  return core_error_value(std::string(label) + " is too long (" + std::to_string(max) +
-                          " characters at most)");
+  return core_error_value(std::string(label) + " is too long (" + std::to_string(max) + " characters at most)");
 }
 
 std::string limits_truncate_chars(std::string_view text, std::size_t n) {

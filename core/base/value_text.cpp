@@ -6,7 +6,6 @@
 #include <vector>
 #include <string_view>
 
-
 namespace orvane {
 
 std::string float_text(double x) {
@@ -54,7 +53,6 @@ std::string float_text(double x) {
   }
   return out;
 }
-
 
 char32_t utf8_next(std::string_view s, std::size_t& pos) {
   const auto b0 = static_cast<unsigned char>(s[pos]);
@@ -111,9 +109,8 @@ bool not_printable(char32_t c, QuoteRules rules) {
     if ((c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE) return true;
   }
   return c == 0xAD || (c >= 0x600 && c <= 0x605) || c == 0x61C || c == 0x6DD || c == 0x70F || c == 0x1680 ||
-         c == 0x180E || (c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) ||
-         (c >= 0x205F && c <= 0x206F) || c == 0x3000 || (c >= 0xE000 && c <= 0xF8FF) || c == 0xFEFF ||
-         (c >= 0xFFF9 && c <= 0xFFFB) || c >= 0xF0000;
+         c == 0x180E || (c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) ||
+         c == 0x3000 || (c >= 0xE000 && c <= 0xF8FF) || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB) || c >= 0xF0000;
 }
 
 void hex_escape(std::string& out, char32_t c, char tag, int digits) {
@@ -129,10 +126,9 @@ bool py_space(char32_t c) {
 }
 
 constexpr char32_t kDigitZeros[] = {
-    0x0030, 0x0660, 0x06F0, 0x07C0, 0x0966, 0x09E6, 0x0A66, 0x0AE6, 0x0B66, 0x0BE6, 0x0C66,
-    0x0CE6, 0x0D66, 0x0DE6, 0x0E50, 0x0ED0, 0x0F20, 0x1040, 0x1090, 0x17E0, 0x1810, 0x1946,
-    0x19D0, 0x1A80, 0x1A90, 0x1B50, 0x1BB0, 0x1C40, 0x1C50, 0xA620, 0xA8D0, 0xA900, 0xA9D0,
-    0xA9F0, 0xAA50, 0xABF0, 0xFF10, 0x104A0, 0x11066, 0x1D7CE, 0x1D7D8};
+    0x0030, 0x0660, 0x06F0, 0x07C0, 0x0966, 0x09E6, 0x0A66, 0x0AE6, 0x0B66, 0x0BE6,  0x0C66,  0x0CE6,  0x0D66, 0x0DE6,
+    0x0E50, 0x0ED0, 0x0F20, 0x1040, 0x1090, 0x17E0, 0x1810, 0x1946, 0x19D0, 0x1A80,  0x1A90,  0x1B50,  0x1BB0, 0x1C40,
+    0x1C50, 0xA620, 0xA8D0, 0xA900, 0xA9D0, 0xA9F0, 0xAA50, 0xABF0, 0xFF10, 0x104A0, 0x11066, 0x1D7CE, 0x1D7D8};
 
 int digit_value(char32_t c) {
   for (char32_t zero : kDigitZeros)
@@ -151,9 +147,7 @@ Result<IntReading> read_int_text(const std::string& text) {
   std::size_t b = 0, e = cs.size();
   while (b < e && py_space(cs[b])) ++b;
   while (e > b && py_space(cs[e - 1])) --e;
-  auto invalid = [&] {
-    return core_error_value("invalid literal for int() with base 10: " + text_quoted_form(text));
-  };
+  auto invalid = [&] { return core_error_value("invalid literal for int() with base 10: " + text_quoted_form(text)); };
   bool negative = false;
   if (b < e && (cs[b] == '+' || cs[b] == '-')) negative = cs[b++] == '-';
   if (b == e) return invalid();
@@ -266,9 +260,7 @@ std::string json_printed_form(const Json& v) {
   }
 }
 
-std::string json_text_form(const Json& v) {
-  return v.is_string() ? v.get<std::string>() : json_printed_form(v);
-}
+std::string json_text_form(const Json& v) { return v.is_string() ? v.get<std::string>() : json_printed_form(v); }
 
 std::string json_type_name(const Json& v) {
   switch (v.type()) {
@@ -287,7 +279,10 @@ Result<IntReading> backup_read_int(const Json& v) {
   IntReading r;
   switch (v.type()) {
     case Json::value_t::boolean: r.value = v.get<bool>() ? 1 : 0; return r;
-    case Json::value_t::number_integer: r.value = v.get<std::int64_t>(); r.negative = r.value < 0; return r;
+    case Json::value_t::number_integer:
+      r.value = v.get<std::int64_t>();
+      r.negative = r.value < 0;
+      return r;
     case Json::value_t::number_unsigned: {
       const auto u = v.get<std::uint64_t>();
       if (u > static_cast<std::uint64_t>(INT64_MAX)) r.too_large = true;

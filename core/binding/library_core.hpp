@@ -22,13 +22,25 @@ class CoreException : public std::runtime_error {
   int kind_;
 };
 
-class ValueError : public CoreException { using CoreException::CoreException; };
-class TypeError : public CoreException { using CoreException::CoreException; };
-class OverflowError : public CoreException { using CoreException::CoreException; };
-class KeyError : public CoreException { using CoreException::CoreException; };
-class AttributeError : public CoreException { using CoreException::CoreException; };
+class ValueError : public CoreException {
+  using CoreException::CoreException;
+};
+class TypeError : public CoreException {
+  using CoreException::CoreException;
+};
+class OverflowError : public CoreException {
+  using CoreException::CoreException;
+};
+class KeyError : public CoreException {
+  using CoreException::CoreException;
+};
+class AttributeError : public CoreException {
+  using CoreException::CoreException;
+};
 // Unknown method, bad arguments, SQLite, JSON, I/O, account mismatch, already borrowed.
-class RuntimeError : public CoreException { using CoreException::CoreException; };
+class RuntimeError : public CoreException {
+  using CoreException::CoreException;
+};
 
 // A broken invariant or a call from the wrong thread. Deliberately not a CoreException, so
 // handlers for ordinary errors do not swallow it.
@@ -135,8 +147,8 @@ class LibraryCore {
     require_open();
     orvane_error err{};
     CoreText result(*api_), events(*api_);
-    int code = api_->library_call(lib_, method.data(), method.size(), args_json.data(), args_json.size(),
-                                  result.out(), events.out(), &err);
+    int code = api_->library_call(lib_, method.data(), method.size(), args_json.data(), args_json.size(), result.out(),
+                                  events.out(), &err);
     detail::check(*api_, code, err);
     return {std::move(result), detail::split_events(events.str())};
   }
@@ -175,8 +187,8 @@ inline CoreText call_pure_text(std::string_view method, std::string_view args_js
                                const orvane_core_api& api = *orvane_core_get_api()) {
   orvane_error err{};
   CoreText result(api);
-  detail::check(api, api.call_pure(method.data(), method.size(), args_json.data(), args_json.size(), result.out(), &err),
-                err);
+  detail::check(
+      api, api.call_pure(method.data(), method.size(), args_json.data(), args_json.size(), result.out(), &err), err);
   return result;
 }
 

@@ -166,8 +166,8 @@ std::string join_events(const std::vector<std::string>& events) {
 
 extern "C" {
 
-orvane_library* orvane_library_open(const char* path, size_t path_len, const char* app_version,
-                                    size_t app_version_len, orvane_error* err) {
+orvane_library* orvane_library_open(const char* path, size_t path_len, const char* app_version, size_t app_version_len,
+                                    orvane_error* err) {
   orvane_library* made = nullptr;
   guarded(err, [&]() -> int {
     int code = ORVANE_OK;
@@ -190,10 +190,8 @@ int orvane_library_call(orvane_library* lib, const char* method, size_t method_l
     Borrow borrow(lib, Use::Exclusive, err);
     if (!borrow.ok()) return borrow.code();
     int code = ORVANE_OK;
-    if (!require_text(method, "method", err, code) || !require_text(args_json, "args_json", err, code))
-      return code;
-    auto out = orvane::lib_call(*lib->lib, std::string_view(method, method_len),
-                                std::string_view(args_json, args_len));
+    if (!require_text(method, "method", err, code) || !require_text(args_json, "args_json", err, code)) return code;
+    auto out = orvane::lib_call(*lib->lib, std::string_view(method, method_len), std::string_view(args_json, args_len));
     if (!out.ok()) return report(err, out.error());
     if (result_json) *result_json = hand_over(std::move(out->result));
     if (events) *events = dup_text(join_events(out->events));
@@ -257,12 +255,11 @@ void orvane_library_close(orvane_library* lib) {
   }
 }
 
-int orvane_call_pure(const char* method, size_t method_len, const char* args_json, size_t args_len,
-                     char** result_json, orvane_error* err) {
+int orvane_call_pure(const char* method, size_t method_len, const char* args_json, size_t args_len, char** result_json,
+                     orvane_error* err) {
   return guarded(err, [&]() -> int {
     int code = ORVANE_OK;
-    if (!require_text(method, "method", err, code) || !require_text(args_json, "args_json", err, code))
-      return code;
+    if (!require_text(method, "method", err, code) || !require_text(args_json, "args_json", err, code)) return code;
     auto out = orvane::lib_call_pure(std::string_view(method, method_len), std::string_view(args_json, args_len));
     if (!out.ok()) return report(err, out.error());
     if (result_json) *result_json = hand_over(std::move(*out));
@@ -294,9 +291,12 @@ void orvane_set_warning_hook(orvane_warning_hook hook, void* context) {
 
 const orvane_core_api* orvane_core_get_api(void) {
   static const orvane_core_api api = {
-      ORVANE_ABI_VERSION,      orvane_library_open,      orvane_library_call, orvane_library_release,
-      orvane_library_reopen,   orvane_library_checkpoint, orvane_library_path, orvane_library_close,
-      orvane_call_pure,        orvane_free,               orvane_set_warning_hook,
+      ORVANE_ABI_VERSION,      orvane_library_open,
+      orvane_library_call,     orvane_library_release,
+      orvane_library_reopen,   orvane_library_checkpoint,
+      orvane_library_path,     orvane_library_close,
+      orvane_call_pure,        orvane_free,
+      orvane_set_warning_hook,
   };
   return &api;
 }

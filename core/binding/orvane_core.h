@@ -50,9 +50,8 @@ typedef void (*orvane_warning_hook)(const char* message, void* context);
 ORVANE_API orvane_library* orvane_library_open(const char* path, size_t path_len, const char* app_version,
                                                size_t app_version_len, orvane_error* err);
 /* result_json: the result text. events: the event names joined by '\n' (empty when none). */
-ORVANE_API int orvane_library_call(orvane_library* lib, const char* method, size_t method_len,
-                                   const char* args_json, size_t args_len, char** result_json,
-                                   char** events, orvane_error* err);
+ORVANE_API int orvane_library_call(orvane_library* lib, const char* method, size_t method_len, const char* args_json,
+                                   size_t args_len, char** result_json, char** events, orvane_error* err);
 ORVANE_API int orvane_library_release(orvane_library* lib, orvane_error* err);
 ORVANE_API int orvane_library_reopen(orvane_library* lib, orvane_error* err);
 ORVANE_API int orvane_library_checkpoint(orvane_library* lib, orvane_error* err);

@@ -19,10 +19,12 @@ namespace orvane {
 namespace {
 
 std::vector<CommandTable> all_tables() {
-  return {library_command_table(),     store_command_table(), feeds_command_table(),
-          feeds_pure_command_table(),  sync_command_table(),  backup_command_table(),
-          safety_command_table(),      analytics_command_table(), insights_command_table(),
-          insight_sentences_command_table(), wrap_command_table()};
+  return {library_command_table(),  store_command_table(),
+          feeds_command_table(),    feeds_pure_command_table(),
+          sync_command_table(),     backup_command_table(),
+          safety_command_table(),   analytics_command_table(),
+          insights_command_table(), insight_sentences_command_table(),
+          wrap_command_table()};
 }
 
 const std::unordered_map<std::string_view, const CommandSpec*>& registry() {

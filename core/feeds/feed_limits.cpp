@@ -20,8 +20,10 @@ Result<std::int64_t> limits_feed_max(Connection& conn, const Json* args) {
   if (args && args->is_object()) {
     auto it = args->find("max_feeds");
     if (it != args->end()) {
-      if (it->is_number_integer() && !it->is_number_unsigned()) return std::max<std::int64_t>(0, it->get<std::int64_t>());
-      if (it->is_number_unsigned() && it->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+      if (it->is_number_integer() && !it->is_number_unsigned())
+        return std::max<std::int64_t>(0, it->get<std::int64_t>());
+      if (it->is_number_unsigned() &&
+          it->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
         return it->get<std::int64_t>();
     }
   }

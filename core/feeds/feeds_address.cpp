@@ -12,8 +12,7 @@ namespace {
 
 bool is_white_space(std::uint32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 // The code point at s[i] (advancing i); a stray byte stands for itself.
@@ -75,8 +74,7 @@ Result<NormalizedUrl> feeds_normalize_url(std::string_view text) {
       return core_error_value("That calendar address has a port that can't be right");
   }
   std::string host = ical_lower_ascii(authority.substr(0, colon));
-  bool host_ok = !host.empty() && host.front() != '.' && host.back() != '.' &&
-                 host.find("..") == std::string::npos &&
+  bool host_ok = !host.empty() && host.front() != '.' && host.back() != '.' && host.find("..") == std::string::npos &&
                  (host.find('.') != std::string::npos || host == "localhost");
   if (!host_ok) return core_error_value("That calendar address has no host");
   NormalizedUrl out;

@@ -111,18 +111,14 @@ Status repair_link(Library& lib, const LinkRow& before, const AwareTime& now, Re
   std::optional<std::string> new_title, new_description;
   ColumnValues link_updates;
   if (wants_title && before.applied_title_hash && *before.applied_title_hash == text_fnv1a_hex(task->title)) {
-    if (item && text_fnv1a_hex(item->title) == *link.applied_title_hash)
-      new_title = item->title;
-    else
-      link_updates.emplace_back("applied_title_hash", sql_text(*before.applied_title_hash));
+    if (item && text_fnv1a_hex(item->title) == *link.applied_title_hash) new_title = item->title;
+    else link_updates.emplace_back("applied_title_hash", sql_text(*before.applied_title_hash));
   }
   if (wants_description && before.applied_description_hash &&
       *before.applied_description_hash == text_fnv1a_hex(task->description)) {
     std::string composed = item ? feeds_item_task_description(*item) : std::string();
-    if (item && text_fnv1a_hex(composed) == *link.applied_description_hash)
-      new_description = std::move(composed);
-    else
-      link_updates.emplace_back("applied_description_hash", sql_text(*before.applied_description_hash));
+    if (item && text_fnv1a_hex(composed) == *link.applied_description_hash) new_description = std::move(composed);
+    else link_updates.emplace_back("applied_description_hash", sql_text(*before.applied_description_hash));
   }
   if (new_due || new_title || new_description) {
     ORV_TRY(feeds_write_task_changes(lib, *task, new_due, new_title, new_description, now));

@@ -131,13 +131,19 @@ Result<AddOutcome> add_body(Library& lib, const Json& args, bool& replaced) {
     sort_order = clamp_sort_order(top >= kSortOrderLimit ? kSortOrderLimit : top + 1);
   }
   const std::string clock(kNowStampSql);
-  ORV_TRY(conn.run("INSERT INTO feeds (id, name, url, source, include_events, auto_add, sort_order, added_at) "
-                   "VALUES (?, ?, ?, ?, 0, 0, ?, " + clock + ") "
+  ORV_TRY(
+      conn.run("INSERT INTO feeds (id, name, url, source, include_events, auto_add, sort_order, added_at) "
+               "VALUES (?, ?, ?, ?, 0, 0, ?, " +
+                   clock +
+                   ") "
                    "ON CONFLICT(id) DO UPDATE SET name = excluded.name, url = excluded.url, source = excluded.source, "
                    "auto_add = 0, sort_order = excluded.sort_order, server_state = NULL, "
-                   "added_at = max(" + clock + ", COALESCE(strftime('%Y-%m-%dT%H:%M:%fZ', feeds.deleted_at, "
-                   "'+0.001 seconds'), " + clock + ")), deleted_at = NULL",
-                   {sql_text(id), sql_text(name), sql_text(address.url), sql_text(address.host), sql_int(sort_order)}));
+                   "added_at = max(" +
+                   clock +
+                   ", COALESCE(strftime('%Y-%m-%dT%H:%M:%fZ', feeds.deleted_at, "
+                   "'+0.001 seconds'), " +
+                   clock + ")), deleted_at = NULL",
+               {sql_text(id), sql_text(name), sql_text(address.url), sql_text(address.host), sql_int(sort_order)}));
   ORV_ASSIGN(FeedRow feed, feeds_get_feed(conn, id));
   ORV_ASSIGN(AddOutcome out, refreshed(lib, feed, text, args, now));
   out.value["already"] = false;

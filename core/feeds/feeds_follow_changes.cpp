@@ -59,9 +59,10 @@ Result<int> drop_linked_ignores(Connection& conn, const LinkSet& set) {
                                    "WHERE id = ? AND deleted_at IS NULL AND updated_at IS NOT NULL",
                                {sql_text(mark->id)}));
     if (n == 0) continue;
-    ORV_TRY(conn.run("UPDATE feed_links SET updated_at = substr(updated_at, 1, length(updated_at) - 1) "
-                     "WHERE id = ? AND updated_at LIKE '%~'",
-                     {sql_text(mark->id)}));
+    ORV_TRY(
+        conn.run("UPDATE feed_links SET updated_at = substr(updated_at, 1, length(updated_at) - 1) "
+                 "WHERE id = ? AND updated_at LIKE '%~'",
+                 {sql_text(mark->id)}));
     changed += n;
   }
   return changed;
@@ -69,8 +70,8 @@ Result<int> drop_linked_ignores(Connection& conn, const LinkSet& set) {
 
 }  // namespace
 
-int feeds_text_follow_decision(bool follows, std::string_view task_hash,
-                               const std::optional<std::string>& applied_hash, std::string_view calendar_hash) {
+int feeds_text_follow_decision(bool follows, std::string_view task_hash, const std::optional<std::string>& applied_hash,
+                               std::string_view calendar_hash) {
   if (task_hash == calendar_hash) return (!applied_hash || *applied_hash != calendar_hash) ? 1 : 0;
   if (!follows) return 0;
   return task_hash == applied_hash.value_or("") ? 2 : 3;
@@ -144,7 +145,9 @@ Result<LinkedChanges> feeds_apply_linked_changes(Library& lib, std::string_view 
       std::optional<std::string> new_title, new_description;
       switch (decide_due(link, *task, *item, now)) {
         case DueDecision::Nothing: break;
-        case DueDecision::Record: updates.emplace_back("applied_due", sql_text(timeutil_isoformat(item->source_time))); break;
+        case DueDecision::Record:
+          updates.emplace_back("applied_due", sql_text(timeutil_isoformat(item->source_time)));
+          break;
         case DueDecision::Move:
           new_due = item->due;
           updates.emplace_back("applied_due", sql_text(timeutil_isoformat(item->source_time)));

@@ -27,8 +27,8 @@ Result<LinkedChanges> feeds_apply_linked_changes(Library& lib, std::string_view 
                                                  LinkSet& set, const AwareTime& now);
 // 0 nothing, 1 record the calendar's hash, 2 record it and take the calendar's text,
 // 3 stop following (the person edited the field).
-int feeds_text_follow_decision(bool follows, std::string_view task_hash,
-                               const std::optional<std::string>& applied_hash, std::string_view calendar_hash);
+int feeds_text_follow_decision(bool follows, std::string_view task_hash, const std::optional<std::string>& applied_hash,
+                               std::string_view calendar_hash);
 Status feeds_write_task_changes(Library& lib, const TaskRow& task, const std::optional<AwareTime>& due,
                                 const std::optional<std::string>& title, const std::optional<std::string>& description,
                                 const AwareTime& now);

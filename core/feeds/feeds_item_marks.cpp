@@ -29,10 +29,11 @@ Result<Reply> feeds_item_mark(Library& lib, const Json& args, std::string_view k
   const std::string link_id = feeds_link_id(kind, feed.source, key);
   int changed = 0;
   if (insert) {
-    ORV_ASSIGN(changed, lib.conn.run("INSERT INTO feed_links (id, kind, source, item_key, feed_id) VALUES (?, ?, ?, ?, ?)\n"
-                                     "ON CONFLICT(id) DO UPDATE SET feed_id = excluded.feed_id, deleted_at = NULL",
-                                     {sql_text(link_id), sql_text(kind), sql_text(feed.source), sql_text(key),
-                                      sql_text(feed.id)}));
+    ORV_ASSIGN(
+        changed,
+        lib.conn.run("INSERT INTO feed_links (id, kind, source, item_key, feed_id) VALUES (?, ?, ?, ?, ?)\n"
+                     "ON CONFLICT(id) DO UPDATE SET feed_id = excluded.feed_id, deleted_at = NULL",
+                     {sql_text(link_id), sql_text(kind), sql_text(feed.source), sql_text(key), sql_text(feed.id)}));
   } else {
     ORV_ASSIGN(changed, lib.conn.run("UPDATE feed_links SET deleted_at = " + std::string(kNowStampSql) +
                                          " WHERE id = ? AND deleted_at IS NULL",

@@ -66,7 +66,8 @@ Result<std::string> feeds_target_list(Connection& conn, const Json& args, const 
     if (live) return c;
   }
   ORV_TRY(db_ensure_lists(conn));
-  ORV_ASSIGN(Statement st, conn.prepare("SELECT id FROM genres WHERE deleted_at IS NULL ORDER BY sort_order, id LIMIT 1"));
+  ORV_ASSIGN(Statement st,
+             conn.prepare("SELECT id FROM genres WHERE deleted_at IS NULL ORDER BY sort_order, id LIMIT 1"));
   ORV_ASSIGN(bool row, st.step());
   if (!row) return core_error_value("No list to put the task in");
   return st.column_text(0).value_or(std::string());
@@ -161,9 +162,9 @@ Result<LinkRow> feeds_save_link(Connection& conn, const FeedRow& feed, const Fee
        sql_text(text_fnv1a_hex(feeds_item_task_description(item))), sql_int(follow_due ? 1 : 0),
        sql_int(follow_title ? 1 : 0), sql_int(follow_description ? 1 : 0),
        item.cancelled ? sql_text(timeutil_isoformat(now)) : SqlValue()}));
-  ORV_TRY(conn.run("UPDATE feed_links SET deleted_at = " + std::string(kNowStampSql) +
-                       " WHERE id = ? AND deleted_at IS NULL",
-                   {sql_text(feeds_link_id("ignore", feed.source, item.key))}));
+  ORV_TRY(conn.run(
+      "UPDATE feed_links SET deleted_at = " + std::string(kNowStampSql) + " WHERE id = ? AND deleted_at IS NULL",
+      {sql_text(feeds_link_id("ignore", feed.source, item.key))}));
   ORV_ASSIGN(auto saved, feeds_get_link(conn, id));
   if (!saved) return core_error_value("The link was not saved");
   return std::move(*saved);
@@ -222,8 +223,8 @@ Result<Reply> feeds_cmd_link_existing(Library& lib, const Json& args) {
   ORV_ASSIGN(auto task, store_get_task(lib.conn, task_id, now));
   if (!task) return core_error_value("That task no longer exists");
   if (!task->due_at) {
-    Json update = {{"task_id", task_id}, {"due_at", timeutil_isoformat(target.item->due)},
-                   {"now", timeutil_isoformat(now)}};
+    Json update = {
+        {"task_id", task_id}, {"due_at", timeutil_isoformat(target.item->due)}, {"now", timeutil_isoformat(now)}};
     ORV_TRY(store_write_task(lib, update));
     ORV_ASSIGN(task, store_get_task(lib.conn, task_id, now));
     if (!task) return core_error_value("That task no longer exists");

@@ -11,7 +11,8 @@ Result<std::optional<FeedRow>> feeds_match_existing_calendar(Library& lib, const
   if (new_keys.empty()) return std::optional<FeedRow>();
   for (const FeedRow& candidate : imports) {
     if (candidate.source != source) continue;
-    ORV_ASSIGN(Statement st, lib.conn.prepare("SELECT item_key FROM feed_links WHERE feed_id = ? AND deleted_at IS NULL"));
+    ORV_ASSIGN(Statement st,
+               lib.conn.prepare("SELECT item_key FROM feed_links WHERE feed_id = ? AND deleted_at IS NULL"));
     ORV_TRY(st.bind(1, sql_text(candidate.id)));
     ORV_ASSIGN(std::vector<std::string> keys, feeds_collect_rows(st));
     std::unordered_set<std::string> gathered(keys.begin(), keys.end());

@@ -36,7 +36,8 @@ struct Candidate {
 std::int64_t suggest_limit(const Json& args) {
   const Json* limit = json_get_present(args, "limit");
   if (!limit || !limit->is_number_integer()) return kSuggestDefaultLimit;
-  if (limit->is_number_unsigned()) return static_cast<std::int64_t>(std::min<std::uint64_t>(limit->get<std::uint64_t>(), INT64_MAX));
+  if (limit->is_number_unsigned())
+    return static_cast<std::int64_t>(std::min<std::uint64_t>(limit->get<std::uint64_t>(), INT64_MAX));
   std::int64_t v = limit->get<std::int64_t>();
   return v < 0 ? kSuggestDefaultLimit : v;
 }
@@ -71,7 +72,8 @@ Result<std::vector<Candidate>> score_tasks(Connection& conn, const AwareTime& no
                                            const std::optional<std::string>& linked_task, const std::string& item_lower,
                                            ItemWords& item_words) {
   ORV_ASSIGN(Statement st, conn.prepare("SELECT id, title, due_at, completed, parent_id FROM tasks "
-                                        "WHERE deleted_at IS NULL" + std::string(kTaskOrder)));
+                                        "WHERE deleted_at IS NULL" +
+                                        std::string(kTaskOrder)));
   std::vector<Candidate> out;
   while (true) {
     ORV_ASSIGN(bool row, st.step());

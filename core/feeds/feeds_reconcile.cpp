@@ -54,8 +54,9 @@ Result<LinkSet> feeds_load_links(Connection& conn, const FeedRow& feed, const Pa
   LinkSet set;
   ORV_ASSIGN(FeedCatalogue catalogue, feeds_calendar_catalogue(conn));
   set.feed_names = catalogue.names;
-  ORV_ASSIGN(Statement st, conn.prepare("SELECT " + std::string(kLinkRowColumns) +
-                                        " FROM feed_links WHERE source = ? AND deleted_at IS NULL ORDER BY item_key, kind"));
+  ORV_ASSIGN(Statement st,
+             conn.prepare("SELECT " + std::string(kLinkRowColumns) +
+                          " FROM feed_links WHERE source = ? AND deleted_at IS NULL ORDER BY item_key, kind"));
   ORV_TRY(st.bind(1, sql_text(feed.source)));
   ORV_ASSIGN(std::vector<LinkRow> rows, feeds_collect_link_rows(st));
   for (LinkRow& row : rows) {

@@ -35,8 +35,9 @@ Result<std::string> text_or_empty(const Statement& row, int i) {
 
 Result<std::string> required_text(const Statement& row, int i) {
   ORV_ASSIGN(auto v, opt_text(row, i));
-  if (!v) return core_error_sqlite("Invalid column type Null at index: " + std::to_string(i) +
-                                   ", name: " + row.column_name(i));
+  if (!v)
+    return core_error_sqlite("Invalid column type Null at index: " + std::to_string(i) +
+                             ", name: " + row.column_name(i));
   return std::move(*v);
 }
 

@@ -50,8 +50,8 @@ Result<RefreshOutcome> feeds_sync_feed(Library& lib, const FeedRow& feed, const 
   ORV_ASSIGN(ParsedPtr parsed, feeds_parse_cached(lib, feed.id, probe, text, now, zone));
 
   const std::string text_key = "feed_ics:" + feed.id;
-  ORV_ASSIGN(bool stored_is_text, conn.query_exists("SELECT 1 FROM meta WHERE key = ? AND typeof(value) = 'text'",
-                                                    {sql_text(text_key)}));
+  ORV_ASSIGN(bool stored_is_text,
+             conn.query_exists("SELECT 1 FROM meta WHERE key = ? AND typeof(value) = 'text'", {sql_text(text_key)}));
   // Calendar texts carry private details: what they replace is overwritten in the file.
   if (!(stored.ics_hash == hash && !stored.ics && stored_is_text))
     ORV_TRY(with_secure_delete(conn, [&] { return meta_set(conn, text_key, text); }));

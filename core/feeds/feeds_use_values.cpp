@@ -63,7 +63,8 @@ Result<Json> use_feed_value(Library& lib, const Json& args) {
   update[write->task_member] = write->task_value;
   update["now"] = timeutil_isoformat(now);
   ORV_TRY(store_write_task(lib, update));  // a user's edit; its own events are not passed on
-  if (!link->feed_id || *link->feed_id != target.feed.id) write->link_columns.emplace_back("feed_id", sql_text(target.feed.id));
+  if (!link->feed_id || *link->feed_id != target.feed.id)
+    write->link_columns.emplace_back("feed_id", sql_text(target.feed.id));
   ORV_TRY(feeds_update_link_columns(lib.conn, link->id, write->link_columns));
 
   ORV_ASSIGN(auto after_task, store_get_task(lib.conn, task->id, now));

@@ -55,8 +55,7 @@ Json feeds_item_json(const FeedItem& item);
 // The answer of the database-free parse command.
 Result<Json> feeds_parse(std::string_view text, const AwareTime& now, const std::optional<std::string>& tz);
 // The same answer written straight to its text, without a Json tree.
-Result<std::string> feeds_parse_text(std::string_view text, const AwareTime& now,
-                                     const std::optional<std::string>& tz);
+Result<std::string> feeds_parse_text(std::string_view text, const AwareTime& now, const std::optional<std::string>& tz);
 
 // Backslash escapes of TEXT values.
 std::string ical_unescape_text(std::string_view value);

@@ -50,9 +50,7 @@ std::string trim_end_unicode(std::string_view s) {
 
 // Trimmed, an optional sign and digits fitting 64 bits (the shared lenient integer rule);
 // anything else counts as 0.
-std::int64_t read_sequence(std::string_view raw) {
-  return json_int_lenient(Json(std::string(raw))).value_or(0);
-}
+std::int64_t read_sequence(std::string_view raw) { return json_int_lenient(Json(std::string(raw))).value_or(0); }
 
 void split_title(ItemBase& b) {
   std::string title = b.summary;
@@ -134,9 +132,7 @@ std::optional<ItemBase> read_base(RawComponent&& c, const VTimezoneDefs& defs, s
   return b;
 }
 
-bool in_window(const ReaderConfig& cfg, const AwareTime& t) {
-  return cfg.window_start <= t && t <= cfg.window_end;
-}
+bool in_window(const ReaderConfig& cfg, const AwareTime& t) { return cfg.window_start <= t && t <= cfg.window_end; }
 
 std::string occurrence_key(const ReaderConfig& cfg, const IcalTime& t) {
   if (t.is_date) return ical_format_date(ical_day_of(t.wall));

@@ -144,7 +144,8 @@ std::optional<RecurrenceRule> ical_parse_rrule(std::string_view value) {
     }
   }
   if (!have_freq) return std::nullopt;
-  bool ordinal = std::any_of(rule.by_day.begin(), rule.by_day.end(), [](const RuleByDay& d) { return d.ordinal.has_value(); });
+  bool ordinal = std::any_of(rule.by_day.begin(), rule.by_day.end(),
+                             [](const RuleByDay& d) { return d.ordinal.has_value(); });
   switch (rule.freq) {
     case RuleFreq::Daily:
       if (ordinal) return std::nullopt;
@@ -155,8 +156,7 @@ std::optional<RecurrenceRule> ical_parse_rrule(std::string_view value) {
     case RuleFreq::Yearly:
       if (ordinal && !rule.by_month_day.empty()) return std::nullopt;
       break;
-    case RuleFreq::Monthly:
-      break;
+    case RuleFreq::Monthly: break;
   }
   return rule;
 }
@@ -335,8 +335,7 @@ struct Expander {
                               (static_cast<std::int64_t>(start_date.year) * 12 + start_date.month);
         return ical_floor_div(months, iv);
       }
-      case RuleFreq::Yearly:
-        return ical_floor_div(ical_civil_from_days(day).year - start_date.year, iv);
+      case RuleFreq::Yearly: return ical_floor_div(ical_civil_from_days(day).year - start_date.year, iv);
     }
     return 0;
   }
@@ -357,8 +356,11 @@ std::optional<std::vector<IcalSeconds>> ical_expand_rule(const RecurrenceRule& r
   }
   std::int64_t start_day = ical_day_of(start);
   IcalSeconds tod = start - start_day * kDaySeconds;
-  Expander ex{rule, start_day, ical_civil_from_days(start_day),
-              start_day - (ical_weekday_of_days(start_day) - rule.week_start + 7) % 7, {}};
+  Expander ex{rule,
+              start_day,
+              ical_civil_from_days(start_day),
+              start_day - (ical_weekday_of_days(start_day) - rule.week_start + 7) % 7,
+              {}};
 
   std::int64_t first_period = 0;
   std::int64_t from_day = ical_day_of(from);
@@ -416,9 +418,7 @@ std::optional<std::vector<IcalSeconds>> ical_expand_rule(const RecurrenceRule& r
         begin = ical_days_from_civil(static_cast<int>(y), static_cast<unsigned>(mi - y * 12 + 1), 1);
         break;
       }
-      default:
-        begin = ical_days_from_civil(ex.start_date.year + static_cast<int>(rule.interval * p), 1, 1);
-        break;
+      default: begin = ical_days_from_civil(ex.start_date.year + static_cast<int>(rule.interval * p), 1, 1); break;
     }
     if (begin > to_day + 1) break;
     if (until_day && begin > *until_day + 1) break;

@@ -1,6 +1,5 @@
 #include "core/ical/ical_time.h"
 
-
 namespace orvane {
 
 std::int64_t ical_days_from_civil(int y0, unsigned m, unsigned d) {
@@ -151,8 +150,7 @@ std::optional<IcalDateTime> ical_parse_date_time(std::string_view text) {
   if (!day) return std::nullopt;
   std::string_view clock = t.substr(sep + 1);
   if (clock.size() != 6 || !all_digits(clock)) return std::nullopt;
-  int h = digits_value(clock.substr(0, 2)), mi = digits_value(clock.substr(2, 2)),
-      s = digits_value(clock.substr(4, 2));
+  int h = digits_value(clock.substr(0, 2)), mi = digits_value(clock.substr(2, 2)), s = digits_value(clock.substr(4, 2));
   if (h > 23 || mi > 59) return std::nullopt;
   if (s > 59) s = 59;
   out.wall = *day * kDaySeconds + h * 3600 + mi * 60 + s;

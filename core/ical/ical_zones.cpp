@@ -163,8 +163,8 @@ constexpr WindowsZone kWindowsZones[] = {
 };
 
 struct ZoneTables {
-  std::vector<std::string> names;                 // sorted
-  std::vector<const date::time_zone*> zones;      // parallel to names
+  std::vector<std::string> names;                      // sorted
+  std::vector<const date::time_zone*> zones;           // parallel to names
   std::unordered_map<std::string, std::size_t> lower;  // lower-case name -> position
 };
 
@@ -254,7 +254,8 @@ std::optional<Observance> ical_observance_build(const IcalProps& props) {
   Observance o;
   o.onset = onset->wall;
   o.offset_to = *offset;
-  if (const IcalProperty* from = ical_prop_first(props, "TZOFFSETFROM")) o.offset_from = ical_parse_utc_offset(from->value);
+  if (const IcalProperty* from = ical_prop_first(props, "TZOFFSETFROM"))
+    o.offset_from = ical_parse_utc_offset(from->value);
   if (const IcalProperty* rr = ical_prop_first(props, "RRULE")) o.rule = ical_parse_rrule(rr->value);
   for (const IcalProperty& p : props) {
     if (p.name != "RDATE") continue;
@@ -262,7 +263,8 @@ std::optional<Observance> ical_observance_build(const IcalProps& props) {
     std::size_t pos = 0;
     while (true) {
       std::size_t comma = v.find(',', pos);
-      auto dt = ical_parse_date_time(v.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos));
+      auto dt = ical_parse_date_time(
+          v.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos));
       if (dt) o.extra_onsets.push_back(dt->wall);
       if (comma == std::string_view::npos) break;
       pos = comma + 1;
@@ -395,7 +397,8 @@ std::vector<IcalTime> ical_value_list(const VTimezoneDefs& defs, const std::vect
   std::size_t pos = 0;
   while (true) {
     std::size_t comma = value.find(',', pos);
-    auto t = ical_parse_value(defs, params, value.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos));
+    auto t = ical_parse_value(
+        defs, params, value.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos));
     if (t) out.push_back(*t);
     if (comma == std::string_view::npos) break;
     pos = comma + 1;
@@ -416,12 +419,10 @@ IcalSeconds ical_zone_local_to_instant(const date::time_zone* tz, IcalSeconds wa
   try {
     auto info = tz->get_info(date::local_seconds(std::chrono::seconds(wall)));
     switch (info.result) {
-      case date::local_info::unique:
-        return wall - info.first.offset.count();
+      case date::local_info::unique: return wall - info.first.offset.count();
       case date::local_info::ambiguous:
         return std::min(wall - info.first.offset.count(), wall - info.second.offset.count());
-      case date::local_info::nonexistent:
-        break;
+      case date::local_info::nonexistent: break;
     }
   } catch (...) {
     return wall;

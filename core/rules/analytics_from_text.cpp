@@ -49,11 +49,21 @@ bool task_fields(FastDocument& doc, element e, TaskFields& f) {
     if (is_container(v)) return false;
     // Repeated keys: each assignment overwrites, so the last one wins.
     switch (k.size()) {
-      case 2: if (k == "id") f.id = text_of(v); break;
-      case 5: if (k == "title") f.title = text_of(v); break;
-      case 6: if (k == "due_at") f.due_at = text_of(v); break;
-      case 7: if (k == "minutes") f.minutes = lenient_of(doc, v); break;
-      case 8: if (k == "genre_id") f.genre_id = text_of(v); break;
+      case 2:
+        if (k == "id") f.id = text_of(v);
+        break;
+      case 5:
+        if (k == "title") f.title = text_of(v);
+        break;
+      case 6:
+        if (k == "due_at") f.due_at = text_of(v);
+        break;
+      case 7:
+        if (k == "minutes") f.minutes = lenient_of(doc, v);
+        break;
+      case 8:
+        if (k == "genre_id") f.genre_id = text_of(v);
+        break;
       case 9:
         if (k == "parent_id") f.parent_id = text_of(v);
         else if (k == "completed") f.completed = truthy_of(doc, v);
@@ -63,7 +73,9 @@ bool task_fields(FastDocument& doc, element e, TaskFields& f) {
         else if (k == "sort_order") f.sort_order = lenient_of(doc, v);
         else if (k == "is_project") f.is_project = truthy_of(doc, v);
         break;
-      case 12: if (k == "completed_at") f.completed_at = text_of(v); break;
+      case 12:
+        if (k == "completed_at") f.completed_at = text_of(v);
+        break;
       default: break;
     }
   }

@@ -114,7 +114,8 @@ Result<Grid> calendar_build(const Json& args, const TaskSource& source, const Aw
     // The keys are worked out once per entry, not once per comparison.
     keyed.clear();
     for (const Entry& e : day.items)
-      keyed.push_back({{e.task->completed, !timefmt_is_date_only(*e.task->due_at), minute_of_day(*e.task->due_at), e.task}, e});
+      keyed.push_back(
+          {{e.task->completed, !timefmt_is_date_only(*e.task->due_at), minute_of_day(*e.task->due_at), e.task}, e});
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) {
       const DayKey& a = x.first;
       const DayKey& b = y.first;

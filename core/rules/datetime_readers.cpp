@@ -14,8 +14,8 @@ struct Fields {
   int year = 0, month = 1, day = 1;
   int hour = 0, minute = 0, second = 0, micro = 0;
   bool has_offset = false;
-  std::int64_t offset_s = 0;  // signed whole seconds
-  std::int64_t offset_us = 0; // signed fraction, same sign
+  std::int64_t offset_s = 0;   // signed whole seconds
+  std::int64_t offset_us = 0;  // signed fraction, same sign
 };
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
@@ -198,7 +198,8 @@ std::string timedelta_text(std::int64_t offset_s, std::int64_t offset_us) {
   __int128 days = total_us / day_us;
   if (total_us % day_us < 0) --days;
   const __int128 rest = total_us - days * day_us;
-  const std::int64_t secs = static_cast<std::int64_t>(rest / 1000000), micros = static_cast<std::int64_t>(rest % 1000000);
+  const std::int64_t secs = static_cast<std::int64_t>(rest / 1000000),
+                     micros = static_cast<std::int64_t>(rest % 1000000);
   std::string out;
   auto part = [&](const char* name, std::int64_t v) {
     if (v == 0) return;
@@ -240,8 +241,7 @@ Result<BackupDateTime> backup_parse_datetime(std::string_view text, std::int32_t
   if (f.year == 0) return core_error_value("year 0 is out of range");
   if (f.year < 1 || f.year > 9999) return core_error_value("year must be in 1..9999, not " + std::to_string(f.year));
   if (f.month < 1 || f.month > 12) return core_error_value("month must be in 1..12");
-  if (!fields_in_range(Fields{f.year, f.month, f.day}))
-    return core_error_value("day is out of range for month");
+  if (!fields_in_range(Fields{f.year, f.month, f.day})) return core_error_value("day is out of range for month");
   if (f.hour > 23) return core_error_value("hour must be in 0..23");
   if (f.minute > 59) return core_error_value("minute must be in 0..59");
   if (f.second > 59) return core_error_value("second must be in 0..59");
@@ -265,8 +265,7 @@ Result<std::optional<SysMicros>> sync_read_iso_time(const Json& value, std::opti
   if (!value.is_string()) return core_error_type("fromisoformat: argument must be str");
   const std::string& text = value.get_ref<const std::string&>();
   Fields f;
-  if (utf8_char_count(text) < 7 || !read_text(text, f) || !fields_in_range(f) ||
-      (f.has_offset && offset_too_big(f)))
+  if (utf8_char_count(text) < 7 || !read_text(text, f) || !fields_in_range(f) || (f.has_offset && offset_too_big(f)))
     return core_error_value("Invalid isoformat string: " + text_quoted_form(text, QuoteRules::Sync));
   if (!f.has_offset) {
     if (now_offset_s) {

@@ -14,8 +14,8 @@
 namespace orvane {
 
 struct BackupDateTime {
-  std::string text;    // normalized: YYYY-MM-DDTHH:MM:SS[.ffffff]+HH:MM[:SS[.ffffff]]
-  SysMicros instant;   // wall clock minus offset
+  std::string text;   // normalized: YYYY-MM-DDTHH:MM:SS[.ffffff]+HH:MM[:SS[.ffffff]]
+  SysMicros instant;  // wall clock minus offset
 };
 
 // Text without an offset takes `default_offset_s`. Field errors carry their own messages.

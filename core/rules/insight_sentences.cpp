@@ -75,7 +75,9 @@ Result<Json> cmd_headline(const Json& args) {
   const Json* next_due = present_task(*insights, "next_due");
 
   const std::string suffix = streak >= 2 ? kNoBreakDot + std::to_string(streak) + "-day streak" : "";
-  const std::int64_t percent = total_count != 0 ? stats_percent(completed_minutes, total_minutes < 1 ? 0 : total_minutes) : 0;
+  const std::int64_t percent = total_count != 0
+                                   ? stats_percent(completed_minutes, total_minutes < 1 ? 0 : total_minutes)
+                                   : 0;
   const std::string r = timefmt_minutes_text(remaining);
 
   auto answer = [](std::string title, std::string sentence) { return Json::array({title, sentence}); };

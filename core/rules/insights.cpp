@@ -28,9 +28,7 @@ std::string text_member(const Json& obj, std::string_view key) {
 class LocalDays {
  public:
   explicit LocalDays(std::int32_t fallback) : fallback_(fallback) {}
-  Day day_of(const AwareTime& t) {
-    return date::floor<date::days>(t.instant + std::chrono::seconds(offset_at(t)));
-  }
+  Day day_of(const AwareTime& t) { return date::floor<date::days>(t.instant + std::chrono::seconds(offset_at(t))); }
   // The zone is asked once per UTC day that holds a time: when both ends of the day have the
   // same offset, no change of offset falls inside it (zones change at most twice a year);
   // otherwise the second itself is asked.
@@ -165,8 +163,8 @@ Result<AwareTime> insights_deadline(const AwareTime& due) {
 }
 
 Result<Json> insights_build(const std::vector<StatTask>& tasks, const TaskSource& source,
-                            const std::vector<GenreEntry>& genres, const AwareTime& now,
-                            const IdSet& excluded, int first_weekday) {
+                            const std::vector<GenreEntry>& genres, const AwareTime& now, const IdSet& excluded,
+                            int first_weekday) {
   const auto counted = stats_split_project_indices(tasks);
   const Day today(now.local_date());
   ORV_ASSIGN(AwareTime week_start, timeutil_start_of_week(now, first_weekday));
@@ -229,7 +227,8 @@ Result<Json> insights_build(const std::vector<StatTask>& tasks, const TaskSource
   }
   std::int64_t last_week = 0;
   const std::int64_t elapsed = (today - week_first).count();
-  for (std::int64_t k = 0; k <= elapsed; ++k) last_week += lookup(done_minutes, week_first - date::days(7) + date::days(k));
+  for (std::int64_t k = 0; k <= elapsed; ++k)
+    last_week += lookup(done_minutes, week_first - date::days(7) + date::days(k));
 
   std::int64_t streak = 0, longest = 0;
   if (!activity.empty()) {

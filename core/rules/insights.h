@@ -23,8 +23,8 @@ date::year_month_day insights_local_day(const AwareTime& instant, std::int32_t f
 Result<AwareTime> insights_deadline(const AwareTime& due);
 
 Result<Json> insights_build(const std::vector<StatTask>& tasks, const TaskSource& source,
-                            const std::vector<GenreEntry>& genres, const AwareTime& now,
-                            const IdSet& excluded, int first_weekday);
+                            const std::vector<GenreEntry>& genres, const AwareTime& now, const IdSet& excluded,
+                            int first_weekday);
 Result<std::optional<date::year_month_day>> insights_first_week_start(const std::vector<StatTask>& tasks,
                                                                       std::int32_t offset_s, int first_weekday);
 

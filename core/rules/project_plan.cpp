@@ -92,7 +92,8 @@ Result<std::vector<PlannedSession>> projects_split_sessions(const PlanningReques
   const std::int64_t f = static_cast<std::int64_t>(days.size());
   std::int64_t remaining = std::max<std::int64_t>(r.total_minutes, 1);
   const std::int64_t count = std::max<std::int64_t>(std::min(r.days, f), 1);
-  const std::int64_t size = std::max<std::int64_t>({remaining / count + (remaining % count != 0), r.minutes_per_day, 1});
+  const std::int64_t size = std::max<std::int64_t>(
+      {remaining / count + (remaining % count != 0), r.minutes_per_day, 1});
   std::vector<std::int64_t> chunks;
   while (static_cast<std::int64_t>(chunks.size()) < count && remaining > 0) {
     const std::int64_t chunk = std::min(size, remaining);
@@ -140,8 +141,13 @@ Result<Json> projects_cmd_available_days(const Json& args) {
 Result<Json> projects_cmd_split_sessions(const Json& args) {
   ORV_ASSIGN(auto today_due, args_today_due(args));
   ORV_ASSIGN(DateSet off, args_date_set(args, "off_days"));
-  PlanningRequest r{today_due.first, today_due.second, std::move(off), lenient(args, "total_minutes"),
-                    lenient(args, "minutes_per_day"), lenient(args, "days"), false};
+  PlanningRequest r{today_due.first,
+                    today_due.second,
+                    std::move(off),
+                    lenient(args, "total_minutes"),
+                    lenient(args, "minutes_per_day"),
+                    lenient(args, "days"),
+                    false};
   const Json* start = json_get_member(args, "start");
   r.start_now = start && start->is_string() && start->get_ref<const std::string&>() == "now";
   ORV_ASSIGN(auto sessions, projects_split_sessions(r));

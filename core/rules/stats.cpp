@@ -23,8 +23,7 @@ std::int64_t lenient_or_zero(const Json& obj, std::string_view key) {
 }
 
 struct Slice {
-  std::int64_t completed_count = 0, total_count = 0, completed_minutes = 0, total_minutes = 0,
-               remaining_minutes = 0;
+  std::int64_t completed_count = 0, total_count = 0, completed_minutes = 0, total_minutes = 0, remaining_minutes = 0;
   void add(bool completed, std::int64_t m) {
     ++total_count;
     total_minutes += m;
@@ -72,11 +71,21 @@ TaskMembers task_members(const Json& e) {
     const std::string& k = it.key();
     const Json* v = &it.value();
     switch (k.size()) {
-      case 2: if (k == "id") m.id = v; break;
-      case 5: if (k == "title") m.title = v; break;
-      case 6: if (k == "due_at") m.due_at = v; break;
-      case 7: if (k == "minutes") m.minutes = v; break;
-      case 8: if (k == "genre_id") m.genre_id = v; break;
+      case 2:
+        if (k == "id") m.id = v;
+        break;
+      case 5:
+        if (k == "title") m.title = v;
+        break;
+      case 6:
+        if (k == "due_at") m.due_at = v;
+        break;
+      case 7:
+        if (k == "minutes") m.minutes = v;
+        break;
+      case 8:
+        if (k == "genre_id") m.genre_id = v;
+        break;
       case 9:
         if (k == "parent_id") m.parent_id = v;
         else if (k == "completed") m.completed = v;
@@ -86,7 +95,9 @@ TaskMembers task_members(const Json& e) {
         else if (k == "sort_order") m.sort_order = v;
         else if (k == "is_project") m.is_project = v;
         break;
-      case 12: if (k == "completed_at") m.completed_at = v; break;
+      case 12:
+        if (k == "completed_at") m.completed_at = v;
+        break;
       default: break;
     }
   }
@@ -223,15 +234,15 @@ Result<Json> stats_overview_command(const Json& args, const TaskSource& source) 
   return stats_compute_overview(tasks, now, args_excluded_genre_ids(args), args_week_start(args).first_weekday);
 }
 
-Result<Json> stats_compute_overview(const std::vector<StatTask>& tasks, const AwareTime& now,
-                                    const IdSet& excluded, int first_weekday) {
+Result<Json> stats_compute_overview(const std::vector<StatTask>& tasks, const AwareTime& now, const IdSet& excluded,
+                                    int first_weekday) {
   const AwareTime today_start = timeutil_start_of_day(now);
   ORV_ASSIGN(AwareTime tomorrow_start, timeutil_add_days(today_start, 1));
   ORV_ASSIGN(AwareTime week_start, timeutil_start_of_week(now, first_weekday));
   ORV_ASSIGN(AwareTime week_end, timeutil_add_days(week_start, 7));
   const auto today = now.local_date();
-  ORV_ASSIGN(AwareTime month_start, timeutil_add_days(today_start, -static_cast<std::int64_t>(
-                                                                        static_cast<unsigned>(today.day()) - 1)));
+  ORV_ASSIGN(AwareTime month_start,
+             timeutil_add_days(today_start, -static_cast<std::int64_t>(static_cast<unsigned>(today.day()) - 1)));
   const auto month_first = month_start.local_date();
   const auto later = date::year_month_day(date::sys_days(month_first) + date::days(32));
   const auto next_first = later.year() / later.month() / 1;
@@ -306,9 +317,9 @@ Result<Json> stats_compute_overview(const std::vector<StatTask>& tasks, const Aw
   Json by_genre = Json::object();
   for (std::string_view id : bucket_order) {
     const Bucket& b = buckets[id];
-    by_genre[std::string(id)] = Json{{"week_remaining", b.week_remaining}, {"all_remaining", b.all_remaining},
+    by_genre[std::string(id)] = Json{{"week_remaining", b.week_remaining},   {"all_remaining", b.all_remaining},
                                      {"today_remaining", b.today_remaining}, {"today_planned", b.today_planned},
-                                     {"open_count", b.open_count},          {"overdue_count", b.overdue_count}};
+                                     {"open_count", b.open_count},           {"overdue_count", b.overdue_count}};
   }
   return Json{{"today", s_today.json()},
               {"week", s_week.json()},

@@ -83,8 +83,8 @@ std::vector<std::size_t> stats_work_sessions(const std::vector<StatTask>& tasks,
 Result<bool> stats_is_overdue(const StatTask& task, const AwareTime& now);
 
 Result<Json> stats_overview_command(const Json& args, const TaskSource& source);
-Result<Json> stats_compute_overview(const std::vector<StatTask>& tasks, const AwareTime& now,
-                                    const IdSet& excluded, int first_weekday);
+Result<Json> stats_compute_overview(const std::vector<StatTask>& tasks, const AwareTime& now, const IdSet& excluded,
+                                    int first_weekday);
 Result<Json> stats_project_progress(const Json& args);
 
 }  // namespace orvane

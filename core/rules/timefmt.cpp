@@ -13,9 +13,9 @@ namespace {
 
 constexpr std::array<std::string_view, 7> kWeekdays = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                                        "Friday", "Saturday", "Sunday"};
-constexpr std::array<std::string_view, 12> kMonths = {"January", "February", "March",     "April",
-                                                      "May",     "June",     "July",      "August",
-                                                      "September", "October", "November", "December"};
+constexpr std::array<std::string_view, 12> kMonths = {"January",   "February", "March",    "April",
+                                                      "May",       "June",     "July",     "August",
+                                                      "September", "October",  "November", "December"};
 
 struct WallFields {
   date::year_month_day ymd;
@@ -171,7 +171,8 @@ Result<std::string> timefmt_strftime(const AwareTime& t, std::string_view patter
         case 'S': v = f.second; break;
         case 'U': v = week_u; break;
         case 'W': v = week_w; break;
-        case 'd': case 'e': v = mday; break;
+        case 'd':
+        case 'e': v = mday; break;
         case 'j': v = f.yday; break;
         case 'm': v = month; break;
         default: {
@@ -188,7 +189,8 @@ Result<std::string> timefmt_strftime(const AwareTime& t, std::string_view patter
       case '%': out += '%'; break;
       case 'a': out += timefmt_weekday_abbr(f.weekday); break;
       case 'A': out += timefmt_weekday_name(f.weekday); break;
-      case 'b': case 'h': out += timefmt_month_abbr(month); break;
+      case 'b':
+      case 'h': out += timefmt_month_abbr(month); break;
       case 'B': out += timefmt_month_name(month); break;
       case 'C': out += num(year / 100, 2); break;
       case 'd': out += num(mday, 2); break;
@@ -229,8 +231,8 @@ Result<std::string> timefmt_strftime(const AwareTime& t, std::string_view patter
 
 Result<std::vector<std::size_t>> timefmt_sort_by_due(const Json& tasks, const Json* dues, const AwareTime& now) {
   const std::int32_t offset = now.offset_s;
-  const AwareTime far = AwareTime::from_wall(
-      date::local_days(date::year(9999) / date::December / 31) + Micros(0), offset);
+  const AwareTime far = AwareTime::from_wall(date::local_days(date::year(9999) / date::December / 31) + Micros(0),
+                                             offset);
   auto read = [&](const Json* v) -> Result<std::optional<AwareTime>> {
     if (!v || !v->is_string() || v->get_ref<const std::string&>().empty()) return std::optional<AwareTime>();
     ORV_ASSIGN(AwareTime t, timeutil_parse_iso(v->get_ref<const std::string&>(), offset));

@@ -17,16 +17,16 @@ constexpr std::int32_t kMaxOffsetS = 86399;
 constexpr std::int64_t kMicrosPerDay = 86400LL * 1000000;
 
 // Wall clocks from 0001-01-01T00:00 up to, not including, 10000-01-01T00:00.
-constexpr std::int64_t kFirstWallUs =
-    date::local_days(date::year(1) / 1 / 1).time_since_epoch().count() * kMicrosPerDay;
-constexpr std::int64_t kEndWallUs =
-    date::local_days(date::year(10000) / 1 / 1).time_since_epoch().count() * kMicrosPerDay;
+constexpr std::int64_t kFirstWallUs = date::local_days(date::year(1) / 1 / 1).time_since_epoch().count() *
+                                      kMicrosPerDay;
+constexpr std::int64_t kEndWallUs = date::local_days(date::year(10000) / 1 / 1).time_since_epoch().count() *
+                                    kMicrosPerDay;
 
 // Compared on raw counts, so an instant far outside the calendar cannot wrap into range.
 bool wall_in_range(SysMicros instant, std::int32_t offset_s) {
   std::int64_t wall_us = 0;
-  if (__builtin_add_overflow(instant.time_since_epoch().count(),
-                             static_cast<std::int64_t>(offset_s) * 1000000, &wall_us))
+  if (__builtin_add_overflow(instant.time_since_epoch().count(), static_cast<std::int64_t>(offset_s) * 1000000,
+                             &wall_us))
     return false;
   return wall_us >= kFirstWallUs && wall_us < kEndWallUs;
 }
@@ -137,10 +137,9 @@ std::optional<std::optional<AwareTime>> parse_iso_common_form(std::string_view s
                                  date::day(static_cast<unsigned>(two(8)))};
   const int hour = two(11), minute = two(14), second = two(17);
   const std::int32_t offset = two(20) * 3600 + two(23) * 60;
-  if (!ymd.ok() || hour > 23 || minute > 59 || second > 59 || offset > kMaxOffsetS)
-    return std::optional<AwareTime>();
-  const WallMicros wall = WallMicros{date::local_days(ymd)} + std::chrono::hours(hour) +
-                          std::chrono::minutes(minute) + seconds(second);
+  if (!ymd.ok() || hour > 23 || minute > 59 || second > 59 || offset > kMaxOffsetS) return std::optional<AwareTime>();
+  const WallMicros wall = WallMicros{date::local_days(ymd)} + std::chrono::hours(hour) + std::chrono::minutes(minute) +
+                          seconds(second);
   return std::optional<AwareTime>(AwareTime::from_wall(wall, s[19] == '-' ? -offset : offset));
 }
 
@@ -204,16 +203,12 @@ std::string offset_text(std::int32_t offset_s) {
   char sign = offset_s < 0 ? '-' : '+';
   std::int32_t a = offset_s < 0 ? -offset_s : offset_s;
   char buf[16];
-  if (a % 60 == 0)
-    std::snprintf(buf, sizeof buf, "%c%02d:%02d", sign, a / 3600, a / 60 % 60);
-  else
-    std::snprintf(buf, sizeof buf, "%c%02d:%02d:%02d", sign, a / 3600, a / 60 % 60, a % 60);
+  if (a % 60 == 0) std::snprintf(buf, sizeof buf, "%c%02d:%02d", sign, a / 3600, a / 60 % 60);
+  else std::snprintf(buf, sizeof buf, "%c%02d:%02d:%02d", sign, a / 3600, a / 60 % 60, a % 60);
   return buf;
 }
 
-std::int64_t unix_seconds(SysMicros instant) {
-  return date::floor<seconds>(instant).time_since_epoch().count();
-}
+std::int64_t unix_seconds(SysMicros instant) { return date::floor<seconds>(instant).time_since_epoch().count(); }
 
 // The local zone's offset at the instant of `wall` read in `offset_s`, when it is that offset.
 bool local_zone_agrees(WallMicros wall, std::int32_t offset_s) {

@@ -18,8 +18,8 @@
 namespace orvane {
 
 using Micros = std::chrono::microseconds;
-using SysMicros = date::sys_time<Micros>;      // a UTC instant
-using WallMicros = date::local_time<Micros>;   // a wall clock without offset
+using SysMicros = date::sys_time<Micros>;     // a UTC instant
+using WallMicros = date::local_time<Micros>;  // a wall clock without offset
 
 // An instant with a fixed UTC offset (-86399..86399 seconds). Compares by instant.
 struct AwareTime {
@@ -33,9 +33,7 @@ struct AwareTime {
   date::year_month_day local_date() const { return date::year_month_day(date::floor<date::days>(wall())); }
 
   friend bool operator==(const AwareTime& a, const AwareTime& b) { return a.instant == b.instant; }
-  friend std::strong_ordering operator<=>(const AwareTime& a, const AwareTime& b) {
-    return a.instant <=> b.instant;
-  }
+  friend std::strong_ordering operator<=>(const AwareTime& a, const AwareTime& b) { return a.instant <=> b.instant; }
 };
 
 struct WeekStart {

@@ -22,7 +22,7 @@ struct WeekMoment {
 };
 
 struct MonthMoment {
-  date::year_month_day wrapped;  // first day of M
+  date::year_month_day wrapped;    // first day of M
   date::year_month_day start_day;  // first day of the month after M
   AwareTime start, next;
 };
@@ -106,7 +106,8 @@ class Tally {
         if (n && n->is_string()) name = n->get<std::string>();
         if (c && c->is_string()) color = c->get<std::string>();
       }
-      out.push_back(Json{{"genre_id", sorted[k].first}, {"name", name}, {"color", color}, {"minutes", sorted[k].second}});
+      out.push_back(
+          Json{{"genre_id", sorted[k].first}, {"name", name}, {"color", color}, {"minutes", sorted[k].second}});
     }
     return out;
   }
@@ -162,8 +163,8 @@ Result<Json> cmd_week_wrap(const Json& args) {
   const AwareTime& n = m.next;
   std::map<Day, std::int64_t> done_days, next_days;
   Tally tally;
-  std::int64_t done_count = 0, done_minutes = 0, previous = 0, missed = 0, overdue = 0, due_count = 0,
-               due_minutes = 0, undated = 0;
+  std::int64_t done_count = 0, done_minutes = 0, previous = 0, missed = 0, overdue = 0, due_count = 0, due_minutes = 0,
+               undated = 0;
   for (std::size_t i : in.counted) {
     const StatTask& t = in.tasks[i];
     const std::int64_t w = stats_clamp_minutes(t.minutes);
@@ -269,23 +270,24 @@ Result<Json> cmd_month_wrap(const Json& args) {
     }
   }
   const unsigned month = static_cast<unsigned>(m.wrapped.month());
-  return Json{{"month", month_text(m.wrapped)},
-              {"label", std::string(timefmt_month_name(month)) + " " + std::to_string(static_cast<int>(m.wrapped.year()))},
-              {"start", timeutil_isoformat(m.start)},
-              {"next_start", timeutil_isoformat(m.next)},
-              {"from", date_text(a)},
-              {"to", date_text(b)},
-              {"days", (b - a).count()},
-              {"done_count", done_count},
-              {"done_minutes", done_minutes},
-              {"active_days", active},
-              {"longest_streak", longest},
-              {"best_day", day_object(done_days)},
-              {"by_list", tally.top3(in.genres)},
-              {"daily", std::move(daily)},
-              {"missed_count", missed},
-              {"previous_count", previous_count},
-              {"previous_minutes", previous_minutes}};
+  return Json{
+      {"month", month_text(m.wrapped)},
+      {"label", std::string(timefmt_month_name(month)) + " " + std::to_string(static_cast<int>(m.wrapped.year()))},
+      {"start", timeutil_isoformat(m.start)},
+      {"next_start", timeutil_isoformat(m.next)},
+      {"from", date_text(a)},
+      {"to", date_text(b)},
+      {"days", (b - a).count()},
+      {"done_count", done_count},
+      {"done_minutes", done_minutes},
+      {"active_days", active},
+      {"longest_streak", longest},
+      {"best_day", day_object(done_days)},
+      {"by_list", tally.top3(in.genres)},
+      {"daily", std::move(daily)},
+      {"missed_count", missed},
+      {"previous_count", previous_count},
+      {"previous_minutes", previous_minutes}};
 }
 
 }  // namespace

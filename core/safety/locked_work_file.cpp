@@ -22,7 +22,8 @@ CoreError errno_error(const std::string& what, const fs::path& path) {
 
 // The name still points at the file behind `fd`: nobody removed or replaced it meanwhile.
 bool names_the_open_file(int fd, const fs::path& path) {
-  struct stat open_st {}, name_st {};
+  struct stat open_st {
+  }, name_st{};
   return ::fstat(fd, &open_st) == 0 && ::lstat(path.c_str(), &name_st) == 0 && open_st.st_dev == name_st.st_dev &&
          open_st.st_ino == name_st.st_ino;
 }

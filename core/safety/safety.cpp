@@ -26,10 +26,12 @@ constexpr std::string_view kPartialSuffix = ".partial";
 // row only when an update leaves updated_at alone) keeps each row's stamp and dirty flag.
 Status blank_feed_addresses(Connection& conn, bool has_stamp) {
   if (has_stamp) {
-    ORV_TRY(conn.exec("UPDATE feeds SET updated_at = updated_at || '~', url = '' "
-                      "WHERE url IS NOT '' AND updated_at IS NOT NULL"));
-    ORV_TRY(conn.exec("UPDATE feeds SET updated_at = substr(updated_at, 1, length(updated_at) - 1) "
-                      "WHERE updated_at LIKE '%~'"));
+    ORV_TRY(
+        conn.exec("UPDATE feeds SET updated_at = updated_at || '~', url = '' "
+                  "WHERE url IS NOT '' AND updated_at IS NOT NULL"));
+    ORV_TRY(
+        conn.exec("UPDATE feeds SET updated_at = substr(updated_at, 1, length(updated_at) - 1) "
+                  "WHERE updated_at LIKE '%~'"));
   }
   ORV_TRY(conn.exec("UPDATE feeds SET url = '' WHERE url IS NOT ''"));
   return conn.exec("DELETE FROM meta WHERE key GLOB 'feed_*' OR key GLOB 'feeds_*'");
@@ -108,8 +110,7 @@ Result<Connection> scrubbed_in_memory(Connection& source) {
   ORV_ASSIGN(bool has_feeds,
              memory.query_exists("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'feeds'"));
   if (!has_feeds) return memory;
-  ORV_ASSIGN(bool has_stamp,
-             memory.query_exists("SELECT 1 FROM pragma_table_info('feeds') WHERE name = 'updated_at'"));
+  ORV_ASSIGN(bool has_stamp, memory.query_exists("SELECT 1 FROM pragma_table_info('feeds') WHERE name = 'updated_at'"));
   {
     ORV_ASSIGN(Transaction tx, Transaction::begin(memory, "BEGIN IMMEDIATE"));
     ORV_TRY(blank_feed_addresses(memory, has_stamp));  // tx rolls back on the way out
@@ -176,7 +177,8 @@ Status write_compacted(Connection& memory, const fs::path& dest) {
 
 bool safety_is_snapshot_name(std::string_view name) {
   if (!name.starts_with(kSnapshotPrefix) || !name.ends_with(kSnapshotSuffix)) return false;
-  const std::string_view day = name.substr(kSnapshotPrefix.size(), name.size() - kSnapshotPrefix.size() - kSnapshotSuffix.size());
+  const std::string_view day = name.substr(kSnapshotPrefix.size(),
+                                           name.size() - kSnapshotPrefix.size() - kSnapshotSuffix.size());
   // Read back and written again, only a real date in exactly the YYYY-MM-DD form comes out the same.
   auto parsed = timeutil_parse_date(day);
   return parsed.ok() && static_cast<int>(parsed->year()) >= 1 && timeutil_date_text(*parsed) == day;

@@ -39,7 +39,8 @@ bool has_content(const fs::path& path) {
 
 // Two names of one file (a hard link made by an earlier, interrupted set-aside).
 bool same_file(const fs::path& a, const fs::path& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
 }

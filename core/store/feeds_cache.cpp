@@ -60,7 +60,7 @@ Status feeds_fetch_state_put(Connection& conn, std::string_view feed_id, const F
 static bool never_downloaded(const FetchState& st) { return !st.fetched_at && !st.ics_hash; }
 
 Result<std::optional<std::string>> feeds_cached_ics_get(Connection& conn, std::string_view feed_id,
-                                                       const FetchState& st) {
+                                                        const FetchState& st) {
   if (st.ics) return std::optional<std::string>(*st.ics);
   if (never_downloaded(st)) return std::optional<std::string>();
   return meta_get(conn, ics_key(feed_id));

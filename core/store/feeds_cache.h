@@ -30,7 +30,7 @@ std::string text_fnv1a_hex(std::string_view text);
 Result<FetchState> feeds_fetch_state_get(Connection& conn, std::string_view feed_id);
 Status feeds_fetch_state_put(Connection& conn, std::string_view feed_id, const FetchState& state);
 Result<std::optional<std::string>> feeds_cached_ics_get(Connection& conn, std::string_view feed_id,
-                                                       const FetchState& state);
+                                                        const FetchState& state);
 // Whether the import has a usable calendar text.
 Result<bool> feeds_cached_ics_is_text(Connection& conn, std::string_view feed_id, const FetchState& state);
 

@@ -60,7 +60,7 @@ int feeds_due_relation(const AwareTime& o, const AwareTime& a) {
 }
 
 std::optional<AwareTime> timeutil_parse_iso_or_none(const std::optional<std::string>& text,
-                                                     std::int32_t default_offset_s) {
+                                                    std::int32_t default_offset_s) {
   if (!text || text->empty()) return std::nullopt;
   auto t = timeutil_parse_iso(*text, default_offset_s);
   if (!t.ok()) return std::nullopt;
@@ -68,8 +68,8 @@ std::optional<AwareTime> timeutil_parse_iso_or_none(const std::optional<std::str
 }
 
 Result<int> feeds_links_following_due(Connection& conn, std::string_view task_id,
-                                      const std::optional<AwareTime>& old_due,
-                                      const std::optional<AwareTime>& new_due, std::int32_t default_offset_s) {
+                                      const std::optional<AwareTime>& old_due, const std::optional<AwareTime>& new_due,
+                                      std::int32_t default_offset_s) {
   std::vector<std::pair<std::string, std::optional<std::string>>> links;
   {
     ORV_ASSIGN(CachedStatement st_lease,

@@ -22,12 +22,12 @@ bool feeds_due_matches(const AwareTime& o, const AwareTime& a, int kind);
 int feeds_due_relation(const AwareTime& o, const AwareTime& a);
 // None for absent or empty text and for text that does not read.
 std::optional<AwareTime> timeutil_parse_iso_or_none(const std::optional<std::string>& text,
-                                                     std::int32_t default_offset_s);
+                                                    std::int32_t default_offset_s);
 
 // Stops the task's following links whose calendar value no longer agrees with the new due
 // date; answers how many stopped.
 Result<int> feeds_links_following_due(Connection& conn, std::string_view task_id,
-                                      const std::optional<AwareTime>& old_due,
-                                      const std::optional<AwareTime>& new_due, std::int32_t default_offset_s);
+                                      const std::optional<AwareTime>& old_due, const std::optional<AwareTime>& new_due,
+                                      std::int32_t default_offset_s);
 
 }  // namespace orvane

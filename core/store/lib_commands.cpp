@@ -71,8 +71,8 @@ Result<Reply> cmd_discard_pristine_starter(Library& lib, const Json&) {
     auto ids = db_starter_list_ids();
     std::vector<SqlValue> params;
     for (const auto& id : ids) params.push_back(sql_text(id));
-    ORV_TRY(lib.conn.run("DELETE FROM genres WHERE id IN (" + sql_join(sql_placeholders(ids.size()), ",") + ")",
-                         params));
+    ORV_TRY(
+        lib.conn.run("DELETE FROM genres WHERE id IN (" + sql_join(sql_placeholders(ids.size()), ",") + ")", params));
   }
   ORV_TRY(tx.commit());
   return Reply();
@@ -166,11 +166,13 @@ Result<bool> db_is_pristine_starter(Connection& conn) {
 }
 
 Result<int> store_rescue_orphans(Connection& conn) {
-  ORV_ASSIGN(auto first, conn.query_value("SELECT id FROM genres WHERE deleted_at IS NULL ORDER BY sort_order, id LIMIT 1"));
+  ORV_ASSIGN(auto first,
+             conn.query_value("SELECT id FROM genres WHERE deleted_at IS NULL ORDER BY sort_order, id LIMIT 1"));
   if (!first || std::holds_alternative<SqlNull>(*first)) return 0;
-  return conn.run("UPDATE tasks SET genre_id = ? WHERE deleted_at IS NULL\n"
-                  "AND genre_id NOT IN (SELECT id FROM genres WHERE deleted_at IS NULL)",
-                  {*first});
+  return conn.run(
+      "UPDATE tasks SET genre_id = ? WHERE deleted_at IS NULL\n"
+      "AND genre_id NOT IN (SELECT id FROM genres WHERE deleted_at IS NULL)",
+      {*first});
 }
 
 CommandTable library_command_table() { return kLibraryCommands; }

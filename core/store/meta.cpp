@@ -23,8 +23,9 @@ Result<std::optional<std::string>> meta_get(Connection& conn, std::string_view k
 Status meta_set(Connection& conn, std::string_view key, const std::optional<std::string>& value) {
   if (!meta_is_synced_key(key)) {
     if (value) {
-      ORV_TRY(conn.run("INSERT INTO meta(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                       {sql_text(key), sql_text(*value)}));
+      ORV_TRY(
+          conn.run("INSERT INTO meta(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                   {sql_text(key), sql_text(*value)}));
     } else {
       ORV_TRY(conn.run("DELETE FROM meta WHERE key = ?", {sql_text(key)}));
     }
@@ -77,12 +78,11 @@ constexpr ScrubTarget kScrubTargets[] = {
 
 Status scrub_table(Connection& conn, const ScrubTarget& target) {
   const std::string table(target.table);
-  const std::string needs_scrub =
-      "deleted_at IS NOT NULL AND updated_at IS NOT NULL AND " + std::string(target.condition);
+  const std::string needs_scrub = "deleted_at IS NOT NULL AND updated_at IS NOT NULL AND " +
+                                  std::string(target.condition);
   // Holds only the rows still to be blanked (none, once scrubbed), so an open finds them
   // without reading the table; built once, by the first open of a file that lacks it.
-  ORV_TRY(conn.exec("CREATE INDEX IF NOT EXISTS " + table + "_unscrubbed ON " + table + "(id) WHERE " +
-                    needs_scrub));
+  ORV_TRY(conn.exec("CREATE INDEX IF NOT EXISTS " + table + "_unscrubbed ON " + table + "(id) WHERE " + needs_scrub));
   return in_savepoint(conn, "scrub_deleted", [&]() -> Status {
     ORV_ASSIGN(int changed, conn.run("UPDATE " + table + " INDEXED BY " + table + "_unscrubbed" +
                                      " SET updated_at = updated_at || '~'" +

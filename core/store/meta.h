@@ -13,8 +13,8 @@ namespace orvane {
 
 // The preferences that follow the account, in the order they are bound as parameters.
 inline constexpr std::array<std::string_view, 9> kSyncedPrefs = {
-    "theme", "hide_completed", "show_stats_bar", "hidden_board_lists", "week_excluded_lists",
-    "default_minutes", "week_start", "push_days", "due_time"};
+    "theme",      "hide_completed", "show_stats_bar", "hidden_board_lists", "week_excluded_lists", "default_minutes",
+    "week_start", "push_days",      "due_time"};
 
 bool meta_is_synced_key(std::string_view key);
 // A missing row and a NULL value both read as absent.

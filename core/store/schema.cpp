@@ -101,12 +101,11 @@ const std::vector<TrackedTable>& tracked_tables() {
         "sort_order", "is_project", "parent_id", "deleted_at"}},
       {"strikes", {"task_id", "created_at", "deleted_at"}},
       {"feeds",
-       {"name", "url", "source", "target_genre_id", "include_events", "auto_add", "ignored_before",
-        "sort_order", "added_at", "deleted_at"}},
+       {"name", "url", "source", "target_genre_id", "include_events", "auto_add", "ignored_before", "sort_order",
+        "added_at", "deleted_at"}},
       {"feed_links",
        {"kind", "source", "item_key", "feed_id", "task_id", "applied_due", "applied_title_hash",
-        "applied_description_hash", "follow_due", "follow_title", "follow_description", "missing_since",
-        "deleted_at"}},
+        "applied_description_hash", "follow_due", "follow_title", "follow_description", "missing_since", "deleted_at"}},
   };
   return tables;
 }
@@ -120,8 +119,7 @@ bool contains(const std::vector<std::string>& names, std::string_view name) {
 Status add_column_if_absent(Connection& conn, std::string_view table, const std::vector<std::string>& columns,
                             std::string_view name, std::string_view type) {
   if (contains(columns, name)) return {};
-  return conn.exec("ALTER TABLE " + std::string(table) + " ADD COLUMN " + std::string(name) + " " +
-                   std::string(type));
+  return conn.exec("ALTER TABLE " + std::string(table) + " ADD COLUMN " + std::string(name) + " " + std::string(type));
 }
 
 std::string stamp_update_sql(std::string_view table) {
@@ -165,15 +163,18 @@ Status sync_migration(Connection& conn) {
   }
   if (v <= 3) {
     const std::string now(kNowStampSql);
-    ORV_TRY(conn.exec("UPDATE genres SET updated_at = " + now + ", dirty = 1 WHERE updated_at IS NULL;"
-                      "UPDATE tasks SET updated_at = COALESCE(created_at, " + now +
+    ORV_TRY(conn.exec("UPDATE genres SET updated_at = " + now +
+                      ", dirty = 1 WHERE updated_at IS NULL;"
+                      "UPDATE tasks SET updated_at = COALESCE(created_at, " +
+                      now +
                       "), dirty = 1 WHERE updated_at IS NULL;"
-                      "UPDATE strikes SET updated_at = COALESCE(created_at, " + now +
-                      "), dirty = 1 WHERE updated_at IS NULL;"));
+                      "UPDATE strikes SET updated_at = COALESCE(created_at, " +
+                      now + "), dirty = 1 WHERE updated_at IS NULL;"));
     ORV_ASSIGN(auto user, meta_get(conn, "sync_user_id"));
     if (!meta_text_present(user)) {
-      ORV_TRY(conn.exec("UPDATE feeds SET dirty = 1 WHERE deleted_at IS NULL AND dirty = 0;"
-                        "UPDATE feed_links SET dirty = 1 WHERE deleted_at IS NULL AND dirty = 0;"));
+      ORV_TRY(
+          conn.exec("UPDATE feeds SET dirty = 1 WHERE deleted_at IS NULL AND dirty = 0;"
+                    "UPDATE feed_links SET dirty = 1 WHERE deleted_at IS NULL AND dirty = 0;"));
     }
   }
   ORV_TRY(create_triggers(conn));
@@ -196,9 +197,10 @@ Status reset_prefs_cursor(Connection& conn) {
     else kept.push_back(std::move(entry));
   }
   if (!removed) return {};
-  ORV_TRY(conn.run("INSERT INTO meta(key, value) VALUES('sync_cursors', ?1) "
-                   "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                   {sql_text(sync_json_text(kept))}));
+  ORV_TRY(
+      conn.run("INSERT INTO meta(key, value) VALUES('sync_cursors', ?1) "
+               "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+               {sql_text(sync_json_text(kept))}));
   ORV_TRY(conn.run("INSERT INTO meta(key, value) VALUES(?1, '1') ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                    {sql_text("prefs_cursor_reset")}));
   return {};
@@ -242,12 +244,14 @@ Status repair_dst_dues(Connection& conn) {
     const std::string& id = repair.first;
     const std::string& due_at = repair.second;
     ORV_TRY(in_savepoint(conn, "dst_repair", [&]() -> Status {
-      ORV_TRY(conn.run("UPDATE tasks SET updated_at = updated_at || '~', due_at = ?1 "
-                       "WHERE id = ?2 AND updated_at IS NOT NULL",
-                       {sql_text(due_at), sql_text(id)}));
-      ORV_TRY(conn.run("UPDATE tasks SET updated_at = substr(updated_at, 1, length(updated_at) - 1), dirty = 1 "
-                       "WHERE id = ?1 AND updated_at LIKE '%~'",
-                       {sql_text(id)}));
+      ORV_TRY(
+          conn.run("UPDATE tasks SET updated_at = updated_at || '~', due_at = ?1 "
+                   "WHERE id = ?2 AND updated_at IS NOT NULL",
+                   {sql_text(due_at), sql_text(id)}));
+      ORV_TRY(
+          conn.run("UPDATE tasks SET updated_at = substr(updated_at, 1, length(updated_at) - 1), dirty = 1 "
+                   "WHERE id = ?1 AND updated_at LIKE '%~'",
+                   {sql_text(id)}));
       ORV_TRY(conn.run("UPDATE tasks SET due_at = ?1 WHERE id = ?2 AND updated_at IS NULL",
                        {sql_text(due_at), sql_text(id)}));
       return {};
@@ -291,8 +295,7 @@ Result<std::vector<std::string>> db_table_columns(Connection& conn, std::string_
   return names;
 }
 
-fs::path db_upgrade_copy_path(const fs::path& library_path, std::string_view app_version,
-                              std::int64_t old_version) {
+fs::path db_upgrade_copy_path(const fs::path& library_path, std::string_view app_version, std::int64_t old_version) {
   std::string name = library_path.filename().string() + ".pre-" + version_label(app_version) + "-schema" +
                      std::to_string(old_version) + ".bak";
   return library_path.parent_path() / name;
@@ -330,8 +333,9 @@ Status db_migrate(Connection& conn) {
   ORV_TRY(conn.exec("ALTER TABLE feeds ADD COLUMN server_state TEXT"));
   ORV_ASSIGN(auto user, meta_get(conn, "sync_user_id"));
   if (meta_text_present(user)) {
-    ORV_TRY(conn.exec("UPDATE feeds SET server_state = CASE WHEN deleted_at IS NULL THEN 'live' ELSE 'gone' END "
-                      "WHERE dirty = 0 AND updated_at IS NOT NULL"));
+    ORV_TRY(
+        conn.exec("UPDATE feeds SET server_state = CASE WHEN deleted_at IS NULL THEN 'live' ELSE 'gone' END "
+                  "WHERE dirty = 0 AND updated_at IS NOT NULL"));
   }
   return {};
 }
@@ -380,8 +384,7 @@ const std::vector<std::string_view>& db_tracked_columns(std::string_view table) 
 
 const std::vector<std::string_view>& db_untracked_columns(std::string_view table) {
   static const std::vector<std::string_view> genres = {"window_open", "win_x", "win_y", "win_w", "win_h"};
-  static const std::vector<std::string_view> tasks = {"notified_1d", "notified_6h", "notified_1h",
-                                                      "notified_due_day"};
+  static const std::vector<std::string_view> tasks = {"notified_1d", "notified_6h", "notified_1h", "notified_due_day"};
   static const std::vector<std::string_view> feeds = {"server_state"};
   static const std::vector<std::string_view> none;
   if (table == "genres") return genres;

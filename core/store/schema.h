@@ -23,15 +23,13 @@ inline constexpr std::string_view kNowStampSql = "strftime('%Y-%m-%dT%H:%M:%fZ',
 inline constexpr std::string_view kLocalChangeSql =
     "updated_at = strftime('%Y-%m-%dT%H:%M:%fZ','now'), dirty = 1, local_rev = local_rev + 1";
 // The tables that sync with the account, in the order they are always walked.
-inline constexpr std::array<std::string_view, 5> kSyncedTables = {"genres", "tasks", "strikes", "feeds",
-                                                                  "feed_links"};
+inline constexpr std::array<std::string_view, 5> kSyncedTables = {"genres", "tasks", "strikes", "feeds", "feed_links"};
 
 // Keeps a copy of a file older than the current schema before it changes; never replaces one.
-Status db_upgrade_version(Connection& conn, const std::filesystem::path& library_path,
-                          std::string_view app_version);
+Status db_upgrade_version(Connection& conn, const std::filesystem::path& library_path, std::string_view app_version);
 // The pre-upgrade copy's name beside the library: "<name>.pre-<major.minor>-schema<v>.bak".
-std::filesystem::path db_upgrade_copy_path(const std::filesystem::path& library_path,
-                                           std::string_view app_version, std::int64_t old_version);
+std::filesystem::path db_upgrade_copy_path(const std::filesystem::path& library_path, std::string_view app_version,
+                                           std::int64_t old_version);
 // Runs every step; on an up-to-date file none of them writes.
 Status db_migrate(Connection& conn);
 Result<std::int64_t> db_user_version(Connection& conn);

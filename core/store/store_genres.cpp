@@ -22,15 +22,15 @@ std::vector<std::string> db_starter_list_ids() {
   return ids;
 }
 
-Status store_insert_genre_row(Connection& conn, std::string_view id, std::string_view name,
-                              std::string_view color, std::int64_t sort_order) {
-  ORV_TRY(conn.run("INSERT INTO genres (id, name, color, sort_order, window_open) VALUES (?, ?, ?, ?, 0)\n"
-                   "         ON CONFLICT(id) DO UPDATE SET\n"
-                   "            name = excluded.name, color = excluded.color, sort_order = excluded.sort_order,\n"
-                   "            deleted_at = NULL",
-                   {sql_text(id), sql_text(limits_truncate_chars(name, 200)),
-                    sql_text(limits_truncate_chars(color, 32)),
-                    sql_int(std::clamp<std::int64_t>(sort_order, -1000000, 1000000))}));
+Status store_insert_genre_row(Connection& conn, std::string_view id, std::string_view name, std::string_view color,
+                              std::int64_t sort_order) {
+  ORV_TRY(
+      conn.run("INSERT INTO genres (id, name, color, sort_order, window_open) VALUES (?, ?, ?, ?, 0)\n"
+               "         ON CONFLICT(id) DO UPDATE SET\n"
+               "            name = excluded.name, color = excluded.color, sort_order = excluded.sort_order,\n"
+               "            deleted_at = NULL",
+               {sql_text(id), sql_text(limits_truncate_chars(name, 200)), sql_text(limits_truncate_chars(color, 32)),
+                sql_int(std::clamp<std::int64_t>(sort_order, -1000000, 1000000))}));
   return {};
 }
 
@@ -73,7 +73,8 @@ Json store_genre_json(const RowMap& row) {
 }
 
 Result<std::vector<RowMap>> live_genres(Connection& conn) {
-  ORV_ASSIGN(Statement st, conn.prepare("SELECT * FROM genres WHERE deleted_at IS NULL ORDER BY sort_order ASC, name ASC"));
+  ORV_ASSIGN(Statement st,
+             conn.prepare("SELECT * FROM genres WHERE deleted_at IS NULL ORDER BY sort_order ASC, name ASC"));
   return db_rows_as_maps(st);
 }
 
@@ -102,11 +103,10 @@ Status store_soft_delete_where(Connection& conn, std::string_view table, std::st
                                const SqlValue& parameter) {
   if (std::find(std::begin(kSoftDeleteTables), std::end(kSoftDeleteTables), table) == std::end(kSoftDeleteTables))
     return core_error_value("cannot soft-delete rows of " + std::string(table));
-  ORV_TRY(conn.run("UPDATE " + std::string(table) + " SET deleted_at = " + std::string(kNowStampSql) +
-                       std::string(db_scrub_clause(table)) + " WHERE deleted_at IS NULL AND (" +
-                       std::string(condition) + ")",
-                   condition.find('?') == std::string_view::npos ? std::vector<SqlValue>{}
-                                                                 : std::vector<SqlValue>{parameter}));
+  ORV_TRY(conn.run(
+      "UPDATE " + std::string(table) + " SET deleted_at = " + std::string(kNowStampSql) +
+          std::string(db_scrub_clause(table)) + " WHERE deleted_at IS NULL AND (" + std::string(condition) + ")",
+      condition.find('?') == std::string_view::npos ? std::vector<SqlValue>{} : std::vector<SqlValue>{parameter}));
   return {};
 }
 
@@ -175,7 +175,8 @@ Result<Reply> cmd_update_genre(Library& lib, const Json& args) {
   if (auto given = args_opt_str(args, "name")) {
     ORV_ASSIGN(name, read_list_name(*given));
   }
-  if (auto given = args_opt_str(args, "color"); given && !given->empty()) color = limits_truncate_chars(*given, kColorMax);
+  if (auto given = args_opt_str(args, "color"); given && !given->empty())
+    color = limits_truncate_chars(*given, kColorMax);
   ORV_TRY(lib.conn.run("UPDATE genres SET name = ?, color = ? WHERE id = ?",
                        {sql_text(name), sql_text(color), sql_text(id)}));
   Reply reply;
@@ -190,8 +191,9 @@ Result<Reply> cmd_delete_genre(Library& lib, const Json& args) {
   if (move_to && !move_to->empty()) {
     // Tasks moved into the list being deleted, or into a deleted one, would vanish from every view.
     if (*move_to == id) return core_error_value("Cannot move the tasks into the list being deleted");
-    ORV_ASSIGN(bool target_deleted, lib.conn.query_exists("SELECT 1 FROM genres WHERE id = ? AND deleted_at IS NOT NULL",
-                                                          {sql_text(*move_to)}));
+    ORV_ASSIGN(
+        bool target_deleted,
+        lib.conn.query_exists("SELECT 1 FROM genres WHERE id = ? AND deleted_at IS NOT NULL", {sql_text(*move_to)}));
     if (target_deleted) return core_error_value("Cannot move the tasks into a deleted list");
     ORV_TRY(lib.conn.run("UPDATE tasks SET genre_id = ? WHERE genre_id = ? AND deleted_at IS NULL",
                          {sql_text(*move_to), sql_text(id)}));
@@ -227,9 +229,9 @@ Result<Reply> cmd_set_genre_window(Library& lib, const Json& args) {
     for (const auto& e : *geometry)
       if (auto v = json_int_lenient(e)) values.push_back(*v);
     if (values.size() != 4) return core_error_value("geometry must have four numbers");
-    ORV_TRY(lib.conn.run("UPDATE genres SET window_open = ?, win_x = ?, win_y = ?, win_w = ?, win_h = ? WHERE id = ?",
-                         {sql_int(open), sql_int(values[0]), sql_int(values[1]), sql_int(values[2]),
-                          sql_int(values[3]), sql_text(id)}));
+    ORV_TRY(lib.conn.run(
+        "UPDATE genres SET window_open = ?, win_x = ?, win_y = ?, win_w = ?, win_h = ? WHERE id = ?",
+        {sql_int(open), sql_int(values[0]), sql_int(values[1]), sql_int(values[2]), sql_int(values[3]), sql_text(id)}));
   } else {
     ORV_TRY(lib.conn.run("UPDATE genres SET window_open = ? WHERE id = ?", {sql_int(open), sql_text(id)}));
   }

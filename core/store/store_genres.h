@@ -30,8 +30,8 @@ inline constexpr StarterList kStarterLists[] = {
 
 std::string db_starter_list_id(std::string_view key);
 std::vector<std::string> db_starter_list_ids();
-Status store_insert_genre_row(Connection& conn, std::string_view id, std::string_view name,
-                              std::string_view color, std::int64_t sort_order);
+Status store_insert_genre_row(Connection& conn, std::string_view id, std::string_view name, std::string_view color,
+                              std::int64_t sort_order);
 Status db_create_starter_lists(Connection& conn);
 Status db_ensure_lists(Connection& conn);
 

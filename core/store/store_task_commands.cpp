@@ -287,10 +287,11 @@ Result<Reply> cmd_upsert_strike(Library& lib, const Json& args) {
   ORV_ASSIGN(std::string task_id, args_str(s, "task_id"));
   ORV_ASSIGN(std::string created_at, args_str(s, "created_at"));
   ORV_TRY(store_require_task_row(lib.conn, task_id));
-  ORV_TRY(lib.conn.run("INSERT INTO strikes (id, task_id, created_at) VALUES (?, ?, ?)\n"
-                       "         ON CONFLICT(id) DO UPDATE SET task_id = excluded.task_id, created_at = excluded.created_at,\n"
-                       "            deleted_at = NULL",
-                       {sql_text(id), sql_text(task_id), sql_text(created_at)}));
+  ORV_TRY(lib.conn.run(
+      "INSERT INTO strikes (id, task_id, created_at) VALUES (?, ?, ?)\n"
+      "         ON CONFLICT(id) DO UPDATE SET task_id = excluded.task_id, created_at = excluded.created_at,\n"
+      "            deleted_at = NULL",
+      {sql_text(id), sql_text(task_id), sql_text(created_at)}));
   return Reply();
 }
 

@@ -28,8 +28,8 @@ constexpr std::string_view kTaskSelect =
 // Where each column of a task query sits, found once per query.
 struct TaskColumns {
   int id = -1, genre_id = -1, title = -1, description = -1, minutes = -1, due_at = -1, completed = -1,
-      completed_at = -1, created_at = -1, sort_order = -1, notified_1d = -1, notified_6h = -1,
-      notified_1h = -1, notified_due_day = -1, is_project = -1, parent_id = -1;
+      completed_at = -1, created_at = -1, sort_order = -1, notified_1d = -1, notified_6h = -1, notified_1h = -1,
+      notified_due_day = -1, is_project = -1, parent_id = -1;
 
   explicit TaskColumns(const Statement& st) {
     for (int i = 0; i < st.column_count(); ++i) {
@@ -131,8 +131,7 @@ Status task_from_row(const Statement& st, const TaskColumns& c, const AwareTime&
   t.is_project = col_flag(st, c.is_project, scratch);
   if (c.parent_id >= 0 && sqlite3_value_type(st.value(c.parent_id)) != SQLITE_NULL)
     t.parent_id = col_text(st, c.parent_id, scratch);
-  else
-    t.parent_id.reset();
+  else t.parent_id.reset();
   t.strikes = 0;
   return {};
 }
@@ -141,8 +140,7 @@ constexpr std::string_view kLiveTasks = "deleted_at IS NULL";
 
 // The live strikes of the tasks that `task_filter` picks, by task id. Grouping the ids here is
 // several times faster than SQLite's own GROUP BY over the same index.
-Result<IdCounts> strike_counts(Connection& conn, std::string_view task_filter,
-                                                                    const std::vector<SqlValue>& params) {
+Result<IdCounts> strike_counts(Connection& conn, std::string_view task_filter, const std::vector<SqlValue>& params) {
   std::string sql = "SELECT task_id FROM strikes WHERE deleted_at IS NULL";
   // Strikes of deleted tasks are never looked up, so all live tasks need no narrowing.
   if (task_filter != kLiveTasks) sql += " AND task_id IN (SELECT id FROM tasks WHERE " + std::string(task_filter) + ")";
@@ -299,8 +297,7 @@ Result<std::vector<TaskRow>> projects_load_sessions(Connection& conn, std::strin
 }
 
 Result<std::int64_t> store_strike_count(Connection& conn, std::string_view task_id) {
-  return conn.query_int("SELECT COUNT(*) FROM strikes WHERE task_id = ? AND deleted_at IS NULL",
-                        {sql_text(task_id)});
+  return conn.query_int("SELECT COUNT(*) FROM strikes WHERE task_id = ? AND deleted_at IS NULL", {sql_text(task_id)});
 }
 
 void store_task_json_write(std::string& out, const TaskRow& t) {
@@ -393,18 +390,18 @@ Status store_insert_task_row(Connection& conn, const TaskRow& t) {
 }
 
 Status store_update_task_row(Connection& conn, const TaskRow& t) {
-  ORV_TRY(conn.run("UPDATE tasks SET\n"
-                   "            genre_id = ?, title = ?, description = ?, minutes = ?, due_at = ?,\n"
-                   "            completed = ?, completed_at = ?, sort_order = ?,\n"
-                   "            notified_1d = ?, notified_6h = ?, notified_1h = ?, notified_due_day = ?,\n"
-                   "            is_project = ?, parent_id = ?\n"
-                   "        WHERE id = ?",
-                   {sql_text(t.genre_id), sql_text(limits_truncate_chars(t.title, kTaskTitleMax)),
-                    sql_text(limits_truncate_chars(t.description, kTaskDescriptionMax)),
-                    sql_int(clamp_minutes(t.minutes)), opt_time_sql(t.due_at), flag_sql(t.completed),
-                    opt_time_sql(t.completed_at), sql_int(clamp_sort(t.sort_order)), flag_sql(t.notified_1d),
-                    flag_sql(t.notified_6h), flag_sql(t.notified_1h), flag_sql(t.notified_due_day),
-                    flag_sql(t.is_project), sql_opt_text(t.parent_id), sql_text(t.id)}));
+  ORV_TRY(conn.run(
+      "UPDATE tasks SET\n"
+      "            genre_id = ?, title = ?, description = ?, minutes = ?, due_at = ?,\n"
+      "            completed = ?, completed_at = ?, sort_order = ?,\n"
+      "            notified_1d = ?, notified_6h = ?, notified_1h = ?, notified_due_day = ?,\n"
+      "            is_project = ?, parent_id = ?\n"
+      "        WHERE id = ?",
+      {sql_text(t.genre_id), sql_text(limits_truncate_chars(t.title, kTaskTitleMax)),
+       sql_text(limits_truncate_chars(t.description, kTaskDescriptionMax)), sql_int(clamp_minutes(t.minutes)),
+       opt_time_sql(t.due_at), flag_sql(t.completed), opt_time_sql(t.completed_at), sql_int(clamp_sort(t.sort_order)),
+       flag_sql(t.notified_1d), flag_sql(t.notified_6h), flag_sql(t.notified_1h), flag_sql(t.notified_due_day),
+       flag_sql(t.is_project), sql_opt_text(t.parent_id), sql_text(t.id)}));
   return {};
 }
 

@@ -21,9 +21,7 @@ constexpr std::string_view kReservedNinf = "\x01ninf";
 constexpr std::string_view kReservedNan = "\x01nan";
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_word_char(char c) {
-  return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
+bool is_word_char(char c) { return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 
 // `word` at `i`, not followed by a letter, digit or underscore.
 bool word_at(std::string_view text, std::size_t i, std::string_view word) {

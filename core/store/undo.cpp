@@ -113,9 +113,7 @@ UndoRow statement_row(const Statement& st) {
   return row;
 }
 
-std::string select_by_id_sql(std::string_view table) {
-  return "SELECT * FROM " + std::string(table) + " WHERE id = ?";
-}
+std::string select_by_id_sql(std::string_view table) { return "SELECT * FROM " + std::string(table) + " WHERE id = ?"; }
 
 // Reads one row by id with a prepared "SELECT * ... WHERE id = ?"; nothing when absent.
 Result<std::optional<UndoRow>> read_row(Statement& st, std::string_view id) {
@@ -257,8 +255,7 @@ Status undo_step_begin(Library& lib, std::string label) {
   UndoOpenStep open;
   open.label = std::move(label);
   for (std::size_t i = 0; i < kUndoTables.size(); ++i) {
-    ORV_ASSIGN(CachedStatement st_lease,
-               lib.conn.cached("SELECT * FROM " + std::string(kUndoTables[i]) + " LIMIT 0"));
+    ORV_ASSIGN(CachedStatement st_lease, lib.conn.cached("SELECT * FROM " + std::string(kUndoTables[i]) + " LIMIT 0"));
     Statement& st = *st_lease;
     ORV_ASSIGN(open.columns[i], current_columns(st));
     int id = column_index(open.columns[i], "id");
@@ -325,9 +322,9 @@ void undo_step_discard(Library& lib) {
 void undo_push_step(UndoState& state, UndoStep step) {
   state.undo_stack.push_back(std::move(step));
   if (state.undo_stack.size() > kUndoMaxSteps)
-    state.undo_stack.erase(state.undo_stack.begin(),
-                           state.undo_stack.begin() +
-                               static_cast<std::ptrdiff_t>(state.undo_stack.size() - kUndoMaxSteps));
+    state.undo_stack.erase(
+        state.undo_stack.begin(),
+        state.undo_stack.begin() + static_cast<std::ptrdiff_t>(state.undo_stack.size() - kUndoMaxSteps));
   state.redo_stack.clear();
 }
 

@@ -133,8 +133,8 @@ Status mark_sent_rows(Connection& conn, const Json& outbox) {
     if (!table) return core_error_sqlite("no such table: " + name);
     const std::string t(table->name);
     ORV_ASSIGN(Statement by_stamp, conn.prepare("UPDATE " + t + " SET dirty = 0 WHERE id = ? AND updated_at IS ?"));
-    ORV_ASSIGN(Statement by_rev, conn.prepare("UPDATE " + t +
-                                              " SET dirty = 0 WHERE id = ? AND updated_at IS ? AND local_rev IS ?"));
+    ORV_ASSIGN(Statement by_rev,
+               conn.prepare("UPDATE " + t + " SET dirty = 0 WHERE id = ? AND updated_at IS ? AND local_rev IS ?"));
     std::optional<Statement> state;
     if (t == "feeds") {
       ORV_ASSIGN(Statement st, conn.prepare("UPDATE feeds SET server_state = CASE WHEN deleted_at IS NULL THEN "
@@ -199,10 +199,11 @@ Result<bool> apply_pref(Connection& conn, const Json& row, std::optional<std::in
   const Json new_value = json_truthy(deleted) || !value ? Json() : *value;
   ORV_ASSIGN(auto new_stamp, sync_remote_time(*stamp, true, now));
   ORV_ASSIGN(SqlValue bound_value, sync_json_to_sql(new_value));
-  ORV_TRY(conn.run("INSERT INTO meta(key, value, updated_at, dirty) VALUES(?, ?, ?, 0)\n"
-                   "             ON CONFLICT(key) DO UPDATE SET value = excluded.value, "
-                   "updated_at = excluded.updated_at, dirty = 0",
-                   {sql_text(k), bound_value, new_stamp ? SqlValue(*new_stamp) : SqlValue(SqlNull{})}));
+  ORV_TRY(
+      conn.run("INSERT INTO meta(key, value, updated_at, dirty) VALUES(?, ?, ?, 0)\n"
+               "             ON CONFLICT(key) DO UPDATE SET value = excluded.value, "
+               "updated_at = excluded.updated_at, dirty = 0",
+               {sql_text(k), bound_value, new_stamp ? SqlValue(*new_stamp) : SqlValue(SqlNull{})}));
   return !local_value || !sqlvalue_equals_json(*local_value, new_value);
 }
 
@@ -230,8 +231,8 @@ struct Applied {
 };
 
 // Everything between the opening BEGIN and the COMMIT.
-Result<Applied> apply_in_transaction(Connection& conn, const Json& inbox, const Json& outbox, const std::string& user_id,
-                                     std::optional<std::int32_t> now) {
+Result<Applied> apply_in_transaction(Connection& conn, const Json& inbox, const Json& outbox,
+                                     const std::string& user_id, std::optional<std::int32_t> now) {
   Applied out;
   if (json_truthy(find_member(inbox, "discard_starter"))) ORV_TRY(discard_starter_lists(conn));
   ORV_TRY(mark_sent_rows(conn, outbox));
@@ -248,18 +249,20 @@ Result<Applied> apply_in_transaction(Connection& conn, const Json& inbox, const 
 
   ORV_ASSIGN(auto linked, meta_get_value(conn, "sync_user_id"));
   if (!linked || !sqlvalue_truthy(*linked))
-    ORV_TRY(conn.run("INSERT INTO meta(key, value) VALUES('sync_user_id', ?) ON CONFLICT(key) DO UPDATE SET value = "
-                     "excluded.value",
-                     {sql_text(user_id)}));
+    ORV_TRY(
+        conn.run("INSERT INTO meta(key, value) VALUES('sync_user_id', ?) ON CONFLICT(key) DO UPDATE SET value = "
+                 "excluded.value",
+                 {sql_text(user_id)}));
 
   auto stored = sync_load_cursors(conn);
   if (!stored.ok()) return as_value_error(std::move(stored).error());
   auto incoming = sync_inbox_cursors(inbox);
   if (!incoming.ok()) return as_value_error(std::move(incoming).error());
   sync_merge_cursors(*stored, std::move(*incoming));
-  ORV_TRY(conn.run("INSERT INTO meta(key, value) VALUES('sync_cursors', ?) ON CONFLICT(key) DO UPDATE SET value = "
-                   "excluded.value",
-                   {sql_text(sync_json_text(*stored))}));
+  ORV_TRY(
+      conn.run("INSERT INTO meta(key, value) VALUES('sync_cursors', ?) ON CONFLICT(key) DO UPDATE SET value = "
+               "excluded.value",
+               {sql_text(sync_json_text(*stored))}));
   return out;
 }
 
@@ -336,7 +339,8 @@ Result<Reply> sync_apply_command(Library& lib, const Json& args) {
   ORV_ASSIGN(int followed, feeds_after_pull(lib, args, previous));
 
   const std::int64_t pulled = static_cast<std::int64_t>(applied->written) +
-                              static_cast<std::int64_t>(applied->changed_prefs.size()) + followed + (rescued > 0 ? 1 : 0);
+                              static_cast<std::int64_t>(applied->changed_prefs.size()) + followed +
+                              (rescued > 0 ? 1 : 0);
   Json result = Json::object();
   result["pushed"] = pushed;
   result["pulled"] = pulled;

@@ -37,7 +37,8 @@ const Json& member_or_null(const Json& args, std::string_view name) {
 
 Result<Reply> cmd_remote_time(Library&, const Json& args) {
   ORV_ASSIGN(auto now, sync_args_now(args));
-  ORV_ASSIGN(auto text, sync_remote_time(member_or_null(args, "value"), json_truthy(json_get_member(args, "utc")), now));
+  ORV_ASSIGN(auto text,
+             sync_remote_time(member_or_null(args, "value"), json_truthy(json_get_member(args, "utc")), now));
   return Reply(text ? Json(*text) : Json());
 }
 

@@ -43,8 +43,8 @@ Result<TableStatements> prepare_statements(Connection& conn, const SyncTable& ta
   }
   TableStatements s;
   ORV_ASSIGN(s.select, conn.prepare("SELECT " + cols + "updated_at, dirty FROM " + name + " WHERE id = ?"));
-  ORV_ASSIGN(s.insert, conn.prepare("INSERT INTO " + name + " (id, " + cols + "updated_at, dirty) VALUES (" + marks +
-                                    ", ?, ?)"));
+  ORV_ASSIGN(s.insert,
+             conn.prepare("INSERT INTO " + name + " (id, " + cols + "updated_at, dirty) VALUES (" + marks + ", ?, ?)"));
   ORV_ASSIGN(s.update, conn.prepare("UPDATE " + name + " SET " + sets + "updated_at = ?, dirty = ? WHERE id = ?"));
   ORV_ASSIGN(s.restamp, conn.prepare("UPDATE " + name + " SET updated_at = ? WHERE id = ?"));
   return s;
@@ -148,17 +148,18 @@ Result<Decision> decide(Connection& conn, const SyncTable& table, const std::vec
     ORV_ASSIGN(SqlValue url, sync_json_to_sql(pulled[index_of(data, "url")]));
     ORV_TRY(in_savepoint(conn, "apply_restore", [&]() -> Status {
       ORV_TRY(conn.run("UPDATE feeds SET url = ?, updated_at = updated_at || '~' WHERE id = ?", {url, id}));
-      ORV_TRY(conn.run("UPDATE feeds SET updated_at = substr(updated_at, 1, length(updated_at) - 1) "
-                       "WHERE id = ? AND updated_at LIKE '%~'",
-                       {id}));
+      ORV_TRY(
+          conn.run("UPDATE feeds SET updated_at = substr(updated_at, 1, length(updated_at) - 1) "
+                   "WHERE id = ? AND updated_at LIKE '%~'",
+                   {id}));
       return {};
     }));
   }
   return Decision::Keep;
 }
 
-Status write_row(Connection& conn, TableStatements& s, bool is_new, const SqlValue& id,
-                 const std::vector<Json>& pulled, const std::optional<std::string>& stamp) {
+Status write_row(Connection& conn, TableStatements& s, bool is_new, const SqlValue& id, const std::vector<Json>& pulled,
+                 const std::optional<std::string>& stamp) {
   std::vector<SqlValue> params;
   params.reserve(pulled.size() + 4);
   if (is_new) params.push_back(id);

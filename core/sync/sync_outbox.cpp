@@ -188,7 +188,8 @@ Result<std::string> sync_collect(Connection& conn, std::string_view user_id,
         }
       }
       if (!stamped) continue;
-      if ((t->name == "feeds" && in_held(row, "id", held)) || (t->name == "feed_links" && in_held(row, "feed_id", held))) {
+      if ((t->name == "feeds" && in_held(row, "id", held)) ||
+          (t->name == "feed_links" && in_held(row, "feed_id", held))) {
         ++held_imports;
         continue;
       }
@@ -236,7 +237,8 @@ Result<std::string> sync_collect(Connection& conn, std::string_view user_id,
   sent += '}';
 
   Json prefs = Json::array(), sent_prefs = Json::array();
-  ORV_ASSIGN(Statement st, conn.prepare("SELECT key, value, updated_at FROM meta WHERE dirty = 1 AND updated_at IS NOT NULL"));
+  ORV_ASSIGN(Statement st,
+             conn.prepare("SELECT key, value, updated_at FROM meta WHERE dirty = 1 AND updated_at IS NOT NULL"));
   while (true) {
     ORV_ASSIGN(bool more, st.step());
     if (!more) break;
@@ -245,14 +247,18 @@ Result<std::string> sync_collect(Connection& conn, std::string_view user_id,
     if (!key_text || !meta_is_synced_key(*key_text)) continue;
     ORV_ASSIGN(Json stamp, sync_outbox_value(st.column(2), "meta.updated_at"));
     ORV_ASSIGN(Json value, sync_outbox_value(st.column(1), "meta.value"));
-    prefs.push_back(Json{{"user_id", std::string(user_id)}, {"key", *key_text}, {"value", value},
-                         {"updated_at", stamp}, {"deleted_at", nullptr}});
+    prefs.push_back(Json{{"user_id", std::string(user_id)},
+                         {"key", *key_text},
+                         {"value", value},
+                         {"updated_at", stamp},
+                         {"deleted_at", nullptr}});
     sent_prefs.push_back(Json::array({*key_text, stamp}));
   }
 
   // The members in the byte order of their names.
-  std::string out = "{\"held_back\":" + std::to_string(held_back) + ",\"held_imports\":" +
-                    std::to_string(held_imports) + ",\"no_address\":" + std::to_string(no_address) + ",\"prefs\":";
+  std::string out = "{\"held_back\":" + std::to_string(held_back) +
+                    ",\"held_imports\":" + std::to_string(held_imports) +
+                    ",\"no_address\":" + std::to_string(no_address) + ",\"prefs\":";
   json_write_to(out, prefs);
   out += std::string(",\"pristine_starter\":") + (pristine ? "true" : "false") + ",\"rows\":" + rows +
          ",\"sent\":" + sent + ",\"sent_prefs\":";

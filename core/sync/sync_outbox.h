@@ -21,7 +21,7 @@ Status sync_check_account(Connection& conn, std::string_view user_id);
 Result<std::vector<const SyncTable*>> sync_tables_arg(const Json& args);
 
 // The outbox object as compact JSON text. Each `sent` entry is [id, updated_at, local revision].
-Result<std::string> sync_collect(Connection& conn, std::string_view user_id, const std::vector<const SyncTable*>& tables,
-                          std::int64_t feed_limit);
+Result<std::string> sync_collect(Connection& conn, std::string_view user_id,
+                                 const std::vector<const SyncTable*>& tables, std::int64_t feed_limit);
 
 }  // namespace orvane

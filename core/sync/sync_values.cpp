@@ -41,12 +41,12 @@ const std::vector<SyncTable>& sync_tables() {
         "sort_order", "is_project", "parent_id", "updated_at", "deleted_at"}},
       {"strikes", {"id", "task_id", "created_at", "updated_at", "deleted_at"}},
       {"feeds",
-       {"id", "name", "url", "source", "target_genre_id", "include_events", "auto_add", "ignored_before",
-        "sort_order", "added_at", "updated_at", "deleted_at"}},
+       {"id", "name", "url", "source", "target_genre_id", "include_events", "auto_add", "ignored_before", "sort_order",
+        "added_at", "updated_at", "deleted_at"}},
       {"feed_links",
        {"id", "kind", "source", "item_key", "feed_id", "task_id", "applied_due", "applied_title_hash",
-        "applied_description_hash", "follow_due", "follow_title", "follow_description", "missing_since",
-        "updated_at", "deleted_at"}},
+        "applied_description_hash", "follow_due", "follow_title", "follow_description", "missing_since", "updated_at",
+        "deleted_at"}},
   };
   return tables;
 }
@@ -140,7 +140,8 @@ bool sqlvalue_equals_json(const SqlValue& local, const Json& pulled) {
     if (pulled.is_number_integer() || pulled.is_number_unsigned()) {
       auto whole = integral_in_range(*d);
       if (!whole) return false;
-      if (pulled.is_number_unsigned()) return *whole >= 0 && static_cast<std::uint64_t>(*whole) == pulled.get<std::uint64_t>();
+      if (pulled.is_number_unsigned())
+        return *whole >= 0 && static_cast<std::uint64_t>(*whole) == pulled.get<std::uint64_t>();
       return *whole == pulled.get<std::int64_t>();
     }
     return false;

@@ -50,12 +50,12 @@ __attribute__((destructor)) static void shim_report(void) {
   syscall(SYS_close, fd);
 }
 
-#define SHIM_FORWARD(kind, ret, name, params, args)  \
-  ret name params {                                  \
-    static ret(*real) params;                        \
-    step(kind);                                      \
+#define SHIM_FORWARD(kind, ret, name, params, args)           \
+  ret name params {                                           \
+    static ret(*real) params;                                 \
+    step(kind);                                               \
     if (!real) real = (ret(*) params)dlsym(RTLD_NEXT, #name); \
-    return real args;                                \
+    return real args;                                         \
   }
 
 SHIM_FORWARD(kRename, int, rename, (const char* a, const char* b), (a, b))

@@ -30,8 +30,8 @@ int fail(const std::string& what, const CoreError& err) {
 Status add_tasks(Library& lib, int from, int to) {
   for (int i = from; i < to; ++i)
     ORV_TRY(lib.conn.exec("INSERT INTO tasks (id, genre_id, title, created_at, sort_order) SELECT 't" +
-                          std::to_string(i) + "', id, 'task " + std::to_string(i) +
-                          "', '2030-01-01T00:00:00+00:00', " + std::to_string(i) + " FROM genres LIMIT 1"));
+                          std::to_string(i) + "', id, 'task " + std::to_string(i) + "', '2030-01-01T00:00:00+00:00', " +
+                          std::to_string(i) + " FROM genres LIMIT 1"));
   return {};
 }
 

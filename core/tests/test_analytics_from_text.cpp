@@ -25,7 +25,8 @@ std::string outcome_text(const Result<std::string>& r) {
 }
 
 const char* kNow = R"("now":"2026-05-06T15:00:00+02:00")";
-const char* kGenres = R"("genres":[{"id":"g1","name":"Work","color":"#112233"},{"id":"g2","name":"Home","color":"#445566"}])";
+const char* kGenres =
+    R"("genres":[{"id":"g1","name":"Work","color":"#112233"},{"id":"g2","name":"Home","color":"#445566"}])";
 
 TEST(AnalyticsFromText, SameAnswerAsTheJsonPath) {
   const std::string plain =
@@ -73,7 +74,8 @@ TEST(AnalyticsFromText, SameAnswerAsTheJsonPath) {
 TEST(AnalyticsFromText, ArgumentsOutsideThePlainShapeStillAnswer) {
   const std::string texts[] = {
       // The last of repeated `tasks` counts.
-      std::string("{") + kNow + R"(,"tasks":"x","tasks":[{"id":"a","minutes":5,"due_at":"2026-05-06T12:00:00+02:00"}]})",
+      std::string("{") + kNow +
+          R"(,"tasks":"x","tasks":[{"id":"a","minutes":5,"due_at":"2026-05-06T12:00:00+02:00"}]})",
       std::string("{") + kNow + R"(,"tasks":[{"id":"a"}],"tasks":7})",
       std::string("{") + kNow + "}",
       std::string("{") + R"("tasks":[])" + "}",
@@ -89,12 +91,14 @@ TEST(AnalyticsFromText, ArgumentsOutsideThePlainShapeStillAnswer) {
 
 // Insights echo whole tasks back: they come out as sent, zeros and all.
 TEST(AnalyticsFromText, EchoedTasksKeepTheirMembers) {
-  const std::string text = std::string("{") + kNow + "," + kGenres +
-                           R"(,"tasks":[{"id":"a","minutes":10,"due_at":"2026-05-06T12:00:00+02:00","n":-0,"z":0,"f":1.5,"s":"é"}]})";
+  const std::string text =
+      std::string("{") + kNow + "," + kGenres +
+      R"(,"tasks":[{"id":"a","minutes":10,"due_at":"2026-05-06T12:00:00+02:00","n":-0,"z":0,"f":1.5,"s":"é"}]})";
   auto r = lib_call_pure("compute_insights", text);
   ASSERT_TRUE(r.ok()) << r.error().text;
   const Json out = Json::parse(*r);
-  EXPECT_EQ(json_write(out["next_due"]), R"({"due_at":"2026-05-06T12:00:00+02:00","f":1.5,"id":"a","minutes":10,"n":0,"s":"é","z":0})");
+  EXPECT_EQ(json_write(out["next_due"]),
+            R"({"due_at":"2026-05-06T12:00:00+02:00","f":1.5,"id":"a","minutes":10,"n":0,"s":"é","z":0})");
   EXPECT_EQ(outcome_text(r), outcome_text(through_json("compute_insights", text)));
 }
 

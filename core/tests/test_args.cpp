@@ -83,13 +83,27 @@ TEST(Args, IntLenient) {
     const char* json;
     std::optional<std::int64_t> want;
   } cases[] = {
-      {"true", 1},          {"false", 0},         {"2.9", 2},
-      {"-2.9", -2},         {"\" 42 \"", 42},     {"\"+5\"", 5},
-      {"\"\\u00a0-7\\t\"", -7}, {"\"4 2\"", std::nullopt}, {"\"1.5\"", std::nullopt},
-      {"\"1e3\"", std::nullopt}, {"\"+\"", std::nullopt}, {"\"\"", std::nullopt},
-      {"\"0x10\"", std::nullopt}, {"\"1_000\"", std::nullopt}, {"18446744073709551615", INT64_MAX},
-      {"1e300", INT64_MAX}, {"-1e300", INT64_MIN}, {"\"9223372036854775808\"", std::nullopt},
-      {"null", std::nullopt}, {"[1]", std::nullopt}, {"{}", std::nullopt},
+      {"true", 1},
+      {"false", 0},
+      {"2.9", 2},
+      {"-2.9", -2},
+      {"\" 42 \"", 42},
+      {"\"+5\"", 5},
+      {"\"\\u00a0-7\\t\"", -7},
+      {"\"4 2\"", std::nullopt},
+      {"\"1.5\"", std::nullopt},
+      {"\"1e3\"", std::nullopt},
+      {"\"+\"", std::nullopt},
+      {"\"\"", std::nullopt},
+      {"\"0x10\"", std::nullopt},
+      {"\"1_000\"", std::nullopt},
+      {"18446744073709551615", INT64_MAX},
+      {"1e300", INT64_MAX},
+      {"-1e300", INT64_MIN},
+      {"\"9223372036854775808\"", std::nullopt},
+      {"null", std::nullopt},
+      {"[1]", std::nullopt},
+      {"{}", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(json_int_lenient(parse(c.json)), c.want) << c.json;
 }
@@ -103,9 +117,9 @@ TEST(Args, TextList) {
 }
 
 TEST(RowReaders, ConvertStoredValues) {
-  RowMap row{{"t", sql_text(" 17 ")},   {"tf", sql_text("17.5")}, {"r", SqlValue(-3.7)},
-             {"r2", SqlValue(2.0)},     {"r3", SqlValue(0.1)},    {"n", SqlValue(SqlNull{})},
-             {"b", SqlValue(SqlBlob{1, 2})}, {"i", sql_int(9)}, {"e", sql_text("")}};
+  RowMap row{{"t", sql_text(" 17 ")},        {"tf", sql_text("17.5")}, {"r", SqlValue(-3.7)},
+             {"r2", SqlValue(2.0)},          {"r3", SqlValue(0.1)},    {"n", SqlValue(SqlNull{})},
+             {"b", SqlValue(SqlBlob{1, 2})}, {"i", sql_int(9)},        {"e", sql_text("")}};
   EXPECT_EQ(rowmap_int(row, "t"), 17);
   EXPECT_EQ(rowmap_int(row, "tf"), 0);
   EXPECT_EQ(rowmap_int(row, "r"), -3);
@@ -141,8 +155,7 @@ TEST(Ids, QueueFirstThenRandomVersion4) {
 
 TEST(Ids, Version5MatchesTheStandardExample) {
   // RFC 4122's DNS namespace and "python.org" give this well-known value.
-  EXPECT_EQ(uuid_v5_text("6ba7b810-9dad-11d1-80b4-00c04fd430c8", "python.org"),
-            "886313e1-3b8a-5372-9b90-0c9aee199e5d");
+  EXPECT_EQ(uuid_v5_text("6ba7b810-9dad-11d1-80b4-00c04fd430c8", "python.org"), "886313e1-3b8a-5372-9b90-0c9aee199e5d");
 }
 
 TEST(SqlHelpers, Placeholders) {
@@ -168,7 +181,10 @@ namespace {
 TEST(TextTrim, BrokenUtf8IsNotWhiteSpace) {
   EXPECT_EQ(text_trim_unicode("\u3000 ab\t"), "ab");
   EXPECT_EQ(text_trim_unicode("ab\xCB"), "ab\xCB");
-  EXPECT_EQ(text_trim_unicode("\xCB" "ab"), "\xCB" "ab");
+  EXPECT_EQ(text_trim_unicode("\xCB"
+                              "ab"),
+            "\xCB"
+            "ab");
 }
 
 }  // namespace

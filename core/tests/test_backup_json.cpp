@@ -127,7 +127,8 @@ TEST_F(BackupJsonTest, RoundTripBothModes) {
     }
     // Replace sets an unset data pack to the user's own.
     const auto pack = expected.find("\"data_pack\": null");
-    if (pack != std::string::npos && std::string(mode) == "replace") expected.replace(pack, 17, "\"data_pack\": \"user_v1\"");
+    if (pack != std::string::npos && std::string(mode) == "replace")
+      expected.replace(pack, 17, "\"data_pack\": \"user_v1\"");
     EXPECT_EQ(Json::parse(again->result).get<std::string>(), expected) << mode;
   }
 }
@@ -152,8 +153,9 @@ TEST_F(BackupJsonTest, ImportedRowsAreMarkedForSync) {
   TempDir other;
   auto fresh = open_library(other / "lib.db");
   ASSERT_TRUE(lib_call(*fresh, "backup.import", json_write({{"data", backup}, {"now", kNow}})).ok());
-  EXPECT_EQ(query_int(fresh->conn, "SELECT COUNT(*) FROM tasks WHERE dirty = 1 AND updated_at GLOB '20*Z' AND "
-                                   "local_rev >= 1"),
+  EXPECT_EQ(query_int(fresh->conn,
+                      "SELECT COUNT(*) FROM tasks WHERE dirty = 1 AND updated_at GLOB '20*Z' AND "
+                      "local_rev >= 1"),
             1);
   EXPECT_EQ(query_int(fresh->conn, "SELECT COUNT(*) FROM strikes WHERE dirty = 1 AND local_rev >= 1"), 2);
 }
@@ -175,9 +177,10 @@ TEST_F(BackupJsonTest, ReplaceRevivesAndMergeSkipsLiveTasks) {
 }
 
 TEST_F(BackupJsonTest, ReadsEntriesLeniently) {
-  Json tasks = Json::array({Json::object({{"minutes", 0}}), Json::object({{"minutes", -5}, {"id", std::string(65, 'x')}}),
-                            Json::object({{"minutes", 2000000}, {"parent_id", std::string(65, 'p')}}),
-                            Json::object({{"minutes", "45"}, {"strikes", Json::array({{{"created_at", "yesterday"}}})}})});
+  Json tasks = Json::array(
+      {Json::object({{"minutes", 0}}), Json::object({{"minutes", -5}, {"id", std::string(65, 'x')}}),
+       Json::object({{"minutes", 2000000}, {"parent_id", std::string(65, 'p')}}),
+       Json::object({{"minutes", "45"}, {"strikes", Json::array({{{"created_at", "yesterday"}}})}})});
   Json data = {{"format", "velora-backup"}, {"lists", Json::array({Json::object({{"tasks", tasks}})})}};
   value("backup.import", {{"data", data}, {"now", kNow}});
   EXPECT_EQ(text("SELECT name || ' ' || color || ' ' || sort_order FROM genres WHERE deleted_at IS NULL"),
@@ -193,10 +196,11 @@ TEST_F(BackupJsonTest, ReadsEntriesLeniently) {
 
 TEST_F(BackupJsonTest, MergeJoinsListsByName) {
   sql("INSERT INTO genres (id, name, color, sort_order) VALUES ('w', 'work', '#000000', 0)");
-  Json data = {{"format", "velora-backup"},
-               {"lists", Json::array({Json::object({{"id", "a"}, {"name", " Work "}, {"tasks", Json::array({Json::object()})}}),
-                                      Json::object({{"id", "b"}, {"name", "New"}, {"tasks", Json::array({Json::object()})}}),
-                                      Json::object({{"id", "c"}, {"name", "new"}, {"tasks", Json::array({Json::object()})}})})}};
+  Json data = {
+      {"format", "velora-backup"},
+      {"lists", Json::array({Json::object({{"id", "a"}, {"name", " Work "}, {"tasks", Json::array({Json::object()})}}),
+                             Json::object({{"id", "b"}, {"name", "New"}, {"tasks", Json::array({Json::object()})}}),
+                             Json::object({{"id", "c"}, {"name", "new"}, {"tasks", Json::array({Json::object()})}})})}};
   Json r = value("backup.import", {{"data", data}, {"mode", "merge"}, {"now", kNow}});
   EXPECT_EQ(r["tasks"], 3);
   EXPECT_EQ(number("SELECT COUNT(*) FROM tasks WHERE genre_id = 'w'"), 1);

@@ -40,7 +40,8 @@ TEST(CalendarWeek, FramesTheWeekThatHoldsNow) {
     EXPECT_EQ(d["is_today"], k == 3) << k;
     EXPECT_EQ(d["items"], Json::array());
   }
-  const Json monday = pure_ok("calendar_week", {{"now", kWednesday}, {"tasks", Json::array()}, {"week_start", "mon@09"}});
+  const Json monday = pure_ok("calendar_week",
+                              {{"now", kWednesday}, {"tasks", Json::array()}, {"week_start", "mon@09"}});
   EXPECT_EQ(monday["from"], "2026-05-04");
 }
 
@@ -59,7 +60,8 @@ TEST(CalendarWeek, OtherWeeksByOffsetOrDay) {
   const Json back = pure_ok("calendar_week", {{"now", kWednesday}, {"tasks", tasks}, {"weeks_from_now", "-2"}});
   EXPECT_EQ(back["from"], "2026-04-19");
   // The same week reached through `day` is still this week.
-  EXPECT_EQ(pure_ok("calendar_week", {{"now", kWednesday}, {"tasks", tasks}, {"day", "2026-05-09"}})["is_this_week"], true);
+  EXPECT_EQ(pure_ok("calendar_week", {{"now", kWednesday}, {"tasks", tasks}, {"day", "2026-05-09"}})["is_this_week"],
+            true);
 }
 
 TEST(CalendarWeek, ItemsAndDayNumbers) {
@@ -84,9 +86,15 @@ TEST(CalendarWeek, ItemsAndDayNumbers) {
   EXPECT_EQ(wed["done_minutes"], 30);
   EXPECT_EQ(wed["open_count"], 5);
   const Json& morning = wed["items"][3];
-  EXPECT_EQ(morning, Json({{"id", "t8"}, {"genre_id", ""}, {"title", "morning"}, {"minutes", 1000000},
-                           {"due_at", "2026-05-06T08:00:00+09:00"}, {"time", "08:00"}, {"completed", false},
-                           {"overdue", true}, {"is_session", false}}));
+  EXPECT_EQ(morning, Json({{"id", "t8"},
+                           {"genre_id", ""},
+                           {"title", "morning"},
+                           {"minutes", 1000000},
+                           {"due_at", "2026-05-06T08:00:00+09:00"},
+                           {"time", "08:00"},
+                           {"completed", false},
+                           {"overdue", true},
+                           {"is_session", false}}));
   EXPECT_EQ(wed["items"][0]["time"], nullptr);
   EXPECT_EQ(wed["items"][4]["overdue"], false);
   // An open task due earlier in the shown week stays on its day, marked overdue.
@@ -134,8 +142,9 @@ TEST(CalendarMonth, GridsOfWholeWeeks) {
       {"2027-01-01", "sun@09", "2027-01", "2026-12-27", "2027-02-07", 42},
   };
   for (const auto& c : cases) {
-    const Json out = pure_ok("calendar_month", {{"now", kWednesday}, {"tasks", Json::array()}, {"day", c.day},
-                                                {"week_start", c.week_start}});
+    const Json out = pure_ok(
+        "calendar_month",
+        {{"now", kWednesday}, {"tasks", Json::array()}, {"day", c.day}, {"week_start", c.week_start}});
     EXPECT_EQ(out["month"], c.month);
     EXPECT_EQ(out["from"], c.from);
     EXPECT_EQ(out["to"], c.to);
@@ -171,17 +180,29 @@ TEST(Calendar, ArgumentErrors) {
   } cases[] = {
       {"calendar_week", {{"tasks", Json::array()}}, ErrorKind::BadArguments, "missing string argument 'now'"},
       {"calendar_month", {{"now", kWednesday}}, ErrorKind::BadArguments, "missing array argument 'tasks'"},
-      {"calendar_week", {{"now", kWednesday}, {"tasks", Json::array()}, {"weeks_from_now", INT64_MAX}},
-       ErrorKind::Value, "date value out of range"},
-      {"calendar_week", {{"now", kWednesday}, {"tasks", Json::array()}, {"weeks_from_now", -1e300}},
-       ErrorKind::Value, "date value out of range"},
-      {"calendar_month", {{"now", kWednesday}, {"tasks", Json::array()}, {"day", "9999-12-15"}}, ErrorKind::Value,
+      {"calendar_week",
+       {{"now", kWednesday}, {"tasks", Json::array()}, {"weeks_from_now", INT64_MAX}},
+       ErrorKind::Value,
        "date value out of range"},
-      {"calendar_month", {{"now", kWednesday}, {"tasks", Json::array()}, {"day", "0001-01-01"}}, ErrorKind::Value,
+      {"calendar_week",
+       {{"now", kWednesday}, {"tasks", Json::array()}, {"weeks_from_now", -1e300}},
+       ErrorKind::Value,
        "date value out of range"},
-      {"calendar_month", {{"now", kWednesday}, {"tasks", Json::array()}, {"day", "May"}}, ErrorKind::Value,
+      {"calendar_month",
+       {{"now", kWednesday}, {"tasks", Json::array()}, {"day", "9999-12-15"}},
+       ErrorKind::Value,
+       "date value out of range"},
+      {"calendar_month",
+       {{"now", kWednesday}, {"tasks", Json::array()}, {"day", "0001-01-01"}},
+       ErrorKind::Value,
+       "date value out of range"},
+      {"calendar_month",
+       {{"now", kWednesday}, {"tasks", Json::array()}, {"day", "May"}},
+       ErrorKind::Value,
        "Invalid isoformat string: 'May'"},
-      {"calendar_week", {{"now", kWednesday}, {"tasks", {{{"due_at", "2026-05-06T25:00"}}}}}, ErrorKind::Value,
+      {"calendar_week",
+       {{"now", kWednesday}, {"tasks", {{{"due_at", "2026-05-06T25:00"}}}}},
+       ErrorKind::Value,
        "Invalid isoformat string: '2026-05-06T25:00'"},
   };
   for (const auto& c : cases) {

@@ -36,8 +36,11 @@ TEST_F(DailySnapshot, NoLiveTaskWritesNothingAndPrunesNothing) {
 
 TEST_F(DailySnapshot, OneCleanCopyPerDay) {
   add_task("A");
-  ASSERT_TRUE(conn().exec("INSERT INTO feeds (id, name, url) VALUES ('f', 'Uni', 'https://calendar.example/secret.ics');"
-                          "INSERT INTO meta (key, value) VALUES ('feed_ics:f', 'BEGIN:VCALENDAR https://calendar.example/x')").ok());
+  ASSERT_TRUE(
+      conn()
+          .exec("INSERT INTO feeds (id, name, url) VALUES ('f', 'Uni', 'https://calendar.example/secret.ics');"
+                "INSERT INTO meta (key, value) VALUES ('feed_ics:f', 'BEGIN:VCALENDAR https://calendar.example/x')")
+          .ok());
   fs::create_directories(backups());
   touch("velora-2026-03-04.db.partial");
   touch("other.partial");
@@ -67,12 +70,15 @@ TEST_F(DailySnapshot, KeepPrunesTheOldest) {
   const Case cases[] = {
       {2, {"velora-2026-03-05.db", "velora-2026-03-06.db"}},
       {0, {}},
-      {-1, {"velora-2026-03-02.db", "velora-2026-03-03.db", "velora-2026-03-04.db", "velora-2026-03-05.db",
-            "velora-2026-03-06.db"}},
-      {7.0, {"velora-2026-03-01.db", "velora-2026-03-02.db", "velora-2026-03-03.db", "velora-2026-03-04.db",
-             "velora-2026-03-05.db", "velora-2026-03-06.db"}},
-      {"3", {"velora-2026-03-01.db", "velora-2026-03-02.db", "velora-2026-03-03.db", "velora-2026-03-04.db",
-             "velora-2026-03-05.db", "velora-2026-03-06.db"}},
+      {-1,
+       {"velora-2026-03-02.db", "velora-2026-03-03.db", "velora-2026-03-04.db", "velora-2026-03-05.db",
+        "velora-2026-03-06.db"}},
+      {7.0,
+       {"velora-2026-03-01.db", "velora-2026-03-02.db", "velora-2026-03-03.db", "velora-2026-03-04.db",
+        "velora-2026-03-05.db", "velora-2026-03-06.db"}},
+      {"3",
+       {"velora-2026-03-01.db", "velora-2026-03-02.db", "velora-2026-03-03.db", "velora-2026-03-04.db",
+        "velora-2026-03-05.db", "velora-2026-03-06.db"}},
   };
   for (const auto& c : cases) {
     fs::remove_all(backups());

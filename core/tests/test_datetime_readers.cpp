@@ -7,9 +7,7 @@
 namespace orvane {
 namespace {
 
-std::string utc_text(SysMicros t) {
-  return date::format("%F %T", t);
-}
+std::string utc_text(SysMicros t) { return date::format("%F %T", t); }
 
 // The backup reader with default offset +01:00; the sync reader with no `now` in a +01:00 zone.
 TEST(DatetimeReaders, TextsBothReadersAgreeOn) {

@@ -14,18 +14,37 @@ using testing::at;
 using testing::ics;
 
 TEST(FeedResultText, TextPathMatchesTreePath) {
-  const std::string rich = ics({"X-WR-CALNAME:Term \\\"A\\\"", "BEGIN:VEVENT", "UID:weekly@x", "SUMMARY:Lab [CS 101]",
-                                "DESCRIPTION:Line one\\nLine \"two\"\\, tab\\;\t end", "URL:https://x.example/a?b=1",
-                                "DTSTART:20240304T090000Z", "RRULE:FREQ=WEEKLY;COUNT=3", "EXDATE:20240311T090000Z",
-                                "END:VEVENT", "BEGIN:VEVENT", "UID:weekly@x", "RECURRENCE-ID:20240318T090000Z",
-                                "SUMMARY:Lab moved", "DTSTART:20240319T100000Z", "END:VEVENT", "BEGIN:VEVENT",
-                                "UID:day", "SUMMARY:All day", "DTSTART;VALUE=DATE:20240305", "STATUS:CANCELLED",
-                                "END:VEVENT", "BEGIN:VTODO", "UID:todo", "SUMMARY:Essay", "DUE:20240306T170000",
+  const std::string rich = ics({"X-WR-CALNAME:Term \\\"A\\\"",
+                                "BEGIN:VEVENT",
+                                "UID:weekly@x",
+                                "SUMMARY:Lab [CS 101]",
+                                "DESCRIPTION:Line one\\nLine \"two\"\\, tab\\;\t end",
+                                "URL:https://x.example/a?b=1",
+                                "DTSTART:20240304T090000Z",
+                                "RRULE:FREQ=WEEKLY;COUNT=3",
+                                "EXDATE:20240311T090000Z",
+                                "END:VEVENT",
+                                "BEGIN:VEVENT",
+                                "UID:weekly@x",
+                                "RECURRENCE-ID:20240318T090000Z",
+                                "SUMMARY:Lab moved",
+                                "DTSTART:20240319T100000Z",
+                                "END:VEVENT",
+                                "BEGIN:VEVENT",
+                                "UID:day",
+                                "SUMMARY:All day",
+                                "DTSTART;VALUE=DATE:20240305",
+                                "STATUS:CANCELLED",
+                                "END:VEVENT",
+                                "BEGIN:VTODO",
+                                "UID:todo",
+                                "SUMMARY:Essay",
+                                "DUE:20240306T170000",
                                 "END:VTODO"});
-  const std::string bad_utf8 =
-      ics({"BEGIN:VEVENT", "UID:u\xff", "SUMMARY:caf\xc3\xa9 \xe2\x82", "DTSTART:20240304T100000Z", "END:VEVENT"});
-  const std::string control = ics({"BEGIN:VEVENT", "UID:c", std::string("SUMMARY:a\x01") + "b\x1f\x7f",
-                                   "DTSTART:20240304T100000Z", "END:VEVENT"});
+  const std::string bad_utf8 = ics(
+      {"BEGIN:VEVENT", "UID:u\xff", "SUMMARY:caf\xc3\xa9 \xe2\x82", "DTSTART:20240304T100000Z", "END:VEVENT"});
+  const std::string control = ics(
+      {"BEGIN:VEVENT", "UID:c", std::string("SUMMARY:a\x01") + "b\x1f\x7f", "DTSTART:20240304T100000Z", "END:VEVENT"});
   struct Case {
     std::string text;
     std::optional<std::string> tz;

@@ -17,7 +17,8 @@ class FeedsCacheTest : public ::testing::Test {
     ASSERT_TRUE(lib);
   }
   void put(const std::string& key, const char* sql_value) {
-    ASSERT_TRUE(lib->conn.exec("INSERT OR REPLACE INTO meta(key, value) VALUES ('" + key + "', " + sql_value + ")").ok());
+    ASSERT_TRUE(
+        lib->conn.exec("INSERT OR REPLACE INTO meta(key, value) VALUES ('" + key + "', " + sql_value + ")").ok());
   }
   FetchState state(const std::string& id) {
     auto st = feeds_fetch_state_get(lib->conn, id);
@@ -137,8 +138,10 @@ TEST_F(FeedsCacheTest, DroppingTheCacheRestoresSecureDeletion) {
 }
 
 TEST_F(FeedsCacheTest, AddressChangeAndOrphanSweep) {
-  ASSERT_TRUE(lib->conn.exec("INSERT INTO feeds(id, name, url, source) VALUES ('live', 'L', 'https://a.example/old', 'a'),"
-                             "('gone', 'G', '', 'g')").ok());
+  ASSERT_TRUE(lib->conn
+                  .exec("INSERT INTO feeds(id, name, url, source) VALUES ('live', 'L', 'https://a.example/old', 'a'),"
+                        "('gone', 'G', '', 'g')")
+                  .ok());
   ASSERT_TRUE(lib->conn.exec("UPDATE feeds SET deleted_at = '2024-01-01T00:00:00.000Z' WHERE id = 'gone'").ok());
   auto changed = feeds_set_url_secure(lib->conn, "live", "https://a.example/new");
   ASSERT_TRUE(changed.ok());

@@ -64,7 +64,9 @@ TEST_F(FeedsCommandsTest, NameComesFromArgumentCalendarOrHost) {
       text.erase(text.find(marker), marker.size());
     }
     // Other hosts, so that no case is taken for a reset address of an earlier one.
-    Json args = {{"url", "https://cal" + std::to_string(n++) + ".example.org/n.ics"}, {"ics", text}, {"now", kFeedNow},
+    Json args = {{"url", "https://cal" + std::to_string(n++) + ".example.org/n.ics"},
+                 {"ics", text},
+                 {"now", kFeedNow},
                  {"max_feeds", 10}};
     if (!c.name.is_null()) args["name"] = c.name;
     EXPECT_EQ(value("feeds.add", args)["feed"]["name"], c.expected);

@@ -30,8 +30,8 @@ class FeedsDedupeTest : public ::testing::Test {
     ASSERT_TRUE(feeds_fetch_state_put(lib->conn, id, st).ok());
   }
   std::string row(const std::string& id) {
-    return query_text(lib->conn, "SELECT name || '|' || url || '|' || (deleted_at IS NOT NULL) FROM feeds WHERE id = '" +
-                                     id + "'");
+    return query_text(
+        lib->conn, "SELECT name || '|' || url || '|' || (deleted_at IS NOT NULL) FROM feeds WHERE id = '" + id + "'");
   }
   std::string link_feed(const std::string& id) {
     return query_text(lib->conn, "SELECT IFNULL(feed_id, '-') || '|' || dirty FROM feed_links WHERE id = '" + id + "'");
@@ -78,8 +78,9 @@ TEST_F(FeedsDedupeTest, MergesIntoTheSmallestIdAndMovesLinksAndText) {
   exec("UPDATE feeds SET deleted_at = '2024-01-01T00:00:00.000Z' WHERE id = 'gone'");
   download("b", "text of b");
   download("c", "text of c");
-  exec("INSERT INTO feed_links(id, kind, source, item_key, feed_id) VALUES ('lb', 'link', 's', 'k1', 'b'), "
-       "('lc', 'ignore', 's', 'k2', 'c'), ('ldead', 'link', 's', 'k3', 'c'), ('lz', 'link', 's', 'k4', 'z')");
+  exec(
+      "INSERT INTO feed_links(id, kind, source, item_key, feed_id) VALUES ('lb', 'link', 's', 'k1', 'b'), "
+      "('lc', 'ignore', 's', 'k2', 'c'), ('ldead', 'link', 's', 'k3', 'c'), ('lz', 'link', 's', 'k4', 'z')");
   exec("UPDATE feed_links SET deleted_at = '2024-01-02T00:00:00.000Z' WHERE id = 'ldead'");
   exec("UPDATE feed_links SET dirty = 0, updated_at = '2024-01-03T00:00:00.000Z'");
 

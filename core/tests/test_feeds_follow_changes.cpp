@@ -24,7 +24,7 @@ struct DueCase {
 };
 
 constexpr const char* kOld = "2026-03-10T17:00:00+00:00";
-constexpr const char* kNew = "2026-03-11T17:00:00+00:00";      // the calendar's value now
+constexpr const char* kNew = "2026-03-11T17:00:00+00:00";        // the calendar's value now
 constexpr const char* kNewStored = "2026-03-11T18:00:00+01:00";  // as the importing zone writes it
 constexpr const char* kElsewhere = "2026-03-05T12:00:00+00:00";
 constexpr const char* kMinuteBeforeOld = "2026-03-10T16:59:00+00:00";
@@ -50,8 +50,8 @@ TEST_F(FeedsFollowTest, DueDecisionTable) {
   int n = 0;
   for (const DueCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string feed = add_feed_id({{"a1", "Essay", "20260311T170000Z"}}, "https://cal.example.org/t" +
-                                                                             std::to_string(n++) + ".ics");
+    std::string feed = add_feed_id({{"a1", "Essay", "20260311T170000Z"}},
+                                   "https://cal.example.org/t" + std::to_string(n++) + ".ics");
     Json extra = Json::object();
     if (c.task_due) extra["due_at"] = c.task_due;
     std::string task = add_task("Essay", extra);
@@ -113,8 +113,7 @@ TEST_F(FeedsFollowTest, CompletedTaskIsNeverChanged) {
   std::string before = text("SELECT title || '|' || due_at FROM tasks WHERE id = '" + task + "'");
   sync(feed, {{"a1", "Renamed", "20260311T170000Z"}});
   EXPECT_EQ(text("SELECT title || '|' || due_at FROM tasks WHERE id = '" + task + "'"), before);
-  EXPECT_EQ(text("SELECT feed_id || '|' || applied_due FROM feed_links WHERE id = '" + id + "'"),
-            feed + "|" + kOld);
+  EXPECT_EQ(text("SELECT feed_id || '|' || applied_due FROM feed_links WHERE id = '" + id + "'"), feed + "|" + kOld);
 }
 
 struct TextCase {
@@ -136,7 +135,8 @@ TEST(FeedsTextFollowDecision, Table) {
       {true, "", nullptr, "B", 3},   // no applied hash never matches, even an empty task text
   };
   for (const TextCase& c : cases) {
-    std::optional<std::string> applied = c.applied ? std::optional<std::string>(text_fnv1a_hex(c.applied)) : std::nullopt;
+    std::optional<std::string> applied = c.applied ? std::optional<std::string>(text_fnv1a_hex(c.applied))
+                                                   : std::nullopt;
     EXPECT_EQ(feeds_text_follow_decision(c.follows, text_fnv1a_hex(c.task), applied, text_fnv1a_hex(c.calendar)),
               c.decision)
         << c.task << " " << (c.applied ? c.applied : "-") << " " << c.calendar;
@@ -146,8 +146,9 @@ TEST(FeedsTextFollowDecision, Table) {
 TEST_F(FeedsFollowTest, EditedDescriptionStopsFollowing) {
   std::string feed = add_feed_id({{"a1", "Essay", "20260310T170000Z", "Brief"}});
   std::string task = add_task("Essay", {{"due_at", kOld}, {"description", "My own notes"}});
-  std::string id = link(feed, "a1", task, ", applied_due, applied_title_hash, applied_description_hash",
-                        ", '" + std::string(kOld) + "', '" + text_fnv1a_hex("Essay") + "', '" + text_fnv1a_hex("Brief") + "'");
+  std::string id = link(
+      feed, "a1", task, ", applied_due, applied_title_hash, applied_description_hash",
+      ", '" + std::string(kOld) + "', '" + text_fnv1a_hex("Essay") + "', '" + text_fnv1a_hex("Brief") + "'");
   sync(feed, {{"a1", "Essay", "20260310T170000Z", "Longer brief"}});
   EXPECT_EQ(task_row(task)["description"], "My own notes");
   EXPECT_EQ(text("SELECT follow_description || follow_title || follow_due FROM feed_links WHERE id = '" + id + "'"),

@@ -28,7 +28,9 @@ TEST(FeedsArgs, ItemKeyAndCalendarText) {
   EXPECT_EQ(missing.error().text, "missing string argument 'key'");
   EXPECT_EQ(*args_required_ics(Json{{"ics_base64", "QkVHSU4="}}), "BEGIN");
   EXPECT_EQ(args_required_ics(Json::object()).error().text, "missing string argument 'ics'");
-  EXPECT_EQ(ical_canonical_text("\xEF\xBB\xBF" "A:1\r\nB:2\r\n 3\rC:4"), "A:1\nB:23\nC:4\n");
+  EXPECT_EQ(ical_canonical_text("\xEF\xBB\xBF"
+                                "A:1\r\nB:2\r\n 3\rC:4"),
+            "A:1\nB:23\nC:4\n");
 }
 
 TEST(FeedsIds, LinkIdsDependOnKindSourceAndKey) {
@@ -53,9 +55,9 @@ TEST(FeedsWindow, OccurrenceOutsideTheExpansionWindow) {
     const char* key;
     bool outside;
   } cases[] = {
-      {"s/20250101T090000Z", true},   {"s/20260301T090000Z", false}, {"s/20270101", true},
-      {"s/20260301", false},          {"other/20250101T090000Z", false}, {"s", false},
-      {"s/not-a-time", false},        {"s/20260830T003000", false},  // 23:30 UTC in the calendar's zone
+      {"s/20250101T090000Z", true}, {"s/20260301T090000Z", false},     {"s/20270101", true},
+      {"s/20260301", false},        {"other/20250101T090000Z", false}, {"s", false},
+      {"s/not-a-time", false},      {"s/20260830T003000", false},  // 23:30 UTC in the calendar's zone
       {"s/20260830T013000", true},
   };
   for (const Case& c : cases) EXPECT_EQ(feeds_occurrence_outside_window(cal, c.key), c.outside) << c.key;

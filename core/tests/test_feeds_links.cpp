@@ -13,7 +13,8 @@ class FeedsLinksTest : public FeedsTest {
  protected:
   void SetUp() override {
     FeedsTest::SetUp();
-    feed = add_feed_id({{"a1", "Essay", "20260310T170000Z", "Write it"}, {"a2", "Quiz", "20260312"},
+    feed = add_feed_id({{"a1", "Essay", "20260310T170000Z", "Write it"},
+                        {"a2", "Quiz", "20260312"},
                         {"c1", "Gone", "20260311T090000Z", "", true}});
   }
   Json args(const std::string& key, Json extra = Json::object()) {
@@ -26,7 +27,8 @@ class FeedsLinksTest : public FeedsTest {
     Json j = Json::object();
     j["deleted"] = text("SELECT IFNULL(deleted_at, '') FROM feed_links WHERE id = '" +
                         feeds_link_id(kind, source_of(feed), key) + "'");
-    j["follow_due"] = number("SELECT follow_due FROM feed_links WHERE id = '" + feeds_link_id(kind, source_of(feed), key) + "'");
+    j["follow_due"] = number("SELECT follow_due FROM feed_links WHERE id = '" +
+                             feeds_link_id(kind, source_of(feed), key) + "'");
     return j;
   }
   std::string feed;
@@ -65,7 +67,7 @@ TEST_F(FeedsLinksTest, LinkNewDueAndMinutes) {
     std::string stored_default;  // "" leaves meta alone
     std::int64_t expected;
   };
-  const Case cases[] = {{"0", "", 1},    {"-5", "", 1},   {0.4, "", 1},      {"2000000", "", 1000000},
+  const Case cases[] = {{"0", "", 1},      {"-5", "", 1},    {0.4, "", 1},       {"2000000", "", 1000000},
                         {"abc", "45", 45}, {true, "45", 45}, {Json(), "45", 45}, {Json(), "lots", 30},
                         {" 12 ", "", 12}};
   for (const Case& c : cases) {
@@ -226,10 +228,12 @@ TEST_F(FeedsLinksTest, UseFeedValuesReportsEachElement) {
 // An element whose link update fails after its task update keeps nothing of either.
 TEST_F(FeedsLinksTest, UseFeedValuesSkippedElementChangesNothing) {
   Json r = value("feeds.link_new", args("a1", {{"title", "Mine"}}));
-  exec_sql_here("CREATE TRIGGER refuse_link BEFORE UPDATE OF follow_title ON feed_links "
-                "BEGIN SELECT RAISE(ABORT, 'link refused'); END");
-  Json out = value("feeds.use_feed_values", {{"now", kFeedNow}, {"field", "title"},
-                                             {"moves", Json::array({Json::object({{"id", feed}, {"key", "a1"}})})}});
+  exec_sql_here(
+      "CREATE TRIGGER refuse_link BEFORE UPDATE OF follow_title ON feed_links "
+      "BEGIN SELECT RAISE(ABORT, 'link refused'); END");
+  Json out = value(
+      "feeds.use_feed_values",
+      {{"now", kFeedNow}, {"field", "title"}, {"moves", Json::array({Json::object({{"id", feed}, {"key", "a1"}})})}});
   ASSERT_EQ(out["skipped"].size(), 1u);
   EXPECT_NE(out["skipped"][0]["error"].get<std::string>().find("link refused"), std::string::npos);
   EXPECT_EQ(task_row(r["task"]["id"])["title"], "Mine");

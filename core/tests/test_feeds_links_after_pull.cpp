@@ -46,7 +46,8 @@ TEST_F(FeedsAfterPullTest, PulledDueMovesTheFollowingTask) {
 TEST_F(FeedsAfterPullTest, PulledTitleThisDeviceHasNotDownloadedPutsTheHashBack) {
   PreviousLinks before = previous();
   const std::string old_hash = text("SELECT applied_title_hash FROM feed_links");
-  exec_sql_here("UPDATE feed_links SET applied_title_hash = '" + text_fnv1a_hex("Essay v2") + "', dirty = 0, updated_at = updated_at || 'x'");
+  exec_sql_here("UPDATE feed_links SET applied_title_hash = '" + text_fnv1a_hex("Essay v2") +
+                "', dirty = 0, updated_at = updated_at || 'x'");
   ASSERT_EQ(number("SELECT dirty FROM feed_links"), 0);
   EXPECT_EQ(after_pull(before), 0);
   EXPECT_EQ(text("SELECT applied_title_hash FROM feed_links"), old_hash);

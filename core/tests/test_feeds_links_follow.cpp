@@ -42,28 +42,33 @@ TEST_F(LinksFollowingDue, UserMovesDecideWhetherALinkKeepsFollowing) {
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(conn().exec("DELETE FROM feed_links").ok());
-    std::string sql = "INSERT INTO feed_links (id, kind, source, item_key, task_id, applied_due) VALUES "
-                      "('l', 'link', 's', 'k', 't', " +
-                      (c.applied ? "'" + std::string(c.applied) + "'" : std::string("NULL")) + ")";
+    std::string sql =
+        "INSERT INTO feed_links (id, kind, source, item_key, task_id, applied_due) VALUES "
+        "('l', 'link', 's', 'k', 't', " +
+        (c.applied ? "'" + std::string(c.applied) + "'" : std::string("NULL")) + ")";
     ASSERT_TRUE(conn().exec(sql).ok());
     auto stopped = feeds_links_following_due(conn(), "t", at(c.old_due), at(c.new_due), 3600);
     ASSERT_TRUE(stopped.ok());
     EXPECT_EQ(*stopped, c.keeps ? 0 : 1) << c.applied << " " << (c.old_due ? c.old_due : "-") << " -> "
-                                          << (c.new_due ? c.new_due : "-");
+                                         << (c.new_due ? c.new_due : "-");
     EXPECT_EQ(number("SELECT follow_due FROM feed_links"), c.keeps ? 1 : 0);
   }
 }
 
 TEST_F(LinksFollowingDue, OnlyLiveFollowingLinksOfTheTaskAreTouched) {
-  ASSERT_TRUE(conn().exec("INSERT INTO feed_links (id, kind, source, item_key, task_id, applied_due, follow_due, deleted_at) VALUES "
-                          "('a', 'ignore', 's', 'k1', 't', '2025-03-07T14:00:00+00:00', 1, NULL),"
-                          "('b', 'link', 's', 'k2', 't', '2025-03-07T14:00:00+00:00', 1, 'gone'),"
-                          "('c', 'link', 's', 'k3', 'other', '2025-03-07T14:00:00+00:00', 1, NULL),"
-                          "('d', 'link', 's', 'k4', 't', '2025-03-07T14:00:00+00:00', 1, NULL)").ok());
+  ASSERT_TRUE(conn()
+                  .exec("INSERT INTO feed_links (id, kind, source, item_key, task_id, applied_due, follow_due, "
+                        "deleted_at) VALUES "
+                        "('a', 'ignore', 's', 'k1', 't', '2025-03-07T14:00:00+00:00', 1, NULL),"
+                        "('b', 'link', 's', 'k2', 't', '2025-03-07T14:00:00+00:00', 1, 'gone'),"
+                        "('c', 'link', 's', 'k3', 'other', '2025-03-07T14:00:00+00:00', 1, NULL),"
+                        "('d', 'link', 's', 'k4', 't', '2025-03-07T14:00:00+00:00', 1, NULL)")
+                  .ok());
   auto stopped = feeds_links_following_due(conn(), "t", at("2025-03-07T14:00:00+00:00"), std::nullopt, 0);
   ASSERT_TRUE(stopped.ok());
   EXPECT_EQ(*stopped, 1);
-  EXPECT_EQ(text("SELECT group_concat(id || follow_due, ',') FROM (SELECT * FROM feed_links ORDER BY id)"), "a1,b1,c1,d0");
+  EXPECT_EQ(text("SELECT group_concat(id || follow_due, ',') FROM (SELECT * FROM feed_links ORDER BY id)"),
+            "a1,b1,c1,d0");
 }
 
 TEST(DueMatching, DateValuesAgreeAcrossZones) {

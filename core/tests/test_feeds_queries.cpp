@@ -58,7 +58,8 @@ TEST_F(FeedsQueriesTest, SuggestRefusals) {
             "This item is no longer in the calendar");
   exec_sql_here("DELETE FROM meta WHERE key LIKE 'feed_%'");
   EXPECT_EQ(fail("feeds.suggest", {{"id", feed}, {"now", kFeedNow}, {"key", "a1"}}).text, "Sync this calendar first");
-  EXPECT_EQ(fail("feeds.suggest", {{"id", "gone"}, {"now", kFeedNow}, {"key", "a1"}}).text, "This calendar was removed");
+  EXPECT_EQ(fail("feeds.suggest", {{"id", "gone"}, {"now", kFeedNow}, {"key", "a1"}}).text,
+            "This calendar was removed");
 }
 
 TEST(TextWords, UnicodeWordsAndLowerCase) {
@@ -72,7 +73,8 @@ TEST_F(FeedsQueriesTest, ClearOlderStoresTheTime) {
   CallOutput out = call("feeds.clear_older", {{"id", feed}, {"now", "2024-05-03T08:00:00+02:00"}});
   EXPECT_EQ(out.result, "\"2024-05-03T08:00:00+02:00\"");
   EXPECT_EQ(out.events, (Events{"changed"}));
-  out = call("feeds.clear_older", {{"id", feed}, {"now", "2024-05-03T08:00:00+02:00"}, {"before", "2024-05-01T00:00:00"}});
+  out = call("feeds.clear_older",
+             {{"id", feed}, {"now", "2024-05-03T08:00:00+02:00"}, {"before", "2024-05-01T00:00:00"}});
   EXPECT_EQ(text("SELECT ignored_before FROM feeds"), "2024-05-01T00:00:00+02:00");
   EXPECT_EQ(fail("feeds.clear_older", {{"id", feed}, {"now", kFeedNow}, {"before", "soon"}}).kind, ErrorKind::Value);
   EXPECT_EQ(text("SELECT ignored_before FROM feeds"), "2024-05-01T00:00:00+02:00");
@@ -108,7 +110,8 @@ TEST_F(FeedsQueriesTest, FetchFailedMovesAnOlderStoredTextOut) {
 }
 
 TEST_F(FeedsQueriesTest, LinksListsLiveImportsFirst) {
-  call("feeds.add", {{"url", kFeedUrl}, {"ics", calendar_text({{"a1", "Essay"}})}, {"now", kFeedNow}, {"max_feeds", 3}});
+  call("feeds.add",
+       {{"url", kFeedUrl}, {"ics", calendar_text({{"a1", "Essay"}})}, {"now", kFeedNow}, {"max_feeds", 3}});
   std::string first = text("SELECT id FROM feeds");
   std::string second = add_feed_id({{"b1", "Quiz"}}, "https://other.example.net/b.ics");
   std::string t1 = add_task("Essay");

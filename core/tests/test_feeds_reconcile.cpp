@@ -62,10 +62,14 @@ TEST_F(FeedsReconcileTest, ItemsAppearChangeDisappearAndComeBack) {
 
 TEST_F(FeedsReconcileTest, SectionsAndVisibility) {
   std::vector<CalItem> items = {
-      {"past", "Old quiz", "20260201T170000Z"},   {"ign", "Ignored quiz", "20260320T170000Z"},
-      {"ignpast", "Old ignored", "20260201T170000Z"}, {"event-12", "Lecture", "20260320T170000Z"},
-      {"gone", "Cancelled quiz", "20260320T170000Z", "", true}, {"done", "Finished", "20260320T170000Z"},
-      {"dead", "Task deleted", "20260320T170000Z"},  {"fresh", "New quiz", "20260320T170000Z"},
+      {"past", "Old quiz", "20260201T170000Z"},
+      {"ign", "Ignored quiz", "20260320T170000Z"},
+      {"ignpast", "Old ignored", "20260201T170000Z"},
+      {"event-12", "Lecture", "20260320T170000Z"},
+      {"gone", "Cancelled quiz", "20260320T170000Z", "", true},
+      {"done", "Finished", "20260320T170000Z"},
+      {"dead", "Task deleted", "20260320T170000Z"},
+      {"fresh", "New quiz", "20260320T170000Z"},
   };
   std::string feed = add_feed_id(items);
   ignore(feed, "ign");
@@ -120,9 +124,9 @@ TEST_F(FeedsReconcileTest, LinkOwnedByAnotherImportShowsElsewhere) {
 
   // Once the owner is removed, the other import shows the link as its own and adopts it.
   call("feeds.remove", {{"id", first}});
-  CallOutput out = call("feeds.sync", {{"id", second},
-                                      {"now", kFeedNow},
-                                      {"ics", calendar_text({{"a1", "Essay"}, {"b1", "Other"}, {"b2", "More"}})}});
+  CallOutput out = call(
+      "feeds.sync",
+      {{"id", second}, {"now", kFeedNow}, {"ics", calendar_text({{"a1", "Essay"}, {"b1", "Other"}, {"b2", "More"}})}});
   view = Json::parse(out.result);
   EXPECT_EQ(keys_in(view, "linked"), (std::vector<std::string>{"a1"}));
   EXPECT_EQ(text("SELECT feed_id FROM feed_links WHERE item_key = 'a1'"), second);

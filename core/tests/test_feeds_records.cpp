@@ -21,8 +21,8 @@ class FeedsRecordsTest : public ::testing::Test {
   void exec(const std::string& sql) { ASSERT_TRUE(lib->conn.exec(sql).ok()) << sql; }
   void feed(const std::string& id, std::int64_t sort, const char* state = nullptr, const std::string& url = "") {
     exec("INSERT INTO feeds(id, name, url, source, sort_order, server_state) VALUES ('" + id + "', 'N" + id + "', '" +
-         url + "', 'src-" + id + "', " + std::to_string(sort) + ", " + (state ? "'" + std::string(state) + "'" : "NULL") +
-         ")");
+         url + "', 'src-" + id + "', " + std::to_string(sort) + ", " +
+         (state ? "'" + std::string(state) + "'" : "NULL") + ")");
   }
   std::vector<std::string> ids(const std::vector<FeedRow>& rows) {
     std::vector<std::string> out;
@@ -65,8 +65,9 @@ TEST_F(FeedsRecordsTest, RowReadersFollowTheColumnTypes) {
   exec("UPDATE feeds SET target_genre_id = NULL, sort_order = 'x' WHERE id = 'f'");
   EXPECT_FALSE(feeds_list_rows(lib->conn).ok());
 
-  exec("INSERT INTO feed_links(id, kind, source, item_key, follow_due, follow_title, follow_description) "
-       "VALUES ('l1', 'link', 's', 'k', 1, 0, 5)");
+  exec(
+      "INSERT INTO feed_links(id, kind, source, item_key, follow_due, follow_title, follow_description) "
+      "VALUES ('l1', 'link', 's', 'k', 1, 0, 5)");
   auto st = lib->conn.prepare("SELECT " + std::string(kLinkRowColumns) + " FROM feed_links");
   ASSERT_TRUE(st.ok());
   auto links = feeds_collect_link_rows(*st);
@@ -126,16 +127,18 @@ TEST_F(FeedsRecordsTest, ImportObject) {
 
 TEST_F(FeedsRecordsTest, LinkListing) {
   exec("INSERT INTO genres(id, name, color, sort_order) VALUES ('g', 'L', '#fff', 0)");
-  exec("INSERT INTO tasks(id, genre_id, title, created_at, sort_order) VALUES ('t1', 'g', 'A', 'x', 0), "
-       "('t2', 'g', 'B', 'x', 1), ('t3', 'g', 'C', 'x', 2)");
+  exec(
+      "INSERT INTO tasks(id, genre_id, title, created_at, sort_order) VALUES ('t1', 'g', 'A', 'x', 0), "
+      "('t2', 'g', 'B', 'x', 1), ('t3', 'g', 'C', 'x', 2)");
   exec("UPDATE tasks SET deleted_at = '2024-01-01T00:00:00.000Z' WHERE id = 't3'");
   feed("live", 0);
   feed("gone", 1);
   exec("UPDATE feeds SET deleted_at = '2024-01-01T00:00:00.000Z' WHERE id = 'gone'");
-  exec("INSERT INTO feed_links(id, kind, source, item_key, feed_id, task_id, missing_since) VALUES "
-       "('l1', 'link', 'S', 'k1', 'gone', 't1', NULL), ('l2', 'link', 'S', 'k2', 'live', 't2', '2024-02-02'), "
-       "('l3', 'link', 'S', 'k3', NULL, 't1', NULL), ('l4', 'ignore', 'S', 'k4', 'live', 't1', NULL), "
-       "('l5', 'link', 'S', 'k5', 'live', 't3', NULL), ('l6', 'link', 'S', 'k6', 'live', 't2', NULL)");
+  exec(
+      "INSERT INTO feed_links(id, kind, source, item_key, feed_id, task_id, missing_since) VALUES "
+      "('l1', 'link', 'S', 'k1', 'gone', 't1', NULL), ('l2', 'link', 'S', 'k2', 'live', 't2', '2024-02-02'), "
+      "('l3', 'link', 'S', 'k3', NULL, 't1', NULL), ('l4', 'ignore', 'S', 'k4', 'live', 't1', NULL), "
+      "('l5', 'link', 'S', 'k5', 'live', 't3', NULL), ('l6', 'link', 'S', 'k6', 'live', 't2', NULL)");
   exec("UPDATE feed_links SET deleted_at = '2024-01-01T00:00:00.000Z' WHERE id = 'l6'");
   auto st = lib->conn.prepare(kLinkListingSql);
   ASSERT_TRUE(st.ok());
@@ -191,7 +194,10 @@ TEST_F(FeedsRecordsTest, HeldBackImports) {
     std::int64_t limit;
     HeldIds held;
   };
-  const Case cases[] = {{2, {"second"}}, {3, {}}, {0, {"first", "second", "third"}}, {-1, {"first", "second", "third"}},
+  const Case cases[] = {{2, {"second"}},
+                        {3, {}},
+                        {0, {"first", "second", "third"}},
+                        {-1, {"first", "second", "third"}},
                         {1, {"first", "second"}}};
   for (const Case& c : cases) {
     auto held = limits_held_back(lib->conn, c.limit);
@@ -206,7 +212,8 @@ TEST_F(FeedsRecordsTest, HeldBackImports) {
   auto refused = limits_feed_is_held_back(lib->conn, "second");
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().kind, ErrorKind::Value);
-  EXPECT_EQ(refused.error().text, "This account allows 1 calendar, so this one is paused. Remove a calendar to use it.");
+  EXPECT_EQ(refused.error().text,
+            "This account allows 1 calendar, so this one is paused. Remove a calendar to use it.");
   EXPECT_TRUE(limits_feed_is_held_back(lib->conn, "first").ok());
   auto rows = feeds_list_rows(lib->conn);
   ASSERT_TRUE(rows.ok());

@@ -16,7 +16,10 @@ using testing::keys_of;
 using testing::parse_ok;
 
 TEST(IcalReader, UnfoldsLinesOnBytes) {
-  std::string text = "\xEF\xBB\xBF" "A:1\r\n B\r\n\tC\nD:2\rE:3\r\n\r\nF:4\r\n  x\nG:\xC3\r\n \xA9" "\n\nH\0I"s;
+  std::string text =
+      "\xEF\xBB\xBF"
+      "A:1\r\n B\r\n\tC\nD:2\rE:3\r\n\r\nF:4\r\n  x\nG:\xC3\r\n \xA9"
+      "\n\nH\0I"s;
   auto lines = ical_unfold_lines(text);
   EXPECT_EQ(lines, (std::vector<std::string>{"A:1BC", "D:2", "E:3", "", "F:4 x", "G:\xC3\xA9", "", "HI"}));
   auto bad = ical_unfold_lines("X:\xFF");
@@ -34,7 +37,11 @@ TEST(IcalReader, ReadsContentLines) {
   };
   const Case cases[] = {
       {"summary:Hello: world", true, "SUMMARY", {}, "Hello: world"},
-      {" dtstart ; tzid = Europe/Berlin :20240101T090000", true, "DTSTART", {{"TZID", " Europe/Berlin "}}, "20240101T090000"},
+      {" dtstart ; tzid = Europe/Berlin :20240101T090000",
+       true,
+       "DTSTART",
+       {{"TZID", " Europe/Berlin "}},
+       "20240101T090000"},
       {"X;A=\"q;u:o,t\",b;B=2:v", true, "X", {{"A", "q;u:o,t"}, {"A", "b"}, {"B", "2"}}, "v"},
       {"X;FLAG;B=2:v", true, "X", {{"B", "2"}}, "v"},
       {"X;A=\"open:v", false, "", {}, ""},
@@ -86,16 +93,39 @@ TEST(IcalReader, ItemFieldsTitlesAndKinds) {
       "X-WR-CALNAME:",  // an empty name leaves room for a later one
       "X-WR-CALNAME:School\\, Term 2",
       "X-WR-CALNAME:Ignored",
-      "BEGIN:VEVENT", "UID:event-assignment-9", "SUMMARY:Ess", " ay 2 [BIO 101]", "DTSTART:20240310T100000Z",
-      "DESCRIPTION:Line 1\\nLine 2  ", "URL: https://x.example/a ", "STATUS:cancelled", "END:VEVENT",
-      "BEGIN:VEVENT", "UID:event-calendar-event-7", "SUMMARY:Lab [A [B]]", "DTSTART:20240311T100000Z", "END:VEVENT",
-      "BEGIN:VEVENT", "UID:event-x", "SUMMARY:[BIO 101]", "DTSTART:20240312T100000Z", "END:VEVENT",
-      "BEGIN:VEVENT", "UID:abc-123", "SUMMARY:Quiz [BIO]", "DTSTART:20240313T100000Z", "END:VEVENT",
-      "BEGIN:VEVENT", "UID:empty", "SUMMARY:", "DTSTART:20210313T100000Z", "END:VEVENT",
+      "BEGIN:VEVENT",
+      "UID:event-assignment-9",
+      "SUMMARY:Ess",
+      " ay 2 [BIO 101]",
+      "DTSTART:20240310T100000Z",
+      "DESCRIPTION:Line 1\\nLine 2  ",
+      "URL: https://x.example/a ",
+      "STATUS:cancelled",
+      "END:VEVENT",
+      "BEGIN:VEVENT",
+      "UID:event-calendar-event-7",
+      "SUMMARY:Lab [A [B]]",
+      "DTSTART:20240311T100000Z",
+      "END:VEVENT",
+      "BEGIN:VEVENT",
+      "UID:event-x",
+      "SUMMARY:[BIO 101]",
+      "DTSTART:20240312T100000Z",
+      "END:VEVENT",
+      "BEGIN:VEVENT",
+      "UID:abc-123",
+      "SUMMARY:Quiz [BIO]",
+      "DTSTART:20240313T100000Z",
+      "END:VEVENT",
+      "BEGIN:VEVENT",
+      "UID:empty",
+      "SUMMARY:",
+      "DTSTART:20210313T100000Z",
+      "END:VEVENT",
   }));
   ASSERT_EQ(cal.name, "School, Term 2");
-  ASSERT_EQ(keys_of(cal), (std::vector<std::string>{"empty", "event-assignment-9", "event-calendar-event-7",
-                                                     "event-x", "abc-123"}));
+  ASSERT_EQ(keys_of(cal),
+            (std::vector<std::string>{"empty", "event-assignment-9", "event-calendar-event-7", "event-x", "abc-123"}));
   const FeedItem& essay = cal.items[1];
   EXPECT_EQ(essay.title, "Essay 2");
   EXPECT_EQ(essay.course, "BIO 101");
@@ -123,14 +153,33 @@ TEST(IcalReader, ItemFieldsTitlesAndKinds) {
 
 TEST(IcalReader, ChoosesTheDueProperty) {
   auto cal = parse_ok(ics({
-      "BEGIN:VEVENT", "UID:ev", "DUE:20240305T100000Z", "DTSTART:20240304T100000Z", "END:VEVENT",
-      "BEGIN:VTODO", "UID:todo", "DTSTART:20240304T110000Z", "DUE:20240306T110000Z", "END:VTODO",
-      "BEGIN:VTODO", "UID:fallback", "DUE:soon", "DTSTART:20240307T110000Z", "END:VTODO",
-      "BEGIN:VTODO", "UID:day", "DUE;VALUE=DATE:20240308", "END:VTODO",
-      "BEGIN:VTODO", "UID:never", "DUE:soon", "END:VTODO",
+      "BEGIN:VEVENT",
+      "UID:ev",
+      "DUE:20240305T100000Z",
+      "DTSTART:20240304T100000Z",
+      "END:VEVENT",
+      "BEGIN:VTODO",
+      "UID:todo",
+      "DTSTART:20240304T110000Z",
+      "DUE:20240306T110000Z",
+      "END:VTODO",
+      "BEGIN:VTODO",
+      "UID:fallback",
+      "DUE:soon",
+      "DTSTART:20240307T110000Z",
+      "END:VTODO",
+      "BEGIN:VTODO",
+      "UID:day",
+      "DUE;VALUE=DATE:20240308",
+      "END:VTODO",
+      "BEGIN:VTODO",
+      "UID:never",
+      "DUE:soon",
+      "END:VTODO",
   }));
-  EXPECT_EQ(testing::dues_of(cal), (std::vector<std::string>{"2024-03-04T10:00:00+00:00", "2024-03-06T11:00:00+00:00",
-                                                              "2024-03-07T11:00:00+00:00", "2024-03-08T23:59:00+00:00"}));
+  EXPECT_EQ(testing::dues_of(cal),
+            (std::vector<std::string>{"2024-03-04T10:00:00+00:00", "2024-03-06T11:00:00+00:00",
+                                      "2024-03-07T11:00:00+00:00", "2024-03-08T23:59:00+00:00"}));
   EXPECT_TRUE(cal.items[3].all_day);
   EXPECT_EQ(cal.skipped, 1u);
 }
@@ -138,18 +187,60 @@ TEST(IcalReader, ChoosesTheDueProperty) {
 TEST(IcalReader, SkipsAndCountsWhatItCannotUse) {
   std::string long_uid(501, 'u');
   auto cal = parse_ok(ics({
-      "BEGIN:VEVENT", "UID:open", "DTSTART:20240304T100000Z",   // left open by the next BEGIN
-      "BEGIN:VEVENT", "DTSTART:20240304T100000Z", "END:VEVENT",  // no UID
-      "BEGIN:VEVENT", "UID:" + long_uid, "DTSTART:20240304T100000Z", "END:VEVENT",
-      "BEGIN:VEVENT", "UID:rid", "RECURRENCE-ID:bad", "DTSTART:20240304T100000Z", "END:VEVENT",
-      "BEGIN:VEVENT", "UID:seq", "SEQUENCE:1", "SUMMARY:first", "DTSTART:20240304T100000Z", "END:VEVENT",
-      "BEGIN:VEVENT", "UID:seq", "SEQUENCE:0", "SUMMARY:second", "DTSTART:20240304T100000Z", "END:VEVENT",
-      "BEGIN:VEVENT", "UID:eq", "SUMMARY:first", "DTSTART:20240304T100000Z", "END:VEVENT",
-      "BEGIN:VEVENT", "UID:eq", "SUMMARY:second", "DTSTART:20240304T100000Z", "END:VEVENT",
-      "BEGIN:VEVENT", "UID:nested", "BEGIN:VALARM", "UID:alarm", "SUMMARY:alarm", "END:VALARM",
-      "SUMMARY:outer", "DTSTART:20240304T100000Z", "END:VEVENT",
-      "BEGIN:VEVENT", "UID:null\0byte"s, "SUM\0MARY:a\0b"s, "DTSTART:20240304T100000Z", "END:VEVENT",
-      "BEGIN:VEVENT", "UID:dangling", "DTSTART:20240304T100000Z",
+      "BEGIN:VEVENT",
+      "UID:open",
+      "DTSTART:20240304T100000Z",  // left open by the next BEGIN
+      "BEGIN:VEVENT",
+      "DTSTART:20240304T100000Z",
+      "END:VEVENT",  // no UID
+      "BEGIN:VEVENT",
+      "UID:" + long_uid,
+      "DTSTART:20240304T100000Z",
+      "END:VEVENT",
+      "BEGIN:VEVENT",
+      "UID:rid",
+      "RECURRENCE-ID:bad",
+      "DTSTART:20240304T100000Z",
+      "END:VEVENT",
+      "BEGIN:VEVENT",
+      "UID:seq",
+      "SEQUENCE:1",
+      "SUMMARY:first",
+      "DTSTART:20240304T100000Z",
+      "END:VEVENT",
+      "BEGIN:VEVENT",
+      "UID:seq",
+      "SEQUENCE:0",
+      "SUMMARY:second",
+      "DTSTART:20240304T100000Z",
+      "END:VEVENT",
+      "BEGIN:VEVENT",
+      "UID:eq",
+      "SUMMARY:first",
+      "DTSTART:20240304T100000Z",
+      "END:VEVENT",
+      "BEGIN:VEVENT",
+      "UID:eq",
+      "SUMMARY:second",
+      "DTSTART:20240304T100000Z",
+      "END:VEVENT",
+      "BEGIN:VEVENT",
+      "UID:nested",
+      "BEGIN:VALARM",
+      "UID:alarm",
+      "SUMMARY:alarm",
+      "END:VALARM",
+      "SUMMARY:outer",
+      "DTSTART:20240304T100000Z",
+      "END:VEVENT",
+      "BEGIN:VEVENT",
+      "UID:null\0byte"s,
+      "SUM\0MARY:a\0b"s,
+      "DTSTART:20240304T100000Z",
+      "END:VEVENT",
+      "BEGIN:VEVENT",
+      "UID:dangling",
+      "DTSTART:20240304T100000Z",
   }));
   // open, no uid, long uid, bad recurrence id, and the one left open at the calendar's end.
   EXPECT_EQ(cal.skipped, 5u);
@@ -162,19 +253,25 @@ TEST(IcalReader, SkipsAndCountsWhatItCannotUse) {
 
 TEST(IcalReader, ZonesOfValuesAndTheCallersZone) {
   auto text = ics({
-      "BEGIN:VTIMEZONE", "TZID:Custom Zone", "BEGIN:STANDARD", "DTSTART:19700101T000000", "TZOFFSETTO:+0530",
-      "END:STANDARD", "END:VTIMEZONE",
-      "BEGIN:VEVENT", "UID:iana", "DTSTART;TZID=America/New_York:20240310T120000", "END:VEVENT",
-      "BEGIN:VEVENT", "UID:windows", "DTSTART;TZID=\"Eastern Standard Time\":20240311T120000", "END:VEVENT",
-      "BEGIN:VEVENT", "UID:custom", "DTSTART;TZID=Custom Zone:20240312T120000", "END:VEVENT",
-      "BEGIN:VEVENT", "UID:floating", "DTSTART;TZID=Nowhere:20240313T120000", "END:VEVENT",
-      "BEGIN:VEVENT", "UID:date", "DTSTART;VALUE=DATE:20240314", "END:VEVENT",
+      "BEGIN:VTIMEZONE",  "TZID:Custom Zone",
+      "BEGIN:STANDARD",   "DTSTART:19700101T000000",
+      "TZOFFSETTO:+0530", "END:STANDARD",
+      "END:VTIMEZONE",    "BEGIN:VEVENT",
+      "UID:iana",         "DTSTART;TZID=America/New_York:20240310T120000",
+      "END:VEVENT",       "BEGIN:VEVENT",
+      "UID:windows",      "DTSTART;TZID=\"Eastern Standard Time\":20240311T120000",
+      "END:VEVENT",       "BEGIN:VEVENT",
+      "UID:custom",       "DTSTART;TZID=Custom Zone:20240312T120000",
+      "END:VEVENT",       "BEGIN:VEVENT",
+      "UID:floating",     "DTSTART;TZID=Nowhere:20240313T120000",
+      "END:VEVENT",       "BEGIN:VEVENT",
+      "UID:date",         "DTSTART;VALUE=DATE:20240314",
+      "END:VEVENT",
   });
   auto cal = parse_ok(text, "2024-03-01T12:00:00+00:00", testing::named_zone("Europe/Berlin"));
-  EXPECT_EQ(testing::dues_of(cal),
-            (std::vector<std::string>{"2024-03-10T17:00:00+01:00", "2024-03-11T17:00:00+01:00",
-                                      "2024-03-12T07:30:00+01:00", "2024-03-13T12:00:00+01:00",
-                                      "2024-03-14T23:59:00+01:00"}));
+  EXPECT_EQ(testing::dues_of(cal), (std::vector<std::string>{"2024-03-10T17:00:00+01:00", "2024-03-11T17:00:00+01:00",
+                                                             "2024-03-12T07:30:00+01:00", "2024-03-13T12:00:00+01:00",
+                                                             "2024-03-14T23:59:00+01:00"}));
   EXPECT_EQ(cal.items[0].value_form, 1);
   EXPECT_EQ(cal.items[3].value_form, 2);
   EXPECT_EQ(cal.items[4].value_form, 0);
@@ -182,8 +279,8 @@ TEST(IcalReader, ZonesOfValuesAndTheCallersZone) {
 }
 
 TEST(IcalReader, FindsItemsByKey) {
-  auto cal = parse_ok(ics({"BEGIN:VEVENT", "UID:a", "DTSTART:20240304T100000Z", "END:VEVENT", "BEGIN:VEVENT",
-                           "UID:b", "DTSTART:20240305T100000Z", "END:VEVENT"}));
+  auto cal = parse_ok(ics({"BEGIN:VEVENT", "UID:a", "DTSTART:20240304T100000Z", "END:VEVENT", "BEGIN:VEVENT", "UID:b",
+                           "DTSTART:20240305T100000Z", "END:VEVENT"}));
   ASSERT_TRUE(ical_find_item(cal, "b"));
   EXPECT_EQ(ical_find_item(cal, "b")->uid, "b");
   EXPECT_FALSE(ical_find_item(cal, "c"));
@@ -206,8 +303,8 @@ TEST(IcalReader, ComponentLimitSetsTruncated) {
 }
 
 TEST(IcalReader, ParseCommand) {
-  std::string text = ics({"X-WR-CALNAME:Term", "BEGIN:VEVENT", "UID:a", "SUMMARY:A", "DTSTART:20240304T090000",
-                          "END:VEVENT"});
+  std::string text = ics(
+      {"X-WR-CALNAME:Term", "BEGIN:VEVENT", "UID:a", "SUMMARY:A", "DTSTART:20240304T090000", "END:VEVENT"});
   Json args = {{"now", "2024-03-01T12:00:00+02:00"}, {"ics", text}, {"tz", "eastern standard time"}};
   std::string out = orvane_core::call_pure("feeds.parse", json_write(args));
   Json j = Json::parse(out);
@@ -219,8 +316,9 @@ TEST(IcalReader, ParseCommand) {
   EXPECT_EQ(j["items"][0]["due"], "2024-03-04T08:59:00-05:00");  // floating 09:00 read in New York
 
   // Without a known zone the offset of now is used; Base64 text reads the same.
-  std::string b64 = "QkVHSU46VkNBTEVOREFSDQpCRUdJTjpWRVZFTlQNClVJRDphDQpEVFNUQVJUOjIwMjQwMzA0VDEwMDAwMA0KRU5EOlZF"
-                    "VkVOVA0KRU5EOlZDQUxFTkRBUg0K";
+  std::string b64 =
+      "QkVHSU46VkNBTEVOREFSDQpCRUdJTjpWRVZFTlQNClVJRDphDQpEVFNUQVJUOjIwMjQwMzA0VDEwMDAwMA0KRU5EOlZF"
+      "VkVOVA0KRU5EOlZDQUxFTkRBUg0K";
   Json j2 = Json::parse(orvane_core::call_pure(
       "feeds.parse", json_write(Json{{"now", "2024-03-01T12:00:00+02:00"}, {"ics_base64", b64}, {"tz", "Nowhere"}})));
   EXPECT_TRUE(j2["zone"].is_null());

@@ -36,13 +36,26 @@ std::vector<IcalSeconds> expand(const char* rule, IcalSeconds start, IcalSeconds
 }
 
 TEST(IcalRecurrence, RulesThatCannotBeUsed) {
-  const char* unusable[] = {"FREQ=WEEKLY;BYDAY=MO;BYHOUR=9", "FREQ=HOURLY", "FREQ=DAILY;BYDAY=1MO",
-                            "FREQ=DAILY;INTERVAL=0",         "FREQ=DAILY;INTERVAL=1001", "INTERVAL=2",
-                            "FREQ=WEEKLY;BYMONTHDAY=3",     "FREQ=WEEKLY;BYDAY=2MO",    "FREQ=YEARLY;BYDAY=1MO;BYMONTHDAY=3",
-                            "FREQ=DAILY;COUNT=-1",          "FREQ=DAILY;COUNT=+",       "FREQ=DAILY;BYDAY=0MO",
-                            "FREQ=MONTHLY;BYDAY=54MO",      "FREQ=MONTHLY;BYMONTHDAY=32", "FREQ=YEARLY;BYMONTH=13",
-                            "FREQ=DAILY;UNTIL=2024",        "FREQ=DAILY;FOO",           "FREQ=DAILY;BYSETPOS=1",
-                            "FREQ=WEEKLY;WKST=XX",          "FREQ=YEARLY;BYMONTH=-1"};
+  const char* unusable[] = {"FREQ=WEEKLY;BYDAY=MO;BYHOUR=9",
+                            "FREQ=HOURLY",
+                            "FREQ=DAILY;BYDAY=1MO",
+                            "FREQ=DAILY;INTERVAL=0",
+                            "FREQ=DAILY;INTERVAL=1001",
+                            "INTERVAL=2",
+                            "FREQ=WEEKLY;BYMONTHDAY=3",
+                            "FREQ=WEEKLY;BYDAY=2MO",
+                            "FREQ=YEARLY;BYDAY=1MO;BYMONTHDAY=3",
+                            "FREQ=DAILY;COUNT=-1",
+                            "FREQ=DAILY;COUNT=+",
+                            "FREQ=DAILY;BYDAY=0MO",
+                            "FREQ=MONTHLY;BYDAY=54MO",
+                            "FREQ=MONTHLY;BYMONTHDAY=32",
+                            "FREQ=YEARLY;BYMONTH=13",
+                            "FREQ=DAILY;UNTIL=2024",
+                            "FREQ=DAILY;FOO",
+                            "FREQ=DAILY;BYSETPOS=1",
+                            "FREQ=WEEKLY;WKST=XX",
+                            "FREQ=YEARLY;BYMONTH=-1"};
   for (const char* r : unusable) EXPECT_FALSE(ical_parse_rrule(r).has_value()) << r;
   auto ok = ical_parse_rrule(" freq=monthly;;BYDAY=-1fr,+2MO;WKST=su;COUNT=+5;INTERVAL=2;FREQ=YEARLY ");
   ASSERT_TRUE(ok.has_value());
@@ -117,54 +130,79 @@ TEST(IcalRecurrence, BudgetStopsRunawayExpansion) {
   auto never = ical_parse_rrule("FREQ=DAILY;BYMONTHDAY=31;BYMONTH=2");
   ASSERT_TRUE(never);
   budget = kIcalExpansionBudget;
-  EXPECT_FALSE(ical_expand_rule(*never, wall(1900, 1, 1), std::nullopt, wall(1900, 1, 1), wall(9000, 1, 1), 1000, budget));
+  EXPECT_FALSE(
+      ical_expand_rule(*never, wall(1900, 1, 1), std::nullopt, wall(1900, 1, 1), wall(9000, 1, 1), 1000, budget));
 }
 
 TEST(IcalRecurrence, WeeklySeriesKeepsItsWallClockAcrossDaylightSaving) {
-  auto cal = parse_ok(ics({"BEGIN:VEVENT", "UID:lecture", "SUMMARY:Lecture",
-                           "DTSTART;TZID=America/New_York:20240304T100000", "RRULE:FREQ=WEEKLY;BYDAY=MO,WE;COUNT=4",
-                           "END:VEVENT"}));
+  auto cal = parse_ok(
+      ics({"BEGIN:VEVENT", "UID:lecture", "SUMMARY:Lecture", "DTSTART;TZID=America/New_York:20240304T100000",
+           "RRULE:FREQ=WEEKLY;BYDAY=MO,WE;COUNT=4", "END:VEVENT"}));
   EXPECT_EQ(keys_of(cal), (std::vector<std::string>{"lecture/20240304T150000Z", "lecture/20240306T150000Z",
-                                                     "lecture/20240311T140000Z", "lecture/20240313T140000Z"}));
+                                                    "lecture/20240311T140000Z", "lecture/20240313T140000Z"}));
   EXPECT_TRUE(cal.series_uids.count("lecture"));
 }
 
 TEST(IcalRecurrence, UntilBounds) {
   auto cal = parse_ok(ics({"BEGIN:VEVENT", "UID:late", "DTSTART:20240308T230000", "RRULE:FREQ=DAILY;UNTIL=20240310",
-                           "END:VEVENT", "BEGIN:VEVENT", "UID:zoned",
-                           "DTSTART;TZID=Europe/Berlin:20240308T120000", "RRULE:FREQ=DAILY;UNTIL=20240310T110000Z",
-                           "END:VEVENT"}));
+                           "END:VEVENT", "BEGIN:VEVENT", "UID:zoned", "DTSTART;TZID=Europe/Berlin:20240308T120000",
+                           "RRULE:FREQ=DAILY;UNTIL=20240310T110000Z", "END:VEVENT"}));
   auto keys = keys_of(cal);
   std::sort(keys.begin(), keys.end());
   // The date UNTIL includes 23:00 on its day; the UTC one is compared in Berlin time (12:00).
-  EXPECT_EQ(keys, (std::vector<std::string>{"late/20240308T230000", "late/20240309T230000", "late/20240310T230000",
-                                             "zoned/20240308T110000Z", "zoned/20240309T110000Z",
-                                             "zoned/20240310T110000Z"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"late/20240308T230000", "late/20240309T230000", "late/20240310T230000",
+                                      "zoned/20240308T110000Z", "zoned/20240309T110000Z", "zoned/20240310T110000Z"}));
 }
 
 TEST(IcalRecurrence, ExclusionsExtraDatesAndOverrides) {
   auto cal = parse_ok(ics({
-      "BEGIN:VEVENT", "UID:s", "SUMMARY:Seminar [BIO]", "DESCRIPTION:Room 4",
-      "DTSTART;TZID=Europe/Berlin:20240304T100000", "RRULE:FREQ=DAILY;COUNT=6",
-      "EXDATE:20240305T090000Z",                        // the same instant written in UTC
-      "EXDATE;VALUE=DATE:20240306",                     // every occurrence of that day
-      "RDATE;TZID=Europe/Berlin:20240320T100000,bad",   // an extra date, and a part that does not read
-      "RDATE;VALUE=PERIOD:20240321T100000Z/PT1H",       // periods are ignored
+      "BEGIN:VEVENT",
+      "UID:s",
+      "SUMMARY:Seminar [BIO]",
+      "DESCRIPTION:Room 4",
+      "DTSTART;TZID=Europe/Berlin:20240304T100000",
+      "RRULE:FREQ=DAILY;COUNT=6",
+      "EXDATE:20240305T090000Z",                       // the same instant written in UTC
+      "EXDATE;VALUE=DATE:20240306",                    // every occurrence of that day
+      "RDATE;TZID=Europe/Berlin:20240320T100000,bad",  // an extra date, and a part that does not read
+      "RDATE;VALUE=PERIOD:20240321T100000Z/PT1H",      // periods are ignored
       "END:VEVENT",
-      "BEGIN:VEVENT", "UID:s", "RECURRENCE-ID;TZID=Europe/Berlin:20240307T100000",
-      "DTSTART;TZID=Europe/Berlin:20240307T150000", "STATUS:CANCELLED", "END:VEVENT",
-      "BEGIN:VEVENT", "UID:s", "RECURRENCE-ID:20240308T090000Z", "SUMMARY:Moved", "SEQUENCE:2",
-      "DTSTART:20240308T130000Z", "END:VEVENT",
-      "BEGIN:VEVENT", "UID:s", "RECURRENCE-ID:20240308T090000Z", "SUMMARY:Older", "SEQUENCE:1",
-      "DTSTART:20240308T140000Z", "END:VEVENT",
+      "BEGIN:VEVENT",
+      "UID:s",
+      "RECURRENCE-ID;TZID=Europe/Berlin:20240307T100000",
+      "DTSTART;TZID=Europe/Berlin:20240307T150000",
+      "STATUS:CANCELLED",
+      "END:VEVENT",
+      "BEGIN:VEVENT",
+      "UID:s",
+      "RECURRENCE-ID:20240308T090000Z",
+      "SUMMARY:Moved",
+      "SEQUENCE:2",
+      "DTSTART:20240308T130000Z",
+      "END:VEVENT",
+      "BEGIN:VEVENT",
+      "UID:s",
+      "RECURRENCE-ID:20240308T090000Z",
+      "SUMMARY:Older",
+      "SEQUENCE:1",
+      "DTSTART:20240308T140000Z",
+      "END:VEVENT",
       // Its occurrence is not in the rule, but its new time is in the window.
-      "BEGIN:VEVENT", "UID:s", "RECURRENCE-ID:20240101T090000Z", "DTSTART:20240401T130000Z", "END:VEVENT",
+      "BEGIN:VEVENT",
+      "UID:s",
+      "RECURRENCE-ID:20240101T090000Z",
+      "DTSTART:20240401T130000Z",
+      "END:VEVENT",
       // Neither its occurrence nor its new time is in the window.
-      "BEGIN:VEVENT", "UID:s", "RECURRENCE-ID:20230101T090000Z", "DTSTART:20230101T130000Z", "END:VEVENT",
+      "BEGIN:VEVENT",
+      "UID:s",
+      "RECURRENCE-ID:20230101T090000Z",
+      "DTSTART:20230101T130000Z",
+      "END:VEVENT",
   }));
   EXPECT_EQ(keys_of(cal), (std::vector<std::string>{"s/20240304T090000Z", "s/20240307T090000Z", "s/20240308T090000Z",
-                                                     "s/20240309T090000Z", "s/20240320T090000Z",
-                                                     "s/20240101T090000Z"}));
+                                                    "s/20240309T090000Z", "s/20240320T090000Z", "s/20240101T090000Z"}));
   const FeedItem* cancelled = ical_find_item(cal, "s/20240307T090000Z");
   ASSERT_TRUE(cancelled);
   EXPECT_TRUE(cancelled->cancelled);
@@ -179,21 +217,41 @@ TEST(IcalRecurrence, ExclusionsExtraDatesAndOverrides) {
 
 TEST(IcalRecurrence, MidnightOverridesOfAnAllDaySeriesReplaceTheirDay) {
   auto cal = parse_ok(ics({
-      "BEGIN:VTIMEZONE", "TZID:Campus", "BEGIN:STANDARD", "DTSTART:19700101T000000", "TZOFFSETTO:+0530",
-      "END:STANDARD", "END:VTIMEZONE",
-      "BEGIN:VEVENT", "UID:s", "SUMMARY:Quiz", "DTSTART;VALUE=DATE:20240301", "RRULE:FREQ=WEEKLY;COUNT=4",
+      "BEGIN:VTIMEZONE",
+      "TZID:Campus",
+      "BEGIN:STANDARD",
+      "DTSTART:19700101T000000",
+      "TZOFFSETTO:+0530",
+      "END:STANDARD",
+      "END:VTIMEZONE",
+      "BEGIN:VEVENT",
+      "UID:s",
+      "SUMMARY:Quiz",
+      "DTSTART;VALUE=DATE:20240301",
+      "RRULE:FREQ=WEEKLY;COUNT=4",
       "END:VEVENT",
-      "BEGIN:VEVENT", "UID:s", "RECURRENCE-ID:20240308T000000", "SUMMARY:Moved", "DTSTART;VALUE=DATE:20240309",
+      "BEGIN:VEVENT",
+      "UID:s",
+      "RECURRENCE-ID:20240308T000000",
+      "SUMMARY:Moved",
+      "DTSTART;VALUE=DATE:20240309",
       "END:VEVENT",
-      "BEGIN:VEVENT", "UID:s", "RECURRENCE-ID;TZID=Europe/Berlin:20240315T000000", "DTSTART;VALUE=DATE:20240318",
+      "BEGIN:VEVENT",
+      "UID:s",
+      "RECURRENCE-ID;TZID=Europe/Berlin:20240315T000000",
+      "DTSTART;VALUE=DATE:20240318",
       "END:VEVENT",
       // In UTC this midnight falls on the day before: the written day still counts.
-      "BEGIN:VEVENT", "UID:s", "RECURRENCE-ID;TZID=Campus:20240322T000000", "DTSTART;VALUE=DATE:20240322",
-      "STATUS:CANCELLED", "END:VEVENT",
+      "BEGIN:VEVENT",
+      "UID:s",
+      "RECURRENCE-ID;TZID=Campus:20240322T000000",
+      "DTSTART;VALUE=DATE:20240322",
+      "STATUS:CANCELLED",
+      "END:VEVENT",
   }));
   EXPECT_EQ(keys_of(cal), (std::vector<std::string>{"s/20240301", "s/20240308", "s/20240315", "s/20240322"}));
   EXPECT_EQ(dues_of(cal), (std::vector<std::string>{"2024-03-01T23:59:00+00:00", "2024-03-09T23:59:00+00:00",
-                                                     "2024-03-18T23:59:00+00:00", "2024-03-22T23:59:00+00:00"}));
+                                                    "2024-03-18T23:59:00+00:00", "2024-03-22T23:59:00+00:00"}));
   EXPECT_EQ(cal.items[1].title, "Moved");
   EXPECT_EQ(cal.items[1].occurrence, "20240308");
   EXPECT_EQ(cal.items[2].title, "Quiz");
@@ -202,10 +260,25 @@ TEST(IcalRecurrence, MidnightOverridesOfAnAllDaySeriesReplaceTheirDay) {
 
 TEST(IcalRecurrence, OrphanOverridesAndUnusableRules) {
   auto cal = parse_ok(ics({
-      "BEGIN:VEVENT", "UID:orphan", "RECURRENCE-ID:20200101T100000Z", "DTSTART:20200101T100000Z", "END:VEVENT",
-      "BEGIN:VEVENT", "UID:hourly", "DTSTART:20100101T100000Z", "RRULE:FREQ=HOURLY", "END:VEVENT",
-      "BEGIN:VEVENT", "UID:single", "DTSTART:20240310T100000Z", "END:VEVENT",
-      "BEGIN:VEVENT", "UID:single", "RECURRENCE-ID:20240310T100000Z", "DTSTART:20240311T100000Z", "END:VEVENT",
+      "BEGIN:VEVENT",
+      "UID:orphan",
+      "RECURRENCE-ID:20200101T100000Z",
+      "DTSTART:20200101T100000Z",
+      "END:VEVENT",
+      "BEGIN:VEVENT",
+      "UID:hourly",
+      "DTSTART:20100101T100000Z",
+      "RRULE:FREQ=HOURLY",
+      "END:VEVENT",
+      "BEGIN:VEVENT",
+      "UID:single",
+      "DTSTART:20240310T100000Z",
+      "END:VEVENT",
+      "BEGIN:VEVENT",
+      "UID:single",
+      "RECURRENCE-ID:20240310T100000Z",
+      "DTSTART:20240311T100000Z",
+      "END:VEVENT",
   }));
   EXPECT_EQ(keys_of(cal), (std::vector<std::string>{"hourly", "orphan/20200101T100000Z", "single"}));
   const FeedItem* orphan = ical_find_item(cal, "orphan/20200101T100000Z");
@@ -217,11 +290,28 @@ TEST(IcalRecurrence, OrphanOverridesAndUnusableRules) {
 }
 
 TEST(IcalRecurrence, OccurrenceKeysOfEachValueForm) {
-  auto cal = parse_ok(ics({"BEGIN:VEVENT", "UID:a", "DTSTART;VALUE=DATE:20240315", "RRULE:FREQ=YEARLY", "END:VEVENT",
-                           "BEGIN:VEVENT", "UID:b", "DTSTART;TZID=Custom:20240315T090000", "RRULE:FREQ=YEARLY",
-                           "END:VEVENT", "BEGIN:VTIMEZONE", "TZID:Custom", "BEGIN:STANDARD",
-                           "DTSTART:19700101T000000", "TZOFFSETTO:+0100", "END:STANDARD", "END:VTIMEZONE",
-                           "BEGIN:VEVENT", "UID:c", "DTSTART:20240315T090000", "RRULE:FREQ=YEARLY", "END:VEVENT"}));
+  auto cal = parse_ok(ics({"BEGIN:VEVENT",
+                           "UID:a",
+                           "DTSTART;VALUE=DATE:20240315",
+                           "RRULE:FREQ=YEARLY",
+                           "END:VEVENT",
+                           "BEGIN:VEVENT",
+                           "UID:b",
+                           "DTSTART;TZID=Custom:20240315T090000",
+                           "RRULE:FREQ=YEARLY",
+                           "END:VEVENT",
+                           "BEGIN:VTIMEZONE",
+                           "TZID:Custom",
+                           "BEGIN:STANDARD",
+                           "DTSTART:19700101T000000",
+                           "TZOFFSETTO:+0100",
+                           "END:STANDARD",
+                           "END:VTIMEZONE",
+                           "BEGIN:VEVENT",
+                           "UID:c",
+                           "DTSTART:20240315T090000",
+                           "RRULE:FREQ=YEARLY",
+                           "END:VEVENT"}));
   auto keys = keys_of(cal);
   std::sort(keys.begin(), keys.end());
   // Zone definitions count wherever they stand in the calendar.

@@ -68,14 +68,10 @@ TEST(IcalZones, DatesAndDateTimesRead) {
     bool utc;
   };
   const Case cases[] = {
-      {"20240315T120000Z", true, noon, true},
-      {"20240315t120000z", true, noon, true},
-      {"20240315T120000", true, noon, false},
-      {"20240315T235960", true, noon + 11 * 3600 + 59 * 60 + 59, false},
-      {"20240315T1200", false, 0, false},
-      {"2024-03-15T12:00:00", false, 0, false},
-      {"20240315T246000", false, 0, false},
-      {"20240315T236000", false, 0, false},
+      {"20240315T120000Z", true, noon, true}, {"20240315t120000z", true, noon, true},
+      {"20240315T120000", true, noon, false}, {"20240315T235960", true, noon + 11 * 3600 + 59 * 60 + 59, false},
+      {"20240315T1200", false, 0, false},     {"2024-03-15T12:00:00", false, 0, false},
+      {"20240315T246000", false, 0, false},   {"20240315T236000", false, 0, false},
       {"20240315", false, 0, false},
   };
   for (const Case& c : cases) {
@@ -119,7 +115,7 @@ TEST(IcalZones, UtcOffsetsOfObservances) {
     const char* text;
     std::optional<std::int32_t> offset;
   };
-  const Case cases[] = {{"+0530", 19800}, {"-0330", -12600}, {"+053045", 19845}, {" +0100 ", 3600},
+  const Case cases[] = {{"+0530", 19800},        {"-0330", -12600},      {"+053045", 19845},      {" +0100 ", 3600},
                         {"+5:30", std::nullopt}, {"0530", std::nullopt}, {"+05300", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(ical_parse_utc_offset(c.text), c.offset) << c.text;
 }
@@ -153,19 +149,21 @@ TEST(IcalZones, CalendarDefinitionOffsets) {
                                                {"RRULE", "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU"}}));
   ASSERT_TRUE(standard && daylight);
   std::vector<Observance> obs{*standard, *daylight};
-  auto wall = [](int y, unsigned m, unsigned d, int h) { return ical_days_from_civil(y, m, d) * kDaySeconds + h * 3600; };
+  auto wall = [](int y, unsigned m, unsigned d, int h) {
+    return ical_days_from_civil(y, m, d) * kDaySeconds + h * 3600;
+  };
   struct Case {
     IcalSeconds t;
     std::int32_t offset;
   };
   // Summer time runs from the last Sunday of March to the last Sunday of October.
-  const Case cases[] = {{wall(2024, 1, 15, 12), 3600},  {wall(2024, 3, 31, 1), 3600},
-                        {wall(2024, 3, 31, 2), 7200},   {wall(2024, 7, 1, 12), 7200},
-                        {wall(2024, 10, 27, 2), 7200},  {wall(2024, 10, 27, 3), 3600},
-                        {wall(2031, 6, 1, 0), 7200},    {wall(1969, 6, 1, 0), 3600}};
+  const Case cases[] = {{wall(2024, 1, 15, 12), 3600}, {wall(2024, 3, 31, 1), 3600},  {wall(2024, 3, 31, 2), 7200},
+                        {wall(2024, 7, 1, 12), 7200},  {wall(2024, 10, 27, 2), 7200}, {wall(2024, 10, 27, 3), 3600},
+                        {wall(2031, 6, 1, 0), 7200},   {wall(1969, 6, 1, 0), 3600}};
   for (const Case& c : cases) EXPECT_EQ(ical_vtimezone_offset(obs, c.t), c.offset) << ical_format_date_time(c.t, false);
   // The same lookups in another order agree with the memo of the first ones.
-  for (auto it = std::rbegin(cases); it != std::rend(cases); ++it) EXPECT_EQ(ical_vtimezone_offset(obs, it->t), it->offset);
+  for (auto it = std::rbegin(cases); it != std::rend(cases); ++it)
+    EXPECT_EQ(ical_vtimezone_offset(obs, it->t), it->offset);
 
   // Every day of a decade agrees with the database's own rules for the same zone.
   auto berlin = ical_resolve_tzid("Europe/Berlin");
@@ -186,9 +184,9 @@ TEST(IcalZones, CalendarDefinitionOffsets) {
 
 TEST(IcalZones, TimesBeforeTheFirstChangeUseItsOffsetFrom) {
   auto block = [](const char* kind, const char* start, const char* from, const char* to, const char* rule) {
-    return std::vector<std::string>{std::string("BEGIN:") + kind, std::string("DTSTART:") + start,
+    return std::vector<std::string>{std::string("BEGIN:") + kind,        std::string("DTSTART:") + start,
                                     std::string("TZOFFSETFROM:") + from, std::string("TZOFFSETTO:") + to,
-                                    std::string("RRULE:") + rule, std::string("END:") + kind};
+                                    std::string("RRULE:") + rule,        std::string("END:") + kind};
   };
   std::vector<std::string> lines;
   auto zone = [&](const char* tzid, std::vector<std::vector<std::string>> blocks) {
@@ -228,13 +226,18 @@ TEST(IcalZones, TimesBeforeTheFirstChangeUseItsOffsetFrom) {
 
 TEST(IcalZones, ObservanceRuleEndsAtItsUntil) {
   // An older rule that ended in 2006 must not compete with the rule that replaced it.
-  auto old_std = ical_observance_build(props({{"DTSTART", "19671029T020000"}, {"TZOFFSETFROM", "-0400"},
+  auto old_std = ical_observance_build(props({{"DTSTART", "19671029T020000"},
+                                              {"TZOFFSETFROM", "-0400"},
                                               {"TZOFFSETTO", "-0500"},
                                               {"RRULE", "FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU;UNTIL=20061029T060000Z"}}));
-  auto new_std = ical_observance_build(props({{"DTSTART", "20071104T020000"}, {"TZOFFSETFROM", "-0400"},
-                                              {"TZOFFSETTO", "-0500"}, {"RRULE", "FREQ=YEARLY;BYMONTH=11;BYDAY=1SU"}}));
-  auto new_dst = ical_observance_build(props({{"DTSTART", "20070311T020000"}, {"TZOFFSETFROM", "-0500"},
-                                              {"TZOFFSETTO", "-0400"}, {"RRULE", "FREQ=YEARLY;BYMONTH=3;BYDAY=2SU"}}));
+  auto new_std = ical_observance_build(props({{"DTSTART", "20071104T020000"},
+                                              {"TZOFFSETFROM", "-0400"},
+                                              {"TZOFFSETTO", "-0500"},
+                                              {"RRULE", "FREQ=YEARLY;BYMONTH=11;BYDAY=1SU"}}));
+  auto new_dst = ical_observance_build(props({{"DTSTART", "20070311T020000"},
+                                              {"TZOFFSETFROM", "-0500"},
+                                              {"TZOFFSETTO", "-0400"},
+                                              {"RRULE", "FREQ=YEARLY;BYMONTH=3;BYDAY=2SU"}}));
   ASSERT_TRUE(old_std && new_std && new_dst);
   std::vector<Observance> obs{*old_std, *new_std, *new_dst};
   IcalSeconds oct30 = ical_days_from_civil(2024, 10, 30) * kDaySeconds + 12 * 3600;

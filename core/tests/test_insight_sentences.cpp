@@ -36,25 +36,24 @@ TEST(InsightSentences, WeekComparisons) {
     std::int64_t a, b;
     const char* sentence;
     const char* tone;
-  } this_week[] = {
-      {30, 0, "A strong start: last week was empty at this point.", "up"},
-      {0, 0, "Nothing logged yet this week.", "flat"},
-      {100, 97, "Right on pace with last week.", "flat"},
-      {100, 104, "Right on pace with last week.", "flat"},
-      {100, 105, "5m behind this time last week. Within reach.", "down"},
-      {100, 250, "2h 30m behind this time last week. Focus on today, not the gap.", "down"},
-      {100, 220, "2h behind this time last week. Within reach.", "down"},
-      {100, 160, "1h behind this time last week. Within reach.", "down"},
-      {200, 80, "2h ahead of this time last week.", "up"},
-      {INT64_MAX, -1, "153722867280912930h 7m ahead of this time last week.", "up"},
-  },
+  } this_week[] =
+      {
+          {30, 0, "A strong start: last week was empty at this point.", "up"},
+          {0, 0, "Nothing logged yet this week.", "flat"},
+          {100, 97, "Right on pace with last week.", "flat"},
+          {100, 104, "Right on pace with last week.", "flat"},
+          {100, 105, "5m behind this time last week. Within reach.", "down"},
+          {100, 250, "2h 30m behind this time last week. Focus on today, not the gap.", "down"},
+          {100, 220, "2h behind this time last week. Within reach.", "down"},
+          {100, 160, "1h behind this time last week. Within reach.", "down"},
+          {200, 80, "2h ahead of this time last week.", "up"},
+          {INT64_MAX, -1, "153722867280912930h 7m ahead of this time last week.", "up"},
+      },
     past[] = {
-      {0, 0, "Nothing logged that week.", "flat"},
-      {0, 90, "1h 30m less than the week before.", "down"},
-      {90, 0, "Up from an empty week before.", "up"},
-      {90, 86, "About the same as the week before.", "flat"},
-      {90, 85, "5m more than the week before.", "up"},
-  };
+        {0, 0, "Nothing logged that week.", "flat"},     {0, 90, "1h 30m less than the week before.", "down"},
+        {90, 0, "Up from an empty week before.", "up"},  {90, 86, "About the same as the week before.", "flat"},
+        {90, 85, "5m more than the week before.", "up"},
+    };
   for (const auto& c : this_week)
     EXPECT_EQ(pure_ok("week_comparison", {{"this_week", c.a}, {"last_week_to_date", c.b}}), Json({c.sentence, c.tone}))
         << c.a << " " << c.b;
@@ -87,7 +86,9 @@ Json stats(int open, int overdue, int remaining, int done_today, Json today) {
 }
 
 Json today(int total, int completed, int completed_minutes, int total_minutes) {
-  return {{"total_count", total}, {"completed_count", completed}, {"completed_minutes", completed_minutes},
+  return {{"total_count", total},
+          {"completed_count", completed},
+          {"completed_minutes", completed_minutes},
           {"total_minutes", total_minutes}};
 }
 
@@ -102,23 +103,35 @@ TEST(InsightSentences, HeadlineCases) {
     const char* title;
     std::string sentence;
   } cases[] = {
-      {stats(0, 4, 30, 0, today(2, 0, 0, 30)), {{"streak", 3}}, "You're all caught up",
+      {stats(0, 4, 30, 0, today(2, 0, 0, 30)),
+       {{"streak", 3}},
+       "You're all caught up",
        "Nothing left on your plate. Enjoy it, or plan something ahead." + streak3},
       {stats(2, 0, 0, 1, today(1, 1, 90, 90)), {{"streak", 1}}, "Today is done", "1 task finished, 1h 30m of focus."},
-      {stats(3, 2, 40, 0, today(2, 0, 0, 40)), {{"quick_win", quick}}, "Let's clear the overdue first",
+      {stats(3, 2, 40, 0, today(2, 0, 0, 40)),
+       {{"quick_win", quick}},
+       "Let's clear the overdue first",
        "2 tasks overdue. Start with \u201CReply to Sam\u201D (15m)."},
-      {stats(3, 1, 40, 0, today(2, 0, 0, 40)), {{"quick_win", nullptr}}, "Let's clear the overdue first",
+      {stats(3, 1, 40, 0, today(2, 0, 0, 40)),
+       {{"quick_win", nullptr}},
+       "Let's clear the overdue first",
        "1 task overdue."},
-      {stats(3, 0, 0, 0, today(0, 0, 0, 0)), {{"next_due", next}, {"streak", 2}}, "Nothing due today",
+      {stats(3, 0, 0, 0, today(0, 0, 0, 0)),
+       {{"next_due", next}, {"streak", 2}},
+       "Nothing due today",
        "3 tasks open. Next up: \u201CEssay\u201D, Tomorrow, 9:30 AM.\u00A0\u00B7 2-day streak"},
-      {stats(1, 0, 0, 0, today(0, 0, 0, 0)), {{"next_due", {{"title", 7}}}}, "Nothing due today",
+      {stats(1, 0, 0, 0, today(0, 0, 0, 0)),
+       {{"next_due", {{"title", 7}}}},
+       "Nothing due today",
        "1 task open. Next up: \u201C\u201D, No due date."},
       {stats(1, 0, 0, 0, today(0, 0, 0, 0)), Json::object(), "Nothing due today", "1 task open."},
       {stats(4, 0, 25, 3, today(4, 3, 75, 100)), Json::object(), "Almost there", "25m left across 1 task."},
       {stats(4, 0, 26, 3, today(4, 2, 74, 100)), Json::object(), "Good momentum", "2 of 4 done \u00B7 26m to go."},
       {stats(4, 0, 61, 1, today(4, 1, 39, 100)), Json::object(), "You're underway",
        "1h 1m left today. One more and you're rolling."},
-      {stats(4, 0, 61, 0, today(4, 1, 39, 100)), {{"quick_win", quick}}, "A fresh day",
+      {stats(4, 0, 61, 0, today(4, 1, 39, 100)),
+       {{"quick_win", quick}},
+       "A fresh day",
        "1h 1m planned today. Warm up with \u201CReply to Sam\u201D (15m)."},
       // Half up: 74.5 % reads as 75.
       {stats(4, 0, 51, 3, today(4, 3, 149, 200)), Json::object(), "Almost there", "51m left across 1 task."},
@@ -138,7 +151,9 @@ TEST(InsightSentences, HeadlineErrors) {
       {{{"stats", Json::object()}, {"insights", Json::object()}}, "missing string argument 'now'"},
       {{{"now", now}, {"insights", Json::object()}}, "missing argument 'stats'"},
       {{{"now", now}, {"stats", Json::object()}}, "missing argument 'insights'"},
-      {{{"now", now}, {"stats", stats(1, 0, 0, 0, today(0, 0, 0, 0))}, {"insights", {{"next_due", {{"due_at", "soon"}}}}}},
+      {{{"now", now},
+        {"stats", stats(1, 0, 0, 0, today(0, 0, 0, 0))},
+        {"insights", {{"next_due", {{"due_at", "soon"}}}}}},
        "Invalid isoformat string: 'soon'"},
   };
   for (const auto& c : cases) EXPECT_EQ(pure_error("headline", c.args).text, c.message) << c.args;

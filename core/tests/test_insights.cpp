@@ -53,8 +53,13 @@ TEST_F(Insights, NothingYet) {
   for (int k = 0; k < 35; ++k) EXPECT_EQ(out["heat"][k], k <= 31 ? Json(0) : Json()) << k;
   EXPECT_EQ(out["on_time_rate"], nullptr);
   EXPECT_EQ(out["avg_task_minutes"], 0);
-  EXPECT_EQ(out["by_list"], Json::array({{{"genre_id", "g"}, {"name", "Work"}, {"color", "#111111"}, {"done_minutes", 0},
-                                          {"todo_minutes", 0}, {"open_count", 0}, {"overdue_count", 0},
+  EXPECT_EQ(out["by_list"], Json::array({{{"genre_id", "g"},
+                                          {"name", "Work"},
+                                          {"color", "#111111"},
+                                          {"done_minutes", 0},
+                                          {"todo_minutes", 0},
+                                          {"open_count", 0},
+                                          {"overdue_count", 0},
                                           {"percent", nullptr}}}));
   EXPECT_EQ(out["upcoming"], Json::array());
   for (const char* key : {"quick_win", "quick_win_index", "next_due", "next_due_index"}) EXPECT_EQ(out[key], nullptr);
@@ -70,7 +75,8 @@ TEST_F(Insights, Streaks) {
       {{"2026-05-04T10:00:00"}, 0, 1},
       {{"2026-04-01T10:00:00", "2026-04-02T10:00:00", "2026-04-03T10:00:00", "2026-04-05T10:00:00",
         "2026-04-06T10:00:00", "2026-04-03T20:00:00"},
-       0, 3},
+       0,
+       3},
   };
   for (const auto& c : cases) {
     Json tasks = Json::array();
@@ -83,10 +89,12 @@ TEST_F(Insights, Streaks) {
 
 TEST_F(Insights, WeekBarsBestDayAndLastWeek) {
   const Json tasks = Json::array({
-      done("2026-05-04T10:00:00", 30), done("2026-05-05T10:00:00", 20), done("2026-05-05T11:00:00", 10),
-      done("2026-04-27T10:00:00", 7),   // last Monday: within last week to date
-      done("2026-04-29T23:59:00", 5),   // last Wednesday: still within
-      done("2026-04-30T00:00:00", 100), // last Thursday: after the same weekday
+      done("2026-05-04T10:00:00", 30),
+      done("2026-05-05T10:00:00", 20),
+      done("2026-05-05T11:00:00", 10),
+      done("2026-04-27T10:00:00", 7),    // last Monday: within last week to date
+      done("2026-04-29T23:59:00", 5),    // last Wednesday: still within
+      done("2026-04-30T00:00:00", 100),  // last Thursday: after the same weekday
       open_due("2026-05-08T09:00:00", 45),
   });
   const Json out = insights(tasks);
@@ -120,14 +128,16 @@ TEST_F(Insights, ListRowsRoundHalvesToEven) {
   }
   // Overdue tasks and those due before the week ends count as to do; later ones do not.
   const Json tasks = Json::array({open_due("2026-04-01T10:00:00", 5), open_due("2026-05-09T23:00:00", 6),
-                                  open_due("2026-05-10T09:00:00", 7), Json{{"genre_id", "g"}}, open_due("2026-05-08", 3, "other")});
+                                  open_due("2026-05-10T09:00:00", 7), Json{{"genre_id", "g"}},
+                                  open_due("2026-05-08", 3, "other")});
   const Json row = insights(tasks)["by_list"][0];
   EXPECT_EQ(row["todo_minutes"], 11);
   EXPECT_EQ(row["open_count"], 4);
   EXPECT_EQ(row["overdue_count"], 1);
   // A repeated list id shows the later entry on both rows.
-  const Json twice = pure_ok("compute_insights", {{"now", kNow}, {"tasks", tasks},
-                                                  {"genres", {{{"id", "g"}, {"name", "A"}}, {{"id", "g"}, {"name", "B"}}, 3}}});
+  const Json twice = pure_ok(
+      "compute_insights",
+      {{"now", kNow}, {"tasks", tasks}, {"genres", {{{"id", "g"}, {"name", "A"}}, {{"id", "g"}, {"name", "B"}}, 3}}});
   EXPECT_EQ(twice["by_list"][0]["name"], "B");
   EXPECT_EQ(twice["by_list"][1]["name"], "B");
   EXPECT_EQ(twice["by_list"][2]["genre_id"], "");
@@ -138,14 +148,19 @@ TEST_F(Insights, UpcomingNextDueAndQuickWin) {
   const char* dues[] = {"2026-05-12T10:00:00", "2026-05-07T10:00:00", "2026-05-06T18:00:00", "2026-05-06T09:00:00",
                         "2026-05-20T10:00:00", "2026-05-01T10:00:00", "2026-05-09T10:00:00", "2026-05-06T20:00:00"};
   int minutes[] = {5, 5, 15, 10, 5, 30, 5, 10};
-  for (int k = 0; k < 8; ++k) tasks.push_back(open_due(dues[k], minutes[k], k == 5 ? "gone" : "g", std::to_string(k).c_str()));
+  for (int k = 0; k < 8; ++k)
+    tasks.push_back(open_due(dues[k], minutes[k], k == 5 ? "gone" : "g", std::to_string(k).c_str()));
   const Json out = insights(tasks);
   ASSERT_EQ(out["upcoming"].size(), 6u);
   std::vector<std::string> order;
   for (const auto& u : out["upcoming"]) order.push_back(u["task_id"]);
   EXPECT_EQ(order, (std::vector<std::string>{"5", "3", "2", "7", "1", "6"}));
-  EXPECT_EQ(out["upcoming"][0], Json({{"task_id", "5"}, {"title", "5"}, {"color", "#8E8E93"}, {"when", "5 days ago"},
-                                      {"overdue", true}, {"minutes", 30}}));
+  EXPECT_EQ(out["upcoming"][0], Json({{"task_id", "5"},
+                                      {"title", "5"},
+                                      {"color", "#8E8E93"},
+                                      {"when", "5 days ago"},
+                                      {"overdue", true},
+                                      {"minutes", 30}}));
   EXPECT_EQ(out["upcoming"][1]["when"], "Today");
   EXPECT_EQ(out["upcoming"][1]["overdue"], false);
   EXPECT_EQ(out["upcoming"][1]["color"], "#111111");
@@ -159,13 +174,22 @@ TEST_F(Insights, UpcomingNextDueAndQuickWin) {
 TEST_F(Insights, ExcludedListsAndOnTime) {
   const Json tasks = Json::array({
       done("2026-05-05T10:00:00", 20, "x"),
-      {{"completed", true}, {"completed_at", "2026-05-10T23:00:00"}, {"due_at", "2026-05-10T09:00:00"}, {"genre_id", "g"}},
-      {{"completed", true}, {"completed_at", "2026-05-11T00:10:00"}, {"due_at", "2026-05-10T09:00:00"}, {"genre_id", "g"}},
-      {{"completed", true}, {"completed_at", "2026-05-04T10:00:00"}, {"due_at", "2026-05-04T09:30:00"}, {"genre_id", "g"}},
+      {{"completed", true},
+       {"completed_at", "2026-05-10T23:00:00"},
+       {"due_at", "2026-05-10T09:00:00"},
+       {"genre_id", "g"}},
+      {{"completed", true},
+       {"completed_at", "2026-05-11T00:10:00"},
+       {"due_at", "2026-05-10T09:00:00"},
+       {"genre_id", "g"}},
+      {{"completed", true},
+       {"completed_at", "2026-05-04T10:00:00"},
+       {"due_at", "2026-05-04T09:30:00"},
+       {"genre_id", "g"}},
       {{"completed", true}, {"due_at", "2026-05-04T09:30:00"}, {"minutes", 8}},  // no completion time
   });
-  const Json out = insights(tasks, {{"exclude_week_genre_ids", {"x"}},
-                                    {"genres", {{{"id", "x"}, {"name", "Home"}}, {{"id", "g"}}}}});
+  const Json out = insights(
+      tasks, {{"exclude_week_genre_ids", {"x"}}, {"genres", {{{"id", "x"}, {"name", "Home"}}, {{"id", "g"}}}}});
   EXPECT_EQ(out["week_done_minutes"], 1);
   EXPECT_EQ(out["week"][2]["done_count"], 0);
   EXPECT_EQ(out["heat"][30], 1);
@@ -214,8 +238,8 @@ TEST_F(Insights, EarlierWeeks) {
   EXPECT_EQ(far["weeks_back"], 4);
   EXPECT_EQ(far["label"], "Apr 5 to 11");
 
-  const Json none = pure_ok("week_insights", {{"now", kNow}, {"tasks", {{{"minutes", 3}}}}, {"genres", Json::array()},
-                                              {"weeks_back", 2}});
+  const Json none = pure_ok(
+      "week_insights", {{"now", kNow}, {"tasks", {{{"minutes", 3}}}}, {"genres", Json::array()}, {"weeks_back", 2}});
   EXPECT_EQ(none["oldest_weeks_back"], 0);
   EXPECT_EQ(none["weeks_back"], 0);
   EXPECT_EQ(pure_ok("first_week_start", {{"now", kNow}, {"tasks", {{{"minutes", 3}}}}}), nullptr);
@@ -233,7 +257,8 @@ TEST_F(Insights, ArgumentErrors) {
       {"compute_insights", {{"now", kNow}, {"tasks", Json::array()}}, "missing array argument 'genres'"},
       {"week_insights", {{"now", kNow}, {"tasks", Json::array()}, {"genres", "g"}}, "missing array argument 'genres'"},
       {"first_week_start", {{"now", kNow}}, "missing array argument 'tasks'"},
-      {"compute_insights", {{"now", kNow}, {"tasks", {{{"created_at", "x"}}}}, {"genres", Json::array()}},
+      {"compute_insights",
+       {{"now", kNow}, {"tasks", {{{"created_at", "x"}}}}, {"genres", Json::array()}},
        "Invalid isoformat string: 'x'"},
   };
   for (const auto& c : cases) EXPECT_EQ(pure_error(c.command, c.args).text, c.message) << c.args;
@@ -274,8 +299,10 @@ TEST(InsightsLocalZone, SpringForwardStreak) {
 TEST(InsightsLocalZone, EarlierWeekAcrossAChange) {
   ScopedTz tz("Europe/Berlin");
   const char* now = "2026-04-01T10:00:00+02:00";  // Wednesday; the week began on Sunday 29 March
-  const Json tasks = Json::array({done("2026-03-28T23:30:00+01:00", 25), {{"created_at", "2026-03-10T10:00:00+01:00"}}});
-  const Json out = pure_ok("week_insights", {{"now", now}, {"tasks", tasks}, {"genres", Json::array()}, {"weeks_back", 1}});
+  const Json tasks = Json::array(
+      {done("2026-03-28T23:30:00+01:00", 25), {{"created_at", "2026-03-10T10:00:00+01:00"}}});
+  const Json out = pure_ok("week_insights",
+                           {{"now", now}, {"tasks", tasks}, {"genres", Json::array()}, {"weeks_back", 1}});
   EXPECT_EQ(out["start"], "2026-03-22");
   EXPECT_EQ(out["insights"]["week"][6]["day"], "2026-03-28");
   EXPECT_EQ(out["insights"]["week"][6]["done_minutes"], 25);

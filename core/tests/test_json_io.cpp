@@ -72,7 +72,10 @@ TEST(JsonWrite, RealsRoundTripShortest) {
 }
 
 TEST(JsonWrite, InvalidUtf8BecomesReplacementCharacter) {
-  EXPECT_EQ(json_write(Json(std::string("a\xff" "b"))), "\"a\xEF\xBF\xBD" "b\"");
+  EXPECT_EQ(json_write(Json(std::string("a\xff"
+                                        "b"))),
+            "\"a\xEF\xBF\xBD"
+            "b\"");
   EXPECT_EQ(json_write(Json(std::string("\xE2\x82"))), "\"\xEF\xBF\xBD\"");
   EXPECT_EQ(utf8_sanitize("ok\xC3\xA9"), "ok\xC3\xA9");
 }

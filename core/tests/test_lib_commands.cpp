@@ -56,12 +56,14 @@ TEST_F(LibCommands, UnlinkMarksEveryLiveRowAndStampedPreferenceUnsent) {
   add_task("B");
   call("delete_task", {{"task_id", "b"}});
   call("set_meta", {{"key", "theme"}, {"value", "dark"}});
-  ASSERT_TRUE(conn().exec("INSERT INTO feeds (id, url, server_state) VALUES ('f', 'https://x', 'live');"
-                          "INSERT INTO meta (key, value) VALUES ('sync_user_id', 'u'), ('sync_user_email', 'e'),"
-                          " ('sync_cursors', '{}'), ('sync_signed_in_user_id', 'u');"
-                          "UPDATE genres SET dirty = 0; UPDATE tasks SET dirty = 0; UPDATE feeds SET dirty = 0;"
-                          "UPDATE meta SET dirty = 0;"
-                          "UPDATE tasks SET dirty = 1 WHERE id = 'b'").ok());
+  ASSERT_TRUE(conn()
+                  .exec("INSERT INTO feeds (id, url, server_state) VALUES ('f', 'https://x', 'live');"
+                        "INSERT INTO meta (key, value) VALUES ('sync_user_id', 'u'), ('sync_user_email', 'e'),"
+                        " ('sync_cursors', '{}'), ('sync_signed_in_user_id', 'u');"
+                        "UPDATE genres SET dirty = 0; UPDATE tasks SET dirty = 0; UPDATE feeds SET dirty = 0;"
+                        "UPDATE meta SET dirty = 0;"
+                        "UPDATE tasks SET dirty = 1 WHERE id = 'b'")
+                  .ok());
   EXPECT_EQ(value("pending_changes"), 1);
   call("unlink_account");
   // 2 lists + 1 live task + the deleted but still dirty task + 1 feed + the theme preference.
@@ -71,11 +73,13 @@ TEST_F(LibCommands, UnlinkMarksEveryLiveRowAndStampedPreferenceUnsent) {
 }
 
 TEST_F(LibCommands, UnlinkThatFailsHalfwayChangesNothing) {
-  ASSERT_TRUE(conn().exec("INSERT INTO meta (key, value) VALUES ('sync_user_id', 'u');"
-                          "INSERT INTO feeds (id, url, server_state) VALUES ('f', 'https://x', 'live');"
-                          "UPDATE genres SET dirty = 0;"
-                          "CREATE TEMP TRIGGER refuse BEFORE UPDATE OF server_state ON feeds "
-                          "BEGIN SELECT RAISE(ABORT, 'refused'); END").ok());
+  ASSERT_TRUE(conn()
+                  .exec("INSERT INTO meta (key, value) VALUES ('sync_user_id', 'u');"
+                        "INSERT INTO feeds (id, url, server_state) VALUES ('f', 'https://x', 'live');"
+                        "UPDATE genres SET dirty = 0;"
+                        "CREATE TEMP TRIGGER refuse BEFORE UPDATE OF server_state ON feeds "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                  .ok());
   const std::string before = dump();
   EXPECT_EQ(fail("unlink_account").display(), "sqlite: refused");
   EXPECT_EQ(dump(), before);
@@ -88,16 +92,20 @@ TEST_F(LibCommands, RescueOrphansMovesLiveTasksOfMissingLists) {
   add_task("In deleted", {{"genre_id", "g0"}});
   add_task("Deleted");
   add_task("Fine", {{"genre_id", school()}});
-  ASSERT_TRUE(conn().exec("PRAGMA foreign_keys = OFF;"
-                          "UPDATE genres SET deleted_at = 'x' WHERE id = 'g0';"
-                          "UPDATE tasks SET genre_id = 'missing', deleted_at = 'x' WHERE id = 't2';"
-                          "INSERT INTO tasks (id, genre_id, title, created_at, sort_order) VALUES ('t4', 'gone', 'G', 'c', 0);"
-                          "PRAGMA foreign_keys = ON;"
-                          "UPDATE genres SET sort_order = 0").ok());
+  ASSERT_TRUE(
+      conn()
+          .exec("PRAGMA foreign_keys = OFF;"
+                "UPDATE genres SET deleted_at = 'x' WHERE id = 'g0';"
+                "UPDATE tasks SET genre_id = 'missing', deleted_at = 'x' WHERE id = 't2';"
+                "INSERT INTO tasks (id, genre_id, title, created_at, sort_order) VALUES ('t4', 'gone', 'G', 'c', 0);"
+                "PRAGMA foreign_keys = ON;"
+                "UPDATE genres SET sort_order = 0")
+          .ok());
   // Ties on position go to the smaller id.
   const std::string first = std::min(personal(), school());
   EXPECT_EQ(value("rescue_orphans"), 2);
-  EXPECT_EQ(text("SELECT group_concat(id || '=' || (genre_id = '" + first + "'), ',') FROM (SELECT * FROM tasks ORDER BY id)"),
+  EXPECT_EQ(text("SELECT group_concat(id || '=' || (genre_id = '" + first +
+                 "'), ',') FROM (SELECT * FROM tasks ORDER BY id)"),
             "t1=1,t2=0,t3=" + std::string(first == school() ? "1" : "0") + ",t4=1");
   call("tombstone_everything");
   EXPECT_EQ(value("rescue_orphans"), 0);

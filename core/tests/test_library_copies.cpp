@@ -12,9 +12,11 @@ const std::string kAddress = "https://calendar.example.test/private/token-123.ic
 
 // A copy of a library as an old snapshot or set-aside file would be, holding a feed address.
 void make_copy_with_address(const fs::path& p) {
-  exec_sql(p, "CREATE TABLE feeds (id TEXT PRIMARY KEY, url TEXT NOT NULL DEFAULT '', updated_at TEXT, dirty INTEGER);"
-              "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT);"
-              "INSERT INTO feeds VALUES ('f', '" + kAddress + "', 's', 0);");
+  exec_sql(p,
+           "CREATE TABLE feeds (id TEXT PRIMARY KEY, url TEXT NOT NULL DEFAULT '', updated_at TEXT, dirty INTEGER);"
+           "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT);"
+           "INSERT INTO feeds VALUES ('f', '" +
+               kAddress + "', 's', 0);");
 }
 
 TEST(LibraryCopies, CandidatesAreCleanedAtOpen) {
@@ -37,8 +39,9 @@ TEST(LibraryCopies, CleanSnapshotsStayAsTheyAre) {
   const auto no_feeds = dir / "backups" / "velora-2026-01-01.db";
   const auto empty_addresses = dir / "backups" / "velora-2026-01-02.db";
   exec_sql(no_feeds, "CREATE TABLE tasks (id TEXT)");
-  exec_sql(empty_addresses, "CREATE TABLE feeds (id TEXT, url TEXT); CREATE TABLE meta (key TEXT, value TEXT);"
-                            "INSERT INTO feeds VALUES ('f', '');");
+  exec_sql(empty_addresses,
+           "CREATE TABLE feeds (id TEXT, url TEXT); CREATE TABLE meta (key TEXT, value TEXT);"
+           "INSERT INTO feeds VALUES ('f', '');");
   const std::string before_a = read_file(no_feeds), before_b = read_file(empty_addresses);
   ASSERT_TRUE(open_library(dir / "x.db"));
   EXPECT_EQ(read_file(no_feeds), before_a);

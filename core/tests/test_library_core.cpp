@@ -87,8 +87,9 @@ TEST(LibraryCore, FrameErrors) {
     EXPECT_EQ(msg.find("json: "), std::string::npos);
     EXPECT_FALSE(msg.empty());
   }
-  EXPECT_EQ(raised<orvane_core::ValueError>([&] { core.call("schema_version", std::string(128, '[') + std::string(128, ']')); })
-                .empty(),
+  EXPECT_EQ(raised<orvane_core::ValueError>([&] {
+              core.call("schema_version", std::string(128, '[') + std::string(128, ']'));
+            }).empty(),
             false);
   EXPECT_EQ(core.call("schema_version", std::string(127, '[') + std::string(127, ']')).result, "4");
   for (const char* args : {"null", "[]", " {} "}) {
@@ -133,7 +134,8 @@ TEST(LibraryCore, LargeResultsComeBackWhole) {
   const std::string copied = core.call("tasks", args).result;
   ASSERT_GT(copied.size(), 64u * 1024u);
   std::size_t ids = 0;
-  for (auto at = copied.find("\"genre_id\":"); at != std::string::npos; at = copied.find("\"genre_id\":", at + 1)) ++ids;
+  for (auto at = copied.find("\"genre_id\":"); at != std::string::npos; at = copied.find("\"genre_id\":", at + 1))
+    ++ids;
   EXPECT_EQ(ids, static_cast<std::size_t>(kTasks));
   EXPECT_EQ(copied.front(), '[');
   EXPECT_EQ(copied.back(), ']');

@@ -32,7 +32,8 @@ std::uintmax_t size_or_zero(const fs::path& p) {
 TEST(LibraryFiles, ANewerLibraryIsRefusedAndLeftByteForByte) {
   TempDir dir;
   const auto path = dir / "x.db";
-  exec_sql(path, "CREATE TABLE genres (id TEXT PRIMARY KEY); INSERT INTO genres VALUES ('g'); PRAGMA user_version = 99");
+  exec_sql(path,
+           "CREATE TABLE genres (id TEXT PRIMARY KEY); INSERT INTO genres VALUES ('g'); PRAGMA user_version = 99");
   const std::string before = read_file(path);
   try {
     LibraryCore core(path.string());
@@ -50,7 +51,10 @@ TEST(LibraryFiles, ANewerLibraryIsRefusedAndLeftByteForByte) {
 TEST(LibraryFiles, AnUpToDateOpenWritesNothing) {
   TempDir dir;
   const auto path = dir / "x.db";
-  { LibraryCore core(path.string()); core.call("add_genre", R"({"name": "Reading", "color": "#FFFFFF"})"); }
+  {
+    LibraryCore core(path.string());
+    core.call("add_genre", R"({"name": "Reading", "color": "#FFFFFF"})");
+  }
   // Held open, as the application holds its own, so the log stays beside the file.
   auto side = Connection::open_library_file(path.string(), false);
   ASSERT_TRUE(side.ok());

@@ -29,8 +29,9 @@ class MarkdownExport : public ::testing::Test {
   void task(const std::string& id, const std::string& list_id, const std::string& title, int minutes,
             const std::string& due, int completed = 0, int order = 0, const std::string& description = "''") {
     sql("INSERT INTO tasks (id, genre_id, title, description, minutes, due_at, completed, created_at, sort_order) "
-        "VALUES ('" + id + "', '" + list_id + "', '" + title + "', " + description + ", " + std::to_string(minutes) +
-        ", " + due + ", " + std::to_string(completed) + ", '2026-03-01T08:00:00+00:00', " + std::to_string(order) + ")");
+        "VALUES ('" +
+        id + "', '" + list_id + "', '" + title + "', " + description + ", " + std::to_string(minutes) + ", " + due +
+        ", " + std::to_string(completed) + ", '2026-03-01T08:00:00+00:00', " + std::to_string(order) + ")");
   }
   Result<Json> run(const Json& args) {
     auto outcome = lib_call_dispatch(*lib_, "backup.export_markdown", args);
@@ -49,8 +50,9 @@ class MarkdownExport : public ::testing::Test {
 };
 
 TEST_F(MarkdownExport, EmptyLibrary) {
-  EXPECT_EQ(text(), "# Orvane backup\n\nExported **2026-03-05T12:00:00+00:00** \u00B7 App **2.0.1**\n"
-                    "**0 lists \u00B7 0 tasks**\n");
+  EXPECT_EQ(text(),
+            "# Orvane backup\n\nExported **2026-03-05T12:00:00+00:00** \u00B7 App **2.0.1**\n"
+            "**0 lists \u00B7 0 tasks**\n");
 }
 
 TEST_F(MarkdownExport, ListsTasksAndLabels) {
@@ -65,7 +67,8 @@ TEST_F(MarkdownExport, ListsTasksAndLabels) {
   task("t6", "w", "Old", 45, "'2026-02-23T10:00:00'", 0, 4);
   task("t7", "w", "Moved", 120, "'2026-03-05T09:00:00+00:00'", 0, 5);
   task("t8", "h", "Notes", 30, "NULL", 0, 0, "' first\r\nsecond\n\n'");
-  task("t9", "h", "Lines", 30, "NULL", 0, 1, "'a' || char(11) || 'b' || char(8232) || 'c' || char(13) || char(13) || 'd'");
+  task("t9", "h", "Lines", 30, "NULL", 0, 1,
+       "'a' || char(11) || 'b' || char(8232) || 'c' || char(13) || char(13) || 'd'");
   sql("INSERT INTO strikes (id, task_id, created_at) VALUES ('s1', 't8', '2026-03-01T00:00:00Z'), "
       "('s2', 't8', '2026-03-02T00:00:00Z'), ('s3', 't9', '2026-03-02T00:00:00Z')");
   sql("UPDATE strikes SET deleted_at = '2026-03-03T00:00:00.000Z' WHERE id = 's3'");

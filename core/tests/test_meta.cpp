@@ -15,8 +15,10 @@ class MetaTest : public ::testing::Test {
     ASSERT_TRUE(lib);
   }
   std::string row(const std::string& key) {
-    return query_text(lib->conn, "SELECT IFNULL(value, '<null>') || '|' || IFNULL(updated_at, '-') || '|' || dirty "
-                                 "FROM meta WHERE key = '" + key + "'");
+    return query_text(lib->conn,
+                      "SELECT IFNULL(value, '<null>') || '|' || IFNULL(updated_at, '-') || '|' || dirty "
+                      "FROM meta WHERE key = '" +
+                          key + "'");
   }
   TempDir dir;
   std::unique_ptr<Library> lib;
@@ -63,26 +65,34 @@ TEST_F(MetaTest, ExecWithSyncedKeysNeedsNineParameters) {
 }
 
 TEST_F(MetaTest, DeleteFeedCacheKeys) {
-  ASSERT_TRUE(lib->conn.exec("INSERT INTO meta(key, value) VALUES ('feed_fetch:f', '{}'), ('feed_ics:f', 'x'), ('feed_ics:g', 'y')").ok());
+  ASSERT_TRUE(
+      lib->conn
+          .exec("INSERT INTO meta(key, value) VALUES ('feed_fetch:f', '{}'), ('feed_ics:f', 'x'), ('feed_ics:g', 'y')")
+          .ok());
   ASSERT_TRUE(meta_delete_prefixed(lib->conn, "f").ok());
   EXPECT_EQ(query_int(lib->conn, "SELECT COUNT(*) FROM meta WHERE key GLOB 'feed_*'"), 1);
 }
 
 TEST_F(MetaTest, ScrubBlanksDeletedRowsAndKeepsStamps) {
   auto& c = lib->conn;
-  ASSERT_TRUE(c.exec(
-      "INSERT INTO genres (id, name, color, sort_order, updated_at, deleted_at, dirty) VALUES ('gd', 'Gone', '#f', 5, 'gs', 'del', 0);"
-      "INSERT INTO tasks (id, genre_id, title, description, created_at, sort_order, updated_at, deleted_at, dirty) VALUES"
-      " ('td', 'gd', 'Secret', 'notes', 'c', 0, 'ts', 'del', 1),"
-      " ('tl', 'gd', 'Live', 'notes', 'c', 1, 'tl', NULL, 0);"
-      "INSERT INTO tasks (id, genre_id, title, created_at, sort_order, deleted_at) VALUES ('tn', 'gd', 'Unstamped', 'c', 2, 'del');"
-      "UPDATE tasks SET updated_at = NULL, dirty = 0 WHERE id = 'tn';"
-      "INSERT INTO feeds (id, name, url, updated_at, deleted_at) VALUES ('fd', 'Feed', 'https://x.test/a', 'fs', 'del'),"
-      " ('fl', 'Live', 'https://x.test/b', 'fl', NULL);"
-      "INSERT INTO meta(key, value) VALUES ('feed_ics:fd', 'body'), ('feed_ics:fl', 'body'), ('feed_fetch:zz', '{}');")
+  ASSERT_TRUE(c.exec("INSERT INTO genres (id, name, color, sort_order, updated_at, deleted_at, dirty) VALUES ('gd', "
+                     "'Gone', '#f', 5, 'gs', 'del', 0);"
+                     "INSERT INTO tasks (id, genre_id, title, description, created_at, sort_order, updated_at, "
+                     "deleted_at, dirty) VALUES"
+                     " ('td', 'gd', 'Secret', 'notes', 'c', 0, 'ts', 'del', 1),"
+                     " ('tl', 'gd', 'Live', 'notes', 'c', 1, 'tl', NULL, 0);"
+                     "INSERT INTO tasks (id, genre_id, title, created_at, sort_order, deleted_at) VALUES ('tn', 'gd', "
+                     "'Unstamped', 'c', 2, 'del');"
+                     "UPDATE tasks SET updated_at = NULL, dirty = 0 WHERE id = 'tn';"
+                     "INSERT INTO feeds (id, name, url, updated_at, deleted_at) VALUES ('fd', 'Feed', "
+                     "'https://x.test/a', 'fs', 'del'),"
+                     " ('fl', 'Live', 'https://x.test/b', 'fl', NULL);"
+                     "INSERT INTO meta(key, value) VALUES ('feed_ics:fd', 'body'), ('feed_ics:fl', 'body'), "
+                     "('feed_fetch:zz', '{}');")
                   .ok());
   ASSERT_TRUE(db_scrub_deleted_text(c).ok());
-  EXPECT_EQ(query_text(c, "SELECT title || description || '|' || updated_at || dirty FROM tasks WHERE id = 'td'"), "|ts1");
+  EXPECT_EQ(query_text(c, "SELECT title || description || '|' || updated_at || dirty FROM tasks WHERE id = 'td'"),
+            "|ts1");
   EXPECT_EQ(query_text(c, "SELECT title || description || updated_at FROM tasks WHERE id = 'tl'"), "Livenotestl");
   EXPECT_EQ(query_text(c, "SELECT title FROM tasks WHERE id = 'tn'"), "Unstamped");
   EXPECT_EQ(query_text(c, "SELECT name || '|' || updated_at || dirty FROM genres WHERE id = 'gd'"), "|gs0");

@@ -17,9 +17,10 @@ TEST(ProjectPlan, EffectiveDaysOff) {
     Json args;
     Json answer;
   } cases[] = {
-      {{{"first", "2026-03-02"}, {"last", "2026-03-08"}, {"off_weekdays", {5, 6}}},
-       {"2026-03-07", "2026-03-08"}},
-      {{{"first", "2026-03-02"}, {"last", "2026-03-08"}, {"off_weekdays", {5, 6}},
+      {{{"first", "2026-03-02"}, {"last", "2026-03-08"}, {"off_weekdays", {5, 6}}}, {"2026-03-07", "2026-03-08"}},
+      {{{"first", "2026-03-02"},
+        {"last", "2026-03-08"},
+        {"off_weekdays", {5, 6}},
         {"flipped", {"2026-03-07", "2026-03-04T10:00:00"}}},
        {"2026-03-04", "2026-03-08"}},
       {{{"first", "2026-03-08"}, {"last", "2026-03-02"}, {"off_weekdays", {5, 6}}}, Json::array()},
@@ -55,7 +56,8 @@ TEST(ProjectPlan, CandidateDays) {
     EXPECT_EQ(pure_ok("available_days", c.args), c.answer.size()) << c.args;
   }
   EXPECT_EQ(pure_error("candidate_days", {{"today", "2026-03-02"}}).text, "missing string argument 'due_at'");
-  EXPECT_EQ(pure_error("available_days", {{"today", "2026-03-02"}, {"due_at", "x"}}).text, "Invalid isoformat string: 'x'");
+  EXPECT_EQ(pure_error("available_days", {{"today", "2026-03-02"}, {"due_at", "x"}}).text,
+            "Invalid isoformat string: 'x'");
 }
 
 Json sessions(std::initializer_list<std::pair<const char*, int>> list) {
@@ -76,22 +78,31 @@ TEST(ProjectPlan, SplitsMinutesIntoSessions) {
     Json args;
     Json answer;
   } cases[] = {
-      {with({{"total_minutes", 300}, {"days", 5}}),
-       sessions({{"2026-03-04T09:00:00+00:00", 60}, {"2026-03-05T09:00:00+00:00", 60}, {"2026-03-06T09:00:00+00:00", 60},
-                 {"2026-03-07T09:00:00+00:00", 60}, {"2026-03-08T09:00:00+00:00", 60}})},
-      {with({{"total_minutes", 300}, {"days", 5}, {"start", "now"}}),
-       sessions({{"2026-03-02T09:00:00+00:00", 60}, {"2026-03-03T09:00:00+00:00", 60}, {"2026-03-04T09:00:00+00:00", 60},
-                 {"2026-03-05T09:00:00+00:00", 60}, {"2026-03-06T09:00:00+00:00", 60}})},
+      {with({{"total_minutes", 300}, {"days", 5}}), sessions({{"2026-03-04T09:00:00+00:00", 60},
+                                                              {"2026-03-05T09:00:00+00:00", 60},
+                                                              {"2026-03-06T09:00:00+00:00", 60},
+                                                              {"2026-03-07T09:00:00+00:00", 60},
+                                                              {"2026-03-08T09:00:00+00:00", 60}})},
+      {with({{"total_minutes", 300}, {"days", 5}, {"start", "now"}}), sessions({{"2026-03-02T09:00:00+00:00", 60},
+                                                                                {"2026-03-03T09:00:00+00:00", 60},
+                                                                                {"2026-03-04T09:00:00+00:00", 60},
+                                                                                {"2026-03-05T09:00:00+00:00", 60},
+                                                                                {"2026-03-06T09:00:00+00:00", 60}})},
       {with({{"total_minutes", 300}, {"days", 5}, {"minutes_per_day", 120}}),
-       sessions({{"2026-03-06T09:00:00+00:00", 120}, {"2026-03-07T09:00:00+00:00", 120}, {"2026-03-08T09:00:00+00:00", 60}})},
-      {with({{"total_minutes", 301}, {"days", 3}}),
-       sessions({{"2026-03-06T09:00:00+00:00", 101}, {"2026-03-07T09:00:00+00:00", 101}, {"2026-03-08T09:00:00+00:00", 99}})},
-      {with({{"total_minutes", 50}, {"minutes_per_day", 120}, {"days", 3}}), sessions({{"2026-03-08T09:00:00+00:00", 50}})},
+       sessions({{"2026-03-06T09:00:00+00:00", 120},
+                 {"2026-03-07T09:00:00+00:00", 120},
+                 {"2026-03-08T09:00:00+00:00", 60}})},
+      {with({{"total_minutes", 301}, {"days", 3}}), sessions({{"2026-03-06T09:00:00+00:00", 101},
+                                                              {"2026-03-07T09:00:00+00:00", 101},
+                                                              {"2026-03-08T09:00:00+00:00", 99}})},
+      {with({{"total_minutes", 50}, {"minutes_per_day", 120}, {"days", 3}}),
+       sessions({{"2026-03-08T09:00:00+00:00", 50}})},
       {with({{"total_minutes", 100}, {"days", 0}}), sessions({{"2026-03-08T09:00:00+00:00", 100}})},
       {with({{"total_minutes", 0}}), sessions({{"2026-03-08T09:00:00+00:00", 1}})},
       // More days asked than there are: as many as there are; off days are skipped.
-      {with({{"total_minutes", 90}, {"days", 40}, {"off_days", {"2026-03-03", "2026-03-04", "2026-03-05", "2026-03-06",
-                                                                 "2026-03-07"}}}),
+      {with({{"total_minutes", 90},
+             {"days", 40},
+             {"off_days", {"2026-03-03", "2026-03-04", "2026-03-05", "2026-03-06", "2026-03-07"}}}),
        sessions({{"2026-03-02T09:00:00+00:00", 45}, {"2026-03-08T09:00:00+00:00", 45}})},
       {with({{"total_minutes", "90"}, {"days", "2"}, {"start", "later"}}),
        sessions({{"2026-03-07T09:00:00+00:00", 45}, {"2026-03-08T09:00:00+00:00", 45}})},
@@ -100,8 +111,11 @@ TEST(ProjectPlan, SplitsMinutesIntoSessions) {
 }
 
 TEST(ProjectPlan, NoCandidateDayGivesAnEmptyPlan) {
-  const Json args = {{"today", "2026-03-02T10:00:00+00:00"}, {"due_at", "2026-03-03T09:00:00"},
-                     {"off_days", {"2026-03-02", "2026-03-03"}}, {"total_minutes", 120}, {"days", 2}};
+  const Json args = {{"today", "2026-03-02T10:00:00+00:00"},
+                     {"due_at", "2026-03-03T09:00:00"},
+                     {"off_days", {"2026-03-02", "2026-03-03"}},
+                     {"total_minutes", 120},
+                     {"days", 2}};
   EXPECT_EQ(pure_ok("split_work_sessions", args), Json::array());
   Json start_now = args;
   start_now["start"] = "now";
@@ -110,19 +124,22 @@ TEST(ProjectPlan, NoCandidateDayGivesAnEmptyPlan) {
 
 TEST(ProjectPlan, SessionStartsFollowTheLocalZone) {
   ScopedTz tz("Europe/Berlin");  // summer time from 29 March 2026
-  const Json args = {{"today", "2026-03-27T10:00:00+01:00"}, {"due_at", "2026-03-30T18:00:00"},
-                     {"total_minutes", 120}, {"days", 4}};
-  EXPECT_EQ(pure_ok("split_work_sessions", args),
-            sessions({{"2026-03-27T09:00:00+01:00", 30}, {"2026-03-28T09:00:00+01:00", 30},
-                      {"2026-03-29T09:00:00+02:00", 30}, {"2026-03-30T09:00:00+02:00", 30}}));
+  const Json args = {
+      {"today", "2026-03-27T10:00:00+01:00"}, {"due_at", "2026-03-30T18:00:00"}, {"total_minutes", 120}, {"days", 4}};
+  EXPECT_EQ(pure_ok("split_work_sessions", args), sessions({{"2026-03-27T09:00:00+01:00", 30},
+                                                            {"2026-03-28T09:00:00+01:00", 30},
+                                                            {"2026-03-29T09:00:00+02:00", 30},
+                                                            {"2026-03-30T09:00:00+02:00", 30}}));
 }
 
 TEST(ProjectPlan, TitleAndDayArithmetic) {
   struct Title {
     Json name;
     const char* title;
-  } titles[] = {{"  Essay  ", "Project Worktime: Essay"}, {"   ", "Project Worktime: Project"},
-                {"", "Project Worktime: Project"},      {5, "Project Worktime: Project"},
+  } titles[] = {{"  Essay  ", "Project Worktime: Essay"},
+                {"   ", "Project Worktime: Project"},
+                {"", "Project Worktime: Project"},
+                {5, "Project Worktime: Project"},
                 {nullptr, "Project Worktime: Project"}};
   for (const auto& t : titles) EXPECT_EQ(pure_ok("worktime_title", {{"project_name", t.name}}), t.title) << t.name;
   EXPECT_EQ(pure_ok("worktime_title", Json::object()), "Project Worktime: Project");

@@ -67,11 +67,12 @@ void make_library_with_feeds(const fs::path& p) {
   exec_ok(c, "INSERT INTO feeds VALUES ('f2', '" + std::string(kSecretB) + "', '2025-02-02T00:00:00.000Z', 1)");
   exec_ok(c, "INSERT INTO feeds VALUES ('f3', 'webcal://no-stamp.example/x', NULL, 0)");
   exec_ok(c, "INSERT INTO feeds VALUES ('f4', '', '2025-02-04T00:00:00.000Z', 0)");
-  exec_ok(c, std::string("INSERT INTO meta VALUES ('feed_f1_etag', '") + kSecretA + "'), "
-             "('feeds_limit', '20'), ('feed_f2_cache', 'BEGIN:VCALENDAR SECRET-TOKEN-CACHE'), "
-             "('feedback', 'kept'), ('feeds', 'kept'), ('theme', 'dark'), ('xfeed_a', 'kept')");
-  exec_ok(c, "CREATE TABLE junk (t TEXT); INSERT INTO junk VALUES ('" + std::string(kSecretOld) +
-                 "'); DROP TABLE junk;");
+  exec_ok(c, std::string("INSERT INTO meta VALUES ('feed_f1_etag', '") + kSecretA +
+                 "'), "
+                 "('feeds_limit', '20'), ('feed_f2_cache', 'BEGIN:VCALENDAR SECRET-TOKEN-CACHE'), "
+                 "('feedback', 'kept'), ('feeds', 'kept'), ('theme', 'dark'), ('xfeed_a', 'kept')");
+  exec_ok(c,
+          "CREATE TABLE junk (t TEXT); INSERT INTO junk VALUES ('" + std::string(kSecretOld) + "'); DROP TABLE junk;");
 }
 
 TEST(SafetyBackupsDir, IsBesideTheLibrary) {
@@ -88,11 +89,11 @@ TEST(SafetySnapshots, ListsOnlySnapshotNamesNewestFirst) {
   const fs::path dir = tmp / "backups";
   fs::create_directory(dir);
   // Only a real date counts: a person's velora-notes.db must never be restored or pruned.
-  for (const char* name : {"velora-2025-03-01.db", "velora-2025-03-03.db", "velora-2025-03-02.db.partial",
-                           "notes.txt", "velora-2025-03-02.db-wal", "Velora-2025-03-09.db", "velora-.db",
-                           "velora-\xff.db", "velora-\xc3\xa9.db", "xvelora-2025-03-09.db", "velora-notes.db",
-                           "velora-0.db", "velora-2025-02-29.db", "velora-2025-13-01.db", "velora-2025-3-01.db",
-                           "velora-2025-03-1x.db", "velora-0000-01-01.db", "velora-2024-02-29.db"})
+  for (const char* name :
+       {"velora-2025-03-01.db", "velora-2025-03-03.db", "velora-2025-03-02.db.partial", "notes.txt",
+        "velora-2025-03-02.db-wal", "Velora-2025-03-09.db", "velora-.db", "velora-\xff.db", "velora-\xc3\xa9.db",
+        "xvelora-2025-03-09.db", "velora-notes.db", "velora-0.db", "velora-2025-02-29.db", "velora-2025-13-01.db",
+        "velora-2025-3-01.db", "velora-2025-03-1x.db", "velora-0000-01-01.db", "velora-2024-02-29.db"})
     write_file(dir / name, "x");
   const std::vector<fs::path> expected = {dir / "velora-2025-03-03.db", dir / "velora-2025-03-01.db",
                                           dir / "velora-2024-02-29.db"};
@@ -105,8 +106,8 @@ TEST(SafetySnapshots, RemovesOnlyPartialSnapshots) {
   EXPECT_EQ(safety_remove_partial_snapshots(lib), 0);  // no backups folder
   const fs::path dir = tmp / "backups";
   fs::create_directory(dir);
-  for (const char* name : {"velora-2025-03-01.db.partial", "velora-x.partial", "velora-2025-03-01.db",
-                           "other.partial", "velora-2025-03-02.db.partial.txt", "notes.txt"})
+  for (const char* name : {"velora-2025-03-01.db.partial", "velora-x.partial", "velora-2025-03-01.db", "other.partial",
+                           "velora-2025-03-02.db.partial.txt", "notes.txt"})
     write_file(dir / name, "x");
   fs::create_directory(dir / "velora-folder.partial");
   // Side files of a partial snapshot go with it, and also when only they are left.
@@ -137,8 +138,9 @@ TEST(SafetyScrub, NothingToScrubAnswersFalseAndChangesNothing) {
     {
       Connection c = open_db(p);
       exec_ok(c, std::string("PRAGMA journal_mode=") + mode);
-      exec_ok(c, "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT);"
-                 "INSERT INTO meta VALUES ('feed_x', 'https://kept.example/a');");
+      exec_ok(c,
+              "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT);"
+              "INSERT INTO meta VALUES ('feed_x', 'https://kept.example/a');");
     }
     const std::string before = read_file(p);
     auto r = safety_scrub_copy(p);
@@ -161,8 +163,9 @@ TEST(SafetyScrub, BlanksAddressesAndCacheKeysKeepingStampsAndDirtyFlags) {
   Connection c = open_db(p);
   EXPECT_EQ(query_text(c, "SELECT count(*) FROM feeds WHERE url IS NOT ''"), "0");
   // f3 has no stamp to keep (the tracking trigger may stamp it); the stamped rows keep theirs.
-  EXPECT_EQ(query_text(c, "SELECT group_concat(id || '|' || updated_at || '|' || dirty, ';') "
-                          "FROM (SELECT * FROM feeds WHERE id <> 'f3' ORDER BY id)"),
+  EXPECT_EQ(query_text(c,
+                       "SELECT group_concat(id || '|' || updated_at || '|' || dirty, ';') "
+                       "FROM (SELECT * FROM feeds WHERE id <> 'f3' ORDER BY id)"),
             "f1|2025-02-01T00:00:00.000Z|0;f2|2025-02-02T00:00:00.000Z|1;f4|2025-02-04T00:00:00.000Z|0");
   EXPECT_EQ(query_text(c, "SELECT group_concat(key, ',') FROM (SELECT key FROM meta ORDER BY key)"),
             "feedback,feeds,theme,xfeed_a");
@@ -185,8 +188,10 @@ TEST(SafetyScrub, ScrubsAWalCopyAndFeedsWithoutStamps) {
     exec_ok(c, "PRAGMA journal_mode=WAL");
     exec_ok(c, std::string("CREATE TABLE feeds (id TEXT PRIMARY KEY, url TEXT);"
                            "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT);"
-                           "INSERT INTO feeds VALUES ('a', '") + kSecretA + "'), ('b', NULL);"
-               "INSERT INTO meta VALUES ('feeds_x', '1');");
+                           "INSERT INTO feeds VALUES ('a', '") +
+                   kSecretA +
+                   "'), ('b', NULL);"
+                   "INSERT INTO meta VALUES ('feeds_x', '1');");
   }
   auto r = safety_scrub_copy(p);
   ASSERT_TRUE(r.ok()) << r.error().text;
@@ -229,8 +234,9 @@ TEST(SafetyScrub, OlderAddressesInsideLivePagesAreGoneToo) {
   ASSERT_TRUE(r.ok()) << r.error().text;
   EXPECT_TRUE(*r);
   Connection c = open_db(p);
-  EXPECT_EQ(query_text(c, "SELECT group_concat(id || '|' || url || '|' || IFNULL(updated_at, 'none') || '|' || dirty, "
-                          "';') FROM (SELECT * FROM feeds ORDER BY id)"),
+  EXPECT_EQ(query_text(c,
+                       "SELECT group_concat(id || '|' || url || '|' || IFNULL(updated_at, 'none') || '|' || dirty, "
+                       "';') FROM (SELECT * FROM feeds ORDER BY id)"),
             "f1||2025-01-01T00:00:00.000Z|0;f2||none|1");
   EXPECT_EQ(query_text(c, "SELECT group_concat(name) FROM sqlite_master WHERE type = 'trigger'"), "feeds_track_insert");
   EXPECT_EQ(query_text(c, "SELECT title FROM tasks"), "Water plants");
@@ -246,7 +252,8 @@ TEST(SafetyScrub, AFailedBlankingIsRolledBackAndReported) {
   {
     Connection c = open_db(p);  // feeds but no meta table: the cache-key delete fails
     exec_ok(c, std::string("CREATE TABLE feeds (id TEXT PRIMARY KEY, url TEXT, updated_at TEXT);"
-                           "INSERT INTO feeds VALUES ('a', '") + kSecretA + "', '2025-01-01T00:00:00.000Z');");
+                           "INSERT INTO feeds VALUES ('a', '") +
+                   kSecretA + "', '2025-01-01T00:00:00.000Z');");
   }
   auto r = safety_scrub_copy(p);
   ASSERT_FALSE(r.ok());
@@ -292,12 +299,17 @@ TEST(SafetyWipe, ZeroesHttpsRunsUpToTheFirstNonPrintableByte) {
   const std::vector<Case> cases = {
       {"a https://x.example/p?q=1&r=2 b", "a " + std::string(27, '\0') + " b"},
       {"https://", z8},
-      {"xhttps://a\x7f" "b", "x" + std::string(9, '\0') + "\x7f" "b"},
-      {std::string("\x01https://a") + '\0' + "https://b\n", std::string("\x01") + std::string(9, '\0') + '\0' +
-                                                              std::string(9, '\0') + "\n"},
+      {"xhttps://a\x7f"
+       "b",
+       "x" + std::string(9, '\0') +
+           "\x7f"
+           "b"},
+      {std::string("\x01https://a") + '\0' + "https://b\n",
+       std::string("\x01") + std::string(9, '\0') + '\0' + std::string(9, '\0') + "\n"},
       {"https://a\x80https://b\xc3\xa9", std::string(9, '\0') + "\x80" + std::string(9, '\0') + "\xc3\xa9"},
       {"\"https://q\" x", "\"" + std::string(10, '\0') + " x"},  // '"' is printable: the run goes on
-      {"http://plain.example/x https:/ HTTPS://UP.example https:", "http://plain.example/x https:/ HTTPS://UP.example https:"},
+      {"http://plain.example/x https:/ HTTPS://UP.example https:",
+       "http://plain.example/x https:/ HTTPS://UP.example https:"},
   };
   TempDir tmp;
   int n = 0;

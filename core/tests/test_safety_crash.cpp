@@ -25,8 +25,8 @@ using orvane::testing::read_file;
 using orvane::testing::TempDir;
 namespace fs = std::filesystem;
 
-constexpr int kTasks = 12;          // committed in the library, the last ones only in its log
-constexpr int kSnapshotTasks = 5;   // in the older snapshot the recovery restores
+constexpr int kTasks = 12;                        // committed in the library, the last ones only in its log
+constexpr int kSnapshotTasks = 5;                 // in the older snapshot the recovery restores
 constexpr const char* kToken = "TOKEN-5ec2e7a1";  // part of the feed address the helper stores
 constexpr const char* kSetAside = "lib.db.damaged-20300103-080000";
 constexpr const char* kKinds[] = {"rename", "link", "unlink", "write", "fsync", "ftruncate"};
@@ -90,8 +90,8 @@ std::vector<std::string> shim(const std::vector<std::string>& vars) {
 // A crashed application's library (newest rows only in its log) with a feed address, and an
 // older snapshot of it.
 void prepare(const fs::path& dir) {
-  const Exit made = run_helper({"prepare", (dir / "lib.db").string(), std::to_string(kTasks),
-                                std::to_string(kSnapshotTasks)});
+  const Exit made = run_helper(
+      {"prepare", (dir / "lib.db").string(), std::to_string(kTasks), std::to_string(kSnapshotTasks)});
   ASSERT_TRUE(made.killed) << "prepare exited " << made.code;
   ASSERT_TRUE(fs::exists(dir / "lib.db-wal"));
 }
@@ -103,7 +103,8 @@ std::int64_t task_count(const fs::path& db) {
   return n.ok() ? *n : -1;
 }
 
-std::map<std::string, int> call_counts(const fs::path& fixture, const std::vector<std::string>& op, const TempDir& tmp) {
+std::map<std::string, int> call_counts(const fs::path& fixture, const std::vector<std::string>& op,
+                                       const TempDir& tmp) {
   const fs::path dir = tmp / "count";
   fs::copy(fixture, dir, fs::copy_options::recursive);
   const fs::path report = tmp / "counts.txt";
@@ -198,8 +199,8 @@ Figures kill_everywhere(const std::vector<std::string>& op, bool recovery) {
       fs::copy(fixture, dir, fs::copy_options::recursive);
       std::vector<std::string> args = op;
       args.insert(args.begin() + 1, (dir / "lib.db").string());
-      const Exit run = run_helper(args, shim({std::string("ORVANE_KILL_KIND=") + kind,
-                                              "ORVANE_KILL_AT=" + std::to_string(at)}));
+      const Exit run = run_helper(
+          args, shim({std::string("ORVANE_KILL_KIND=") + kind, "ORVANE_KILL_AT=" + std::to_string(at)}));
       if (!run.killed && run.code != 0) fig.notes.push_back(where + ": the helper failed");
       ++fig.points;
       inspect(dir, recovery, where, fig);

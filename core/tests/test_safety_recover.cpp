@@ -21,8 +21,8 @@ constexpr const char* kAddress = "https://cal.example.org/private/term.ics";
 void make_library(const fs::path& path, const std::string& title) {
   auto lib = open_library(path);
   ASSERT_TRUE(lib);
-  auto task = lib->conn.exec("INSERT INTO tasks (id, genre_id, title, created_at, sort_order) SELECT 't', id, '" + title +
-                             "', '2026-01-01T00:00:00+00:00', 0 FROM genres LIMIT 1");
+  auto task = lib->conn.exec("INSERT INTO tasks (id, genre_id, title, created_at, sort_order) SELECT 't', id, '" +
+                             title + "', '2026-01-01T00:00:00+00:00', 0 FROM genres LIMIT 1");
   ASSERT_TRUE(task.ok()) << task.error().display();
   auto feed = lib->conn.exec(std::string("INSERT INTO feeds (id, name, url, source) VALUES ('f', 'Term', '") +
                              kAddress + "', 's')");
@@ -97,7 +97,8 @@ TEST(SafetyRecover, NoHealthySnapshotLeavesNoLibraryAndNeverOverwrites) {
   // A second recovery in the same second finds the set-aside name taken and deletes nothing.
   make_library(library, "second damaged library");
   const std::string second = read_file(library);
-  auto again = lib_call_pure("safety.recover", json_write({{"path", library.string()}, {"now", "2025-03-06T00:00:00+00:00"}}));
+  auto again = lib_call_pure("safety.recover",
+                             json_write({{"path", library.string()}, {"now", "2025-03-06T00:00:00+00:00"}}));
   EXPECT_FALSE(again.ok());
   EXPECT_EQ(read_file(library), second);
   EXPECT_TRUE(fs::exists(aside));
@@ -116,7 +117,8 @@ TEST(SafetyRefusals, RecoverAndScrubActOnlyOnLibraryCopies) {
   write_file(dir / "notes.txt", std::string("plain text with ") + kAddress);
   // A SQLite file of someone else's, with a feeds table of its own.
   exec_sql(dir / "other.db", std::string("CREATE TABLE feeds (url TEXT); CREATE TABLE meta (key, value);"
-                                         "INSERT INTO feeds VALUES ('") + kAddress + "')");
+                                         "INSERT INTO feeds VALUES ('") +
+                                 kAddress + "')");
   fs::copy_file(dir / "other.db", dir / "backups" / "velora-2025-03-02.db");
   struct Case {
     const char* method;

@@ -16,8 +16,9 @@ TEST(Schema, NewFileGetsEverything) {
   auto& c = lib->conn;
   EXPECT_EQ(query_int(c, "PRAGMA user_version"), 4);
   EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 15);
-  EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
-                         "('feed_links_item', 'tasks_listing', 'tasks_by_genre', 'strikes_by_task')"),
+  EXPECT_EQ(query_int(c,
+                      "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                      "('feed_links_item', 'tasks_listing', 'tasks_by_genre', 'strikes_by_task')"),
             4);
   EXPECT_EQ(query_text(c, "SELECT value FROM meta WHERE key = 'dst_dues_repaired'"), "0");
   auto feeds = db_table_columns(c, "feeds");
@@ -57,7 +58,8 @@ TEST(Schema, TriggersTrackOnlyTrackedColumns) {
                   .ok());
   ASSERT_TRUE(c.exec("UPDATE tasks SET notified_1h = 1, notified_due_day = 1").ok());
   EXPECT_EQ(query_text(c, "SELECT updated_at || dirty FROM tasks"), "old0");
-  ASSERT_TRUE(c.exec("UPDATE genres SET updated_at = 'g0', dirty = 0; UPDATE genres SET win_x = 3, window_open = 1").ok());
+  ASSERT_TRUE(
+      c.exec("UPDATE genres SET updated_at = 'g0', dirty = 0; UPDATE genres SET win_x = 3, window_open = 1").ok());
   EXPECT_EQ(query_text(c, "SELECT updated_at || dirty FROM genres"), "g00");
   ASSERT_TRUE(c.exec("UPDATE tasks SET title = 'New'").ok());
   EXPECT_NE(query_text(c, "SELECT updated_at FROM tasks"), "old");
@@ -72,7 +74,8 @@ TEST(Schema, ForeignKeysAreEnforced) {
   TempDir dir;
   auto lib = open_library(dir / "x.db");
   ASSERT_TRUE(lib);
-  auto s = lib->conn.exec("INSERT INTO tasks (id, genre_id, title, created_at, sort_order) VALUES ('t', 'nope', 'T', 'c', 0)");
+  auto s = lib->conn.exec(
+      "INSERT INTO tasks (id, genre_id, title, created_at, sort_order) VALUES ('t', 'nope', 'T', 'c', 0)");
   ASSERT_FALSE(s.ok());
   EXPECT_NE(s.error().display().find("FOREIGN KEY"), std::string::npos);
 }
@@ -82,7 +85,8 @@ TEST(Schema, QuietWriteKeepsStamp) {
   auto lib = open_library(dir / "x.db");
   ASSERT_TRUE(lib);
   auto& c = lib->conn;
-  ASSERT_TRUE(c.exec("INSERT INTO genres (id, name, color, sort_order, updated_at, dirty) VALUES ('g', 'G', '#fff', 0, 'stamp', 0);"
+  ASSERT_TRUE(c.exec("INSERT INTO genres (id, name, color, sort_order, updated_at, dirty) VALUES ('g', 'G', '#fff', 0, "
+                     "'stamp', 0);"
                      "INSERT INTO genres (id, name, color, sort_order) VALUES ('h', 'H', '#fff', 1);"
                      "UPDATE genres SET updated_at = NULL WHERE id = 'h';")
                   .ok());
@@ -94,7 +98,8 @@ TEST(Schema, QuietWriteKeepsStamp) {
   auto one = db_update_keep_stamp(c, "genres", "g", {{"name", sql_text("Renamed")}, {"color", sql_text("#000")}}, true);
   ASSERT_TRUE(one.ok());
   EXPECT_EQ(*one, 1);
-  EXPECT_EQ(query_text(c, "SELECT name || color || updated_at || dirty FROM genres WHERE id = 'g'"), "Renamed#000stamp1");
+  EXPECT_EQ(query_text(c, "SELECT name || color || updated_at || dirty FROM genres WHERE id = 'g'"),
+            "Renamed#000stamp1");
   ASSERT_TRUE(db_update_keep_stamp(c, "genres", "g", {{"name", sql_text("Again")}}, false).ok());
   EXPECT_EQ(query_text(c, "SELECT updated_at || dirty FROM genres WHERE id = 'g'"), "stamp1");
   // Names that are not synced columns of a synced table never reach the statement.
@@ -117,12 +122,16 @@ TEST(Schema, UpgradeFromOldestLayout) {
   ASSERT_TRUE(lib);
   auto& c = lib->conn;
   EXPECT_EQ(query_int(c, "PRAGMA user_version"), 4);
-  EXPECT_EQ(query_text(c, "SELECT updated_at || '|' || dirty FROM tasks WHERE id = 't1'"), "2025-01-10T08:00:00+01:00|1");
+  EXPECT_EQ(query_text(c, "SELECT updated_at || '|' || dirty FROM tasks WHERE id = 't1'"),
+            "2025-01-10T08:00:00+01:00|1");
   EXPECT_EQ(query_text(c, "SELECT updated_at || '|' || dirty FROM strikes"), "2025-01-11T09:00:00+01:00|1");
   EXPECT_EQ(query_int(c, "SELECT dirty FROM genres"), 1);
   EXPECT_EQ(query_int(c, "SELECT dirty FROM feeds"), 1);
   EXPECT_EQ(query_int(c, "SELECT server_state IS NULL FROM feeds"), 1);
-  EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM pragma_table_info('tasks') WHERE name IN ('is_project','parent_id','notified_due_day')"), 3);
+  EXPECT_EQ(query_int(c,
+                      "SELECT COUNT(*) FROM pragma_table_info('tasks') WHERE name IN "
+                      "('is_project','parent_id','notified_due_day')"),
+            3);
   EXPECT_EQ(query_int(c, "SELECT dirty FROM meta WHERE key = 'theme'"), 1);
   // Existing lists: no starter lists, but the seeding marker.
   EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM genres"), 1);
@@ -153,8 +162,8 @@ TEST(Schema, UpgradeFromVersion3AndNoSecondCopy) {
     EXPECT_EQ(query_int(c, "SELECT dirty FROM feed_links"), 0);
     EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 15);
     // The lookup indexes need the tombstone column that the upgrade adds.
-    EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND sql LIKE '%deleted_at IS NULL'"),
-              3);
+    EXPECT_EQ(
+        query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND sql LIKE '%deleted_at IS NULL'"), 3);
   }
   const auto copy = dir / "x.db.pre-7.0-schema3.bak";
   ASSERT_TRUE(fs::exists(copy));
@@ -196,8 +205,9 @@ TEST(Schema, ReopenChangesNothingButUnstampedPrefs) {
   TempDir dir;
   const auto path = dir / "x.db";
   ASSERT_TRUE(open_library(path));
-  exec_sql(path, "INSERT INTO meta(key, value) VALUES ('theme', 'ocean'), ('app_key', 'v');"
-                 "UPDATE genres SET updated_at = 'fixed', dirty = 0;");
+  exec_sql(path,
+           "INSERT INTO meta(key, value) VALUES ('theme', 'ocean'), ('app_key', 'v');"
+           "UPDATE genres SET updated_at = 'fixed', dirty = 0;");
   auto lib = open_library(path);
   ASSERT_TRUE(lib);
   EXPECT_EQ(query_int(lib->conn, "SELECT dirty FROM meta WHERE key = 'theme'"), 1);
@@ -221,8 +231,9 @@ TEST(Schema, OpenBlanksTombstoneTextOnceAndThenChangesNothing) {
     {
       auto lib = open_library(path);
       ASSERT_TRUE(lib);
-      EXPECT_EQ(query_text(lib->conn, "SELECT title || '|' || description || '|' || updated_at FROM tasks "
-                                      "WHERE id = 'gone'"),
+      EXPECT_EQ(query_text(lib->conn,
+                           "SELECT title || '|' || description || '|' || updated_at FROM tasks "
+                           "WHERE id = 'gone'"),
                 "||s");
       EXPECT_EQ(query_int(lib->conn, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'tasks_unscrubbed'"), 1);
     }
@@ -242,10 +253,13 @@ TEST(Schema, PrefsCursorResetRunsUntilItFindsTheEntry) {
     ASSERT_TRUE(lib);
     EXPECT_EQ(query_int(lib->conn, "SELECT COUNT(*) FROM meta WHERE key = 'prefs_cursor_reset'"), 0);
   }
-  exec_sql(path, R"(UPDATE meta SET value = '{"tasks": "A", "user_settings": "B", "genres": "C"}' WHERE key = 'sync_cursors')");
+  exec_sql(
+      path,
+      R"(UPDATE meta SET value = '{"tasks": "A", "user_settings": "B", "genres": "C"}' WHERE key = 'sync_cursors')");
   auto lib = open_library(path);
   ASSERT_TRUE(lib);
-  EXPECT_EQ(query_text(lib->conn, "SELECT value FROM meta WHERE key = 'sync_cursors'"), R"({"tasks": "A", "genres": "C"})");
+  EXPECT_EQ(query_text(lib->conn, "SELECT value FROM meta WHERE key = 'sync_cursors'"),
+            R"({"tasks": "A", "genres": "C"})");
   EXPECT_EQ(query_text(lib->conn, "SELECT value FROM meta WHERE key = 'prefs_cursor_reset'"), "1");
 }
 
@@ -270,9 +284,11 @@ TEST(Schema, DaylightSavingDueRepair) {
   auto& c = lib->conn;
   EXPECT_EQ(query_text(c, "SELECT due_at || '|' || updated_at || '|' || dirty FROM tasks WHERE id = 'wrong'"),
             "2026-07-01T09:00:00+02:00|stamp|1");
-  EXPECT_EQ(query_text(c, "SELECT due_at || '|' || dirty FROM tasks WHERE id = 'right'"), "2026-07-01T09:00:00+02:00|0");
+  EXPECT_EQ(query_text(c, "SELECT due_at || '|' || dirty FROM tasks WHERE id = 'right'"),
+            "2026-07-01T09:00:00+02:00|0");
   EXPECT_EQ(query_text(c, "SELECT due_at FROM tasks WHERE id = 'linked'"), "2026-07-01T09:00:00+01:00");
-  EXPECT_EQ(query_text(c, "SELECT due_at || '|' || dirty FROM tasks WHERE id = 'unstamped'"), "2026-07-02T09:00:00+02:00|1");
+  EXPECT_EQ(query_text(c, "SELECT due_at || '|' || dirty FROM tasks WHERE id = 'unstamped'"),
+            "2026-07-02T09:00:00+02:00|1");
   EXPECT_EQ(query_text(c, "SELECT value FROM meta WHERE key = 'dst_dues_repaired'"), "2");
   EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM tasks WHERE updated_at LIKE '%~'"), 0);
 }

@@ -26,8 +26,8 @@ TEST_F(SecondWriterTest, EveryWritingCommandWaitsForTheOtherWriter) {
 
   // A separate program, not a fork: SQLite's locks cannot be shared with a forked copy of this process.
   const fs::path stop = dir / "stop";
-  const std::string command =
-      std::string("'") + ORVANE_SECOND_WRITER + "' '" + lib->path.string() + "' '" + stop.string() + "'";
+  const std::string command = std::string("'") + ORVANE_SECOND_WRITER + "' '" + lib->path.string() + "' '" +
+                              stop.string() + "'";
   FILE* other_writer = popen(command.c_str(), "r");
   ASSERT_NE(other_writer, nullptr);
   // Wait until the other process is writing.
@@ -36,9 +36,15 @@ TEST_F(SecondWriterTest, EveryWritingCommandWaitsForTheOtherWriter) {
   ASSERT_NE(text("SELECT value FROM meta WHERE key = 'other_writer'"), "0") << "the other process never wrote";
 
   const char* now = kFeedNow;
-  const Json pulled = {{"id", "t-pulled"}, {"genre_id", personal()}, {"title", "Pulled"}, {"minutes", 30},
-                       {"created_at", "2026-01-01T10:00:00.000Z"}, {"sort_order", 5},
-                       {"updated_at", "2026-03-01T09:00:00.000Z"}, {"deleted_at", nullptr}, {"user_id", "u1"}};
+  const Json pulled = {{"id", "t-pulled"},
+                       {"genre_id", personal()},
+                       {"title", "Pulled"},
+                       {"minutes", 30},
+                       {"created_at", "2026-01-01T10:00:00.000Z"},
+                       {"sort_order", 5},
+                       {"updated_at", "2026-03-01T09:00:00.000Z"},
+                       {"deleted_at", nullptr},
+                       {"user_id", "u1"}};
   struct Call {
     const char* method;
     Json args;
@@ -77,7 +83,9 @@ TEST_F(SecondWriterTest, EveryWritingCommandWaitsForTheOtherWriter) {
         {"claim_library", {{"user_id", "u1"}}},
         {"sync.collect", {{"user_id", "u1"}}},
         {"sync.apply",
-         {{"outbox", Json::object()}, {"inbox", {{"rows", {{"tasks", Json::array({pulled})}}}}}, {"user_id", "u1"},
+         {{"outbox", Json::object()},
+          {"inbox", {{"rows", {{"tasks", Json::array({pulled})}}}}},
+          {"user_id", "u1"},
           {"now", now}}},
         {"delete_task", {{"task_id", other}}},
         {"backup.import", {{"data", backup}, {"now", now}}},

@@ -17,8 +17,8 @@ Json slice(int completed_count, int total_count, int completed_minutes, int tota
 }
 
 Json bucket(int week, int all, int today, int planned, int open, int overdue) {
-  return {{"week_remaining", week}, {"all_remaining", all},   {"today_remaining", today},
-          {"today_planned", planned}, {"open_count", open}, {"overdue_count", overdue}};
+  return {{"week_remaining", week},   {"all_remaining", all}, {"today_remaining", today},
+          {"today_planned", planned}, {"open_count", open},   {"overdue_count", overdue}};
 }
 
 // Wednesday 6 May 2026, 15:00; the week (Sunday first) began on 3 May.
@@ -30,13 +30,20 @@ TEST(StatsOverview, ClassifiesEachKindOfTask) {
       {{"genre_id", "g"}, {"minutes", 20}, {"due_at", "2026-05-06T08:30:00"}},  // timed, already past
       {{"genre_id", "g"}, {"minutes", 30}, {"due_at", "2026-04-15T12:00:00"}},  // last month
       {{"genre_id", "g"}, {"minutes", 40}, {"due_at", "2026-05-12T12:00:00"}},  // next week, this month
-      {{"genre_id", "g"}, {"minutes", 50}, {"due_at", "2026-05-06T10:00:00"}, {"completed", true},
+      {{"genre_id", "g"},
+       {"minutes", 50},
+       {"due_at", "2026-05-06T10:00:00"},
+       {"completed", true},
        {"completed_at", "2026-05-05T20:00:00"}},  // done yesterday, due today
-      {{"genre_id", "g"}, {"minutes", 60}, {"completed", true}, {"completed_at", "2026-05-06T18:00:00"}},  // later than now
+      {{"genre_id", "g"},
+       {"minutes", 60},
+       {"completed", true},
+       {"completed_at", "2026-05-06T18:00:00"}},                                // later than now
       {{"genre_id", "x"}, {"minutes", 70}, {"due_at", "2026-05-06T16:00:00"}},  // excluded list
   });
-  const Json out = pure_ok("compute_overview",
-                           {{"now", kNow}, {"tasks", tasks}, {"exclude_week_genre_ids", {"x", 5}}, {"week_start", "sun@09"}});
+  const Json out = pure_ok(
+      "compute_overview",
+      {{"now", kNow}, {"tasks", tasks}, {"exclude_week_genre_ids", {"x", 5}}, {"week_start", "sun@09"}});
   EXPECT_EQ(out["today"], slice(1, 5, 60, 190, 130, 32));
   EXPECT_EQ(out["week"], slice(2, 5, 110, 170, 60, 65));
   EXPECT_EQ(out["month"], slice(2, 6, 110, 210, 100, 52));
@@ -66,7 +73,9 @@ TEST(StatsOverview, MonthWeekAndMinuteEdges) {
   const Json tasks = Json::array({
       {{"minutes", 0}, {"due_at", "2026-05-31T12:00:00"}},
       {{"minutes", -4}, {"due_at", "2026-06-01T00:00:00"}},
-      {{"minutes", 5000000}, {"due_at", "2026-05-03T20:00:00"}, {"completed", true},
+      {{"minutes", 5000000},
+       {"due_at", "2026-05-03T20:00:00"},
+       {"completed", true},
        {"completed_at", "2026-05-03T21:00:00"}},
       17,
   });
@@ -82,8 +91,8 @@ TEST(StatsOverview, MonthWeekAndMinuteEdges) {
 TEST(StatsOverview, PercentRoundsHalfUp) {
   struct Case {
     std::int64_t done, total, percent;
-  } cases[] = {{1, 3, 33}, {1, 2, 50}, {2, 3, 67}, {5, 8, 63}, {0, 0, 100}, {0, 5, 0},
-               {INT64_MAX / 2, INT64_MAX / 2, 100}};
+  } cases[] = {
+      {1, 3, 33}, {1, 2, 50}, {2, 3, 67}, {5, 8, 63}, {0, 0, 100}, {0, 5, 0}, {INT64_MAX / 2, INT64_MAX / 2, 100}};
   for (const auto& c : cases) EXPECT_EQ(stats_percent(c.done, c.total), c.percent) << c.done << "/" << c.total;
 }
 
@@ -97,7 +106,8 @@ TEST(StatsOverview, ArgumentErrors) {
       {{{"now", kNow}}, ErrorKind::BadArguments, "missing array argument 'tasks'"},
       {{{"now", kNow}, {"tasks", {{"a", 1}}}}, ErrorKind::BadArguments, "missing array argument 'tasks'"},
       {{{"now", "soon"}, {"tasks", Json::array()}}, ErrorKind::Value, "Invalid isoformat string: 'soon'"},
-      {{{"now", kNow}, {"tasks", {{{"completed_at", "2026-13-01"}}}}}, ErrorKind::Value,
+      {{{"now", kNow}, {"tasks", {{{"completed_at", "2026-13-01"}}}}},
+       ErrorKind::Value,
        "Invalid isoformat string: '2026-13-01'"},
       {{{"now", "9999-12-31T12:00:00"}, {"tasks", Json::array()}}, ErrorKind::Value, "date value out of range"},
   };
@@ -110,9 +120,10 @@ TEST(StatsOverview, ArgumentErrors) {
 }
 
 TEST(StatsTasks, DueKeepsItsWallClockInNowsOffset) {
-  auto tasks = args_stat_tasks(Json{{"tasks", {{{"due_at", "2025-01-10T09:00:00+05:00"},
-                                                {"completed_at", "2025-01-10T09:00:00+05:00"},
-                                                {"parent_id", ""}}}}},
+  auto tasks = args_stat_tasks(Json{{"tasks",
+                                     {{{"due_at", "2025-01-10T09:00:00+05:00"},
+                                       {"completed_at", "2025-01-10T09:00:00+05:00"},
+                                       {"parent_id", ""}}}}},
                                3600);
   ASSERT_TRUE(tasks.ok());
   const StatTask& t = (*tasks)[0];
@@ -123,11 +134,11 @@ TEST(StatsTasks, DueKeepsItsWallClockInNowsOffset) {
 
 TEST(StatsTasks, CountedTasksLeaveOutSplitProjects) {
   const Json tasks = Json::array({
-      {{"id", "p1"}, {"is_project", true}},                   // split: left out
+      {{"id", "p1"}, {"is_project", true}},  // split: left out
       {{"id", "s1"}, {"parent_id", "p1"}, {"completed", true}},
-      {{"id", "p2"}, {"is_project", 1}},                      // no sessions: counts
-      {{"id", "s9"}, {"parent_id", "gone"}},                  // its project is not listed
-      {{"id", "p1"}},                                          // same id, not a project
+      {{"id", "p2"}, {"is_project", 1}},      // no sessions: counts
+      {{"id", "s9"}, {"parent_id", "gone"}},  // its project is not listed
+      {{"id", "p1"}},                         // same id, not a project
   });
   EXPECT_EQ(pure_ok("tasks_for_stats", {{"tasks", tasks}}), Json::array({1, 2, 3, 4}));
   EXPECT_EQ(pure_ok("tasks_for_stats", {{"tasks", Json::array()}}), Json::array());
@@ -136,13 +147,13 @@ TEST(StatsTasks, CountedTasksLeaveOutSplitProjects) {
 
 TEST(StatsTasks, WorkSessionsInSessionOrder) {
   const Json tasks = Json::array({
-      {{"parent_id", "p"}},                                                   // no due
+      {{"parent_id", "p"}},  // no due
       {{"parent_id", "p"}, {"due_at", "2026-05-08T09:00:00"}, {"sort_order", 2}},
       {{"parent_id", "p"}, {"due_at", "2026-05-08T09:00:00"}, {"sort_order", 1}, {"created_at", "2026-05-01T00:00:00"}},
       {{"parent_id", "p"}, {"due_at", "2026-05-08T09:00:00"}, {"sort_order", 1}},  // no creation time: first
       {{"parent_id", "q"}, {"due_at", "2026-05-01T09:00:00"}},
       {{"parent_id", "p"}, {"due_at", "2026-05-07T09:00:00+02:00"}},
-      {{"parent_id", "p"}},                                                   // equal to the first: keeps order
+      {{"parent_id", "p"}},  // equal to the first: keeps order
   });
   EXPECT_EQ(pure_ok("work_sessions_for", {{"tasks", tasks}, {"project_id", "p"}, {"now", "2026-05-06T10:00:00+02:00"}}),
             Json::array({5, 3, 2, 1, 0, 6}));
@@ -155,18 +166,34 @@ TEST(StatsProjectProgress, SessionsOrTheProjectAlone) {
     Json answer;
   } cases[] = {
       {{{"project", {{"id", "p"}}}, {"sessions", {{{"minutes", 30}, {"completed", true}}, {{"minutes", 90}}}}},
-       {{"percent", 25}, {"completed_minutes", 30}, {"total_minutes", 120}, {"remaining_minutes", 90},
-        {"completed_sessions", 1}, {"total_sessions", 2}}},
+       {{"percent", 25},
+        {"completed_minutes", 30},
+        {"total_minutes", 120},
+        {"remaining_minutes", 90},
+        {"completed_sessions", 1},
+        {"total_sessions", 2}}},
       {{{"project", {{"id", "p"}}},
         {"all_tasks", {{{"parent_id", "p"}, {"minutes", 0}}, {{"parent_id", "q"}, {"minutes", 50}}, "x"}}},
-       {{"percent", 0}, {"completed_minutes", 0}, {"total_minutes", 1}, {"remaining_minutes", 1},
-        {"completed_sessions", 0}, {"total_sessions", 1}}},
+       {{"percent", 0},
+        {"completed_minutes", 0},
+        {"total_minutes", 1},
+        {"remaining_minutes", 1},
+        {"completed_sessions", 0},
+        {"total_sessions", 1}}},
       {{{"project", {{"id", "p"}, {"minutes", 45}, {"completed", true}}}},
-       {{"percent", 100}, {"completed_minutes", 45}, {"total_minutes", 45}, {"remaining_minutes", 0},
-        {"completed_sessions", 1}, {"total_sessions", 0}}},
+       {{"percent", 100},
+        {"completed_minutes", 45},
+        {"total_minutes", 45},
+        {"remaining_minutes", 0},
+        {"completed_sessions", 1},
+        {"total_sessions", 0}}},
       {{{"project", nullptr}, {"sessions", {"not an object"}}},
-       {{"percent", 0}, {"completed_minutes", 0}, {"total_minutes", 1}, {"remaining_minutes", 1},
-        {"completed_sessions", 0}, {"total_sessions", 1}}},
+       {{"percent", 0},
+        {"completed_minutes", 0},
+        {"total_minutes", 1},
+        {"remaining_minutes", 1},
+        {"completed_sessions", 0},
+        {"total_sessions", 1}}},
   };
   for (const auto& c : cases) EXPECT_EQ(pure_ok("project_progress", c.args), c.answer) << c.args;
   EXPECT_EQ(pure_error("project_progress", {{"sessions", Json::array()}}).text, "missing argument 'project'");

@@ -12,9 +12,10 @@ class Genres : public StoreTest {};
 TEST_F(Genres, FreshLibraryHasTheStarterLists) {
   Json lists = value("genres");
   ASSERT_EQ(lists.size(), 2u);
-  EXPECT_EQ(json_write(lists[0]),
-            R"({"color":"#FFB74D","id":")" + personal() +
-                R"(","name":"Personal","sort_order":0,"win_h":null,"win_w":null,"win_x":null,"win_y":null,"window_open":false})");
+  EXPECT_EQ(
+      json_write(lists[0]),
+      R"({"color":"#FFB74D","id":")" + personal() +
+          R"(","name":"Personal","sort_order":0,"win_h":null,"win_w":null,"win_x":null,"win_y":null,"window_open":false})");
   EXPECT_EQ(lists[1]["name"], "School");
   EXPECT_EQ(lists[1]["id"], school());
   EXPECT_EQ(school(), db_starter_list_id("Work"));
@@ -36,7 +37,8 @@ TEST_F(Genres, AddTrimsNamesPicksColoursAndAppends) {
 
   EXPECT_EQ(value("add_genre", {{"name", "Given"}, {"color", std::string(40, 'c')}})["color"], std::string(32, 'c'));
   EXPECT_EQ(fail("add_genre", {{"name", " \u3000 "}}).text, "List name is required");
-  EXPECT_EQ(fail("add_genre", {{"name", std::string(201, 'x')}}).text, "List name is too long (200 characters at most)");
+  EXPECT_EQ(fail("add_genre", {{"name", std::string(201, 'x')}}).text,
+            "List name is too long (200 characters at most)");
   EXPECT_EQ(fail("add_genre", {{"name", 3}}).display(), "bad arguments: missing string argument 'name'");
 }
 
@@ -70,10 +72,14 @@ TEST_F(Genres, DeleteWithoutTargetDeletesTasksAndStrikes) {
   call("add_genre", {{"name", "Third"}});
   auto out = call("delete_genre", {{"genre_id", personal()}});
   EXPECT_EQ(out.events, (Events{"genres_changed", "tasks_changed", "changed", "undo_changed"}));
-  EXPECT_EQ(text("SELECT name || (deleted_at LIKE '____-__-__T__:__:__.___Z') FROM genres WHERE id = '" + personal() + "'"), "1");
+  EXPECT_EQ(
+      text("SELECT name || (deleted_at LIKE '____-__-__T__:__:__.___Z') FROM genres WHERE id = '" + personal() + "'"),
+      "1");
   EXPECT_EQ(text("SELECT title || (deleted_at IS NOT NULL) FROM tasks"), "1");
   EXPECT_EQ(number("SELECT COUNT(*) FROM strikes WHERE deleted_at IS NULL"), 0);
-  EXPECT_EQ(text("SELECT group_concat(sort_order, ',') FROM (SELECT sort_order FROM genres WHERE deleted_at IS NULL ORDER BY sort_order)"), "0,1");
+  EXPECT_EQ(text("SELECT group_concat(sort_order, ',') FROM (SELECT sort_order FROM genres WHERE deleted_at IS NULL "
+                 "ORDER BY sort_order)"),
+            "0,1");
   EXPECT_EQ(text("SELECT sort_order FROM genres WHERE id = 'g3'"), "1");
   EXPECT_EQ(value("undo_label"), "Delete list");
 }
@@ -133,7 +139,8 @@ TEST_F(Genres, WindowGeometry) {
   for (const auto& c : ok) {
     auto out = call("set_genre_window", {{"genre_id", personal()}, {"open", true}, {"geometry", c.geometry}});
     EXPECT_TRUE(out.events.empty());
-    EXPECT_EQ(text("SELECT window_open || ',' || win_x || ',' || win_y || ',' || win_w || ',' || win_h FROM genres WHERE id = '" +
+    EXPECT_EQ(text("SELECT window_open || ',' || win_x || ',' || win_y || ',' || win_w || ',' || win_h FROM genres "
+                   "WHERE id = '" +
                    personal() + "'"),
               c.stored)
         << json_write(c.geometry);
@@ -149,8 +156,10 @@ TEST_F(Genres, WindowGeometry) {
 TEST_F(Genres, UpsertRevivesAndCuts) {
   call("tombstone_everything");
   EXPECT_EQ(value("genres"), Json::array());
-  auto out = call("upsert_genre", {{"genre", {{"id", personal()}, {"name", std::string(250, 'n')}, {"color", "#111111"},
-                                               {"sort_order", 5000000}}}});
+  auto out = call(
+      "upsert_genre",
+      {{"genre",
+        {{"id", personal()}, {"name", std::string(250, 'n')}, {"color", "#111111"}, {"sort_order", 5000000}}}});
   EXPECT_TRUE(out.events.empty());
   EXPECT_EQ(text("SELECT length(name) || ',' || sort_order || ',' || (deleted_at IS NULL) FROM genres WHERE id = '" +
                  personal() + "'"),

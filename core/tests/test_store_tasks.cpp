@@ -18,15 +18,18 @@ class Tasks : public StoreTest {
 
 TEST_F(Tasks, RecordIsWrittenWithSortedKeysAndOffsets) {
   set_ids({"t1"});
-  auto out = call("add_task", {{"genre_id", personal()}, {"title", " Essay "}, {"due_at", "2026-03-05T09:00:00"},
+  auto out = call("add_task", {{"genre_id", personal()},
+                               {"title", " Essay "},
+                               {"due_at", "2026-03-05T09:00:00"},
                                {"now", "2026-03-01T10:00:00.250000+02:00"}});
   EXPECT_EQ(out.events, (Events{"tasks_changed", "changed", "undo_changed"}));
-  EXPECT_EQ(out.result,
-            R"({"completed":false,"completed_at":null,"created_at":"2026-03-01T10:00:00.250000+02:00","description":"",)"
-            R"("due_at":"2026-03-05T09:00:00+02:00","genre_id":")" +
-                personal() +
-                R"(","id":"t1","is_project":false,"minutes":30,"notified_1d":false,"notified_1h":false,"notified_6h":false,)"
-                R"("notified_due_day":false,"parent_id":null,"sort_order":0,"strikes":0,"title":"Essay"})");
+  EXPECT_EQ(
+      out.result,
+      R"({"completed":false,"completed_at":null,"created_at":"2026-03-01T10:00:00.250000+02:00","description":"",)"
+      R"("due_at":"2026-03-05T09:00:00+02:00","genre_id":")" +
+          personal() +
+          R"(","id":"t1","is_project":false,"minutes":30,"notified_1d":false,"notified_1h":false,"notified_6h":false,)"
+          R"("notified_due_day":false,"parent_id":null,"sort_order":0,"strikes":0,"title":"Essay"})");
   EXPECT_EQ(json_write(task("t1")["due_at"]), "\"2026-03-05T09:00:00+02:00\"");
 }
 
@@ -46,11 +49,14 @@ TEST_F(Tasks, ListingOrderAndStrikeCounts) {
   add_task("Open");
   add_task("Done");
   add_task("Other", {{"genre_id", school()}});
-  ASSERT_TRUE(conn().exec("UPDATE tasks SET sort_order = 5 WHERE id = 'open5';"
-                          "UPDATE tasks SET sort_order = 0, completed = 1 WHERE id = 'done0';"
-                          "INSERT INTO strikes (id, task_id, created_at) VALUES ('s1', 'open5', 'x'), ('s2', 'open5', 'x'),"
-                          " ('s3', 'other', 'x'), ('s4', 'done0', 'x'), ('s5', 'open5', 'x');"
-                          "UPDATE strikes SET deleted_at = 'gone' WHERE id = 's2'").ok());
+  ASSERT_TRUE(
+      conn()
+          .exec("UPDATE tasks SET sort_order = 5 WHERE id = 'open5';"
+                "UPDATE tasks SET sort_order = 0, completed = 1 WHERE id = 'done0';"
+                "INSERT INTO strikes (id, task_id, created_at) VALUES ('s1', 'open5', 'x'), ('s2', 'open5', 'x'),"
+                " ('s3', 'other', 'x'), ('s4', 'done0', 'x'), ('s5', 'open5', 'x');"
+                "UPDATE strikes SET deleted_at = 'gone' WHERE id = 's2'")
+          .ok());
   Json all = value("tasks", {{"genre_id", ""}});
   ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(all[0]["id"], "other");
@@ -105,7 +111,8 @@ TEST_F(Tasks, AddTaskMinutesAndPosition) {
     Json minutes;
     std::int64_t stored;
   };
-  const Case cases[] = {{0, 1}, {-5, 1}, {"45", 45}, {2000000, 1000000}, {"abc", 30}, {nullptr, 30}, {12.9, 12}, {true, 1}};
+  const Case cases[] = {{0, 1},      {-5, 1},       {"45", 45}, {2000000, 1000000},
+                        {"abc", 30}, {nullptr, 30}, {12.9, 12}, {true, 1}};
   for (const auto& c : cases) {
     Json t = value("add_task", {{"genre_id", school()}, {"title", "m"}, {"minutes", c.minutes}});
     EXPECT_EQ(t["minutes"], c.stored) << json_write(c.minutes);
@@ -115,18 +122,20 @@ TEST_F(Tasks, AddTaskMinutesAndPosition) {
   ASSERT_TRUE(conn().exec("UPDATE tasks SET completed = 1 WHERE title IN ('p0', 'p1')").ok());
   EXPECT_EQ(value("add_task", {{"genre_id", personal()}, {"title", "next"}})["sort_order"], 5);
   // Stored flags of every type count as the row readers read them: p2 '' and p3 0.0 stay open.
-  ASSERT_TRUE(conn().exec("UPDATE tasks SET completed = '' WHERE title = 'p2';"
-                          "UPDATE tasks SET completed = 0.0 WHERE title = 'p3';"
-                          "UPDATE tasks SET completed = 'yes' WHERE title = 'p4';"
-                          "UPDATE tasks SET completed = 2.5 WHERE title = 'next'")
+  ASSERT_TRUE(conn()
+                  .exec("UPDATE tasks SET completed = '' WHERE title = 'p2';"
+                        "UPDATE tasks SET completed = 0.0 WHERE title = 'p3';"
+                        "UPDATE tasks SET completed = 'yes' WHERE title = 'p4';"
+                        "UPDATE tasks SET completed = 2.5 WHERE title = 'next'")
                   .ok());
   EXPECT_EQ(value("add_task", {{"genre_id", personal()}, {"title", "after"}})["sort_order"], 4);
   // NULL and an empty blob are open; a blob or text with content is done.
-  ASSERT_TRUE(conn().exec("UPDATE tasks SET completed = NULL WHERE title = 'p0';"
-                          "UPDATE tasks SET completed = x'' WHERE title = 'p1';"
-                          "UPDATE tasks SET completed = x'00' WHERE title = 'p2';"
-                          "UPDATE tasks SET completed = ' ' WHERE title = 'p3';"
-                          "UPDATE tasks SET completed = 1 WHERE title = 'after'")
+  ASSERT_TRUE(conn()
+                  .exec("UPDATE tasks SET completed = NULL WHERE title = 'p0';"
+                        "UPDATE tasks SET completed = x'' WHERE title = 'p1';"
+                        "UPDATE tasks SET completed = x'00' WHERE title = 'p2';"
+                        "UPDATE tasks SET completed = ' ' WHERE title = 'p3';"
+                        "UPDATE tasks SET completed = 1 WHERE title = 'after'")
                   .ok());
   EXPECT_EQ(value("add_task", {{"genre_id", personal()}, {"title", "last"}})["sort_order"], 2);
   // Only done tasks: the list starts again at 0.
@@ -147,7 +156,8 @@ TEST_F(Tasks, AddTaskRefusals) {
   };
   const Case cases[] = {
       {{{"genre_id", personal()}, {"title", "  "}}, "Task title is required"},
-      {{{"genre_id", personal()}, {"title", std::string(1001, 'x')}}, "Task title is too long (1000 characters at most)"},
+      {{{"genre_id", personal()}, {"title", std::string(1001, 'x')}},
+       "Task title is too long (1000 characters at most)"},
       {{{"genre_id", personal()}, {"title", "x"}, {"description", std::string(50001, 'd')}},
        "Description is too long (50000 characters at most)"},
       {{{"genre_id", personal()}, {"title", "x"}, {"due_at", 5}}, "bad arguments: 'due_at' must be ISO text, got 5"},
@@ -160,7 +170,10 @@ TEST_F(Tasks, AddTaskRefusals) {
 
 TEST_F(Tasks, UpdateTaskDueDatesAndReminderFlags) {
   std::string id = add_task("A", {{"due_at", "2026-03-05T09:00:00+01:00"}});
-  auto flag_all = [&] { ASSERT_TRUE(conn().exec("UPDATE tasks SET notified_1d = 1, notified_6h = 1, notified_1h = 1, notified_due_day = 1").ok()); };
+  auto flag_all = [&] {
+    ASSERT_TRUE(
+        conn().exec("UPDATE tasks SET notified_1d = 1, notified_6h = 1, notified_1h = 1, notified_due_day = 1").ok());
+  };
   auto flags = [&] { return column(id, "notified_1d || notified_6h || notified_1h || notified_due_day"); };
   flag_all();
   call("update_task", {{"task_id", id}, {"due_at", "2026-03-05T10:00:00+02:00"}, {"now", kNow}});  // same instant
@@ -179,8 +192,11 @@ TEST_F(Tasks, UpdateTaskDueDatesAndReminderFlags) {
 
 TEST_F(Tasks, FeedWritesKeepCalendarLinksFollowing) {
   std::string id = add_task("Quiz", {{"due_at", "2026-03-06T09:00:00+01:00"}});
-  ASSERT_TRUE(conn().exec("INSERT INTO feed_links (id, kind, source, item_key, task_id, applied_due) VALUES "
-                          "('l1', 'link', 's', 'k', '" + id + "', '2026-03-06T08:00:00+00:00')").ok());
+  ASSERT_TRUE(conn()
+                  .exec("INSERT INTO feed_links (id, kind, source, item_key, task_id, applied_due) VALUES "
+                        "('l1', 'link', 's', 'k', '" +
+                        id + "', '2026-03-06T08:00:00+00:00')")
+                  .ok());
   call("update_task", {{"task_id", id}, {"due_at", "2026-03-07T09:00:00+01:00"}, {"feed_write", true}, {"now", kNow}});
   EXPECT_EQ(number("SELECT follow_due FROM feed_links"), 1);
   call("update_task", {{"task_id", id}, {"due_at", "2026-03-08T09:00:00+01:00"}, {"feed_write", 1}, {"now", kNow}});
@@ -190,7 +206,9 @@ TEST_F(Tasks, FeedWritesKeepCalendarLinksFollowing) {
 TEST_F(Tasks, MovingASessionMovesItsWholeProject) {
   set_ids({"p", "s1", "s2"});
   add_task("Project");
-  call("split_project", {{"task_id", "p"}, {"sessions", session_pairs({{"2026-03-02T09:00:00", 30}, {"2026-03-03T09:00:00", 30}})}, {"now", kNow}});
+  call("split_project", {{"task_id", "p"},
+                         {"sessions", session_pairs({{"2026-03-02T09:00:00", 30}, {"2026-03-03T09:00:00", 30}})},
+                         {"now", kNow}});
   call("update_task", {{"task_id", "s1"}, {"genre_id", school()}});
   EXPECT_EQ(text("SELECT group_concat(genre_id = '" + school() + "', '') FROM tasks"), "111");
 }
@@ -198,16 +216,19 @@ TEST_F(Tasks, MovingASessionMovesItsWholeProject) {
 TEST_F(Tasks, ToggleCompleteOfAProjectFollowsItsSessions) {
   set_ids({"p", "s1", "s2", "s3"});
   add_task("Project");
-  call("split_project", {{"task_id", "p"},
-                         {"sessions", session_pairs({{"2026-03-02T09:00:00", 30}, {"2026-03-03T09:00:00", 30}, {"2026-03-04T09:00:00", 30}})},
-                         {"now", kNow}});
+  call("split_project",
+       {{"task_id", "p"},
+        {"sessions",
+         session_pairs({{"2026-03-02T09:00:00", 30}, {"2026-03-03T09:00:00", 30}, {"2026-03-04T09:00:00", 30}})},
+        {"now", kNow}});
   call("toggle_complete", {{"task_id", "s1"}, {"now", kNow}});
   EXPECT_EQ(value("undo_label"), "Complete task");
   auto done = call("toggle_complete", {{"task_id", "p"}, {"now", "2026-03-05T12:00:00+01:00"}});
   EXPECT_EQ(done.events, (Events{"tasks_changed", "changed", "undo_changed"}));
   EXPECT_EQ(Json::parse(done.result)["completed_at"], "2026-03-05T12:00:00+01:00");
-  EXPECT_EQ(text("SELECT group_concat(id || completed_at, ',') FROM (SELECT * FROM tasks ORDER BY id)"),
-            "p2026-03-05T12:00:00+01:00,s12026-03-01T10:00:00+01:00,s22026-03-05T12:00:00+01:00,s32026-03-05T12:00:00+01:00");
+  EXPECT_EQ(
+      text("SELECT group_concat(id || completed_at, ',') FROM (SELECT * FROM tasks ORDER BY id)"),
+      "p2026-03-05T12:00:00+01:00,s12026-03-01T10:00:00+01:00,s22026-03-05T12:00:00+01:00,s32026-03-05T12:00:00+01:00");
   call("toggle_complete", {{"task_id", "p"}, {"now", kNow}});
   EXPECT_EQ(value("undo_label"), "Reopen task");
   EXPECT_EQ(text("SELECT group_concat(id || completed, ',') FROM (SELECT * FROM tasks ORDER BY id)"), "p0,s11,s21,s30");
@@ -220,8 +241,10 @@ TEST_F(Tasks, ToggleLabels) {
     bool stored_done;
     const char* label;
   };
-  const Case cases[] = {{Json(), false, "Complete task"}, {false, false, "Reopen task"},
-                        {Json(), true, "Reopen task"},    {true, true, "Complete task"},
+  const Case cases[] = {{Json(), false, "Complete task"},
+                        {false, false, "Reopen task"},
+                        {Json(), true, "Reopen task"},
+                        {true, true, "Complete task"},
                         {"yes", false, "Complete task"}};
   for (const auto& c : cases) {
     ASSERT_TRUE(conn().exec(std::string("UPDATE tasks SET completed = ") + (c.stored_done ? "1" : "0")).ok());
@@ -257,13 +280,11 @@ TEST_F(Tasks, PushLengthAndLabel) {
     const char* label;
     const char* due;
   };
-  const Case cases[] = {{Json(), "Push 1 week", "2026-03-12T09:00:00+01:00"},
-                        {"1", "Push 1 day", "2026-03-06T09:00:00+01:00"},
-                        {"+6", "Push 6 days", "2026-03-11T09:00:00+01:00"},
-                        {"0", "Push 1 week", "2026-03-12T09:00:00+01:00"},
-                        {"8", "Push 1 week", "2026-03-12T09:00:00+01:00"},
-                        {"-2", "Push 1 week", "2026-03-12T09:00:00+01:00"},
-                        {"two", "Push 1 week", "2026-03-12T09:00:00+01:00"}};
+  const Case cases[] = {
+      {Json(), "Push 1 week", "2026-03-12T09:00:00+01:00"}, {"1", "Push 1 day", "2026-03-06T09:00:00+01:00"},
+      {"+6", "Push 6 days", "2026-03-11T09:00:00+01:00"},   {"0", "Push 1 week", "2026-03-12T09:00:00+01:00"},
+      {"8", "Push 1 week", "2026-03-12T09:00:00+01:00"},    {"-2", "Push 1 week", "2026-03-12T09:00:00+01:00"},
+      {"two", "Push 1 week", "2026-03-12T09:00:00+01:00"}};
   ScopedTz tz("UTC-1");
   for (const auto& c : cases) {
     std::string id = add_task("A", {{"due_at", "2026-03-05T09:00:00+01:00"}});
@@ -284,7 +305,10 @@ TEST_F(Tasks, PushingAProjectPushesItsOpenSessions) {
   ScopedTz tz("UTC");
   set_ids({"p", "s1", "s2"});
   add_task("P");
-  call("split_project", {{"task_id", "p"}, {"sessions", session_pairs({{"2026-03-02T09:00:00+00:00", 30}, {"2026-03-03T09:00:00+00:00", 30}})}, {"now", kNow}});
+  call("split_project",
+       {{"task_id", "p"},
+        {"sessions", session_pairs({{"2026-03-02T09:00:00+00:00", 30}, {"2026-03-03T09:00:00+00:00", 30}})},
+        {"now", kNow}});
   call("toggle_complete", {{"task_id", "s1"}, {"now", kNow}});
   Json p = value("reschedule_one_week", {{"task_id", "p"}, {"now", kNow}});
   EXPECT_EQ(p["due_at"], "2026-03-10T09:00:00+00:00");
@@ -296,7 +320,9 @@ TEST_F(Tasks, PushingAProjectPushesItsOpenSessions) {
 TEST_F(Tasks, DeletingSessionsAndProjects) {
   set_ids({"p", "s1", "s2", "x1"});
   add_task("P");
-  call("split_project", {{"task_id", "p"}, {"sessions", session_pairs({{"2026-03-02T09:00:00", 30}, {"2026-03-03T09:00:00", 40}})}, {"now", kNow}});
+  call("split_project", {{"task_id", "p"},
+                         {"sessions", session_pairs({{"2026-03-02T09:00:00", 30}, {"2026-03-03T09:00:00", 40}})},
+                         {"now", kNow}});
   call("upsert_strike", {{"id", "k1"}, {"task_id", "s2"}, {"created_at", "x"}});
   call("delete_task", {{"task_id", "s2"}, {"now", kNow}});
   EXPECT_EQ(column("p", "minutes || is_project || due_at"), "301" + std::string("2026-03-02T09:00:00+01:00"));
@@ -307,7 +333,9 @@ TEST_F(Tasks, DeletingSessionsAndProjects) {
 
   set_ids({"q", "q1", "q2"});
   add_task("Q");
-  call("split_project", {{"task_id", "q"}, {"sessions", session_pairs({{"2026-03-02T09:00:00", 30}, {"2026-03-03T09:00:00", 40}})}, {"now", kNow}});
+  call("split_project", {{"task_id", "q"},
+                         {"sessions", session_pairs({{"2026-03-02T09:00:00", 30}, {"2026-03-03T09:00:00", 40}})},
+                         {"now", kNow}});
   call("upsert_strike", {{"id", "k2"}, {"task_id", "q1"}, {"created_at", "x"}});
   call("delete_task", {{"task_id", "q"}, {"now", kNow}});
   EXPECT_EQ(text("SELECT group_concat(title || (deleted_at IS NOT NULL), ',') FROM tasks WHERE id LIKE 'q%'"), "1,1,1");
@@ -343,12 +371,21 @@ TEST_F(Tasks, InsertTaskRevivesAndKeepsReminderFlags) {
   ASSERT_TRUE(conn().exec("UPDATE tasks SET notified_6h = 1").ok());
   call("delete_task", {{"task_id", "t"}});
   call("clear_undo");
-  auto out = call("insert_task", {{"task", {{"id", "t"}, {"genre_id", school()}, {"title", "Back"}, {"minutes", "20"},
-                                            {"completed", 1}, {"notified_1d", true}, {"due_at", "2026-03-03T09:00:00"},
-                                            {"created_at", ""}, {"strikes", 4}}},
+  auto out = call("insert_task", {{"task",
+                                   {{"id", "t"},
+                                    {"genre_id", school()},
+                                    {"title", "Back"},
+                                    {"minutes", "20"},
+                                    {"completed", 1},
+                                    {"notified_1d", true},
+                                    {"due_at", "2026-03-03T09:00:00"},
+                                    {"created_at", ""},
+                                    {"strikes", 4}}},
                                   {"now", kNow}});
   EXPECT_TRUE(out.events.empty());
-  EXPECT_EQ(column("t", "title || minutes || completed || notified_1d || notified_6h || due_at || created_at || (deleted_at IS NULL)"),
+  EXPECT_EQ(column("t",
+                   "title || minutes || completed || notified_1d || notified_6h || due_at || created_at || (deleted_at "
+                   "IS NULL)"),
             "Back20101" + std::string("2026-03-03T09:00:00+01:00") + kNow + "1");
   EXPECT_EQ(value("can_undo"), false);
   struct Case {
@@ -361,7 +398,8 @@ TEST_F(Tasks, InsertTaskRevivesAndKeepsReminderFlags) {
       {{{"id", "i"}, {"genre_id", "g"}, {"title", 5}, {"minutes", 1}}, "task without title"},
       {{{"id", "i"}, {"genre_id", "g"}, {"title", "t"}, {"minutes", "many"}}, "task without minutes"},
   };
-  for (const auto& c : cases) EXPECT_EQ(fail("insert_task", c.task).display(), std::string("bad arguments: ") + c.message);
+  for (const auto& c : cases)
+    EXPECT_EQ(fail("insert_task", c.task).display(), std::string("bad arguments: ") + c.message);
 }
 
 TEST_F(Tasks, UpsertStrikeRevives) {
@@ -378,7 +416,8 @@ TEST_F(Tasks, UpsertStrikeRevives) {
 // by nobody, so it counts as no list at all.
 TEST_F(Tasks, NoTaskGoesIntoAMissingOrDeletedList) {
   const std::string id = add_task("A");
-  ASSERT_TRUE(conn().exec("UPDATE genres SET deleted_at = '2026-03-01T10:00:00.000Z' WHERE id = '" + school() + "'").ok());
+  ASSERT_TRUE(
+      conn().exec("UPDATE genres SET deleted_at = '2026-03-01T10:00:00.000Z' WHERE id = '" + school() + "'").ok());
   const std::string before = dump();
   struct Case {
     const char* method;

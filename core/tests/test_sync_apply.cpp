@@ -128,8 +128,7 @@ TEST_F(SyncApply, TombstonesAreBlankedAndRevivalsComeBack) {
   Json gone = pulled_task("t", "2026-02-02T10:00:00.000Z", "secret");
   gone["deleted_at"] = "2026-02-02T10:00:00.000Z";
   apply({{"inbox", inbox_rows("tasks", {gone})}});
-  EXPECT_EQ(text("SELECT title || '|' || description || '|' || deleted_at FROM tasks"),
-            "||2026-02-02T10:00:00.000Z");
+  EXPECT_EQ(text("SELECT title || '|' || description || '|' || deleted_at FROM tasks"), "||2026-02-02T10:00:00.000Z");
   EXPECT_TRUE(value("tasks").empty());
   apply({{"inbox", inbox_rows("tasks", {pulled_task("t", "2026-02-03T10:00:00.000Z", "back")})}});
   EXPECT_EQ(text("SELECT title FROM tasks WHERE deleted_at IS NULL"), "back");
@@ -216,7 +215,8 @@ TEST_F(SyncApply, AFailedApplyChangesNothingAndKeepsTheCursor) {
       {{{"outbox", out}, {"inbox", {{"rows", good_rows}, {"cursors", 5}}}},
        ErrorKind::Value,
        "bad arguments: inbox.cursors must be an object or a list of pairs"},
-      {{{"outbox", out}, {"inbox", {{"rows", good_rows}, {"cursors", Json::array({Json::array({"tasks", "x", "y"})})}}}},
+      {{{"outbox", out},
+        {"inbox", {{"rows", good_rows}, {"cursors", Json::array({Json::array({"tasks", "x", "y"})})}}}},
        ErrorKind::Value,
        "bad arguments: inbox.cursors pairs must be [table, cursor]"},
       {{{"outbox", out}, {"inbox", {{"rows", {{"tasks", 5}}}}}}, ErrorKind::Type, "'int' object is not iterable"},
@@ -246,7 +246,8 @@ TEST_F(SyncApply, AFailedApplyChangesNothingAndKeepsTheCursor) {
       {{{"outbox", {{"user_id", 5}}}}, ErrorKind::BadArguments, "bad arguments: missing string argument 'user_id'"},
       {{{"now", 5}}, ErrorKind::BadArguments, "bad arguments: 'now' must be ISO text"},
       {{{"outbox", {{"rows", nullptr}}}}, ErrorKind::BadArguments, "bad arguments: outbox.rows must be an object"},
-      {{{"outbox", {{"rows", {{"tasks", 1}}}}}}, ErrorKind::BadArguments,
+      {{{"outbox", {{"rows", {{"tasks", 1}}}}}},
+       ErrorKind::BadArguments,
        "bad arguments: outbox.rows entries must be a list"},
       {{{"outbox", {{"prefs", 1}}}}, ErrorKind::BadArguments, "bad arguments: outbox.prefs must be a list"},
   };
@@ -269,8 +270,9 @@ TEST_F(SyncApply, AFailedApplyChangesNothingAndKeepsTheCursor) {
 TEST_F(SyncApply, AnotherAccountsPullIsRefused) {
   exec("INSERT INTO meta(key, value) VALUES ('sync_user_id', 'u1'), ('sync_user_email', 'one@x.org')");
   const std::string before = dump();
-  CoreError e = fail("sync.apply", {{"user_id", "u2"},
-                                    {"inbox", inbox_rows("tasks", {pulled_task("t", "2026-02-01T10:00:00.000Z", "x")})}});
+  CoreError e = fail(
+      "sync.apply",
+      {{"user_id", "u2"}, {"inbox", inbox_rows("tasks", {pulled_task("t", "2026-02-01T10:00:00.000Z", "x")})}});
   EXPECT_EQ(e.kind, ErrorKind::AccountMismatch);
   EXPECT_EQ(e.display(), "account mismatch: one@x.org");
   EXPECT_EQ(dump(), before);
@@ -286,8 +288,12 @@ TEST_F(SyncApply, StarterListsAreDiscardedInTheSameTransaction) {
   EXPECT_EQ(number("SELECT COUNT(*) FROM genres"), 2);
 
   ScopedTz tz("UTC");
-  Json list = {{"id", "remote-list"}, {"name", "Remote"}, {"color", "#000000"}, {"sort_order", 0},
-               {"updated_at", "2026-02-01T10:00:00.000Z"}, {"deleted_at", nullptr}};
+  Json list = {{"id", "remote-list"},
+               {"name", "Remote"},
+               {"color", "#000000"},
+               {"sort_order", 0},
+               {"updated_at", "2026-02-01T10:00:00.000Z"},
+               {"deleted_at", nullptr}};
   Json result = apply({{"inbox", {{"discard_starter", true}, {"rows", {{"genres", {list}}}}}}});
   EXPECT_EQ(text("SELECT group_concat(id) FROM genres"), "remote-list");
   EXPECT_EQ(result["pulled"], 1);
@@ -311,12 +317,11 @@ TEST_F(SyncApply, PulledPreferences) {
   Json gone = pref("week_start", "monday", "2026-02-01T10:00:00.000Z");
   gone["deleted_at"] = "2026-02-01T10:00:00.000Z";
   Json prefs = Json::array({
-      pref("theme", "dark", "2026-02-01T10:00:01.000Z"),
-      pref("due_time", "09:00", "2026-02-01T10:00:00.000Z"),
+      pref("theme", "dark", "2026-02-01T10:00:01.000Z"), pref("due_time", "09:00", "2026-02-01T10:00:00.000Z"),
       pref("feed_max", "9", "2030-01-01T00:00:00.000Z"),  // not a synced key
       gone,
-      5,  // not an object: skipped
-      Json{{"key", "default_minutes"}, {"value", "45"}},  // no stamp: skipped, the rest still applies
+      5,                                                          // not an object: skipped
+      Json{{"key", "default_minutes"}, {"value", "45"}},          // no stamp: skipped, the rest still applies
       pref("push_days", {{"a", 1}}, "2026-02-01T10:00:00.000Z"),  // cannot be stored: skipped
   });
   CallOutput out = apply_call({{"inbox", {{"prefs", prefs}}}});
@@ -339,8 +344,9 @@ TEST_F(SyncApply, CursorsAreMergedInPlace) {
   exec("INSERT INTO meta(key, value) VALUES ('sync_cursors', '{\"tasks\": \"A\", \"genres\": NaN}')");
   apply({{"inbox", {{"cursors", {{"user_settings", "C"}, {"tasks", "D"}, {"feeds", 1e300}}}}}});
   EXPECT_EQ(cursors(), R"({"tasks": "D", "genres": NaN, "feeds": 1e+300, "user_settings": "C"})");
-  apply({{"inbox", {{"cursors", Json::array({Json::array({"strikes", "E"}), Json::array({"tasks", "F"}),
-                                         Json::array({"strikes", "G"})})}}}});
+  apply({{"inbox",
+          {{"cursors", Json::array({Json::array({"strikes", "E"}), Json::array({"tasks", "F"}),
+                                    Json::array({"strikes", "G"})})}}}});
   EXPECT_EQ(cursors(), R"({"tasks": "F", "genres": NaN, "feeds": 1e+300, "user_settings": "C", "strikes": "G"})");
 }
 
@@ -348,8 +354,12 @@ TEST_F(SyncApply, CursorsAreMergedInPlace) {
 TEST_F(SyncApply, TasksOfAPulledListRemovalMoveToALiveList) {
   ScopedTz tz("UTC");
   const std::string id = add_task("in school", {{"genre_id", school()}});
-  Json gone = {{"id", school()}, {"name", "School"}, {"color", "#4A9FFF"}, {"sort_order", 1},
-               {"updated_at", "2099-01-01T00:00:00.000Z"}, {"deleted_at", "2099-01-01T00:00:00.000Z"}};
+  Json gone = {{"id", school()},
+               {"name", "School"},
+               {"color", "#4A9FFF"},
+               {"sort_order", 1},
+               {"updated_at", "2099-01-01T00:00:00.000Z"},
+               {"deleted_at", "2099-01-01T00:00:00.000Z"}};
   Json result = apply({{"inbox", inbox_rows("genres", {gone})}});
   EXPECT_EQ(result["pulled"], 2);  // the list, and the rescue
   EXPECT_EQ(text("SELECT genre_id FROM tasks WHERE id = '" + id + "'"), personal());

@@ -140,7 +140,9 @@ TEST(SyncJsonText, EscapesTextsAsTheApplicationDoes) {
       {"\xc2\x80\xe0\xa0\x80\xef\xbf\xbf", R"("\u0080\u0800\uffff")"},
       {"\xf0\x9f\x98\x80", R"("\ud83d\ude00")"},
       {"\xf4\x8f\xbf\xbf", R"("\udbff\udfff")"},
-      {"a\xff" "b", R"("a\ufffdb")"},  // not UTF-8: replaced
+      {"a\xff"
+       "b",
+       R"("a\ufffdb")"},  // not UTF-8: replaced
   };
   for (const auto& c : cases) EXPECT_EQ(sync_json_text(JsonTree(c.text)), c.json) << c.json;
   EXPECT_EQ(sync_json_text(JsonTree(std::string("a\0b", 3))), R"("a\u0000b")");

@@ -40,7 +40,8 @@ TEST_F(SyncTest, RandomHostileInboxesNeverCrashOrLoseALocalChange) {
   const std::string mine = add_task("my edit");
   // The latest instant there is: no pulled copy can be newer.
   exec("UPDATE tasks SET updated_at = '9999-12-31T23:59:59.999999Z', dirty = 1 WHERE id = '" + mine + "'");
-  const std::string mine_row = text("SELECT title || updated_at || dirty || genre_id FROM tasks WHERE id = '" + mine + "'");
+  const std::string mine_row = text("SELECT title || updated_at || dirty || genre_id FROM tasks WHERE id = '" + mine +
+                                    "'");
   const auto values = palette();
   const char* tables[] = {"genres", "tasks", "strikes", "feeds", "feed_links"};
   std::mt19937 rng(20261221);
@@ -62,9 +63,11 @@ TEST_F(SyncTest, RandomHostileInboxesNeverCrashOrLoseALocalChange) {
       rows.push_back(pick(15) == 0 ? values[pick(values.size())] : row);
     }
     Json inbox = {{"rows", {{tables[pick(5)], pick(20) == 0 ? values[pick(values.size())] : rows}}}};
-    if (pick(4) == 0) inbox["cursors"] = pick(2) ? values[pick(values.size())] : Json{{"tasks", values[pick(values.size())]}};
-    if (pick(4) == 0) inbox["prefs"] = Json::array({{{"key", "theme"}, {"value", values[pick(values.size())]},
-                                                     {"updated_at", values[pick(values.size())]}}});
+    if (pick(4) == 0)
+      inbox["cursors"] = pick(2) ? values[pick(values.size())] : Json{{"tasks", values[pick(values.size())]}};
+    if (pick(4) == 0)
+      inbox["prefs"] = Json::array(
+          {{{"key", "theme"}, {"value", values[pick(values.size())]}, {"updated_at", values[pick(values.size())]}}});
     const std::string before = dump();
     auto out = lib_call(*lib, "sync.apply", json_write({{"user_id", "u1"}, {"inbox", inbox}}));
     if (!out.ok()) {

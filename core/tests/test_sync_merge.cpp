@@ -115,20 +115,23 @@ class SyncMergeFeeds : public SyncTest {
     exec("PRAGMA secure_delete = 0");
   }
   void local_feed(const std::string& url, const char* added, const char* stamp, const char* deleted, int dirty) {
-    exec("INSERT INTO feeds (id, name, url, source, sort_order, added_at, updated_at, deleted_at, dirty) VALUES "
-         "('f', 'Local', '" + url + "', 's', 0, '" + added + "', '" + stamp + "', " +
-         (deleted ? "'" + std::string(deleted) + "'" : "NULL") + ", " + std::to_string(dirty) + ")");
+    exec(
+        "INSERT INTO feeds (id, name, url, source, sort_order, added_at, updated_at, deleted_at, dirty) VALUES "
+        "('f', 'Local', '" +
+        url + "', 's', 0, '" + added + "', '" + stamp + "', " + (deleted ? "'" + std::string(deleted) + "'" : "NULL") +
+        ", " + std::to_string(dirty) + ")");
   }
   static Json pulled_feed(const std::string& url, const char* added, const char* stamp, const char* deleted) {
-    return Json{{"id", "f"},         {"name", "Remote"},     {"url", url},          {"source", "s"},
-                {"target_genre_id", nullptr}, {"include_events", false}, {"auto_add", true},
-                {"ignored_before", nullptr},  {"sort_order", 0},         {"added_at", added},
-                {"updated_at", stamp},        {"deleted_at", deleted ? Json(deleted) : Json()}};
+    return Json{{"id", "f"},         {"name", "Remote"},           {"url", url},
+                {"source", "s"},     {"target_genre_id", nullptr}, {"include_events", false},
+                {"auto_add", true},  {"ignored_before", nullptr},  {"sort_order", 0},
+                {"added_at", added}, {"updated_at", stamp},        {"deleted_at", deleted ? Json(deleted) : Json()}};
   }
   Json pull(const Json& row) { return apply({{"inbox", inbox_rows("feeds", {row})}}); }
   std::string row() {
-    return text("SELECT name || '|' || url || '|' || updated_at || '|' || COALESCE(deleted_at, '-') || '|' || dirty "
-                "|| '|' || COALESCE(server_state, '-') FROM feeds");
+    return text(
+        "SELECT name || '|' || url || '|' || updated_at || '|' || COALESCE(deleted_at, '-') || '|' || dirty "
+        "|| '|' || COALESCE(server_state, '-') FROM feeds");
   }
   std::uintmax_t wal_size() {
     std::error_code ec;
@@ -169,8 +172,8 @@ TEST_F(SyncMergeFeeds, AnEmptyLocalAddressIsRestoredWithoutANewStamp) {
 }
 
 TEST_F(SyncMergeFeeds, AnAddressTheFeedCodeRefusesIsStoredEmpty) {
-  EXPECT_EQ(pull(pulled_feed("https://a.example/with space.ics", "2025-03-01T00:00:00.000Z",
-                             "2025-03-05T00:00:00.000Z", nullptr))["pulled"],
+  EXPECT_EQ(pull(pulled_feed("https://a.example/with space.ics", "2025-03-01T00:00:00.000Z", "2025-03-05T00:00:00.000Z",
+                             nullptr))["pulled"],
             1);
   EXPECT_EQ(row(), "Remote||2025-03-05T00:00:00.000Z|-|0|live");
   EXPECT_EQ(number("PRAGMA secure_delete"), 0);
@@ -179,8 +182,8 @@ TEST_F(SyncMergeFeeds, AnAddressTheFeedCodeRefusesIsStoredEmpty) {
 TEST_F(SyncMergeFeeds, AFailedApplyRestoresTheConnectionSettings) {
   local_feed("https://a.example/x.ics", "2025-03-01T00:00:00.000Z", "2025-03-06T00:00:00.000Z", nullptr, 0);
   const std::string before = row();
-  Json inbox = inbox_rows("feeds", {pulled_feed("", "2025-03-01T00:00:00.000Z", "2025-03-07T00:00:00.000Z",
-                                                "2025-03-07T00:00:00.000Z")});
+  Json inbox = inbox_rows(
+      "feeds", {pulled_feed("", "2025-03-01T00:00:00.000Z", "2025-03-07T00:00:00.000Z", "2025-03-07T00:00:00.000Z")});
   inbox["cursors"] = 5;
   fail("sync.apply", {{"user_id", "u1"}, {"inbox", inbox}});
   EXPECT_EQ(row(), before);

@@ -89,9 +89,9 @@ TEST_F(SyncOutbox, RowObjectsAndSentEntries) {
   exec("INSERT INTO feed_links (id, kind, source, item_key, feed_id) VALUES ('l', 'link', 's', 'k', 'f')");
   exec("INSERT INTO strikes (id, task_id, created_at) VALUES ('s', '" + id + "', '2026-01-01T00:00:00+00:00')");
   call("set_meta", {{"key", "theme"}, {"value", "dark"}});
-  const std::string all =
-      call("sync.collect", {{"user_id", "u1"}, {"tables", {"genres", "tasks", "strikes", "feeds", "feed_links"}}})
-          .result;
+  const std::string all = call("sync.collect",
+                               {{"user_id", "u1"}, {"tables", {"genres", "tasks", "strikes", "feeds", "feed_links"}}})
+                              .result;
   EXPECT_EQ(all, json_write(Json::parse(all)));
   EXPECT_EQ(Json::parse(all)["rows"]["feed_links"].size(), 1u);
   // Collecting writes nothing into the rows.
@@ -146,12 +146,13 @@ TEST_F(SyncOutbox, ImportsWithoutAddressBeyondTheLimitOrWithBadRows) {
   };
   feed("f1", "https://a.example/1.ics", 0, nullptr);
   feed("f2", "https://a.example/2.ics", 1, nullptr);
-  feed("f3", "https://a.example/3.ics", 2, nullptr);  // beyond the default limit of 2
-  feed("f4", "", 3, nullptr);                         // live, no address
-  feed("f5", "", 4, "2026-01-01T00:00:00.000Z");      // removed, no address: sent
+  feed("f3", "https://a.example/3.ics", 2, nullptr);                    // beyond the default limit of 2
+  feed("f4", "", 3, nullptr);                                           // live, no address
+  feed("f5", "", 4, "2026-01-01T00:00:00.000Z");                        // removed, no address: sent
   feed("f6", "http://a.example/6.ics", 5, "2026-01-01T00:00:00.000Z");  // wrong scheme
-  exec("INSERT INTO feed_links (id, kind, source, item_key, feed_id) VALUES "
-       "('l1', 'link', 's', 'k', 'f3'), ('l2', 'hide', 's', 'k', 'f1'), ('l3', 'ignore', 's', 'k', 'f1')");
+  exec(
+      "INSERT INTO feed_links (id, kind, source, item_key, feed_id) VALUES "
+      "('l1', 'link', 's', 'k', 'f3'), ('l2', 'hide', 's', 'k', 'f1'), ('l3', 'ignore', 's', 'k', 'f1')");
   Json out = collect({{"tables", {"feeds", "feed_links"}}, {"max_feeds", 3}});
   // f4 counts against the limit as a live import, so with 3 allowed none of f1..f3 is held.
   EXPECT_EQ(out["held_imports"], 1);  // f4 is the fourth live import

@@ -16,8 +16,9 @@ class SyncRevisions : public SyncTest {
 };
 
 TEST_F(SyncRevisions, LocalWritesBumpTheRevisionAndSyncWritesDoNot) {
-  exec("INSERT INTO genres (id, name, color, sort_order, updated_at, dirty) VALUES "
-       "('g', 'G', '#fff', 0, '2026-01-01T00:00:00.000Z', 0)");
+  exec(
+      "INSERT INTO genres (id, name, color, sort_order, updated_at, dirty) VALUES "
+      "('g', 'G', '#fff', 0, '2026-01-01T00:00:00.000Z', 0)");
   struct Case {
     const char* name;
     const char* sql;  // nullptr: a quiet write of the name
@@ -52,9 +53,11 @@ TEST(SyncRevisionsUpgrade, AFileWithoutRevisionsGetsThem) {
     auto lib = open_library(path);
     ASSERT_TRUE(lib);
   }
-  exec_sql(path, "DROP TRIGGER tasks_track_rev; ALTER TABLE tasks DROP COLUMN local_rev; "
-                 "INSERT INTO tasks (id, genre_id, title, minutes, created_at, sort_order) "
-                 "VALUES ('t', '" + db_starter_list_id("Personal") + "', 'T', 30, '2026-01-01T00:00:00+00:00', 0)");
+  exec_sql(path,
+           "DROP TRIGGER tasks_track_rev; ALTER TABLE tasks DROP COLUMN local_rev; "
+           "INSERT INTO tasks (id, genre_id, title, minutes, created_at, sort_order) "
+           "VALUES ('t', '" +
+               db_starter_list_id("Personal") + "', 'T', 30, '2026-01-01T00:00:00+00:00', 0)");
   auto lib = open_library(path);
   ASSERT_TRUE(lib);
   EXPECT_EQ(query_text(lib->conn, "SELECT local_rev FROM tasks WHERE id = 't'"), "0");

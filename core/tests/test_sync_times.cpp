@@ -23,7 +23,8 @@ TEST_F(SyncTimes, RemoteTimeAndCursorBack) {
       {"sync.remote_time", {{"value", "2025-07-04T10:00:00.5Z"}, {"utc", 0}}, "2025-07-04T12:00:00.500000+02:00"},
       {"sync.remote_time", {{"value", "2025-07-04T10:00:00.123999Z"}, {"utc", "yes"}}, "2025-07-04T10:00:00.123Z"},
       // Text without an offset is read in the offset of `now`.
-      {"sync.remote_time", {{"value", "2025-03-04T10:00:00"}, {"utc", true}, {"now", "2025-01-01T00:00:00+05:00"}},
+      {"sync.remote_time",
+       {{"value", "2025-03-04T10:00:00"}, {"utc", true}, {"now", "2025-01-01T00:00:00+05:00"}},
        "2025-03-04T05:00:00.000Z"},
       {"sync.remote_time", {{"value", ""}}, nullptr},
       {"sync.remote_time", Json::object(), nullptr},
@@ -43,7 +44,10 @@ TEST_F(SyncTimes, Errors) {
   };
   const Case cases[] = {
       {"sync.remote_time", {{"value", 5}}, ErrorKind::Type, "fromisoformat: argument must be str"},
-      {"sync.remote_time", {{"value", "x"}, {"now", 5}}, ErrorKind::BadArguments, "bad arguments: 'now' must be ISO text"},
+      {"sync.remote_time",
+       {{"value", "x"}, {"now", 5}},
+       ErrorKind::BadArguments,
+       "bad arguments: 'now' must be ISO text"},
       {"sync.remote_time", {{"value", "yesterday"}}, ErrorKind::Value, "Invalid isoformat string: 'yesterday'"},
       {"sync.remote_time", {{"value", "0001-01-01T00:00+01:00"}}, ErrorKind::Overflow, "date value out of range"},
       {"sync.cursor_back", {{"value", "0001-01-01T00:00:05Z"}}, ErrorKind::Overflow, "date value out of range"},

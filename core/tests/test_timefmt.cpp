@@ -14,8 +14,11 @@ TEST(Timefmt, DateOnlyLooksAtHourAndMinuteOnly) {
   struct Case {
     const char* due;
     bool date_only;
-  } cases[] = {{"2026-05-08T09:00:59", true}, {"2026-05-08T00:00:30", true}, {"2026-05-08T09:01:00", false},
-               {"2026-05-08T12:00:00", false}, {"2026-05-08", true}};
+  } cases[] = {{"2026-05-08T09:00:59", true},
+               {"2026-05-08T00:00:30", true},
+               {"2026-05-08T09:01:00", false},
+               {"2026-05-08T12:00:00", false},
+               {"2026-05-08", true}};
   for (const auto& c : cases) EXPECT_EQ(pure_ok("is_date_only", {{"due", c.due}}), c.date_only) << c.due;
 }
 
@@ -30,7 +33,7 @@ TEST(Timefmt, OverdueRules) {
       {"2026-05-09T00:00:00+02:00", "2026-05-08T09:00:00", false, true},
       {"2026-05-08T15:00:00+02:00", "2026-05-08T15:00:00", false, false},  // equal to now
       {"2026-05-08T15:00:00.000001+02:00", "2026-05-08T15:00:00", false, true},
-      {"2026-05-09T10:00:00+02:00", "2026-05-08T15:00:00", true, false},   // completed never overdue
+      {"2026-05-09T10:00:00+02:00", "2026-05-08T15:00:00", true, false},  // completed never overdue
       // The due keeps its wall clock: 15:00 read in +02:00, though the instant it names is later.
       {"2026-05-08T16:00:00+02:00", "2026-05-08T15:00:00-07:00", false, true},
       {"2026-05-08T16:00:00+02:00", "", false, false},
@@ -77,11 +80,13 @@ TEST(Timefmt, HoursAndMinutesTexts) {
     const char* hours;
     const char* chip;
   } cases[] = {
-      {0, "0 hours", "0m"},      {-5, "0 hours", "0m"},     {45, "45 min", "45m"},      {59, "59 min", "59m"},
-      {60, "1 hour", "1h"},      {61, "1 hour", "1h 1m"},   {63, "1.1 hours", "1h 3m"}, {90, "1.5 hours", "1h 30m"},
-      {116, "1.9 hours", "1h 56m"}, {117, "2 hours", "1h 57m"}, {122, "2 hours", "2h 2m"}, {123, "2.1 hours", "2h 3m"},
-      {1440, "24 hours", "24h"},
-      {INT64_MAX, "153722867280912930.1 hours", "153722867280912930h 7m"},
+      {0, "0 hours", "0m"},         {-5, "0 hours", "0m"},
+      {45, "45 min", "45m"},        {59, "59 min", "59m"},
+      {60, "1 hour", "1h"},         {61, "1 hour", "1h 1m"},
+      {63, "1.1 hours", "1h 3m"},   {90, "1.5 hours", "1h 30m"},
+      {116, "1.9 hours", "1h 56m"}, {117, "2 hours", "1h 57m"},
+      {122, "2 hours", "2h 2m"},    {123, "2.1 hours", "2h 3m"},
+      {1440, "24 hours", "24h"},    {INT64_MAX, "153722867280912930.1 hours", "153722867280912930h 7m"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(timefmt_hours_text(c.minutes), c.hours) << c.minutes;
@@ -130,10 +135,8 @@ TEST(Timefmt, StrftimeRefusesUnknownCodes) {
     const char* message;
   } cases[] = {
       {"%%-d", "unsupported strftime code '%5'"},  // "%-d" is replaced before the walk
-      {"%Q", "unsupported strftime code '%Q'"},
-      {"50%", "unsupported strftime code '%'"},
-      {"%-", "unsupported strftime code '%-'"},
-      {"%-Q", "unsupported strftime code '%-Q'"},
+      {"%Q", "unsupported strftime code '%Q'"},   {"50%", "unsupported strftime code '%'"},
+      {"%-", "unsupported strftime code '%-'"},   {"%-Q", "unsupported strftime code '%-Q'"},
       {"%é", "unsupported strftime code '%é'"},
   };
   for (const auto& c : cases) {

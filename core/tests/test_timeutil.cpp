@@ -69,7 +69,7 @@ TEST(TimeutilParseIso, AcceptedTextsWriteBackAsExpected) {
       {"2026-05-01T10:30+05:30:", "2026-05-01T10:30:00+05:30"},
       {"2026-05-01T10:30+05:3015", "2026-05-01T10:30:00+05:30:15"},
       {"2026-05-01T10:30+05:30:15.999", "2026-05-01T10:30:00+05:30:15"},  // after the seconds is unread
-      {"2026-05-01T10:30+05:99", "2026-05-01T10:30:00+06:39"},           // minutes are not checked alone
+      {"2026-05-01T10:30+05:99", "2026-05-01T10:30:00+06:39"},            // minutes are not checked alone
       {"2026-05-01T10:30+23:59:59", "2026-05-01T10:30:00+23:59:59"},
       {"2026-05-01T10:30:00.5-03:00", "2026-05-01T10:30:00.500000-03:00"},
       {"2024-02-29", "2024-02-29T00:00:00+02:00"},
@@ -236,10 +236,8 @@ TEST(TimeutilParseIsoAt, RangeEdges) {
 }
 
 TEST(TimeutilStartOfDay, MidnightOfLocalDateInSameOffset) {
-  EXPECT_EQ(timeutil_isoformat(timeutil_start_of_day(iso("2026-05-01T23:30:00.5-05:00"))),
-            "2026-05-01T00:00:00-05:00");
-  EXPECT_EQ(timeutil_isoformat(timeutil_start_of_day(iso("2026-05-01T00:30:00+05:00"))),
-            "2026-05-01T00:00:00+05:00");
+  EXPECT_EQ(timeutil_isoformat(timeutil_start_of_day(iso("2026-05-01T23:30:00.5-05:00"))), "2026-05-01T00:00:00-05:00");
+  EXPECT_EQ(timeutil_isoformat(timeutil_start_of_day(iso("2026-05-01T00:30:00+05:00"))), "2026-05-01T00:00:00+05:00");
   EXPECT_EQ(timeutil_isoformat(timeutil_start_of_day(iso("1969-12-31T18:00:00Z"))), "1969-12-31T00:00:00+00:00");
   EXPECT_EQ(timeutil_isoformat(timeutil_start_of_day(iso("0000-03-01T12:00Z"))), "0000-03-01T00:00:00+00:00");
 }

@@ -34,8 +34,9 @@ TEST_F(Undo, AddTaskUndoTombstonesAndRedoRevivesAsLocalEdits) {
   auto undone = call("undo");
   EXPECT_EQ(undone.result, "\"Add task\"");
   EXPECT_EQ(undone.events, kUndoEvents);
-  EXPECT_EQ(text("SELECT title || '|' || description || '|' || (deleted_at IS NOT NULL) || dirty FROM tasks WHERE id = 't1'"),
-            "||11");
+  EXPECT_EQ(
+      text("SELECT title || '|' || description || '|' || (deleted_at IS NOT NULL) || dirty FROM tasks WHERE id = 't1'"),
+      "||11");
   EXPECT_NE(text("SELECT updated_at FROM tasks WHERE id = 't1'"), "2000-01-01T00:00:00.000Z");
   EXPECT_EQ(redo_label(), "Add task");
   EXPECT_EQ(value("can_undo"), false);
@@ -44,8 +45,9 @@ TEST_F(Undo, AddTaskUndoTombstonesAndRedoRevivesAsLocalEdits) {
   auto redone = call("redo");
   EXPECT_EQ(redone.result, "\"Add task\"");
   EXPECT_EQ(redone.events, kUndoEvents);
-  EXPECT_EQ(text("SELECT title || '|' || description || '|' || (deleted_at IS NULL) || dirty FROM tasks WHERE id = 't1'"),
-            "Essay|notes|11");
+  EXPECT_EQ(
+      text("SELECT title || '|' || description || '|' || (deleted_at IS NULL) || dirty FROM tasks WHERE id = 't1'"),
+      "Essay|notes|11");
   EXPECT_NE(text("SELECT updated_at FROM tasks WHERE id = 't1'"), "2000-01-01T00:00:00.000Z");
   EXPECT_EQ(undo_label(), "Add task");
   EXPECT_EQ(value("can_redo"), false);
@@ -55,7 +57,10 @@ TEST_F(Undo, EditUndoRestoresEveryTrackedColumnAndRestamps) {
   std::string id = add_task("Essay", {{"minutes", 45}, {"due_at", "2026-03-05T09:00:00+01:00"}});
   ASSERT_TRUE(lib->conn.exec("UPDATE tasks SET updated_at = '2000-01-01T00:00:00.000Z', dirty = 0").ok());
   const std::string before = text("SELECT title || minutes || due_at FROM tasks");
-  call("update_task", {{"task_id", id}, {"title", "Thesis"}, {"minutes", 90}, {"due_at", nullptr},
+  call("update_task", {{"task_id", id},
+                       {"title", "Thesis"},
+                       {"minutes", 90},
+                       {"due_at", nullptr},
                        {"now", "2026-03-01T10:00:00+01:00"}});
   EXPECT_EQ(undo_label(), "Edit task");
   call("undo");
@@ -171,7 +176,9 @@ TEST_F(Undo, FailedHandlerInsideAGroupKeepsTheGroupOpen) {
 TEST_F(Undo, FailedUndoOrRedoKeepsBothStacks) {
   std::string id = add_task("A");
   call("update_task", {{"task_id", id}, {"title", "B"}});
-  ASSERT_TRUE(lib->conn.exec("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON tasks BEGIN SELECT RAISE(ABORT, 'refused'); END").ok());
+  ASSERT_TRUE(
+      lib->conn.exec("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON tasks BEGIN SELECT RAISE(ABORT, 'refused'); END")
+          .ok());
   const std::string before = dump();
   auto err = fail("undo");
   EXPECT_EQ(err.kind, ErrorKind::Sqlite);
@@ -182,7 +189,9 @@ TEST_F(Undo, FailedUndoOrRedoKeepsBothStacks) {
 
   call("undo");
   EXPECT_EQ(text("SELECT title FROM tasks"), "A");
-  ASSERT_TRUE(lib->conn.exec("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON tasks BEGIN SELECT RAISE(ABORT, 'refused'); END").ok());
+  ASSERT_TRUE(
+      lib->conn.exec("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON tasks BEGIN SELECT RAISE(ABORT, 'refused'); END")
+          .ok());
   fail("redo");
   EXPECT_EQ(redo_label(), "Edit task");
   EXPECT_EQ(undo_label(), "Add task");
@@ -196,13 +205,16 @@ TEST_F(Undo, DeleteListUndoBringsBackListTasksAndStrikes) {
   call("add_genre", {{"name", "Uni"}});
   add_task("Read", {{"genre_id", "g"}, {"due_at", "2026-03-02T09:00:00+01:00"}});
   call("reschedule_one_week", {{"task_id", "t"}, {"now", "2026-03-01T10:00:00+01:00"}});
-  const std::string before = text("SELECT group_concat(x, ';') FROM (SELECT name || sort_order || IFNULL(deleted_at, '-') AS x FROM genres ORDER BY id)") +
+  const std::string before = text(
+                                 "SELECT group_concat(x, ';') FROM (SELECT name || sort_order || IFNULL(deleted_at, "
+                                 "'-') AS x FROM genres ORDER BY id)") +
                              text("SELECT title || IFNULL(deleted_at, '-') FROM tasks") +
                              text("SELECT IFNULL(deleted_at, '-') FROM strikes");
   call("delete_genre", {{"genre_id", "g"}});
   EXPECT_EQ(number("SELECT COUNT(*) FROM strikes WHERE deleted_at IS NULL"), 0);
   call("undo");
-  EXPECT_EQ(text("SELECT group_concat(x, ';') FROM (SELECT name || sort_order || IFNULL(deleted_at, '-') AS x FROM genres ORDER BY id)") +
+  EXPECT_EQ(text("SELECT group_concat(x, ';') FROM (SELECT name || sort_order || IFNULL(deleted_at, '-') AS x FROM "
+                 "genres ORDER BY id)") +
                 text("SELECT title || IFNULL(deleted_at, '-') FROM tasks") +
                 text("SELECT IFNULL(deleted_at, '-') FROM strikes"),
             before);
@@ -212,8 +224,11 @@ TEST_F(Undo, DeleteListUndoBringsBackListTasksAndStrikes) {
 
 TEST_F(Undo, LinkRowsAreUndoneWithTheirTask) {
   std::string id = add_task("Quiz", {{"due_at", "2026-03-06T09:00:00+01:00"}});
-  ASSERT_TRUE(lib->conn.exec("INSERT INTO feed_links (id, kind, source, item_key, task_id, applied_due) VALUES "
-                             "('l1', 'link', 'src', 'k', '" + id + "', '2026-03-06T09:00:00+01:00')").ok());
+  ASSERT_TRUE(lib->conn
+                  .exec("INSERT INTO feed_links (id, kind, source, item_key, task_id, applied_due) VALUES "
+                        "('l1', 'link', 'src', 'k', '" +
+                        id + "', '2026-03-06T09:00:00+01:00')")
+                  .ok());
   call("update_task", {{"task_id", id}, {"due_at", "2026-03-09T09:00:00+01:00"}, {"now", "2026-03-01T10:00:00+01:00"}});
   EXPECT_EQ(number("SELECT follow_due FROM feed_links"), 0);
   call("undo");
@@ -286,17 +301,22 @@ TEST(UndoAcrossRelease, AGroupSeesWhatAnotherConnectionChangedDuringTheHandOver)
   orvane_core::LibraryCore core(path.string());
   const std::string personal = db_starter_list_id("Personal");
   auto id_of = [](const std::string& added) { return Json::parse(added)["id"].get<std::string>(); };
-  const std::string kept = id_of(core.call("add_task", R"({"genre_id": ")" + personal + R"(", "title": "Kept", "emit": false})").result);
-  const std::string edited = id_of(core.call("add_task", R"({"genre_id": ")" + personal + R"(", "title": "Edited", "emit": false})").result);
+  const std::string kept = id_of(
+      core.call("add_task", R"({"genre_id": ")" + personal + R"(", "title": "Kept", "emit": false})").result);
+  const std::string edited = id_of(
+      core.call("add_task", R"({"genre_id": ")" + personal + R"(", "title": "Edited", "emit": false})").result);
   core.call("clear_undo", "{}");
 
   core.call("undo.begin", R"({"label": "Hand-over"})");
   core.call("update_task", R"({"task_id": ")" + edited + R"(", "title": "Edited by the core"})");
   core.release();
-  exec_sql(path, "UPDATE tasks SET deleted_at = '2026-03-01T10:00:00.000Z' WHERE id = '" + kept + "';"
-                 "UPDATE tasks SET title = 'Edited twice' WHERE id = '" + edited + "';"
-                 "INSERT INTO tasks (id, genre_id, title, created_at, sort_order) VALUES ('foreign', '" + personal +
-                 "', 'Foreign', '2026-03-01T10:00:00+01:00', 9);");
+  exec_sql(path, "UPDATE tasks SET deleted_at = '2026-03-01T10:00:00.000Z' WHERE id = '" + kept +
+                     "';"
+                     "UPDATE tasks SET title = 'Edited twice' WHERE id = '" +
+                     edited +
+                     "';"
+                     "INSERT INTO tasks (id, genre_id, title, created_at, sort_order) VALUES ('foreign', '" +
+                     personal + "', 'Foreign', '2026-03-01T10:00:00+01:00', 9);");
   core.reopen();
   EXPECT_EQ(core.call("undo.end", "{}").result, "true");
   EXPECT_EQ(core.call("undo", "{}").result, "\"Hand-over\"");

@@ -20,9 +20,12 @@ TEST(WrapTimes, WeekMoments) {
   } cases[] = {
       {"2026-12-13T08:59:00+01:00", "", "2026-12-06T09:00:00+01:00", "2026-12-13T09:00:00+01:00", "2026-12-06T09"},
       {"2026-12-13T09:00:00+01:00", "", "2026-12-13T09:00:00+01:00", "2026-12-20T09:00:00+01:00", "2026-12-13T09"},
-      {"2026-12-16T20:00:00+01:00", "sun@12", "2026-12-13T12:00:00+01:00", "2026-12-20T12:00:00+01:00", "2026-12-13T12"},
-      {"2026-12-14T05:00:00-05:00", "mon@06", "2026-12-07T06:00:00-05:00", "2026-12-14T06:00:00-05:00", "2026-12-07T06"},
-      {"2026-12-31T23:00:00+00:00", "mon@06", "2026-12-28T06:00:00+00:00", "2027-01-04T06:00:00+00:00", "2026-12-28T06"},
+      {"2026-12-16T20:00:00+01:00", "sun@12", "2026-12-13T12:00:00+01:00", "2026-12-20T12:00:00+01:00",
+       "2026-12-13T12"},
+      {"2026-12-14T05:00:00-05:00", "mon@06", "2026-12-07T06:00:00-05:00", "2026-12-14T06:00:00-05:00",
+       "2026-12-07T06"},
+      {"2026-12-31T23:00:00+00:00", "mon@06", "2026-12-28T06:00:00+00:00", "2027-01-04T06:00:00+00:00",
+       "2026-12-28T06"},
   };
   for (const auto& c : cases) {
     const Json out = pure_ok("wrap_times", {{"now", c.now}, {"week_start", c.week_start}});
@@ -43,9 +46,11 @@ TEST(WrapTimes, MonthMoments) {
       {"2027-01-20T10:00:00+01:00", "2026-12", "2027-01-01T09:00:00+01:00", "2027-02-01T09:00:00+01:00"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(pure_ok("month_times", {{"now", c.now}}), Json({{"month", c.month}, {"start", c.start}, {"next_start", c.next}}))
+    EXPECT_EQ(pure_ok("month_times", {{"now", c.now}}),
+              Json({{"month", c.month}, {"start", c.start}, {"next_start", c.next}}))
         << c.now;
-  EXPECT_EQ(pure_ok("month_times", {{"now", "2026-12-01T06:30:00+01:00"}, {"week_start", "mon@06"}})["month"], "2026-11");
+  EXPECT_EQ(pure_ok("month_times", {{"now", "2026-12-01T06:30:00+01:00"}, {"week_start", "mon@06"}})["month"],
+            "2026-11");
 }
 
 // The week wrap at Sunday 13 December 2026, 09:00.
@@ -59,14 +64,14 @@ Json task(Json fields) {
 
 TEST(WeekWrap, LastAndNextWeek) {
   const Json tasks = Json::array({
-      task({{"completed", true}, {"completed_at", "2026-12-13T09:00:00"}}),          // exactly at S: not last week
+      task({{"completed", true}, {"completed_at", "2026-12-13T09:00:00"}}),  // exactly at S: not last week
       task({{"completed", true}, {"completed_at", "2026-12-06T09:00:00"}, {"minutes", 0}}),  // exactly at S7: done
       task({{"completed", true}, {"completed_at", "2026-12-08T12:00:00"}, {"minutes", 30}, {"genre_id", "a"}}),
       task({{"completed", true}, {"completed_at", "2026-12-09T12:00:00"}, {"minutes", 50}, {"genre_id", "b"}}),
       task({{"completed", true}, {"completed_at", "2026-12-10T12:00:00"}, {"minutes", 50}, {"genre_id", "c"}}),
       task({{"completed", true}, {"completed_at", "2026-12-10T13:00:00"}, {"minutes", 10}, {"genre_id", "d"}}),
       task({{"completed", true}, {"completed_at", "2026-12-01T12:00:00"}, {"minutes", 70}}),  // the week before
-      task({{"completed", true}}),                                                          // no completion time
+      task({{"completed", true}}),                                                            // no completion time
       task({{"due_at", "2026-12-13T00:00:00"}, {"minutes", 20}}),  // whole day on the wrap day: due next
       task({{"due_at", "2026-12-10T15:00:00"}}),                   // missed and overdue
       task({{"due_at", "2026-12-14T09:30:00"}, {"minutes", 5000000}}),
@@ -127,7 +132,8 @@ TEST(MonthWrap, DaysStreaksAndTheMonthBefore) {
       task({{"due_at", "2026-12-01T00:00:00"}}),
       task(Json::object()),
   });
-  const Json out = pure_ok("month_wrap", {{"now", "2026-12-01T10:00:00+00:00"}, {"tasks", tasks}, {"genres", Json::array()}});
+  const Json out = pure_ok("month_wrap",
+                           {{"now", "2026-12-01T10:00:00+00:00"}, {"tasks", tasks}, {"genres", Json::array()}});
   EXPECT_EQ(out["month"], "2026-11");
   EXPECT_EQ(out["label"], "November 2026");
   EXPECT_EQ(out["from"], "2026-11-01");
@@ -147,7 +153,8 @@ TEST(MonthWrap, DaysStreaksAndTheMonthBefore) {
   EXPECT_EQ(out["start"], "2026-12-01T09:00:00+00:00");
   EXPECT_EQ(out["next_start"], "2027-01-01T09:00:00+00:00");
   // January wraps December, with the year before's November as the month before.
-  const Json jan = pure_ok("month_wrap", {{"now", "2027-01-05T10:00:00+00:00"}, {"tasks", tasks}, {"genres", Json::array()}});
+  const Json jan = pure_ok("month_wrap",
+                           {{"now", "2027-01-05T10:00:00+00:00"}, {"tasks", tasks}, {"genres", Json::array()}});
   EXPECT_EQ(jan["label"], "December 2026");
   EXPECT_EQ(jan["days"], 31);
   EXPECT_EQ(jan["previous_count"], 4);
@@ -162,14 +169,22 @@ TEST(Wrap, ArgumentErrors) {
   } cases[] = {
       {"wrap_times", Json::object(), ErrorKind::BadArguments, "missing string argument 'now'"},
       {"month_times", {{"now", 5}}, ErrorKind::BadArguments, "missing string argument 'now'"},
-      {"week_wrap", {{"now", kWrapNow}, {"genres", Json::array()}}, ErrorKind::BadArguments,
+      {"week_wrap",
+       {{"now", kWrapNow}, {"genres", Json::array()}},
+       ErrorKind::BadArguments,
        "missing array argument 'tasks'"},
-      {"month_wrap", {{"now", kWrapNow}, {"tasks", Json::array()}}, ErrorKind::BadArguments,
+      {"month_wrap",
+       {{"now", kWrapNow}, {"tasks", Json::array()}},
+       ErrorKind::BadArguments,
        "missing array argument 'genres'"},
-      {"week_wrap", {{"now", "0001-01-02T10:00:00"}, {"tasks", Json::array()}, {"genres", Json::array()}},
-       ErrorKind::Value, "date value out of range"},
-      {"month_wrap", {{"now", "9999-12-15T10:00:00"}, {"tasks", Json::array()}, {"genres", Json::array()}},
-       ErrorKind::Value, "date value out of range"},
+      {"week_wrap",
+       {{"now", "0001-01-02T10:00:00"}, {"tasks", Json::array()}, {"genres", Json::array()}},
+       ErrorKind::Value,
+       "date value out of range"},
+      {"month_wrap",
+       {{"now", "9999-12-15T10:00:00"}, {"tasks", Json::array()}, {"genres", Json::array()}},
+       ErrorKind::Value,
+       "date value out of range"},
   };
   for (const auto& c : cases) {
     auto e = pure_error(c.command, c.args);

@@ -23,8 +23,8 @@ TEST(ReduceMotion, ReadsTheVariableAtEveryCall) {
     std::optional<std::string> value;
     bool on;
   };
-  const std::vector<Case> cases = {{" Yes ", true}, {"1", true}, {"TRUE", true}, {"on", true}, {"2", false},
-                                   {"off", false},  {"", false}, {std::nullopt, false}};
+  const std::vector<Case> cases = {{" Yes ", true}, {"1", true},    {"TRUE", true}, {"on", true},
+                                   {"2", false},    {"off", false}, {"", false},    {std::nullopt, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value.value_or("<unset>"));
     app_testing::ScopedEnv env(anim::REDUCE_MOTION_ENV, c.value);
@@ -53,7 +53,8 @@ TEST(AnimateVariant, ReplacingStopsThePreviousWithoutItsFinish) {
   second.previous = a.data();
   second.easing = QEasingCurve::Linear;
   std::vector<double> values;
-  QPointer<QVariantAnimation> b = anim::animate_variant(0.25, 1.0, 1000, [&](double v) { values.push_back(v); }, second);
+  QPointer<QVariantAnimation> b = anim::animate_variant(
+      0.25, 1.0, 1000, [&](double v) { values.push_back(v); }, second);
   ASSERT_TRUE(b);
   EXPECT_EQ(a->state(), QAbstractAnimation::Stopped);
   drain_deletions();
@@ -70,7 +71,8 @@ TEST(AnimateVariant, ReplacingStopsThePreviousWithoutItsFinish) {
   stale.previous = b.data();
   drain_deletions();
   ASSERT_FALSE(b);
-  auto c = anim::animate_variant(0.0, 1.0, 100, [](double) {}, stale);
+  auto c = anim::animate_variant(
+      0.0, 1.0, 100, [](double) {}, stale);
   EXPECT_TRUE(c);
   if (c) c->stop();
 }

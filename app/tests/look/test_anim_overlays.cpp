@@ -163,8 +163,8 @@ TEST_F(Overlays, BurstHalfWay) {
   QColor ring = success;
   ring.setAlphaF(0.425f);
   EXPECT_TRUE(look_test::near_color(img.pixelColor(71, 47), ring, 14));
-  EXPECT_EQ(img.pixelColor(68, 47).alpha(), 0);   // inside the ring, between the pen and the sparks
-  EXPECT_EQ(img.pixelColor(76, 47).alpha(), 0);   // outside it
+  EXPECT_EQ(img.pixelColor(68, 47).alpha(), 0);  // inside the ring, between the pen and the sparks
+  EXPECT_EQ(img.pixelColor(76, 47).alpha(), 0);  // outside it
   // Sparks at 27 px, radius 1.6, alpha 0.45: even ones success, odd ones accent.
   for (int i : {0, 1}) {
     const double angle = 2.0 * std::numbers::pi * i / 10.0 + 0.3;

@@ -53,12 +53,18 @@ TEST_F(ApplyTheme, PaletteHasTheTwelveRolesAndWhiteHighlightedText) {
   for (const theme::ThemeTokens& t : theme::THEMES()) {
     theme::apply_theme(qApp, t.id);
     const QPalette pal = QApplication::palette();
-    const std::pair<QPalette::ColorRole, QString> roles[] = {
-        {QPalette::Window, t.bg},          {QPalette::WindowText, t.text},  {QPalette::Base, t.surface},
-        {QPalette::AlternateBase, t.surface_2}, {QPalette::Text, t.text}, {QPalette::Button, t.surface_2},
-        {QPalette::ButtonText, t.text},    {QPalette::Highlight, t.accent}, {QPalette::HighlightedText, "#FFFFFF"},
-        {QPalette::ToolTipBase, t.surface_2}, {QPalette::ToolTipText, t.text},
-        {QPalette::PlaceholderText, t.text_dim}};
+    const std::pair<QPalette::ColorRole, QString> roles[] = {{QPalette::Window, t.bg},
+                                                             {QPalette::WindowText, t.text},
+                                                             {QPalette::Base, t.surface},
+                                                             {QPalette::AlternateBase, t.surface_2},
+                                                             {QPalette::Text, t.text},
+                                                             {QPalette::Button, t.surface_2},
+                                                             {QPalette::ButtonText, t.text},
+                                                             {QPalette::Highlight, t.accent},
+                                                             {QPalette::HighlightedText, "#FFFFFF"},
+                                                             {QPalette::ToolTipBase, t.surface_2},
+                                                             {QPalette::ToolTipText, t.text},
+                                                             {QPalette::PlaceholderText, t.text_dim}};
     for (const auto& [role, want] : roles)
       for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         EXPECT_EQ(pal.color(g, role), QColor(want)) << t.id.toStdString() << " role " << role;
@@ -102,7 +108,8 @@ TEST_F(ApplyTheme, MenuSheetIsTranslucentGlassOfTheCurrentTheme) {
   EXPECT_TRUE(qss.startsWith("\nQMenu {\n    background: rgba(22, 22, 31, 0.860);\n"));
   EXPECT_TRUE(qss.contains("QMenu::item:selected {\n    background: rgba(34, 34, 50, 0.900);\n}\n"));
   EXPECT_TRUE(qss.contains("QMenu::item:disabled {\n    color: #6F6F78;\n}\n"));
-  EXPECT_TRUE(qss.contains("QMenu::separator {\n    height: 1px;\n    background: #4a4f70;\n    margin: 4px 10px;\n}\n"));
+  EXPECT_TRUE(
+      qss.contains("QMenu::separator {\n    height: 1px;\n    background: #4a4f70;\n    margin: 4px 10px;\n}\n"));
 }
 
 TEST_F(ApplyTheme, DressingMakesTheMenuGlassOnceAndRestylesItEachTime) {

@@ -53,8 +53,8 @@ TEST(GlassAlphas, WholeStepsFromTheClampedHover) {
     bool muted;
     int wash, sheen, depth, rim;
   } cases[] = {
-      {0.0, false, 18, 36, 28, 55}, {1.0, false, 40, 52, 22, 80}, {0.5, false, 29, 44, 25, 67},
-      {1.7, false, 40, 52, 22, 80}, {-0.3, false, 18, 36, 28, 55}, {0.5, true, 8, 44, 25, 67},
+      {0.0, false, 18, 36, 28, 55},  {1.0, false, 40, 52, 22, 80},  {0.5, false, 29, 44, 25, 67},
+      {1.7, false, 40, 52, 22, 80},  {-0.3, false, 18, 36, 28, 55}, {0.5, true, 8, 44, 25, 67},
       {0.99, false, 39, 51, 22, 79},  // truncated, not rounded
   };
   for (const Case& c : cases) {
@@ -69,14 +69,14 @@ TEST(GlassAlphas, WholeStepsFromTheClampedHover) {
 TEST_F(GlassPaint, TahoeFillAtRestAndAtFullHoverAtTheCentre) {
   // At the centre: the fill, the wash and half the depth; no sheen or rim reaches it.
   const double half = 100.0 / 199.0;
-  EXPECT_TRUE(near_color(paint(hovered(0)).pixelColor(100, 100),
-                         compose({{TINT, 66}, {TINT, 18}, {Qt::black, 28 * half}}), 2));
-  EXPECT_TRUE(near_color(paint(hovered(1)).pixelColor(100, 100),
-                         compose({{TINT, 97}, {TINT, 40}, {Qt::black, 22 * half}}), 2));
+  EXPECT_TRUE(
+      near_color(paint(hovered(0)).pixelColor(100, 100), compose({{TINT, 66}, {TINT, 18}, {Qt::black, 28 * half}}), 2));
+  EXPECT_TRUE(
+      near_color(paint(hovered(1)).pixelColor(100, 100), compose({{TINT, 97}, {TINT, 40}, {Qt::black, 22 * half}}), 2));
   PanelOptions muted = hovered(1);
   muted.muted = true;
-  EXPECT_TRUE(near_color(paint(muted).pixelColor(100, 100),
-                         compose({{TINT, 26}, {TINT, 8}, {Qt::black, 22 * half}}), 2));
+  EXPECT_TRUE(
+      near_color(paint(muted).pixelColor(100, 100), compose({{TINT, 26}, {TINT, 8}, {Qt::black, 22 * half}}), 2));
 }
 
 TEST_F(GlassPaint, SheenAndRimLightAtTheTopAtHalfHover) {
@@ -87,8 +87,7 @@ TEST_F(GlassPaint, SheenAndRimLightAtTheTopAtHalfHover) {
                          2));
   // Row 1 holds 0.7 px of the rim line, near its peak at the middle.
   EXPECT_TRUE(near_color(img.pixelColor(100, 1),
-                         compose({{TINT, 81}, {TINT, 29}, {TINT, 44 * (1 - 1.0 / 36)}, {TINT, 67 * 0.7 * 0.995}}),
-                         3));
+                         compose({{TINT, 81}, {TINT, 29}, {TINT, 44 * (1 - 1.0 / 36)}, {TINT, 67 * 0.7 * 0.995}}), 3));
 }
 
 TEST_F(GlassPaint, QuietHasNoSheenOrDepth) {

@@ -41,8 +41,7 @@ TEST(ThemeColourTexts, SolidMixRoundsHalfToEvenAndClampsItsAmount) {
       {"#222232", "#A8B8FF", 0.52, "#68709d"},  // moonlight line_strong
       {"#16304C", "#4DA3FF", 0.3, "#265282"},   // 38.5 and 82.5 go to 38 and 82
       {"#29203C", "#B9A2FF", 0.3, "#544776"},   // 118.5 goes to 118
-      {"#222232", "#A8B8FF", 1.7, "#a8b8ff"},
-      {"#222232", "#A8B8FF", -0.5, "#222232"},
+      {"#222232", "#A8B8FF", 1.7, "#a8b8ff"},  {"#222232", "#A8B8FF", -0.5, "#222232"},
       {"nope", "#FFFFFF", 0.5, "#808080"},  // 127.5 goes to 128 from black
   };
   for (const Case& c : cases)

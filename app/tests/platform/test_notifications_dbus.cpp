@@ -32,8 +32,8 @@ class StandInNotifications : public QObject {
 
  public slots:
   QStringList GetCapabilities() { return caps_; }
-  uint Notify(const QString& app, uint, const QString&, const QString& summary, const QString& body,
-              const QStringList&, const QVariantMap&, int timeout) {
+  uint Notify(const QString& app, uint, const QString&, const QString& summary, const QString& body, const QStringList&,
+              const QVariantMap&, int timeout) {
     calls.push_back({app, summary, body, timeout});
     return static_cast<uint>(calls.size());
   }
@@ -77,7 +77,8 @@ TEST(DesktopNotificationService, PostsTitleAndEscapedTextToTheService) {
     EXPECT_FALSE(early.notify({"Pay rent", "Due today"}));  // nothing on the bus yet
 
     StandInNotifications service(markup ? QStringList{"body", "body-markup"} : QStringList{"body"});
-    ASSERT_TRUE(service_side.registerObject("/org/freedesktop/Notifications", &service, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(
+        service_side.registerObject("/org/freedesktop/Notifications", &service, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(service_side.registerService("org.freedesktop.Notifications"));
 
     platform::DBusNotifier notifier(client_side);
@@ -101,8 +102,8 @@ TEST(DesktopNotificationService, PostsTitleAndEscapedTextToTheService) {
 
 TEST(DesktopNotificationService, WithoutABusItReportsItCannotPost) {
   app_testing::TempDir dir;
-  QDBusConnection nowhere =
-      QDBusConnection::connectToBus("unix:path=" + QString::fromStdString(dir.file("no-bus").string()), "nowhere");
+  QDBusConnection nowhere = QDBusConnection::connectToBus(
+      "unix:path=" + QString::fromStdString(dir.file("no-bus").string()), "nowhere");
   platform::DBusNotifier notifier(nowhere);
   EXPECT_FALSE(notifier.notify({"Pay rent", "Due today"}));
   QDBusConnection::disconnectFromBus("nowhere");

@@ -37,20 +37,20 @@ TEST(OsascriptCommand, QuotesEachTextSoItCannotChangeTheScript) {
        QString::fromUtf8("display notification \"Caf\u00e9 \U0001F600\" with title \"Orvane\" subtitle "
                          "\"Project work \u00b7 Due in 6 hours\" sound name \"Glass\"")},
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::osascript_script({c.title, c.subtitle}), c.script) << c.title.toStdString();
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::osascript_script({c.title, c.subtitle}), c.script) << c.title.toStdString();
 }
 
 TEST(OsascriptCommand, StartsTheFoundProgramWithDashEAndTheScript) {
   QStringList started;
   QString program;
   bool found = true, starts = true;
-  platform::OsascriptNotifier notifier(
-      [&](const QString& name) { return found ? "/usr/bin/" + name : QString(); },
-      [&](const QString& p, const QStringList& args) {
-        program = p;
-        started = args;
-        return starts;
-      });
+  platform::OsascriptNotifier notifier([&](const QString& name) { return found ? "/usr/bin/" + name : QString(); },
+                                       [&](const QString& p, const QStringList& args) {
+                                         program = p;
+                                         started = args;
+                                         return starts;
+                                       });
   const Notice notice{"Pay rent", "Due today"};
   EXPECT_TRUE(notifier.notify(notice));
   EXPECT_EQ(program, "/usr/bin/osascript");

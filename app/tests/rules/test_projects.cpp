@@ -46,8 +46,8 @@ TEST(Projects, WorktimeTitleIsTheSameOnBothPaths) {
     std::optional<std::string> name;
     std::string title;
   } cases[] = {
-      {std::nullopt, P + "Project"}, {"", P + "Project"},          {"   ", P + "Project"},
-      {"  Essay ", P + "Essay"},     {"\u2003Caf\u00E9", P + "Caf\u00E9"},
+      {std::nullopt, P + "Project"},        {"", P + "Project"}, {"   ", P + "Project"}, {"  Essay ", P + "Essay"},
+      {"\u2003Caf\u00E9", P + "Caf\u00E9"},
   };
   for (const char* mode : {"core", "twin"}) {
     auto scope = corebridge::force(mode);
@@ -97,7 +97,8 @@ TEST(Projects, SessionDaysNumbersEachProjectsSessions) {
 TEST(Projects, DayRelabelsWithoutConverting) {
   const AwareDateTime d = projects::_day(at("2026-12-21T00:30:00+01:00"), timefmt::FixedZone{-5 * 3600, {}});
   EXPECT_EQ(timefmt::to_iso(d), "2026-12-21T00:00:00-05:00");
-  EXPECT_EQ(projects::_dates({2026_y / 12 / 24, 2026_y / 1 / 2}), (std::vector<std::string>{"2026-01-02", "2026-12-24"}));
+  EXPECT_EQ(projects::_dates({2026_y / 12 / 24, 2026_y / 1 / 2}),
+            (std::vector<std::string>{"2026-01-02", "2026-12-24"}));
   EXPECT_TRUE(projects::_dates({}).empty());
 }
 

@@ -31,7 +31,8 @@ TEST(ProjectPlan, EffectiveOffFlipsSingleDates) {
     EXPECT_TRUE(projects::effective_off(2026_y / 12 / 27, 2026_y / 12 / 21, {5, 6}).empty()) << path;
     EXPECT_TRUE(projects::effective_off(2026_y / 12 / 21, 2026_y / 12 / 27).empty()) << path;
     // Across a month end.
-    EXPECT_EQ(projects::effective_off(2026_y / 12 / 30, 2027_y / 1 / 4, {5, 6}), (DaySet{2027_y / 1 / 2, 2027_y / 1 / 3}))
+    EXPECT_EQ(projects::effective_off(2026_y / 12 / 30, 2027_y / 1 / 4, {5, 6}),
+              (DaySet{2027_y / 1 / 2, 2027_y / 1 / 3}))
         << path;
   });
 }
@@ -94,21 +95,51 @@ TEST(ProjectPlan, SplitWorkSessions) {
     DaySet off;
     Plan plan;
   } cases[] = {
-      {"ends on the last candidate days", 300, 60, 7, "2026-12-30T18:00:00+01:00", "end", {},
+      {"ends on the last candidate days",
+       300,
+       60,
+       7,
+       "2026-12-30T18:00:00+01:00",
+       "end",
+       {},
        {on(26, 60), on(27, 60), on(28, 60), on(29, 60), on(30, 60)}},
-      {"fewer days than asked raise the daily load", 300, 30, 5, "2026-12-23T18:00:00+01:00", "now", {},
+      {"fewer days than asked raise the daily load",
+       300,
+       30,
+       5,
+       "2026-12-23T18:00:00+01:00",
+       "now",
+       {},
        {on(21, 100), on(22, 100), on(23, 100)}},
       {"front-loaded chunks", 100, 45, 3, "2026-12-30T18:00:00+01:00", "now", {}, {on(21, 45), on(22, 45), on(23, 10)}},
       {"fewer chunks than days", 100, 60, 3, "2026-12-30T18:00:00+01:00", "end", {}, {on(29, 60), on(30, 40)}},
       {"no minutes give one minute", 0, 60, 3, "2026-12-30T18:00:00+01:00", "now", {}, {on(21, 1)}},
-      {"a daily load of 0 counts as 1", 3, 0, 5, "2026-12-30T18:00:00+01:00", "now", {},
+      {"a daily load of 0 counts as 1",
+       3,
+       0,
+       5,
+       "2026-12-30T18:00:00+01:00",
+       "now",
+       {},
        {on(21, 1), on(22, 1), on(23, 1)}},
       {"no days give one session", 200, 60, 0, "2026-12-30T18:00:00+01:00", "end", {}, {on(30, 200)}},
-      {"off days are skipped", 120, 60, 2, "2026-12-24T18:00:00+01:00", "now", {2026_y / 12 / 22, 2026_y / 12 / 23},
+      {"off days are skipped",
+       120,
+       60,
+       2,
+       "2026-12-24T18:00:00+01:00",
+       "now",
+       {2026_y / 12 / 22, 2026_y / 12 / 23},
        {on(21, 60), on(24, 60)}},
       {"a past due puts everything on today", 90, 30, 3, "2026-12-01T18:00:00+01:00", "end", {}, {on(21, 90)}},
       {"any other start ends on the due day", 60, 60, 1, "2026-12-25T18:00:00+01:00", "later", {}, {on(25, 60)}},
-      {"every day off uses every day", 120, 60, 2, "2026-12-22T18:00:00+01:00", "now", {2026_y / 12 / 21, 2026_y / 12 / 22},
+      {"every day off uses every day",
+       120,
+       60,
+       2,
+       "2026-12-22T18:00:00+01:00",
+       "now",
+       {2026_y / 12 / 21, 2026_y / 12 / 22},
        {on(21, 60), on(22, 60)}},
   };
   on_both_paths([&](const char* path) {
@@ -148,8 +179,8 @@ TEST(ProjectPlan, SuggestedLoads) {
 
 TEST(ProjectPlan, SendsTheCoreWellFormedArguments) {
   PureRecorder recorder;
-  projects::split_work_sessions({300, 60, 7, at("2026-12-30T18:00:00.250000+01:00"), at(kToday), "now",
-                                 {2026_y / 12 / 25, 2026_y / 12 / 24}});
+  projects::split_work_sessions(
+      {300, 60, 7, at("2026-12-30T18:00:00.250000+01:00"), at(kToday), "now", {2026_y / 12 / 25, 2026_y / 12 / 24}});
   EXPECT_EQ(recorder.last_args().dump(),
             R"({"total_minutes":300,"minutes_per_day":60,"days":7,"due_at":"2026-12-30T18:00:00.250000+01:00",)"
             R"("today":"2026-12-21T14:00:00+01:00","start":"now","off_days":["2026-12-24","2026-12-25"]})");

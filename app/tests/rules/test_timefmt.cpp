@@ -60,7 +60,8 @@ TEST(Timefmt, NowAndNaiveValuesCarryTheCurrentLocalOffset) {
   auto now = timefmt::now_local();
   EXPECT_TRUE(now.offset_s == -5 * 3600 || now.offset_s == -4 * 3600);
   EXPECT_TRUE(now.abbrev == "EST" || now.abbrev == "EDT");
-  EXPECT_TRUE(std::regex_match(timefmt::to_iso(now), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{6})?-0[45]:00)")));
+  EXPECT_TRUE(
+      std::regex_match(timefmt::to_iso(now), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{6})?-0[45]:00)")));
   // A summer wall time read in any season takes the offset in force now, wall clock kept.
   auto summer = timefmt::parse_iso(std::string_view("2026-07-01T09:00:00"));
   EXPECT_EQ(summer->offset_s, now.offset_s);

@@ -101,11 +101,10 @@ TEST(TimefmtBounds, DateOnlyIsMidnightOrNineAtTheDuesOwnOffset) {
     const char* due;
     bool date_only;
   } cases[] = {
-      {"2026-03-02T00:00:00+01:00", true},  {"2026-03-02T09:00:00+01:00", true},
-      {"2026-03-02T09:00:45.5+01:00", true}, {"2026-03-02T09:00:00+02:00", true},
-      {"2026-03-02T09:01:00+01:00", false}, {"2026-03-02T12:00:00+01:00", false},
-      {"2026-03-02T21:00:00+01:00", false}, {"2026-03-02T23:59:00+01:00", false},
-      {"2026-03-02T08:59:59+01:00", false}, {"2026-03-02T00:01:00-05:00", false},
+      {"2026-03-02T00:00:00+01:00", true},  {"2026-03-02T09:00:00+01:00", true},  {"2026-03-02T09:00:45.5+01:00", true},
+      {"2026-03-02T09:00:00+02:00", true},  {"2026-03-02T09:01:00+01:00", false}, {"2026-03-02T12:00:00+01:00", false},
+      {"2026-03-02T21:00:00+01:00", false}, {"2026-03-02T23:59:00+01:00", false}, {"2026-03-02T08:59:59+01:00", false},
+      {"2026-03-02T00:01:00-05:00", false},
   };
   ScopedTz tz("America/New_York");  // the current offset plays no part
   on_both_paths([&](const char*) {
@@ -155,8 +154,8 @@ TEST(TimefmtBounds, OverdueAsksTheCoreOnlyForOpenDatedTasksAndDefaultsNowToTheCl
   EXPECT_TRUE(pure.methods().empty());
   EXPECT_TRUE(timefmt::is_overdue(due));
   ASSERT_EQ(pure.methods(), std::vector<std::string>{"is_overdue"});
-  EXPECT_EQ(pure.last_args(), corebridge::Json::parse(
-                                  R"({"due": "2026-03-02T09:00:00+01:00", "now": "2026-03-03T09:00:00+01:00"})"));
+  EXPECT_EQ(pure.last_args(),
+            corebridge::Json::parse(R"({"due": "2026-03-02T09:00:00+01:00", "now": "2026-03-03T09:00:00+01:00"})"));
 }
 
 }  // namespace

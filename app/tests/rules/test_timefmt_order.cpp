@@ -68,8 +68,9 @@ TEST(TimefmtOrder, DueOfReplacesTheDueOfOpenTasksAndIsNeverAskedAboutCompletedOn
       {"own-due-ignored", "2026-01-01T09:00:00+01:00", "2026-01-02T00:00:00+01:00"},
       {"undated", std::nullopt, "2026-01-04T00:00:00+01:00"},
   });
-  const std::map<std::string, std::optional<const char*>> given = {
-      {"project", "2026-02-01T09:00:00+01:00"}, {"own-due-ignored", std::nullopt}, {"undated", "2026-01-15T09:00:00+01:00"}};
+  const std::map<std::string, std::optional<const char*>> given = {{"project", "2026-02-01T09:00:00+01:00"},
+                                                                   {"own-due-ignored", std::nullopt},
+                                                                   {"undated", "2026-01-15T09:00:00+01:00"}};
   on_both_paths([&](const char*) {
     std::vector<std::string> asked;
     auto sorted = timefmt::sort_by_due(tasks, [&](const models::Task& t) -> std::optional<timefmt::AwareDateTime> {

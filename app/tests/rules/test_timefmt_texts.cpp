@@ -16,11 +16,11 @@ TEST(TimefmtTexts, HoursAndChips) {
     const char* hours;
     const char* chip;
   } cases[] = {
-      {-5, "0 hours", "0m"},     {0, "0 hours", "0m"},       {1, "1 min", "1m"},
-      {59, "59 min", "59m"},     {60, "1 hour", "1h"},       {62, "1 hour", "1h 2m"},
-      {63, "1.1 hours", "1h 3m"}, {89, "1.5 hours", "1h 29m"}, {90, "1.5 hours", "1h 30m"},
-      {116, "1.9 hours", "1h 56m"}, {117, "2 hours", "1h 57m"}, {150, "2.5 hours", "2h 30m"},
-      {1440, "24 hours", "24h"}, {1500, "25 hours", "25h"},
+      {-5, "0 hours", "0m"},        {0, "0 hours", "0m"},        {1, "1 min", "1m"},
+      {59, "59 min", "59m"},        {60, "1 hour", "1h"},        {62, "1 hour", "1h 2m"},
+      {63, "1.1 hours", "1h 3m"},   {89, "1.5 hours", "1h 29m"}, {90, "1.5 hours", "1h 30m"},
+      {116, "1.9 hours", "1h 56m"}, {117, "2 hours", "1h 57m"},  {150, "2.5 hours", "2h 30m"},
+      {1440, "24 hours", "24h"},    {1500, "25 hours", "25h"},
   };
   on_both_paths([&](const char*) {
     for (const auto& c : cases) {
@@ -113,8 +113,8 @@ TEST(TimefmtTexts, DueLabelWithoutDueSendsNothingAndNowDefaultsToTheClock) {
   EXPECT_EQ(timefmt::format_due(std::nullopt), "No due date");
   EXPECT_TRUE(pure.methods().empty());
   EXPECT_EQ(timefmt::format_due(at("2026-03-03T14:00:00+02:00")), "Tomorrow, 2:00 PM");
-  EXPECT_EQ(pure.last_args(), corebridge::Json::parse(
-                                  R"({"due": "2026-03-03T14:00:00+01:00", "now": "2026-03-02T15:00:00+01:00"})"));
+  EXPECT_EQ(pure.last_args(),
+            corebridge::Json::parse(R"({"due": "2026-03-03T14:00:00+01:00", "now": "2026-03-02T15:00:00+01:00"})"));
 }
 
 }  // namespace
@@ -141,9 +141,9 @@ TEST(TimefmtPaths, EachRuleSendsItsOwnCommandOnTheCorePathAndNoneInProcess) {
     auto forced = corebridge::force("core");
     run_all();
   }
-  EXPECT_EQ(pure.methods(), (std::vector<std::string>{"start_of_day", "end_of_day", "start_of_week", "is_date_only",
-                                                      "is_overdue", "format_hours", "format_minutes_chip", "strftime",
-                                                      "format_due", "sort_by_due"}));
+  EXPECT_EQ(pure.methods(),
+            (std::vector<std::string>{"start_of_day", "end_of_day", "start_of_week", "is_date_only", "is_overdue",
+                                      "format_hours", "format_minutes_chip", "strftime", "format_due", "sort_by_due"}));
   pure.clear();
   auto forced = corebridge::force("twin");
   run_all();

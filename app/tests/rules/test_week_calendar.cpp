@@ -188,7 +188,8 @@ TEST(WeekCalendar, DayItemsOrderSumsAndHiding) {
 
 TEST(WeekCalendar, ADueKeepsItsWrittenDayAndTimeUnderAnotherOffset) {
   ScopedPrefs prefs({{"week_start", "sun@09"}});
-  const Json w = week_calendar::calendar_week({task("t", "2026-03-10T10:30:00-05:00")}, {std::nullopt, false, at(kNow)});
+  const Json w = week_calendar::calendar_week({task("t", "2026-03-10T10:30:00-05:00")},
+                                              {std::nullopt, false, at(kNow)});
   const Json& items = day_of(w, "2026-03-10").at("items");
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].at("time"), "10:30");

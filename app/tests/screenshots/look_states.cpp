@@ -85,8 +85,7 @@ class PanelGallery : public QWidget {
     heading.setBold(true);
     p.setFont(heading);
     p.setPen(QColor(t.text));
-    p.drawText(QRect(GAP, 0, width() - 2 * GAP, HEAD), Qt::AlignVCenter | Qt::AlignLeft,
-               t.name + "  (" + t.id + ")");
+    p.drawText(QRect(GAP, 0, width() - 2 * GAP, HEAD), Qt::AlignVCenter | Qt::AlignLeft, t.name + "  (" + t.id + ")");
 
     const bool look = theme::tahoe();
     for (size_t i = 0; i < cells().size(); ++i) {

@@ -47,8 +47,7 @@ QWidget* glass_cards(bool tahoe) {
   drop->setProperty("dropTarget", QStringLiteral("true"));
   card(w, QRect(20, 160, 330, 120), QStringLiteral("Insights hero"), QStringLiteral("margins 24, 20, 26, 20"),
        {.margins = QMargins(24, 20, 26, 20), .radius = 26.0});
-  card(w, QRect(370, 160, 330, 120), QStringLiteral("Square corners"), QStringLiteral("radius 0"),
-       {.radius = 0.0});
+  card(w, QRect(370, 160, 330, 120), QStringLiteral("Square corners"), QStringLiteral("radius 0"), {.radius = 0.0});
   return w;
 }
 
@@ -73,8 +72,8 @@ QWidget* burst_half_way() {
   const theme::ThemeTokens& t = theme::current_tokens();
   auto* w = new Backdrop;
   w->resize(440, 200);
-  card(w, QRect(20, 50, 400, 100), QStringLiteral("Write the weekly report"), QStringLiteral("ticked: the burst half-way"),
-       {.margins = QMargins(72, 24, 18, 16), .radius = 20.0});
+  card(w, QRect(20, 50, 400, 100), QStringLiteral("Write the weekly report"),
+       QStringLiteral("ticked: the burst half-way"), {.margins = QMargins(72, 24, 18, 16), .radius = 20.0});
   auto* tick = new Tick(w);
   tick->move(49, 89);
   const QPoint centre = tick->geometry().center();

@@ -10,8 +10,8 @@
 namespace shots {
 
 struct State {
-  QString name;      // the file is NAME.png, or NAME-THEME.png when per_theme
-  bool per_theme;    // shot in every theme, else in moonlight only
+  QString name;                     // the file is NAME.png, or NAME-THEME.png when per_theme
+  bool per_theme;                   // shot in every theme, else in moonlight only
   std::function<QWidget*()> build;  // a top-level widget, shown and grabbed, then deleted
 };
 

@@ -18,8 +18,8 @@ namespace {
 QLabel* caption(const QString& words) {
   auto* label = new QLabel(words);
   label->setTextFormat(Qt::PlainText);
-  label->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-size: 12px;")
-                           .arg(theme::current_tokens().text_muted));
+  label->setStyleSheet(
+      QStringLiteral("color: %1; background: transparent; font-size: 12px;").arg(theme::current_tokens().text_muted));
   return label;
 }
 

@@ -15,7 +15,8 @@ using corebridge::Json;
 
 namespace {
 
-Json meta_args(const std::string& key, const std::optional<std::string>& value = std::nullopt, bool with_value = false) {
+Json meta_args(const std::string& key, const std::optional<std::string>& value = std::nullopt,
+               bool with_value = false) {
   Json a = Json::object({{"key", key}});
   if (with_value) a["value"] = value ? Json(*value) : Json();
   return a;
@@ -109,10 +110,19 @@ TEST_F(CoreHandleTest, EveryFailureOfTheHandOverLeavesTheDocumentedState) {
              },
              nullptr);
        },
-       Same, true, {"release"}},
+       Same,
+       true,
+       {"release"}},
       {"reopen", [](auto& c, auto&) { c.fail_at["reopen"] = 1; }, None, false, {"release", "reopen"}},
-      {"command", [](auto& c, auto&) { c.fail_at["call"] = 1; }, New, true, {"release", "reopen", "call set_meta", "release"}},
-      {"second release", [](auto& c, auto&) { c.fail_at["release"] = 2; }, New, true,
+      {"command",
+       [](auto& c, auto&) { c.fail_at["call"] = 1; },
+       New,
+       true,
+       {"release", "reopen", "call set_meta", "release"}},
+      {"second release",
+       [](auto& c, auto&) { c.fail_at["release"] = 2; },
+       New,
+       true,
        {"release", "reopen", "call set_meta", "release"}},
       {"new writer",
        [this](auto& c, auto&) {
@@ -121,7 +131,9 @@ TEST_F(CoreHandleTest, EveryFailureOfTheHandOverLeavesTheDocumentedState) {
            std::filesystem::create_directory(path);
          };
        },
-       None, false, {"release", "reopen", "call set_meta", "release"}},
+       None,
+       false,
+       {"release", "reopen", "call set_meta", "release"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -173,8 +185,9 @@ TEST_F(CoreHandleTest, SendsArgumentsInOrderWithBigIntegersAsObjects) {
   args["alpha"] = std::int64_t{-9223372036854775807 - 1};
   args["text"] = "\xc3\xa9";
   EXPECT_THROW(h.call("get_meta", args), orvane_core::RuntimeError);  // no 'key'
-  EXPECT_EQ(fake_core::last_args("get_meta"),
-            "{\"zeta\": {\"$bigint\": \"9223372036854775808\"}, \"alpha\": -9223372036854775808, \"text\": \"\\u00e9\"}");
+  EXPECT_EQ(
+      fake_core::last_args("get_meta"),
+      "{\"zeta\": {\"$bigint\": \"9223372036854775808\"}, \"alpha\": -9223372036854775808, \"text\": \"\\u00e9\"}");
   corebridge::CoreHandle versioned(dir.file("other.db").string(), "2.0.1");
   EXPECT_EQ(fake.control.log.back(), "open 2.0.1");
 }

@@ -18,8 +18,8 @@ TEST(CoreSwitch, ModeFollowsTheInnermostForce) {
   struct Case {
     const char* which;
     const char* mode;
-  } cases[] = {{"core", "core"}, {"  CoRe\t", "core"}, {"", "twin"}, {"twin", "twin"}, {"cores", "twin"},
-               {"python", "twin"}};
+  } cases[] = {{"core", "core"}, {"  CoRe\t", "core"}, {"", "twin"},
+               {"twin", "twin"}, {"cores", "twin"},    {"python", "twin"}};
   for (const auto& c : cases) {
     auto guard = corebridge::force(c.which);
     EXPECT_EQ(corebridge::mode(), c.mode) << c.which;

@@ -34,7 +34,8 @@ TEST(JsonSafe, ReplacesOutOfRangeIntegersInPlaceAndKeepsEverythingElse) {
   Json in = Json::object();
   in["flag"] = true;
   in["off"] = false;
-  in["big"] = Json::array({1, std::uint64_t{9223372036854775808ull}, Json::array({std::uint64_t{18446744073709551615ull}})});
+  in["big"] = Json::array(
+      {1, std::uint64_t{9223372036854775808ull}, Json::array({std::uint64_t{18446744073709551615ull}})});
   in["edge"] = std::uint64_t{9223372036854775807ull};
   in["nested"] = Json::object({{"z", 1}, {"a", Json::array({Json::array({"x", 2.5})})}});
   in["none"] = nullptr;
@@ -54,7 +55,7 @@ TEST(JsonDumps, WritesTheStandardDefaultForm) {
   } cases[] = {
       {Json::object({{"b", 1}, {"a", Json::array({1, 2})}}), "{\"b\": 1, \"a\": [1, 2]}"},
       {Json("caf\xc3\xa9"), "\"caf\\u00e9\""},
-      {Json("\xf0\x9f\x98\x80"), "\"\\ud83d\\ude00\""},                  // beyond the BMP: a surrogate pair
+      {Json("\xf0\x9f\x98\x80"), "\"\\ud83d\\ude00\""},  // beyond the BMP: a surrogate pair
       {Json("q\"b\\n\n\t\x01"), "\"q\\\"b\\\\n\\n\\t\\u0001\""},
       {Json(std::nan("")), "NaN"},
       {Json(std::numeric_limits<double>::infinity()), "Infinity"},
@@ -116,8 +117,7 @@ TEST(JsonLoads, ReadsAsTheCarefulReaderDoes) {
       "\"text\"",
       "null",
   };
-  for (const char* text : texts)
-    EXPECT_EQ(shape(corebridge::json_loads(text)), shape(Json::parse(text))) << text;
+  for (const char* text : texts) EXPECT_EQ(shape(corebridge::json_loads(text)), shape(Json::parse(text))) << text;
 }
 
 TEST(JsonLoads, RefusesWhatTheCarefulReaderRefuses) {

@@ -10,8 +10,8 @@ timefmt::AwareDateTime at(const char* iso) { return *timefmt::parse_iso(std::str
 TEST(SliceStats, PercentRoundsHalfUpAndCountsAnEmptySliceAsDone) {
   struct Case {
     std::int64_t done, total, percent;
-  } cases[] = {{0, 0, 100}, {5, 0, 100}, {0, -3, 100}, {1, 3, 33}, {2, 3, 67}, {1, 2, 50}, {1, 200, 1},
-               {1, 201, 0}, {3, 2, 150}, {0, 7, 0}};
+  } cases[] = {{0, 0, 100}, {5, 0, 100}, {0, -3, 100}, {1, 3, 33},  {2, 3, 67},
+               {1, 2, 50},  {1, 200, 1}, {1, 201, 0},  {3, 2, 150}, {0, 7, 0}};
   for (const auto& c : cases) {
     models::SliceStats s{.completed_minutes = c.done, .total_minutes = c.total};
     EXPECT_EQ(s.percent(), c.percent) << c.done << "/" << c.total;
@@ -32,7 +32,9 @@ TEST(TaskRecord, DefaultsAndKinds) {
     bool is_project;
     std::optional<std::string> parent;
     bool session, regular;
-  } cases[] = {{false, std::nullopt, false, true}, {false, "", false, true}, {false, "p", true, false},
+  } cases[] = {{false, std::nullopt, false, true},
+               {false, "", false, true},
+               {false, "p", true, false},
                {true, std::nullopt, false, false}};
   for (const auto& c : cases) {
     models::Task t{.id = "x", .genre_id = "g", .title = "t", .is_project = c.is_project, .parent_id = c.parent};
@@ -43,9 +45,13 @@ TEST(TaskRecord, DefaultsAndKinds) {
 
 TEST(WorkSessionsFor, DatedFirstThenUndatedWithTiesBySortOrderThenCreation) {
   auto session = [](const char* id, const char* parent, const char* due, std::int64_t sort, const char* created) {
-    return models::Task{.id = id, .genre_id = "g", .title = id,
+    return models::Task{.id = id,
+                        .genre_id = "g",
+                        .title = id,
                         .due_at = due ? std::optional(at(due)) : std::nullopt,
-                        .created_at = at(created), .sort_order = sort, .parent_id = std::string(parent)};
+                        .created_at = at(created),
+                        .sort_order = sort,
+                        .parent_id = std::string(parent)};
   };
   std::vector<models::Task> tasks = {
       session("undated-low", "p", nullptr, -5, "2026-01-01T00:00:00+00:00"),

@@ -53,7 +53,8 @@ TEST(TaskFromDict, ConvertsMembersByTheirRules) {
          ASSERT_TRUE(t.due_at);
          EXPECT_EQ(timefmt::to_iso(*t.due_at), "2026-03-29T09:00:00+02:00");
        }},
-      {"created_at", nullptr, [](const models::Task& t) { EXPECT_EQ(t.created_at.offset_s, timefmt::now_local().offset_s); }},
+      {"created_at", nullptr,
+       [](const models::Task& t) { EXPECT_EQ(t.created_at.offset_s, timefmt::now_local().offset_s); }},
       {"parent_id", "p1", [](const models::Task& t) { EXPECT_EQ(t.parent_id, "p1"); }},
       {"strikes", "3", [](const models::Task& t) { EXPECT_EQ(t.strikes, 3); }},
       {"unknown_key", 1, [](const models::Task&) {}},
@@ -75,8 +76,10 @@ TEST(TaskFromDict, RefusesMissingOrUnconvertibleValues) {
   struct Case {
     const char* key;
     Json value;
-  } bad[] = {{"sort_order", nullptr}, {"strikes", nullptr}, {"minutes", "4 5"}, {"minutes", "_45"},
-             {"minutes", "4__5"},     {"minutes", "45_"},   {"minutes", ""},    {"minutes", Json::array()},
+  } bad[] = {{"sort_order", nullptr}, {"strikes", nullptr},
+             {"minutes", "4 5"},      {"minutes", "_45"},
+             {"minutes", "4__5"},     {"minutes", "45_"},
+             {"minutes", ""},         {"minutes", Json::array()},
              {"due_at", "tomorrow"},  {"minutes", "99999999999999999999"}};
   for (const auto& c : bad) {
     Json d = minimal_task();
@@ -106,10 +109,9 @@ TEST(TaskDict, RoundTripsEveryField) {
   Json d = corebridge::task_to_dict(t);
   std::vector<std::string> keys;
   for (const auto& [k, _] : d.items()) keys.push_back(k);
-  EXPECT_EQ(keys, (std::vector<std::string>{"id", "genre_id", "title", "description", "minutes", "due_at",
-                                            "completed", "completed_at", "created_at", "sort_order", "notified_1d",
-                                            "notified_6h", "notified_1h", "notified_due_day", "strikes",
-                                            "is_project", "parent_id"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "genre_id", "title", "description", "minutes", "due_at", "completed",
+                                            "completed_at", "created_at", "sort_order", "notified_1d", "notified_6h",
+                                            "notified_1h", "notified_due_day", "strikes", "is_project", "parent_id"}));
   EXPECT_EQ(d["due_at"], "2026-11-02T09:00:00-05:00");
   EXPECT_EQ(d["completed_at"], "2026-11-01T18:30:15.250000+00:00");
   EXPECT_EQ(d["completed"], true);
@@ -126,8 +128,15 @@ TEST(TaskDict, RoundTripsEveryField) {
 }
 
 TEST(GenreDict, RoundTripsAndReadsLeniently) {
-  models::Genre g{.id = "g1", .name = "School", .color = "#4A9FFF", .sort_order = 2, .window_open = true,
-                  .win_x = 10, .win_y = -20, .win_w = 400, .win_h = std::nullopt};
+  models::Genre g{.id = "g1",
+                  .name = "School",
+                  .color = "#4A9FFF",
+                  .sort_order = 2,
+                  .window_open = true,
+                  .win_x = 10,
+                  .win_y = -20,
+                  .win_w = 400,
+                  .win_h = std::nullopt};
   Json d = corebridge::genre_to_dict(g);
   EXPECT_EQ(corebridge::json_dumps(d),
             "{\"id\": \"g1\", \"name\": \"School\", \"color\": \"#4A9FFF\", \"sort_order\": 2, \"window_open\": true, "

@@ -16,7 +16,8 @@ TEST(SqliteConn, DataChangesOpenADeferredTransactionThatLastsUntilCommit) {
   conn->query("SELECT * FROM t");
   EXPECT_FALSE(conn->in_transaction());
   for (const char* sql : {"INSERT INTO t(name) VALUES('a')", "  /* c */ update t SET name = 'b'",
-                          "-- note\nREPLACE INTO t(id, name) VALUES(1, 'c')", "INSERT INTO t(name) VALUES('d')", "DELETE FROM t WHERE id = 2"}) {
+                          "-- note\nREPLACE INTO t(id, name) VALUES(1, 'c')", "INSERT INTO t(name) VALUES('d')",
+                          "DELETE FROM t WHERE id = 2"}) {
     auto other = sqlite_conn::Connection::open(dir.file("x.db").string());
     auto view = [&] {
       auto rows = other->query("SELECT coalesce(group_concat(id || name), '') FROM t");

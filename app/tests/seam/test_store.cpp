@@ -119,8 +119,8 @@ TEST_F(StoreTest, AdoptingTheHeldConnectionDoesNotConfigureItAgain) {
 TEST_F(StoreTest, CallFiresTheReportedSignalsInOrderOnceEach) {
   fake_core::Scope fake;
   store::Store s;
-  fake.control.events["get_meta"] = {"tasks_changed", "changed", "bogus", "preferences_changed", "genres_changed",
-                                     "undo_changed"};
+  fake.control.events["get_meta"] = {"tasks_changed",       "changed",        "bogus",
+                                     "preferences_changed", "genres_changed", "undo_changed"};
   SignalLog log(s);
   QSignalSpy changed(&s, &store::Store::changed);
   QSignalSpy prefs(&s, &store::Store::preferences_changed);

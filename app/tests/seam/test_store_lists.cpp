@@ -8,9 +8,8 @@ namespace {
 
 class StoreListsTest : public StoreFixture {};
 
-const char* kListObject =
-    R"({"id": "g2", "name": "Work", "color": "#4A9FFF", "sort_order": 1, "window_open": true,)"
-    R"( "win_x": 1, "win_y": 2, "win_w": 3, "win_h": 4})";
+const char* kListObject = R"({"id": "g2", "name": "Work", "color": "#4A9FFF", "sort_order": 1, "window_open": true,)"
+                          R"( "win_x": 1, "win_y": 2, "win_w": 3, "win_h": 4})";
 
 TEST_F(StoreListsTest, EachMethodSendsExactlyItsArguments) {
   fake_core::Scope fake;
@@ -29,15 +28,19 @@ TEST_F(StoreListsTest, EachMethodSendsExactlyItsArguments) {
        R"({"genre_id": "g1", "name": null, "color": null})", true},
       {"update_genre", "null", [](auto& s) { s.update_genre("g1", {.color = "#111111"}); },
        R"({"genre_id": "g1", "name": null, "color": "#111111"})", true},
-      {"delete_genre", "null", [](auto& s) { s.delete_genre("g1"); }, R"({"genre_id": "g1", "move_to": null})",
-       true},
+      {"delete_genre", "null", [](auto& s) { s.delete_genre("g1"); }, R"({"genre_id": "g1", "move_to": null})", true},
       {"delete_genre", "null", [](auto& s) { s.delete_genre("g1", {.move_to = ""}); },
        R"({"genre_id": "g1", "move_to": ""})", true},
-      {"reorder_genres", "null", [](auto& s) { s.reorder_genres({"b", "a"}); },
+      {"reorder_genres", "null",
+       [](auto& s) {
+         s.reorder_genres({"b", "a"});
+       },
        R"({"ids": ["b", "a"], "emit": true})", true},
-      {"reorder_genres", "null", [](auto& s) { s.reorder_genres({}, false); }, R"({"ids": [], "emit": false})",
-       true},
-      {"set_genre_window", "null", [](auto& s) { s.set_genre_window("g1", true, std::vector<double>{10.9, -20.7, 400, 600}); },
+      {"reorder_genres", "null", [](auto& s) { s.reorder_genres({}, false); }, R"({"ids": [], "emit": false})", true},
+      {"set_genre_window", "null",
+       [](auto& s) {
+         s.set_genre_window("g1", true, std::vector<double>{10.9, -20.7, 400, 600});
+       },
        R"({"genre_id": "g1", "open": true, "geometry": [10, -20, 400, 600]})", false},
       {"set_genre_window", "null", [](auto& s) { s.set_genre_window("g1", false, std::vector<double>{}); },
        R"({"genre_id": "g1", "open": false, "geometry": null})", false},
@@ -228,7 +231,9 @@ TEST_F(StoreListsTest, SetGenreWindowKeepsThePlaceUnlessGivenAndFiresNothing) {
   s.set_genre_window(id, true, std::vector<double>{});
   EXPECT_TRUE(s.genre(id)->window_open);
   EXPECT_EQ(s.genre(id)->win_w, 400);
-  EXPECT_EQ(error_of([&] { s.set_genre_window(id, false, std::vector<double>{1, 2, 3}); }),
+  EXPECT_EQ(error_of([&] {
+              s.set_genre_window(id, false, std::vector<double>{1, 2, 3});
+            }),
             "geometry must have four numbers");
   EXPECT_TRUE(s.genre(id)->window_open);
   EXPECT_EQ(log.take(), Names{});

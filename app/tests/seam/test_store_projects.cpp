@@ -47,7 +47,10 @@ TEST_F(StoreProjectsTest, EachMethodSendsExactlyItsArguments) {
       {"reschedule_one_week", "null", [](auto& s) { EXPECT_EQ(s.reschedule_one_week("t"), std::nullopt); },
        R"({"task_id": "t", "now": NOW})", true},
       {"strike_count", "4", [](auto& s) { EXPECT_EQ(s.strike_count("t"), 4); }, R"({"task_id": "t"})", false},
-      {"reorder_tasks", "null", [](auto& s) { s.reorder_tasks("g", {"b", "a"}); },
+      {"reorder_tasks", "null",
+       [](auto& s) {
+         s.reorder_tasks("g", {"b", "a"});
+       },
        R"({"genre_id": "g", "ids": ["b", "a"]})", true},
       {"mark_notified", "null", [](auto& s) { s.mark_notified("t", "notified_1h"); },
        R"({"task_id": "t", "bucket": "notified_1h"})", false},
@@ -69,7 +72,8 @@ TEST_F(StoreProjectsTest, SplitProjectReplacesOpenSessionsAndKeepsDoneOnes) {
   SignalLog log(s);
 
   auto due = at("2026-03-20T18:00:00+01:00");
-  auto planned = s.split_project(p.id, due, {{at("2026-03-10T09:00:00+01:00"), 60}, {at("2026-03-11T09:00:00+01:00"), 0}});
+  auto planned = s.split_project(p.id, due,
+                                 {{at("2026-03-10T09:00:00+01:00"), 60}, {at("2026-03-11T09:00:00+01:00"), 0}});
   EXPECT_EQ(log.take(), (Names{"tasks_changed", "changed", "undo_changed"}));
   EXPECT_EQ(s.undo_label(), "Plan project");
   ASSERT_TRUE(planned);
@@ -157,12 +161,9 @@ TEST_F(StoreProjectsTest, PushMovesTheDueDateByThePushDistanceAndRecordsAStrike)
     const char* moved_to;
     const char* label;
   } cases[] = {
-      {"3", "2026-03-09T17:30:00", "Push 3 days"},
-      {" +3 ", "2026-03-09T17:30:00", "Push 3 days"},
-      {"1", "2026-03-07T17:30:00", "Push 1 day"},
-      {"0", "2026-03-13T17:30:00", "Push 1 week"},
-      {"abc", "2026-03-13T17:30:00", "Push 1 week"},
-      {std::nullopt, "2026-03-13T17:30:00", "Push 1 week"},
+      {"3", "2026-03-09T17:30:00", "Push 3 days"},   {" +3 ", "2026-03-09T17:30:00", "Push 3 days"},
+      {"1", "2026-03-07T17:30:00", "Push 1 day"},    {"0", "2026-03-13T17:30:00", "Push 1 week"},
+      {"abc", "2026-03-13T17:30:00", "Push 1 week"}, {std::nullopt, "2026-03-13T17:30:00", "Push 1 week"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.push_days.value_or("<unset>"));
@@ -235,8 +236,8 @@ AwareDateTime week_start(int first_weekday) {
 // The instant written at another offset.
 std::string iso_at(const AwareDateTime& t, std::chrono::minutes shift, int offset_s) {
   AwareDateTime moved{t.wall + shift, t.offset_s, {}};
-  AwareDateTime shown{timefmt::WallMicros(moved.instant().time_since_epoch() + std::chrono::seconds(offset_s)), offset_s,
-                      {}};
+  AwareDateTime shown{
+      timefmt::WallMicros(moved.instant().time_since_epoch() + std::chrono::seconds(offset_s)), offset_s, {}};
   return timefmt::to_iso(shown);
 }
 

@@ -44,8 +44,8 @@ TEST_F(StoreRowsTest, EachWriterSendsWholeRowsAndFiresNothing) {
   s._insert_task(t);
   Json expected = Json::object();
   expected["task"] = corebridge::task_to_dict(t);
-  EXPECT_EQ(sent("insert_task"), corebridge::json_dumps(expected).insert(corebridge::json_dumps(expected).size() - 1,
-                                                                          ", \"now\": NOW"));
+  EXPECT_EQ(sent("insert_task"),
+            corebridge::json_dumps(expected).insert(corebridge::json_dumps(expected).size() - 1, ", \"now\": NOW"));
   EXPECT_EQ(log.take(), Names{});
 }
 

@@ -23,18 +23,14 @@
 
 namespace {
 
-void say(const std::string& line) {
-  std::cout << line << std::endl;
-}
+void say(const std::string& line) { std::cout << line << std::endl; }
 
 void marker_terminate() {
   std::fputs("marker terminate\n", stderr);
   std::abort();
 }
 
-void marker_qt(QtMsgType, const QMessageLogContext&, const QString& text) {
-  say("marker qt: " + text.toStdString());
-}
+void marker_qt(QtMsgType, const QMessageLogContext&, const QString& text) { say("marker qt: " + text.toStdString()); }
 
 struct Unraisable {
   ~Unraisable() {

@@ -88,7 +88,8 @@ TEST_F(LogSetupTest, OnlyThePackageTreeAtItsLevelReachesTheFile) {
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string text = log_text();
   EXPECT_NE(text.find(" INFO    velora.app: app info\n"), std::string::npos) << text;
-  for (const char* absent : {"app debug", "outside error", "other error"}) EXPECT_EQ(text.find(absent), std::string::npos);
+  for (const char* absent : {"app debug", "outside error", "other error"})
+    EXPECT_EQ(text.find(absent), std::string::npos);
 }
 
 TEST_F(LogSetupTest, AFailureInAWorkerIsLoggedWithTheThreadsNameAndTheProcessGoesOn) {

@@ -12,9 +12,9 @@ TEST(LogRedaction, KeepsSchemeAndHostAndDropsTheSecrets) {
   };
   const Case cases[] = {
       {"no secrets here", "no secrets here"},
-      {"GET https://cal.example.com/private/abc123/basic.ics failed",
-       "GET https://cal.example.com/\u2026 failed"},
-      {"webcal://p01-calendars.example.com:8443/published/2/tok?x=1#f", "webcal://p01-calendars.example.com:8443/\u2026"},
+      {"GET https://cal.example.com/private/abc123/basic.ics failed", "GET https://cal.example.com/\u2026 failed"},
+      {"webcal://p01-calendars.example.com:8443/published/2/tok?x=1#f",
+       "webcal://p01-calendars.example.com:8443/\u2026"},
       {"https://user:pa55@host.example/", "https://host.example/\u2026"},
       {"\"http://h.example?token=abc\"", "\"http://h.example/\u2026\""},
       {"https://plain.example", "https://plain.example"},

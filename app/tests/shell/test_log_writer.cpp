@@ -82,7 +82,8 @@ TEST_F(LogWriterTest, WithoutLeaveToRollOverItAppendsPastTheLimit) {
 
 TEST_F(LogWriterTest, TheFileIsOwnerOnlyAndAppendedTo) {
   { std::ofstream(file()) << "earlier\n"; }
-  fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(file(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   auto writer = open();
   writer->write("later");
   EXPECT_EQ(read_text(file()), "earlier\nlater\n");

@@ -66,9 +66,9 @@ TEST(ReminderRules, WorkSessionsShowTheirProjectsTitle) {
 
 TEST(ReminderRules, OnlyTheTextOneSwitchesRemindersOn) {
   EXPECT_TRUE(prefs::desktop_notifications("1"));
-  for (const std::optional<std::string>& off : {std::optional<std::string>(), std::optional<std::string>("0"),
-                                                std::optional<std::string>(" 1"), std::optional<std::string>("true"),
-                                                std::optional<std::string>("")})
+  for (const std::optional<std::string>& off :
+       {std::optional<std::string>(), std::optional<std::string>("0"), std::optional<std::string>(" 1"),
+        std::optional<std::string>("true"), std::optional<std::string>("")})
     EXPECT_FALSE(prefs::desktop_notifications(off)) << off.value_or("<unset>");
 }
 
@@ -98,68 +98,67 @@ TEST_P(ReminderDay, EachReminderComesAtItsMoment) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReminderDay,
-    ::testing::Values(
-        DayCase{"timed",
-                "2026-03-03T10:00:00+01:00",
-                "2026-03-11T15:00:00+01:00",
-                "2026-03-10T12:00:00+01:00",
-                "2026-03-11T16:00:00+01:00",
-                {{"2026-03-10T15:00:00+01:00", "Due in 1 day"},
-                 {"2026-03-11T09:00:00+01:00", "Due in 6 hours"},
-                 {"2026-03-11T11:00:00+01:00", "Due today"},
-                 {"2026-03-11T14:00:00+01:00", "Due in 1 hour"}}},
-        // A due at midnight or at nine stands for the whole day: its deadline is the next 00:00.
-        DayCase{"date_only_midnight",
-                "2026-03-03T10:00:00+01:00",
-                "2026-03-11T00:00:00+01:00",
-                "2026-03-10T12:00:00+01:00",
-                "2026-03-12T01:00:00+01:00",
-                {{"2026-03-11T00:00:00+01:00", "Due in 1 day"},
-                 {"2026-03-11T11:00:00+01:00", "Due today"},
-                 {"2026-03-11T18:00:00+01:00", "Due in 6 hours"},
-                 {"2026-03-11T23:00:00+01:00", "Due in 1 hour"}}},
-        DayCase{"date_only_nine",
-                "2026-03-03T10:00:00+01:00",
-                "2026-03-11T09:00:00+01:00",
-                "2026-03-10T12:00:00+01:00",
-                "2026-03-12T01:00:00+01:00",
-                {{"2026-03-11T00:00:00+01:00", "Due in 1 day"},
-                 {"2026-03-11T11:00:00+01:00", "Due today"},
-                 {"2026-03-11T18:00:00+01:00", "Due in 6 hours"},
-                 {"2026-03-11T23:00:00+01:00", "Due in 1 hour"}}},
-        // Made three hours ahead, after 11:00: only the hour's notice is still ahead.
-        DayCase{"created_inside_six_hours",
-                "2026-03-11T12:00:00+01:00",
-                "2026-03-11T15:00:00+01:00",
-                "2026-03-11T12:00:00+01:00",
-                "2026-03-11T16:00:00+01:00",
-                {{"2026-03-11T14:00:00+01:00", "Due in 1 hour"}}},
-        DayCase{"created_half_an_hour_ahead",
-                "2026-03-11T14:30:00+01:00",
-                "2026-03-11T15:00:00+01:00",
-                "2026-03-11T14:30:00+01:00",
-                "2026-03-11T16:00:00+01:00",
-                {}},
-        // At 11:00 the due day's notice comes first, then the hour's, in one pass.
-        DayCase{"noon_due",
-                "2026-03-10T10:00:00+01:00",
-                "2026-03-11T12:00:00+01:00",
-                "2026-03-10T10:00:00+01:00",
-                "2026-03-11T13:00:00+01:00",
-                {{"2026-03-10T12:00:00+01:00", "Due in 1 day"},
-                 {"2026-03-11T06:00:00+01:00", "Due in 6 hours"},
-                 {"2026-03-11T11:00:00+01:00", "Due today"},
-                 {"2026-03-11T11:00:00+01:00", "Due in 1 hour"}}},
-        // Still open at 11:00 though its time has passed.
-        DayCase{"past_due_this_morning",
-                "2026-03-10T08:00:00+01:00",
-                "2026-03-11T09:30:00+01:00",
-                "2026-03-10T08:00:00+01:00",
-                "2026-03-11T12:00:00+01:00",
-                {{"2026-03-10T09:30:00+01:00", "Due in 1 day"},
-                 {"2026-03-11T03:30:00+01:00", "Due in 6 hours"},
-                 {"2026-03-11T08:30:00+01:00", "Due in 1 hour"},
-                 {"2026-03-11T11:00:00+01:00", "Due today"}}}),
+    ::testing::Values(DayCase{"timed",
+                              "2026-03-03T10:00:00+01:00",
+                              "2026-03-11T15:00:00+01:00",
+                              "2026-03-10T12:00:00+01:00",
+                              "2026-03-11T16:00:00+01:00",
+                              {{"2026-03-10T15:00:00+01:00", "Due in 1 day"},
+                               {"2026-03-11T09:00:00+01:00", "Due in 6 hours"},
+                               {"2026-03-11T11:00:00+01:00", "Due today"},
+                               {"2026-03-11T14:00:00+01:00", "Due in 1 hour"}}},
+                      // A due at midnight or at nine stands for the whole day: its deadline is the next 00:00.
+                      DayCase{"date_only_midnight",
+                              "2026-03-03T10:00:00+01:00",
+                              "2026-03-11T00:00:00+01:00",
+                              "2026-03-10T12:00:00+01:00",
+                              "2026-03-12T01:00:00+01:00",
+                              {{"2026-03-11T00:00:00+01:00", "Due in 1 day"},
+                               {"2026-03-11T11:00:00+01:00", "Due today"},
+                               {"2026-03-11T18:00:00+01:00", "Due in 6 hours"},
+                               {"2026-03-11T23:00:00+01:00", "Due in 1 hour"}}},
+                      DayCase{"date_only_nine",
+                              "2026-03-03T10:00:00+01:00",
+                              "2026-03-11T09:00:00+01:00",
+                              "2026-03-10T12:00:00+01:00",
+                              "2026-03-12T01:00:00+01:00",
+                              {{"2026-03-11T00:00:00+01:00", "Due in 1 day"},
+                               {"2026-03-11T11:00:00+01:00", "Due today"},
+                               {"2026-03-11T18:00:00+01:00", "Due in 6 hours"},
+                               {"2026-03-11T23:00:00+01:00", "Due in 1 hour"}}},
+                      // Made three hours ahead, after 11:00: only the hour's notice is still ahead.
+                      DayCase{"created_inside_six_hours",
+                              "2026-03-11T12:00:00+01:00",
+                              "2026-03-11T15:00:00+01:00",
+                              "2026-03-11T12:00:00+01:00",
+                              "2026-03-11T16:00:00+01:00",
+                              {{"2026-03-11T14:00:00+01:00", "Due in 1 hour"}}},
+                      DayCase{"created_half_an_hour_ahead",
+                              "2026-03-11T14:30:00+01:00",
+                              "2026-03-11T15:00:00+01:00",
+                              "2026-03-11T14:30:00+01:00",
+                              "2026-03-11T16:00:00+01:00",
+                              {}},
+                      // At 11:00 the due day's notice comes first, then the hour's, in one pass.
+                      DayCase{"noon_due",
+                              "2026-03-10T10:00:00+01:00",
+                              "2026-03-11T12:00:00+01:00",
+                              "2026-03-10T10:00:00+01:00",
+                              "2026-03-11T13:00:00+01:00",
+                              {{"2026-03-10T12:00:00+01:00", "Due in 1 day"},
+                               {"2026-03-11T06:00:00+01:00", "Due in 6 hours"},
+                               {"2026-03-11T11:00:00+01:00", "Due today"},
+                               {"2026-03-11T11:00:00+01:00", "Due in 1 hour"}}},
+                      // Still open at 11:00 though its time has passed.
+                      DayCase{"past_due_this_morning",
+                              "2026-03-10T08:00:00+01:00",
+                              "2026-03-11T09:30:00+01:00",
+                              "2026-03-10T08:00:00+01:00",
+                              "2026-03-11T12:00:00+01:00",
+                              {{"2026-03-10T09:30:00+01:00", "Due in 1 day"},
+                               {"2026-03-11T03:30:00+01:00", "Due in 6 hours"},
+                               {"2026-03-11T08:30:00+01:00", "Due in 1 hour"},
+                               {"2026-03-11T11:00:00+01:00", "Due today"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReminderFixture, TheFirstPassAfterStartMakesUpOnlyTheCurrentBucket) {
@@ -202,10 +201,8 @@ TEST_F(ReminderFixture, PausedMakesUpAMissedMomentButOffDropsIt) {
     start("2026-03-11T13:00:00+01:00");
     run_until("2026-03-11T13:30:00+01:00");
     const auto before = service->last_poll();
-    if (off)
-      store.meta["desktop_notifications"] = "0";
-    else
-      service->paused = true;
+    if (off) store.meta["desktop_notifications"] = "0";
+    else service->paused = true;
     run_until("2026-03-11T14:30:00+01:00");
     // Paused: nothing at all happens, not even the time of the pass.
     if (off) {

@@ -34,7 +34,8 @@ class ReminderOnStore : public store_testing::StoreFixture {
 
 TEST_F(ReminderOnStore, FlagsPersistSilentlyAndAMovedDueIsDecidedAfresh) {
   store::Store s;
-  const auto task = s.add_task({.genre_id = s.genres()[0].id, .title = "Pay <rent> & \"fees\"", .due_at = plus(std::chrono::minutes(30))});
+  const auto task = s.add_task(
+      {.genre_id = s.genres()[0].id, .title = "Pay <rent> & \"fees\"", .due_at = plus(std::chrono::minutes(30))});
   s.set_meta("desktop_notifications", "1");
   auto notifier = std::make_unique<platform::RecordingNotifier>(false);
   auto* seen = notifier.get();

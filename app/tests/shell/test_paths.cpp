@@ -18,9 +18,7 @@ using shell_testing::mode_of;
 using shell_testing::names_in;
 using shell_testing::read_text;
 
-void write_file(const fs::path& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary) << bytes;
-}
+void write_file(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
 // A library file with a meta table holding the given rows.
 void make_library(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& rows) {
@@ -55,7 +53,11 @@ TEST_F(PathsTest, SupportDirPicksTheFolderAndLeavesTheOtherAlone) {
   const std::vector<Case> cases = {
       {"nothing", [](const fs::path&) {}, "Orvane", true},
       {"only Velora", [](const fs::path& r) { fs::create_directory(r / "Velora"); }, "Velora", false},
-      {"both", [](const fs::path& r) { fs::create_directory(r / "Velora"); fs::create_directory(r / "Orvane"); },
+      {"both",
+       [](const fs::path& r) {
+         fs::create_directory(r / "Velora");
+         fs::create_directory(r / "Orvane");
+       },
        "Orvane", true},
       {"Velora a file", [](const fs::path& r) { write_file(r / "Velora", "x"); }, "Orvane", true},
   };
@@ -87,8 +89,8 @@ TEST_F(PathsTest, DataRootIsTheAbsoluteXdgFolderTakenAsText) {
     EXPECT_EQ(paths::data_root(), root());
   }
   app_testing::ScopedEnv home("HOME", root().string() + "/home");
-  for (const std::optional<std::string>& value : {std::optional<std::string>("relative/data"),
-                                                  std::optional<std::string>(""), std::optional<std::string>()}) {
+  for (const std::optional<std::string>& value :
+       {std::optional<std::string>("relative/data"), std::optional<std::string>(""), std::optional<std::string>()}) {
     app_testing::ScopedEnv xdg("XDG_DATA_HOME", value);
     EXPECT_EQ(paths::data_root(), root() / "home" / ".local" / "share");
   }

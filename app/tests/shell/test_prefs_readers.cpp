@@ -24,14 +24,37 @@ using prefs_testing::ScopedReader;
 const Value absent = std::nullopt;
 
 TEST(PrefsReaders, NumbersAreWholeAsciiDecimalsWithinTheirRange) {
-  expect_reads<int>(prefs::default_minutes,
-                    {{" 45 ", 45}, {"045", 45}, {"+60", 60}, {"5", 5}, {"480", 480}, {"4", 30}, {"481", 30},
-                     {"-5", 30}, {"0", 30}, {"45.5", 30}, {"4_5", 30}, {"abc", 30}, {"", 30},
-                     {"\u0664\u0665", 30},  // Arabic-Indic 45: the phone app reads ASCII only
-                     {"\uFF14\uFF15", 30},  // full-width 45
-                     {"+-45", 30}, {"4 5", 30}, {"99999999999999999999999", 30}, {absent, 30}});
-  expect_reads<int>(prefs::push_days, {{" 3 ", 3}, {"+2", 2}, {"003", 3}, {"1", 1}, {"7", 7}, {"0", 7}, {"8", 7},
-                                       {"-1", 7}, {"2.0", 7}, {"two", 7}, {"", 7}, {absent, 7}});
+  expect_reads<int>(prefs::default_minutes, {{" 45 ", 45},
+                                             {"045", 45},
+                                             {"+60", 60},
+                                             {"5", 5},
+                                             {"480", 480},
+                                             {"4", 30},
+                                             {"481", 30},
+                                             {"-5", 30},
+                                             {"0", 30},
+                                             {"45.5", 30},
+                                             {"4_5", 30},
+                                             {"abc", 30},
+                                             {"", 30},
+                                             {"\u0664\u0665", 30},  // Arabic-Indic 45: the phone app reads ASCII only
+                                             {"\uFF14\uFF15", 30},  // full-width 45
+                                             {"+-45", 30},
+                                             {"4 5", 30},
+                                             {"99999999999999999999999", 30},
+                                             {absent, 30}});
+  expect_reads<int>(prefs::push_days, {{" 3 ", 3},
+                                       {"+2", 2},
+                                       {"003", 3},
+                                       {"1", 1},
+                                       {"7", 7},
+                                       {"0", 7},
+                                       {"8", 7},
+                                       {"-1", 7},
+                                       {"2.0", 7},
+                                       {"two", 7},
+                                       {"", 7},
+                                       {absent, 7}});
 }
 
 TEST(PrefsReaders, WeekStartWithDayKeepsTheTidiedHour) {
@@ -39,21 +62,22 @@ TEST(PrefsReaders, WeekStartWithDayKeepsTheTidiedHour) {
     Value value;
     const char* day;
     const char* expected;
-  } cases[] = {{"mon@07", "sun", "sun@07"}, {"x", "mon", "mon@09"}, {"SUN@6", "mon", "mon@06"},
-               {absent, "mon", "mon@09"}};
+  } cases[] = {
+      {"mon@07", "sun", "sun@07"}, {"x", "mon", "mon@09"}, {"SUN@6", "mon", "mon@06"}, {absent, "mon", "mon@09"}};
   for (const auto& c : cases)
     EXPECT_EQ(prefs::week_start_with_day(c.value, c.day), c.expected) << c.value.value_or("<absent>");
 }
 
 TEST(PrefsReaders, PushLabelNamesDaysAndTheWeek) {
-  const std::pair<int, const char*> cases[] = {{1, "1 day"}, {2, "2 days"}, {6, "6 days"}, {7, "1 week"}, {14, "14 days"}};
+  const std::pair<int, const char*> cases[] = {
+      {1, "1 day"}, {2, "2 days"}, {6, "6 days"}, {7, "1 week"}, {14, "14 days"}};
   for (const auto& [days, label] : cases) EXPECT_EQ(prefs::push_label(days), label) << days;
 }
 
 TEST(PrefsReaders, FlagsReadExactTextWithoutTrimming) {
   // A fresh Linux library opens in the minimal look.
-  expect_reads<bool>(prefs::tahoe_look, {{"1", true}, {"0", false}, {" 1", false}, {"yes", false}, {"", false},
-                                         {absent, false}});
+  expect_reads<bool>(prefs::tahoe_look,
+                     {{"1", true}, {"0", false}, {" 1", false}, {"yes", false}, {"", false}, {absent, false}});
   expect_reads<bool>(prefs::dock_rings, {{"", true}, {absent, true}, {"0", false}, {" 0", true}, {"1", true}});
   for (auto* off_by_default : {&prefs::compact_header, &prefs::desktop_notifications})
     expect_reads<bool>(*off_by_default,
@@ -61,23 +85,34 @@ TEST(PrefsReaders, FlagsReadExactTextWithoutTrimming) {
 }
 
 TEST(PrefsReaders, ChoicesAreTidiedOrTheDefault) {
-  expect_reads<std::string>(prefs::board_layout, {{" Adaptive ", "adaptive"}, {"LIST", "list"}, {"board", "board"},
-                                                  {"grid", "board"}, {"", "board"}, {absent, "board"}});
-  expect_reads<std::string>(prefs::home_view, {{"Calendar", "calendar"}, {" imports ", "imports"},
-                                               {"settings", "all"}, {absent, "all"}});
-  expect_reads<std::string>(prefs::card_density, {{" COMPACT ", "compact"}, {"relaxed", "relaxed"},
-                                                  {"dense", "relaxed"}, {absent, "relaxed"}});
+  expect_reads<std::string>(prefs::board_layout, {{" Adaptive ", "adaptive"},
+                                                  {"LIST", "list"},
+                                                  {"board", "board"},
+                                                  {"grid", "board"},
+                                                  {"", "board"},
+                                                  {absent, "board"}});
+  expect_reads<std::string>(prefs::home_view,
+                            {{"Calendar", "calendar"}, {" imports ", "imports"}, {"settings", "all"}, {absent, "all"}});
+  expect_reads<std::string>(
+      prefs::card_density,
+      {{" COMPACT ", "compact"}, {"relaxed", "relaxed"}, {"dense", "relaxed"}, {absent, "relaxed"}});
 }
 
 TEST(PrefsReaders, SearchShortcutIsOneKnownCombination) {
   using Opt = std::optional<std::string>;
-  expect_reads<Opt>(prefs::search_shortcut_or_none,
-                    {{"meta+space", "Meta+Space"}, {" Ctrl+Shift+K ", "Ctrl+Shift+K"}, {"F5", "F5"},
-                     {"Ctrl+A, Ctrl+B", std::nullopt}, {"Ctrl+Bogus", std::nullopt}, {"Ctrl", std::nullopt},
-                     {"  ", std::nullopt}, {"", std::nullopt}, {absent, std::nullopt}});
+  expect_reads<Opt>(prefs::search_shortcut_or_none, {{"meta+space", "Meta+Space"},
+                                                     {" Ctrl+Shift+K ", "Ctrl+Shift+K"},
+                                                     {"F5", "F5"},
+                                                     {"Ctrl+A, Ctrl+B", std::nullopt},
+                                                     {"Ctrl+Bogus", std::nullopt},
+                                                     {"Ctrl", std::nullopt},
+                                                     {"  ", std::nullopt},
+                                                     {"", std::nullopt},
+                                                     {absent, std::nullopt}});
   EXPECT_EQ(prefs::search_shortcut_default(), "Ctrl+Space");
-  expect_reads<std::string>(prefs::search_shortcut, {{"", "Ctrl+Space"}, {"Ctrl+Bogus", "Ctrl+Space"},
-                                                     {"alt+f", "Alt+F"}, {absent, "Ctrl+Space"}});
+  expect_reads<std::string>(
+      prefs::search_shortcut,
+      {{"", "Ctrl+Space"}, {"Ctrl+Bogus", "Ctrl+Space"}, {"alt+f", "Alt+F"}, {absent, "Ctrl+Space"}});
 }
 
 TEST(PrefsOpenLibrary, WithoutAHookEveryReaderGivesItsDefault) {

@@ -15,8 +15,8 @@ TEST(SeedData, IdsComeFromTheKeysUnchanged) {
     EXPECT_NE(seed_data::starter_id(other), seed_data::starter_id("Personal")) << other;
     EXPECT_NE(seed_data::starter_id(other), seed_data::starter_id("Work")) << other;
   }
-  EXPECT_EQ(seed_data::starter_ids(), (std::set<std::string>{"23490ee8-f380-529f-aa24-630a15992ce7",
-                                                             "ae257e47-3d9d-507e-aa90-13888079976e"}));
+  EXPECT_EQ(seed_data::starter_ids(),
+            (std::set<std::string>{"23490ee8-f380-529f-aa24-630a15992ce7", "ae257e47-3d9d-507e-aa90-13888079976e"}));
 }
 
 class SeedDataCore : public store_testing::StoreFixture {};

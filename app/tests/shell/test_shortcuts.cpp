@@ -15,9 +15,8 @@ namespace {
 
 // A library whose only stored preference is the search key (absent: none stored).
 prefs_testing::ScopedReader search_key(std::optional<std::string> stored) {
-  return prefs_testing::ScopedReader([stored](const std::string& key) {
-    return key == prefs::SEARCH_SHORTCUT_KEY ? stored : std::nullopt;
-  });
+  return prefs_testing::ScopedReader(
+      [stored](const std::string& key) { return key == prefs::SEARCH_SHORTCUT_KEY ? stored : std::nullopt; });
 }
 
 const shortcuts::Shortcut& record(const std::vector<shortcuts::Group>& groups, const QString& action) {
@@ -65,8 +64,9 @@ TEST(Shortcuts, DisplayShowsLabelsTheSheetKeysAndNativeText) {
 
 TEST(Shortcuts, ListedSequencesFollowTheSearchKeyAndCoverTheMenuBar) {
   const QString new_task = QKeySequence(QKeySequence::New).toString(QKeySequence::PortableText);
-  const QString menu_keys[] = {"Ctrl+,", "Ctrl+Q", "Ctrl+Z",   "Ctrl+Shift+Z", new_task, "Ctrl+I", "Ctrl+1",
-                               "Ctrl+2", "Ctrl+W", "Ctrl+M",   "Ctrl+L",       "Ctrl+O", shortcuts::SHEET_KEYS[0]};
+  const QString menu_keys[] = {
+      "Ctrl+,", "Ctrl+Q", "Ctrl+Z", "Ctrl+Shift+Z",          new_task, "Ctrl+I", "Ctrl+1", "Ctrl+2", "Ctrl+W",
+      "Ctrl+M", "Ctrl+L", "Ctrl+O", shortcuts::SHEET_KEYS[0]};
   {
     const auto none = search_key(std::nullopt);
     const auto listed = shortcuts::listed_sequences();

@@ -21,9 +21,12 @@ TEST_F(TermsTest, AFreshLibraryIsDueUntilTheCarriedTermsAreAccepted) {
 
 TEST_F(TermsTest, StoredVersionsCompareAsTextWithTheCarriedOne) {
   const std::pair<const char*, bool> cases[] = {
-      {"2026-11-30", false}, {"2027-01-01", false}, {"2026-11-29", true}, {"2025-12-31", true},
-      {"2026-11", true},  // a shorter beginning sorts first
-      {"Z", false},       // letters sort after digits
+      {"2026-11-30", false},
+      {"2027-01-01", false},
+      {"2026-11-29", true},
+      {"2025-12-31", true},
+      {"2026-11", true},      // a shorter beginning sorts first
+      {"Z", false},           // letters sort after digits
       {" 2026-11-30", true},  // kept untrimmed, as stored
       {"", true},
   };
@@ -41,13 +44,18 @@ TEST(Terms, IsNewerNeedsAVersionThatSortsAfter) {
     Opt version, than;
     bool newer;
   } cases[] = {
-      {std::nullopt, "2026-11-30", false}, {"", "", false},       {"", std::nullopt, false},
-      {"2026-11-30", std::nullopt, true},  {"2026-11-30", "", true}, {"2026-11-30", "2026-11-30", false},
-      {"2026-12-01", "2026-11-30", true},  {"2026-11-30", "2026-12-01", false},
+      {std::nullopt, "2026-11-30", false},
+      {"", "", false},
+      {"", std::nullopt, false},
+      {"2026-11-30", std::nullopt, true},
+      {"2026-11-30", "", true},
+      {"2026-11-30", "2026-11-30", false},
+      {"2026-12-01", "2026-11-30", true},
+      {"2026-11-30", "2026-12-01", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(terms::is_newer(c.version, c.than), c.newer) << c.version.value_or("<absent>") << " vs "
-                                                           << c.than.value_or("<absent>");
+    EXPECT_EQ(terms::is_newer(c.version, c.than), c.newer)
+        << c.version.value_or("<absent>") << " vs " << c.than.value_or("<absent>");
 }
 
 TEST(Terms, PagesLieOnTheBuildsSite) {

@@ -18,9 +18,9 @@ TEST(TimefmtPrefs, WeekStartIsTidiedOrTheSundayDefault) {
     const char* tidy;
     int first;
   } cases[] = {
-      {"SUN@6", "sun@06", 6},  {" Mon@12 ", "mon@12", 0}, {"MON@7", "mon@07", 0}, {"mon@09", "mon@09", 0},
-      {"mon@5", "sun@09", 6},  {"mon@13", "sun@09", 6},   {"mon@009", "sun@09", 6}, {"tue@09", "sun@09", 6},
-      {"mon", "sun@09", 6},    {"mon@99", "sun@09", 6},   {"mon@+7", "sun@09", 6}, {"mon @7", "sun@09", 6},
+      {"SUN@6", "sun@06", 6},      {" Mon@12 ", "mon@12", 0}, {"MON@7", "mon@07", 0},   {"mon@09", "mon@09", 0},
+      {"mon@5", "sun@09", 6},      {"mon@13", "sun@09", 6},   {"mon@009", "sun@09", 6}, {"tue@09", "sun@09", 6},
+      {"mon", "sun@09", 6},        {"mon@99", "sun@09", 6},   {"mon@+7", "sun@09", 6},  {"mon @7", "sun@09", 6},
       {std::nullopt, "sun@09", 6},
   };
   for (const auto& c : cases) {
@@ -34,9 +34,9 @@ TEST(TimefmtPrefs, DueTimeReadsHourColonMinute) {
     Opt value;
     std::pair<int, int> time;
   } cases[] = {
-      {"17:00", {17, 0}},   {"9:05", {9, 5}},      {" 09:05 ", {9, 5}},   {"00:00", {0, 0}},
-      {"24:00", {23, 59}},  {"12:60", {23, 59}},   {"7:5", {23, 59}},     {"17:00:00", {23, 59}},
-      {"5 pm", {23, 59}},   {"123:00", {23, 59}},  {std::nullopt, {23, 59}},
+      {"17:00", {17, 0}},  {"9:05", {9, 5}},     {" 09:05 ", {9, 5}},      {"00:00", {0, 0}},
+      {"24:00", {23, 59}}, {"12:60", {23, 59}},  {"7:5", {23, 59}},        {"17:00:00", {23, 59}},
+      {"5 pm", {23, 59}},  {"123:00", {23, 59}}, {std::nullopt, {23, 59}},
   };
   for (const auto& c : cases) EXPECT_EQ(prefs::due_time(c.value), c.time) << c.value.value_or("absent");
 }

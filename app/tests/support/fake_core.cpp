@@ -72,8 +72,7 @@ int fake_call(orvane_library* lib, const char* method, size_t method_len, const 
   return rc;
 }
 
-int fake_simple(const char* op, int (*real)(orvane_library*, orvane_error*), orvane_library* lib,
-                orvane_error* err) {
+int fake_simple(const char* op, int (*real)(orvane_library*, orvane_error*), orvane_library* lib, orvane_error* err) {
   g_control->log.push_back(op);
   if (should_fail(op)) return injected(err, op);
   return real(lib, err);

@@ -29,7 +29,8 @@ TEST_F(SyncTagTest, WordsAndRestyle) {
   EXPECT_TRUE(tag.styleSheet().contains(moon)) << "kept until restyled";
   tag.restyle();
   EXPECT_EQ(tag.styleSheet(), "QLabel#syncTag { color: " + ember + "; background: transparent; border: 1px solid " +
-                                  ember + "; border-radius: 7px; padding: 0px 6px; font-size: 10px; font-weight: 600; }");
+                                  ember +
+                                  "; border-radius: 7px; padding: 0px 6px; font-size: 10px; font-weight: 600; }");
 }
 
 }  // namespace
