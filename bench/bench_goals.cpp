@@ -28,6 +28,7 @@
 #include "core/ical/ical_zones.h"
 #include "core/rules/timeutil.h"
 #include "core/store/library.h"
+#include "feed_text_parts.h"
 #include "libical_expand.h"
 
 namespace fs = std::filesystem;
@@ -200,25 +201,6 @@ struct BareConnection {
 
 // ---- feeds.parse against libical ----------------------------------------------------------
 
-std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
-
-std::string stamp(std::int64_t days, int hour, int minute) {
-  orvane::IcalDate d = orvane::ical_civil_from_days(days);
-  return std::to_string(d.year) + two(static_cast<int>(d.month)) + two(static_cast<int>(d.day)) + "T" + two(hour) +
-         two(minute) + "00";
-}
-
-void add_line(std::string& out, const std::string& line) {
-  std::size_t pos = 0;
-  while (line.size() - pos > 75) {
-    out.append(line, pos, pos == 0 ? 75 : 74);
-    out += "\r\n ";
-    pos += pos == 0 ? 75 : 74;
-  }
-  out.append(line, pos, std::string::npos);
-  out += "\r\n";
-}
-
 // About 4.5 MB: 250 weekly series running through the window, each with two EXDATEs and two
 // occurrences moved by a RECURRENCE-ID event, and 2,500 single events, in a zone the calendar
 // defines itself.
@@ -226,13 +208,7 @@ const std::string& feed_text() {
   static const std::string text = [] {
     std::string out;
     out.reserve(4'800'000);
-    for (const char* l :
-         {"BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Bench//Feed//EN", "X-WR-CALNAME:Bench Campus", "BEGIN:VTIMEZONE",
-          "TZID:Campus Time", "BEGIN:STANDARD", "DTSTART:19701025T030000", "TZOFFSETFROM:+0200", "TZOFFSETTO:+0100",
-          "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU", "END:STANDARD", "BEGIN:DAYLIGHT", "DTSTART:19700329T020000",
-          "TZOFFSETFROM:+0100", "TZOFFSETTO:+0200", "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU", "END:DAYLIGHT",
-          "END:VTIMEZONE"})
-      add_line(out, l);
+    bench_add_calendar_head(out);
     static const char* kDays[] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
     std::string filler;
     for (int k = 0; k < 20; ++k) filler += "Reading for this week: chapters, notes and the lab sheet. ";
@@ -240,16 +216,16 @@ const std::string& feed_text() {
     const std::int64_t window_open = orvane::ical_days_from_civil(2026, 2, 16);
     auto event = [&](const std::string& uid, const std::string& summary, std::int64_t day, int hour, int minute,
                      const std::vector<std::string>& extra) {
-      add_line(out, "BEGIN:VEVENT");
-      add_line(out, "UID:" + uid);
-      add_line(out, "DTSTAMP:20250101T000000Z");
-      add_line(out, "SUMMARY:" + summary);
-      add_line(out, "DESCRIPTION:" + filler + uid);
-      add_line(out, "DTSTART;TZID=Campus Time:" + stamp(day, hour, minute));
-      add_line(out, "DTEND;TZID=Campus Time:" + stamp(day, hour + 1, minute));
-      for (const auto& l : extra) add_line(out, l);
-      add_line(out, "LOCATION:Building " + std::to_string(day % 30));
-      add_line(out, "END:VEVENT");
+      bench_add_line(out, "BEGIN:VEVENT");
+      bench_add_line(out, "UID:" + uid);
+      bench_add_line(out, "DTSTAMP:20250101T000000Z");
+      bench_add_line(out, "SUMMARY:" + summary);
+      bench_add_line(out, "DESCRIPTION:" + filler + uid);
+      bench_add_line(out, "DTSTART;TZID=Campus Time:" + bench_stamp(day, hour, minute));
+      bench_add_line(out, "DTEND;TZID=Campus Time:" + bench_stamp(day, hour + 1, minute));
+      for (const auto& l : extra) bench_add_line(out, l);
+      bench_add_line(out, "LOCATION:Building " + std::to_string(day % 30));
+      bench_add_line(out, "END:VEVENT");
     };
     for (int i = 0; i < 250; ++i) {
       const std::int64_t start = first + i % 7;
@@ -261,15 +237,15 @@ const std::string& feed_text() {
       event(uid, "Weekly session " + std::to_string(i) + " [COURSE " + std::to_string(i % 50) + "]", start, hour,
             minute,
             {std::string("RRULE:FREQ=WEEKLY;BYDAY=") + kDays[wd] + ";UNTIL=20270101T000000Z",
-             "EXDATE;TZID=Campus Time:" + stamp(ex1, hour, minute) + "," + stamp(ex2, hour, minute)});
+             "EXDATE;TZID=Campus Time:" + bench_stamp(ex1, hour, minute) + "," + bench_stamp(ex2, hour, minute)});
       for (std::int64_t moved : {mv1, mv2})
         event(uid, "Weekly session " + std::to_string(i) + " (moved)", moved + 1, hour, minute,
-              {"RECURRENCE-ID;TZID=Campus Time:" + stamp(moved, hour, minute)});
+              {"RECURRENCE-ID;TZID=Campus Time:" + bench_stamp(moved, hour, minute)});
     }
     for (int i = 0; i < 2500; ++i)
       event("single-" + std::to_string(i) + "@bench.example", "Assignment " + std::to_string(i) + " due",
             window_open + i % 190, 9 + i % 9, (i % 4) * 15, {});
-    add_line(out, "END:VCALENDAR");
+    bench_add_line(out, "END:VCALENDAR");
     return out;
   }();
   return text;

@@ -10,6 +10,7 @@
 
 #include "core/ical/ical.h"
 #include "core/ical/ical_time.h"
+#include "feed_text_parts.h"
 #include "libical_expand.h"
 
 namespace {
@@ -18,39 +19,13 @@ using namespace orvane;
 
 constexpr const char* kNow = "2026-01-15T12:00:00+01:00";
 
-std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
-
-std::string stamp(std::int64_t days, int hour, int minute) {
-  IcalDate d = ical_civil_from_days(days);
-  return std::to_string(d.year) + two(static_cast<int>(d.month)) + two(static_cast<int>(d.day)) + "T" + two(hour) +
-         two(minute) + "00";
-}
-
-// Folds a content line at 75 bytes.
-void add_line(std::string& out, const std::string& line) {
-  std::size_t pos = 0;
-  while (line.size() - pos > 75) {
-    out.append(line, pos, pos == 0 ? 75 : 74);
-    out += "\r\n ";
-    pos += pos == 0 ? 75 : 74;
-  }
-  out.append(line, pos, std::string::npos);
-  out += "\r\n";
-}
-
 // 5000 weekly events in a calendar-defined zone, each with EXDATEs; most series have ended
 // shortly after the window opens, so the items stay under the reader's item limit.
 const std::string& feed_text() {
   static const std::string text = [] {
     std::string out;
     out.reserve(5'400'000);
-    for (const char* l :
-         {"BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Bench//Feed//EN", "X-WR-CALNAME:Bench Campus", "BEGIN:VTIMEZONE",
-          "TZID:Campus Time", "BEGIN:STANDARD", "DTSTART:19701025T030000", "TZOFFSETFROM:+0200", "TZOFFSETTO:+0100",
-          "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU", "END:STANDARD", "BEGIN:DAYLIGHT", "DTSTART:19700329T020000",
-          "TZOFFSETFROM:+0100", "TZOFFSETTO:+0200", "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU", "END:DAYLIGHT",
-          "END:VTIMEZONE"})
-      add_line(out, l);
+    bench_add_calendar_head(out);
     static const char* kDays[] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
     std::string filler;
     for (int k = 0; k < 11; ++k) filler += "Reading for this week: chapters, notes and the lab sheet. ";
@@ -61,21 +36,23 @@ const std::string& feed_text() {
       int wd = ical_weekday_of_days(start);
       int hour = 8 + i % 10, minute = (i % 4) * 15;
       std::int64_t until = window_open + i % 24;
-      add_line(out, "BEGIN:VEVENT");
-      add_line(out, "UID:event-assignment-" + std::to_string(i) + "@bench.example");
-      add_line(out, "DTSTAMP:20250101T000000Z");
-      add_line(out, "SUMMARY:Weekly session " + std::to_string(i) + " [COURSE " + std::to_string(i % 50) + "]");
-      add_line(out, "DESCRIPTION:" + filler + std::to_string(i));
-      add_line(out, "DTSTART;TZID=Campus Time:" + stamp(start, hour, minute));
-      add_line(out, "DTEND;TZID=Campus Time:" + stamp(start, hour + 1, minute));
-      add_line(out, std::string("RRULE:FREQ=WEEKLY;BYDAY=") + kDays[wd] + ";UNTIL=" + stamp(until, 23, 0) + "Z");
+      bench_add_line(out, "BEGIN:VEVENT");
+      bench_add_line(out, "UID:event-assignment-" + std::to_string(i) + "@bench.example");
+      bench_add_line(out, "DTSTAMP:20250101T000000Z");
+      bench_add_line(out, "SUMMARY:Weekly session " + std::to_string(i) + " [COURSE " + std::to_string(i % 50) + "]");
+      bench_add_line(out, "DESCRIPTION:" + filler + std::to_string(i));
+      bench_add_line(out, "DTSTART;TZID=Campus Time:" + bench_stamp(start, hour, minute));
+      bench_add_line(out, "DTEND;TZID=Campus Time:" + bench_stamp(start, hour + 1, minute));
+      bench_add_line(out,
+                     std::string("RRULE:FREQ=WEEKLY;BYDAY=") + kDays[wd] + ";UNTIL=" + bench_stamp(until, 23, 0) + "Z");
       std::int64_t back = start + 7 * ((until - start) / 7);
-      add_line(out, "EXDATE;TZID=Campus Time:" + stamp(start + 7, hour, minute) + "," + stamp(back, hour, minute));
-      add_line(out, "EXDATE;TZID=Campus Time:" + stamp(back - 7, hour, minute));
-      add_line(out, "LOCATION:Building " + std::to_string(i % 30));
-      add_line(out, "END:VEVENT");
+      bench_add_line(out, "EXDATE;TZID=Campus Time:" + bench_stamp(start + 7, hour, minute) + "," +
+                              bench_stamp(back, hour, minute));
+      bench_add_line(out, "EXDATE;TZID=Campus Time:" + bench_stamp(back - 7, hour, minute));
+      bench_add_line(out, "LOCATION:Building " + std::to_string(i % 30));
+      bench_add_line(out, "END:VEVENT");
     }
-    add_line(out, "END:VCALENDAR");
+    bench_add_line(out, "END:VCALENDAR");
     return out;
   }();
   return text;
