@@ -8,20 +8,13 @@
 #include "seam/store.h"
 #include "tests/support/app_test_support.h"
 #include "tests/support/fake_core.h"
+#include "tests/support/test_store_support.h"
 
 using corebridge::Json;
 
 namespace {
 
-class StoreMetaTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previous_ = store::set_database_path([this] { return dir.file("velora.db"); });
-  }
-  void TearDown() override { store::set_database_path(previous_); }
-  app_testing::TempDir dir;
-  store::DatabasePathFn previous_;
-};
+class StoreMetaTest : public store_testing::StoreFixture {};
 
 int signal_count(store::Store& s, std::function<void()> body) {
   int n = 0;
