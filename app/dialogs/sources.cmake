@@ -1,0 +1,2 @@
+# The task, list, account and plan dialogs, built from the widgets.
+set(ORVANE_APP_DIALOGS_SOURCES)

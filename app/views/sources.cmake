@@ -1,0 +1,2 @@
+# The pages of the window: task cards and list, composer, board, rail, header; later calendar, insights, projects.
+set(ORVANE_APP_VIEWS_SOURCES)
