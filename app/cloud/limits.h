@@ -5,5 +5,11 @@ namespace cloud::limits {
 
 // The longest display name, in code points.
 inline constexpr int NAME = 60;
+// The longest task title and task notes, in code points.
+inline constexpr int TITLE = 1000;
+inline constexpr int DESCRIPTION = 50000;
+// The shortest and longest task length, in minutes.
+inline constexpr int MINUTES_MIN = 1;
+inline constexpr int MINUTES_MAX = 1000000;
 
 }  // namespace cloud::limits
