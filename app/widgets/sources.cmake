@@ -1,9 +1,11 @@
 # The small painted controls: colour helpers, hover, chips, round and chevron buttons, the
-# progress bar and flow layout; the circle check, the toggle switch and the sync tag; the
-# duration field and the time-of-day box.
+# progress bar and flow layout; the circle check, the toggle switch and the sync tag; the form
+# fields' chrome and step button; the duration field and the time-of-day box.
 set(ORVANE_APP_WIDGETS_SOURCES
   widgets/check.cpp widgets/check.h
   widgets/controls.cpp widgets/controls.h
+  widgets/field_chrome.cpp widgets/field_chrome.h
+  widgets/step_button.cpp widgets/step_button.h
   widgets/switch.cpp widgets/switch.h
   widgets/sync_tag.cpp widgets/sync_tag.h
   widgets/time_of_day_box.cpp widgets/time_of_day_box.h)
