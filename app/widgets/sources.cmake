@@ -8,4 +8,5 @@ set(ORVANE_APP_WIDGETS_SOURCES
   widgets/step_button.cpp widgets/step_button.h
   widgets/switch.cpp widgets/switch.h
   widgets/sync_tag.cpp widgets/sync_tag.h
+  widgets/time_field.cpp widgets/time_field.h
   widgets/time_of_day_box.cpp widgets/time_of_day_box.h)

@@ -32,6 +32,8 @@ bool shoot(const shots::State& state, const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("ORVANE_CORE_LIBRARY"))
+    qputenv("ORVANE_CORE_LIBRARY", ORVANE_SCREENSHOT_CORE_LIBRARY);
   QApplication app(argc, argv);
   const QStringList args = app.arguments().mid(1);
   if (args.isEmpty()) {
