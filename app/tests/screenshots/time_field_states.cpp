@@ -1,12 +1,13 @@
-// The duration field and the time-of-day box on a form sheet: at rest, at a bound, disabled,
-// and while a length or a time is being typed, in every theme.
+// The duration field and the time-of-day box in form cards, as the dialogs hold them: at rest,
+// at a bound, disabled, and while a length or a time is being typed, in every theme.
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "look/theme.h"
 #include "tests/screenshots/screenshot_states.h"
+#include "widgets/form_card.h"
 #include "widgets/time_field.h"
 #include "widgets/time_of_day_box.h"
 
@@ -14,61 +15,56 @@ namespace shots {
 
 namespace {
 
-QLabel* caption(const QString& words) {
-  auto* label = new QLabel(words);
-  label->setTextFormat(Qt::PlainText);
-  label->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent; font-size: 12px;").arg(theme::current_tokens().text_muted));
-  return label;
-}
-
-void add(QVBoxLayout* column, const QString& title, QWidget* field) {
-  column->addWidget(caption(title));
-  field->setFixedWidth(288);
-  column->addWidget(field);
-}
-
-// Text typed over the shown value, not yet committed; `focused` takes the keyboard focus once
-// the sheet is on screen, so the caret and the focus rim show.
-void typing(QLineEdit* box, const QString& text) {
+// Text typed over the shown value, not yet committed. Focus needs an active window, so it is
+// given once the sheet is up; gaining it selects the text, and the caret after the text is what
+// typing looks like.
+void typing(QWidget* sheet, QLineEdit* box, const QString& text) {
   box->setText(text);
   box->setModified(true);
-  QTimer::singleShot(0, box, [box] {
-    box->activateWindow();
-    box->setFocus(Qt::OtherFocusReason);
+  QPointer<QLineEdit> held = box;
+  QTimer::singleShot(0, sheet, [sheet, held] {
+    sheet->activateWindow();
+    if (held) held->setFocus(Qt::OtherFocusReason);
   });
-  // Gaining the focus selects the text; the caret after it is what typing looks like.
-  QTimer::singleShot(30, box, [box] { box->deselect(); });
+  QTimer::singleShot(30, sheet, [held] {
+    if (held) held->deselect();
+  });
 }
 
 QWidget* sheet() {
   auto* w = new Backdrop;
-  w->resize(340, 520);
+  w->resize(520, 512);
   auto* column = new QVBoxLayout(w);
-  column->setContentsMargins(24, 20, 24, 20);
+  column->setContentsMargins(24, 24, 24, 24);
   column->setSpacing(8);
 
-  add(column, QStringLiteral("Effort at rest"), new TimeField(90, QStringLiteral("Effort")));
-  auto* least = new TimeField(1);
-  add(column, QStringLiteral("At the minimum: less time is off"), least);
+  column->addWidget(fields::section_caption(QStringLiteral("Length")));
+  auto* lengths = new FormCard;
+  lengths->add_row(QStringLiteral("Effort"), new TimeField(90, QStringLiteral("Effort")));
+  lengths->add_row(QStringLiteral("Shortest"), new TimeField(1), {.caption = QStringLiteral("Less time is off")});
   auto* off = new TimeField(45);
   off->setEnabled(false);
-  add(column, QStringLiteral("Disabled"), off);
+  lengths->add_row(QStringLiteral("Disabled"), off);
   auto* typed = new TimeField(30, QStringLiteral("Total effort"), true);
-  add(column, QStringLiteral("Typing a length"), typed);
+  lengths->add_row(QStringLiteral("Total effort"), typed, {.caption = QStringLiteral("Typing a length")});
+  column->addWidget(lengths);
 
   column->addSpacing(8);
-  add(column, QStringLiteral("Time of day at rest"), new TimeOfDayEdit(QTime(15, 30)));
+  column->addWidget(fields::section_caption(QStringLiteral("Due time")));
+  auto* times = new FormCard;
+  times->add_row(QStringLiteral("Time"), new TimeOfDayEdit(QTime(15, 30)));
   auto* empty = new TimeOfDayEdit(QTime(9, 0));
-  add(column, QStringLiteral("Emptied: the placeholder"), empty);
+  times->add_row(QStringLiteral("Emptied"), empty, {.caption = QStringLiteral("The placeholder shows")});
   empty->setText(QString());
   empty->setModified(true);
   auto* time = new TimeOfDayEdit(QTime(18, 0));
-  add(column, QStringLiteral("Typing a time"), time);
+  times->add_row(QStringLiteral("Typing"), time);
   time->setText(QStringLiteral("3.30p"));
   time->setModified(true);
-  typing(typed->edit(), QStringLiteral("1h 3"));
+  column->addWidget(times);
   column->addStretch();
+
+  typing(w, typed->edit(), QStringLiteral("1h 3"));
   return w;
 }
 
