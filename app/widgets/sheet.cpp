@@ -87,7 +87,18 @@ void _add_heading(QDialog* dialog) {
   auto* heading = new QLabel(title);
   heading->setObjectName(QStringLiteral("sheetHeading"));
   heading->setTextFormat(Qt::PlainText);
+  // The style sheet's padding gives the label a frame, and with it an automatic indent of half
+  // an "x": the heading would stand 6 px right of the body text.
+  heading->setIndent(0);
   box->insertWidget(0, heading);
+  // The dialog took its size before the heading came. Growing only to the new minimum would
+  // squeeze wrapped text and fields, so it grows to the height its contents want at its width.
+  // Shown now: Qt would show it only at the next pass, and a layout skips hidden widgets.
+  heading->show();
+  box->activate();
+  const int wanted = box->hasHeightForWidth() ? box->totalHeightForWidth(dialog->width())
+                                              : box->totalSizeHint().height();
+  if (dialog->height() < wanted) dialog->resize(dialog->width(), wanted);
   dialog->setProperty(HEADING_PROPERTY, true);
 }
 

@@ -82,7 +82,8 @@ QWidget* ShortcutsDialog::_group(const QString& name, const std::vector<shortcut
     action->setTextFormat(Qt::PlainText);
     action->setWordWrap(true);
     grid->addWidget(action, i, 0);
-    grid->addWidget(new KeyCap(shortcuts::display(items[i])), i, 1, Qt::AlignRight);
+    // Centred in a row whose action wraps, rather than stretched to its height.
+    grid->addWidget(new KeyCap(shortcuts::display(items[i])), i, 1, Qt::AlignRight | Qt::AlignVCenter);
   }
   grid->setColumnStretch(0, 1);
   column->addWidget(frame);

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
@@ -113,6 +114,7 @@ TEST_F(Sheet, HeadingDecisionTable) {
       EXPECT_EQ(heading->objectName(), QStringLiteral("sheetHeading"));
       EXPECT_EQ(heading->text(), QStringLiteral("Rename list"));
       EXPECT_EQ(heading->textFormat(), Qt::PlainText);
+      EXPECT_EQ(heading->indent(), 0) << "aligned with the body text";
     }
   }
 }
@@ -165,6 +167,27 @@ TEST_F(Sheet, HeadingIsDecidedOnceAndOnlyWhenItCanBe) {
   open_once(box);
   EXPECT_EQ(box.property("sheetHeading"), QVariant(false));
   EXPECT_EQ(heading_count(box), 0);
+}
+
+TEST_F(Sheet, AnAddedHeadingGrowsTheDialogNotSqueezesIt) {
+  theme::apply_theme(qApp, QStringLiteral("moonlight"));  // the style sheet sizes the heading and the field
+  host_.show();
+  QDialog d(&host_);
+  sheet::as_sheet(&d);
+  d.setWindowTitle(QStringLiteral("Rename list"));
+  d.setFixedWidth(380);
+  auto* layout = new QVBoxLayout(&d);
+  auto* body = new QLabel(QStringLiteral("A list's name shows in the sidebar and on its cards."));
+  body->setWordWrap(true);
+  layout->addWidget(body);
+  auto* field = new QLineEdit(QStringLiteral("Reading list"));
+  layout->addWidget(field);
+  d.show();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(heading_count(d), 1);
+  EXPECT_EQ(d.width(), 380);
+  EXPECT_EQ(field->height(), field->sizeHint().height());
+  EXPECT_GE(body->height(), body->heightForWidth(body->width()));
 }
 
 TEST_F(Sheet, PositionTable) {
