@@ -1,8 +1,10 @@
 // The painted controls: a hundred chips painted into one image, as a composer and a screen of
-// cards show them, and the flow layout's height query over a row of thirty chips. Medians of
-// repeated runs.
+// cards show them, the flow layout's height query over a row of thirty chips, and a dropdown of
+// a hundred items opening (placement, the fade's start and the list's first paint).
+// Medians of repeated runs.
 #include <benchmark/benchmark.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -11,6 +13,7 @@
 
 #include "look/theme.h"
 #include "widgets/controls.h"
+#include "widgets/round_combo.h"
 
 namespace {
 
@@ -48,5 +51,27 @@ void BM_FlowHeightForWidth(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FlowHeightForWidth)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+void BM_RoundComboOpen(benchmark::State& state) {
+  theme::apply_theme(qApp, QStringLiteral("moonlight"));
+  QWidget window;
+  window.resize(320, 80);
+  auto* combo = new RoundCombo(&window);
+  combo->setGeometry(20, 20, 220, 32);
+  for (int i = 0; i < 100; ++i) combo->addItem(QStringLiteral("List %1 · %2").arg(i).arg(LABELS[i % 8]), i);
+  combo->setCurrentIndex(42);
+  window.show();
+  QApplication::processEvents();
+  for (auto _ : state) {
+    combo->showPopup();
+    // The list's first paint, as the screen would show it.
+    benchmark::DoNotOptimize(combo->view()->window()->grab());
+    state.PauseTiming();
+    combo->hidePopup();
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_RoundComboOpen)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -1,16 +1,23 @@
 # The small painted controls: colour helpers, hover, chips, round and chevron buttons, the
 # progress bar and flow layout; the circle check, the toggle switch and the sync tag; the form
 # fields: chrome, step button, stepper, segmented choice, form card and section caption; the
-# duration field and the time-of-day box.
+# duration field and the time-of-day box; dialogs and messages as sheets, solid popups, the
+# rounded dropdown, the shortcuts sheet and the toast.
 set(ORVANE_APP_WIDGETS_SOURCES
   widgets/check.cpp widgets/check.h
   widgets/controls.cpp widgets/controls.h
   widgets/field_chrome.cpp widgets/field_chrome.h
   widgets/form_card.cpp widgets/form_card.h
+  widgets/round_combo.cpp widgets/round_combo.h
   widgets/segmented.cpp widgets/segmented.h
+  widgets/sheet.cpp widgets/sheet.h
+  widgets/sheet_messages.cpp widgets/sheet_messages.h
+  widgets/sheet_paint.cpp widgets/sheet_paint.h
+  widgets/shortcuts_dialog.cpp widgets/shortcuts_dialog.h
   widgets/step_button.cpp widgets/step_button.h
   widgets/stepper.cpp widgets/stepper.h
   widgets/switch.cpp widgets/switch.h
   widgets/sync_tag.cpp widgets/sync_tag.h
   widgets/time_field.cpp widgets/time_field.h
-  widgets/time_of_day_box.cpp widgets/time_of_day_box.h)
+  widgets/time_of_day_box.cpp widgets/time_of_day_box.h
+  widgets/toast.cpp widgets/toast.h)

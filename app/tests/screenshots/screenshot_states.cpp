@@ -11,6 +11,7 @@ Registry all_states() {
   add_widget_states(states);
   add_form_field_states(states);
   add_time_field_states(states);
+  add_sheet_states(states);
   return states;
 }
 

@@ -1,0 +1,167 @@
+// Sheets and floating panels over a window, in each look: a dialog with the heading it was
+// given, a warning and a question message, the dropdown open, the shortcuts sheet and a toast.
+// Sheets and popups are windows of their own, so each scene opens its window once it is shown
+// and lays a picture of that window over itself where the window stands.
+#include <QAbstractItemView>
+#include <QDialog>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <functional>
+
+#include "look/theme.h"
+#include "tests/screenshots/screenshot_states.h"
+#include "widgets/round_combo.h"
+#include "widgets/sheet.h"
+#include "widgets/shortcuts_dialog.h"
+#include "widgets/toast.h"
+
+namespace shots {
+
+namespace {
+
+// A window with a little content; once shown, `open` makes the floating window, which is shown,
+// pictured into the scene and closed.
+class FloatScene : public LookBackdrop {
+ public:
+  FloatScene(bool tahoe, QSize size, std::function<QWidget*(FloatScene*)> open)
+      : LookBackdrop(tahoe), open_(std::move(open)) {
+    resize(size);
+    auto* line = new QLabel(QStringLiteral("Inbox · 12 tasks"), this);
+    line->setTextFormat(Qt::PlainText);
+    line->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent; font-size: 15px;").arg(theme::current_tokens().text_muted));
+    line->move(24, size.height() - 40);
+  }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    LookBackdrop::showEvent(event);
+    QTimer::singleShot(0, this, [this] { picture(); });
+  }
+
+ private:
+  // The window manager answers a new window's size a moment later: wait for it here, inside the
+  // driver's own wait, so the picture is laid over before the scene is grabbed.
+  void picture() {
+    QWidget* floating = open_(this);
+    if (!floating) return;
+    QEventLoop wait;
+    QTimer::singleShot(30, &wait, &QEventLoop::quit);
+    wait.exec();
+    lay_over(floating);
+  }
+
+  void lay_over(QWidget* floating) {
+    auto* shot = new QLabel(this);
+    shot->setAttribute(Qt::WA_TranslucentBackground);
+    shot->setPixmap(floating->grab());
+    shot->setGeometry(QRect(mapFromGlobal(floating->pos()), floating->size()));
+    shot->show();
+    floating->hide();
+  }
+
+  std::function<QWidget*(FloatScene*)> open_;
+};
+
+QWidget* dialog_with_heading(bool tahoe) {
+  return new FloatScene(tahoe, {720, 360}, [](FloatScene* scene) {
+    auto* d = new QDialog(scene);
+    sheet::as_sheet(d);
+    d->setWindowTitle(QStringLiteral("Rename list"));
+    d->setFixedWidth(380);
+    auto* layout = new QVBoxLayout(d);
+    layout->setContentsMargins(22, 18, 22, 16);
+    layout->setSpacing(10);
+    auto* body = new QLabel(QStringLiteral("A list's name shows in the sidebar and on its cards."));
+    body->setTextFormat(Qt::PlainText);
+    body->setWordWrap(true);
+    layout->addWidget(body);
+    auto* field = new QLineEdit(QStringLiteral("Reading list"));
+    layout->addWidget(field);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(new QPushButton(QStringLiteral("Cancel")));
+    auto* save = new QPushButton(QStringLiteral("Save"));
+    save->setObjectName(QStringLiteral("primary"));
+    buttons->addWidget(save);
+    layout->addLayout(buttons);
+    d->show();
+    return d;
+  });
+}
+
+// A message box built as sheet::message builds it, shown without its blocking loop.
+QWidget* message_scene(bool tahoe, QMessageBox::Icon icon, const QString& title, const QString& text,
+                       QMessageBox::StandardButtons buttons) {
+  return new FloatScene(tahoe, {720, 320}, [=](FloatScene* scene) {
+    auto* box = new QMessageBox(icon, title, text, buttons, scene);
+    box->setTextFormat(Qt::PlainText);
+    sheet::as_sheet(box);
+    box->show();
+    return box;
+  });
+}
+
+QWidget* combo_open(bool tahoe) {
+  auto* combo = new RoundCombo;
+  auto* scene = new FloatScene(tahoe, {420, 440}, [combo](FloatScene*) -> QWidget* {
+    combo->showPopup();
+    if (auto fade = combo->popup_animation()) fade->setCurrentTime(fade->duration());
+    return combo->view()->window();
+  });
+  combo->setParent(scene);
+  for (const char* name :
+       {"Inbox", "Work", "Reading list", "Errands", "Side project with a very long name indeed", "Health", "Home"})
+    combo->addItem(QString::fromUtf8(name));
+  combo->setCurrentIndex(2);
+  combo->ensurePolished();
+  combo->setGeometry(40, 40, 220, combo->sizeHint().height());
+  return scene;
+}
+
+QWidget* shortcuts_sheet(bool tahoe) {
+  return new FloatScene(tahoe, {760, 640}, [](FloatScene* scene) {
+    auto* d = new ShortcutsDialog(scene);
+    d->show();
+    return d;
+  });
+}
+
+QWidget* toast(bool tahoe) {
+  auto* w = new LookBackdrop(tahoe);
+  w->resize(520, 160);
+  auto* t = new Toast(w);
+  t->show_message(QStringLiteral("Undid · Rename list"));
+  if (auto a = t->animation()) a->setCurrentTime(a->duration());
+  return w;
+}
+
+}  // namespace
+
+void add_sheet_states(Registry& states) {
+  for (const bool tahoe : {true, false}) {
+    const QString look = tahoe ? QStringLiteral("tahoe") : QStringLiteral("minimal");
+    states.push_back({"sheet-heading-" + look, false, [tahoe] { return dialog_with_heading(tahoe); }});
+    states.push_back({"sheet-warning-" + look, false, [tahoe] {
+                        return message_scene(tahoe, QMessageBox::Warning, QStringLiteral("Import"),
+                                             QStringLiteral("The file could not be read: <b>backup.zip</b>."),
+                                             QMessageBox::Ok);
+                      }});
+    states.push_back({"sheet-question-" + look, false, [tahoe] {
+                        return message_scene(tahoe, QMessageBox::Question, QStringLiteral("Delete list?"),
+                                             QStringLiteral("Delete \"Errands\" and move its 4 tasks to Inbox?"),
+                                             QMessageBox::Yes | QMessageBox::No);
+                      }});
+    states.push_back({"combo-open-" + look, false, [tahoe] { return combo_open(tahoe); }});
+    states.push_back({"shortcuts-sheet-" + look, false, [tahoe] { return shortcuts_sheet(tahoe); }});
+    states.push_back({"toast-" + look, false, [tahoe] { return toast(tahoe); }});
+  }
+}
+
+}  // namespace shots
