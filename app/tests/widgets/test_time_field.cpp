@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "tests/widgets/widget_event_support.h"
+#include "tests/widgets/widget_test_support.h"
+#include "look/theme.h"
+#include "widgets/controls.h"
 #include "widgets/step_button.h"
 #include "widgets/time_field.h"
 
@@ -241,6 +244,24 @@ TEST(TimeField, ButtonsFollowTheBoundsAndTheEnabledState) {
   field.setValue(60);
   EXPECT_FALSE(field.plus()->isEnabled());
   EXPECT_EQ(field.edit()->accessibleDescription(), "1 hour");
+}
+
+TEST(TimeField, ADisabledLengthIsMuted) {
+  TimeField field(45);
+  field.resize(288, 40);
+  auto inked = [&field](const QString& token) {
+    const QImage img = widget_test::paint(field);
+    int n = 0;
+    for (int y = 10; y < 30; ++y)
+      for (int x = 60; x < 228; ++x)
+        n += look_test::near_color(img.pixelColor(x, y), controls::_color(token), 8) ? 1 : 0;
+    return n;
+  };
+  const theme::ThemeTokens& t = theme::current_tokens();
+  EXPECT_GT(inked(t.text), 0);
+  field.setEnabled(false);
+  EXPECT_EQ(inked(t.text), 0);
+  EXPECT_GT(inked(t.text_muted), 0);
 }
 
 }  // namespace
