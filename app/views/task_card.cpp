@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+#include <tuple>
+
 #include "look/theme.h"
 #include "rules/push_task.h"
 #include "rules/timefmt.h"

@@ -31,10 +31,8 @@ const CardDensity*& current() {
   return d;
 }
 
-// The first `n` characters, then only what stands before the last U+0020 in them, unless that
-// leaves nothing.
-QString cut_at_space(const QString& text, int n) {
-  const QString head = code_points::first(text, n);
+// What stands before the last U+0020 of `head`, unless that leaves nothing.
+QString before_last_space(const QString& head) {
   const qsizetype space = head.lastIndexOf(QLatin1Char(' '));
   return space > 0 ? head.left(space) : head;
 }
@@ -56,6 +54,25 @@ QStringList first_two_pieces(const QString& text) {
   return pieces;
 }
 
+// Whether `text` (trimmed) with its white-space runs collapsed holds more than `n` characters;
+// stops as soon as it knows, so long notes are not walked to the end.
+bool flat_longer_than(const QString& text, qsizetype n) {
+  qsizetype count = 0;
+  bool in_space = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c.isSpace()) {
+      if (!in_space) ++count;  // a trimmed text's runs all lie inside it: each becomes one space
+      in_space = true;
+    } else {
+      in_space = false;
+      if (!c.isLowSurrogate() || i == 0 || !text.at(i - 1).isHighSurrogate()) ++count;
+    }
+    if (count > n) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 const CardDensity& density() { return *current(); }
@@ -73,20 +90,22 @@ std::pair<QString, bool> notes_preview(const std::optional<QString>& text) {
   if (pieces.size() > 1 && code_points::count(preview) < 80) preview += QLatin1Char(' ') + pieces.at(1);
 
   if (code_points::count(preview) > PREVIEW_CHARS) {
-    QString cut = cut_at_space(preview, PREVIEW_CHARS);
+    QString cut = before_last_space(code_points::first(preview, PREVIEW_CHARS));
     while (!cut.isEmpty() && QStringLiteral(" ,;:").contains(cut.back())) cut.chop(1);
     return {cut + ELLIPSIS, true};
   }
 
   const QString flat = preview.simplified();
-  const bool more = code_points::count(flat) < code_points::count(notes.simplified());
+  const bool more = flat_longer_than(notes, code_points::count(flat));
   return {more ? flat + QStringLiteral(" ") + ELLIPSIS : flat, more};
 }
 
 QString notes_expanded(const std::optional<QString>& text) {
   const QString notes = text.value_or(QString()).trimmed();
-  if (notes.size() <= EXPANDED_CHARS || code_points::count(notes) <= EXPANDED_CHARS) return notes;
-  QString cut = cut_at_space(notes, EXPANDED_CHARS);
+  // Walks no further than the limit, however long the notes are.
+  const QString head = code_points::first(notes, EXPANDED_CHARS);
+  if (head.size() == notes.size()) return notes;
+  QString cut = before_last_space(head);
   while (!cut.isEmpty() && cut.back().isSpace()) cut.chop(1);
   return cut + ELLIPSIS + QStringLiteral("\n\nDouble-click to read the rest.");
 }

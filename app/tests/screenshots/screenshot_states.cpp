@@ -9,6 +9,7 @@ Registry all_states() {
   add_look_states(states);
   add_motion_states(states);
   add_widget_states(states);
+  add_task_card_states(states);
   return states;
 }
 

@@ -24,6 +24,7 @@ Registry all_states();
 void add_look_states(Registry& states);
 void add_motion_states(Registry& states);
 void add_widget_states(Registry& states);
+void add_task_card_states(Registry& states);
 
 // A top-level window that paints the theme's background, as the main window does.
 class Backdrop : public QWidget {

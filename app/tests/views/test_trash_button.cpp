@@ -36,14 +36,16 @@ TEST_F(TrashButtonPaint, RestAndHotLooks) {
         // The lid from (8, 10) to (22, 10), the ribs at x 13.2 and 16.8, the bottom at y 23.
         for (QPoint p : {QPoint(9, 10), QPoint(15, 10), QPoint(21, 10), QPoint(13, 16), QPoint(15, 23)})
           EXPECT_TRUE(near_color(rgb(image.pixelColor(p)), ink, 3)) << p.x() << "," << p.y();
-        // Beside the glyph: the wash or nothing; the rounded corner stays clear either way.
+        // Beside the glyph: the wash or nothing.
         const QColor beside = image.pixelColor(3, 15);
         if (state == State::Rest) {
           EXPECT_EQ(beside.alpha(), 0);
         } else {
           EXPECT_TRUE(near_color(beside, theme::qcolor(theme::current_tokens().danger, 40), 2));
         }
-        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+        // The wash covers the square but for corners of radius 8.
+        EXPECT_EQ(image.pixelColor(1, 1).alpha(), 0);
+        EXPECT_EQ(image.pixelColor(3, 3).alpha(), state == State::Rest ? 0 : 40);
         EXPECT_EQ(image.pixelColor(15, 3).alpha(), state == State::Rest ? 0 : 40);
       }
     }
