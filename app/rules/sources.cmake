@@ -1,10 +1,13 @@
-# The application's rules over the records: time, projects, the calendar's data, the lean task
-# of the stats, the task flows and the dialog factory they ask through; typed lengths of time.
+# The application's rules over the records: time, projects, the calendar's data, the lean task of
+# the stats, the task flows and the dialog factory they ask through, the push question, counting
+# text by code points, typed lengths of time.
 set(ORVANE_APP_RULES_SOURCES
+  rules/code_points.cpp rules/code_points.h
   rules/floor_division.h
   rules/project_actions.cpp rules/project_actions.h
   rules/project_dialogs.cpp rules/project_dialogs.h
   rules/projects.cpp rules/projects.h
+  rules/push_task.cpp rules/push_task.h
   rules/stats_lean.cpp rules/stats_lean.h
   rules/timefmt.cpp rules/timefmt.h
   rules/timefmt_core_rules.h
@@ -12,4 +15,5 @@ set(ORVANE_APP_RULES_SOURCES
   rules/timefmt_rules.cpp
   rules/timefmt_typed.cpp
   rules/typed_duration.cpp rules/typed_duration.h
+  rules/undo_keys.cpp rules/undo_keys.h
   rules/week_calendar.cpp rules/week_calendar.h)

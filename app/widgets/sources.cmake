@@ -1,13 +1,14 @@
 # The small painted controls: colour helpers, hover, chips, round and chevron buttons, the
-# progress bar and flow layout; the circle check, the toggle switch and the sync tag; the form
-# fields: chrome, step button, stepper, segmented choice, form card and section caption; the
-# duration field and the time-of-day box; dialogs and messages as sheets, solid popups, the
-# rounded dropdown, the shortcuts sheet and the toast.
+# progress bar and flow layout; the circle check, the toggle switch and the sync tag; plain-text
+# tooltips; the form fields: chrome, step button, stepper, segmented choice, form card and section
+# caption; the duration field and the time-of-day box; dialogs and messages as sheets, solid
+# popups, the rounded dropdown, the shortcuts sheet and the toast.
 set(ORVANE_APP_WIDGETS_SOURCES
   widgets/check.cpp widgets/check.h
   widgets/controls.cpp widgets/controls.h
   widgets/field_chrome.cpp widgets/field_chrome.h
   widgets/form_card.cpp widgets/form_card.h
+  widgets/plain.cpp widgets/plain.h
   widgets/round_combo.cpp widgets/round_combo.h
   widgets/segmented.cpp widgets/segmented.h
   widgets/sheet.cpp widgets/sheet.h
