@@ -1,9 +1,11 @@
 # The application's rules over the records: time, projects, the calendar's data, the lean task
-# of the stats, the task flows and the dialog factory they ask through.
+# of the stats, the overview and insights numbers, the task flows and the dialog factory they ask through.
 set(ORVANE_APP_RULES_SOURCES
+  rules/insights.cpp rules/insights.h
   rules/project_actions.cpp rules/project_actions.h
   rules/project_dialogs.cpp rules/project_dialogs.h
   rules/projects.cpp rules/projects.h
+  rules/stats.cpp rules/stats.h
   rules/stats_lean.cpp rules/stats_lean.h
   rules/timefmt.cpp rules/timefmt.h
   rules/timefmt_core_rules.h
