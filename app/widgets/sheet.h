@@ -1,0 +1,51 @@
+// Dialogs as sheets: one call in a dialog's constructor makes it a frameless, rounded panel
+// that hangs under the top edge of its window, centred across it. On every show it gains a
+// heading when it names itself nowhere (its title bar is gone) and is placed again; on every
+// paint its panel is drawn first (sheet_paint.h).
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QRegularExpression>
+#include <QSize>
+
+#include "widgets/sheet_paint.h"
+
+class QDialog;
+class QWidget;
+
+namespace sheet {
+
+// A heading-sized font in a label's own style sheet: 18 to 99 px, two digits directly before px.
+const QRegularExpression& BIG_TEXT();
+
+// The event filter of one sheet, owned by its dialog.
+class Attach : public QObject {
+  Q_OBJECT
+ public:
+  explicit Attach(QDialog* dialog);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// Without a parent the dialog stays an ordinary window with its title bar.
+void as_sheet(QDialog* dialog);
+// The dialog's filter, or nullptr when it is not a sheet.
+Attach* attachment(const QDialog* dialog);
+
+// Adds the title as a heading label at the top of a box layout, once, when the dialog does not
+// name itself. The decision is kept in the "sheetHeading" property.
+void _add_heading(QDialog* dialog);
+// True when a label carries the title, or is big enough to be the dialog's own heading.
+bool _has_heading(const QDialog* dialog, const QString& title);
+
+// Where a sheet of `size` goes under a host whose client area is `host` and whose own title bar
+// is `title_bar` high: centred across the host (never left of it), 10 px under the bar; then
+// kept inside `available`, the host screen's free area, so its buttons stay in reach.
+QPoint sheet_position(const QRect& host, int title_bar, const QSize& size, const QRect& available);
+// The host's "title_bar_height" property as whole pixels; 0 when it offers none.
+int title_bar_height(const QWidget* host);
+// Moves the dialog to its place under its parent's window; nothing without one.
+void place_sheet(QDialog* dialog);
+
+}  // namespace sheet

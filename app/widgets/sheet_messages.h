@@ -1,0 +1,32 @@
+// The application's standard messages, each opened as a sheet with plain text. Every caller
+// goes through these four (scripts/check_message_calls.sh refuses Qt's statics elsewhere);
+// a box without a parent stays an ordinary dialog with its title bar.
+#pragma once
+
+#include <QMessageBox>
+
+namespace sheet {
+
+using Button = QMessageBox::StandardButton;
+using Buttons = QMessageBox::StandardButtons;
+
+// Builds the box, shows `text` as plain text, makes it a sheet and runs it; answers the button
+// that closed it. NoButton as the default leaves the choice to the box.
+Button message(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+               Buttons buttons = QMessageBox::Ok, Button default_button = QMessageBox::NoButton);
+
+Button information(QWidget* parent, const QString& title, const QString& text, Buttons buttons = QMessageBox::Ok,
+                   Button default_button = QMessageBox::NoButton);
+Button warning(QWidget* parent, const QString& title, const QString& text, Buttons buttons = QMessageBox::Ok,
+               Button default_button = QMessageBox::NoButton);
+Button critical(QWidget* parent, const QString& title, const QString& text, Buttons buttons = QMessageBox::Ok,
+                Button default_button = QMessageBox::NoButton);
+Button question(QWidget* parent, const QString& title, const QString& text,
+                Buttons buttons = QMessageBox::Yes | QMessageBox::No, Button default_button = QMessageBox::NoButton);
+
+// Called once by the application object at start. C++ cannot swap Qt's statics, so this only
+// marks that the sheet functions are in force; a second call changes nothing.
+void install_message_sheets();
+bool message_sheets_installed();
+
+}  // namespace sheet
