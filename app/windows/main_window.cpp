@@ -17,6 +17,7 @@
 #include "shell/guarded_connect.h"
 #include "shell/prefs.h"
 #include "widgets/switch.h"
+#include "widgets/toast.h"
 #include "windows/main_window_parts.h"
 
 namespace main_window {
@@ -135,6 +136,9 @@ void MainWindow::_build_app_page(MainWindowParts& parts) {
 
   rail_ = parts.rail();
   row->addWidget(rail_, 0);
+  title_drag_ = new TitleBand(this);
+  app_root_->installEventFilter(title_drag_);
+  rail_->installEventFilter(title_drag_);
   auto* column = new QVBoxLayout;
   column->setContentsMargins(0, CONTENT_TOP, 0, 12);
   rail_->body()->setContentsMargins(10, TITLE_BAND + 6, 10, 10);
@@ -150,6 +154,7 @@ void MainWindow::_build_app_page(MainWindowParts& parts) {
   view_title_->setTextFormat(Qt::PlainText);
   view_subtitle_->setTextFormat(Qt::PlainText);
   column->addWidget(overview_, 0);
+  overview_->installEventFilter(title_drag_);
 
   composer_ = parts.composer();
   column->addWidget(composer_, 0);
@@ -176,6 +181,7 @@ void MainWindow::_build_app_page(MainWindowParts& parts) {
   imports_view_->hide();
   column->addWidget(imports_view_, 1);
   row->addLayout(column, 1);
+  toast_ = new Toast(app_root_);
   _connect_views();
 }
 
@@ -287,6 +293,8 @@ void MainWindow::_connect_views() {
                   [this](const QString& mode) { store_.set_meta("calendar_view", mode.toStdString()); });
   guarded_connect(calendar, &CalendarViewBase::to_go_changed, this,
                   [this](int minutes) { overview_->set_to_go(minutes); });
+  guarded_connect(imports_, &views::ImportsControllerBase::message, this,
+                  [this](const QString& text) { toast_->show_message(text); });
 }
 
 void MainWindow::_on_profile_changed() {

@@ -27,6 +27,7 @@ class QAction;
 class QLabel;
 class QStackedWidget;
 class QTimer;
+class Toast;
 class ToggleSwitch;
 
 namespace main_window {
@@ -56,6 +57,19 @@ bool gated(bool has_cloud, const std::optional<bool>& require_login, bool login_
 // The ring fractions of an overview: each slice's percent over 100, today full when its slice
 // holds no task.
 std::array<double, 3> ring_fractions(const models::OverviewStats& stats);
+
+// Presses on the window's top band move the window, a double-click zooms it; until the chrome
+// lands it passes every event on.
+class TitleBand : public QObject {
+  Q_OBJECT
+ public:
+  explicit TitleBand(QMainWindow* window) : QObject(window), window_(window) {}
+  bool eventFilter(QObject* watched, QEvent* event) override { return QObject::eventFilter(watched, event); }
+  QMainWindow* window() const { return window_; }
+
+ private:
+  QMainWindow* window_;
+};
 
 struct MainWindowOptions {
   std::optional<bool> require_login{};
@@ -191,6 +205,7 @@ class MainWindow : public QMainWindow {
   views::ImportsControllerBase* imports() const { return imports_; }
   views::ImportsViewBase* imports_view() const { return imports_view_; }
   views::UpdateControllerBase* updates() const { return updates_; }
+  Toast* toast() const { return toast_; }
   task_motion::TaskMotion* motion() const { return motion_; }
   QTimer* overdue_timer() const { return overdue_timer_; }
   QAction* undo_action() const { return undo_action_; }
@@ -254,6 +269,8 @@ class MainWindow : public QMainWindow {
   views::ImportsControllerBase* imports_ = nullptr;
   views::ImportsViewBase* imports_view_ = nullptr;
   views::UpdateControllerBase* updates_ = nullptr;
+  Toast* toast_ = nullptr;
+  TitleBand* title_drag_ = nullptr;
   QTimer* overdue_timer_ = nullptr;
   QTimer* launch_update_timer_ = nullptr;
   QTimer* update_timer_ = nullptr;

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "rules/insights.h"
+#include "rules/projects.h"
 #include "rules/stats.h"
 #include "rules/timefmt.h"
 #include "rules/week_calendar.h"
@@ -40,7 +41,7 @@ void MainWindow::refresh(bool animate_rings) {
   const std::vector<models::Task> all_tasks = store_.tasks();
 
   views::OpenCounts open_counts{{std::nullopt, 0}};
-  for (const auto& t : models::tasks_for_stats(all_tasks)) {
+  for (const auto& t : projects::tasks_for_counts(all_tasks)) {
     if (t.completed) continue;
     ++open_counts[std::nullopt];
     ++open_counts[t.genre_id];

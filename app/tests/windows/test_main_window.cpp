@@ -12,6 +12,7 @@
 
 #include "tests/windows/window_test_support.h"
 #include "widgets/switch.h"
+#include "widgets/toast.h"
 
 namespace {
 
@@ -237,6 +238,9 @@ TEST_F(MainWindowLifecycle, ViewRequestsReachTheirActions) {
   QObject::connect(window.get(), &main_window::MainWindow::open_genre_window,
                    [&](const QString& id) { opened.push_back(id.toStdString()); });
   emit window->rail()->open_window_requested(QStringLiteral("g1"));
+  emit window->imports()->message(QStringLiteral("2 items imported"));
+  EXPECT_EQ(window->toast()->text(), "2 items imported");
+  EXPECT_EQ(window->toast()->parentWidget(), window->app_root());
   const std::vector<std::string> expected = {"toggle_search", "show_calendar", "delete_task"};
   std::vector<std::string> after_start(window->stub_calls().begin() + 1, window->stub_calls().end());
   EXPECT_EQ(after_start, expected);

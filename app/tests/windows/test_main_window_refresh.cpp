@@ -37,11 +37,18 @@ TEST_F(Refresh, OpenCountsCountSessionsInsteadOfTheirProject) {
   store->split_project(project.id, at("2025-03-10T17:00:00+00:00"),
                        {{at("2025-03-05T09:00:00+00:00"), 120}, {at("2025-03-06T09:00:00+00:00"), 120}});
   add(school, "Lone project");
+  // Every session done, the project itself still open: unfinished work that keeps counting.
+  const auto finished = add(school, "Essay", 60);
+  store->split_project(finished.id, at("2025-03-10T17:00:00+00:00"), {{at("2025-03-05T09:00:00+00:00"), 60}});
+  for (const auto& s : store->work_sessions(finished.id)) store->toggle_complete(s.id, true);
+  // The store completes such a project itself; a synced row can still arrive open.
+  store->_conn()->execute("UPDATE tasks SET completed = 0, completed_at = NULL WHERE id = ?", {finished.id});
+  store->set_meta("commit", "1");
   const auto done = add(other, "Done already");
   store->toggle_complete(done.id, true);
   add(other, "Open one");
   open();
-  const views::OpenCounts expected = {{std::nullopt, 4}, {school, 3}, {other, 1}};
+  const views::OpenCounts expected = {{std::nullopt, 5}, {school, 4}, {other, 1}};
   EXPECT_EQ(rail().counts, expected);
 }
 
