@@ -1,6 +1,6 @@
 // The main window's render over stand-in views on fixture libraries of 2,000 and 10,000 tasks
 // in 20 lists, with the core calls each render makes and their share of its time; and a theme
-// change applied to the whole window.
+// change applied to the whole window, shown, over an empty library and the 2,000-task one.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -112,7 +112,7 @@ BENCHMARK(BM_Refresh)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Rep
 
 void BM_ApplyThemeWholeWindow(benchmark::State& state) {
   install_meter();
-  Library lib(2000);
+  Library lib(static_cast<int>(state.range(0)));
   lib.window->show();
   QApplication::processEvents();
   // Two themes in turn, so every pass really changes the style sheet.
@@ -123,7 +123,12 @@ void BM_ApplyThemeWholeWindow(benchmark::State& state) {
     QApplication::processEvents();
   }
 }
-BENCHMARK(BM_ApplyThemeWholeWindow)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ApplyThemeWholeWindow)
+    ->Arg(0)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

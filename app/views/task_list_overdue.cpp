@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/rules/timefmt.h"
+
 namespace task_list {
 
 std::optional<std::int64_t> next_overdue_ms(const std::vector<models::Task>& tasks,
@@ -13,7 +15,8 @@ std::optional<std::int64_t> next_overdue_ms(const std::vector<models::Task>& tas
   for (const auto& t : tasks) {
     if (t.completed || !t.due_at) continue;
     const timefmt::AwareDateTime due = timefmt::local_due(*t.due_at, zone);
-    if (timefmt::is_date_only(due)) continue;
+    // The core's own rule, run in process: a command per task would outweigh the whole render.
+    if (orvane::timefmt_is_date_only(orvane::AwareTime::from_wall(due.wall, due.offset_s))) continue;
     if (due <= at) continue;
     if (!soonest || due < *soonest) soonest = due;
   }

@@ -134,7 +134,9 @@ void MainWindow::refresh(bool animate_rings) {
     insights_view_->set_history(all_tasks, genres, excluded);
     insights_view_->render(*overall, ins, genres, strikes_week, animate_rings);
   }
-  _report_rings(all_tasks, excluded, overall);
+  // The header's numbers of every list are the rings' numbers too: the same tasks, the same
+  // lists left out of the week.
+  _report_rings(all_tasks, excluded, overall ? overall : list_page ? std::nullopt : std::optional(stats));
 
   const auto completed_all = std::count_if(all_tasks.begin(), all_tasks.end(),
                                            [](const auto& t) { return t.completed; });

@@ -84,29 +84,37 @@ void TaskList::set_tasks(const std::vector<Task>& tasks, const GenreMap& genres,
   signature_ = std::move(signature);
   ++rebuilds;
   clear_layout(rows_);
-  for (const Task* t : shown) {
-    auto* row = new QWidget(body_);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(6, 2, 6, 2);
-    auto* tick = new QCheckBox(row);
-    tick->setChecked(t->completed);
+  const std::size_t drawn = std::min<std::size_t>(shown.size(), ROW_LIMIT);
+  for (std::size_t i = 0; i < drawn; ++i) {
+    const Task* t = shown[i];
     const QString id = q(t->id);
-    connect(tick, &QCheckBox::toggled, this, [this, id](bool on) { emit toggled(id, on); });
-    line->addWidget(tick);
     QString text = q(t->title);
     if (options.show_genre) {
       auto g = genres.find(t->genre_id);
       if (g != genres.end()) text += QStringLiteral(" · ") + q(g->second.name);
     }
-    line->addWidget(plain_label(text, row), 1);
-    if (delete_buttons) {
-      auto* trash = new QToolButton(row);
-      trash->setText(QStringLiteral("Delete"));
-      connect(trash, &QToolButton::clicked, this, [this, id] { emit delete_requested(id); });
-      line->addWidget(trash);
+    // The tick carries the title; a button reads '&' as a mnemonic mark.
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    auto* tick = new QCheckBox(text, body_);
+    tick->setChecked(t->completed);
+    connect(tick, &QCheckBox::toggled, this, [this, id](bool on) { emit toggled(id, on); });
+    if (!delete_buttons) {
+      rows_->addWidget(tick);
+      continue;
     }
+    auto* row = new QWidget(body_);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    tick->setParent(row);
+    line->addWidget(tick, 1);
+    auto* trash = new QToolButton(row);
+    trash->setText(QStringLiteral("Delete"));
+    connect(trash, &QToolButton::clicked, this, [this, id] { emit delete_requested(id); });
+    line->addWidget(trash);
     rows_->addWidget(row);
   }
+  if (shown.size() > drawn)
+    rows_->addWidget(plain_label(QStringLiteral("and %1 more").arg(shown.size() - drawn), body_));
   rows_->addStretch(1);
 }
 

@@ -20,9 +20,13 @@ namespace stand_ins {
 
 using namespace views;
 
+// Draws at most ROW_LIMIT rows and then a count of the rest: a stand-in has no reason to build
+// thousands of widgets that every theme change must restyle.
 class TaskList : public TaskListViewBase {
   Q_OBJECT
  public:
+  static constexpr int ROW_LIMIT = 40;
+
   explicit TaskList(QWidget* parent = nullptr);
   void set_tasks(const std::vector<Task>& tasks, const GenreMap& genres, const TaskListOptions& options) override;
   void invalidate() override;

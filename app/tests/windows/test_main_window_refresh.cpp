@@ -130,7 +130,7 @@ TEST_F(Refresh, EachPageShowsWhatBelongsToIt) {
                            !(c.pages.insights || c.pages.projects || c.pages.imports || c.pages.calendar);
     EXPECT_EQ(window->tasks()->drop_genre_id, list_page ? std::optional<std::string>(genre) : std::nullopt);
     EXPECT_EQ(header().genre_ids.size(), list_page ? 1u : store->genres().size());
-    if (c.title) EXPECT_EQ(window->view_title()->text().toStdString(), c.title);
+    EXPECT_EQ(window->view_title()->text().toStdString(), c.title ? c.title : store->genre(genre)->name);
     EXPECT_EQ(rail().current, c.pages.insights   ? "insights"
                               : c.pages.projects ? "projects"
                               : c.pages.imports  ? "imports"
