@@ -52,6 +52,10 @@ std::string session_name(const std::optional<std::string>& title);
 std::string shown_title(const models::Task& task, const TasksById* by_id = nullptr);
 // Every work session among `tasks` numbered within its project.
 SessionDays session_days(const std::vector<models::Task>& tasks);
+// What the open counts count: the tasks statistics count (a project through its work sessions)
+// and, in its place, an open project whose work sessions are all completed, which is still
+// unfinished work.
+std::vector<models::Task> tasks_for_counts(const std::vector<models::Task>& tasks);
 
 // ---- Planning ---------------------------------------------------------------------------
 

@@ -40,7 +40,8 @@ void call_with_first(F& f, const Tuple& args) {
 
 template <typename F>
 auto guard(F slot) {
-  return [slot = std::move(slot)](auto&... args) mutable {
+  // Forwarding references: Qt probes the slot with rvalues of by-value signal arguments (bool).
+  return [slot = std::move(slot)](auto&&... args) mutable {
     try {
       auto tied = std::tie(args...);
       call_with_first<sizeof...(args)>(slot, tied);

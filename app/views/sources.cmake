@@ -1,6 +1,6 @@
-# The pages of the window: task cards and list, composer, board, rail, header; later calendar, insights, projects.
-# The task card: its densities and notes text, construction, painting, gestures, drag and menu,
-# the relay its requests take once it is gone, and the trash button.
+# The pages of the window: the view bases and their stand-ins; the task card (densities and notes
+# text, construction, painting, gestures, drag and menu, the relay its requests take once it is
+# gone, the trash button); when the next task turns overdue.
 set(ORVANE_APP_VIEWS_SOURCES
   views/card_drag.cpp views/card_drag.h
   views/card_relay.h
@@ -10,4 +10,6 @@ set(ORVANE_APP_VIEWS_SOURCES
   views/task_card_menu.cpp views/task_card_menu.h
   views/task_card_paint.cpp
   views/task_card_text.cpp views/task_card_text.h
-  views/trash_button.cpp views/trash_button.h)
+  views/task_list_overdue.cpp views/task_list_overdue.h
+  views/trash_button.cpp views/trash_button.h
+  views/view_bases.h)

@@ -1,2 +1,8 @@
 # The main window and the list windows, which put the views and dialogs together.
-set(ORVANE_APP_WINDOWS_SOURCES)
+set(ORVANE_APP_WINDOWS_SOURCES
+  windows/main_window.cpp windows/main_window.h
+  windows/main_window_actions.cpp
+  windows/main_window_lifecycle.cpp
+  windows/main_window_parts.cpp windows/main_window_parts.h
+  windows/main_window_refresh.cpp
+  windows/stand_in_views.cpp windows/stand_in_views.h)

@@ -1,0 +1,305 @@
+// refresh over a real library and recording stand-in views, and what keeps it current: store
+// changes, the day and the overdue timer.
+#include <QLabel>
+#include <QTimer>
+
+#include "tests/support/library_fixture.h"
+#include "tests/windows/window_test_support.h"
+#include "widgets/switch.h"
+
+namespace {
+
+using main_window::MainWindowTestAccess;
+using Pages = MainWindowTestAccess::Pages;
+using window_testing::WindowFixture;
+
+using Refresh = WindowFixture;
+
+timefmt::AwareDateTime at(const std::string& iso) { return *timefmt::parse_iso(std::string_view(iso)); }
+
+TEST_F(Refresh, ASelectedListDeletedElsewhereGivesAllTasks) {
+  const auto doomed = store->add_genre("Errands");
+  store->set_meta("selected_genre", doomed.id);
+  open();
+  EXPECT_EQ(window->view_title()->text(), "Errands");
+  EXPECT_TRUE(composer().lock_list);
+  store->delete_genre(doomed.id);  // its changed signal renders the window
+  EXPECT_EQ(window->selected_genre_id(), std::nullopt);
+  EXPECT_EQ(window->view_title()->text(), "All tasks");
+  EXPECT_EQ(rail().current, "all");
+  EXPECT_FALSE(composer().lock_list);
+}
+
+TEST_F(Refresh, OpenCountsCountSessionsInsteadOfTheirProject) {
+  const std::string school = store->add_genre("Essays").id;
+  const std::string other = first_genre();
+  const auto project = add(school, "Thesis", 240);
+  store->split_project(project.id, at("2025-03-10T17:00:00+00:00"),
+                       {{at("2025-03-05T09:00:00+00:00"), 120}, {at("2025-03-06T09:00:00+00:00"), 120}});
+  add(school, "Lone project");
+  // Every session done, the project itself still open: unfinished work that keeps counting.
+  const auto finished = add(school, "Essay", 60);
+  store->split_project(finished.id, at("2025-03-10T17:00:00+00:00"), {{at("2025-03-05T09:00:00+00:00"), 60}});
+  for (const auto& s : store->work_sessions(finished.id)) store->toggle_complete(s.id, true);
+  // The store completes such a project itself; a synced row can still arrive open.
+  store->_conn()->execute("UPDATE tasks SET completed = 0, completed_at = NULL WHERE id = ?", {finished.id});
+  store->set_meta("commit", "1");
+  const auto done = add(other, "Done already");
+  store->toggle_complete(done.id, true);
+  add(other, "Open one");
+  open();
+  const views::OpenCounts expected = {{std::nullopt, 5}, {school, 4}, {other, 1}};
+  EXPECT_EQ(rail().counts, expected);
+}
+
+TEST_F(Refresh, AListHiddenFromTheBoardKeepsItsCount) {
+  const std::string shown = first_genre();
+  const std::string hidden = store->add_genre("Hidden").id;
+  const auto kept = add(shown, "Kept");
+  const auto gone = add(hidden, "Gone");
+  store->set_meta("hidden_board_lists", "[\"" + hidden + "\"]");
+
+  open();  // the board
+  const auto columns = window->board()->columns();
+  EXPECT_TRUE(columns.count(shown));
+  EXPECT_FALSE(columns.count(hidden));
+  EXPECT_EQ(rail().counts.at(hidden), 1);
+  EXPECT_EQ(rail().counts.at(std::nullopt), 2);
+  EXPECT_EQ(header().stats->open_count, 2);
+  window.reset();
+
+  store->set_meta("board_layout", "list");  // All tasks as one list
+  open();
+  EXPECT_EQ(list().given_ids, std::vector<std::string>{kept.id});
+  EXPECT_TRUE(list().last_options.show_genre);
+  EXPECT_TRUE(list().last_options.undated_last);
+  EXPECT_EQ(rail().counts.at(hidden), 1);
+}
+
+TEST_F(Refresh, EachPageShowsWhatBelongsToIt) {
+  const std::string genre = first_genre();
+  open();
+  struct Case {
+    const char* name;
+    Pages pages;
+    bool list_selected;
+    // insights, projects, imports, calendar, board, list, composer, completed control, gear, search
+    std::array<bool, 10> visible;
+    views::HeaderMode mode;
+    const char* title;
+  };
+  const std::vector<Case> cases = {
+      {"board", {}, false, {0, 0, 0, 0, 1, 0, 0, 1, 0, 1}, {false, true, false}, "All tasks"},
+      {"one list", {}, true, {0, 0, 0, 0, 0, 1, 1, 1, 1, 0}, {false, true, false}, nullptr},
+      {"insights", {true, false, false, false}, false, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {true, true, false}, "Insights"},
+      {"projects",
+       {false, true, false, false},
+       false,
+       {0, 1, 0, 0, 0, 0, 0, 1, 0, 0},
+       {false, true, false},
+       "Projects"},
+      {"imports", {false, false, true, false}, false, {0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, {true, true, false}, "Imports"},
+      {"calendar", {false, false, false, true}, false, {0, 0, 0, 1, 0, 0, 1, 0, 0, 0}, {false, true, true}, "Calendar"},
+      {"insights over a list",
+       {true, false, false, false},
+       true,
+       {1, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       {true, true, false},
+       "Insights"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MainWindowTestAccess::set_pages(*window, c.pages);
+    MainWindowTestAccess::select(*window, c.list_selected ? std::optional<std::string>(genre) : std::nullopt);
+    window->refresh();
+    auto* w = window.get();
+    const std::array<bool, 10> visible = {window->insights_view()->isVisibleTo(w),
+                                          window->projects_view()->isVisibleTo(w),
+                                          window->imports_view()->isVisibleTo(w),
+                                          window->calendar_view()->isVisibleTo(w),
+                                          window->board()->isVisibleTo(w),
+                                          window->tasks()->isVisibleTo(w),
+                                          window->composer()->isVisibleTo(w),
+                                          header().completed_visible,
+                                          window->overview()->list_gear()->isVisibleTo(w),
+                                          window->overview()->search_button()->isVisibleTo(w)};
+    EXPECT_EQ(visible, c.visible);
+    EXPECT_EQ(header().mode.insights, c.mode.insights);
+    EXPECT_EQ(header().mode.slim, c.mode.slim);
+    const bool list_page = c.list_selected &&
+                           !(c.pages.insights || c.pages.projects || c.pages.imports || c.pages.calendar);
+    EXPECT_EQ(window->tasks()->drop_genre_id, list_page ? std::optional<std::string>(genre) : std::nullopt);
+    EXPECT_EQ(header().genre_ids.size(), list_page ? 1u : store->genres().size());
+    EXPECT_EQ(window->view_title()->text().toStdString(), c.title ? c.title : store->genre(genre)->name);
+    EXPECT_EQ(rail().current, c.pages.insights   ? "insights"
+                              : c.pages.projects ? "projects"
+                              : c.pages.imports  ? "imports"
+                              : c.pages.calendar ? "calendar"
+                              : c.list_selected  ? genre
+                                                 : "all");
+  }
+}
+
+TEST_F(Refresh, TheCompletedLabelCountsEveryListWhenHidden) {
+  const std::string a = first_genre();
+  const std::string b = store->add_genre("Other").id;
+  for (const auto& [genre, title] : {std::pair{a, "One"}, {a, "Two"}, {b, "Three"}})
+    store->toggle_complete(add(genre, title).id, true);
+  open();
+  for (bool hide : {true, false}) {
+    for (const auto& selected : {std::optional<std::string>(), std::optional<std::string>(b)}) {
+      SCOPED_TRACE(std::string(hide ? "hidden" : "shown") + " on " + selected.value_or("All tasks"));
+      MainWindowTestAccess::set_hide_completed(*window, hide);
+      MainWindowTestAccess::select(*window, selected);
+      int toggles = 0;
+      auto spy = QObject::connect(window->hide_switch(), &ToggleSwitch::toggled, [&] { ++toggles; });
+      window->refresh();
+      QObject::disconnect(spy);
+      EXPECT_EQ(window->completed_label()->text(), hide ? "3 Completed" : "Completed");
+      EXPECT_EQ(header().completed_count, 3);
+      EXPECT_EQ(window->hide_switch()->isChecked(), hide);
+      EXPECT_EQ(toggles, 0);
+    }
+  }
+}
+
+TEST_F(Refresh, TheSubtitleNamesTheDayTheOpenWorkAndTheName) {
+  open();
+  EXPECT_EQ(window->view_subtitle()->text(), "Tuesday, March 4 \u00B7 0 open \u00B7 0 hours of work");
+
+  const std::string genre = first_genre();
+  for (int i = 0; i < 12; ++i) add(genre, "Task " + std::to_string(i), i < 6 ? 30 : 35);
+  EXPECT_EQ(window->view_subtitle()->text(), "Tuesday, March 4 \u00B7 12 open \u00B7 6.5 hours of work");
+
+  store->set_meta("profile_name", "Ada");
+  window->refresh();
+  EXPECT_EQ(window->view_subtitle()->text(),
+            "Hello Ada \u00B7 Tuesday, March 4 \u00B7 12 open \u00B7 6.5 hours of work");
+
+  MainWindowTestAccess::select(*window, genre);
+  window->refresh();
+  EXPECT_EQ(window->view_subtitle()->text(), "Tuesday, March 4 \u00B7 12 open \u00B7 6.5 hours of work");
+  MainWindowTestAccess::set_pages(*window, {false, true, false, false});
+  window->refresh();
+  EXPECT_EQ(window->view_subtitle()->text(), "Tuesday, March 4 \u00B7 each project's sessions, in order");
+}
+
+TEST_F(Refresh, TheRingsGoToTheDock) {
+  open();
+  std::vector<main_window::RingFractions> sent;
+  QObject::connect(window.get(), &main_window::MainWindow::ring_progress,
+                   [&](const main_window::RingFractions& r) { sent.push_back(r); });
+  window->report_rings();  // nothing due today: a full today ring
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_TRUE(sent[0]);
+  EXPECT_DOUBLE_EQ((*sent[0])[0], 1.0);
+
+  store::NewTask due;
+  due.genre_id = first_genre();
+  due.title = "Today";
+  due.minutes = 40;
+  due.due_at = at("2025-03-04T15:00:00+00:00");
+  const auto task = store->add_task(due);
+  store::NewTask other = due;
+  other.title = "Also today";
+  store->toggle_complete(store->add_task(other).id, true);
+  ASSERT_GE(sent.size(), 2u);  // every render reports
+  EXPECT_DOUBLE_EQ((*sent.back())[0], 0.5);
+
+  store->set_meta("dock_rings", "0");
+  window->report_rings();
+  EXPECT_EQ(sent.back(), std::nullopt);
+  (void)task;
+}
+
+TEST_F(Refresh, AStoreChangeRendersOnceWithoutRingsUnlessSuppressed) {
+  open();
+  const int before = header().renders;
+  EXPECT_TRUE(header().animate);  // the first render animates
+
+  MainWindowTestAccess::set_suppress(*window, true);
+  add(first_genre(), "Quiet");
+  EXPECT_EQ(header().renders, before);
+
+  MainWindowTestAccess::set_suppress(*window, false);
+  add(first_genre(), "Loud");
+  EXPECT_EQ(header().renders, before + 1);
+  EXPECT_FALSE(header().animate);
+}
+
+TEST_F(Refresh, ANewDayRebuildsTheCardsAndMovesOnlyItsOwnAnchor) {
+  const date::year_month_day today{date::year{2025}, date::month{3}, date::day{4}};
+  const date::year_month_day yesterday{date::year{2025}, date::month{3}, date::day{3}};
+  const date::year_month_day monday_week_before{date::year{2025}, date::month{2}, date::day{24}};
+  open();
+  auto* column = dynamic_cast<stand_ins::TaskList*>(window->board()->columns().begin()->second->tasks());
+  ASSERT_NE(column, nullptr);
+
+  struct Case {
+    std::optional<date::year_month_day> anchor, ended, expected;
+  };
+  const std::vector<Case> cases = {
+      {yesterday, yesterday, today},
+      {monday_week_before, yesterday, monday_week_before},
+      {yesterday, std::nullopt, yesterday},
+  };
+  for (const auto& c : cases) {
+    window->calendar_view()->anchor = *c.anchor;
+    const int lists = list().invalidations, columns = column->invalidations, renders = header().renders;
+    header().animate = false;
+    window->invalidate_day(c.ended);
+    EXPECT_EQ(window->calendar_view()->anchor, *c.expected);
+    EXPECT_EQ(list().invalidations, lists + 1);
+    EXPECT_EQ(column->invalidations, columns + 1);
+    EXPECT_EQ(header().renders, renders + 1);
+    EXPECT_TRUE(header().animate);
+  }
+}
+
+TEST_F(Refresh, TheOverdueTimerWaitsForTheNextTimedDue) {
+  open();
+  EXPECT_FALSE(window->overdue_timer()->isActive());
+  store::NewTask due;
+  due.genre_id = first_genre();
+  due.title = "Soon";
+  due.due_at = at("2025-03-04T10:00:10+00:00");
+  const auto soon = store->add_task(due);
+  EXPECT_TRUE(window->overdue_timer()->isActive());
+  EXPECT_TRUE(window->overdue_timer()->isSingleShot());
+  EXPECT_EQ(window->overdue_timer()->interval(), 11000);
+
+  store->toggle_complete(soon.id, true);
+  EXPECT_FALSE(window->overdue_timer()->isActive());
+}
+
+TEST_F(Refresh, TheHeaderOfOneListKeepsTheStreakOfAll) {
+  const std::string a = first_genre();
+  const std::string b = store->add_genre("Other").id;
+  store->toggle_complete(add(a, "Done today").id, true);
+  store->set_meta("selected_genre", b);
+  open();
+  ASSERT_TRUE(header().streak);
+  EXPECT_EQ(*header().streak, 1);
+  EXPECT_EQ(header().genre_ids, std::vector<std::string>{b});
+  EXPECT_EQ(header().stats->all_time.completed_count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Refresh, AFixtureLibraryRendersItsListsAndCounts) {
+  const auto filled = library_fixture::fill(*store, {5, 60});
+  open();
+  EXPECT_EQ(filled.genre_ids.size(), 5u);
+  EXPECT_EQ(store->tasks().size(), 60u);
+  EXPECT_GT(filled.projects, 0);
+  EXPECT_GT(filled.completed, 0);
+  std::int64_t open_count = 0;
+  for (const auto& t : models::tasks_for_stats(store->tasks())) open_count += t.completed ? 0 : 1;
+  EXPECT_EQ(rail().counts.at(std::nullopt), open_count);
+  EXPECT_EQ(window->board()->order(), filled.genre_ids);
+  EXPECT_EQ(header().stats->open_count, open_count);
+}
+
+}  // namespace

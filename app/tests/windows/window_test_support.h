@@ -1,0 +1,68 @@
+// A main window over a real library of its own, at a fixed moment (Tuesday, March 4, 2025,
+// 10:00 UTC), with its stand-in views at hand.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "seam/store.h"
+#include "shell/prefs.h"
+#include "tests/rules/test_timefmt_support.h"
+#include "tests/support/test_store_support.h"
+#include "tests/windows/main_window_test_access.h"
+#include "windows/main_window.h"
+#include "windows/stand_in_views.h"
+
+namespace window_testing {
+
+inline constexpr const char* NOW = "2025-03-04T10:00:00+00:00";
+
+class WindowFixture : public store_testing::StoreFixture {
+ protected:
+  void SetUp() override {
+    StoreFixture::SetUp();
+    store = std::make_unique<store::Store>();
+    previous_reader_ = prefs::set_reader([this](const std::string& key) { return store->get_meta(key); });
+  }
+  void TearDown() override {
+    window.reset();
+    prefs::set_reader(previous_reader_);
+    store.reset();
+    StoreFixture::TearDown();
+  }
+
+ public:
+  main_window::MainWindow& open() {
+    window = std::make_unique<main_window::MainWindow>(*store);
+    return *window;
+  }
+  stand_ins::Rail& rail() { return *dynamic_cast<stand_ins::Rail*>(window->rail()); }
+  stand_ins::Header& header() { return *dynamic_cast<stand_ins::Header*>(window->overview()); }
+  stand_ins::Composer& composer() { return *dynamic_cast<stand_ins::Composer*>(window->composer()); }
+  stand_ins::Board& board() { return *dynamic_cast<stand_ins::Board*>(window->board()); }
+  stand_ins::TaskList& list() { return *dynamic_cast<stand_ins::TaskList*>(window->tasks()); }
+  stand_ins::CalendarPage& calendar() { return *dynamic_cast<stand_ins::CalendarPage*>(window->calendar_view()); }
+  stand_ins::UpdateController& updates() { return *dynamic_cast<stand_ins::UpdateController*>(window->updates()); }
+
+  std::string first_genre() { return store->genres().front().id; }
+  models::Task add(const std::string& genre, const std::string& title, std::int64_t minutes = 30) {
+    store::NewTask t;
+    t.genre_id = genre;
+    t.title = title;
+    t.minutes = minutes;
+    return store->add_task(t);
+  }
+
+  app_testing::ScopedTz tz_{"UTC"};
+  timefmt_testing::ScopedClock clock_{NOW};
+  std::unique_ptr<store::Store> store;
+  std::unique_ptr<main_window::MainWindow> window;
+
+ private:
+  prefs::Reader previous_reader_;
+};
+
+}  // namespace window_testing

@@ -1,0 +1,23 @@
+// When the next open task with a time of day turns overdue: the windows arm a single-shot
+// timer with it on every refresh, since nothing in the store changes at that moment.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "rules/timefmt.h"
+#include "seam/models.h"
+
+namespace task_list {
+
+// The longest interval answered: a far-off due is reached through renders at most 3 h apart.
+inline constexpr std::int64_t OVERDUE_CHECK_CAP_MS = 10'800'000;
+
+// Milliseconds from `now` (default the local time now) until one second after the soonest
+// open, timed, future due, within 1000 .. OVERDUE_CHECK_CAP_MS; nothing when no task counts.
+// Dues keep their wall clock in now's offset; whole-day dues turn overdue with the new day.
+std::optional<std::int64_t> next_overdue_ms(const std::vector<models::Task>& tasks,
+                                            const std::optional<timefmt::AwareDateTime>& now = std::nullopt);
+
+}  // namespace task_list

@@ -1,0 +1,311 @@
+// What the main window knows of each of its views and controllers: one base per view, on the Qt
+// class of the real view, with the signals and methods the window uses of it. The window holds
+// only these, so stand-ins and the real views can take each other's place.
+#pragma once
+
+#include <date/date.h>
+
+#include <QFrame>
+#include <QObject>
+#include <QScrollArea>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "look/anim_overlays.h"
+#include "look/glass_card.h"
+#include "rules/insights.h"
+#include "rules/project_dialogs.h"
+#include "seam/corebridge_json.h"
+#include "seam/models.h"
+
+class QLabel;
+class ToggleSwitch;
+
+namespace views {
+
+using GenreMap = std::map<std::string, models::Genre>;
+// Open tasks per list id; the key nothing holds the open tasks of every list.
+using OpenCounts = std::map<std::optional<std::string>, std::int64_t>;
+using Day = date::year_month_day;
+using models::Genre;
+using models::Task;
+using project_dialogs::TaskValues;
+
+// ---- Task list ----------------------------------------------------------------------------
+
+struct TaskListOptions {
+  bool show_genre = false;
+  bool hide_completed = false;
+  std::optional<std::string> highlight_id{};
+  bool undated_last = false;
+};
+
+class TaskListViewBase : public QScrollArea {
+  Q_OBJECT
+ public:
+  using QScrollArea::QScrollArea;
+
+  virtual void set_tasks(const std::vector<Task>& tasks, const GenreMap& genres, const TaskListOptions& options) = 0;
+  // The next set_tasks rebuilds every card, even for unchanged tasks.
+  virtual void invalidate() = 0;
+
+  bool delete_buttons = false;                 // cards carry a trash button
+  std::optional<std::string> drop_genre_id{};  // where a dropped task moves; nothing refuses drops
+
+ signals:
+  void toggled(const QString& task_id, bool done);
+  void edit_requested(const QString& task_id);
+  void delete_requested(const QString& task_id);
+  void reschedule_requested(const QString& task_id);
+  void plan_project_requested(const QString& task_id);
+  void unproject_requested(const QString& task_id);
+  void move_requested(const QString& task_id, const QString& genre_id);
+};
+
+// ---- Composer -----------------------------------------------------------------------------
+
+class TaskComposerBase : public QFrame {
+  Q_OBJECT
+ public:
+  using QFrame::QFrame;
+
+  // With a list given new tasks go there; lock_list keeps the person from choosing another.
+  virtual void set_context(const std::vector<Genre>& genres, const std::optional<std::string>& genre_id,
+                           bool lock_list) = 0;
+  virtual void expand() = 0;
+  virtual void set_day(const Day& day) = 0;
+  // The date chip, whose place on screen the window reads.
+  virtual QWidget* cal_btn() = 0;
+
+ signals:
+  void submitted(const project_dialogs::TaskValues& values);
+};
+
+// ---- Board --------------------------------------------------------------------------------
+
+class GenreColumnBase : public GlassCard {
+  Q_OBJECT
+ public:
+  using GlassCard::GlassCard;
+
+  virtual const Genre& genre() const = 0;
+  virtual TaskListViewBase* tasks() = 0;
+  virtual TaskComposerBase* composer() = 0;
+};
+
+class TaskBoardBase : public QScrollArea {
+  Q_OBJECT
+ public:
+  using QScrollArea::QScrollArea;
+
+  // One column per given list in that order; each shows the tasks of its list.
+  virtual void set_board(const std::vector<Genre>& genres, const std::vector<Task>& tasks, bool hide_completed,
+                         const std::optional<std::string>& highlight_id) = 0;
+  // "board", "adaptive" or "list"; anything else gives "board".
+  virtual void set_layout_mode(const std::string& mode) = 0;
+  virtual std::string layout_mode() const = 0;
+  // List id to its column, and the ids in board order.
+  virtual std::map<std::string, GenreColumnBase*> columns() const = 0;
+  virtual std::vector<std::string> order() const = 0;
+
+ signals:
+  void add_task(const project_dialogs::TaskValues& values);
+  void toggled(const QString& task_id, bool done);
+  void edit_requested(const QString& task_id);
+  void delete_requested(const QString& task_id);
+  void reschedule_requested(const QString& task_id);
+  void plan_project_requested(const QString& task_id);
+  void unproject_requested(const QString& task_id);
+  void move_requested(const QString& task_id, const QString& genre_id);
+  void open_window_requested(const QString& genre_id);
+  void edit_genre_requested(const QString& genre_id);
+  void order_changed(const QStringList& genre_ids);
+};
+
+// ---- Sidebar ------------------------------------------------------------------------------
+
+class GenreRailBase : public GlassCard {
+  Q_OBJECT
+ public:
+  using GlassCard::GlassCard;
+
+  virtual void set_genres(const std::vector<Genre>& genres, const std::optional<std::string>& selected_id,
+                          const OpenCounts& counts) = 0;
+  // Marking a destination current clears the list selection without a signal.
+  virtual void set_insights_active(bool active) = 0;
+  virtual void set_calendar_active(bool active) = 0;
+  virtual void set_projects_active(bool active) = 0;
+  virtual void set_imports_active(bool active) = 0;
+  // The start page's destination moves to the top of the overview rows.
+  virtual void set_home(const std::string& view) = 0;
+  virtual void animate_arrival(const std::string& genre_id) = 0;
+  virtual std::optional<anim::Shot> row_shot(const std::string& genre_id) = 0;
+
+ signals:
+  // A list id, or an empty text for All tasks.
+  void genre_selected(const QString& genre_id);
+  void insights_requested();
+  void projects_requested();
+  void imports_requested();
+  void calendar_requested();
+  void add_requested();
+  void edit_requested(const QString& genre_id);
+  void delete_requested(const QString& genre_id);
+  void open_window_requested(const QString& genre_id);
+  void order_changed(const QStringList& genre_ids);
+  void task_dropped(const QString& task_id, const QString& genre_id);
+};
+
+// ---- Summary header -----------------------------------------------------------------------
+
+struct HeaderMode {
+  bool insights = false;  // the title row only (Insights and Imports)
+  bool show_stats = true;
+  bool slim = false;  // one row with small rings (Calendar)
+};
+
+class SummaryHeaderBase : public GlassCard {
+  Q_OBJECT
+ public:
+  using GlassCard::GlassCard;
+
+  virtual QLabel* title_label() = 0;
+  virtual QLabel* subtitle_label() = 0;
+  virtual QLabel* completed_label() = 0;
+  virtual ToggleSwitch* hide_switch() = 0;
+  virtual QWidget* list_gear() = 0;
+  virtual QWidget* search_button() = 0;
+
+  virtual void render(const models::OverviewStats& stats, const std::vector<Genre>& genres, bool animate,
+                      std::int64_t strikes_week, const std::optional<insights::Insights>& insights) = 0;
+  virtual void set_compact(bool on) = 0;
+  virtual void set_completed_count(std::int64_t count) = 0;
+  virtual void set_completed_visible(bool visible) = 0;
+  virtual void set_mode(const HeaderMode& mode) = 0;
+  // Minutes still open in the calendar's shown period; nothing clears it.
+  virtual void set_to_go(const std::optional<std::int64_t>& minutes) = 0;
+  virtual void apply_theme() = 0;
+
+ signals:
+  void insights_requested();
+  void search_requested();
+  void list_settings_requested();
+};
+
+// ---- Pages --------------------------------------------------------------------------------
+
+class InsightsViewBase : public QScrollArea {
+  Q_OBJECT
+ public:
+  using QScrollArea::QScrollArea;
+
+  virtual void set_history(const std::vector<Task>& tasks, const std::vector<Genre>& genres,
+                           const std::set<std::string>& excluded) = 0;
+  virtual void render(const models::OverviewStats& stats, const insights::Insights& ins,
+                      const std::vector<Genre>& genres, std::int64_t strikes_week, bool animate) = 0;
+  virtual void apply_theme() = 0;
+
+  int week_back = 0;  // weeks back the week card shows; 0 is this week
+};
+
+class ProjectsViewBase : public QScrollArea {
+  Q_OBJECT
+ public:
+  using QScrollArea::QScrollArea;
+
+  virtual void render(const std::vector<Task>& tasks, const GenreMap& genres, bool hide_completed) = 0;
+
+ signals:
+  void toggled(const QString& task_id, bool done);
+  void edit_requested(const QString& task_id);
+  void delete_requested(const QString& task_id);
+  void plan_project_requested(const QString& project_id);
+  void unproject_requested(const QString& project_id);
+  void new_project_requested();
+};
+
+class DayCellBase : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+
+  virtual QWidget* add_button() = 0;
+  // The day lights up and settles.
+  virtual void pulse() = 0;
+};
+
+class CalendarViewBase : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+
+  // `data` is the week or month answer of week_calendar; `notes` maps task ids to descriptions.
+  virtual void render(const corebridge::Json& data, const GenreMap& genres,
+                      const std::map<std::string, std::string>& notes) = 0;
+  // Ignores anything but "week" and "month"; on a change emits mode_changed, then view_changed.
+  virtual void set_mode(const std::string& mode) = 0;
+  // Moves the Week|Month pill without a signal.
+  virtual void set_switch_value(const std::string& mode) = 0;
+  // Names the previous and next buttons for the mode.
+  virtual void _update_tooltips() = 0;
+  virtual DayCellBase* cell_for(const Day& day) = 0;
+  virtual void apply_theme() = 0;
+
+  Day anchor{};               // a day inside the shown week or month
+  std::string mode = "week";  // "week" or "month"
+
+ signals:
+  void toggled(const QString& task_id, bool done);
+  void edit_requested(const QString& task_id);
+  void delete_requested(const QString& task_id);
+  void move_to_day(const QString& task_id, const date::year_month_day& day);
+  void add_on_day(const date::year_month_day& day);
+  void view_changed();
+  void mode_changed(const QString& mode);
+  void to_go_changed(int minutes);
+};
+
+// ---- Imports and updates ------------------------------------------------------------------
+
+class ImportsControllerBase : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+
+ signals:
+  // A one-line result of an import action for the person to see.
+  void message(const QString& text);
+};
+
+class ImportsViewBase : public QScrollArea {
+  Q_OBJECT
+ public:
+  using QScrollArea::QScrollArea;
+
+  virtual void render() = 0;
+};
+
+class UpdateControllerBase : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+
+  virtual void check(bool manual) = 0;
+  // A critical update holds the window.
+  virtual bool critical_active() const = 0;
+
+ signals:
+  void critical_changed(bool active);
+};
+
+}  // namespace views
+
+Q_DECLARE_METATYPE(project_dialogs::TaskValues)

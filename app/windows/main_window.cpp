@@ -1,0 +1,308 @@
+#include "windows/main_window.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMetaMethod>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "look/anim.h"
+#include "platform/win_frame.h"
+#include "shell/guarded_connect.h"
+#include "shell/prefs.h"
+#include "widgets/switch.h"
+#include "widgets/toast.h"
+#include "windows/main_window_parts.h"
+
+namespace main_window {
+
+using guarded::guarded_connect;
+
+namespace {
+
+std::string id_of(const QString& text) { return text.toStdString(); }
+
+}  // namespace
+
+std::pair<int, int> default_size() { return {1320, 780}; }
+
+bool login_required() {
+  const char* raw = std::getenv("ORVANE_SKIP_LOGIN");
+  if (!raw) return true;
+  const std::string value = QString::fromUtf8(raw).trimmed().toLower().toStdString();
+  return !(value == "1" || value == "true" || value == "yes" || value == "on");
+}
+
+bool gated(bool has_cloud, const std::optional<bool>& require_login, bool login_is_required) {
+  if (!has_cloud) return false;
+  return require_login ? *require_login : login_is_required;
+}
+
+MainWindow::MainWindow(store::Store& store, QObject* cloud, const MainWindowOptions& options)
+    : QMainWindow(nullptr), store_(store), cloud_(cloud) {
+  qRegisterMetaType<project_dialogs::TaskValues>();
+  std::unique_ptr<MainWindowParts> own_parts;
+  MainWindowParts* parts = options.parts;
+  if (!parts) {
+    own_parts = default_parts();
+    parts = own_parts.get();
+  }
+
+  // Base and preferences. The card density comes with the real task cards.
+  const auto selected = store_.get_meta("selected_genre");
+  selected_genre_id_ = selected && !selected->empty() ? selected : std::nullopt;
+  hide_completed_ = store_.get_meta("hide_completed") == std::optional<std::string>("1");
+  show_stats_bar_ = store_.get_meta("show_stats_bar") != std::optional<std::string>("0");
+  motion_ = new task_motion::TaskMotion(this, store_);
+
+  // Window. Qt 6.4 has no flags that let the content reach under the title bar.
+  setWindowTitle(QStringLiteral("Orvane"));
+  setMinimumSize(1040, 700);
+  const auto [width, height] = default_size();
+  resize(width, height);
+
+  app_root_ = new QWidget;
+  stack_ = new QStackedWidget;
+  stack_->addWidget(app_root_);
+  setCentralWidget(stack_);
+  gated_ = gated(cloud_ != nullptr, options.require_login, login_required());
+
+  setAttribute(Qt::WA_ContentsMarginsRespectsSafeArea, false);
+  stack_->setAttribute(Qt::WA_ContentsMarginsRespectsSafeArea, false);
+  app_root_->setAttribute(Qt::WA_ContentsMarginsRespectsSafeArea, false);
+  _build_app_page(*parts);
+
+  // Controllers, menus and store signals.
+  updates_ = parts->update_controller(this, store_);
+  _build_menu();
+  guarded_connect(&store_, &store::Store::undo_changed, this, [this] { _refresh_undo_actions(); });
+  _refresh_undo_actions();
+  suppress_refresh_ = false;
+  overdue_timer_ = new QTimer(this);
+  overdue_timer_->setSingleShot(true);
+  guarded_connect(overdue_timer_, &QTimer::timeout, this, [this] { refresh(false); });
+  guarded_connect(&store_, &store::Store::changed, this, [this] { _on_store_changed(); });
+  guarded_connect(&store_, &store::Store::preferences_changed, this,
+                  [this](const QStringList& keys) { _on_preferences_changed(keys); });
+  if (cloud_ && cloud_->metaObject()->indexOfSignal("profile_changed(QString)") >= 0)
+    connect(cloud_, SIGNAL(profile_changed(QString)), this, SLOT(_on_profile_changed()));
+
+  // First state.
+  _open_on_home();
+  refresh(true);
+  if (!gated_) anim::fade_in(app_root_, 340);
+  QTimer::singleShot(0, this, [this] {
+    try {
+      _restore_geometry();
+    } catch (...) {
+      diagnostics::logger().exception("uncaught exception");
+    }
+  });
+
+  // Updates and the critical-update lock, connected last so the lock has the final word.
+  launch_update_timer_ = new QTimer(this);
+  launch_update_timer_->setSingleShot(true);
+  launch_update_timer_->setInterval(LAUNCH_UPDATE_MS);
+  guarded_connect(launch_update_timer_, &QTimer::timeout, this, [this] { _auto_check_updates(); });
+  launch_update_timer_->start();
+  update_timer_ = new QTimer(this);
+  update_timer_->setInterval(UPDATE_INTERVAL_MS);
+  guarded_connect(update_timer_, &QTimer::timeout, this, [this] { _auto_check_updates(); });
+  update_timer_->start();
+  guarded_connect(updates_, &views::UpdateControllerBase::critical_changed, this, [this](bool active) {
+    if (active) _lock_for_critical_update();
+    else _set_usable(usable());
+  });
+  guarded_connect(this, &MainWindow::usable_changed, this, [this] { _lock_for_critical_update(); });
+  guarded_connect(&store_, &store::Store::undo_changed, this, [this] { _lock_for_critical_update(); });
+}
+
+MainWindow::~MainWindow() {
+  // Its flush of waiting ticks fires store signals, which must still find every view.
+  delete motion_;
+  motion_ = nullptr;
+}
+
+void MainWindow::_build_app_page(MainWindowParts& parts) {
+  auto* row = new QHBoxLayout(app_root_);
+  row->setContentsMargins(0, 0, 12, 0);
+  row->setSpacing(12);
+
+  rail_ = parts.rail();
+  row->addWidget(rail_, 0);
+  title_drag_ = new TitleBand(this);
+  app_root_->installEventFilter(title_drag_);
+  rail_->installEventFilter(title_drag_);
+  auto* column = new QVBoxLayout;
+  column->setContentsMargins(0, CONTENT_TOP, 0, 12);
+  rail_->body()->setContentsMargins(10, TITLE_BAND + 6, 10, 10);
+  column->setSpacing(10);
+
+  overview_ = parts.header();
+  hide_switch_ = overview_->hide_switch();
+  hide_switch_->setChecked(hide_completed_);
+  overview_->set_compact(prefs::compact_header(store_.get_meta(std::string(prefs::COMPACT_HEADER_KEY))));
+  view_title_ = overview_->title_label();
+  view_subtitle_ = overview_->subtitle_label();
+  completed_label_ = overview_->completed_label();
+  view_title_->setTextFormat(Qt::PlainText);
+  view_subtitle_->setTextFormat(Qt::PlainText);
+  column->addWidget(overview_, 0);
+  overview_->installEventFilter(title_drag_);
+
+  composer_ = parts.composer();
+  column->addWidget(composer_, 0);
+  board_ = parts.board();
+  board_->set_layout_mode(prefs::board_layout(store_.get_meta(std::string(prefs::BOARD_LAYOUT_KEY))));
+  column->addWidget(board_, 1);
+  tasks_ = parts.task_list();
+  tasks_->delete_buttons = true;
+  column->addWidget(tasks_, 1);
+  insights_view_ = parts.insights_view();
+  column->addWidget(insights_view_, 1);
+  projects_view_ = parts.projects_view();
+  column->addWidget(projects_view_, 1);
+
+  calendar_view_ = parts.calendar_view();
+  calendar_view_->hide();
+  calendar_view_->mode = store_.get_meta("calendar_view") == std::optional<std::string>("month") ? "month" : "week";
+  calendar_view_->set_switch_value(calendar_view_->mode);
+  calendar_view_->_update_tooltips();
+  column->addWidget(calendar_view_, 1);
+
+  imports_ = parts.imports_controller(store_, this);
+  imports_view_ = parts.imports_view(imports_);
+  imports_view_->hide();
+  column->addWidget(imports_view_, 1);
+  row->addLayout(column, 1);
+  toast_ = new Toast(app_root_);
+  _connect_views();
+}
+
+// The view requests, in the order the window has always wired them: Qt runs a signal's slots
+// in connection order.
+void MainWindow::_connect_views() {
+  using views::GenreRailBase;
+  using views::TaskBoardBase;
+  using views::TaskListViewBase;
+  auto* rail = rail_;
+  guarded_connect(rail, &GenreRailBase::genre_selected, this, [this](const QString& id) {
+    _on_rail_genre(id.isEmpty() ? std::nullopt : std::optional<std::string>(id_of(id)));
+  });
+  guarded_connect(rail, &GenreRailBase::insights_requested, this, [this] { show_insights(); });
+  guarded_connect(rail, &GenreRailBase::projects_requested, this, [this] { show_projects(); });
+  guarded_connect(rail, &GenreRailBase::imports_requested, this, [this] { show_imports(); });
+  guarded_connect(rail, &GenreRailBase::calendar_requested, this, [this] { show_calendar(); });
+  guarded_connect(rail, &GenreRailBase::add_requested, this, [this] { add_genre(); });
+  guarded_connect(rail, &GenreRailBase::edit_requested, this, [this](const QString& id) { edit_genre(id_of(id)); });
+  guarded_connect(rail, &GenreRailBase::delete_requested, this, [this](const QString& id) { delete_genre(id_of(id)); });
+  guarded_connect(rail, &GenreRailBase::open_window_requested, this,
+                  [this](const QString& id) { emit open_genre_window(id); });
+  auto ids_of = [](const QStringList& list) {
+    std::vector<std::string> out;
+    for (const auto& id : list) out.push_back(id_of(id));
+    return out;
+  };
+  guarded_connect(rail, &GenreRailBase::order_changed, this,
+                  [this, ids_of](const QStringList& ids) { _reorder_genres(ids_of(ids)); });
+  guarded_connect(rail, &GenreRailBase::task_dropped, this,
+                  [this](const QString& task, const QString& genre) { move_task(id_of(task), id_of(genre)); });
+
+  auto* header = overview_;
+  guarded_connect(header, &views::SummaryHeaderBase::insights_requested, this, [this] { show_insights(); });
+  guarded_connect(header, &views::SummaryHeaderBase::search_requested, this, [this] { toggle_search(); });
+  guarded_connect(header, &views::SummaryHeaderBase::list_settings_requested, this, [this] {
+    if (selected_genre_id_) edit_genre(*selected_genre_id_);
+  });
+  guarded_connect(hide_switch_, &ToggleSwitch::toggled, this, [this](bool checked) { _on_hide_completed(checked); });
+
+  guarded_connect(composer_, &views::TaskComposerBase::submitted, this,
+                  [this](const project_dialogs::TaskValues& values) { _create_task(values); });
+
+  auto* board = board_;
+  guarded_connect(board, &TaskBoardBase::add_task, this,
+                  [this](const project_dialogs::TaskValues& values) { _create_task(values); });
+  guarded_connect(board, &TaskBoardBase::toggled, this,
+                  [this](const QString& id, bool done) { _toggle_task(id_of(id), done); });
+  guarded_connect(board, &TaskBoardBase::edit_requested, this, [this](const QString& id) { edit_task(id_of(id)); });
+  guarded_connect(board, &TaskBoardBase::delete_requested, this, [this](const QString& id) { delete_task(id_of(id)); });
+  guarded_connect(board, &TaskBoardBase::reschedule_requested, this,
+                  [this](const QString& id) { reschedule_task(id_of(id)); });
+  guarded_connect(board, &TaskBoardBase::plan_project_requested, this,
+                  [this](const QString& id) { plan_project(id_of(id)); });
+  guarded_connect(board, &TaskBoardBase::unproject_requested, this,
+                  [this](const QString& id) { make_regular(id_of(id)); });
+  guarded_connect(board, &TaskBoardBase::move_requested, this,
+                  [this](const QString& task, const QString& genre) { move_task(id_of(task), id_of(genre)); });
+  guarded_connect(board, &TaskBoardBase::open_window_requested, this,
+                  [this](const QString& id) { emit open_genre_window(id); });
+  guarded_connect(board, &TaskBoardBase::edit_genre_requested, this,
+                  [this](const QString& id) { edit_genre(id_of(id)); });
+  guarded_connect(board, &TaskBoardBase::order_changed, this,
+                  [this, ids_of](const QStringList& ids) { _reorder_genres(ids_of(ids)); });
+
+  auto* list = tasks_;
+  guarded_connect(list, &TaskListViewBase::toggled, this,
+                  [this](const QString& id, bool done) { _toggle_task(id_of(id), done); });
+  guarded_connect(list, &TaskListViewBase::edit_requested, this, [this](const QString& id) { edit_task(id_of(id)); });
+  guarded_connect(list, &TaskListViewBase::delete_requested, this,
+                  [this](const QString& id) { delete_task(id_of(id)); });
+  guarded_connect(list, &TaskListViewBase::reschedule_requested, this,
+                  [this](const QString& id) { reschedule_task(id_of(id)); });
+  guarded_connect(list, &TaskListViewBase::plan_project_requested, this,
+                  [this](const QString& id) { plan_project(id_of(id)); });
+  guarded_connect(list, &TaskListViewBase::unproject_requested, this,
+                  [this](const QString& id) { make_regular(id_of(id)); });
+  guarded_connect(list, &TaskListViewBase::move_requested, this,
+                  [this](const QString& task, const QString& genre) { move_task(id_of(task), id_of(genre)); });
+
+  auto* projects = projects_view_;
+  using views::ProjectsViewBase;
+  guarded_connect(projects, &ProjectsViewBase::toggled, this,
+                  [this](const QString& id, bool done) { _toggle_task(id_of(id), done); });
+  guarded_connect(projects, &ProjectsViewBase::edit_requested, this,
+                  [this](const QString& id) { edit_task(id_of(id)); });
+  guarded_connect(projects, &ProjectsViewBase::delete_requested, this,
+                  [this](const QString& id) { delete_task(id_of(id)); });
+  guarded_connect(projects, &ProjectsViewBase::plan_project_requested, this,
+                  [this](const QString& id) { plan_project(id_of(id)); });
+  guarded_connect(projects, &ProjectsViewBase::unproject_requested, this,
+                  [this](const QString& id) { make_regular(id_of(id)); });
+  guarded_connect(projects, &ProjectsViewBase::new_project_requested, this, [this] { new_project(); });
+
+  auto* calendar = calendar_view_;
+  using views::CalendarViewBase;
+  guarded_connect(calendar, &CalendarViewBase::toggled, this,
+                  [this](const QString& id, bool done) { _toggle_task(id_of(id), done); });
+  guarded_connect(calendar, &CalendarViewBase::edit_requested, this,
+                  [this](const QString& id) { edit_task(id_of(id)); });
+  guarded_connect(calendar, &CalendarViewBase::delete_requested, this,
+                  [this](const QString& id) { delete_task(id_of(id)); });
+  guarded_connect(calendar, &CalendarViewBase::move_to_day, this,
+                  [this](const QString& id, const date::year_month_day& day) { move_task_to_day(id_of(id), day); });
+  guarded_connect(calendar, &CalendarViewBase::add_on_day, this,
+                  [this](const date::year_month_day& day) { add_task_on_day(day); });
+  guarded_connect(calendar, &CalendarViewBase::view_changed, this, [this] { refresh(false); });
+  guarded_connect(calendar, &CalendarViewBase::mode_changed, this,
+                  [this](const QString& mode) { store_.set_meta("calendar_view", mode.toStdString()); });
+  guarded_connect(calendar, &CalendarViewBase::to_go_changed, this,
+                  [this](int minutes) { overview_->set_to_go(minutes); });
+  guarded_connect(imports_, &views::ImportsControllerBase::message, this,
+                  [this](const QString& text) { toast_->show_message(text); });
+}
+
+void MainWindow::_on_profile_changed() {
+  try {
+    refresh(false);
+  } catch (...) {
+    diagnostics::logger().exception("uncaught exception");
+  }
+}
+
+}  // namespace main_window

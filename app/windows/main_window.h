@@ -1,0 +1,283 @@
+// The application's main window: the page stack over the sidebar, summary header, composer,
+// board or single list and the Calendar, Projects, Insights and Imports pages. Views only ask;
+// the window performs each request on the store and renders everything again through refresh.
+#pragma once
+
+#include <date/date.h>
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "look/task_motion.h"
+#include "seam/store.h"
+#include "views/view_bases.h"
+
+class QAction;
+class QLabel;
+class QStackedWidget;
+class QTimer;
+class Toast;
+class ToggleSwitch;
+
+namespace main_window {
+
+class MainWindowParts;
+
+// A chosen backup file larger than this is refused.
+inline constexpr std::int64_t MAX_BACKUP_BYTES = 200LL * 1024 * 1024;
+// The empty band along the top that moves the window; the sidebar's content starts below it.
+inline constexpr int TITLE_BAND = 34;
+// The top margin of the column beside the sidebar.
+inline constexpr int CONTENT_TOP = 12;
+
+// Today, this week and this month as fractions, or nothing when the Dock rings are off.
+using RingFractions = std::optional<std::array<double, 3>>;
+using IdSet = std::set<std::string>;
+
+// The window's first size.
+std::pair<int, int> default_size();
+
+// ORVANE_SKIP_LOGIN, trimmed and lower-cased, as "1", "true", "yes" or "on" skips the sign-in.
+bool login_required();
+// Without a cloud controller there is no gate; a given require_login decides; else the
+// environment does.
+bool gated(bool has_cloud, const std::optional<bool>& require_login, bool login_is_required);
+
+// The ring fractions of an overview: each slice's percent over 100, today full when its slice
+// holds no task.
+std::array<double, 3> ring_fractions(const models::OverviewStats& stats);
+
+// Presses on the window's top band move the window, a double-click zooms it; until the chrome
+// lands it passes every event on.
+class TitleBand : public QObject {
+  Q_OBJECT
+ public:
+  explicit TitleBand(QMainWindow* window) : QObject(window), window_(window) {}
+  bool eventFilter(QObject* watched, QEvent* event) override { return QObject::eventFilter(watched, event); }
+  QMainWindow* window() const { return window_; }
+
+ private:
+  QMainWindow* window_;
+};
+
+struct MainWindowOptions {
+  std::optional<bool> require_login{};
+  MainWindowParts* parts = nullptr;  // nothing: default_parts(); used during construction only
+};
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+  Q_PROPERTY(int title_bar_height READ title_bar_height)
+
+ public:
+  static constexpr int COMPLETE_PAUSE_MS = task_motion::COMPLETE_PAUSE_MS;
+  static constexpr int ONBOARD_DELAY_MS = 350;
+  static constexpr int ONBOARD_RETRY_MS = 200;
+  static constexpr int ONBOARD_TRIES = 50;
+  static constexpr int ONBOARD_SLOW_MS = 2000;
+  static constexpr int LAUNCH_UPDATE_MS = 300;
+  static constexpr int UPDATE_INTERVAL_MS = 21'600'000;
+
+  explicit MainWindow(store::Store& store, QObject* cloud = nullptr, const MainWindowOptions& options = {});
+  ~MainWindow() override;
+
+  // Set true by the application on its main window: a close by the person then only hides it.
+  bool keep_running_on_close = false;
+
+  // ---- Usable state, store changes and the day ----
+  bool usable() const;
+  void _set_usable(bool usable);
+  void _on_store_changed();
+  // A new day began (`previous_day` the day that ended), or a setting every card shows changed.
+  void invalidate_day(const std::optional<date::year_month_day>& previous_day = std::nullopt);
+  void _arm_overdue_timer(const std::vector<models::Task>& all_tasks);
+
+  // ---- Menus, undo and redo ----
+  void _build_menu();
+  // Every action of every top-level menu but About and the separators, as a new list.
+  std::vector<QAction*> _lockable_actions() const;
+  void _refresh_undo_actions();
+  void undo();
+  void redo();
+
+  // ---- Pages and calendar days ----
+  void show_imports();
+  void show_calendar();
+  void show_calendar_in(const std::string& mode);
+  void move_task_to_day(const std::string& task_id, const date::year_month_day& day);
+  void add_task_on_day(const date::year_month_day& day);
+  void show_shortcuts();
+  void show_projects();
+  void show_insights();
+
+  // ---- Lists and selection ----
+  void _on_rail_genre(const std::optional<std::string>& genre_id);
+  void _select_genre(const std::optional<std::string>& genre_id);
+  void _reorder_genres(const std::vector<std::string>& ids);
+  void _on_hide_completed(bool checked);
+  void _open_current();
+  void add_genre();
+  void edit_genre(const std::string& genre_id);
+  void delete_genre(const std::string& genre_id);
+
+  // ---- Tasks ----
+  void add_task();
+  void _create_task(const project_dialogs::TaskValues& values);
+  void _clear_highlight();
+  void edit_task(const std::string& task_id);
+  bool plan_project(const std::string& task_id);
+  void new_project();
+  void make_regular(const std::string& task_id);
+  void delete_task(const std::string& task_id);
+  void _toggle_task(const std::string& task_id, bool checked);
+  void reschedule_task(const std::string& task_id);
+  void move_task(const std::string& task_id, const std::string& genre_id);
+
+  // ---- Rendering ----
+  // Renders the whole window from the store; the rings animate when `animate_rings` is true.
+  void refresh(bool animate_rings = true);
+  // "Hello " and the display name, or "" when no name is known.
+  std::string greeting();
+
+  // ---- Chrome ----
+  void _dress_menu_bar();
+  int title_bar_height() const { return 0; }
+  void start_window_move();
+  void zoom();
+
+  // ---- Preferences, lifecycle and the update hooks ----
+  IdSet _hidden_board_lists();
+  IdSet _week_excluded_lists();
+  // Emits ring_progress: nothing when the Dock rings are off, else the rings of `overall` or,
+  // without it, of every task.
+  void _report_rings(const std::vector<models::Task>& all_tasks, const IdSet& excluded,
+                     const std::optional<models::OverviewStats>& overall);
+  void report_rings();
+  void _open_on_home();
+  void _restore_geometry();
+  // While a critical update runs: every lockable action but Quit off.
+  void _lock_for_critical_update();
+  bool is_critical_update_active() const;
+  void _auto_check_updates();
+  // Portable key text to the name of the menu command that uses it.
+  std::map<std::string, std::string> taken_keys();
+  void open_settings();
+  void toggle_search();
+  void _about();
+  bool import_backup_file(QWidget* parent = nullptr);
+  void show_whats_new();
+  void _maybe_onboard();
+  void _on_arrived();
+  void _on_preferences_changed(const QStringList& keys);
+  bool set_search_shortcut(const std::string& keys);
+
+  // ---- What the window holds ----
+  store::Store& store() const { return store_; }
+  QObject* cloud() const { return cloud_; }
+  const std::optional<std::string>& selected_genre_id() const { return selected_genre_id_; }
+  bool hide_completed() const { return hide_completed_; }
+  bool show_stats_bar() const { return show_stats_bar_; }
+  QStackedWidget* stack() const { return stack_; }
+  QWidget* app_root() const { return app_root_; }
+  views::GenreRailBase* rail() const { return rail_; }
+  views::SummaryHeaderBase* overview() const { return overview_; }
+  QLabel* view_title() const { return view_title_; }
+  QLabel* view_subtitle() const { return view_subtitle_; }
+  QLabel* completed_label() const { return completed_label_; }
+  ToggleSwitch* hide_switch() const { return hide_switch_; }
+  views::TaskComposerBase* composer() const { return composer_; }
+  views::TaskBoardBase* board() const { return board_; }
+  views::TaskListViewBase* tasks() const { return tasks_; }
+  views::InsightsViewBase* insights_view() const { return insights_view_; }
+  views::ProjectsViewBase* projects_view() const { return projects_view_; }
+  views::CalendarViewBase* calendar_view() const { return calendar_view_; }
+  views::ImportsControllerBase* imports() const { return imports_; }
+  views::ImportsViewBase* imports_view() const { return imports_view_; }
+  views::UpdateControllerBase* updates() const { return updates_; }
+  Toast* toast() const { return toast_; }
+  task_motion::TaskMotion* motion() const { return motion_; }
+  QTimer* overdue_timer() const { return overdue_timer_; }
+  QAction* undo_action() const { return undo_action_; }
+  QAction* redo_action() const { return redo_action_; }
+  // The names of the operations still waiting for their own work, in the order called.
+  const std::vector<std::string>& stub_calls() const { return stub_calls_; }
+
+ signals:
+  void open_genre_window(const QString& genre_id);
+  void ring_progress(const main_window::RingFractions& rings);
+  void usable_changed(bool usable);
+  void closed();
+  void hidden_to_background();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private slots:
+  void _on_profile_changed();
+
+ private:
+  friend struct MainWindowTestAccess;
+
+  void _build_app_page(MainWindowParts& parts);
+  void _connect_views();
+  void _stub(const char* name) { stub_calls_.push_back(name); }
+  // The meta value of `key` read as a JSON list of ids; anything else gives an empty set.
+  IdSet _id_set(const std::string& key);
+
+  store::Store& store_;
+  QPointer<QObject> cloud_;
+  bool gated_ = false;
+
+  std::optional<std::string> selected_genre_id_;
+  bool hide_completed_ = false;
+  bool show_stats_bar_ = true;
+  std::optional<std::string> highlight_id_;
+  bool insights_active_ = false;
+  bool projects_active_ = false;
+  bool imports_active_ = false;
+  bool calendar_active_ = false;
+  bool suppress_refresh_ = false;
+  int onboard_tries_ = 0;
+  std::vector<std::string> stub_calls_;
+
+  task_motion::TaskMotion* motion_ = nullptr;
+  QStackedWidget* stack_ = nullptr;
+  QWidget* app_root_ = nullptr;
+  views::GenreRailBase* rail_ = nullptr;
+  views::SummaryHeaderBase* overview_ = nullptr;
+  QLabel* view_title_ = nullptr;
+  QLabel* view_subtitle_ = nullptr;
+  QLabel* completed_label_ = nullptr;
+  ToggleSwitch* hide_switch_ = nullptr;
+  views::TaskComposerBase* composer_ = nullptr;
+  views::TaskBoardBase* board_ = nullptr;
+  views::TaskListViewBase* tasks_ = nullptr;
+  views::InsightsViewBase* insights_view_ = nullptr;
+  views::ProjectsViewBase* projects_view_ = nullptr;
+  views::CalendarViewBase* calendar_view_ = nullptr;
+  views::ImportsControllerBase* imports_ = nullptr;
+  views::ImportsViewBase* imports_view_ = nullptr;
+  views::UpdateControllerBase* updates_ = nullptr;
+  Toast* toast_ = nullptr;
+  TitleBand* title_drag_ = nullptr;
+  QTimer* overdue_timer_ = nullptr;
+  QTimer* launch_update_timer_ = nullptr;
+  QTimer* update_timer_ = nullptr;
+  QAction* undo_action_ = nullptr;
+  QAction* redo_action_ = nullptr;
+  QAction* search_action_ = nullptr;
+  QAction* about_action_ = nullptr;
+};
+
+}  // namespace main_window

@@ -1,0 +1,34 @@
+#include "windows/main_window_parts.h"
+
+#include "windows/stand_in_views.h"
+
+namespace main_window {
+
+namespace {
+
+class StandInParts : public MainWindowParts {
+ public:
+  views::GenreRailBase* rail() override { return new stand_ins::Rail; }
+  views::SummaryHeaderBase* header() override { return new stand_ins::Header; }
+  views::TaskComposerBase* composer() override { return new stand_ins::Composer; }
+  views::TaskBoardBase* board() override { return new stand_ins::Board; }
+  views::TaskListViewBase* task_list() override { return new stand_ins::TaskList; }
+  views::InsightsViewBase* insights_view() override { return new stand_ins::InsightsPage; }
+  views::ProjectsViewBase* projects_view() override { return new stand_ins::ProjectsPage; }
+  views::CalendarViewBase* calendar_view() override { return new stand_ins::CalendarPage; }
+  views::ImportsControllerBase* imports_controller(store::Store&, QObject* parent) override {
+    return new stand_ins::ImportsController(parent);
+  }
+  views::ImportsViewBase* imports_view(views::ImportsControllerBase* controller) override {
+    return new stand_ins::ImportsPage(controller);
+  }
+  views::UpdateControllerBase* update_controller(QWidget* window, store::Store&) override {
+    return new stand_ins::UpdateController(window);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<MainWindowParts> default_parts() { return std::make_unique<StandInParts>(); }
+
+}  // namespace main_window

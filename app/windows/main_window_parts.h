@@ -1,0 +1,36 @@
+// Where the main window gets its views and controllers: a factory per part, so the real views
+// can replace the stand-ins one by one and tests can hand in their own.
+#pragma once
+
+#include <memory>
+
+#include "seam/store.h"
+#include "views/view_bases.h"
+
+class QObject;
+class QWidget;
+
+namespace main_window {
+
+class MainWindowParts {
+ public:
+  virtual ~MainWindowParts() = default;
+  // Views are made without a parent; the window's layouts adopt them.
+  virtual views::GenreRailBase* rail() = 0;
+  virtual views::SummaryHeaderBase* header() = 0;
+  virtual views::TaskComposerBase* composer() = 0;
+  virtual views::TaskBoardBase* board() = 0;
+  virtual views::TaskListViewBase* task_list() = 0;
+  virtual views::InsightsViewBase* insights_view() = 0;
+  virtual views::ProjectsViewBase* projects_view() = 0;
+  virtual views::CalendarViewBase* calendar_view() = 0;
+  // Controllers are children of `parent`; construction starts nothing.
+  virtual views::ImportsControllerBase* imports_controller(store::Store& store, QObject* parent) = 0;
+  virtual views::ImportsViewBase* imports_view(views::ImportsControllerBase* controller) = 0;
+  virtual views::UpdateControllerBase* update_controller(QWidget* window, store::Store& store) = 0;
+};
+
+// The parts in use today: every one a stand-in.
+std::unique_ptr<MainWindowParts> default_parts();
+
+}  // namespace main_window

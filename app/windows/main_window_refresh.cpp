@@ -1,0 +1,230 @@
+// The one render routine and what keeps it current: store changes, the day, the overdue timer
+// and the Dock rings.
+#include <QLabel>
+#include <QTimer>
+
+#include "rules/insights.h"
+#include "rules/projects.h"
+#include "rules/stats.h"
+#include "rules/timefmt.h"
+#include "rules/week_calendar.h"
+#include "seam/corebridge_json.h"
+#include "shell/prefs.h"
+#include "shell/profile.h"
+#include "views/task_list_overdue.h"
+#include "widgets/switch.h"
+#include "windows/main_window.h"
+
+namespace main_window {
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+date::year_month_day today() { return date::year_month_day(date::floor<date::days>(timefmt::now_local().wall)); }
+
+}  // namespace
+
+std::array<double, 3> ring_fractions(const models::OverviewStats& stats) {
+  const double day = stats.today.total_count == 0 ? 100.0 : static_cast<double>(stats.today.percent());
+  return {day / 100.0, static_cast<double>(stats.week.percent()) / 100.0,
+          static_cast<double>(stats.month.percent()) / 100.0};
+}
+
+void MainWindow::refresh(bool animate_rings) {
+  std::vector<models::Genre> genres = store_.genres();
+  if (selected_genre_id_ && !selected_genre_id_->empty()) {
+    const bool present = std::any_of(genres.begin(), genres.end(),
+                                     [&](const models::Genre& g) { return g.id == *selected_genre_id_; });
+    if (!present) selected_genre_id_.reset();
+  }
+  const std::vector<models::Task> all_tasks = store_.tasks();
+
+  views::OpenCounts open_counts{{std::nullopt, 0}};
+  for (const auto& t : projects::tasks_for_counts(all_tasks)) {
+    if (t.completed) continue;
+    ++open_counts[std::nullopt];
+    ++open_counts[t.genre_id];
+  }
+  rail_->set_genres(genres, selected_genre_id_, open_counts);
+  composer_->set_context(genres, selected_genre_id_, selected_genre_id_.has_value());
+  const std::vector<models::Task> tasks = selected_genre_id_ ? store_.tasks(selected_genre_id_) : all_tasks;
+  _arm_overdue_timer(all_tasks);
+  views::GenreMap genre_map;
+  for (const auto& g : genres) genre_map.emplace(g.id, g);
+
+  const bool insights_mode = insights_active_, projects_mode = projects_active_, imports_mode = imports_active_,
+             calendar_mode = calendar_active_;
+  const bool other_page = insights_mode || projects_mode || imports_mode || calendar_mode;
+  const bool list_page = selected_genre_id_.has_value() && !other_page;
+  const std::vector<models::Task>& all_for_stats = list_page ? tasks : all_tasks;
+  const bool flat_list = !selected_genre_id_ && board_->layout_mode() == "list";
+  const bool showing_board = !selected_genre_id_ && !flat_list;
+  const std::optional<std::string> highlight = highlight_id_;
+
+  rail_->set_insights_active(insights_mode);
+  rail_->set_calendar_active(calendar_mode);
+  rail_->set_projects_active(projects_mode);
+  rail_->set_imports_active(imports_mode);
+
+  insights_view_->setVisible(insights_mode);
+  projects_view_->setVisible(projects_mode);
+  imports_view_->setVisible(imports_mode);
+  calendar_view_->setVisible(calendar_mode);
+  board_->setVisible(showing_board && !other_page);
+  tasks_->setVisible(!showing_board && !other_page);
+  tasks_->drop_genre_id = list_page ? selected_genre_id_ : std::nullopt;
+  composer_->setVisible((!showing_board && !other_page) || calendar_mode);
+
+  if (projects_mode) projects_view_->render(all_tasks, genre_map, hide_completed_);
+  if (imports_mode) imports_view_->render();
+  if (calendar_mode) {
+    const week_calendar::CalendarOptions ask{calendar_view_->anchor, false, std::nullopt};
+    const corebridge::Json shown = calendar_view_->mode == "month" ? week_calendar::calendar_month(all_tasks, ask)
+                                                                   : week_calendar::calendar_week(all_tasks, ask);
+    std::map<std::string, std::string> notes;
+    for (const auto& t : all_tasks) notes[t.id] = t.description;
+    calendar_view_->render(shown, genre_map, notes);
+  }
+
+  if (!other_page) {
+    if (showing_board) {
+      const IdSet hidden = _hidden_board_lists();
+      std::vector<models::Genre> board_genres;
+      for (const auto& g : genres)
+        if (!hidden.count(g.id)) board_genres.push_back(g);
+      board_->set_board(board_genres, all_tasks, hide_completed_, highlight);
+    } else if (flat_list) {
+      const IdSet hidden = _hidden_board_lists();
+      std::vector<models::Task> shown;
+      for (const auto& t : all_tasks)
+        if (!hidden.count(t.genre_id)) shown.push_back(t);
+      tasks_->set_tasks(shown, genre_map, views::TaskListOptions{true, hide_completed_, highlight, true});
+    } else {
+      tasks_->set_tasks(tasks, genre_map, views::TaskListOptions{false, hide_completed_, highlight, false});
+    }
+  }
+
+  const IdSet excluded = _week_excluded_lists();
+  const models::OverviewStats stats = stats::compute_overview(all_for_stats, std::nullopt, excluded);
+  std::vector<models::Genre> overview_genres;
+  if (list_page) {
+    for (const auto& g : genres)
+      if (g.id == *selected_genre_id_) overview_genres.push_back(g);
+  } else {
+    overview_genres = genres;
+  }
+  const insights::Insights ins = insights::compute_insights(all_tasks, genres, std::nullopt, excluded);
+  insights::Insights header_insights = ins;
+  if (list_page) {
+    header_insights = insights::compute_insights(tasks, genres, std::nullopt, excluded);
+    header_insights.streak = ins.streak;
+  }
+  const std::int64_t strikes_week = store_.strikes_this_week();
+
+  overview_->set_mode(views::HeaderMode{insights_mode || imports_mode, show_stats_bar_, calendar_mode});
+  overview_->set_completed_visible(!(insights_mode || imports_mode || calendar_mode));
+  overview_->list_gear()->setVisible(list_page);
+  overview_->search_button()->setVisible(!selected_genre_id_ && !other_page);
+  overview_->render(stats, overview_genres, animate_rings, strikes_week, header_insights);
+
+  std::optional<models::OverviewStats> overall;
+  if (insights_mode) {
+    overall = stats::compute_overview(all_tasks, std::nullopt, excluded);
+    insights_view_->set_history(all_tasks, genres, excluded);
+    insights_view_->render(*overall, ins, genres, strikes_week, animate_rings);
+  }
+  // The header's numbers of every list are the rings' numbers too: the same tasks, the same
+  // lists left out of the week.
+  _report_rings(all_tasks, excluded, overall ? overall : list_page ? std::nullopt : std::optional(stats));
+
+  const auto completed_all = std::count_if(all_tasks.begin(), all_tasks.end(),
+                                           [](const auto& t) { return t.completed; });
+  completed_label_->setText(hide_completed_ ? QStringLiteral("%1 Completed").arg(completed_all)
+                                            : QStringLiteral("Completed"));
+  hide_switch_->blockSignals(true);
+  hide_switch_->setChecked(hide_completed_);
+  hide_switch_->blockSignals(false);
+  overview_->set_completed_count(completed_all);
+
+  const std::string day = timefmt::strftime(timefmt::now_local(), "%A, %B %-d");
+  const std::string dot = " \u00B7 ";
+  std::string title, subtitle;
+  if (calendar_mode) {
+    title = "Calendar", subtitle = day;
+  } else if (imports_mode) {
+    title = "Imports", subtitle = day;
+  } else if (projects_mode) {
+    title = "Projects", subtitle = day + dot + "each project's sessions, in order";
+  } else if (insights_mode) {
+    title = "Insights", subtitle = day + dot + "how you're doing, and how you're trending";
+  } else {
+    const std::string left = timefmt::format_hours(stats.all_time.remaining_minutes);
+    const std::string summary = std::to_string(stats.open_count) + " open" + dot + left + " of work";
+    if (!selected_genre_id_) {
+      title = "All tasks";
+      const std::string hello = greeting();
+      subtitle = (hello.empty() ? "" : hello + dot) + day + dot + summary;
+    } else {
+      auto g = genre_map.find(*selected_genre_id_);
+      title = g == genre_map.end() ? "List" : g->second.name;
+      subtitle = day + dot + summary;
+    }
+  }
+  view_title_->setText(q(title));
+  view_subtitle_->setText(q(subtitle));
+}
+
+std::string MainWindow::greeting() {
+  const std::string name = profile::name(store_);
+  return name.empty() ? std::string() : "Hello " + name;
+}
+
+void MainWindow::_on_store_changed() {
+  if (suppress_refresh_) return;
+  refresh(false);
+}
+
+void MainWindow::invalidate_day(const std::optional<date::year_month_day>& previous_day) {
+  tasks_->invalidate();
+  for (const auto& [id, column] : board_->columns()) column->tasks()->invalidate();
+  if (previous_day && calendar_view_->anchor == *previous_day) calendar_view_->anchor = today();
+  refresh(true);
+}
+
+void MainWindow::_arm_overdue_timer(const std::vector<models::Task>& all_tasks) {
+  const auto ms = task_list::next_overdue_ms(all_tasks);
+  if (!ms) overdue_timer_->stop();
+  else overdue_timer_->start(static_cast<int>(*ms));
+}
+
+IdSet MainWindow::_id_set(const std::string& key) {
+  const std::string raw = store_.get_meta(key).value_or("[]");
+  IdSet out;
+  corebridge::Json parsed;
+  try {
+    parsed = corebridge::json_loads(raw);
+  } catch (const orvane_core::ValueError&) {
+    return out;
+  }
+  if (!parsed.is_array()) return out;
+  for (const auto& item : parsed) out.insert(item.is_string() ? item.get<std::string>() : item.dump());
+  return out;
+}
+
+IdSet MainWindow::_hidden_board_lists() { return _id_set("hidden_board_lists"); }
+IdSet MainWindow::_week_excluded_lists() { return _id_set("week_excluded_lists"); }
+
+void MainWindow::_report_rings(const std::vector<models::Task>& all_tasks, const IdSet& excluded,
+                               const std::optional<models::OverviewStats>& overall) {
+  if (!prefs::dock_rings(store_.get_meta(std::string(prefs::DOCK_RINGS_KEY)))) {
+    emit ring_progress(std::nullopt);
+    return;
+  }
+  const models::OverviewStats stats = overall ? *overall : stats::compute_overview(all_tasks, std::nullopt, excluded);
+  emit ring_progress(ring_fractions(stats));
+}
+
+void MainWindow::report_rings() { _report_rings(store_.tasks(), _week_excluded_lists(), std::nullopt); }
+
+}  // namespace main_window

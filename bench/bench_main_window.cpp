@@ -1,0 +1,144 @@
+// The main window's render over stand-in views on fixture libraries of 2,000 and 10,000 tasks
+// in 20 lists, with the core calls each render makes and their share of its time; and a theme
+// change applied to the whole window, shown, over an empty library and the 2,000-task one.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFont>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <random>
+
+#include "look/theme.h"
+#include "seam/corebridge.h"
+#include "seam/store.h"
+#include "shell/prefs.h"
+#include "tests/support/library_fixture.h"
+#include "windows/main_window.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Counts the core's commands and the time spent inside them, by wrapping its function table.
+struct CoreMeter {
+  long calls = 0;
+  std::chrono::nanoseconds inside{0};
+  const orvane_core_api* real = nullptr;
+  orvane_core_api table{};
+};
+
+CoreMeter& meter() {
+  static CoreMeter m;
+  return m;
+}
+
+struct Timed {
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  ~Timed() {
+    ++meter().calls;
+    meter().inside += std::chrono::steady_clock::now() - start;
+  }
+};
+
+int metered_call(orvane_library* lib, const char* m, size_t ml, const char* a, size_t al, char** r, char** e,
+                 orvane_error* err) {
+  Timed t;
+  return meter().real->library_call(lib, m, ml, a, al, r, e, err);
+}
+
+int metered_pure(const char* m, size_t ml, const char* a, size_t al, char** r, orvane_error* err) {
+  Timed t;
+  return meter().real->call_pure(m, ml, a, al, r, err);
+}
+
+void install_meter() {
+  CoreMeter& m = meter();
+  if (m.real) return;
+  m.real = &corebridge::module();
+  m.table = *m.real;
+  m.table.library_call = &metered_call;
+  m.table.call_pure = &metered_pure;
+  corebridge::_use_module_for_tests(&m.table);
+}
+
+// A library of its own in a temporary folder, filled by the fixture tool, with its window.
+struct Library {
+  fs::path dir;
+  store::DatabasePathFn previous;
+  std::unique_ptr<store::Store> store;
+  std::unique_ptr<main_window::MainWindow> window;
+
+  explicit Library(int tasks) {
+    std::random_device rd;
+    dir = fs::temp_directory_path() / ("orvane-bench-window-" + std::to_string(rd()));
+    fs::create_directories(dir);
+    previous = store::set_database_path([this] { return dir / "velora.db"; });
+    store = std::make_unique<store::Store>();
+    prefs::set_reader([this](const std::string& key) { return store->get_meta(key); });
+    library_fixture::fill(*store, {20, tasks});
+    window = std::make_unique<main_window::MainWindow>(*store);
+  }
+  ~Library() {
+    window.reset();
+    prefs::set_reader(nullptr);
+    store.reset();
+    store::set_database_path(previous);
+    fs::remove_all(dir);
+  }
+};
+
+void BM_Refresh(benchmark::State& state) {
+  install_meter();
+  Library lib(static_cast<int>(state.range(0)));
+  QApplication::processEvents();
+  long calls = 0;
+  std::chrono::nanoseconds inside{0}, total{0};
+  for (auto _ : state) {
+    const long c0 = meter().calls;
+    const auto i0 = meter().inside;
+    const auto t0 = std::chrono::steady_clock::now();
+    lib.window->refresh(false);
+    total += std::chrono::steady_clock::now() - t0;
+    calls += meter().calls - c0;
+    inside += meter().inside - i0;
+  }
+  state.counters["core_calls"] = benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);
+  state.counters["core_share"] = total.count() ? static_cast<double>(inside.count()) / total.count() : 0.0;
+}
+BENCHMARK(BM_Refresh)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_ApplyThemeWholeWindow(benchmark::State& state) {
+  install_meter();
+  Library lib(static_cast<int>(state.range(0)));
+  lib.window->show();
+  QApplication::processEvents();
+  // Two themes in turn, so every pass really changes the style sheet.
+  const QString pair[] = {theme::THEMES().front().id, theme::THEMES().back().id};
+  int i = 0;
+  for (auto _ : state) {
+    theme::apply_theme(qApp, pair[i++ % 2]);
+    QApplication::processEvents();
+  }
+}
+BENCHMARK(BM_ApplyThemeWholeWindow)
+    ->Arg(0)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("ORVANE_CORE_LIBRARY")) qputenv("ORVANE_CORE_LIBRARY", ORVANE_CORE_LIBRARY_PATH);
+  QApplication app(argc, argv);
+  QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
