@@ -24,9 +24,9 @@ void feeds_item_write(Writer& w, const FeedItem& item) {
   w.key("cancelled");
   w.value(item.cancelled);
   w.key("course");
-  feeds_write_opt_text(w, item.course);
+  feeds_write_opt_text(w, item.course());
   w.key("description");
-  w.value(std::string_view(item.description));
+  w.value(std::string_view(item.description()));
   w.key("due");
   w.value(std::string_view(timeutil_isoformat(item.due)));
   w.key("key");
@@ -36,13 +36,13 @@ void feeds_item_write(Writer& w, const FeedItem& item) {
   w.key("occurrence");
   feeds_write_opt_text(w, item.occurrence);
   w.key("summary");
-  w.value(std::string_view(item.summary));
+  w.value(std::string_view(item.summary()));
   w.key("title");
-  w.value(std::string_view(item.title));
+  w.value(std::string_view(item.title()));
   w.key("uid");
-  w.value(std::string_view(item.uid));
+  w.value(std::string_view(item.uid()));
   w.key("url");
-  feeds_write_opt_text(w, item.url);
+  feeds_write_opt_text(w, item.url());
   w.end_object();
 }
 

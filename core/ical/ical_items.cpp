@@ -1,6 +1,7 @@
 // Second stage of the calendar reader: components become items, series are expanded.
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -26,6 +27,15 @@ struct ItemBase {
   IcalProps props;
   bool is_todo = false;
   IcalTime due_value;
+  // The texts above as the items share them, made on the first item built from this base (after
+  // an override has taken what it lacks from its series).
+  mutable std::shared_ptr<const FeedItemText> shared;
+
+  const std::shared_ptr<const FeedItemText>& shared_text() const {
+    if (!shared)
+      shared = std::make_shared<const FeedItemText>(FeedItemText{uid, summary, title, description, course, url});
+    return shared;
+  }
 };
 
 struct Override {
@@ -146,14 +156,9 @@ FeedItem item_build(const ReaderConfig& cfg, const ItemBase& b, const IcalTime& 
   DueTime due = ical_due_time(*cfg.defs, cfg.zone, value);
   it.due = due.due;
   it.all_day = due.all_day;
-  it.uid = b.uid;
+  it.text = b.shared_text();
   it.key = occurrence ? b.uid + "/" + *occurrence : b.uid;
   it.occurrence = occurrence;
-  it.summary = b.summary;
-  it.title = b.title;
-  it.description = b.description;
-  it.course = b.course;
-  it.url = b.url;
   it.cancelled = b.cancelled;
   it.is_event = starts_with(b.uid, "event-") && !starts_with(b.uid, "event-assignment-");
   IcalSeconds source;
