@@ -145,6 +145,7 @@ std::optional<std::string> library_release(Library& lib) {
   auto memory = Connection::open_library_file(":memory:");
   if (!memory.ok()) return "in-memory sqlite could not be opened: " + memory.error().text;
   lib.conn = std::move(memory).value();
+  lib.undo.table_columns.reset();
   return std::nullopt;
 }
 
@@ -153,6 +154,7 @@ Status library_reopen(Library& lib) {
   // Whatever replaced the file while it was handed over must be one this build can write.
   ORV_TRY(db_refuse_newer(conn));
   lib.conn = std::move(conn);
+  lib.undo.table_columns.reset();
   return {};
 }
 

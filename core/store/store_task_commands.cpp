@@ -150,6 +150,7 @@ Result<Reply> cmd_toggle_complete(Library& lib, const Json& args) {
   TaskRow task = std::move(*found);
   const Json* given = json_get_member(args, "completed");
   const bool completing = given && given->is_boolean() ? given->get<bool>() : !task.completed;
+  lib.undo.command_label = completing ? "Complete task" : "Reopen task";
   task.completed = completing;
   task.completed_at = completing ? std::optional<AwareTime>(now) : std::nullopt;
   ORV_TRY(store_update_task_row(lib.conn, task));

@@ -252,12 +252,18 @@ Status undo_step_begin(Library& lib, std::string label) {
     ++lib.undo.depth;
     return {};
   }
+  if (!lib.undo.table_columns) {
+    std::array<std::vector<std::string>, 4> columns;
+    for (std::size_t i = 0; i < kUndoTables.size(); ++i) {
+      ORV_ASSIGN(Statement st, lib.conn.prepare("SELECT * FROM " + std::string(kUndoTables[i]) + " LIMIT 0"));
+      ORV_ASSIGN(columns[i], current_columns(st));
+    }
+    lib.undo.table_columns = std::move(columns);
+  }
   UndoOpenStep open;
   open.label = std::move(label);
+  open.columns = *lib.undo.table_columns;
   for (std::size_t i = 0; i < kUndoTables.size(); ++i) {
-    ORV_ASSIGN(CachedStatement st_lease, lib.conn.cached("SELECT * FROM " + std::string(kUndoTables[i]) + " LIMIT 0"));
-    Statement& st = *st_lease;
-    ORV_ASSIGN(open.columns[i], current_columns(st));
     int id = column_index(open.columns[i], "id");
     open.id_column[i] = id < 0 ? 0 : id;
   }
@@ -296,15 +302,21 @@ Result<std::optional<UndoStep>> undo_step_finish(Library& lib) {
     ORV_ASSIGN(CachedStatement select_lease,
                lib.conn.cached("SELECT * FROM " + std::string(kUndoTables[i]) + " WHERE " + id_name + " = ?"));
     Statement& select = *select_lease;
-    ORV_ASSIGN(const auto select_columns, current_columns(select));
-    const bool same_columns = select_columns == out.columns;
+    // The columns are the schema's once the statement has stepped (a step recompiles a
+    // statement the schema has moved past); a schema changed since they were read is read
+    // again by the next step.
+    std::optional<bool> same_columns;
     for (auto& [id, original] : open.originals[i]) {
       ORV_ASSIGN(auto current, read_row(select, id));
+      if (!same_columns) {
+        same_columns = statement_columns(select) == out.columns;
+        if (!*same_columns) state.table_columns.reset();
+      }
       if (!original) {
         if (current) out.removed_ids.push_back(id);
         continue;
       }
-      if (same_columns && current && rows_equal(*original, *current)) continue;
+      if (*same_columns && current && rows_equal(*original, *current)) continue;
       out.rows.push_back(std::move(*original));
     }
     any = any || !out.empty();
