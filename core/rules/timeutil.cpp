@@ -126,13 +126,18 @@ std::optional<std::int32_t> parse_offset(std::string_view s) {
 // The grammar on already-trimmed text; nullopt for any refusal.
 // YYYY-MM-DDTHH:MM:SS±HH:MM, the form the application sends, read in one pass with the same
 // checks as the general reading below; nullopt for any other shape.
-std::optional<std::optional<AwareTime>> parse_iso_common_form(std::string_view s) {
+bool common_form_shape(std::string_view s) {
   if (s.size() != 25 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':' ||
       (s[19] != '+' && s[19] != '-') || s[22] != ':')
-    return std::nullopt;
-  auto two = [&](std::size_t i) { return (s[i] - '0') * 10 + (s[i + 1] - '0'); };
+    return false;
   for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 23, 24})
-    if (!is_digit(s[i])) return std::nullopt;
+    if (!is_digit(s[i])) return false;
+  return true;
+}
+
+std::optional<std::optional<AwareTime>> parse_iso_common_form(std::string_view s) {
+  if (!common_form_shape(s)) return std::nullopt;
+  auto two = [&](std::size_t i) { return (s[i] - '0') * 10 + (s[i + 1] - '0'); };
   const date::year_month_day ymd{date::year(two(0) * 100 + two(2)), date::month(static_cast<unsigned>(two(5))),
                                  date::day(static_cast<unsigned>(two(8)))};
   const int hour = two(11), minute = two(14), second = two(17);
@@ -228,6 +233,14 @@ Result<AwareTime> timeutil_parse_iso(std::string_view text, std::int32_t default
   auto t = parse_iso_trimmed(text_trim_unicode(text), default_offset_s);
   if (!t) return err_invalid_iso(text);
   return *t;
+}
+
+bool timeutil_isoformat_is(std::string_view text, const AwareTime& t) {
+  // The common form with whole-minute offsets is written back field for field, except a year
+  // 0, offset minutes past 59 (read as more hours) and "-00:00" (written "+00:00").
+  // The text was read as `t`, so a text of this shape was read field for field.
+  if (!common_form_shape(text) || (text[19] == '-' && t.offset_s == 0)) return false;
+  return text.substr(0, 4) != "0000" && text[23] <= '5';
 }
 
 Result<AwareTime> timeutil_parse_iso_at(std::string_view text, std::int32_t offset_s) {

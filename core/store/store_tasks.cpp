@@ -25,6 +25,13 @@ constexpr std::string_view kTaskSelect =
     "SELECT id, genre_id, title, description, minutes, due_at, completed, completed_at, created_at, sort_order, "
     "notified_1d, notified_6h, notified_1h, notified_due_day, is_project, parent_id FROM tasks WHERE ";
 
+// A row's stored times that are already in the written form; empty where they must be written.
+struct StoredTimeTexts {
+  std::string_view completed_at, created_at, due_at;
+};
+
+void write_task(std::string& out, const TaskRow& t, const StoredTimeTexts* stored);
+
 // Where each column of a task query sits, found once per query.
 struct TaskColumns {
   int id = -1, genre_id = -1, title = -1, description = -1, minutes = -1, due_at = -1, completed = -1,
@@ -92,13 +99,18 @@ bool col_flag(const Statement& st, int i, RowMap& scratch) {
 }
 
 // A stored time: NULL or empty text gives none; text is read with `now`'s offset by default.
-Result<std::optional<AwareTime>> col_time(const Statement& st, int i, RowMap& scratch, std::int32_t offset_s) {
+// `written` is set to the stored text when it is already the form the writer gives the time
+// (valid until the row moves on), so a listing copies it instead of writing it again.
+Result<std::optional<AwareTime>> col_time(const Statement& st, int i, RowMap& scratch, std::int32_t offset_s,
+                                          std::string_view* written = nullptr) {
+  if (written) *written = {};
   if (i < 0) return std::optional<AwareTime>();
   sqlite3_value* v = st.value(i);
   if (sqlite3_value_type(v) == SQLITE_TEXT) {
     const std::string_view text = sql_value_text(v);
     if (text.empty()) return std::optional<AwareTime>();
     ORV_ASSIGN(AwareTime t, timeutil_parse_iso(text, offset_s));
+    if (written && timeutil_isoformat_is(text, t)) *written = text;
     return std::optional<AwareTime>(t);
   }
   return timeutil_parse_iso_opt(col_text(st, i, scratch), offset_s);
@@ -111,17 +123,19 @@ void col_text_into(const Statement& st, int i, RowMap& scratch, std::string& out
 }
 
 // Fills `t` in place: a listing of thousands of rows would otherwise move each record three times.
-Status task_from_row(const Statement& st, const TaskColumns& c, const AwareTime& now, TaskRow& t) {
+Status task_from_row(const Statement& st, const TaskColumns& c, const AwareTime& now, TaskRow& t,
+                     StoredTimeTexts* written = nullptr) {
   RowMap scratch;
   col_text_into(st, c.id, scratch, t.id);
   col_text_into(st, c.genre_id, scratch, t.genre_id);
   col_text_into(st, c.title, scratch, t.title);
   col_text_into(st, c.description, scratch, t.description);
   t.minutes = col_int(st, c.minutes, scratch);
-  ORV_ASSIGN(t.due_at, col_time(st, c.due_at, scratch, now.offset_s));
+  ORV_ASSIGN(t.due_at, col_time(st, c.due_at, scratch, now.offset_s, written ? &written->due_at : nullptr));
   t.completed = col_flag(st, c.completed, scratch);
-  ORV_ASSIGN(t.completed_at, col_time(st, c.completed_at, scratch, now.offset_s));
-  ORV_ASSIGN(auto created, col_time(st, c.created_at, scratch, now.offset_s));
+  ORV_ASSIGN(t.completed_at,
+             col_time(st, c.completed_at, scratch, now.offset_s, written ? &written->completed_at : nullptr));
+  ORV_ASSIGN(auto created, col_time(st, c.created_at, scratch, now.offset_s, written ? &written->created_at : nullptr));
   t.created_at = created.value_or(now);
   t.sort_order = col_int(st, c.sort_order, scratch);
   t.notified_1d = col_flag(st, c.notified_1d, scratch);
@@ -171,7 +185,8 @@ Result<IdCounts> strike_counts(Connection& conn, std::string_view task_filter, c
 // One record serves every row.
 template <class Visit>
 Status visit_tasks(Connection& conn, std::string_view task_filter, std::string_view order,
-                   const std::vector<SqlValue>& params, const AwareTime& now, Visit&& visit) {
+                   const std::vector<SqlValue>& params, const AwareTime& now, Visit&& visit,
+                   StoredTimeTexts* written = nullptr) {
   ORV_ASSIGN(auto counts, strike_counts(conn, task_filter, params));
   ORV_ASSIGN(CachedStatement st_lease,
              conn.cached(std::string(kTaskSelect) + std::string(task_filter) + std::string(order)));
@@ -182,8 +197,11 @@ Status visit_tasks(Connection& conn, std::string_view task_filter, std::string_v
   while (true) {
     ORV_ASSIGN(bool has_row, st.step());
     if (!has_row) break;
-    ORV_TRY(task_from_row(st, columns, now, row));
-    row.strikes = counts.find(row.id);
+    const std::uint64_t id_hash = columns.id >= 0 && sqlite3_value_type(st.value(columns.id)) == SQLITE_TEXT
+                                      ? counts.prefetch(sql_value_text(st.value(columns.id)))
+                                      : 0;
+    ORV_TRY(task_from_row(st, columns, now, row, written));
+    row.strikes = id_hash ? counts.find(row.id, id_hash) : counts.find(row.id);
     visit(row);
   }
   return {};
@@ -280,10 +298,14 @@ Result<std::string> store_tasks_listing_text(Connection& conn, const std::option
   ORV_ASSIGN(std::int64_t rows, conn.query_int("SELECT COUNT(*) FROM tasks WHERE " + filter, params));
   std::string out = text_pool_take(static_cast<std::size_t>(rows) * kListingBytesPerTask + 2);
   out += '[';
-  ORV_TRY(visit_tasks(conn, filter, kTaskOrder, params, now, [&](const TaskRow& t) {
-    if (out.size() > 1) out += ',';
-    store_task_json_write(out, t);
-  }));
+  StoredTimeTexts stored;
+  ORV_TRY(visit_tasks(
+      conn, filter, kTaskOrder, params, now,
+      [&](const TaskRow& t) {
+        if (out.size() > 1) out += ',';
+        write_task(out, t, &stored);
+      },
+      &stored));
   out += ']';
   return out;
 }
@@ -300,7 +322,11 @@ Result<std::int64_t> store_strike_count(Connection& conn, std::string_view task_
   return conn.query_int("SELECT COUNT(*) FROM strikes WHERE task_id = ? AND deleted_at IS NULL", {sql_text(task_id)});
 }
 
-void store_task_json_write(std::string& out, const TaskRow& t) {
+void store_task_json_write(std::string& out, const TaskRow& t) { write_task(out, t, nullptr); }
+
+namespace {
+
+void write_task(std::string& out, const TaskRow& t, const StoredTimeTexts* stored) {
   auto flag = [&](std::string_view key, bool v) {
     out += key;
     out += v ? std::string_view("true") : std::string_view("false");
@@ -315,21 +341,22 @@ void store_task_json_write(std::string& out, const TaskRow& t) {
     out += key;
     json_write_string(out, v);
   };
-  auto time = [&](std::string_view key, const std::optional<AwareTime>& v) {
+  auto time = [&](std::string_view key, const std::optional<AwareTime>& v, std::string_view written) {
     out += key;
     if (!v) {
       out += "null";
       return;
     }
     out += '"';
-    timeutil_isoformat_append(out, *v);
+    if (!written.empty()) out += written;
+    else timeutil_isoformat_append(out, *v);
     out += '"';
   };
   flag("{\"completed\":", t.completed);
-  time(",\"completed_at\":", t.completed_at);
-  time(",\"created_at\":", t.created_at);
+  time(",\"completed_at\":", t.completed_at, stored ? stored->completed_at : std::string_view());
+  time(",\"created_at\":", t.created_at, stored ? stored->created_at : std::string_view());
   text(",\"description\":", t.description);
-  time(",\"due_at\":", t.due_at);
+  time(",\"due_at\":", t.due_at, stored ? stored->due_at : std::string_view());
   text(",\"genre_id\":", t.genre_id);
   text(",\"id\":", t.id);
   flag(",\"is_project\":", t.is_project);
@@ -345,6 +372,8 @@ void store_task_json_write(std::string& out, const TaskRow& t) {
   text(",\"title\":", t.title);
   out += '}';
 }
+
+}  // namespace
 
 std::string store_tasks_json_text(const std::vector<TaskRow>& tasks) {
   std::string out = "[";
