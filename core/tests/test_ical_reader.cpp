@@ -282,13 +282,13 @@ TEST(IcalReader, FindsItemsByKey) {
   auto cal = parse_ok(ics({"BEGIN:VEVENT", "UID:a", "DTSTART:20240304T100000Z", "END:VEVENT", "BEGIN:VEVENT", "UID:b",
                            "DTSTART:20240305T100000Z", "END:VEVENT"}));
   ASSERT_TRUE(ical_find_item(cal, "b"));
-  EXPECT_EQ(ical_find_item(cal, "b")->uid, "b");
+  EXPECT_EQ(ical_find_item(cal, "b")->uid(), "b");
   EXPECT_FALSE(ical_find_item(cal, "c"));
   ParsedCalendar stale = cal;
   stale.key_index.erase("a");
   stale.key_index["b"] = 0;  // points at the wrong item
   ASSERT_TRUE(ical_find_item(stale, "b"));
-  EXPECT_EQ(ical_find_item(stale, "b")->uid, "b");
+  EXPECT_EQ(ical_find_item(stale, "b")->uid(), "b");
 }
 
 TEST(IcalReader, ComponentLimitSetsTruncated) {
