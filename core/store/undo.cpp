@@ -309,8 +309,13 @@ Result<std::optional<UndoStep>> undo_step_finish(Library& lib) {
     for (auto& [id, original] : open.originals[i]) {
       ORV_ASSIGN(auto current, read_row(select, id));
       if (!same_columns) {
-        same_columns = statement_columns(select) == out.columns;
-        if (!*same_columns) state.table_columns.reset();
+        std::vector<std::string> present = statement_columns(select);
+        same_columns = present == out.columns;
+        if (!*same_columns) {
+          // The rows were recorded under the schema as it is now.
+          out.columns = std::move(present);
+          state.table_columns.reset();
+        }
       }
       if (!original) {
         if (current) out.removed_ids.push_back(id);
