@@ -9,6 +9,7 @@
 #include "core/rules/time_args.h"
 #include "core/store/id_counts.h"
 #include "core/store/meta.h"
+#include "core/store/schema.h"
 #include "core/base/text_limits.h"
 #include "core/base/text_pool.h"
 
@@ -419,18 +420,22 @@ Status store_insert_task_row(Connection& conn, const TaskRow& t) {
 }
 
 Status store_update_task_row(Connection& conn, const TaskRow& t) {
-  ORV_TRY(conn.run(
-      "UPDATE tasks SET\n"
-      "            genre_id = ?, title = ?, description = ?, minutes = ?, due_at = ?,\n"
-      "            completed = ?, completed_at = ?, sort_order = ?,\n"
-      "            notified_1d = ?, notified_6h = ?, notified_1h = ?, notified_due_day = ?,\n"
-      "            is_project = ?, parent_id = ?\n"
-      "        WHERE id = ?",
-      {sql_text(t.genre_id), sql_text(limits_truncate_chars(t.title, kTaskTitleMax)),
-       sql_text(limits_truncate_chars(t.description, kTaskDescriptionMax)), sql_int(clamp_minutes(t.minutes)),
-       opt_time_sql(t.due_at), flag_sql(t.completed), opt_time_sql(t.completed_at), sql_int(clamp_sort(t.sort_order)),
-       flag_sql(t.notified_1d), flag_sql(t.notified_6h), flag_sql(t.notified_1h), flag_sql(t.notified_due_day),
-       flag_sql(t.is_project), sql_opt_text(t.parent_id), sql_text(t.id)}));
+  // The tracked columns it writes, against their new values: a change stamps the row here.
+  static const std::string sql =
+      "UPDATE tasks SET genre_id = ?1, title = ?2, description = ?3, minutes = ?4, due_at = ?5, completed = ?6, "
+      "completed_at = ?7, sort_order = ?8, notified_1d = ?9, notified_6h = ?10, notified_1h = ?11, "
+      "notified_due_day = ?12, is_project = ?13, parent_id = ?14, " +
+      db_tracked_change_sql(
+          "genre_id IS NOT ?1 OR title IS NOT ?2 OR description IS NOT ?3 OR minutes IS NOT ?4 OR "
+          "due_at IS NOT ?5 OR completed IS NOT ?6 OR completed_at IS NOT ?7 OR sort_order IS NOT ?8 "
+          "OR is_project IS NOT ?13 OR parent_id IS NOT ?14") +
+      " WHERE id = ?15";
+  ORV_TRY(conn.run(sql, {sql_text(t.genre_id), sql_text(limits_truncate_chars(t.title, kTaskTitleMax)),
+                         sql_text(limits_truncate_chars(t.description, kTaskDescriptionMax)),
+                         sql_int(clamp_minutes(t.minutes)), opt_time_sql(t.due_at), flag_sql(t.completed),
+                         opt_time_sql(t.completed_at), sql_int(clamp_sort(t.sort_order)), flag_sql(t.notified_1d),
+                         flag_sql(t.notified_6h), flag_sql(t.notified_1h), flag_sql(t.notified_due_day),
+                         flag_sql(t.is_project), sql_opt_text(t.parent_id), sql_text(t.id)}));
   return {};
 }
 

@@ -67,6 +67,17 @@ void record_change(void* ctx, sqlite3* db, int op, const char* db_name, const ch
     if (auto id = new_id()) originals.try_emplace(*id, std::nullopt);
     return;
   }
+  // The tracking triggers write a changed row again within the same statement: only its first
+  // touch is kept, so a row already held is not copied again.
+  sqlite3_value* old_id_value = nullptr;
+  if (sqlite3_preupdate_old(db, id_col, &old_id_value) == SQLITE_OK) {
+    auto held_id = id_text(value_of(old_id_value));
+    if (held_id && originals.count(*held_id)) {
+      if (op == SQLITE_UPDATE)
+        if (auto id = new_id(); id && id != held_id) originals.try_emplace(*id, std::nullopt);
+      return;
+    }
+  }
   UndoRow old_row;
   old_row.reserve(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
