@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 #include "core/base/args.h"
@@ -327,31 +328,72 @@ void store_task_json_write(std::string& out, const TaskRow& t) { write_task(out,
 
 namespace {
 
+// Keys, flags, numbers and copied times gather in a small buffer and reach the text in one
+// append per run: a listing writes a hundred thousand records, and each append has its price.
+class StagedText {
+ public:
+  explicit StagedText(std::string& out) : out_(out) {}
+  StagedText(const StagedText&) = delete;
+  StagedText& operator=(const StagedText&) = delete;
+  ~StagedText() { flush(); }
+
+  void add(std::string_view s) {
+    if (n_ + s.size() > sizeof buf_) {
+      flush();
+      if (s.size() > sizeof buf_) {
+        out_ += s;
+        return;
+      }
+    }
+    std::memcpy(buf_ + n_, s.data(), s.size());
+    n_ += s.size();
+  }
+  void add(std::int64_t v) {
+    char digits[24];
+    add(std::string_view(digits,
+                         static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, v).ptr - digits)));
+  }
+  // The text itself, for writers that append to it: what is gathered goes first.
+  std::string& direct() {
+    flush();
+    return out_;
+  }
+
+ private:
+  void flush() {
+    out_.append(buf_, n_);
+    n_ = 0;
+  }
+
+  std::string& out_;
+  char buf_[256];
+  std::size_t n_ = 0;
+};
+
 void write_task(std::string& out, const TaskRow& t, const StoredTimeTexts* stored) {
+  StagedText w(out);
   auto flag = [&](std::string_view key, bool v) {
-    out += key;
-    out += v ? std::string_view("true") : std::string_view("false");
+    w.add(key);
+    w.add(v ? std::string_view("true") : std::string_view("false"));
   };
   auto number = [&](std::string_view key, std::int64_t v) {
-    out += key;
-    char buf[24];
-    auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-    out.append(buf, static_cast<std::size_t>(end - buf));
+    w.add(key);
+    w.add(v);
   };
   auto text = [&](std::string_view key, std::string_view v) {
-    out += key;
-    json_write_string(out, v);
+    w.add(key);
+    json_write_string(w.direct(), v);
   };
   auto time = [&](std::string_view key, const std::optional<AwareTime>& v, std::string_view written) {
-    out += key;
+    w.add(key);
     if (!v) {
-      out += "null";
+      w.add("null");
       return;
     }
-    out += '"';
-    if (!written.empty()) out += written;
-    else timeutil_isoformat_append(out, *v);
-    out += '"';
+    w.add("\"");
+    if (!written.empty()) w.add(written);
+    else timeutil_isoformat_append(w.direct(), *v);
+    w.add("\"");
   };
   flag("{\"completed\":", t.completed);
   time(",\"completed_at\":", t.completed_at, stored ? stored->completed_at : std::string_view());
@@ -367,11 +409,11 @@ void write_task(std::string& out, const TaskRow& t, const StoredTimeTexts* store
   flag(",\"notified_6h\":", t.notified_6h);
   flag(",\"notified_due_day\":", t.notified_due_day);
   if (t.parent_id) text(",\"parent_id\":", *t.parent_id);
-  else out += ",\"parent_id\":null";
+  else w.add(",\"parent_id\":null");
   number(",\"sort_order\":", t.sort_order);
   number(",\"strikes\":", t.strikes);
   text(",\"title\":", t.title);
-  out += '}';
+  w.add("}");
 }
 
 }  // namespace
