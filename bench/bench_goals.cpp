@@ -175,7 +175,7 @@ struct BareConnection {
     sqlite3_busy_timeout(db, 5000);
     sqlite3_exec(db,
                  "PRAGMA foreign_keys=ON; PRAGMA recursive_triggers=OFF; PRAGMA secure_delete=OFF; "
-                 "PRAGMA wal_autocheckpoint=100; PRAGMA journal_size_limit=262144; PRAGMA cache_size=-16384; "
+                 "PRAGMA wal_autocheckpoint=100; PRAGMA journal_size_limit=262144; PRAGMA cache_size=-65536; "
                  "CREATE TABLE IF NOT EXISTS bench_anchor (id INTEGER PRIMARY KEY, n INTEGER NOT NULL); "
                  "INSERT OR IGNORE INTO bench_anchor VALUES (1, 0)",
                  nullptr, nullptr, nullptr);

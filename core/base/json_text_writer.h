@@ -41,6 +41,11 @@ class JsonTextWriter {
     json_write_string(out_, s);
   }
   void value(const char* s) { value(std::string_view(s)); }
+  // A value already written by json_write_string, copied as it stands.
+  void written_value(std::string_view json) {
+    comma();
+    out_ += json;
+  }
   void value(bool b) {
     comma();
     out_ += b ? "true" : "false";

@@ -111,7 +111,7 @@ Status repair_link(Library& lib, const LinkRow& before, const AwareTime& now, Re
   std::optional<std::string> new_title, new_description;
   ColumnValues link_updates;
   if (wants_title && before.applied_title_hash && *before.applied_title_hash == text_fnv1a_hex(task->title)) {
-    if (item && text_fnv1a_hex(item->title) == *link.applied_title_hash) new_title = item->title;
+    if (item && text_fnv1a_hex(item->title()) == *link.applied_title_hash) new_title = item->title();
     else link_updates.emplace_back("applied_title_hash", sql_text(*before.applied_title_hash));
   }
   if (wants_description && before.applied_description_hash &&

@@ -14,11 +14,11 @@ Json opt_text_json(const std::optional<std::string>& s) { return s ? Json(*s) : 
 
 std::string feeds_item_task_description(const FeedItem& item) {
   std::string out;
-  if (item.url) {
-    std::string_view url = text_trim_unicode(*item.url);
+  if (item.url()) {
+    std::string_view url = text_trim_unicode(*item.url());
     if (!url.empty()) out.append(url);
   }
-  std::string_view description = text_trim_unicode(item.description);
+  std::string_view description = text_trim_unicode(item.description());
   if (!description.empty()) {
     if (!out.empty()) out += "\n\n";
     out.append(description);

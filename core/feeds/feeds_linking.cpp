@@ -48,7 +48,7 @@ Result<std::int64_t> link_minutes(Connection& conn, const Json& args) {
 
 Result<std::string> link_title(const Json& args, const FeedItem& item) {
   auto given = args_opt_str(args, "title");
-  if (!given) return item.title;
+  if (!given) return item.title();
   std::string title(text_trim_unicode(*given));
   if (title.empty()) return core_error_value("Task title is required");
   ORV_TRY(limits_too_long_message(title, kTaskTitleMax, "Task title"));
@@ -91,7 +91,7 @@ struct Follows {
 Follows follow_flags(const TaskRow& task, const FeedItem& item) {
   Follows f;
   f.due = task.due_at && feeds_due_matches(*task.due_at, item.source_time, item.value_form);
-  f.title = text_fnv1a_hex(task.title) == text_fnv1a_hex(item.title);
+  f.title = text_fnv1a_hex(task.title) == text_fnv1a_hex(item.title());
   f.description = text_fnv1a_hex(task.description) == text_fnv1a_hex(feeds_item_task_description(item));
   return f;
 }
@@ -158,7 +158,7 @@ Result<LinkRow> feeds_save_link(Connection& conn, const FeedRow& feed, const Fee
       "            follow_description = excluded.follow_description,\n"
       "            missing_since = excluded.missing_since, deleted_at = NULL",
       {sql_text(id), sql_text(feed.source), sql_text(item.key), sql_text(feed.id), sql_text(task.id),
-       sql_text(timeutil_isoformat(item.source_time)), sql_text(text_fnv1a_hex(item.title)),
+       sql_text(timeutil_isoformat(item.source_time)), sql_text(text_fnv1a_hex(item.title())),
        sql_text(text_fnv1a_hex(feeds_item_task_description(item))), sql_int(follow_due ? 1 : 0),
        sql_int(follow_title ? 1 : 0), sql_int(follow_description ? 1 : 0),
        item.cancelled ? sql_text(timeutil_isoformat(now)) : SqlValue()}));

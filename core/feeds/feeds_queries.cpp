@@ -136,10 +136,10 @@ Result<Reply> feeds_cmd_suggest(Library& lib, const Json& args) {
   std::optional<std::string> linked_task;
   if (link && !link->deleted) linked_task = link->task_id;
 
-  const std::set<std::string> word_set = text_word_set(item->title);
+  const std::set<std::string> word_set = text_word_set(item->title());
   ItemWords item_words{std::vector<std::string>(word_set.begin(), word_set.end()),
                        std::vector<char>(word_set.size(), 0)};
-  const std::string item_lower = text_lower_unicode(item->title);
+  const std::string item_lower = text_lower_unicode(item->title());
   ORV_ASSIGN(std::vector<Candidate> candidates,
              score_tasks(lib.conn, now, item->due, linked_task, item_lower, item_words));
   std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {

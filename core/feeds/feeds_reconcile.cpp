@@ -129,7 +129,7 @@ Result<Json> feeds_reconcile_items(Connection& conn, const FeedRow& feed, const 
           if (applied && !link.follow_due && applied->instant != item.source_time.instant)
             entry["moved_due"] = timeutil_isoformat(item.due);
           entry["renamed"] = !link.follow_title && link.applied_title_hash &&
-                             *link.applied_title_hash != text_fnv1a_hex(item.title);
+                             *link.applied_title_hash != text_fnv1a_hex(item.title());
           entry["description_changed"] = !link.follow_description && link.applied_description_hash &&
                                          *link.applied_description_hash !=
                                              text_fnv1a_hex(feeds_item_task_description(item));

@@ -30,8 +30,8 @@ std::optional<FieldWrite> field_write(std::string_view field, const FeedItem& it
     w.link_columns = {{"applied_due", sql_text(timeutil_isoformat(item.source_time))}, {"follow_due", sql_int(1)}};
   } else if (field == "title") {
     w.task_member = "title";
-    w.task_value = item.title;
-    w.link_columns = {{"applied_title_hash", sql_text(text_fnv1a_hex(item.title))}, {"follow_title", sql_int(1)}};
+    w.task_value = item.title();
+    w.link_columns = {{"applied_title_hash", sql_text(text_fnv1a_hex(item.title()))}, {"follow_title", sql_int(1)}};
   } else if (field == "description") {
     const std::string description = feeds_item_task_description(item);
     w.task_member = "description";

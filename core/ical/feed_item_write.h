@@ -4,11 +4,17 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
+#include "core/base/json_io.h"
 #include "core/ical/ical.h"
 #include "core/rules/timeutil.h"
 
 namespace orvane {
+
+// Descriptions shorter than this are escaped where they are written.
+inline constexpr std::size_t kFeedsEscapeOnceBytes = 256;
 
 template <class Writer>
 void feeds_write_opt_text(Writer& w, const std::optional<std::string>& s) {
@@ -16,17 +22,23 @@ void feeds_write_opt_text(Writer& w, const std::optional<std::string>& s) {
   else w.null();
 }
 
+// `description_json`, when given, is the description already written as a JSON string.
 template <class Writer>
-void feeds_item_write(Writer& w, const FeedItem& item) {
+void feeds_item_write(Writer& w, const FeedItem& item, std::string_view description_json = {}) {
   w.begin_object();
   w.key("all_day");
   w.value(item.all_day);
   w.key("cancelled");
   w.value(item.cancelled);
   w.key("course");
-  feeds_write_opt_text(w, item.course);
+  feeds_write_opt_text(w, item.course());
   w.key("description");
-  w.value(std::string_view(item.description));
+  if constexpr (requires { w.written_value(description_json); }) {
+    if (!description_json.empty()) w.written_value(description_json);
+    else w.value(std::string_view(item.description()));
+  } else {
+    w.value(std::string_view(item.description()));
+  }
   w.key("due");
   w.value(std::string_view(timeutil_isoformat(item.due)));
   w.key("key");
@@ -36,13 +48,13 @@ void feeds_item_write(Writer& w, const FeedItem& item) {
   w.key("occurrence");
   feeds_write_opt_text(w, item.occurrence);
   w.key("summary");
-  w.value(std::string_view(item.summary));
+  w.value(std::string_view(item.summary()));
   w.key("title");
-  w.value(std::string_view(item.title));
+  w.value(std::string_view(item.title()));
   w.key("uid");
-  w.value(std::string_view(item.uid));
+  w.value(std::string_view(item.uid()));
   w.key("url");
-  feeds_write_opt_text(w, item.url);
+  feeds_write_opt_text(w, item.url());
   w.end_object();
 }
 
@@ -53,7 +65,21 @@ void feeds_parse_write(Writer& w, const ParsedCalendar& cal, const std::optional
   w.begin_object();
   w.key("items");
   w.begin_array();
-  for (const FeedItem& item : cal.items) feeds_item_write(w, item);
+  if constexpr (requires { w.written_value(std::string_view()); }) {
+    // The occurrences of a series share one description: it is escaped once and copied after.
+    std::unordered_map<const FeedItemText*, std::string> escaped;
+    for (const FeedItem& item : cal.items) {
+      if (item.description().size() < kFeedsEscapeOnceBytes || !item.text) {
+        feeds_item_write(w, item);
+        continue;
+      }
+      auto [at, fresh] = escaped.try_emplace(item.text.get());
+      if (fresh) json_write_string(at->second, item.description());
+      feeds_item_write(w, item, at->second);
+    }
+  } else {
+    for (const FeedItem& item : cal.items) feeds_item_write(w, item);
+  }
   w.end_array();
   w.key("name");
   feeds_write_opt_text(w, cal.name);

@@ -32,6 +32,11 @@ Result<ParsedCalendar> ical_parse(std::string_view text, const AwareTime& now, c
   return out;
 }
 
+const FeedItemText& FeedItem::texts() const {
+  static const FeedItemText none;
+  return text ? *text : none;
+}
+
 const FeedItem* ical_find_item(const ParsedCalendar& cal, std::string_view key) {
   auto it = cal.key_index.find(std::string(key));
   if (it != cal.key_index.end() && it->second < cal.items.size() && cal.items[it->second].key == key)
@@ -72,9 +77,9 @@ Result<ParseRun> parse_in_zone(std::string_view text, const AwareTime& now, cons
 std::size_t parse_text_estimate(const ParsedCalendar& cal) {
   std::size_t bytes = 256;
   for (const FeedItem& item : cal.items)
-    bytes += 260 + item.key.size() + item.uid.size() + item.summary.size() + item.title.size() +
-             item.description.size() + (item.occurrence ? item.occurrence->size() : 0) +
-             (item.course ? item.course->size() : 0) + (item.url ? item.url->size() : 0);
+    bytes += 260 + item.key.size() + item.uid().size() + item.summary().size() + item.title().size() +
+             item.description().size() + (item.occurrence ? item.occurrence->size() : 0) +
+             (item.course() ? item.course()->size() : 0) + (item.url() ? item.url()->size() : 0);
   return bytes + bytes / 16;
 }
 

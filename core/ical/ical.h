@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,21 +18,35 @@
 
 namespace orvane {
 
-struct FeedItem {
-  std::string key;  // uid, or uid "/" occurrence key
+// The texts of one calendar component. Every occurrence of a series shares its series' texts:
+// copying a long description into each of hundreds of occurrences cost more than reading them.
+struct FeedItemText {
   std::string uid;
-  std::optional<std::string> occurrence;
   std::string summary;
   std::string title;
   std::string description;
   std::optional<std::string> course;
   std::optional<std::string> url;
+};
+
+struct FeedItem {
+  std::string key;  // uid, or uid "/" occurrence key
+  std::optional<std::string> occurrence;
+  std::shared_ptr<const FeedItemText> text;  // never null once read; see texts()
   AwareTime due;
   AwareTime source_time;
   bool all_day = false;
   bool is_event = false;
   bool cancelled = false;
   int value_form = 0;  // 0 date, 1 date-time with an instant, 2 floating date-time
+
+  const FeedItemText& texts() const;
+  const std::string& uid() const { return texts().uid; }
+  const std::string& summary() const { return texts().summary; }
+  const std::string& title() const { return texts().title; }
+  const std::string& description() const { return texts().description; }
+  const std::optional<std::string>& course() const { return texts().course; }
+  const std::optional<std::string>& url() const { return texts().url; }
 };
 
 struct ParsedCalendar {

@@ -1,6 +1,7 @@
 // Second stage of the calendar reader: components become items, series are expanded.
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -26,6 +27,15 @@ struct ItemBase {
   IcalProps props;
   bool is_todo = false;
   IcalTime due_value;
+  // The texts above as the items share them, made on the first item built from this base (after
+  // an override has taken what it lacks from its series).
+  mutable std::shared_ptr<const FeedItemText> shared;
+
+  const std::shared_ptr<const FeedItemText>& shared_text() const {
+    if (!shared)
+      shared = std::make_shared<const FeedItemText>(FeedItemText{uid, summary, title, description, course, url});
+    return shared;
+  }
 };
 
 struct Override {
@@ -40,12 +50,11 @@ std::string cut_chars(std::string_view s, std::size_t n) {
   return s.size() <= n ? std::string(s) : limits_truncate_chars(s, n);
 }
 
-std::string trim_end_unicode(std::string_view s) {
+// The length of `s` with white space trimmed from its end only (leading white space is kept).
+std::size_t trimmed_end(std::string_view s) {
   std::string_view t = text_trim_unicode(s);
-  if (t.empty()) return {};
-  // Keep leading white space: only the end is trimmed.
-  std::size_t end = static_cast<std::size_t>(t.data() - s.data()) + t.size();
-  return std::string(s.substr(0, end));
+  if (t.empty()) return 0;
+  return static_cast<std::size_t>(t.data() - s.data()) + t.size();
 }
 
 // Trimmed, an optional sign and digits fitting 64 bits (the shared lenient integer rule);
@@ -94,8 +103,12 @@ std::optional<ItemBase> read_base(RawComponent&& c, const VTimezoneDefs& defs, s
     b.summary = cut_chars(text_trim_unicode(ical_unescape_text(p->value)), 1000);
   }
   split_title(b);
-  if (const IcalProperty* p = ical_prop_first(c.props, "DESCRIPTION"))
-    b.description = cut_chars(trim_end_unicode(ical_unescape_text(p->value)), 50000);
+  if (const IcalProperty* p = ical_prop_first(c.props, "DESCRIPTION")) {
+    // Trimmed and cut in place: descriptions run to kilobytes, and every copy shows.
+    b.description = ical_unescape_text(p->value);
+    b.description.resize(trimmed_end(b.description));
+    if (b.description.size() > 50000) b.description = limits_truncate_chars(b.description, 50000);
+  }
   if (const IcalProperty* p = ical_prop_first(c.props, "URL")) {
     std::string_view u = text_trim_unicode(p->value);
     if (!u.empty()) b.url = limits_truncate_chars(u, 2000);
@@ -146,14 +159,9 @@ FeedItem item_build(const ReaderConfig& cfg, const ItemBase& b, const IcalTime& 
   DueTime due = ical_due_time(*cfg.defs, cfg.zone, value);
   it.due = due.due;
   it.all_day = due.all_day;
-  it.uid = b.uid;
+  it.text = b.shared_text();
   it.key = occurrence ? b.uid + "/" + *occurrence : b.uid;
   it.occurrence = occurrence;
-  it.summary = b.summary;
-  it.title = b.title;
-  it.description = b.description;
-  it.course = b.course;
-  it.url = b.url;
   it.cancelled = b.cancelled;
   it.is_event = starts_with(b.uid, "event-") && !starts_with(b.uid, "event-assignment-");
   IcalSeconds source;
@@ -372,15 +380,19 @@ void ical_read_items(RawCalendar&& raw, ReaderConfig& cfg, ParsedCalendar& out) 
     }
   }
 
-  std::unordered_set<std::string> seen;
+  // Keys seen by view: the items stay where they are until every key has been looked at.
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(out.items.size());
+  std::vector<bool> repeated(out.items.size());
+  for (std::size_t i = 0; i < out.items.size(); ++i) repeated[i] = !seen.insert(out.items[i].key).second;
   std::vector<FeedItem> unique;
   unique.reserve(out.items.size());
-  for (FeedItem& it : out.items) {
-    if (!seen.insert(it.key).second) {
+  for (std::size_t i = 0; i < out.items.size(); ++i) {
+    if (repeated[i]) {
       ++cfg.skipped;
       continue;
     }
-    unique.push_back(std::move(it));
+    unique.push_back(std::move(out.items[i]));
   }
   std::sort(unique.begin(), unique.end(), [](const FeedItem& a, const FeedItem& b) {
     if (a.due.instant != b.due.instant) return a.due.instant < b.due.instant;

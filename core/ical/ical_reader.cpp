@@ -1,4 +1,5 @@
 // First stage of the calendar reader: lines, properties and the component structure.
+#include <cstring>
 #include <utility>
 
 #include "core/base/text_trim.h"
@@ -7,6 +8,20 @@
 
 namespace orvane {
 namespace {
+
+// The first CR, LF or NUL at or after `i` (the size when none): three library scans of a line
+// beat a byte loop over a calendar of megabytes.
+std::size_t run_end(std::string_view text, std::size_t i) {
+  const char* p = text.data();
+  std::size_t end = text.size();
+  if (const void* lf = std::memchr(p + i, '\n', end - i))
+    end = static_cast<std::size_t>(static_cast<const char*>(lf) - p);
+  if (const void* cr = std::memchr(p + i, '\r', end - i))
+    end = static_cast<std::size_t>(static_cast<const char*>(cr) - p);
+  if (const void* nul = std::memchr(p + i, '\0', end - i))
+    end = static_cast<std::size_t>(static_cast<const char*>(nul) - p);
+  return end;
+}
 
 // Calls `line_fn` with each unfolded line (raw bytes, not yet repaired).
 template <class F>
@@ -19,8 +34,7 @@ void for_each_raw_line(std::string_view text, F&& line_fn) {
   std::string line;
   while (i < n) {
     // Copy the run of ordinary bytes in one go.
-    std::size_t j = i;
-    while (j < n && text[j] != '\r' && text[j] != '\n' && text[j] != '\0') ++j;
+    const std::size_t j = run_end(text, i);
     line.append(text.data() + i, j - i);
     i = j;
     if (i >= n) break;

@@ -1,12 +1,15 @@
 #include "core/rules/analytics_from_text.h"
 
+#include <optional>
 #include <vector>
 
+#include "core/base/args.h"
 #include "core/base/json_values.h"
 #include "core/rules/calendar.h"
 #include "core/rules/insights.h"
 #include "core/base/json_fast_read.h"
 #include "core/rules/stats.h"
+#include "core/rules/timeutil.h"
 
 namespace orvane {
 
@@ -88,7 +91,18 @@ class TextTaskSource final : public TaskSource {
   std::vector<element> elements;
   std::vector<TaskFields> fields;
 
+  // Records read ahead in `offset_s`, while each task's texts were still in the cache.
+  void read_ahead(std::vector<StatTask> records, std::int32_t offset_s) {
+    ahead_ = std::move(records);
+    ahead_offset_ = offset_s;
+  }
+
   Result<std::vector<StatTask>> records(std::int32_t offset_s) const override {
+    if (ahead_ && ahead_offset_ == offset_s) {
+      std::vector<StatTask> out = std::move(*ahead_);
+      ahead_.reset();
+      return out;
+    }
     std::vector<StatTask> out;
     out.reserve(fields.size());
     for (const TaskFields& f : fields) ORV_TRY(stats_fill_task(out.emplace_back(), f, offset_s));
@@ -99,7 +113,18 @@ class TextTaskSource final : public TaskSource {
 
  private:
   FastDocument& doc_;
+  mutable std::optional<std::vector<StatTask>> ahead_;
+  std::int32_t ahead_offset_ = 0;
 };
+
+// The offset the commands read the tasks' times in: that of `now`, when it reads.
+std::optional<std::int32_t> offset_of_now(const Json& args) {
+  const Json* now = json_get_member(args, "now");
+  if (!now || !now->is_string()) return std::nullopt;
+  auto t = timeutil_parse_iso(now->get_ref<const std::string&>(), 0);
+  if (!t.ok()) return std::nullopt;
+  return t->offset_s;
+}
 
 using Command = Result<std::string> (*)(const Json& args, const TaskSource& source);
 
@@ -134,12 +159,21 @@ std::optional<Result<std::string>> from_text(Command command, std::string_view t
   TextTaskSource source(doc);
   source.elements.reserve(list.size());
   source.fields.reserve(list.size());
+  // A document of megabytes has left the cache by the time a command asks for the records:
+  // the times are read as each task is met, and read again only if the command's offset differs
+  // or a time fails (then the command's own reading gives the error).
+  const std::optional<std::int32_t> offset = offset_of_now(args);
+  std::vector<StatTask> ahead;
+  bool ahead_ok = offset.has_value();
+  if (ahead_ok) ahead.reserve(list.size());
   for (element e : list) {
     TaskFields f;
     if (!task_fields(doc, e, f)) return std::nullopt;
     source.elements.push_back(e);
     source.fields.push_back(f);
+    if (ahead_ok && !stats_fill_task(ahead.emplace_back(), f, *offset).ok()) ahead_ok = false;
   }
+  if (ahead_ok) source.read_ahead(std::move(ahead), *offset);
   return command(args, source);
 }
 

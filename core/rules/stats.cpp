@@ -279,7 +279,8 @@ Result<Json> stats_compute_overview(const std::vector<StatTask>& tasks, const Aw
     if (overdue) due_week = due_month = true;
     const bool open = !t.completed;
     const bool in_today = done_today || (open && (due_today || overdue));
-    const bool is_excluded = excluded.count(t.genre_id) > 0;
+    // Hashing every task's list id costs even when nothing is left out.
+    const bool is_excluded = !excluded.empty() && excluded.count(t.genre_id) > 0;
     const bool in_week = !is_excluded && (done_week || (open && due_week));
     const bool in_month = !is_excluded && (done_month || (open && due_month));
 

@@ -123,26 +123,54 @@ std::optional<std::int32_t> parse_offset(std::string_view s) {
   return s[0] == '-' ? -total : total;
 }
 
-// The grammar on already-trimmed text; nullopt for any refusal.
+// Whether the text has the shape of the common form below (digits and separators).
+bool common_form_shape(std::string_view s) {
+  if (s.size() != 25) return false;
+  const char* p = s.data();
+  // Spelled out: listings read three of these per row, and a loop over positions costs more
+  // than the rest of the reading.
+  auto d = [p](int i) { return static_cast<unsigned char>(p[i] - '0') <= 9; };
+  return d(0) && d(1) && d(2) && d(3) && p[4] == '-' && d(5) && d(6) && p[7] == '-' && d(8) && d(9) && p[10] == 'T' &&
+         d(11) && d(12) && p[13] == ':' && d(14) && d(15) && p[16] == ':' && d(17) && d(18) &&
+         (p[19] == '+' || p[19] == '-') && d(20) && d(21) && p[22] == ':' && d(23) && d(24);
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date (the civil-from-days inverse), for any
+// year the four digits can hold.
+std::int64_t days_from_civil(int y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return static_cast<std::int64_t>(era) * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+unsigned days_in_month(int y, unsigned m) {
+  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+  return m == 2 && leap ? 29 : kDays[m - 1];
+}
+
 // YYYY-MM-DDTHH:MM:SS±HH:MM, the form the application sends, read in one pass with the same
 // checks as the general reading below; nullopt for any other shape.
 std::optional<std::optional<AwareTime>> parse_iso_common_form(std::string_view s) {
-  if (s.size() != 25 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':' ||
-      (s[19] != '+' && s[19] != '-') || s[22] != ':')
-    return std::nullopt;
-  auto two = [&](std::size_t i) { return (s[i] - '0') * 10 + (s[i + 1] - '0'); };
-  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 23, 24})
-    if (!is_digit(s[i])) return std::nullopt;
-  const date::year_month_day ymd{date::year(two(0) * 100 + two(2)), date::month(static_cast<unsigned>(two(5))),
-                                 date::day(static_cast<unsigned>(two(8)))};
+  if (!common_form_shape(s)) return std::nullopt;
+  const char* p = s.data();
+  auto two = [p](int i) { return (p[i] - '0') * 10 + (p[i + 1] - '0'); };
+  const int year = two(0) * 100 + two(2);
+  const unsigned month = static_cast<unsigned>(two(5)), day = static_cast<unsigned>(two(8));
   const int hour = two(11), minute = two(14), second = two(17);
   const std::int32_t offset = two(20) * 3600 + two(23) * 60;
-  if (!ymd.ok() || hour > 23 || minute > 59 || second > 59 || offset > kMaxOffsetS) return std::optional<AwareTime>();
-  const WallMicros wall = WallMicros{date::local_days(ymd)} + std::chrono::hours(hour) + std::chrono::minutes(minute) +
-                          seconds(second);
-  return std::optional<AwareTime>(AwareTime::from_wall(wall, s[19] == '-' ? -offset : offset));
+  if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month) || hour > 23 || minute > 59 ||
+      second > 59 || offset > kMaxOffsetS)
+    return std::optional<AwareTime>();
+  const std::int64_t wall_s = days_from_civil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+  const WallMicros wall{Micros(wall_s * 1000000)};
+  return std::optional<AwareTime>(AwareTime::from_wall(wall, p[19] == '-' ? -offset : offset));
 }
 
+// The grammar on already-trimmed text; nullopt for any refusal.
 std::optional<AwareTime> parse_iso_trimmed(std::string_view s, std::int32_t default_offset_s) {
   if (auto common = parse_iso_common_form(s)) return *common;
   // Plain loops: find_first_of/find_last_of search the character set once per byte.
@@ -228,6 +256,14 @@ Result<AwareTime> timeutil_parse_iso(std::string_view text, std::int32_t default
   auto t = parse_iso_trimmed(text_trim_unicode(text), default_offset_s);
   if (!t) return err_invalid_iso(text);
   return *t;
+}
+
+bool timeutil_isoformat_is(std::string_view text, const AwareTime& t) {
+  // The common form with whole-minute offsets is written back field for field, except a year
+  // 0, offset minutes past 59 (read as more hours) and "-00:00" (written "+00:00").
+  // The text was read as `t`, so a text of this shape was read field for field.
+  if (!common_form_shape(text) || (text[19] == '-' && t.offset_s == 0)) return false;
+  return text.substr(0, 4) != "0000" && text[23] <= '5';
 }
 
 Result<AwareTime> timeutil_parse_iso_at(std::string_view text, std::int32_t offset_s) {

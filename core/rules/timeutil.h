@@ -49,6 +49,9 @@ Result<AwareTime> timeutil_parse_iso_at(std::string_view text, std::int32_t offs
 std::string timeutil_isoformat(const AwareTime& t);
 // The same text, appended to `out`.
 void timeutil_isoformat_append(std::string& out, const AwareTime& t);
+// Whether `text`, which timeutil_parse_iso read as `t`, is already what timeutil_isoformat(t)
+// writes, so a stored time can be copied instead of written again. False when unsure.
+bool timeutil_isoformat_is(std::string_view text, const AwareTime& t);
 std::string timeutil_date_text(const date::year_month_day& d);
 Result<AwareTime> timeutil_to_local(const AwareTime& t, std::int32_t offset_s);
 AwareTime timeutil_start_of_day(const AwareTime& t);

@@ -1,9 +1,11 @@
-// Counts by row id for one listing: the ids in one buffer and an open-addressed table of
-// their places. A node map of tens of thousands of strings misses the cache several times on
-// every look-up, which a listing of a large library pays once per task.
+// Counts by row id for one listing: an open-addressed table whose slots hold the id itself
+// (up to a uuid's length) beside its count. A node map of tens of thousands of strings misses
+// the cache several times on every look-up, and a slot that only points at its id still misses
+// twice; a listing of a large library pays that once per task, so one slot is one cache line.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,55 +21,84 @@ class IdCounts {
       *c += n;
       return;
     }
-    if ((entries_.size() + 1) * 2 > slots_.size()) grow();
-    const std::uint64_t h = hash(id);
-    entries_.push_back({static_cast<std::uint32_t>(ids_.size()), static_cast<std::uint32_t>(id.size()), h, n});
-    ids_.append(id);
-    place(static_cast<std::uint32_t>(entries_.size() - 1), h);
+    if ((used_ + 1) * 2 > slots_.size()) grow();
+    Slot s;
+    s.hash = hash(id);
+    s.count = n;
+    s.length = static_cast<std::uint32_t>(id.size());
+    if (id.size() <= kInline) {
+      std::memcpy(s.inline_id, id.data(), id.size());
+    } else {
+      s.offset = static_cast<std::uint32_t>(long_ids_.size());
+      long_ids_.append(id);
+    }
+    place(s);
+    ++used_;
   }
 
-  std::int64_t find(std::string_view id) const {
-    const std::int64_t* c = const_cast<IdCounts*>(this)->slot_count(id);
+  std::int64_t find(std::string_view id) const { return find(id, hash(id)); }
+
+  // Starts loading the slot of `id` and answers its hash for find: a listing asks for it as
+  // soon as it has the row's id, and reads the rest of the row while the slot arrives.
+  std::uint64_t prefetch(std::string_view id) const {
+    const std::uint64_t h = hash(id);
+    if (!slots_.empty()) __builtin_prefetch(&slots_[h & (slots_.size() - 1)]);
+    return h;
+  }
+
+  std::int64_t find(std::string_view id, std::uint64_t h) const {
+    const std::int64_t* c = const_cast<IdCounts*>(this)->slot_count(id, h);
     return c ? *c : 0;
   }
 
  private:
-  struct Entry {
-    std::uint32_t offset, length;
-    std::uint64_t hash;
-    std::int64_t count;
-  };
+  static constexpr std::size_t kInline = 40;
   static constexpr std::uint32_t kEmpty = 0xffffffffu;
+  struct alignas(64) Slot {
+    std::uint64_t hash = 0;
+    std::int64_t count = 0;
+    std::uint32_t length = kEmpty;  // kEmpty: the slot is free
+    std::uint32_t offset = 0;       // into long_ids_, for ids longer than kInline
+    char inline_id[kInline];
+  };
+  static_assert(sizeof(Slot) == 64);
 
   static std::uint64_t hash(std::string_view id) { return std::hash<std::string_view>{}(id); }
 
-  std::int64_t* slot_count(std::string_view id) {
+  std::string_view id_of(const Slot& s) const {
+    return s.length <= kInline ? std::string_view(s.inline_id, s.length)
+                               : std::string_view(long_ids_.data() + s.offset, s.length);
+  }
+
+  std::int64_t* slot_count(std::string_view id) { return slot_count(id, hash(id)); }
+
+  std::int64_t* slot_count(std::string_view id, std::uint64_t h) {
     if (slots_.empty()) return nullptr;
-    const std::uint64_t h = hash(id);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-      const std::uint32_t e = slots_[i];
-      if (e == kEmpty) return nullptr;
-      Entry& entry = entries_[e];
-      if (entry.hash == h && std::string_view(ids_.data() + entry.offset, entry.length) == id) return &entry.count;
+      Slot& s = slots_[i];
+      if (s.length == kEmpty) return nullptr;
+      if (s.hash == h && s.length == id.size() && id_of(s) == id) return &s.count;
     }
   }
 
-  void place(std::uint32_t e, std::uint64_t h) {
+  void place(const Slot& s) {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t i = h & mask;
-    while (slots_[i] != kEmpty) i = (i + 1) & mask;
-    slots_[i] = e;
+    std::size_t i = s.hash & mask;
+    while (slots_[i].length != kEmpty) i = (i + 1) & mask;
+    slots_[i] = s;
   }
 
   void grow() {
-    slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, kEmpty);
-    for (std::uint32_t e = 0; e < entries_.size(); ++e) place(e, entries_[e].hash);
+    std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& s : old)
+      if (s.length != kEmpty) place(s);
   }
 
-  std::string ids_;
-  std::vector<Entry> entries_;
-  std::vector<std::uint32_t> slots_;
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+  std::string long_ids_;
 };
 
 }  // namespace orvane

@@ -16,11 +16,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A page cache of up to 16 MiB (SQLite's default is 2 MiB) keeps a library of ten thousand
-// tasks in memory while a connection lives, instead of reading it again on each listing.
+// A page cache of up to 64 MiB (SQLite's default is 2 MiB) keeps a library of a hundred
+// thousand tasks in memory while a connection lives, instead of reading it again on each
+// listing; a smaller library takes only the pages it has.
 constexpr std::string_view kConnectionSettings =
     "PRAGMA wal_autocheckpoint=100; PRAGMA journal_size_limit=262144; PRAGMA foreign_keys=ON; "
-    "PRAGMA cache_size=-16384";
+    "PRAGMA cache_size=-65536";
 
 bool file_has_content(const fs::path& path) {
   std::error_code ec;
@@ -145,6 +146,7 @@ std::optional<std::string> library_release(Library& lib) {
   auto memory = Connection::open_library_file(":memory:");
   if (!memory.ok()) return "in-memory sqlite could not be opened: " + memory.error().text;
   lib.conn = std::move(memory).value();
+  lib.undo.table_columns.reset();
   return std::nullopt;
 }
 
@@ -153,6 +155,7 @@ Status library_reopen(Library& lib) {
   // Whatever replaced the file while it was handed over must be one this build can write.
   ORV_TRY(db_refuse_newer(conn));
   lib.conn = std::move(conn);
+  lib.undo.table_columns.reset();
   return {};
 }
 

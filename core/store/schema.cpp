@@ -375,6 +375,14 @@ Result<int> db_update_keep_stamp(Connection& conn, std::string_view table, std::
   });
 }
 
+std::string db_tracked_change_sql(std::string_view changed) {
+  const std::string now(kNowStampSql);
+  const std::string when = "CASE WHEN (" + std::string(changed) + ") THEN ";
+  return "updated_at = " + when + now + " ELSE updated_at END, dirty = " + when +
+         "1 ELSE dirty END, local_rev = " + when + "local_rev + CASE WHEN dirty = 1 AND updated_at IS NOT " + now +
+         " THEN 2 ELSE 1 END ELSE local_rev END";
+}
+
 const std::vector<std::string_view>& db_tracked_columns(std::string_view table) {
   static const std::vector<std::string_view> none;
   for (const auto& t : tracked_tables())

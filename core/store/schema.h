@@ -22,6 +22,12 @@ inline constexpr std::string_view kNowStampSql = "strftime('%Y-%m-%dT%H:%M:%fZ',
 // the triggers, which then stay quiet, do not rewrite every row twice more.
 inline constexpr std::string_view kLocalChangeSql =
     "updated_at = strftime('%Y-%m-%dT%H:%M:%fZ','now'), dirty = 1, local_rev = local_rev + 1";
+// The assignments with which a one-row UPDATE does itself what the tracking triggers would do
+// after it, when `changed` holds (an SQL test of the old row against the new values): a new
+// stamp, dirty, and the revision bumps (two for a row already dirty whose stamp moves, as the
+// stamping trigger's write and the statement's own change each bump it once). The triggers then
+// stay quiet instead of writing the row up to three more times.
+std::string db_tracked_change_sql(std::string_view changed);
 // The tables that sync with the account, in the order they are always walked.
 inline constexpr std::array<std::string_view, 5> kSyncedTables = {"genres", "tasks", "strikes", "feeds", "feed_links"};
 

@@ -14,15 +14,6 @@ namespace orvane {
 
 namespace {
 
-Result<std::string> toggle_label(Library& lib, const Json& args) {
-  ORV_ASSIGN(AwareTime now, args_now(args));
-  ORV_ASSIGN(std::string task_id, args_str(args, "task_id"));
-  const Json* given = json_get_member(args, "completed");
-  if (given && given->is_boolean()) return std::string(given->get<bool>() ? "Complete task" : "Reopen task");
-  ORV_ASSIGN(auto task, store_get_task(lib.conn, task_id, now));
-  return std::string(task && !task->completed ? "Complete task" : "Reopen task");
-}
-
 Result<std::string> push_label(Library& lib, const Json&) {
   ORV_ASSIGN(std::int64_t days, store_push_days(lib.conn));
   if (days == 1) return std::string("Push 1 day");
@@ -79,7 +70,7 @@ constexpr CommandSpec kStoreCommands[] = {
     library_command("completed_session_minutes", cmd_completed_session_minutes, CommandFrame::Read),
     undoable_command("add_task", cmd_add_task, "Add task"),
     undoable_command("update_task", store_write_task, "Edit task"),
-    undoable_command("toggle_complete", cmd_toggle_complete, {}, toggle_label),
+    undoable_command("toggle_complete", cmd_toggle_complete, "Reopen task"),
     undoable_command("reschedule_one_week", cmd_reschedule_one_week, {}, push_label),
     undoable_command("delete_task", cmd_delete_task, "Delete task"),
     undoable_command("reorder_tasks", cmd_reorder_tasks, "Reorder tasks"),
@@ -109,11 +100,14 @@ Result<Reply> store_run_undoable(Library& lib, std::string label, LibraryHandler
     return reply;
   }
   ORV_TRY(undo_step_begin(lib, std::move(label)));
+  lib.undo.command_label.reset();
   auto reply = handler(lib, args);
   if (!reply.ok()) {
     undo_step_discard(lib);
     return reply;
   }
+  if (lib.undo.command_label && lib.undo.open) lib.undo.open->label = std::move(*lib.undo.command_label);
+  lib.undo.command_label.reset();
   ORV_ASSIGN(auto step, undo_step_finish(lib));
   ORV_TRY(tx.commit());
   if (step) {

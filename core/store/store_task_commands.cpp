@@ -53,9 +53,15 @@ bool is_bool(const Json& args, std::string_view key, bool value) {
   return m && m->is_boolean() && m->get<bool>() == value;
 }
 
-Reply task_changed(Json value) {
-  Reply reply(std::move(value));
-  return reply_emit(reply, {kEventTasksChanged, kEventChanged});
+Reply task_changed(Reply reply) { return reply_emit(reply, {kEventTasksChanged, kEventChanged}); }
+Reply task_changed(Json value) { return task_changed(Reply(std::move(value))); }
+
+// The task's record as the answer's text: written once, not parsed into a value and written again.
+Reply task_record(const TaskRow& t) {
+  Reply reply;
+  reply.text.emplace();
+  store_task_json_write(*reply.text, t);
+  return reply;
 }
 
 }  // namespace
@@ -103,8 +109,8 @@ Result<Reply> cmd_add_task(Library& lib, const Json& args) {
   t.is_project = is_bool(args, "is_project", true);
   t.parent_id = args_opt_str(args, "parent_id");
   ORV_TRY(store_insert_task_row(lib.conn, t));
-  if (is_bool(args, "emit", false)) return Reply(store_task_json(t));
-  return task_changed(store_task_json(t));
+  if (is_bool(args, "emit", false)) return task_record(t);
+  return task_changed(task_record(t));
 }
 
 Result<Reply> store_write_task(Library& lib, const Json& args) {
@@ -150,6 +156,7 @@ Result<Reply> cmd_toggle_complete(Library& lib, const Json& args) {
   TaskRow task = std::move(*found);
   const Json* given = json_get_member(args, "completed");
   const bool completing = given && given->is_boolean() ? given->get<bool>() : !task.completed;
+  lib.undo.command_label = completing ? "Complete task" : "Reopen task";
   task.completed = completing;
   task.completed_at = completing ? std::optional<AwareTime>(now) : std::nullopt;
   ORV_TRY(store_update_task_row(lib.conn, task));
@@ -172,7 +179,7 @@ Result<Reply> cmd_toggle_complete(Library& lib, const Json& args) {
   } else if (task.is_session()) {
     ORV_TRY(projects_refresh_from_sessions(lib.conn, *task.parent_id, now, true));
   }
-  return task_changed(store_task_json(task));
+  return task_changed(task_record(task));
 }
 
 Result<Reply> cmd_reschedule_one_week(Library& lib, const Json& args) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 #include "core/base/args.h"
@@ -9,6 +10,7 @@
 #include "core/rules/time_args.h"
 #include "core/store/id_counts.h"
 #include "core/store/meta.h"
+#include "core/store/schema.h"
 #include "core/base/text_limits.h"
 #include "core/base/text_pool.h"
 
@@ -24,6 +26,13 @@ constexpr std::size_t kListingBytesPerTask = 440;
 constexpr std::string_view kTaskSelect =
     "SELECT id, genre_id, title, description, minutes, due_at, completed, completed_at, created_at, sort_order, "
     "notified_1d, notified_6h, notified_1h, notified_due_day, is_project, parent_id FROM tasks WHERE ";
+
+// A row's stored times that are already in the written form; empty where they must be written.
+struct StoredTimeTexts {
+  std::string_view completed_at, created_at, due_at;
+};
+
+void write_task(std::string& out, const TaskRow& t, const StoredTimeTexts* stored);
 
 // Where each column of a task query sits, found once per query.
 struct TaskColumns {
@@ -92,13 +101,18 @@ bool col_flag(const Statement& st, int i, RowMap& scratch) {
 }
 
 // A stored time: NULL or empty text gives none; text is read with `now`'s offset by default.
-Result<std::optional<AwareTime>> col_time(const Statement& st, int i, RowMap& scratch, std::int32_t offset_s) {
+// `written` is set to the stored text when it is already the form the writer gives the time
+// (valid until the row moves on), so a listing copies it instead of writing it again.
+Result<std::optional<AwareTime>> col_time(const Statement& st, int i, RowMap& scratch, std::int32_t offset_s,
+                                          std::string_view* written = nullptr) {
+  if (written) *written = {};
   if (i < 0) return std::optional<AwareTime>();
   sqlite3_value* v = st.value(i);
   if (sqlite3_value_type(v) == SQLITE_TEXT) {
     const std::string_view text = sql_value_text(v);
     if (text.empty()) return std::optional<AwareTime>();
     ORV_ASSIGN(AwareTime t, timeutil_parse_iso(text, offset_s));
+    if (written && timeutil_isoformat_is(text, t)) *written = text;
     return std::optional<AwareTime>(t);
   }
   return timeutil_parse_iso_opt(col_text(st, i, scratch), offset_s);
@@ -111,17 +125,19 @@ void col_text_into(const Statement& st, int i, RowMap& scratch, std::string& out
 }
 
 // Fills `t` in place: a listing of thousands of rows would otherwise move each record three times.
-Status task_from_row(const Statement& st, const TaskColumns& c, const AwareTime& now, TaskRow& t) {
+Status task_from_row(const Statement& st, const TaskColumns& c, const AwareTime& now, TaskRow& t,
+                     StoredTimeTexts* written = nullptr) {
   RowMap scratch;
   col_text_into(st, c.id, scratch, t.id);
   col_text_into(st, c.genre_id, scratch, t.genre_id);
   col_text_into(st, c.title, scratch, t.title);
   col_text_into(st, c.description, scratch, t.description);
   t.minutes = col_int(st, c.minutes, scratch);
-  ORV_ASSIGN(t.due_at, col_time(st, c.due_at, scratch, now.offset_s));
+  ORV_ASSIGN(t.due_at, col_time(st, c.due_at, scratch, now.offset_s, written ? &written->due_at : nullptr));
   t.completed = col_flag(st, c.completed, scratch);
-  ORV_ASSIGN(t.completed_at, col_time(st, c.completed_at, scratch, now.offset_s));
-  ORV_ASSIGN(auto created, col_time(st, c.created_at, scratch, now.offset_s));
+  ORV_ASSIGN(t.completed_at,
+             col_time(st, c.completed_at, scratch, now.offset_s, written ? &written->completed_at : nullptr));
+  ORV_ASSIGN(auto created, col_time(st, c.created_at, scratch, now.offset_s, written ? &written->created_at : nullptr));
   t.created_at = created.value_or(now);
   t.sort_order = col_int(st, c.sort_order, scratch);
   t.notified_1d = col_flag(st, c.notified_1d, scratch);
@@ -171,7 +187,8 @@ Result<IdCounts> strike_counts(Connection& conn, std::string_view task_filter, c
 // One record serves every row.
 template <class Visit>
 Status visit_tasks(Connection& conn, std::string_view task_filter, std::string_view order,
-                   const std::vector<SqlValue>& params, const AwareTime& now, Visit&& visit) {
+                   const std::vector<SqlValue>& params, const AwareTime& now, Visit&& visit,
+                   StoredTimeTexts* written = nullptr) {
   ORV_ASSIGN(auto counts, strike_counts(conn, task_filter, params));
   ORV_ASSIGN(CachedStatement st_lease,
              conn.cached(std::string(kTaskSelect) + std::string(task_filter) + std::string(order)));
@@ -182,8 +199,11 @@ Status visit_tasks(Connection& conn, std::string_view task_filter, std::string_v
   while (true) {
     ORV_ASSIGN(bool has_row, st.step());
     if (!has_row) break;
-    ORV_TRY(task_from_row(st, columns, now, row));
-    row.strikes = counts.find(row.id);
+    const std::uint64_t id_hash = columns.id >= 0 && sqlite3_value_type(st.value(columns.id)) == SQLITE_TEXT
+                                      ? counts.prefetch(sql_value_text(st.value(columns.id)))
+                                      : 0;
+    ORV_TRY(task_from_row(st, columns, now, row, written));
+    row.strikes = id_hash ? counts.find(row.id, id_hash) : counts.find(row.id);
     visit(row);
   }
   return {};
@@ -280,10 +300,14 @@ Result<std::string> store_tasks_listing_text(Connection& conn, const std::option
   ORV_ASSIGN(std::int64_t rows, conn.query_int("SELECT COUNT(*) FROM tasks WHERE " + filter, params));
   std::string out = text_pool_take(static_cast<std::size_t>(rows) * kListingBytesPerTask + 2);
   out += '[';
-  ORV_TRY(visit_tasks(conn, filter, kTaskOrder, params, now, [&](const TaskRow& t) {
-    if (out.size() > 1) out += ',';
-    store_task_json_write(out, t);
-  }));
+  StoredTimeTexts stored;
+  ORV_TRY(visit_tasks(
+      conn, filter, kTaskOrder, params, now,
+      [&](const TaskRow& t) {
+        if (out.size() > 1) out += ',';
+        write_task(out, t, &stored);
+      },
+      &stored));
   out += ']';
   return out;
 }
@@ -300,36 +324,82 @@ Result<std::int64_t> store_strike_count(Connection& conn, std::string_view task_
   return conn.query_int("SELECT COUNT(*) FROM strikes WHERE task_id = ? AND deleted_at IS NULL", {sql_text(task_id)});
 }
 
-void store_task_json_write(std::string& out, const TaskRow& t) {
+void store_task_json_write(std::string& out, const TaskRow& t) { write_task(out, t, nullptr); }
+
+namespace {
+
+// Keys, flags, numbers and copied times gather in a small buffer and reach the text in one
+// append per run: a listing writes a hundred thousand records, and each append has its price.
+class StagedText {
+ public:
+  explicit StagedText(std::string& out) : out_(out) {}
+  StagedText(const StagedText&) = delete;
+  StagedText& operator=(const StagedText&) = delete;
+  ~StagedText() { flush(); }
+
+  void add(std::string_view s) {
+    if (n_ + s.size() > sizeof buf_) {
+      flush();
+      if (s.size() > sizeof buf_) {
+        out_ += s;
+        return;
+      }
+    }
+    std::memcpy(buf_ + n_, s.data(), s.size());
+    n_ += s.size();
+  }
+  void add(std::int64_t v) {
+    char digits[24];
+    add(std::string_view(digits,
+                         static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, v).ptr - digits)));
+  }
+  // The text itself, for writers that append to it: what is gathered goes first.
+  std::string& direct() {
+    flush();
+    return out_;
+  }
+
+ private:
+  void flush() {
+    out_.append(buf_, n_);
+    n_ = 0;
+  }
+
+  std::string& out_;
+  char buf_[256];
+  std::size_t n_ = 0;
+};
+
+void write_task(std::string& out, const TaskRow& t, const StoredTimeTexts* stored) {
+  StagedText w(out);
   auto flag = [&](std::string_view key, bool v) {
-    out += key;
-    out += v ? std::string_view("true") : std::string_view("false");
+    w.add(key);
+    w.add(v ? std::string_view("true") : std::string_view("false"));
   };
   auto number = [&](std::string_view key, std::int64_t v) {
-    out += key;
-    char buf[24];
-    auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-    out.append(buf, static_cast<std::size_t>(end - buf));
+    w.add(key);
+    w.add(v);
   };
   auto text = [&](std::string_view key, std::string_view v) {
-    out += key;
-    json_write_string(out, v);
+    w.add(key);
+    json_write_string(w.direct(), v);
   };
-  auto time = [&](std::string_view key, const std::optional<AwareTime>& v) {
-    out += key;
+  auto time = [&](std::string_view key, const std::optional<AwareTime>& v, std::string_view written) {
+    w.add(key);
     if (!v) {
-      out += "null";
+      w.add("null");
       return;
     }
-    out += '"';
-    timeutil_isoformat_append(out, *v);
-    out += '"';
+    w.add("\"");
+    if (!written.empty()) w.add(written);
+    else timeutil_isoformat_append(w.direct(), *v);
+    w.add("\"");
   };
   flag("{\"completed\":", t.completed);
-  time(",\"completed_at\":", t.completed_at);
-  time(",\"created_at\":", t.created_at);
+  time(",\"completed_at\":", t.completed_at, stored ? stored->completed_at : std::string_view());
+  time(",\"created_at\":", t.created_at, stored ? stored->created_at : std::string_view());
   text(",\"description\":", t.description);
-  time(",\"due_at\":", t.due_at);
+  time(",\"due_at\":", t.due_at, stored ? stored->due_at : std::string_view());
   text(",\"genre_id\":", t.genre_id);
   text(",\"id\":", t.id);
   flag(",\"is_project\":", t.is_project);
@@ -339,12 +409,14 @@ void store_task_json_write(std::string& out, const TaskRow& t) {
   flag(",\"notified_6h\":", t.notified_6h);
   flag(",\"notified_due_day\":", t.notified_due_day);
   if (t.parent_id) text(",\"parent_id\":", *t.parent_id);
-  else out += ",\"parent_id\":null";
+  else w.add(",\"parent_id\":null");
   number(",\"sort_order\":", t.sort_order);
   number(",\"strikes\":", t.strikes);
   text(",\"title\":", t.title);
-  out += '}';
+  w.add("}");
 }
+
+}  // namespace
 
 std::string store_tasks_json_text(const std::vector<TaskRow>& tasks) {
   std::string out = "[";
@@ -390,18 +462,22 @@ Status store_insert_task_row(Connection& conn, const TaskRow& t) {
 }
 
 Status store_update_task_row(Connection& conn, const TaskRow& t) {
-  ORV_TRY(conn.run(
-      "UPDATE tasks SET\n"
-      "            genre_id = ?, title = ?, description = ?, minutes = ?, due_at = ?,\n"
-      "            completed = ?, completed_at = ?, sort_order = ?,\n"
-      "            notified_1d = ?, notified_6h = ?, notified_1h = ?, notified_due_day = ?,\n"
-      "            is_project = ?, parent_id = ?\n"
-      "        WHERE id = ?",
-      {sql_text(t.genre_id), sql_text(limits_truncate_chars(t.title, kTaskTitleMax)),
-       sql_text(limits_truncate_chars(t.description, kTaskDescriptionMax)), sql_int(clamp_minutes(t.minutes)),
-       opt_time_sql(t.due_at), flag_sql(t.completed), opt_time_sql(t.completed_at), sql_int(clamp_sort(t.sort_order)),
-       flag_sql(t.notified_1d), flag_sql(t.notified_6h), flag_sql(t.notified_1h), flag_sql(t.notified_due_day),
-       flag_sql(t.is_project), sql_opt_text(t.parent_id), sql_text(t.id)}));
+  // The tracked columns it writes, against their new values: a change stamps the row here.
+  static const std::string sql =
+      "UPDATE tasks SET genre_id = ?1, title = ?2, description = ?3, minutes = ?4, due_at = ?5, completed = ?6, "
+      "completed_at = ?7, sort_order = ?8, notified_1d = ?9, notified_6h = ?10, notified_1h = ?11, "
+      "notified_due_day = ?12, is_project = ?13, parent_id = ?14, " +
+      db_tracked_change_sql(
+          "genre_id IS NOT ?1 OR title IS NOT ?2 OR description IS NOT ?3 OR minutes IS NOT ?4 OR "
+          "due_at IS NOT ?5 OR completed IS NOT ?6 OR completed_at IS NOT ?7 OR sort_order IS NOT ?8 "
+          "OR is_project IS NOT ?13 OR parent_id IS NOT ?14") +
+      " WHERE id = ?15";
+  ORV_TRY(conn.run(sql, {sql_text(t.genre_id), sql_text(limits_truncate_chars(t.title, kTaskTitleMax)),
+                         sql_text(limits_truncate_chars(t.description, kTaskDescriptionMax)),
+                         sql_int(clamp_minutes(t.minutes)), opt_time_sql(t.due_at), flag_sql(t.completed),
+                         opt_time_sql(t.completed_at), sql_int(clamp_sort(t.sort_order)), flag_sql(t.notified_1d),
+                         flag_sql(t.notified_6h), flag_sql(t.notified_1h), flag_sql(t.notified_due_day),
+                         flag_sql(t.is_project), sql_opt_text(t.parent_id), sql_text(t.id)}));
   return {};
 }
 

@@ -67,6 +67,17 @@ void record_change(void* ctx, sqlite3* db, int op, const char* db_name, const ch
     if (auto id = new_id()) originals.try_emplace(*id, std::nullopt);
     return;
   }
+  // The tracking triggers write a changed row again within the same statement: only its first
+  // touch is kept, so a row already held is not copied again.
+  sqlite3_value* old_id_value = nullptr;
+  if (sqlite3_preupdate_old(db, id_col, &old_id_value) == SQLITE_OK) {
+    auto held_id = id_text(value_of(old_id_value));
+    if (held_id && originals.count(*held_id)) {
+      if (op == SQLITE_UPDATE)
+        if (auto id = new_id(); id && id != held_id) originals.try_emplace(*id, std::nullopt);
+      return;
+    }
+  }
   UndoRow old_row;
   old_row.reserve(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
@@ -252,12 +263,18 @@ Status undo_step_begin(Library& lib, std::string label) {
     ++lib.undo.depth;
     return {};
   }
+  if (!lib.undo.table_columns) {
+    std::array<std::vector<std::string>, 4> columns;
+    for (std::size_t i = 0; i < kUndoTables.size(); ++i) {
+      ORV_ASSIGN(Statement st, lib.conn.prepare("SELECT * FROM " + std::string(kUndoTables[i]) + " LIMIT 0"));
+      ORV_ASSIGN(columns[i], current_columns(st));
+    }
+    lib.undo.table_columns = std::move(columns);
+  }
   UndoOpenStep open;
   open.label = std::move(label);
+  open.columns = *lib.undo.table_columns;
   for (std::size_t i = 0; i < kUndoTables.size(); ++i) {
-    ORV_ASSIGN(CachedStatement st_lease, lib.conn.cached("SELECT * FROM " + std::string(kUndoTables[i]) + " LIMIT 0"));
-    Statement& st = *st_lease;
-    ORV_ASSIGN(open.columns[i], current_columns(st));
     int id = column_index(open.columns[i], "id");
     open.id_column[i] = id < 0 ? 0 : id;
   }
@@ -296,15 +313,26 @@ Result<std::optional<UndoStep>> undo_step_finish(Library& lib) {
     ORV_ASSIGN(CachedStatement select_lease,
                lib.conn.cached("SELECT * FROM " + std::string(kUndoTables[i]) + " WHERE " + id_name + " = ?"));
     Statement& select = *select_lease;
-    ORV_ASSIGN(const auto select_columns, current_columns(select));
-    const bool same_columns = select_columns == out.columns;
+    // The columns are the schema's once the statement has stepped (a step recompiles a
+    // statement the schema has moved past); a schema changed since they were read is read
+    // again by the next step.
+    std::optional<bool> same_columns;
     for (auto& [id, original] : open.originals[i]) {
       ORV_ASSIGN(auto current, read_row(select, id));
+      if (!same_columns) {
+        std::vector<std::string> present = statement_columns(select);
+        same_columns = present == out.columns;
+        if (!*same_columns) {
+          // The rows were recorded under the schema as it is now.
+          out.columns = std::move(present);
+          state.table_columns.reset();
+        }
+      }
       if (!original) {
         if (current) out.removed_ids.push_back(id);
         continue;
       }
-      if (same_columns && current && rows_equal(*original, *current)) continue;
+      if (*same_columns && current && rows_equal(*original, *current)) continue;
       out.rows.push_back(std::move(*original));
     }
     any = any || !out.empty();

@@ -48,6 +48,11 @@ struct UndoState {
   std::vector<UndoStep> redo_stack;  // oldest first
   std::optional<UndoOpenStep> open;
   int depth = 0;
+  // The undo tables' columns as this connection's schema has them, read on the first step
+  // rather than on every command; forgotten when the connection is swapped.
+  std::optional<std::array<std::vector<std::string>, 4>> table_columns;
+  // A label the running command chose from the row it read, so the row is not read twice.
+  std::optional<std::string> command_label;
 };
 
 }  // namespace orvane

@@ -45,6 +45,14 @@ TEST(FeedResultText, TextPathMatchesTreePath) {
       {"BEGIN:VEVENT", "UID:u\xff", "SUMMARY:caf\xc3\xa9 \xe2\x82", "DTSTART:20240304T100000Z", "END:VEVENT"});
   const std::string control = ics(
       {"BEGIN:VEVENT", "UID:c", std::string("SUMMARY:a\x01") + "b\x1f\x7f", "DTSTART:20240304T100000Z", "END:VEVENT"});
+  // Descriptions long enough to be escaped once per series and copied into each occurrence.
+  std::string long_text;
+  for (int i = 0; i < 12; ++i) long_text += "Chapter \\" + std::to_string(i) + " \"notes\"\\n\ttab \xc3\xa9; ";
+  const std::string shared = ics({"BEGIN:VEVENT", "UID:series", "SUMMARY:Reading", "DESCRIPTION:" + long_text,
+                                  "DTSTART:20240304T090000Z", "RRULE:FREQ=DAILY;COUNT=4", "END:VEVENT", "BEGIN:VEVENT",
+                                  "UID:series", "RECURRENCE-ID:20240305T090000Z", "DTSTART:20240305T110000Z",
+                                  "END:VEVENT", "BEGIN:VEVENT", "UID:other", "SUMMARY:Other",
+                                  "DESCRIPTION:" + long_text + "x", "DTSTART:20240306T090000Z", "END:VEVENT"});
   struct Case {
     std::string text;
     std::optional<std::string> tz;
@@ -56,6 +64,7 @@ TEST(FeedResultText, TextPathMatchesTreePath) {
       {bad_utf8, std::nullopt},
       {control, std::string("eastern standard time")},
       {ics({}), std::nullopt},
+      {shared, std::nullopt},
   };
   const AwareTime now = at("2024-03-01T12:00:00+02:00");
   for (const Case& c : cases) {

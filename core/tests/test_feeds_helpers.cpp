@@ -98,13 +98,16 @@ TEST_F(FeedsHelpersTest, RemovedFeedIsRefusedButItsRowReads) {
 TEST(FeedsLinkRows, TaskDescriptionFromItem) {
   FeedItem item;
   EXPECT_EQ(feeds_item_task_description(item), "");
-  item.url = "  https://school.example/a  ";
-  item.description = "\n Read chapter 2 \n";
-  EXPECT_EQ(feeds_item_task_description(item), "https://school.example/a\n\nRead chapter 2");
-  item.url = " ";
-  EXPECT_EQ(feeds_item_task_description(item), "Read chapter 2");
-  item.description = std::string(60000, 'd');
-  EXPECT_EQ(feeds_item_task_description(item).size(), 50000u);
+  auto with = [&](std::optional<std::string> url, std::string description) {
+    FeedItemText text;
+    text.url = std::move(url);
+    text.description = std::move(description);
+    item.text = std::make_shared<const FeedItemText>(std::move(text));
+    return feeds_item_task_description(item);
+  };
+  EXPECT_EQ(with("  https://school.example/a  ", "\n Read chapter 2 \n"), "https://school.example/a\n\nRead chapter 2");
+  EXPECT_EQ(with(" ", "\n Read chapter 2 \n"), "Read chapter 2");
+  EXPECT_EQ(with(" ", std::string(60000, 'd')).size(), 50000u);
 }
 
 TEST(FeedsLinkRows, AlreadyLinkedMessage) {

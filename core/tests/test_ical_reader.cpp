@@ -127,21 +127,21 @@ TEST(IcalReader, ItemFieldsTitlesAndKinds) {
   ASSERT_EQ(keys_of(cal),
             (std::vector<std::string>{"empty", "event-assignment-9", "event-calendar-event-7", "event-x", "abc-123"}));
   const FeedItem& essay = cal.items[1];
-  EXPECT_EQ(essay.title, "Essay 2");
-  EXPECT_EQ(essay.course, "BIO 101");
-  EXPECT_EQ(essay.summary, "Essay 2 [BIO 101]");
-  EXPECT_EQ(essay.description, "Line 1\nLine 2");
-  EXPECT_EQ(essay.url, "https://x.example/a");
+  EXPECT_EQ(essay.title(), "Essay 2");
+  EXPECT_EQ(essay.course(), "BIO 101");
+  EXPECT_EQ(essay.summary(), "Essay 2 [BIO 101]");
+  EXPECT_EQ(essay.description(), "Line 1\nLine 2");
+  EXPECT_EQ(essay.url(), "https://x.example/a");
   EXPECT_TRUE(essay.cancelled);
   EXPECT_FALSE(essay.is_event);
-  EXPECT_EQ(cal.items[2].title, "Lab");
-  EXPECT_EQ(cal.items[2].course, "A [B]");
+  EXPECT_EQ(cal.items[2].title(), "Lab");
+  EXPECT_EQ(cal.items[2].course(), "A [B]");
   EXPECT_TRUE(cal.items[2].is_event);
-  EXPECT_EQ(cal.items[3].title, "[BIO 101]");
-  EXPECT_FALSE(cal.items[3].course);
-  EXPECT_EQ(cal.items[4].title, "Quiz [BIO]");
-  EXPECT_EQ(cal.items[0].title, "Untitled");  // three years old and still there
-  EXPECT_EQ(cal.items[0].summary, "");
+  EXPECT_EQ(cal.items[3].title(), "[BIO 101]");
+  EXPECT_FALSE(cal.items[3].course());
+  EXPECT_EQ(cal.items[4].title(), "Quiz [BIO]");
+  EXPECT_EQ(cal.items[0].title(), "Untitled");  // three years old and still there
+  EXPECT_EQ(cal.items[0].summary(), "");
 
   Json j = feeds_item_json(essay);
   EXPECT_EQ(json_write(j),
@@ -245,10 +245,10 @@ TEST(IcalReader, SkipsAndCountsWhatItCannotUse) {
   // open, no uid, long uid, bad recurrence id, and the one left open at the calendar's end.
   EXPECT_EQ(cal.skipped, 5u);
   ASSERT_EQ(keys_of(cal), (std::vector<std::string>{"eq", "nested", "nullbyte", "seq"}));
-  EXPECT_EQ(cal.items[0].summary, "second");
-  EXPECT_EQ(cal.items[1].summary, "outer");
-  EXPECT_EQ(cal.items[2].summary, "ab");
-  EXPECT_EQ(cal.items[3].summary, "first");
+  EXPECT_EQ(cal.items[0].summary(), "second");
+  EXPECT_EQ(cal.items[1].summary(), "outer");
+  EXPECT_EQ(cal.items[2].summary(), "ab");
+  EXPECT_EQ(cal.items[3].summary(), "first");
 }
 
 TEST(IcalReader, ZonesOfValuesAndTheCallersZone) {
@@ -282,13 +282,13 @@ TEST(IcalReader, FindsItemsByKey) {
   auto cal = parse_ok(ics({"BEGIN:VEVENT", "UID:a", "DTSTART:20240304T100000Z", "END:VEVENT", "BEGIN:VEVENT", "UID:b",
                            "DTSTART:20240305T100000Z", "END:VEVENT"}));
   ASSERT_TRUE(ical_find_item(cal, "b"));
-  EXPECT_EQ(ical_find_item(cal, "b")->uid, "b");
+  EXPECT_EQ(ical_find_item(cal, "b")->uid(), "b");
   EXPECT_FALSE(ical_find_item(cal, "c"));
   ParsedCalendar stale = cal;
   stale.key_index.erase("a");
   stale.key_index["b"] = 0;  // points at the wrong item
   ASSERT_TRUE(ical_find_item(stale, "b"));
-  EXPECT_EQ(ical_find_item(stale, "b")->uid, "b");
+  EXPECT_EQ(ical_find_item(stale, "b")->uid(), "b");
 }
 
 TEST(IcalReader, ComponentLimitSetsTruncated) {

@@ -206,12 +206,12 @@ TEST(IcalRecurrence, ExclusionsExtraDatesAndOverrides) {
   const FeedItem* cancelled = ical_find_item(cal, "s/20240307T090000Z");
   ASSERT_TRUE(cancelled);
   EXPECT_TRUE(cancelled->cancelled);
-  EXPECT_EQ(cancelled->title, "Seminar [BIO]");  // no SUMMARY: the master's title (uid is not "event-")
-  EXPECT_EQ(cancelled->description, "Room 4");
+  EXPECT_EQ(cancelled->title(), "Seminar [BIO]");  // no SUMMARY: the master's title (uid is not "event-")
+  EXPECT_EQ(cancelled->description(), "Room 4");
   EXPECT_EQ(timeutil_isoformat(cancelled->due), "2024-03-07T14:00:00+00:00");
   const FeedItem* moved = ical_find_item(cal, "s/20240308T090000Z");
   ASSERT_TRUE(moved);
-  EXPECT_EQ(moved->title, "Moved");
+  EXPECT_EQ(moved->title(), "Moved");
   EXPECT_EQ(timeutil_isoformat(moved->due), "2024-03-08T13:00:00+00:00");
 }
 
@@ -252,9 +252,9 @@ TEST(IcalRecurrence, MidnightOverridesOfAnAllDaySeriesReplaceTheirDay) {
   EXPECT_EQ(keys_of(cal), (std::vector<std::string>{"s/20240301", "s/20240308", "s/20240315", "s/20240322"}));
   EXPECT_EQ(dues_of(cal), (std::vector<std::string>{"2024-03-01T23:59:00+00:00", "2024-03-09T23:59:00+00:00",
                                                     "2024-03-18T23:59:00+00:00", "2024-03-22T23:59:00+00:00"}));
-  EXPECT_EQ(cal.items[1].title, "Moved");
+  EXPECT_EQ(cal.items[1].title(), "Moved");
   EXPECT_EQ(cal.items[1].occurrence, "20240308");
-  EXPECT_EQ(cal.items[2].title, "Quiz");
+  EXPECT_EQ(cal.items[2].title(), "Quiz");
   EXPECT_TRUE(cal.items[3].cancelled);
 }
 
@@ -283,8 +283,8 @@ TEST(IcalRecurrence, OrphanOverridesAndUnusableRules) {
   EXPECT_EQ(keys_of(cal), (std::vector<std::string>{"hourly", "orphan/20200101T100000Z", "single"}));
   const FeedItem* orphan = ical_find_item(cal, "orphan/20200101T100000Z");
   ASSERT_TRUE(orphan);
-  EXPECT_EQ(orphan->title, "Untitled");
-  EXPECT_EQ(orphan->summary, "");
+  EXPECT_EQ(orphan->title(), "Untitled");
+  EXPECT_EQ(orphan->summary(), "");
   EXPECT_TRUE(cal.series_uids.count("orphan"));
   EXPECT_FALSE(cal.series_uids.count("hourly"));
 }

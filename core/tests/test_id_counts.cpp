@@ -20,6 +20,14 @@ TEST(IdCounts, CountsByIdThroughGrowth) {
   EXPECT_EQ(counts.find("task-1000"), 0);
   EXPECT_EQ(counts.find("task-"), 0);
   EXPECT_EQ(counts.find(std::string("task-1\0", 7)), 0);
+  // Ids longer than a slot holds in place, beside short ones of the same start.
+  const std::string long_id(60, 'x');
+  counts.add(long_id, 4);
+  counts.add(long_id + "y", 1);
+  counts.add(long_id, 1);
+  EXPECT_EQ(counts.find(long_id), 5);
+  EXPECT_EQ(counts.find(long_id + "y"), 1);
+  EXPECT_EQ(counts.find(long_id.substr(0, 40)), 0);
 }
 
 }  // namespace

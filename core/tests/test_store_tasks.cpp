@@ -44,6 +44,37 @@ TEST_F(Tasks, StoredTextsReadWithTheOffsetOfNow) {
   EXPECT_EQ(fail("tasks").kind, ErrorKind::Value);
 }
 
+// The listing copies stored times already in the written form and writes the others: the
+// same bytes as the one-task record either way.
+TEST_F(Tasks, ListingWritesEveryStoredTimeFormAsTheRecordDoes) {
+  const char* forms[] = {"2026-03-05T09:00:00+01:00",
+                         "2026-03-05T09:00:00-00:00",
+                         "2026-03-05T09:00:00+00:60",
+                         "2026-03-05T09:00:00Z",
+                         "2026-03-05T09:00:00.120000+05:30",
+                         " 2026-03-05T09:00:00+01:00",
+                         "2026-03-05",
+                         "2026-03-05T09:00:00+01:00:30"};
+  std::vector<std::string> ids;
+  for (std::size_t i = 0; i < std::size(forms); ++i) {
+    ids.push_back("t" + std::to_string(i));
+    set_ids({ids.back()});
+    add_task("Task");
+    ASSERT_TRUE(conn()
+                    .run("UPDATE tasks SET sort_order = ?, due_at = ?, created_at = ?, completed_at = ? WHERE id = ?",
+                         {sql_int(static_cast<std::int64_t>(i)), sql_text(forms[i]),
+                          sql_text(forms[(i + 1) % std::size(forms)]), sql_text(forms[(i + 2) % std::size(forms)]),
+                          sql_text(ids.back())})
+                    .ok());
+  }
+  std::string expected = "[";
+  for (const auto& id : ids) {
+    if (expected.size() > 1) expected += ',';
+    expected += call("task", {{"task_id", id}, {"now", kNow}}).result;
+  }
+  EXPECT_EQ(call("tasks", {{"now", kNow}}).result, expected + "]");
+}
+
 TEST_F(Tasks, ListingOrderAndStrikeCounts) {
   set_ids({"open5", "done0", "other", "s1", "s2", "s3"});
   add_task("Open");

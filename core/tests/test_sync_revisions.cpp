@@ -46,6 +46,37 @@ TEST_F(SyncRevisions, LocalWritesBumpTheRevisionAndSyncWritesDoNot) {
   }
 }
 
+// An edit through the store stamps its row in its own statement; the result must be what the
+// tracking triggers make of the same edit written plainly.
+TEST_F(SyncRevisions, AStoreEditStampsTheRowAsTheTriggersWould) {
+  struct Case {
+    int dirty;
+    const char* title;  // "A" leaves the title as it is
+  };
+  const Case cases[] = {{0, "New"}, {1, "New"}, {0, "A"}, {1, "A"}};
+  for (const auto& c : cases) {
+    exec("DELETE FROM tasks");
+    set_ids({"a", "b"});
+    add_task("A");
+    add_task("A");
+    exec("UPDATE tasks SET sort_order = 0, updated_at = '2026-01-01T00:00:00.000Z', dirty = " +
+         std::to_string(c.dirty));
+    const std::string stamp_sql = "SELECT updated_at || '|' || dirty || '|' || local_rev FROM tasks WHERE id = ";
+    const std::string before = text(stamp_sql + "'b'");
+    ASSERT_EQ(text(stamp_sql + "'a'"), before);
+    call("update_task", {{"task_id", "a"}, {"title", c.title}, {"now", "2026-03-01T10:00:00+01:00"}});
+    exec(std::string("UPDATE tasks SET title = '") + c.title + "' WHERE id = 'b'");
+    auto parts = [&](const std::string& id) {
+      const std::string v = text(stamp_sql + "'" + id + "'");
+      return std::make_pair(v.substr(0, v.find('|')), v.substr(v.find('|')));
+    };
+    const bool changed = std::string(c.title) != "A";
+    EXPECT_EQ(parts("a").second, parts("b").second) << c.dirty << c.title;
+    EXPECT_EQ(parts("a").first != "2026-01-01T00:00:00.000Z", changed) << c.dirty << c.title;
+    EXPECT_EQ(parts("b").first != "2026-01-01T00:00:00.000Z", changed) << c.dirty << c.title;
+  }
+}
+
 TEST(SyncRevisionsUpgrade, AFileWithoutRevisionsGetsThem) {
   TempDir dir;
   const auto path = dir / "x.db";

@@ -80,5 +80,29 @@ TEST(TimeutilIsoformatFast, AppendKeepsWhatIsThere) {
   EXPECT_EQ(out, "\"due\":\"2026-03-10T09:00:00+01:00");
 }
 
+// A stored time copied instead of written again must be the very text the formatter writes.
+TEST(TimeutilIsoformatFast, StoredTextAlreadyInWrittenForm) {
+  struct Case {
+    const char* text;
+    bool same;
+  } cases[] = {
+      {"2026-03-10T09:00:00+01:00", true},   {"2026-03-10T09:00:00-05:30", true},
+      {"2026-03-10T09:00:00+00:00", true},   {"9999-12-31T23:59:59+23:59", true},
+      {"2026-03-10T09:00:00-00:00", false},  {"2026-03-10T09:00:00+00:60", false},
+      {"0000-01-01T00:00:00+00:00", false},  {"2026-03-10T09:00:00.5+01:00", false},
+      {" 2026-03-10T09:00:00+01:00", false}, {"2026-03-10 09:00:00+01:00", false},
+      {"2026-03-10t09:00:00+01:00", false},  {"2026-03-10T09:00:00+01:00:30", false},
+  };
+  for (const auto& c : cases) {
+    auto t = timeutil_parse_iso(c.text, 3600);
+    if (!t.ok()) {
+      EXPECT_FALSE(c.same) << c.text;
+      continue;
+    }
+    EXPECT_EQ(timeutil_isoformat_is(c.text, *t), c.same) << c.text;
+    if (c.same) EXPECT_EQ(timeutil_isoformat(*t), c.text);
+  }
+}
+
 }  // namespace
 }  // namespace orvane
