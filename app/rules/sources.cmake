@@ -5,6 +5,7 @@ set(ORVANE_APP_RULES_SOURCES
   rules/project_actions.cpp rules/project_actions.h
   rules/project_dialogs.cpp rules/project_dialogs.h
   rules/projects.cpp rules/projects.h
+  rules/qt_dates.cpp rules/qt_dates.h
   rules/stats_lean.cpp rules/stats_lean.h
   rules/timefmt.cpp rules/timefmt.h
   rules/timefmt_core_rules.h

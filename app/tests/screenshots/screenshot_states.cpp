@@ -12,6 +12,7 @@ Registry all_states() {
   add_form_field_states(states);
   add_time_field_states(states);
   add_sheet_states(states);
+  add_popup_states(states);
   return states;
 }
 
