@@ -71,7 +71,7 @@ QMenu* DateField::_popup() {
   cal->setAutoFillBackground(true);
   cal->setSelectedDate(value_.date());
   fields::style_calendar(cal);
-  box->addWidget(cal);
+  box->addWidget(cal, 0, Qt::AlignHCenter);  // the Time rows can be the wider
 
   TimeOfDayEdit* time_box = nullptr;
   QPushButton* done = nullptr;

@@ -10,8 +10,11 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <functional>
+#include <optional>
+#include <string_view>
 
 #include "look/theme.h"
+#include "rules/timefmt.h"
 #include "tests/screenshots/screenshot_states.h"
 #include "views/close_hint.h"
 #include "views/composer_chips.h"
@@ -24,6 +27,14 @@ namespace {
 class PopupScene : public Backdrop {
  public:
   PopupScene(QSize size, std::function<QWidget*()> open) : open_(std::move(open)) { resize(size); }
+  ~PopupScene() override {
+    if (clock_) timefmt::set_clock(std::move(*clock_));
+  }
+  // Today is that instant's day while the scene lives, so the calendar's today mark shows.
+  void set_today(const char* iso) {
+    const timefmt::SysMicros at = timefmt::parse_iso(std::string_view(iso))->instant();
+    clock_ = timefmt::set_clock([at] { return at; });
+  }
 
  protected:
   void showEvent(QShowEvent* event) override {
@@ -46,6 +57,7 @@ class PopupScene : public Backdrop {
   }
 
   std::function<QWidget*()> open_;
+  std::optional<timefmt::ClockFn> clock_;
 };
 
 QWidget* date_popup(bool with_time) {
@@ -55,6 +67,7 @@ QWidget* date_popup(bool with_time) {
     menu->popup(field->mapToGlobal(QPoint(0, field->height() + 6)));
     return menu;
   });
+  scene->set_today("2026-03-05T10:00:00+00:00");
   field->setParent(scene);
   field->setGeometry(24, 24, 340, 40);
   return scene;
