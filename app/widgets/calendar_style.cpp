@@ -15,6 +15,7 @@ namespace fields {
 
 namespace {
 
+// Drawn on 40 × 40 and shown at 18 × 18; pointing left for a negative direction.
 QIcon chevron(const theme::ThemeTokens& t, int direction) {
   QPixmap pixmap(40, 40);
   pixmap.fill(Qt::transparent);
@@ -34,8 +35,6 @@ QIcon chevron(const theme::ThemeTokens& t, int direction) {
 }
 
 }  // namespace
-
-QIcon _chevron(int direction) { return chevron(theme::current_tokens(), direction); }
 
 void style_calendar(QCalendarWidget* cal) {
   const theme::ThemeTokens& t = theme::current_tokens();

@@ -4,15 +4,10 @@
 #pragma once
 
 class QCalendarWidget;
-class QIcon;
 
 namespace fields {
 
 // Today is the injected clock's local date at the call, and stays that day.
 void style_calendar(QCalendarWidget* cal);
-
-// The month button's chevron in the current theme: drawn on 40 × 40, pointing left for a
-// negative direction.
-QIcon _chevron(int direction);
 
 }  // namespace fields
