@@ -1,18 +1,21 @@
 // The painted controls: a hundred chips painted into one image, as a composer and a screen of
 // cards show them, the flow layout's height query over a row of thirty chips, and a dropdown of
-// a hundred items opening (placement, the fade's start and the list's first paint).
+// a hundred items opening (placement, the fade's start and the list's first paint), and a date
+// popup built and laid out (calendar, Time box, quick times, "Done" and the popup chrome).
 // Medians of repeated runs.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <memory>
 #include <vector>
 
 #include "look/theme.h"
 #include "widgets/controls.h"
+#include "widgets/date_field.h"
 #include "widgets/round_combo.h"
 
 namespace {
@@ -73,5 +76,18 @@ void BM_RoundComboOpen(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RoundComboOpen)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// Everything an opening builds before it shows: the widgets, their style sheets and the layout.
+void BM_DatePopupBuild(benchmark::State& state) {
+  theme::apply_theme(qApp, QStringLiteral("moonlight"));
+  DateField field(QDateTime(QDate(2026, 3, 3), QTime(21, 5)), {.with_time = true});
+  for (auto _ : state) {
+    QMenu* menu = field._popup();
+    menu->adjustSize();
+    benchmark::DoNotOptimize(menu->size());
+    delete menu;
+  }
+}
+BENCHMARK(BM_DatePopupBuild)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 }  // namespace

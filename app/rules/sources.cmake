@@ -1,6 +1,7 @@
-# The application's rules over the records: time, projects, the calendar's data, the lean task of
-# the stats, the overview and insights numbers, the task flows and the dialog factory they ask
-# through, the push question, counting text by code points, typed lengths of time.
+# The application's rules over the records: time and its Qt date forms, projects, the calendar's
+# data, the lean task of the stats, the overview and insights numbers, the task flows and the
+# dialog factory they ask through, the push question, counting text by code points, typed lengths
+# of time.
 set(ORVANE_APP_RULES_SOURCES
   rules/code_points.cpp rules/code_points.h
   rules/floor_division.h
@@ -9,6 +10,7 @@ set(ORVANE_APP_RULES_SOURCES
   rules/project_dialogs.cpp rules/project_dialogs.h
   rules/projects.cpp rules/projects.h
   rules/push_task.cpp rules/push_task.h
+  rules/qt_dates.cpp rules/qt_dates.h
   rules/stats.cpp rules/stats.h
   rules/stats_lean.cpp rules/stats_lean.h
   rules/timefmt.cpp rules/timefmt.h

@@ -1,9 +1,13 @@
 # The pages of the window: the view bases and their stand-ins; the task card (densities and notes
 # text, construction, painting, gestures, drag and menu, the relay its requests take once it is
-# gone, the trash button); when the next task turns overdue.
+# gone, the trash button); when the next task turns overdue; the composer's own level (its
+# default-effort hook) and its small pieces: the Today chip, the details glyph and the close hint.
 set(ORVANE_APP_VIEWS_SOURCES
   views/card_drag.cpp views/card_drag.h
   views/card_relay.h
+  views/close_hint.cpp views/close_hint.h
+  views/composer_chips.cpp views/composer_chips.h
+  views/composer_scope.cpp views/composer_scope.h
   views/task_card.cpp views/task_card.h
   views/task_card_asking.h
   views/task_card_gestures.cpp

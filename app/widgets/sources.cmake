@@ -1,14 +1,20 @@
 # The small painted controls: colour helpers, hover, chips, round and chevron buttons, the
 # progress bar and flow layout; the circle check, the toggle switch and the sync tag; plain-text
 # tooltips; the form fields: chrome, step button, stepper, segmented choice, form card and section
-# caption; the duration field and the time-of-day box; dialogs and messages as sheets, solid
-# popups, the rounded dropdown, the shortcuts sheet and the toast.
+# caption, the popup field and the date field; the duration field and the time-of-day box; the
+# popup chrome, calendar styling and popup menus; dialogs and messages as sheets, solid popups,
+# the rounded dropdown, the shortcuts sheet and the toast.
 set(ORVANE_APP_WIDGETS_SOURCES
+  widgets/calendar_style.cpp widgets/calendar_style.h
   widgets/check.cpp widgets/check.h
   widgets/controls.cpp widgets/controls.h
+  widgets/date_field.cpp widgets/date_field.h
   widgets/field_chrome.cpp widgets/field_chrome.h
   widgets/form_card.cpp widgets/form_card.h
   widgets/plain.cpp widgets/plain.h
+  widgets/popup_chrome.cpp widgets/popup_chrome.h
+  widgets/popup_field.cpp widgets/popup_field.h
+  widgets/popup_menu.cpp widgets/popup_menu.h
   widgets/round_combo.cpp widgets/round_combo.h
   widgets/segmented.cpp widgets/segmented.h
   widgets/sheet.cpp widgets/sheet.h

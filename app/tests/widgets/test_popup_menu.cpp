@@ -1,0 +1,171 @@
+// The popup chrome, the popup menus that carry widgets, and the quiet calendar of the date popups.
+#include <gtest/gtest.h>
+
+#include <QCalendarWidget>
+#include <QFrame>
+#include <QMenu>
+#include <QTextCharFormat>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+#include "look/theme.h"
+#include "rules/timefmt.h"
+#include "tests/look/look_test_support.h"
+#include "tests/rules/test_timefmt_support.h"
+#include "widgets/calendar_style.h"
+#include "widgets/controls.h"
+#include "widgets/popup_chrome.h"
+#include "widgets/popup_menu.h"
+
+namespace {
+
+using look_test::LookTest;
+
+// The whole sheet with the tokens named in braces.
+QString expected_chrome(const theme::ThemeTokens& t) {
+  QString text = QStringLiteral(
+      "QMenu { background: {bg_elevated}; color: {text}; border: 1px solid {line_strong}; border-radius: 16px; "
+      "padding: 4px; }"
+      "QFrame#OpaquePopup { background: {bg_elevated}; border: 1px solid {line_strong}; border-radius: 16px; }"
+      "QCalendarWidget { background: {bg_elevated}; color: {text}; border: none; border-radius: 12px; }"
+      "QCalendarWidget QWidget { background: {bg_elevated}; }"
+      "QCalendarWidget QAbstractItemView { background: {surface}; selection-background-color: {accent}; "
+      "selection-color: {bg}; border-radius: 8px; }"
+      "QCalendarWidget QToolButton { background: transparent; color: {text}; border: none; border-radius: 10px; "
+      "padding: 6px 10px; font-weight: 600; }"
+      "QCalendarWidget QToolButton:hover { background: {surface_2}; }"
+      "QCalendarWidget QWidget#qt_calendar_navigationbar { background: {surface}; border-radius: 12px; }"
+      "QTimeEdit, QLineEdit#TimeOfDay { background: {surface}; color: {text}; border: 1px solid {line}; "
+      "border-radius: 12px; padding: 8px 10px; }"
+      "QPushButton#primary { background: {accent}; color: {bg}; border: none; border-radius: 14px; "
+      "padding: 10px 16px; font-weight: 700; }"
+      "QLabel { background: transparent; }");
+  const std::pair<const char*, QString> tokens[] = {{"{bg_elevated}", t.bg_elevated},
+                                                    {"{text}", t.text},
+                                                    {"{line_strong}", t.line_strong},
+                                                    {"{surface_2}", t.surface_2},
+                                                    {"{surface}", t.surface},
+                                                    {"{accent}", t.accent},
+                                                    {"{line}", t.line},
+                                                    {"{bg}", t.bg}};
+  for (const auto& [name, value] : tokens) text.replace(QLatin1String(name), value);
+  return text;
+}
+
+class PopupMenuTest : public LookTest {};
+
+TEST_F(PopupMenuTest, ChromeIsTheWholeSheetInTheThemeInForce) {
+  for (const char* id : {"moonlight", "ember"}) {
+    theme::apply_theme(qApp, QString::fromLatin1(id));
+    const theme::ThemeTokens& t = theme::current_tokens();
+    ASSERT_EQ(t.id, id);
+    EXPECT_EQ(composer::_popup_chrome(), expected_chrome(t)) << id;
+    EXPECT_EQ(fields::_popup_style(),
+              expected_chrome(t) + "QMenu { background: transparent; border: none; padding: 0; }");
+  }
+  // The two themes differ in what the placeholders hold, so the loop shows only they change.
+  EXPECT_NE(theme::find_theme("moonlight")->accent, theme::find_theme("ember")->accent);
+}
+
+TEST_F(PopupMenuTest, PreparedMenuKeepsItsFlagsAndEscapesTheGlassDressing) {
+  QMenu menu;
+  menu.setWindowFlags(menu.windowFlags() | Qt::WindowStaysOnTopHint);
+  const Qt::WindowFlags before = menu.windowFlags();
+  fields::prepare_popup_menu(&menu);
+  fields::prepare_popup_menu(&menu);
+  EXPECT_EQ(menu.windowFlags(), before | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+  EXPECT_TRUE(menu.testAttribute(Qt::WA_TranslucentBackground));
+  EXPECT_TRUE(menu.property(theme::POPUP_PROPERTY).toBool());
+  EXPECT_EQ(menu.styleSheet(), fields::_popup_style());
+  theme::dress_menu(&menu);  // passes a dressed popup by
+  EXPECT_EQ(menu.styleSheet(), fields::_popup_style());
+}
+
+TEST_F(PopupMenuTest, PopupMenuHoldsOneFrameWithTheGivenRoom) {
+  QWidget parent;
+  struct Case {
+    std::optional<int> margins;
+    int want;
+  } cases[] = {{std::nullopt, 12}, {14, 14}};
+  for (const auto& c : cases) {
+    auto [menu, layout] = c.margins ? fields::popup_menu(&parent, *c.margins) : fields::popup_menu(&parent);
+    EXPECT_EQ(menu->parent(), &parent);
+    EXPECT_EQ(layout->contentsMargins(), QMargins(c.want, c.want, c.want, c.want));
+    EXPECT_EQ(layout->spacing(), 10);
+    ASSERT_EQ(menu->actions().size(), 1);
+    auto* action = qobject_cast<QWidgetAction*>(menu->actions().first());
+    ASSERT_NE(action, nullptr);
+    auto* holder = qobject_cast<QFrame*>(action->defaultWidget());
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->objectName(), "OpaquePopup");
+    EXPECT_EQ(layout->parentWidget(), holder);
+    EXPECT_TRUE(holder->testAttribute(Qt::WA_StyledBackground));
+    EXPECT_EQ(holder->styleSheet(), fields::_popup_style());
+    EXPECT_TRUE(menu->property(theme::POPUP_PROPERTY).toBool());
+    delete menu;
+  }
+  auto [menu, layout] = fields::popup_menu(&parent, 12, 4);
+  EXPECT_EQ(layout->spacing(), 4);
+}
+
+class CalendarStyleTest : public LookTest {
+ protected:
+  app_testing::ScopedTz tz_{"UTC"};
+  timefmt_testing::ScopedClock clock_{"2026-03-03T21:05:00+00:00"};
+};
+
+TEST_F(CalendarStyleTest, WeekendsAreQuietAndTodayIsBoldAccent) {
+  theme::apply_theme(qApp, QStringLiteral("ember"));
+  const theme::ThemeTokens& t = theme::current_tokens();
+  QCalendarWidget cal;
+  fields::style_calendar(&cal);
+  const QColor text = controls::_color(t.text);
+  for (Qt::DayOfWeek day : {Qt::Monday, Qt::Saturday, Qt::Sunday})
+    EXPECT_EQ(cal.weekdayTextFormat(day).foreground().color(), text) << day;
+  EXPECT_EQ(cal.headerTextFormat().foreground().color(), controls::_color(t.text_muted));
+  EXPECT_EQ(cal.horizontalHeaderFormat(), QCalendarWidget::ShortDayNames);
+
+  const QTextCharFormat today = cal.dateTextFormat(QDate(2026, 3, 3));
+  EXPECT_EQ(today.foreground().color(), controls::_color(t.accent));
+  EXPECT_EQ(today.fontWeight(), QFont::Bold);
+  EXPECT_FALSE(cal.dateTextFormat(QDate(2026, 3, 4)).hasProperty(QTextFormat::FontWeight));
+}
+
+// Where the chevron's ink sits on its 40 px drawing: the tip's side is painted, the other not.
+TEST_F(CalendarStyleTest, MonthButtonsGetChevronsPointingTheirWay) {
+  QCalendarWidget cal;
+  fields::style_calendar(&cal);
+  struct Case {
+    const char* name;
+    int tip;
+    int open;  // the abscissa on the far side, empty at mid-height
+  } cases[] = {{"qt_calendar_prevmonth", 13, 27}, {"qt_calendar_nextmonth", 27, 13}};
+  for (const auto& c : cases) {
+    auto* button = cal.findChild<QToolButton*>(QLatin1String(c.name));
+    ASSERT_NE(button, nullptr) << c.name;
+    EXPECT_EQ(button->text(), "");
+    EXPECT_EQ(button->iconSize(), QSize(18, 18));
+    const QImage image = button->icon().pixmap(QSize(40, 40)).toImage();
+    ASSERT_EQ(image.size(), QSize(40, 40));
+    EXPECT_GT(qAlpha(image.pixel(c.tip, 20)), 200) << c.name;
+    EXPECT_EQ(qAlpha(image.pixel(c.open, 20)), 0) << c.name;
+    EXPECT_EQ(qAlpha(image.pixel(20, 8)), 0) << c.name;   // nothing above y 11 but the cap
+    EXPECT_EQ(qAlpha(image.pixel(20, 32)), 0) << c.name;  // nor below 29
+  }
+}
+
+TEST_F(CalendarStyleTest, CalendarWithoutMonthButtonsIsStyledAnyway) {
+  QCalendarWidget cal;
+  std::vector<qint64> icons;
+  for (auto* button : cal.findChildren<QToolButton*>()) {
+    button->setObjectName(QString());
+    icons.push_back(button->icon().cacheKey());
+  }
+  fields::style_calendar(&cal);
+  std::size_t i = 0;
+  for (auto* button : cal.findChildren<QToolButton*>()) EXPECT_EQ(button->icon().cacheKey(), icons[i++]);
+  EXPECT_EQ(cal.dateTextFormat(QDate(2026, 3, 3)).fontWeight(), QFont::Bold);
+}
+
+}  // namespace
