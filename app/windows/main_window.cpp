@@ -81,7 +81,10 @@ MainWindow::MainWindow(store::Store& store, QObject* cloud, const MainWindowOpti
   // Controllers, menus and store signals.
   updates_ = parts->update_controller(this, store_);
   _build_menu();
+#ifndef Q_OS_MACOS
+  // Elsewhere Qt draws the menus itself: they get the app's glass look.
   _dress_menu_bar();
+#endif
   guarded_connect(&store_, &store::Store::undo_changed, this, [this] { _refresh_undo_actions(); });
   _refresh_undo_actions();
   suppress_refresh_ = false;
