@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rules/timefmt.h"
@@ -55,6 +56,59 @@ struct ConfirmSpec {
   bool destructive = true;
 };
 
+// The list form's answers.
+struct GenreValues {
+  std::string name;
+  std::string color;
+};
+
+// What the list form starts from: without `genre` it is the new-list form; the two switches are
+// offered only when both starting values are given.
+struct GenreDialogOptions {
+  std::optional<models::Genre> genre{};
+  std::optional<bool> on_board{};
+  std::optional<bool> in_week{};
+};
+
+// The list form. exec() answers CANCELLED, ACCEPTED, OPEN_WINDOW or DELETE.
+class GenreDialog {
+ public:
+  static constexpr int CANCELLED = 0;
+  static constexpr int ACCEPTED = 1;
+  static constexpr int OPEN_WINDOW = 2;
+  static constexpr int DELETE = 3;
+
+  virtual ~GenreDialog() = default;
+  virtual int exec() = 0;
+  virtual GenreValues values() = 0;
+  // (on the board, counted in the week), or nothing when the switches were not offered.
+  virtual std::optional<std::pair<bool, bool>> showing() = 0;
+};
+
+// The question before a list is deleted: which list takes its tasks.
+class DeleteGenreDialog {
+ public:
+  virtual ~DeleteGenreDialog() = default;
+  // True when the person chose to delete.
+  virtual bool exec() = 0;
+  // The list that takes the tasks, or nothing to delete them with the list.
+  virtual std::optional<std::string> move_to() = 0;
+};
+
+struct NewProjectValues {
+  std::string title;
+  std::string genre_id;
+  std::int64_t minutes = 0;
+};
+
+// The new-project sheet: name, list and total effort.
+class NewProjectDialog {
+ public:
+  virtual ~NewProjectDialog() = default;
+  virtual bool exec() = 0;
+  virtual NewProjectValues values() = 0;
+};
+
 class DialogFactory {
  public:
   virtual ~DialogFactory() = default;
@@ -69,6 +123,14 @@ class DialogFactory {
   virtual bool confirm(QWidget* parent, const ConfirmSpec& spec) = 0;
   // The "Delete task" question for a task shown as `title` with `sessions` work sessions.
   virtual bool confirm_delete_task(QWidget* parent, const std::string& title, std::int64_t sessions) = 0;
+  // The list and project dialogs. A factory that has none answers nothing, which the callers
+  // take as cancelled.
+  virtual std::unique_ptr<GenreDialog> genre_dialog(QWidget* parent, const GenreDialogOptions& options);
+  virtual std::unique_ptr<DeleteGenreDialog> delete_genre_dialog(QWidget* parent, const models::Genre& genre,
+                                                                 const std::vector<models::Genre>& others);
+  virtual std::unique_ptr<NewProjectDialog> new_project_dialog(QWidget* parent,
+                                                               const std::vector<models::Genre>& genres,
+                                                               const std::optional<std::string>& default_genre_id);
 };
 
 // The factory in use; the widgets install theirs at start-up, tests a stand-in. Answers the one
@@ -76,5 +138,7 @@ class DialogFactory {
 DialogFactory* set_factory(DialogFactory* factory);
 // The factory in use. Raises std::logic_error when none is set.
 DialogFactory& factory();
+// The factory in use, or nothing.
+DialogFactory* installed_factory();
 
 }  // namespace project_dialogs

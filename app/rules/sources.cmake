@@ -1,11 +1,13 @@
 # The application's rules over the records: time and its Qt date forms, projects, the calendar's
 # data, the lean task of the stats, the overview and insights numbers, the task flows and the
-# dialog factory they ask through, the push question, counting text by code points, typed lengths
-# of time.
+# dialog factory they ask through, the push question, the window's toast texts and list order,
+# counting text by code points, typed lengths of time.
 set(ORVANE_APP_RULES_SOURCES
+  rules/action_toasts.cpp rules/action_toasts.h
   rules/code_points.cpp rules/code_points.h
   rules/floor_division.h
   rules/insights.cpp rules/insights.h
+  rules/list_order.cpp rules/list_order.h
   rules/project_actions.cpp rules/project_actions.h
   rules/project_dialogs.cpp rules/project_dialogs.h
   rules/projects.cpp rules/projects.h

@@ -19,6 +19,7 @@
 #include "widgets/switch.h"
 #include "widgets/toast.h"
 #include "windows/main_window_parts.h"
+#include "windows/stand_in_dialogs.h"
 
 namespace main_window {
 
@@ -29,8 +30,6 @@ namespace {
 std::string id_of(const QString& text) { return text.toStdString(); }
 
 }  // namespace
-
-std::pair<int, int> default_size() { return {1320, 780}; }
 
 bool login_required() {
   const char* raw = std::getenv("ORVANE_SKIP_LOGIN");
@@ -45,8 +44,9 @@ bool gated(bool has_cloud, const std::optional<bool>& require_login, bool login_
 }
 
 MainWindow::MainWindow(store::Store& store, QObject* cloud, const MainWindowOptions& options)
-    : QMainWindow(nullptr), store_(store), cloud_(cloud) {
+    : QMainWindow(nullptr), store_(store), cloud_(cloud), chrome_(std::make_unique<WindowChrome>()) {
   qRegisterMetaType<project_dialogs::TaskValues>();
+  stand_in_dialogs::install_if_none();
   std::unique_ptr<MainWindowParts> own_parts;
   MainWindowParts* parts = options.parts;
   if (!parts) {
@@ -81,6 +81,10 @@ MainWindow::MainWindow(store::Store& store, QObject* cloud, const MainWindowOpti
   // Controllers, menus and store signals.
   updates_ = parts->update_controller(this, store_);
   _build_menu();
+#ifndef Q_OS_MACOS
+  // Elsewhere Qt draws the menus itself: they get the app's glass look.
+  _dress_menu_bar();
+#endif
   guarded_connect(&store_, &store::Store::undo_changed, this, [this] { _refresh_undo_actions(); });
   _refresh_undo_actions();
   suppress_refresh_ = false;

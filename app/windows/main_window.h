@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QSize>
 #include <QStringList>
 
 #include <array>
@@ -25,6 +26,8 @@
 
 class QAction;
 class QLabel;
+class QMenu;
+class QWindow;
 class QStackedWidget;
 class QTimer;
 class Toast;
@@ -45,8 +48,10 @@ inline constexpr int CONTENT_TOP = 12;
 using RingFractions = std::optional<std::array<double, 3>>;
 using IdSet = std::set<std::string>;
 
-// The window's first size.
+// The window's first size on the primary screen.
 std::pair<int, int> default_size();
+// The first size for a screen's available area, or for no screen.
+std::pair<int, int> default_size_for(const std::optional<QSize>& available);
 
 // ORVANE_SKIP_LOGIN, trimmed and lower-cased, as "1", "true", "yes" or "on" skips the sign-in.
 bool login_required();
@@ -58,17 +63,29 @@ bool gated(bool has_cloud, const std::optional<bool>& require_login, bool login_
 // holds no task.
 std::array<double, 3> ring_fractions(const models::OverviewStats& stats);
 
-// Presses on the window's top band move the window, a double-click zooms it; until the chrome
-// lands it passes every event on.
+class MainWindow;
+
+// Left presses that reach a watched widget within TITLE_BAND of the central widget's top move
+// the window; a left double-click there zooms it. Everything else passes on.
 class TitleBand : public QObject {
   Q_OBJECT
  public:
-  explicit TitleBand(QMainWindow* window) : QObject(window), window_(window) {}
-  bool eventFilter(QObject* watched, QEvent* event) override { return QObject::eventFilter(watched, event); }
-  QMainWindow* window() const { return window_; }
+  explicit TitleBand(MainWindow* window);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  MainWindow* window() const { return window_; }
 
  private:
-  QMainWindow* window_;
+  MainWindow* window_;
+};
+
+// How the window asks the system to move it and toggles its maximized state; tests put a
+// counter in its place, since an offscreen window has no window manager.
+class WindowChrome {
+ public:
+  virtual ~WindowChrome() = default;
+  // The window manager moves the window with the pointer (X11 and Wayland alike).
+  virtual void start_system_move(QWindow* handle);
+  virtual void zoom(QWidget* window);
 };
 
 struct MainWindowOptions {
@@ -152,13 +169,18 @@ class MainWindow : public QMainWindow {
 
   // ---- Chrome ----
   void _dress_menu_bar();
+  // The window manager draws the title bar here: the window has none of its own.
   int title_bar_height() const { return 0; }
   void start_window_move();
   void zoom();
+  // Answers the one in place before.
+  std::unique_ptr<WindowChrome> set_chrome(std::unique_ptr<WindowChrome> chrome);
 
   // ---- Preferences, lifecycle and the update hooks ----
   IdSet _hidden_board_lists();
   IdSet _week_excluded_lists();
+  void _set_board_visibility(const std::string& genre_id, bool on_board);
+  void _set_week_count(const std::string& genre_id, bool in_week);
   // Emits ring_progress: nothing when the Dock rings are off, else the rings of `overall` or,
   // without it, of every task.
   void _report_rings(const std::vector<models::Task>& all_tasks, const IdSet& excluded,
@@ -210,6 +232,10 @@ class MainWindow : public QMainWindow {
   QTimer* overdue_timer() const { return overdue_timer_; }
   QAction* undo_action() const { return undo_action_; }
   QAction* redo_action() const { return redo_action_; }
+  QAction* search_action() const { return search_action_; }
+  QAction* about_action() const { return about_action_; }
+  const std::optional<std::string>& highlight_id() const { return highlight_id_; }
+  bool suppressing_refresh() const { return suppress_refresh_; }
   // The names of the operations still waiting for their own work, in the order called.
   const std::vector<std::string>& stub_calls() const { return stub_calls_; }
 
@@ -222,6 +248,7 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private slots:
   void _on_profile_changed();
@@ -232,6 +259,13 @@ class MainWindow : public QMainWindow {
   void _build_app_page(MainWindowParts& parts);
   void _connect_views();
   void _stub(const char* name) { stub_calls_.push_back(name); }
+  void _dress_menu(QMenu* menu);
+  // The page flags all false, in the order insights, projects, imports, calendar.
+  void _clear_pages();
+  // Sets selected_genre_id and its stored copy; nothing removes the stored key.
+  void _store_selection(const std::optional<std::string>& genre_id);
+  // Fades the board in for All tasks, the single list for a list.
+  void _fade_selection();
   // The meta value of `key` read as a JSON list of ids; anything else gives an empty set.
   IdSet _id_set(const std::string& key);
 
@@ -278,6 +312,7 @@ class MainWindow : public QMainWindow {
   QAction* redo_action_ = nullptr;
   QAction* search_action_ = nullptr;
   QAction* about_action_ = nullptr;
+  std::unique_ptr<WindowChrome> chrome_;
 };
 
 }  // namespace main_window

@@ -163,6 +163,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 // ---- Waiting for their own work: they note the call ----
 
 void MainWindow::open_settings() { _stub("open_settings"); }
+void MainWindow::_set_board_visibility(const std::string&, bool) { _stub("_set_board_visibility"); }
+void MainWindow::_set_week_count(const std::string&, bool) { _stub("_set_week_count"); }
 void MainWindow::toggle_search() {
   if (!usable()) return;
   _stub("toggle_search");

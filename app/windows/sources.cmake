@@ -1,8 +1,13 @@
 # The main window and the list windows, which put the views and dialogs together.
 set(ORVANE_APP_WINDOWS_SOURCES
   windows/main_window.cpp windows/main_window.h
-  windows/main_window_actions.cpp
+  windows/main_window_chrome.cpp
   windows/main_window_lifecycle.cpp
+  windows/main_window_lists.cpp
+  windows/main_window_menus.cpp
+  windows/main_window_pages.cpp
   windows/main_window_parts.cpp windows/main_window_parts.h
   windows/main_window_refresh.cpp
+  windows/main_window_tasks.cpp
+  windows/stand_in_dialogs.cpp windows/stand_in_dialogs.h
   windows/stand_in_views.cpp windows/stand_in_views.h)

@@ -313,7 +313,7 @@ void Rail::set_calendar_active(bool active) { mark("calendar", active); }
 void Rail::set_projects_active(bool active) { mark("projects", active); }
 void Rail::set_imports_active(bool active) { mark("imports", active); }
 void Rail::set_home(const std::string& view) { home = view; }
-void Rail::animate_arrival(const std::string&) {}
+void Rail::animate_arrival(const std::string& genre_id) { arrivals.push_back(genre_id); }
 std::optional<anim::Shot> Rail::row_shot(const std::string&) { return std::nullopt; }
 
 std::vector<std::string> Rail::row_texts() const {

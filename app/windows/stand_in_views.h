@@ -129,6 +129,7 @@ class Rail : public GenreRailBase {
   // The current destination: "all", a list id, or "insights", "calendar", "projects", "imports".
   std::string current;
   std::string home = "all";
+  std::vector<std::string> arrivals;  // the ids animate_arrival was given, in order
 
  private:
   void mark(const std::string& which, bool active);

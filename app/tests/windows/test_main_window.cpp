@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "tests/windows/window_dialogs.h"
 #include "tests/windows/window_test_support.h"
 #include "widgets/switch.h"
 #include "widgets/toast.h"
@@ -110,18 +111,15 @@ TEST(MainWindowGate, FollowsTheControllerTheOptionAndTheEnvironment) {
   }
 }
 
-// The Edit and Orvane menus as the menu build will make them: Undo, Redo, Quit.
+// The window's own Undo, Redo, New Task and Quit items.
 struct Menus {
-  explicit Menus(main_window::MainWindow& w) {
-    QMenu* edit = w.menuBar()->addMenu(QStringLiteral("Edit"));
-    undo = edit->addAction(QStringLiteral("Undo"));
-    redo = edit->addAction(QStringLiteral("Redo"));
-    other = edit->addAction(QStringLiteral("New Task"));
-    QMenu* app = w.menuBar()->addMenu(QStringLiteral("Orvane"));
-    quit = app->addAction(QStringLiteral("Quit Orvane"));
-    MainWindowTestAccess::set_undo_actions(w, undo, redo);
+  explicit Menus(main_window::MainWindow& w) : undo(w.undo_action()), redo(w.redo_action()) {
+    for (QAction* action : w._lockable_actions()) {
+      if (action->text() == "New Task") other = action;
+      if (action->text() == "Quit Orvane") quit = action;
+    }
   }
-  QAction *undo, *redo, *other, *quit;
+  QAction *undo, *redo, *other = nullptr, *quit = nullptr;
 };
 
 using MainWindowLocks = WindowFixture;
@@ -169,17 +167,20 @@ TEST_F(MainWindowLocks, TheEndOfACriticalUpdateRestoresTheUsableState) {
 
 TEST_F(MainWindowLocks, TakenKeysNameTheMenuCommands) {
   open();
-  QMenu* app = window->menuBar()->addMenu(QStringLiteral("Orvane"));
-  app->addAction(QStringLiteral("&Settings\u2026"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
-  app->addSeparator();
-  QAction* later = app->addAction(QStringLiteral("Preferences"));
-  later->setShortcuts({QKeySequence(QStringLiteral("Ctrl+P")), QKeySequence(QStringLiteral("Ctrl+,"))});
+  QMenu* more = window->menuBar()->addMenu(QStringLiteral("More"));
+  more->addSeparator();
+  more->addAction(QStringLiteral("&Print"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
   auto* own = new QAction(window.get());
   own->setShortcut(QKeySequence(QStringLiteral("Ctrl+K")));
   window->addAction(own);
-  const std::map<std::string, std::string> expected = {
-      {"Ctrl+,", "Preferences"}, {"Ctrl+P", "Preferences"}, {"Ctrl+K", "used"}};
-  EXPECT_EQ(window->taken_keys(), expected);
+  const auto taken = window->taken_keys();
+  const std::map<std::string, std::string> some = {{"Ctrl+,", "Settings"}, {"Ctrl+N", "New Task"},
+                                                   {"Ctrl+Y", "Redo"},     {"Ctrl+P", "Print"},
+                                                   {"Ctrl+K", "used"},     {"Ctrl+Shift+/", "Keyboard Shortcuts"}};
+  for (const auto& [keys, name] : some) EXPECT_EQ(taken.count(keys) ? taken.at(keys) : "(free)", name) << keys;
+  // The search item's own keys are left out.
+  const auto search = window->search_action()->shortcut().toString(QKeySequence::PortableText).toStdString();
+  EXPECT_EQ(taken.count(search), 0u);
 }
 
 using MainWindowLifecycle = WindowFixture;
@@ -232,7 +233,10 @@ TEST_F(MainWindowLifecycle, ViewRequestsReachTheirActions) {
   open();
   emit window->overview()->search_requested();
   emit window->rail()->calendar_requested();
-  emit window->board()->delete_requested(QStringLiteral("t1"));
+  const auto task = add(first_genre(), "Asked about");
+  window_testing::ScriptedDialogs dialogs;
+  dialogs.delete_confirmed = false;
+  emit window->board()->delete_requested(QString::fromStdString(task.id));
   emit window->overview()->list_settings_requested();  // no list selected: nothing
   std::vector<std::string> opened;
   QObject::connect(window.get(), &main_window::MainWindow::open_genre_window,
@@ -241,9 +245,9 @@ TEST_F(MainWindowLifecycle, ViewRequestsReachTheirActions) {
   emit window->imports()->message(QStringLiteral("2 items imported"));
   EXPECT_EQ(window->toast()->text(), "2 items imported");
   EXPECT_EQ(window->toast()->parentWidget(), window->app_root());
-  const std::vector<std::string> expected = {"toggle_search", "show_calendar", "delete_task"};
-  std::vector<std::string> after_start(window->stub_calls().begin() + 1, window->stub_calls().end());
-  EXPECT_EQ(after_start, expected);
+  EXPECT_EQ(window->stub_calls(), std::vector<std::string>{"toggle_search"});
+  EXPECT_TRUE(window->calendar_view()->isVisibleTo(window.get()));
+  EXPECT_EQ(dialogs.opened, (std::vector<std::string>{"delete task"}));
   EXPECT_EQ(opened, std::vector<std::string>{"g1"});
 }
 

@@ -1,0 +1,130 @@
+// The main window over a used library of six lists and sixty tasks: the board (in every theme),
+// one list, the list layout, each page, and the window with the "Keep at least one list." sheet,
+// the shortcuts sheet and an undo toast over it.
+#include <QDir>
+#include <QEventLoop>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+
+#include "seam/store.h"
+#include "shell/prefs.h"
+#include "tests/screenshots/screenshot_states.h"
+#include "tests/support/library_fixture.h"
+#include "widgets/sheet.h"
+#include "widgets/shortcuts_dialog.h"
+#include "widgets/toast.h"
+#include "windows/main_window.h"
+
+namespace shots {
+
+namespace {
+
+// A fresh library file for each picture, in one folder that lasts the run.
+std::string next_library() {
+  static QTemporaryDir folder;
+  static int n = 0;
+  return QDir(folder.path()).filePath(QStringLiteral("library-%1.db").arg(++n)).toStdString();
+}
+
+// Pictures show the end of every fade: the window fades its page in when it opens.
+void finish_fades(QWidget* window) {
+  for (auto* widget : window->findChildren<QWidget*>())
+    if (qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect())) widget->setGraphicsEffect(nullptr);
+}
+
+// A window over its own filled library; the store is the window's child and goes with it.
+main_window::MainWindow* window_over(const std::function<void(store::Store&)>& prepare) {
+  const std::string path = next_library();
+  store::set_database_path([path] { return std::filesystem::path(path); });
+  auto* store = new store::Store;
+  library_fixture::fill(*store, {6, 60});
+  prefs::set_reader([store](const std::string& key) { return store->get_meta(key); });
+  if (prepare) prepare(*store);
+  auto* window = new main_window::MainWindow(*store);
+  store->setParent(window);
+  QObject::connect(window, &QObject::destroyed, [] { prefs::set_reader({}); });
+  QTimer::singleShot(0, window, [window] { finish_fades(window); });
+  return window;
+}
+
+// Once the window shows, `open` makes a floating sheet, whose picture is laid over the window.
+void lay_over_when_shown(QWidget* window, std::function<QWidget*(QWidget*)> open) {
+  QTimer::singleShot(0, window, [window, open = std::move(open)] {
+    QWidget* floating = open(window);
+    QEventLoop wait;
+    QTimer::singleShot(30, &wait, &QEventLoop::quit);
+    wait.exec();
+    auto* shot = new QLabel(window);
+    shot->setAttribute(Qt::WA_TranslucentBackground);
+    shot->setPixmap(floating->grab());
+    shot->setGeometry(QRect(window->mapFromGlobal(floating->pos()), floating->size()));
+    shot->show();
+    floating->hide();
+  });
+}
+
+QWidget* on_page(void (main_window::MainWindow::*show)()) {
+  auto* w = window_over({});
+  (w->*show)();
+  return w;
+}
+
+}  // namespace
+
+void add_main_window_states(Registry& states) {
+  states.push_back({"window-board", true, [] { return window_over({}); }});
+  states.push_back({"window-one-list", false, [] {
+                      auto* w = window_over({});
+                      w->_on_rail_genre(w->store().genres().at(1).id);
+                      return w;
+                    }});
+  states.push_back(
+      {"window-list-layout", false,
+       [] { return window_over([](store::Store& s) { s.set_meta(std::string(prefs::BOARD_LAYOUT_KEY), "list"); }); }});
+  states.push_back({"window-calendar", false, [] { return on_page(&main_window::MainWindow::show_calendar); }});
+  states.push_back({"window-projects", false, [] { return on_page(&main_window::MainWindow::show_projects); }});
+  states.push_back({"window-insights", false, [] { return on_page(&main_window::MainWindow::show_insights); }});
+  states.push_back({"window-imports", false, [] { return on_page(&main_window::MainWindow::show_imports); }});
+  states.push_back({"window-keep-one-list", false, [] {
+                      auto* w = window_over({});
+                      lay_over_when_shown(w, [](QWidget* parent) {
+                        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Orvane"),
+                                                    QStringLiteral("Keep at least one list."), QMessageBox::Ok, parent);
+                        box->setTextFormat(Qt::PlainText);
+                        sheet::as_sheet(box);
+                        box->show();
+                        return box;
+                      });
+                      return w;
+                    }});
+  states.push_back({"window-shortcuts", false, [] {
+                      auto* w = window_over({});
+                      lay_over_when_shown(w, [](QWidget* parent) {
+                        auto* d = new ShortcutsDialog(parent);
+                        d->show();
+                        return d;
+                      });
+                      return w;
+                    }});
+  states.push_back({"window-undo-toast", false, [] {
+                      auto* w = window_over({});
+                      store::NewTask task;
+                      task.genre_id = w->store().genres().front().id;
+                      task.title = "Water the plants";
+                      w->store().add_task(task);
+                      // The toast places itself by the laid-out window: undo once it shows.
+                      QTimer::singleShot(0, w, [w] {
+                        w->undo();
+                        finish_fades(w);
+                        if (auto a = w->toast()->animation()) a->setCurrentTime(a->duration());
+                      });
+                      return w;
+                    }});
+}
+
+}  // namespace shots

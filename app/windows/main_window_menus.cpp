@@ -1,0 +1,90 @@
+// The menu bar with its keys, and the Undo and Redo commands with their toasts.
+#include <QAction>
+#include <QCoreApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "rules/action_toasts.h"
+#include "shell/diagnostics.h"
+#include "shell/guarded_connect.h"
+#include "shell/prefs.h"
+#include "shell/shortcuts.h"
+#include "widgets/toast.h"
+#include "windows/main_window.h"
+
+namespace main_window {
+
+namespace {
+
+QKeySequence keys(const char* portable) {
+  return QKeySequence(QString::fromLatin1(portable), QKeySequence::PortableText);
+}
+
+}  // namespace
+
+void MainWindow::_build_menu() {
+  QMenuBar* bar = menuBar();
+  // Every item runs through a guard: a failure must not leave a slot.
+  auto item = [this](QMenu* menu, const QString& text, const QList<QKeySequence>& sequences,
+                     std::function<void()> run) {
+    auto* action = new QAction(text, this);
+    action->setShortcuts(sequences);
+    menu->addAction(action);
+    guarded::guarded_connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    return action;
+  };
+
+  QMenu* app = bar->addMenu(QStringLiteral("Orvane"));
+  about_action_ = item(app, QStringLiteral("About Orvane"), {}, [this] { _about(); });
+  about_action_->setMenuRole(QAction::AboutRole);
+  item(app, QStringLiteral("Settings…"), {keys("Ctrl+,")}, [this] {
+    open_settings();
+  })->setMenuRole(QAction::PreferencesRole);
+  item(app, QStringLiteral("Quit Orvane"), {keys("Ctrl+Q")}, [] {
+    QCoreApplication::quit();
+  })->setMenuRole(QAction::QuitRole);
+
+  QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
+  undo_action_ = item(edit, QStringLiteral("Undo"), {keys("Ctrl+Z")}, [this] { undo(); });
+  redo_action_ = item(edit, QStringLiteral("Redo"), {keys("Ctrl+Shift+Z"), keys("Ctrl+Y")}, [this] { redo(); });
+
+  QMenu* task = bar->addMenu(QStringLiteral("Task"));
+  item(task, QStringLiteral("New Task"), QKeySequence::keyBindings(QKeySequence::New), [this] { add_task(); });
+  search_action_ = item(task, QStringLiteral("Search…"), {}, [this] { toggle_search(); });
+
+  QMenu* view = bar->addMenu(QStringLiteral("View"));
+  item(view, QStringLiteral("Insights"), {keys("Ctrl+I")}, [this] { show_insights(); });
+  item(view, QStringLiteral("All Lists"), {keys("Ctrl+1")}, [this] { _on_rail_genre(std::nullopt); });
+  item(view, QStringLiteral("Calendar"), {keys("Ctrl+2")}, [this] { show_calendar(); });
+  struct ModeItem {
+    const char* label;
+    const char* keys;
+    const char* mode;
+  };
+  for (const ModeItem& row : {ModeItem{"Week", "Ctrl+W", "week"}, ModeItem{"Month", "Ctrl+M", "month"}}) {
+    const std::string mode = row.mode;
+    item(view, QString::fromLatin1(row.label), {keys(row.keys)}, [this, mode] { show_calendar_in(mode); });
+  }
+
+  QMenu* list = bar->addMenu(QStringLiteral("List"));
+  item(list, QStringLiteral("New List"), {keys("Ctrl+L")}, [this] { add_genre(); });
+  item(list, QStringLiteral("Open Current List in Window"), {keys("Ctrl+O")}, [this] { _open_current(); });
+
+  QMenu* help = bar->addMenu(QStringLiteral("Help"));
+  QList<QKeySequence> sheet_keys;
+  for (const char* text : shortcuts::SHEET_KEYS) sheet_keys.push_back(keys(text));
+  item(help, QStringLiteral("Keyboard Shortcuts"), sheet_keys, [this] { show_shortcuts(); });
+
+  // The search keys last, once every other item holds its keys: two items on one key run
+  // neither, so stored keys another item uses give way to the default (the stored text stays).
+  std::string search = prefs::search_shortcut(store_.get_meta(std::string(prefs::SEARCH_SHORTCUT_KEY)));
+  if (taken_keys().count(search)) search = prefs::search_shortcut_default();
+  search_action_->setShortcut(QKeySequence(QString::fromStdString(search), QKeySequence::PortableText));
+}
+
+void MainWindow::undo() { toast_->show_message(action_toasts::undid(store_.undo())); }
+
+void MainWindow::redo() { toast_->show_message(action_toasts::redid(store_.redo())); }
+
+}  // namespace main_window

@@ -1,0 +1,159 @@
+// The task actions: creating (one undo step with one render), editing, planning, converting,
+// ticking, pushing, moving to another list and deleting with its toast.
+#include <QTimer>
+
+#include "rules/action_toasts.h"
+#include "rules/project_actions.h"
+#include "rules/project_dialogs.h"
+#include "rules/projects.h"
+#include "rules/undo_keys.h"
+#include "shell/diagnostics.h"
+#include "widgets/toast.h"
+#include "windows/main_window.h"
+
+namespace main_window {
+
+namespace {
+
+// How long a just-created card stays marked, from the close of its undo step.
+constexpr int HIGHLIGHT_MS = 700;
+
+// Holds the store's change refreshes off for one store call; every way out resets the flag.
+class SuppressRefresh {
+ public:
+  explicit SuppressRefresh(bool& flag) noexcept : flag_(flag) { flag_ = true; }
+  ~SuppressRefresh() { flag_ = false; }
+  SuppressRefresh(const SuppressRefresh&) = delete;
+  SuppressRefresh& operator=(const SuppressRefresh&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+// The task as the window stores it: never a work session, never a project at first. Entries
+// the sender left out take the store's defaults.
+store::NewTask new_task_of(const project_dialogs::TaskValues& values) {
+  store::NewTask task;
+  task.genre_id = values.genre_id.value_or("");
+  task.title = values.title.value_or("");
+  task.description = values.description.value_or("");
+  if (values.minutes) task.minutes = *values.minutes;
+  if (values.due_at) task.due_at = *values.due_at;
+  return task;
+}
+
+}  // namespace
+
+void MainWindow::add_task() {
+  if (insights_active_ || projects_active_ || imports_active_) {
+    insights_active_ = projects_active_ = imports_active_ = false;
+    refresh(false);
+  }
+  if (!composer_->isHidden()) {
+    composer_->expand();
+    return;
+  }
+  const auto columns = board_->columns();
+  for (const auto& id : board_->order()) {
+    const auto found = columns.find(id);
+    if (found == columns.end() || !found->second) continue;
+    found->second->composer()->expand();
+    return;
+  }
+}
+
+void MainWindow::_create_task(const project_dialogs::TaskValues& values) {
+  const bool as_project = values.is_project.value_or(false);
+  const store::NewTask task = new_task_of(values);
+  store_.undo_group(as_project ? "Add project" : "Add task", [&] {
+    const std::string id = [&] {
+      SuppressRefresh hold(suppress_refresh_);
+      return store_.add_task(task).id;
+    }();
+    highlight_id_ = id;
+    refresh(false);
+    if (as_project && !plan_project(id)) {
+      store_.delete_task(id);
+      highlight_id_.reset();
+      refresh(false);
+    }
+  });
+  QTimer::singleShot(HIGHLIGHT_MS, this, [this] {
+    try {
+      _clear_highlight();
+    } catch (...) {
+      diagnostics::logger().exception("uncaught exception");
+    }
+  });
+}
+
+void MainWindow::_clear_highlight() {
+  if (!highlight_id_) return;
+  highlight_id_.reset();
+  refresh(false);
+}
+
+void MainWindow::edit_task(const std::string& task_id) { project_actions::edit_task(this, store_, task_id); }
+
+bool MainWindow::plan_project(const std::string& task_id) {
+  return project_actions::plan_project(this, store_, task_id);
+}
+
+void MainWindow::new_project() {
+  const std::vector<models::Genre> genres = store_.genres();
+  if (genres.empty()) return;
+  auto dialog = project_dialogs::factory().new_project_dialog(this, genres, selected_genre_id_);
+  if (!dialog || !dialog->exec()) return;
+  const project_dialogs::NewProjectValues chosen = dialog->values();
+  dialog.reset();
+  store::NewTask task;
+  task.genre_id = chosen.genre_id;
+  task.title = chosen.title;
+  task.minutes = chosen.minutes;
+  task.is_project = true;
+  store_.undo_group("Add project", [&] {
+    const std::string id = [&] {
+      SuppressRefresh hold(suppress_refresh_);
+      return store_.add_task(task).id;
+    }();
+    if (!project_actions::plan_project(this, store_, id)) store_.delete_task(id);
+  });
+  refresh(false);
+}
+
+void MainWindow::make_regular(const std::string& task_id) { project_actions::make_regular(this, store_, task_id); }
+
+void MainWindow::delete_task(const std::string& task_id) {
+  const std::optional<models::Task> task = store_.task(task_id);
+  if (!task) return;
+  // The project is read before the deletion: it names a work session in the toast.
+  std::optional<models::Task> parent;
+  if (task->parent_id) parent = store_.task(*task->parent_id);
+  if (!motion_->delete_task(task_id)) return;
+  std::string title;
+  if (task->parent_id) {
+    projects::TasksById by_id;
+    if (parent) by_id.emplace(parent->id, *parent);
+    title = projects::shown_title(*task, parent ? &by_id : nullptr);
+  } else {
+    title = projects::shown_title(*task);
+  }
+  toast_->show_message(
+      action_toasts::deleted(QString::fromStdString(title), QString::fromStdString(undo_keys::undo_keys())));
+}
+
+void MainWindow::_toggle_task(const std::string& task_id, bool checked) { motion_->toggle(task_id, checked); }
+
+void MainWindow::reschedule_task(const std::string& task_id) { store_.reschedule_one_week(task_id); }
+
+void MainWindow::move_task(const std::string& task_id, const std::string& genre_id) {
+  // A drop can come from any program: act only on a task and a list this library has.
+  const std::optional<models::Task> task = store_.task(task_id);
+  if (!task || task->genre_id == genre_id) return;
+  if (!store_.genre(genre_id)) return;
+  store::TaskEdit edit;
+  edit.genre_id = genre_id;
+  store_.undo_group("Move task", [&] { store_.update_task(task_id, edit); });
+}
+
+}  // namespace main_window
