@@ -67,7 +67,7 @@ void HoverLevel::set(double level) {
 // ---- ChipButton -------------------------------------------------------------------------------
 
 ChipButton::ChipButton(const QString& text, QWidget* parent, int height)
-    : QPushButton(text, parent), height_(height != 0 ? height : HEIGHT), hover_(this) {
+    : Hovering<QPushButton>(text, parent), height_(height != 0 ? height : HEIGHT) {
   setObjectName(QStringLiteral("chipButton"));
   setCheckable(true);
   setCursor(Qt::PointingHandCursor);
@@ -95,16 +95,6 @@ void ChipButton::setText(const QString& text) {
 }
 
 double ChipButton::corner_radius() const { return (height_ - 1.0) / 2.0; }
-
-void ChipButton::enterEvent(QEnterEvent* event) {
-  hover_.animate_to(1.0);
-  QPushButton::enterEvent(event);
-}
-
-void ChipButton::leaveEvent(QEvent* event) {
-  hover_.animate_to(0.0);
-  QPushButton::leaveEvent(event);
-}
 
 void ChipButton::paintEvent(QPaintEvent*) {
   const theme::ThemeTokens& t = theme::current_tokens();
@@ -142,20 +132,10 @@ void ChipButton::paintEvent(QPaintEvent*) {
 // ---- RoundIconButton --------------------------------------------------------------------------
 
 RoundIconButton::RoundIconButton(const QString& glyph, int size, QWidget* parent)
-    : QAbstractButton(parent), glyph_(glyph), hover_(this) {
+    : Hovering<QAbstractButton>(parent), glyph_(glyph) {
   setFixedSize(size, size);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
-}
-
-void RoundIconButton::enterEvent(QEnterEvent* event) {
-  hover_.animate_to(1.0);
-  QAbstractButton::enterEvent(event);
-}
-
-void RoundIconButton::leaveEvent(QEvent* event) {
-  hover_.animate_to(0.0);
-  QAbstractButton::leaveEvent(event);
 }
 
 void RoundIconButton::paintEvent(QPaintEvent*) {
@@ -191,7 +171,7 @@ void RoundIconButton::paintEvent(QPaintEvent*) {
 // ---- ChevronButton ----------------------------------------------------------------------------
 
 ChevronButton::ChevronButton(bool expanded, QWidget* parent)
-    : QAbstractButton(parent), open_(expanded ? 1.0 : 0.0), hover_(this) {
+    : Hovering<QAbstractButton>(parent), open_(expanded ? 1.0 : 0.0) {
   setFixedSize(24, 24);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::NoFocus);
@@ -213,16 +193,6 @@ void ChevronButton::set_expanded(bool expanded, bool animate) {
         update();
       },
       options(this, open_anim_));
-}
-
-void ChevronButton::enterEvent(QEnterEvent* event) {
-  hover_.animate_to(1.0);
-  QAbstractButton::enterEvent(event);
-}
-
-void ChevronButton::leaveEvent(QEvent* event) {
-  hover_.animate_to(0.0);
-  QAbstractButton::leaveEvent(event);
 }
 
 void ChevronButton::paintEvent(QPaintEvent*) {

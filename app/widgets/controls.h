@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QEnterEvent>
 #include <QLayout>
 #include <QList>
 #include <QPointer>
@@ -43,8 +44,28 @@ class HoverLevel {
   QPointer<QVariantAnimation> anim_;
 };
 
+// A widget class whose hover level eases in when the pointer enters and out when it leaves.
+template <class Base>
+class Hovering : public Base {
+ public:
+  using Base::Base;
+  HoverLevel& hover() { return hover_; }
+
+ protected:
+  void enterEvent(QEnterEvent* event) override {
+    hover_.animate_to(1.0);
+    Base::enterEvent(event);
+  }
+  void leaveEvent(QEvent* event) override {
+    hover_.animate_to(0.0);
+    Base::leaveEvent(event);
+  }
+
+  HoverLevel hover_{this};
+};
+
 // A checkable capsule with a text; reached by Tab, never focused by a click.
-class ChipButton : public QPushButton {
+class ChipButton : public Hovering<QPushButton> {
   Q_OBJECT
  public:
   static constexpr int HEIGHT = 32;
@@ -57,55 +78,43 @@ class ChipButton : public QPushButton {
   // Measures and paints the text: the widget's font at 13 px, DemiBold.
   QFont _font() const;
   double corner_radius() const;
-  HoverLevel& hover() { return hover_; }
 
  protected:
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
   int height_;
-  HoverLevel hover_;
 };
 
 // A round button with a drawn glyph: "plus", or three dots for anything else.
-class RoundIconButton : public QAbstractButton {
+class RoundIconButton : public Hovering<QAbstractButton> {
   Q_OBJECT
  public:
   explicit RoundIconButton(const QString& glyph = QStringLiteral("plus"), int size = 28, QWidget* parent = nullptr);
-  HoverLevel& hover() { return hover_; }
 
  protected:
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
   QString glyph_;
-  HoverLevel hover_;
 };
 
 // The disclosure chevron: right when collapsed, down when expanded. A click changes nothing;
 // the owner answers `clicked` with set_expanded.
-class ChevronButton : public QAbstractButton {
+class ChevronButton : public Hovering<QAbstractButton> {
   Q_OBJECT
  public:
   explicit ChevronButton(bool expanded = true, QWidget* parent = nullptr);
   // Turns from the angle reached; without `animate` it jumps and stops a running turn.
   void set_expanded(bool expanded, bool animate = true);
   double open_level() const { return open_; }
-  HoverLevel& hover() { return hover_; }
 
  protected:
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
   double open_;
   QPointer<QVariantAnimation> open_anim_;
-  HoverLevel hover_;
 };
 
 // A thin rounded bar from 0 to 100, transparent for the mouse. Without a colour it takes the

@@ -12,7 +12,7 @@
 using controls::_color;
 using controls::_lerp;
 
-PopupField::PopupField(QWidget* parent) : QAbstractButton(parent), hover_(this) {
+PopupField::PopupField(QWidget* parent) : Hovering<QAbstractButton>(parent) {
   setFixedHeight(fields::FIELD_HEIGHT);
   setMinimumWidth(fields::FIELD_WIDTH);
   setCursor(Qt::PointingHandCursor);
@@ -26,16 +26,6 @@ QSize PopupField::sizeHint() const { return QSize(fields::FIELD_WIDTH, fields::F
 QString PopupField::text_value() const { return QString(); }
 
 void PopupField::_paint_icon(QPainter&, const QPen&) {}
-
-void PopupField::enterEvent(QEnterEvent* event) {
-  hover_.animate_to(1.0);
-  QAbstractButton::enterEvent(event);
-}
-
-void PopupField::leaveEvent(QEvent* event) {
-  hover_.animate_to(0.0);
-  QAbstractButton::leaveEvent(event);
-}
 
 void PopupField::paintEvent(QPaintEvent*) {
   const theme::ThemeTokens& t = theme::current_tokens();

@@ -9,13 +9,12 @@
 
 class QPen;
 
-class PopupField : public QAbstractButton {
+class PopupField : public Hovering<QAbstractButton> {
   Q_OBJECT
  public:
   explicit PopupField(QWidget* parent = nullptr);
 
   QSize sizeHint() const override;
-  HoverLevel& hover() { return hover_; }
 
   // The value as the face shows it.
   virtual QString text_value() const;
@@ -26,10 +25,5 @@ class PopupField : public QAbstractButton {
   // Draws in the 24 px square at the right edge; the pen is set and the brush empty.
   virtual void _paint_icon(QPainter& painter, const QPen& pen);
 
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
-
- private:
-  HoverLevel hover_;
 };

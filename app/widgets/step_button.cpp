@@ -10,23 +10,13 @@
 using controls::_color;
 using controls::_lerp;
 
-StepButton::StepButton(const QString& glyph, QWidget* parent) : QAbstractButton(parent), glyph_(glyph), hover_(this) {
+StepButton::StepButton(const QString& glyph, QWidget* parent) : Hovering<QAbstractButton>(parent), glyph_(glyph) {
   setFixedSize(30, 30);
   setAutoRepeat(true);
   setAutoRepeatDelay(380);
   setAutoRepeatInterval(70);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::NoFocus);
-}
-
-void StepButton::enterEvent(QEnterEvent* event) {
-  hover_.animate_to(1.0);
-  QAbstractButton::enterEvent(event);
-}
-
-void StepButton::leaveEvent(QEvent* event) {
-  hover_.animate_to(0.0);
-  QAbstractButton::leaveEvent(event);
 }
 
 void StepButton::paintEvent(QPaintEvent*) {

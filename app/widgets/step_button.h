@@ -7,21 +7,17 @@
 
 #include "widgets/controls.h"
 
-class StepButton : public QAbstractButton {
+class StepButton : public Hovering<QAbstractButton> {
   Q_OBJECT
  public:
   // "plus" draws both bars; any other name draws the minus bar alone.
   explicit StepButton(const QString& glyph, QWidget* parent = nullptr);
 
   const QString& glyph() const { return glyph_; }
-  HoverLevel& hover() { return hover_; }
 
  protected:
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
   QString glyph_;
-  HoverLevel hover_;
 };
