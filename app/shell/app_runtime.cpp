@@ -55,7 +55,8 @@ AppRuntime::AppRuntime(QApplication& qapp, RuntimeOptions options) : qapp_(qapp)
   store = std::make_unique<store::Store>();
   onboarding::note_library_opened(*store);
   store::Store* s = store.get();
-  previous_reader_ = prefs::set_reader([s](const std::string& key) { return s->get_meta(key); });
+  reader_hook_.previous = prefs::set_reader([s](const std::string& key) { return s->get_meta(key); });
+  reader_hook_.set = true;
 
   // The look comes before the theme, so the style sheet is built for it.
   const std::optional<std::string> theme_id = store->get_meta("theme");
@@ -136,7 +137,7 @@ AppRuntime::~AppRuntime() {
   _tray.reset();
   main.reset();
   notifier.reset();
-  prefs::set_reader(previous_reader_);
+  reader_hook_.restore();
   store.reset();
 }
 

@@ -125,7 +125,17 @@ class AppRuntime : public QObject {
   QApplication& qapp_;
   std::unique_ptr<Scheduler> own_scheduler_;
   Scheduler* scheduler_ = nullptr;
-  prefs::Reader previous_reader_;
+  // Puts the previous preference reader back before the store goes, also when a later step of
+  // the construction fails.
+  struct ReaderHook {
+    prefs::Reader previous;
+    bool set = false;
+    void restore() {
+      if (set) prefs::set_reader(std::move(previous));
+      set = false;
+    }
+    ~ReaderHook() { restore(); }
+  } reader_hook_;
   std::vector<std::string> stub_calls_;
 };
 
