@@ -10,4 +10,6 @@ cmake --build --preset release --target Orvane --parallel "${ORVANE_JOBS:-$(npro
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 fi
+# The core library is built beside the program's folder, under core/binding.
+export ORVANE_CORE_LIBRARY="${ORVANE_CORE_LIBRARY:-$PWD/build/release/core/binding/liborvane_core.so}"
 exec build/release/app/Orvane "$@"

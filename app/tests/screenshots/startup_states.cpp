@@ -1,5 +1,6 @@
 // The three start-up notices: parentless boxes with plain text, as the start-up shows them.
 #include <QMessageBox>
+#include <QVBoxLayout>
 
 #include "shell/app_notices.h"
 #include "tests/screenshots/screenshot_states.h"
@@ -9,9 +10,17 @@ namespace shots {
 namespace {
 
 QWidget* notice(QMessageBox::Icon icon, const QString& title, const QString& text) {
+  // A grab leaves a top-level's style-sheet background out, so the box sits on a backdrop that
+  // paints the dark ground the window shows.
+  auto* backdrop = new Backdrop;
   auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok);
   box->setTextFormat(Qt::PlainText);
-  return box;
+  box->setParent(backdrop, Qt::Widget);
+  auto* layout = new QVBoxLayout(backdrop);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->addWidget(box);
+  return backdrop;
 }
 
 }  // namespace
