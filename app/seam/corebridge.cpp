@@ -42,7 +42,7 @@ std::vector<QString> candidates() {
   if (QCoreApplication::instance()) {
     QDir dir(QCoreApplication::applicationDirPath());
     out.push_back(dir.filePath(QStringLiteral("liborvane_core.so")));
-    out.push_back(dir.filePath(QStringLiteral("../core/liborvane_core.so")));
+    out.push_back(dir.filePath(QStringLiteral("../core/binding/liborvane_core.so")));
   }
   out.push_back(QStringLiteral("orvane_core"));
   return out;

@@ -15,6 +15,7 @@ Registry all_states() {
   add_task_card_states(states);
   add_popup_states(states);
   add_main_window_states(states);
+  add_startup_states(states);
   return states;
 }
 
