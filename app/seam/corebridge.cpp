@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 
 #include <algorithm>
@@ -39,8 +41,13 @@ std::vector<QString> candidates() {
     out.push_back(QString::fromLocal8Bit(env));
     return out;
   }
-  if (QCoreApplication::instance()) {
-    QDir dir(QCoreApplication::applicationDirPath());
+  // The library's health is checked before the application object exists, so the program's
+  // folder comes from the kernel's link when Qt cannot answer yet.
+  const QString program_dir = QCoreApplication::instance()
+                                  ? QCoreApplication::applicationDirPath()
+                                  : QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+  if (!program_dir.isEmpty()) {
+    QDir dir(program_dir);
     out.push_back(dir.filePath(QStringLiteral("liborvane_core.so")));
     out.push_back(dir.filePath(QStringLiteral("../core/binding/liborvane_core.so")));
   }

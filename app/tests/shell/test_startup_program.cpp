@@ -26,7 +26,9 @@ class StartupProgram : public ::testing::Test {
     e.insert("HOME", QString::fromStdString(home_.path().string()));
     e.insert("QT_QPA_PLATFORM", "offscreen");
     e.insert("ORVANE_SKIP_LOGIN", "1");
-    if (!core.isEmpty()) e.insert("ORVANE_CORE_LIBRARY", core);
+    // "-" leaves the program to find the core beside it, as a start from the build tree does.
+    if (core == QLatin1String("-")) e.remove("ORVANE_CORE_LIBRARY");
+    else if (!core.isEmpty()) e.insert("ORVANE_CORE_LIBRARY", core);
     return e;
   }
   void start(QProcess& p, const QString& core = QString()) {
@@ -65,7 +67,7 @@ class StartupProgram : public ::testing::Test {
 
 TEST_F(StartupProgram, BesideALiveCopyALaunchHandsOverSilently) {
   QProcess first;
-  start(first);
+  start(first, QStringLiteral("-"));
   QElapsedTimer t;
   t.start();
   bool answered = false;
