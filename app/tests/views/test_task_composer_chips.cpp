@@ -180,15 +180,19 @@ TEST_F(Chips, TheDatePopupSavesATypedTime) {
   delete menu;
 }
 
-TEST_F(Chips, ADismissedDatePopupKeepsTheDueAndTheChipsLook) {
+TEST_F(Chips, DismissedPopupsLeaveTheStateAndTheChipsLook) {
   show();
   open_now();
   composer_->set_day(ymd(2026, 3, 5));
-  ASSERT_TRUE(composer_->date_chip()->isChecked());
-  dismiss_next_popup();
-  composer_->date_chip()->click();  // flips the chip, then runs the popup
+  // Each click flips its chip before the popup runs; a dismissal must not leave it flipped.
+  for (ChipButton* chip : {composer_->date_chip(), composer_->minutes_btn()}) {
+    ASSERT_TRUE(chip->isChecked());
+    dismiss_next_popup();
+    chip->click();
+    EXPECT_TRUE(chip->isChecked()) << chip->text().toStdString();
+  }
   EXPECT_EQ(wall(composer_->due()), "2026-03-05T23:59:00+00:00");
-  EXPECT_TRUE(composer_->date_chip()->isChecked());
+  EXPECT_EQ(composer_->minutes(), 30);
 }
 
 TEST_F(Chips, TheEffortPopup) {
