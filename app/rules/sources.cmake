@@ -1,9 +1,10 @@
 # The application's rules over the records: time and its Qt date forms, projects, the calendar's
 # data, the lean task of the stats, the overview and insights numbers, the task flows and the
 # dialog factory they ask through, the push question, the window's toast texts and list order,
-# counting text by code points, typed lengths of time.
+# counting and limiting text by code points, typed lengths of time.
 set(ORVANE_APP_RULES_SOURCES
   rules/action_toasts.cpp rules/action_toasts.h
+  rules/code_point_limit.cpp rules/code_point_limit.h
   rules/code_points.cpp rules/code_points.h
   rules/floor_division.h
   rules/insights.cpp rules/insights.h

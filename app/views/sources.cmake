@@ -1,7 +1,8 @@
 # The pages of the window: the view bases and their stand-ins; the task card (densities and notes
 # text, construction, painting, gestures, drag and menu, the relay its requests take once it is
 # gone, the trash button); when the next task turns overdue; the composer's own level (its
-# default-effort hook) and its small pieces: the Today chip, the details glyph and the close hint.
+# default-effort hook) and its small pieces: the Today chip, the details glyph and the close hint;
+# the composer itself (build and morph, painting, chips and due, effort, list and submit).
 set(ORVANE_APP_VIEWS_SOURCES
   views/card_drag.cpp views/card_drag.h
   views/card_relay.h
@@ -9,6 +10,10 @@ set(ORVANE_APP_VIEWS_SOURCES
   views/composer_chips.cpp views/composer_chips.h
   views/composer_scope.cpp views/composer_scope.h
   views/task_card.cpp views/task_card.h
+  views/task_composer.cpp views/task_composer.h
+  views/task_composer_chips.cpp
+  views/task_composer_paint.cpp
+  views/task_composer_submit.cpp
   views/task_card_asking.h
   views/task_card_gestures.cpp
   views/task_card_menu.cpp views/task_card_menu.h

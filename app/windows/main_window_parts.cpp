@@ -1,5 +1,6 @@
 #include "windows/main_window_parts.h"
 
+#include "views/task_composer.h"
 #include "windows/stand_in_views.h"
 
 namespace main_window {
@@ -10,7 +11,7 @@ class StandInParts : public MainWindowParts {
  public:
   views::GenreRailBase* rail() override { return new stand_ins::Rail; }
   views::SummaryHeaderBase* header() override { return new stand_ins::Header; }
-  views::TaskComposerBase* composer() override { return new stand_ins::Composer; }
+  views::TaskComposerBase* composer() override { return new TaskComposer; }
   views::TaskBoardBase* board() override { return new stand_ins::Board; }
   views::TaskListViewBase* task_list() override { return new stand_ins::TaskList; }
   views::InsightsViewBase* insights_view() override { return new stand_ins::InsightsPage; }

@@ -30,7 +30,7 @@ class MainWindowParts {
   virtual views::UpdateControllerBase* update_controller(QWidget* window, store::Store& store) = 0;
 };
 
-// The parts in use today: every one a stand-in.
+// The parts in use today: the real composer, stand-ins for the rest.
 std::unique_ptr<MainWindowParts> default_parts();
 
 }  // namespace main_window
