@@ -22,12 +22,12 @@ TEST_F(Refresh, ASelectedListDeletedElsewhereGivesAllTasks) {
   store->set_meta("selected_genre", doomed.id);
   open();
   EXPECT_EQ(window->view_title()->text(), "Errands");
-  EXPECT_TRUE(composer().lock_list());
+  EXPECT_TRUE(composer().lock_list);
   store->delete_genre(doomed.id);  // its changed signal renders the window
   EXPECT_EQ(window->selected_genre_id(), std::nullopt);
   EXPECT_EQ(window->view_title()->text(), "All tasks");
   EXPECT_EQ(rail().current, "all");
-  EXPECT_FALSE(composer().lock_list());
+  EXPECT_FALSE(composer().lock_list);
 }
 
 TEST_F(Refresh, OpenCountsCountSessionsInsteadOfTheirProject) {

@@ -1,5 +1,5 @@
 // A main window over a real library of its own, at a fixed moment (Tuesday, March 4, 2025,
-// 10:00 UTC), with its views at hand.
+// 10:00 UTC), with its stand-in views at hand.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +13,6 @@
 #include "tests/rules/test_timefmt_support.h"
 #include "tests/support/test_store_support.h"
 #include "tests/windows/main_window_test_access.h"
-#include "views/task_composer.h"
 #include "windows/main_window.h"
 #include "windows/stand_in_views.h"
 
@@ -42,7 +41,7 @@ class WindowFixture : public store_testing::StoreFixture {
   }
   stand_ins::Rail& rail() { return *dynamic_cast<stand_ins::Rail*>(window->rail()); }
   stand_ins::Header& header() { return *dynamic_cast<stand_ins::Header*>(window->overview()); }
-  TaskComposer& composer() { return *dynamic_cast<TaskComposer*>(window->composer()); }
+  stand_ins::Composer& composer() { return *dynamic_cast<stand_ins::Composer*>(window->composer()); }
   stand_ins::Board& board() { return *dynamic_cast<stand_ins::Board*>(window->board()); }
   stand_ins::TaskList& list() { return *dynamic_cast<stand_ins::TaskList*>(window->tasks()); }
   stand_ins::CalendarPage& calendar() { return *dynamic_cast<stand_ins::CalendarPage*>(window->calendar_view()); }
