@@ -1,6 +1,7 @@
 # The application's rules over the records: time, projects, the calendar's data, the lean task of
-# the stats, the overview and insights numbers, the task flows and the dialog factory they ask
-# through, the push question, counting text by code points, typed lengths of time.
+# the stats, which tasks of a project family get a card, the overview and insights numbers, the
+# task flows and the dialog factory they ask through, the push question, counting text by code
+# points, typed lengths of time.
 set(ORVANE_APP_RULES_SOURCES
   rules/code_points.cpp rules/code_points.h
   rules/floor_division.h
@@ -11,6 +12,7 @@ set(ORVANE_APP_RULES_SOURCES
   rules/push_task.cpp rules/push_task.h
   rules/stats.cpp rules/stats.h
   rules/stats_lean.cpp rules/stats_lean.h
+  rules/task_families.cpp rules/task_families.h
   rules/timefmt.cpp rules/timefmt.h
   rules/timefmt_core_rules.h
   rules/timefmt_order.cpp rules/timefmt_order.h
