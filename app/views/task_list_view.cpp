@@ -133,7 +133,7 @@ TaskCard* TaskListView::_make_card(const models::Task& task, const views::GenreM
   options.deletable = delete_buttons && !session_info;
 
   const auto genre = genres.find(task.genre_id);
-  auto* card = new TaskCard(task, genre == genres.end() ? std::nullopt : std::optional(genre->second), nullptr,
+  auto* card = new TaskCard(task, genre == genres.end() ? std::nullopt : std::optional(genre->second), container_,
                             options);
   card->set_relay(relay_);
   connect(card, &TaskCard::toggled, this, &TaskListView::toggled);

@@ -143,6 +143,7 @@ class TaskListView : public views::TaskListViewBase {
     QPointer<TaskCard> card;
   };
 
+  // Made inside the column: built elsewhere and moved in, each card would be styled twice.
   TaskCard* _make_card(const models::Task& task, const views::GenreMap& genres, bool show_genre,
                        const std::optional<SessionInfo>& session_info,
                        const std::optional<stats::ProjectProgress>& progress);
