@@ -1,8 +1,8 @@
-# The pages of the window: the view bases and their stand-ins; the task card (densities and notes
-# text, construction, painting, gestures, drag and menu, the relay its requests take once it is
-# gone, the trash button); when the next task turns overdue; the composer's own level (its
-# default-effort hook) and its small pieces: the Today chip, the details glyph and the close hint;
-# the composer itself (build and morph, painting, chips and due, effort, list and submit).
+# The pages of the window: the view bases; the task card (densities and notes text, construction,
+# painting, gestures, drag and menu, the relay its requests take once it is gone, the trash
+# button); the task list view and when its next task turns overdue; the task composer, its own
+# level (the default-effort hook) and its small pieces: the Today chip, the details glyph and the
+# close hint.
 set(ORVANE_APP_VIEWS_SOURCES
   views/card_drag.cpp views/card_drag.h
   views/card_relay.h
@@ -10,15 +10,17 @@ set(ORVANE_APP_VIEWS_SOURCES
   views/composer_chips.cpp views/composer_chips.h
   views/composer_scope.cpp views/composer_scope.h
   views/task_card.cpp views/task_card.h
-  views/task_composer.cpp views/task_composer.h
-  views/task_composer_chips.cpp
-  views/task_composer_paint.cpp
-  views/task_composer_submit.cpp
   views/task_card_asking.h
   views/task_card_gestures.cpp
   views/task_card_menu.cpp views/task_card_menu.h
   views/task_card_paint.cpp
   views/task_card_text.cpp views/task_card_text.h
+  views/task_composer.cpp views/task_composer.h
+  views/task_composer_chips.cpp
+  views/task_composer_paint.cpp
+  views/task_composer_submit.cpp
   views/task_list_overdue.cpp views/task_list_overdue.h
+  views/task_list_render.cpp
+  views/task_list_view.cpp views/task_list_view.h
   views/trash_button.cpp views/trash_button.h
   views/view_bases.h)

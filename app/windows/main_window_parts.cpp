@@ -1,6 +1,7 @@
 #include "windows/main_window_parts.h"
 
 #include "views/task_composer.h"
+#include "views/task_list_view.h"
 #include "windows/stand_in_views.h"
 
 namespace main_window {
@@ -11,7 +12,7 @@ class StandInParts : public MainWindowParts {
  public:
   views::GenreRailBase* rail() override { return new stand_ins::Rail; }
   views::SummaryHeaderBase* header() override { return new stand_ins::Header; }
-  views::TaskComposerBase* composer() override { return new TaskComposer; }
+  views::TaskComposerBase* composer() override { return new stand_ins::Composer; }
   views::TaskBoardBase* board() override { return new stand_ins::Board; }
   views::TaskListViewBase* task_list() override { return new stand_ins::TaskList; }
   views::InsightsViewBase* insights_view() override { return new stand_ins::InsightsPage; }
@@ -28,8 +29,15 @@ class StandInParts : public MainWindowParts {
   }
 };
 
+class DefaultParts : public StandInParts {
+ public:
+  views::TaskComposerBase* composer() override { return new TaskComposer; }
+  views::TaskListViewBase* task_list() override { return new task_list::TaskListView; }
+};
+
 }  // namespace
 
-std::unique_ptr<MainWindowParts> default_parts() { return std::make_unique<StandInParts>(); }
+std::unique_ptr<MainWindowParts> default_parts() { return std::make_unique<DefaultParts>(); }
+std::unique_ptr<MainWindowParts> stand_in_parts() { return std::make_unique<StandInParts>(); }
 
 }  // namespace main_window
