@@ -2,6 +2,7 @@
 
 #include <QEnterEvent>
 #include <QFontMetrics>
+#include <QKeySequence>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -69,6 +70,7 @@ void HoverLevel::set(double level) {
 ChipButton::ChipButton(const QString& text, QWidget* parent, int height)
     : Hovering<QPushButton>(text, parent), height_(height != 0 ? height : HEIGHT) {
   setObjectName(QStringLiteral("chipButton"));
+  setShortcut(QKeySequence());
   setCheckable(true);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
@@ -91,6 +93,8 @@ QSize ChipButton::minimumSizeHint() const { return sizeHint(); }
 
 void ChipButton::setText(const QString& text) {
   QPushButton::setText(text);
+  // A chip's text is a name (a list's, a day's), never a mnemonic: "R&D" must not take Alt+D.
+  setShortcut(QKeySequence());
   updateGeometry();
 }
 

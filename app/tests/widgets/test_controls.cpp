@@ -101,6 +101,15 @@ TEST_F(Controls, ChipShape) {
   EXPECT_GT(chip.sizeHint().width(), 48);
 }
 
+TEST_F(Controls, ChipTextIsANameNotAMnemonic) {
+  ChipButton built(QStringLiteral("R&D"));
+  EXPECT_TRUE(built.shortcut().isEmpty());
+  ChipButton renamed;
+  renamed.setText(QStringLiteral("Q&A"));
+  EXPECT_EQ(renamed.text(), "Q&A");
+  EXPECT_TRUE(renamed.shortcut().isEmpty());
+}
+
 TEST_F(Controls, ChipFillsByState) {
   const theme::ThemeTokens& t = theme::current_tokens();
   ChipButton chip;
