@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the debug configuration's program and starts it.
+# Installs what is missing, builds the release configuration's program and starts Orvane on
+# this user's own data folder ($XDG_DATA_HOME/Orvane, else ~/.local/share/Orvane).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup-deps.sh
-cmake --preset debug
-cmake --build --preset debug --target Orvane --parallel "$(nproc)"
-# The program has no window yet, so without a desktop it runs on Qt's offscreen platform.
+cmake --preset release
+cmake --build --preset release --target Orvane --parallel "${ORVANE_JOBS:-$(nproc)}"
+# Without any desktop the window has nowhere to go: Qt's offscreen platform keeps it running.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 fi
-exec build/debug/app/Orvane "$@"
+# The core library is built beside the program's folder, under core/binding.
+export ORVANE_CORE_LIBRARY="${ORVANE_CORE_LIBRARY:-$PWD/build/release/core/binding/liborvane_core.so}"
+exec build/release/app/Orvane "$@"

@@ -1,18 +1,30 @@
 # The program around the rest: who it is and where its data lives, its log and crash hooks, the
 # single-instance lock, the preferences and the library's small records (display name, terms,
 # starter ids), the shortcut table, the reminder service, the guarded slot connection, the
-# widget guard of the code that includes no widgets.
+# widget guard of the code that includes no widgets; the library's health and daily snapshots,
+# the onboarding flag, the start-up notices, and the application object with its timers and tray.
 # main.cpp is the Orvane program's own and stays out of the library.
 set(ORVANE_APP_SHELL_SOURCES
+  shell/app.cpp shell/app.h
+  shell/app_day.cpp
+  shell/app_notices.cpp shell/app_notices.h
+  shell/app_pending.cpp
+  shell/app_runtime.cpp shell/app_runtime.h
+  shell/app_seams.h
+  shell/app_startup.cpp
+  shell/app_tray.cpp
+  shell/cloud_api.h
   shell/diagnostics.cpp shell/diagnostics.h
   shell/guarded_connect.h
   shell/identity.cpp shell/identity.h
   shell/log_redaction.cpp shell/log_redaction.h
   shell/log_writer.cpp shell/log_writer.h
   shell/notifications.cpp shell/notifications.h
+  shell/onboarding.cpp shell/onboarding.h
   shell/paths.cpp shell/paths.h
   shell/prefs.cpp shell/prefs.h
   shell/profile.cpp shell/profile.h
+  shell/safety.cpp shell/safety.h
   shell/seed_data.cpp shell/seed_data.h
   shell/shortcuts.cpp shell/shortcuts.h
   shell/single_instance.cpp shell/single_instance.h

@@ -13,6 +13,7 @@ Registry all_states() {
   add_time_field_states(states);
   add_sheet_states(states);
   add_task_card_states(states);
+  add_startup_states(states);
   return states;
 }
 

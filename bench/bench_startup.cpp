@@ -1,0 +1,145 @@
+// Starting Orvane: from nothing to the first painted main window on a 10,000-task library
+// (the store opened, onboarding decided, the theme applied, the window built, shown and
+// painted), a second launch of the real program handing over to a live copy, the health check
+// of a 50 MB library, and the daily snapshot that runs on the GUI thread.
+#include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QProcess>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+
+#include "seam/store.h"
+#include "shell/app_runtime.h"
+#include "shell/safety.h"
+#include "shell/single_instance.h"
+#include "tests/support/library_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Shots recorded and never fired: the benchmark measures the construction, not the timers.
+class IdleScheduler : public app::Scheduler {
+ public:
+  void single_shot(int, QObject*, const char*, std::function<void()>) override {}
+};
+
+// A library file of its own in a temporary folder, made once per benchmark.
+struct Library {
+  explicit Library(int tasks, bool pad_to_50mb = false) {
+    std::random_device rd;
+    dir = fs::temp_directory_path() / ("orvane-bench-startup-" + std::to_string(rd()));
+    fs::create_directories(dir);
+    previous = store::set_database_path([this] { return dir / "velora.db"; });
+    {
+      store::Store s;
+      library_fixture::fill(s, {20, tasks});
+    }
+    if (pad_to_50mb) pad();
+  }
+  ~Library() {
+    store::set_database_path(previous);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  // About 5,000 characters of notes on every task: 50 MB of pages for the check to read.
+  void pad() {
+    sqlite3* db = nullptr;
+    sqlite3_open((dir / "velora.db").c_str(), &db);
+    sqlite3_exec(db, "UPDATE tasks SET description = hex(randomblob(2500))", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  fs::path file() const { return dir / "velora.db"; }
+  fs::path dir;
+  store::DatabasePathFn previous;
+};
+
+void BM_ColdStartToFirstPaint(benchmark::State& state) {
+  Library library(static_cast<int>(state.range(0)));
+  IdleScheduler scheduler;
+  for (auto _ : state) {
+    app::RuntimeOptions options;
+    options.scheduler = &scheduler;
+    options.listen = false;
+    options.require_login = false;
+    options.make_tray = [](const app::TrayActions&) { return std::unique_ptr<app::Tray>(); };
+    auto runtime = std::make_unique<app::AppRuntime>(*qApp, std::move(options));
+    runtime->show_at_start({});
+    benchmark::DoNotOptimize(runtime->main->grab());
+    state.PauseTiming();
+    runtime.reset();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ColdStartToFirstPaint)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The program itself, started beside a copy that listens: from the start to its exit.
+void BM_SecondLaunchHandOver(benchmark::State& state) {
+  const fs::path root = fs::temp_directory_path() / ("orvane-bench-handover-" + std::to_string(std::random_device()()));
+  fs::create_directories(root / "data");
+  fs::permissions(root, fs::perms::owner_all, fs::perm_options::replace);
+  qputenv("XDG_DATA_HOME", QByteArray::fromStdString((root / "data").string()));
+  qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(root.string()));
+  {
+    const std::unique_ptr<QLockFile> lock = single_instance::acquire();
+    long answered = 0;
+    const std::unique_ptr<QLocalServer> server = single_instance::listen([&answered] { ++answered; });
+    for (auto _ : state) {
+      QProcess second;
+      second.start(QStringLiteral(ORVANE_PROGRAM_PATH), {});
+      // The live copy answers on this thread: keep its loop turning while the second waits.
+      while (!second.waitForFinished(1)) QCoreApplication::processEvents();
+      if (second.exitCode() != 0) state.SkipWithError("the second launch did not exit 0");
+    }
+    QCoreApplication::processEvents();
+    state.counters["answered"] = static_cast<double>(answered);
+  }
+  fs::remove_all(root);
+}
+BENCHMARK(BM_SecondLaunchHandOver)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_HealthCheck50MB(benchmark::State& state) {
+  Library library(10000, true);
+  state.counters["MB"] = static_cast<double>(fs::file_size(library.file())) / 1e6;
+  for (auto _ : state) benchmark::DoNotOptimize(safety::is_healthy(library.file()));
+}
+BENCHMARK(BM_HealthCheck50MB)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_DailySnapshotOnTheGuiThread(benchmark::State& state) {
+  Library library(static_cast<int>(state.range(0)));
+  store::Store s;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(safety::daily_snapshot(s));
+    state.PauseTiming();
+    fs::remove_all(safety::snapshot_dir(library.file()));
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DailySnapshotOnTheGuiThread)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("ORVANE_CORE_LIBRARY")) qputenv("ORVANE_CORE_LIBRARY", ORVANE_CORE_LIBRARY_PATH);
+  QApplication app(argc, argv);
+  QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
