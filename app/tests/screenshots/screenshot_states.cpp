@@ -14,6 +14,7 @@ Registry all_states() {
   add_sheet_states(states);
   add_task_card_states(states);
   add_startup_states(states);
+  add_icon_states(states);
   return states;
 }
 

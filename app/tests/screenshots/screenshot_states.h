@@ -29,6 +29,7 @@ void add_time_field_states(Registry& states);
 void add_sheet_states(Registry& states);
 void add_task_card_states(Registry& states);
 void add_startup_states(Registry& states);
+void add_icon_states(Registry& states);
 
 // A top-level window that paints the theme's background, as the main window does.
 class Backdrop : public QWidget {
