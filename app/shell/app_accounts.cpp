@@ -37,7 +37,7 @@ bool AppRuntime::_switch_library(const accounts::Session& session, const std::st
   _stub("_switch_library");
   // A refused account id raises here, before anything is asked or changed.
   const std::string target = paths::library_for(session.user_id);
-  if (_interactive() &&
+  if (_is_interactive() &&
       !project_dialogs::factory().confirm(main.get(), accounts::switch_question(session.email, linked_email)))
     return false;
   accounts::switch_active_library(target, *relauncher_);

@@ -1,5 +1,6 @@
 // The icon with live rings: the application's window icon (X11 taskbars; Wayland ignores it)
 // and the tray icon, redrawn only when a ring moved by a visible amount.
+#include "shell/app_notices.h"
 #include "shell/app_runtime.h"
 
 namespace app {
@@ -36,7 +37,10 @@ void AppRuntime::_init_icons_and_accounts(RuntimeOptions& options) {
     relauncher_ = own_relauncher_.get();
   }
   reviewer_ = options.reviewer;
+  interactive_ = options.interactive;
 }
+
+bool AppRuntime::_is_interactive() const { return interactive_.value_or(_interactive()); }
 
 void AppRuntime::_apply_dock_icon() {
   _stub("_apply_dock_icon");

@@ -91,7 +91,7 @@ void AppRuntime::_show_whats_new_once() {
   _whats_new_shown = true;
   // The main window has no sign-in gate of its own yet, so no gate shows What's new instead.
   std::optional<release_notes::DueNotes> due;
-  if (_interactive()) due = release_notes::due_notes(*store);
+  if (_is_interactive()) due = release_notes::due_notes(*store);
   if (onboarding::due(*store) || !due) {
     store->set_meta(std::string(release_notes::SEEN_KEY), std::string(identity::VERSION));
     return;

@@ -72,6 +72,7 @@ struct RuntimeOptions {
   genre_window::Factory make_genre_window{};  // empty: the list window stand-in
   Relauncher* relauncher = nullptr;           // nothing: the waiting process
   reviewer::Reviewer* reviewer = nullptr;     // nothing: no demo yet
+  std::optional<bool> interactive{};          // nothing: the Qt platform decides (_interactive)
 };
 
 class AppRuntime : public QObject {
@@ -155,6 +156,8 @@ class AppRuntime : public QObject {
   std::unique_ptr<Relauncher> own_relauncher_;
   Relauncher* relauncher_ = nullptr;
   reviewer::Reviewer* reviewer_ = nullptr;
+  std::optional<bool> interactive_;
+  bool _is_interactive() const;
 };
 
 }  // namespace app

@@ -118,8 +118,9 @@ class AppWindowsTest : public store_testing::StoreFixture {
     theme::set_tahoe(false);
     StoreFixture::TearDown();
   }
-  app::AppRuntime& build() {
+  app::AppRuntime& build(std::optional<bool> interactive = std::nullopt) {
     app::RuntimeOptions o;
+    o.interactive = interactive;
     o.scheduler = &scheduler;
     o.cloud = &cloud;
     o.listen = false;
@@ -372,6 +373,25 @@ TEST_F(AppWindowsTest, OffscreenSwitchRecordsTheLibraryAndSchedulesTheQuit) {
   EXPECT_THROW(r._switch_library({"def", ""}, ""), std::runtime_error);
   EXPECT_EQ(paths::active_library(), "abc");
   EXPECT_EQ(scheduler.armed("quit", 0), 1);
+}
+
+TEST_F(AppWindowsTest, WithAScreenTheSwitchAsksAndADeclineChangesNothing) {
+  app::AppRuntime& r = build(true);
+  confirm_testing::ConfirmStandIn confirm;
+  confirm.answer = false;
+  const std::string before = paths::active_library();
+  EXPECT_FALSE(r._switch_library({"abc", ""}, "a@x.org"));
+  ASSERT_EQ(confirm.asked.size(), 1u);
+  EXPECT_EQ(confirm.asked[0].parent, r.main.get());
+  EXPECT_EQ(confirm.asked[0].spec.title, "Open this account's library?");
+  EXPECT_EQ(paths::active_library(), before);
+  EXPECT_FALSE(fs::exists(paths::support_dir() / std::string(paths::ACTIVE_FILE)));
+  EXPECT_EQ(relauncher.starts, 0);
+  EXPECT_EQ(scheduler.armed("quit", 0), 0);
+
+  confirm.answer = true;
+  EXPECT_TRUE(r._switch_library({"abc", ""}, "a@x.org"));
+  EXPECT_EQ(paths::active_library(), "abc");
 }
 
 TEST_F(AppWindowsTest, ReviewerDemoOpensOnceAndItsEndDiscardsTheFolder) {
