@@ -101,7 +101,9 @@ AppRuntime::AppRuntime(QApplication& qapp, RuntimeOptions options) : qapp_(qapp)
 
   guarded_connect(main.get(), &main_window::MainWindow::ring_progress, this,
                   [this](const main_window::RingFractions& rings) { _show_dock_rings(rings); });
-  main->report_rings();
+  // On the loop's first turn, after the window's first paint: on 10,000 tasks the overview takes
+  // a fifth of a second, and the icon can wait for it.
+  _after(0, "report_rings", [this] { main->report_rings(); });
   guarded_connect(main.get(), &main_window::MainWindow::usable_changed, this,
                   [this](bool usable) { _on_main_usable(usable); });
   demo_window = nullptr;

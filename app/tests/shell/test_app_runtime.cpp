@@ -136,14 +136,13 @@ TEST_F(AppRuntimeTest, ConstructionWiresTheLibraryThemeAndTimers) {
   EXPECT_EQ(r.store->get_meta("onboarding_done"), "0");
   EXPECT_FALSE(r.notifier->paused);
   EXPECT_FALSE(r.main->keep_running_on_close);  // no tray: closing quits
+  // The rings reach the icon once, on the loop's first turn.
+  EXPECT_EQ(count("_show_dock_rings"), 0);
+  scheduler.fire("report_rings");
   EXPECT_EQ(count("_show_dock_rings"), 1);
-  const std::vector<std::pair<int, std::string>> armed = {{0, "_apply_dock_icon"},
-                                                          {1200, "_apply_dock_icon"},
-                                                          {0, "_apply_dock_icon.again"},
-                                                          {1500, "_show_whats_new_once"},
-                                                          {400, "_restore_genre_windows"},
-                                                          {1500, "cloud.start"},
-                                                          {6000, "_snapshot"}};
+  const std::vector<std::pair<int, std::string>> armed = {
+      {0, "_apply_dock_icon"},         {1200, "_apply_dock_icon"}, {0, "report_rings"}, {1500, "_show_whats_new_once"},
+      {400, "_restore_genre_windows"}, {1500, "cloud.start"},      {6000, "_snapshot"}, {0, "_apply_dock_icon.again"}};
   EXPECT_EQ(scheduler.armed(), armed);
   EXPECT_TRUE(r._day_timer->isActive());
   EXPECT_EQ(r._day_timer->interval(), 30000);

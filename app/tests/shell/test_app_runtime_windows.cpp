@@ -177,6 +177,7 @@ TEST_F(AppWindowsTest, RingsOffFromTheStartLeaveTheArtwork) {
     s.set_meta(std::string(prefs::DOCK_RINGS_KEY), std::string("0"));
   }
   app::AppRuntime& r = build();
+  EXPECT_EQ(scheduler.fire("report_rings"), 1);  // the first report: absent, as at the start
   EXPECT_FALSE(r._dock_rings.has_value());
   EXPECT_EQ(surface.settings, 0);
   scheduler.fire("_apply_dock_icon");
