@@ -188,6 +188,8 @@ TEST_F(AppRuntimeTest, DayRollOverTellsTheViewsOnceAndTakesASnapshot) {
 
 TEST_F(AppRuntimeTest, ActivationOrderIsIconDayCloudUpdateCheck) {
   app::AppRuntime& r = build();
+  // The first rings are on the icon already: the activation's own refresh reports the same.
+  scheduler.fire("report_rings");
   store_testing::SignalLog log(*r.store);
   now_ = at("2025-03-05T08:00:00+00:00");
   const long icons = count("_apply_dock_icon");
