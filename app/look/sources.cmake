@@ -2,6 +2,7 @@
 # card, animation primitives and overlays, and the completion and deletion motion of tasks.
 set(ORVANE_APP_LOOK_SOURCES
   look/anim.cpp look/anim.h
+  look/app_icon.cpp look/app_icon.h
   look/anim_overlays.cpp look/anim_overlays.h
   look/glass_card.cpp look/glass_card.h
   look/glass_paint.cpp look/glass_paint.h

@@ -68,7 +68,8 @@ AppRuntime::AppRuntime(QApplication& qapp, RuntimeOptions options) : qapp_(qapp)
   theme::set_tahoe(prefs::tahoe_look(store->get_meta(std::string(prefs::TAHOE_KEY))));
   theme::apply_theme(&qapp_, id);
 
-  _stub("_dock_icon");
+  _init_icons_and_accounts(options);
+  QGuiApplication::setWindowIcon(_dock_icon());
   _dock_rings = std::nullopt;
   _after(0, "_apply_dock_icon", [this] { _apply_dock_icon(); });
   _after(DOCK_ICON_AGAIN_MS, "_apply_dock_icon", [this] { _apply_dock_icon(); });
@@ -140,6 +141,9 @@ AppRuntime::AppRuntime(QApplication& qapp, RuntimeOptions options) : qapp_(qapp)
 AppRuntime::~AppRuntime() {
   // The window and the reminders read the store: they go first, the reader hook before the store.
   _tray.reset();
+  // List windows read the store too; deleted, not closed, so they stay recorded open.
+  for (auto& [id, window] : genre_windows) delete window.data();
+  genre_windows.clear();
   main.reset();
   notifier.reset();
   reader_hook_.restore();

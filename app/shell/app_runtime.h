@@ -21,11 +21,16 @@
 #include <vector>
 
 #include "platform/notifier.h"
+#include "shell/account_switch.h"
+#include "shell/dock_icon.h"
+#include "shell/relaunch.h"
+#include "shell/reviewer.h"
 #include "seam/store.h"
 #include "shell/app_seams.h"
 #include "shell/cloud_api.h"
 #include "shell/notifications.h"
 #include "shell/prefs.h"
+#include "windows/genre_window_stand_in.h"
 #include "windows/main_window.h"
 
 namespace main_window {
@@ -62,6 +67,12 @@ struct RuntimeOptions {
   std::optional<bool> require_login{};  // handed to the main window
   main_window::MainWindowParts* parts = nullptr;
   std::unique_ptr<platform::Notifier> notifier{};  // nothing: this system's notifier
+  // ---- The icons, list windows and account libraries ----
+  AppIconSurface* icon_surface = nullptr;     // nothing: the window icon and the tray icon
+  genre_window::Factory make_genre_window{};  // empty: the list window stand-in
+  Relauncher* relauncher = nullptr;           // nothing: the waiting process
+  reviewer::Reviewer* reviewer = nullptr;     // nothing: no demo yet
+  std::optional<bool> interactive{};          // nothing: the Qt platform decides (_interactive)
 };
 
 class AppRuntime : public QObject {
@@ -95,8 +106,7 @@ class AppRuntime : public QObject {
   void _show_whats_new_once();
   void _restore_genre_windows();
   bool _confirm_adopt(const std::string& email);
-  // The signing-in account's id stands for its session until the cloud lands.
-  bool _switch_library(const std::string& user_id, const std::string& linked_email);
+  bool _switch_library(const accounts::Session& session, const std::string& linked_email);
   void open_reviewer_demo();
 
   // ---- What it holds ----
@@ -114,6 +124,7 @@ class AppRuntime : public QObject {
   date::year_month_day _calendar_day{};
   QTimer* _day_timer = nullptr;
   std::unique_ptr<QLockFile> _instance_lock;
+  bool _whats_new_shown = false;
 
   // The names of the operations still waiting for their own work, in the order called.
   const std::vector<std::string>& stub_calls() const { return stub_calls_; }
@@ -137,6 +148,16 @@ class AppRuntime : public QObject {
     ~ReaderHook() { restore(); }
   } reader_hook_;
   std::vector<std::string> stub_calls_;
+  // Set from the options by the icons' and accounts' part of the construction.
+  void _init_icons_and_accounts(RuntimeOptions& options);
+  std::unique_ptr<AppIconSurface> own_icon_surface_;
+  AppIconSurface* icon_surface_ = nullptr;
+  genre_window::Factory make_genre_window_;
+  std::unique_ptr<Relauncher> own_relauncher_;
+  Relauncher* relauncher_ = nullptr;
+  reviewer::Reviewer* reviewer_ = nullptr;
+  std::optional<bool> interactive_;
+  bool _is_interactive() const;
 };
 
 }  // namespace app

@@ -2,6 +2,7 @@
 // single shots it arms and fire them, and stand a tray where the machine has none.
 #pragma once
 
+#include <QIcon>
 #include <QObject>
 #include <QString>
 
@@ -29,6 +30,8 @@ class Tray {
   virtual ~Tray() = default;
   // A balloon with the information icon, shown for `ms`.
   virtual void show_message(const QString& title, const QString& text, int ms) = 0;
+  // The icon with live rings.
+  virtual void set_icon(const QIcon& icon) { (void)icon; }
 };
 
 // What the tray's entries do.

@@ -30,6 +30,7 @@ class SystemTray : public Tray {
   void show_message(const QString& title, const QString& text, int ms) override {
     icon_.showMessage(title, text, QSystemTrayIcon::Information, ms);
   }
+  void set_icon(const QIcon& icon) override { icon_.setIcon(icon); }
 
  private:
   QMenu menu_;

@@ -8,13 +8,17 @@ set(ORVANE_APP_SHELL_SOURCES
   shell/app.cpp shell/app.h
   shell/app_day.cpp
   shell/app_notices.cpp shell/app_notices.h
-  shell/app_pending.cpp
+  shell/account_switch.cpp shell/account_switch.h
+  shell/app_accounts.cpp
+  shell/app_icons.cpp
+  shell/app_list_windows.cpp
   shell/app_runtime.cpp shell/app_runtime.h
   shell/app_seams.h
   shell/app_startup.cpp
   shell/app_tray.cpp
   shell/cloud_api.h
   shell/diagnostics.cpp shell/diagnostics.h
+  shell/dock_icon.cpp shell/dock_icon.h
   shell/guarded_connect.h
   shell/identity.cpp shell/identity.h
   shell/log_redaction.cpp shell/log_redaction.h
@@ -23,10 +27,14 @@ set(ORVANE_APP_SHELL_SOURCES
   shell/onboarding.cpp shell/onboarding.h
   shell/paths.cpp shell/paths.h
   shell/prefs.cpp shell/prefs.h
+  shell/relaunch.cpp shell/relaunch.h
+  shell/reviewer.h
+  shell/settings_file.cpp shell/settings_file.h
   shell/profile.cpp shell/profile.h
   shell/safety.cpp shell/safety.h
   shell/seed_data.cpp shell/seed_data.h
   shell/shortcuts.cpp shell/shortcuts.h
   shell/single_instance.cpp shell/single_instance.h
   shell/terms.cpp shell/terms.h
+  shell/whats_new.cpp shell/whats_new.h
   shell/widget_guard.cpp shell/widget_guard.h)

@@ -1,5 +1,6 @@
 # The main window and the list windows, which put the views and dialogs together.
 set(ORVANE_APP_WINDOWS_SOURCES
+  windows/genre_window_stand_in.cpp windows/genre_window_stand_in.h
   windows/main_window.cpp windows/main_window.h
   windows/main_window_chrome.cpp
   windows/main_window_lifecycle.cpp

@@ -18,6 +18,7 @@ Registry all_states() {
   add_startup_states(states);
   add_composer_states(states);
   add_task_list_states(states);
+  add_icon_states(states);
   return states;
 }
 

@@ -33,6 +33,7 @@ void add_main_window_states(Registry& states);
 void add_startup_states(Registry& states);
 void add_composer_states(Registry& states);
 void add_task_list_states(Registry& states);
+void add_icon_states(Registry& states);
 
 // A top-level window that paints the theme's background, as the main window does.
 class Backdrop : public QWidget {

@@ -146,7 +146,7 @@ TEST_F(AppRuntimeTest, ConstructionWiresTheLibraryThemeAndTimers) {
   EXPECT_EQ(count("_show_dock_rings"), 1);
   const std::vector<std::pair<int, std::string>> armed = {
       {0, "_apply_dock_icon"},         {1200, "_apply_dock_icon"}, {0, "report_rings"}, {1500, "_show_whats_new_once"},
-      {400, "_restore_genre_windows"}, {1500, "cloud.start"},      {6000, "_snapshot"}};
+      {400, "_restore_genre_windows"}, {1500, "cloud.start"},      {6000, "_snapshot"}, {0, "_apply_dock_icon.again"}};
   EXPECT_EQ(scheduler.armed(), armed);
   EXPECT_TRUE(r._day_timer->isActive());
   EXPECT_EQ(r._day_timer->interval(), 30000);
@@ -193,6 +193,8 @@ TEST_F(AppRuntimeTest, DayRollOverTellsTheViewsOnceAndTakesASnapshot) {
 
 TEST_F(AppRuntimeTest, ActivationOrderIsIconDayCloudUpdateCheck) {
   app::AppRuntime& r = build();
+  // The first rings are on the icon already: the activation's own refresh reports the same.
+  scheduler.fire("report_rings");
   store_testing::SignalLog log(*r.store);
   now_ = at("2025-03-05T08:00:00+00:00");
   const long icons = count("_apply_dock_icon");

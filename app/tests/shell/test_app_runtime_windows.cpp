@@ -1,0 +1,428 @@
+// The application object's icons with live rings, list windows, reminder gate, What's new,
+// account switch and reviewer demo, over a real library with recorded single shots.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "look/theme.h"
+#include "shell/app_runtime.h"
+#include "shell/identity.h"
+#include "shell/paths.h"
+#include "shell/whats_new.h"
+#include "tests/rules/confirm_stand_in.h"
+#include "tests/support/app_test_support.h"
+#include "tests/support/test_store_support.h"
+#include "windows/stand_in_views.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Shot {
+  int ms;
+  std::string what;
+  std::function<void()> call;
+};
+
+class RecordingScheduler : public app::Scheduler {
+ public:
+  void single_shot(int ms, QObject*, const char* what, std::function<void()> call) override {
+    shots.push_back({ms, what, std::move(call)});
+  }
+  // Fires the shots armed so far under `what` once each and forgets them.
+  int fire(const std::string& what) {
+    std::vector<Shot> due;
+    std::vector<Shot> kept;
+    for (Shot& s : shots) (s.what == what ? due : kept).push_back(std::move(s));
+    shots = std::move(kept);
+    for (Shot& s : due) s.call();
+    return static_cast<int>(due.size());
+  }
+  long armed(const std::string& what, int ms) const {
+    return std::count_if(shots.begin(), shots.end(), [&](const Shot& s) { return s.what == what && s.ms == ms; });
+  }
+  std::vector<Shot> shots;
+};
+
+class FakeCloud : public app::CloudApi {
+ public:
+  void start() override {}
+  bool verifying() const override { return verifying_now; }
+  void on_app_active() override {}
+  void on_app_inactive() override {}
+  void set_verifying(bool on) {
+    verifying_now = on;
+    emit state_changed();
+  }
+  bool verifying_now = false;
+};
+
+class RecordingSurface : public app::AppIconSurface {
+ public:
+  void set_icon(const QIcon& icon) override {
+    ++settings;
+    last = icon;
+  }
+  int settings = 0;
+  QIcon last;
+};
+
+class RecordingRelauncher : public app::Relauncher {
+ public:
+  void relaunch_after_exit() override {
+    ++starts;
+    if (fails) throw std::runtime_error("no process");
+  }
+  int starts = 0;
+  bool fails = false;
+};
+
+class FakeReviewer : public reviewer::Reviewer {
+ public:
+  explicit FakeReviewer(fs::path base) : base_(std::move(base)) {}
+  reviewer::DemoStore open_demo_store() override {
+    ++opens;
+    const fs::path folder = base_ / ("orvane-demo-" + std::to_string(opens));
+    fs::create_directories(folder);
+    auto previous = store::set_database_path([folder] { return folder / "velora.db"; });
+    reviewer::DemoStore demo{std::make_unique<store::Store>(), folder};
+    store::set_database_path(std::move(previous));
+    return demo;
+  }
+  void discard_demo(const fs::path& folder, store::Store&) override {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    discarded.push_back(folder);
+  }
+  int opens = 0;
+  std::vector<fs::path> discarded;
+
+ private:
+  fs::path base_;
+};
+
+QImage image_of(const QIcon& icon) { return icon.pixmap(app::DOCK_ICON).toImage(); }
+
+class AppWindowsTest : public store_testing::StoreFixture {
+ protected:
+  void TearDown() override {
+    runtime.reset();
+    theme::set_tahoe(false);
+    StoreFixture::TearDown();
+  }
+  app::AppRuntime& build(std::optional<bool> interactive = std::nullopt) {
+    app::RuntimeOptions o;
+    o.interactive = interactive;
+    o.scheduler = &scheduler;
+    o.cloud = &cloud;
+    o.listen = false;
+    o.require_login = false;
+    o.notifier = std::make_unique<platform::RecordingNotifier>();
+    o.make_tray = [](const app::TrayActions&) { return std::unique_ptr<app::Tray>(); };
+    o.icon_surface = &surface;
+    o.relauncher = &relauncher;
+    o.reviewer = &reviewer;
+    runtime = std::make_unique<app::AppRuntime>(*qApp, std::move(o));
+    return *runtime;
+  }
+  std::string first_genre() { return runtime->store->genres().front().id; }
+
+  RecordingScheduler scheduler;
+  FakeCloud cloud;
+  RecordingSurface surface;
+  RecordingRelauncher relauncher;
+  app_testing::TempDir data;
+  app_testing::ScopedEnv xdg_{"XDG_DATA_HOME", data.path().string()};
+  FakeReviewer reviewer{data.path()};
+  std::unique_ptr<app::AppRuntime> runtime;
+};
+
+TEST_F(AppWindowsTest, RingsRepaintOnlyWhenAHundredthMoves) {
+  app::AppRuntime& r = build();
+  scheduler.fire("_apply_dock_icon.again");
+  surface.settings = 0;
+  struct Step {
+    app::Rings rings;
+    int settings;  // icon settings the step causes, the next turn's included
+  } steps[] = {
+      {std::array<double, 3>{0.374, 0.5, 0.5}, 2},
+      {std::array<double, 3>{0.374, 0.5, 0.5}, 0},
+      {std::array<double, 3>{0.371, 0.5, 0.5}, 0},
+      {std::array<double, 3>{0.38, 0.5, 0.5}, 2},
+      {std::nullopt, 2},
+      {std::nullopt, 0},
+  };
+  for (const auto& step : steps) {
+    r._show_dock_rings(step.rings);
+    scheduler.fire("_apply_dock_icon.again");
+    EXPECT_EQ(surface.settings, step.settings);
+    surface.settings = 0;
+  }
+  // Switched off: the artwork is back.
+  EXPECT_FALSE(r._dock_rings.has_value());
+  EXPECT_EQ(image_of(surface.last), image_of(app::_dock_icon(std::array<double, 3>{0.92, 0.38, 0.64})));
+}
+
+TEST_F(AppWindowsTest, RingsOffFromTheStartLeaveTheArtwork) {
+  {
+    store::Store s;
+    s.set_meta(std::string(prefs::DOCK_RINGS_KEY), std::string("0"));
+  }
+  app::AppRuntime& r = build();
+  EXPECT_EQ(scheduler.fire("report_rings"), 1);  // the first report: absent, as at the start
+  EXPECT_FALSE(r._dock_rings.has_value());
+  EXPECT_EQ(surface.settings, 0);
+  scheduler.fire("_apply_dock_icon");
+  scheduler.fire("_apply_dock_icon.again");
+  EXPECT_EQ(surface.settings, 4);  // 0 ms and 1200 ms, each now and once more
+  EXPECT_EQ(image_of(surface.last), image_of(app::_dock_icon()));
+}
+
+TEST_F(AppWindowsTest, ListWindowOpensRecordedAndIsBroughtBackWithoutWriting) {
+  app::AppRuntime& r = build();
+  const std::string id = first_genre();
+  r.open_genre_window(id);
+  ASSERT_EQ(r.genre_windows.size(), 1u);
+  QWidget* window = r.genre_windows.at(id);
+  EXPECT_EQ(window->windowTitle().toStdString(), r.store->genre(id)->name);
+  EXPECT_EQ(window->minimumSize(), QSize(440, 560));
+  auto genre = r.store->genre(id);
+  EXPECT_TRUE(genre->window_open);
+  EXPECT_EQ(genre->win_w, 520);
+  EXPECT_EQ(genre->win_h, 680);
+
+  window->hide();
+  store_testing::SignalLog log(*r.store);
+  r.open_genre_window(id);
+  EXPECT_EQ(r.genre_windows.size(), 1u);
+  EXPECT_EQ(r.genre_windows.at(id), window);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(log.take().empty());
+
+  // A close by the program leaves the map and keeps the list recorded open for the next start.
+  window->move(30, 50);
+  window->close();
+  EXPECT_TRUE(r.genre_windows.empty());
+  EXPECT_TRUE(r.store->genre(id)->window_open);
+}
+
+TEST_F(AppWindowsTest, StoredGeometryIsUsedAndOpenWindowsReturnAtTheNextStart) {
+  {
+    store::Store s;
+    s.set_genre_window(s.genres().back().id, true, std::vector<double>{40, 60, 600, 700});
+  }
+  app::AppRuntime& r = build();
+  EXPECT_TRUE(r.genre_windows.empty());
+  scheduler.fire("_restore_genre_windows");
+  const std::string id = r.store->genres().back().id;
+  ASSERT_EQ(r.genre_windows.size(), 1u);
+  EXPECT_EQ(r.genre_windows.at(id)->geometry(), QRect(40, 60, 600, 700));
+  // A deleted list closes its window.
+  r.store->delete_genre(id);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(r.genre_windows.empty());
+}
+
+TEST_F(AppWindowsTest, ReminderGate) {
+  app::AppRuntime& r = build();
+  struct Case {
+    bool usable, verifying;
+    bool paused, waiting, timer;
+  } cases[] = {
+      {false, false, true, false, false},  // locked
+      {true, true, true, true, true},      // waiting
+      {true, false, false, false, false},  // released, without a poll of its own
+  };
+  for (const auto& c : cases) {
+    cloud.verifying_now = c.verifying;
+    r._on_main_usable(c.usable);
+    EXPECT_EQ(r.notifier->paused, c.paused) << c.usable << c.verifying;
+    EXPECT_EQ(r._reminders_waiting, c.waiting);
+    EXPECT_EQ(r._reminder_wait->isActive(), c.timer);
+    EXPECT_EQ(r._reminder_wait->interval(), app::REMINDER_WAIT_MS);
+  }
+  const auto polls = [&] { return r.notifier->last_poll(); };
+
+  // The check ending releases on the next turn, with one poll.
+  cloud.verifying_now = true;
+  r._on_main_usable(true);
+  cloud.set_verifying(true);
+  EXPECT_EQ(scheduler.fire("_release_reminders"), 0);
+  cloud.set_verifying(false);
+  const auto before = polls();
+  EXPECT_TRUE(r.notifier->paused);
+  EXPECT_EQ(scheduler.fire("_release_reminders"), 1);
+  EXPECT_FALSE(r.notifier->paused);
+  EXPECT_FALSE(r._reminder_wait->isActive());
+  EXPECT_NE(polls(), before);
+  r._release_reminders();  // the timeout after it finds nothing to do
+  EXPECT_FALSE(r.notifier->paused);
+
+  // The timeout releases even while the check runs.
+  cloud.verifying_now = true;
+  r._on_main_usable(true);
+  EXPECT_TRUE(r._reminder_wait->isActive());
+  r._reminder_wait->setInterval(1);
+  r._reminder_wait->start();
+  for (int i = 0; i < 200 && r._reminders_waiting; ++i) QTest::qWait(5);
+  EXPECT_FALSE(r.notifier->paused);
+  EXPECT_FALSE(r._reminders_waiting);
+
+  // Locking cancels the wait; a check that ends later changes nothing.
+  r._on_main_usable(true);
+  r._on_main_usable(false);
+  cloud.set_verifying(false);
+  EXPECT_EQ(scheduler.fire("_release_reminders"), 0);
+  EXPECT_TRUE(r.notifier->paused);
+}
+
+TEST_F(AppWindowsTest, LockingHidesListWindowsAndUnlockingShowsThem) {
+  app::AppRuntime& r = build();
+  const std::string id = first_genre();
+  r.open_genre_window(id);
+  r._on_main_usable(false);
+  EXPECT_FALSE(r.genre_windows.at(id)->isVisible());
+  EXPECT_TRUE(r.store->genre(id)->window_open);
+  r._on_main_usable(true);
+  EXPECT_TRUE(r.genre_windows.at(id)->isVisible());
+  EXPECT_EQ(scheduler.armed("_show_whats_new_once", 700), 1);
+}
+
+TEST_F(AppWindowsTest, WhatsNewOffscreenMarksTheVersionSeenOncePerRun) {
+  app::AppRuntime& r = build();
+  const std::string key(release_notes::SEEN_KEY);
+  auto* updates = dynamic_cast<stand_ins::UpdateController*>(r.main->updates());
+  ASSERT_NE(updates, nullptr);
+  updates->critical = true;
+  EXPECT_EQ(scheduler.fire("_show_whats_new_once"), 1);
+  EXPECT_EQ(scheduler.armed("_show_whats_new_once", 3000), 1);
+  EXPECT_FALSE(r.store->get_meta(key).has_value());
+  EXPECT_EQ(scheduler.fire("_show_whats_new_once"), 1);  // still running: again in 3000 ms
+  EXPECT_EQ(scheduler.armed("_show_whats_new_once", 3000), 1);
+  updates->critical = false;
+  scheduler.fire("_show_whats_new_once");
+  EXPECT_EQ(r.store->get_meta(key), std::string(identity::VERSION));
+  EXPECT_EQ(r.main->stub_calls().end(),
+            std::find(r.main->stub_calls().begin(), r.main->stub_calls().end(), "show_whats_new"));
+  r.store->set_meta(key, std::string("1.0.0"));
+  r._show_whats_new_once();
+  EXPECT_EQ(r.store->get_meta(key), "1.0.0");
+  EXPECT_FALSE(release_notes::due_notes(*r.store).has_value());
+}
+
+TEST_F(AppWindowsTest, QuestionsNameTheAccounts) {
+  struct Case {
+    std::string email, linked;
+    std::string title, message, detail;
+  } cases[] = {
+      {"", "", "Open this account's library?",
+       "The lists on this computer belong to another account, so this account gets its own library. Orvane restarts "
+       "to open it.",
+       "Nothing in the other account's library changes. Sign in with it to go back."},
+      {"b@x.org", "a@x.org", "Open b@x.org's library?",
+       "The lists on this computer belong to a@x.org, so b@x.org gets its own library. Orvane restarts to open it.",
+       "Nothing in a@x.org's library changes. Sign in with it to go back."},
+  };
+  for (const auto& c : cases) {
+    const auto spec = accounts::switch_question(c.email, c.linked);
+    EXPECT_EQ(spec.title, c.title);
+    EXPECT_EQ(spec.message, c.message);
+    EXPECT_EQ(spec.detail, c.detail);
+    EXPECT_EQ(spec.confirm_label, "Open");
+    EXPECT_FALSE(spec.destructive);
+  }
+  app::AppRuntime& r = build();
+  confirm_testing::ConfirmStandIn confirm;
+  confirm.answer = false;
+  EXPECT_FALSE(r._confirm_adopt(""));
+  confirm.answer = true;
+  EXPECT_TRUE(r._confirm_adopt("b@x.org"));
+  ASSERT_EQ(confirm.asked.size(), 2u);
+  EXPECT_EQ(confirm.asked[0].parent, r.main.get());
+  EXPECT_EQ(confirm.asked[0].spec.message, "Add the lists and tasks on this computer to this account?");
+  EXPECT_EQ(confirm.asked[1].spec.message, "Add the lists and tasks on this computer to b@x.org?");
+  EXPECT_EQ(confirm.asked[1].spec.confirm_label, "Add them");
+  EXPECT_EQ(confirm.asked[1].spec.cancel_label, "Not now");
+  EXPECT_FALSE(confirm.asked[1].spec.destructive);
+}
+
+TEST_F(AppWindowsTest, OffscreenSwitchRecordsTheLibraryAndSchedulesTheQuit) {
+  app::AppRuntime& r = build();
+  const std::string before = paths::active_library();
+  EXPECT_THROW(r._switch_library({"../x", ""}, ""), orvane_core::ValueError);
+  EXPECT_EQ(paths::active_library(), before);
+  EXPECT_EQ(relauncher.starts, 0);
+
+  EXPECT_TRUE(r._switch_library({"abc", "b@x.org"}, ""));
+  EXPECT_EQ(relauncher.starts, 1);
+  EXPECT_EQ(paths::active_library(), "abc");
+  std::ifstream in(paths::support_dir() / std::string(paths::ACTIVE_FILE));
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text, "abc\n");
+  EXPECT_TRUE(fs::is_directory(paths::support_dir() / "accounts" / "abc"));
+  EXPECT_EQ(scheduler.armed("quit", 0), 1);
+
+  relauncher.fails = true;
+  EXPECT_THROW(r._switch_library({"def", ""}, ""), std::runtime_error);
+  EXPECT_EQ(paths::active_library(), "abc");
+  EXPECT_EQ(scheduler.armed("quit", 0), 1);
+}
+
+TEST_F(AppWindowsTest, WithAScreenTheSwitchAsksAndADeclineChangesNothing) {
+  app::AppRuntime& r = build(true);
+  confirm_testing::ConfirmStandIn confirm;
+  confirm.answer = false;
+  const std::string before = paths::active_library();
+  EXPECT_FALSE(r._switch_library({"abc", ""}, "a@x.org"));
+  ASSERT_EQ(confirm.asked.size(), 1u);
+  EXPECT_EQ(confirm.asked[0].parent, r.main.get());
+  EXPECT_EQ(confirm.asked[0].spec.title, "Open this account's library?");
+  EXPECT_EQ(paths::active_library(), before);
+  EXPECT_FALSE(fs::exists(paths::support_dir() / std::string(paths::ACTIVE_FILE)));
+  EXPECT_EQ(relauncher.starts, 0);
+  EXPECT_EQ(scheduler.armed("quit", 0), 0);
+
+  confirm.answer = true;
+  EXPECT_TRUE(r._switch_library({"abc", ""}, "a@x.org"));
+  EXPECT_EQ(paths::active_library(), "abc");
+}
+
+TEST_F(AppWindowsTest, ReviewerDemoOpensOnceAndItsEndDiscardsTheFolder) {
+  app::AppRuntime& r = build();
+  r.main->show();
+  r.open_genre_window(first_genre());
+  r.open_reviewer_demo();
+  ASSERT_TRUE(r.demo_window);
+  EXPECT_EQ(r.demo_window->windowTitle(), "Orvane (demo)");
+  EXPECT_FALSE(r.main->isVisible());
+  EXPECT_FALSE(r.genre_windows.begin()->second->isVisible());
+  EXPECT_TRUE(r.demo_window->isVisible());
+  r.open_reviewer_demo();
+  EXPECT_EQ(reviewer.opens, 1);
+
+  // Closing the demo quits; the folder goes as the application quits.
+  bool timed_out = false;
+  QTimer::singleShot(0, [&] { r.demo_window->close(); });
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    timed_out = true;
+    QCoreApplication::quit();
+  });
+  guard.start(10000);
+  qApp->exec();
+  guard.stop();
+  EXPECT_FALSE(timed_out);
+  ASSERT_EQ(reviewer.discarded.size(), 1u);
+  EXPECT_FALSE(fs::exists(reviewer.discarded.front()));
+}
+
+}  // namespace
