@@ -6,9 +6,7 @@
 
 #include <sqlite3.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QFont>
 #include <QProcess>
 
 #include <filesystem>
@@ -132,14 +130,3 @@ void BM_DailySnapshotOnTheGuiThread(benchmark::State& state) {
 BENCHMARK(BM_DailySnapshotOnTheGuiThread)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (qEnvironmentVariableIsEmpty("ORVANE_CORE_LIBRARY")) qputenv("ORVANE_CORE_LIBRARY", ORVANE_CORE_LIBRARY_PATH);
-  QApplication app(argc, argv);
-  QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -15,6 +15,7 @@
 #include "shell/app_runtime.h"
 #include "shell/prefs.h"
 #include "shell/safety.h"
+#include "tests/shell/recording_scheduler.h"
 #include "tests/support/test_store_support.h"
 #include "windows/stand_in_views.h"
 #include "views/composer_scope.h"
@@ -23,28 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Shot {
-  int ms;
-  std::string what;
-  std::function<void()> call;
-};
-
-class RecordingScheduler : public app::Scheduler {
- public:
-  void single_shot(int ms, QObject*, const char* what, std::function<void()> call) override {
-    shots.push_back({ms, what, std::move(call)});
-  }
-  std::vector<std::pair<int, std::string>> armed() const {
-    std::vector<std::pair<int, std::string>> out;
-    for (const Shot& s : shots) out.emplace_back(s.ms, s.what);
-    return out;
-  }
-  void fire(const std::string& what) {
-    for (Shot& s : shots)
-      if (s.what == what) s.call();
-  }
-  std::vector<Shot> shots;
-};
+using app_testing::RecordingScheduler;
 
 class FakeCloud : public app::CloudApi {
  public:

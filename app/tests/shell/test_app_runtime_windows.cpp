@@ -19,6 +19,7 @@
 #include "shell/whats_new.h"
 #include "tests/rules/confirm_stand_in.h"
 #include "tests/support/app_test_support.h"
+#include "tests/shell/recording_scheduler.h"
 #include "tests/support/test_store_support.h"
 #include "windows/stand_in_views.h"
 
@@ -26,31 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Shot {
-  int ms;
-  std::string what;
-  std::function<void()> call;
-};
-
-class RecordingScheduler : public app::Scheduler {
- public:
-  void single_shot(int ms, QObject*, const char* what, std::function<void()> call) override {
-    shots.push_back({ms, what, std::move(call)});
-  }
-  // Fires the shots armed so far under `what` once each and forgets them.
-  int fire(const std::string& what) {
-    std::vector<Shot> due;
-    std::vector<Shot> kept;
-    for (Shot& s : shots) (s.what == what ? due : kept).push_back(std::move(s));
-    shots = std::move(kept);
-    for (Shot& s : due) s.call();
-    return static_cast<int>(due.size());
-  }
-  long armed(const std::string& what, int ms) const {
-    return std::count_if(shots.begin(), shots.end(), [&](const Shot& s) { return s.what == what && s.ms == ms; });
-  }
-  std::vector<Shot> shots;
-};
+using app_testing::RecordingScheduler;
 
 class FakeCloud : public app::CloudApi {
  public:
@@ -147,7 +124,7 @@ class AppWindowsTest : public store_testing::StoreFixture {
 
 TEST_F(AppWindowsTest, RingsRepaintOnlyWhenAHundredthMoves) {
   app::AppRuntime& r = build();
-  scheduler.fire("_apply_dock_icon.again");
+  scheduler.fire_once("_apply_dock_icon.again");
   surface.settings = 0;
   struct Step {
     app::Rings rings;
@@ -162,7 +139,7 @@ TEST_F(AppWindowsTest, RingsRepaintOnlyWhenAHundredthMoves) {
   };
   for (const auto& step : steps) {
     r._show_dock_rings(step.rings);
-    scheduler.fire("_apply_dock_icon.again");
+    scheduler.fire_once("_apply_dock_icon.again");
     EXPECT_EQ(surface.settings, step.settings);
     surface.settings = 0;
   }
@@ -177,11 +154,11 @@ TEST_F(AppWindowsTest, RingsOffFromTheStartLeaveTheArtwork) {
     s.set_meta(std::string(prefs::DOCK_RINGS_KEY), std::string("0"));
   }
   app::AppRuntime& r = build();
-  EXPECT_EQ(scheduler.fire("report_rings"), 1);  // the first report: absent, as at the start
+  EXPECT_EQ(scheduler.fire_once("report_rings"), 1);  // the first report: absent, as at the start
   EXPECT_FALSE(r._dock_rings.has_value());
   EXPECT_EQ(surface.settings, 0);
-  scheduler.fire("_apply_dock_icon");
-  scheduler.fire("_apply_dock_icon.again");
+  scheduler.fire_once("_apply_dock_icon");
+  scheduler.fire_once("_apply_dock_icon.again");
   EXPECT_EQ(surface.settings, 4);  // 0 ms and 1200 ms, each now and once more
   EXPECT_EQ(image_of(surface.last), image_of(app::_dock_icon()));
 }
@@ -221,7 +198,7 @@ TEST_F(AppWindowsTest, StoredGeometryIsUsedAndOpenWindowsReturnAtTheNextStart) {
   }
   app::AppRuntime& r = build();
   EXPECT_TRUE(r.genre_windows.empty());
-  scheduler.fire("_restore_genre_windows");
+  scheduler.fire_once("_restore_genre_windows");
   const std::string id = r.store->genres().back().id;
   ASSERT_EQ(r.genre_windows.size(), 1u);
   EXPECT_EQ(r.genre_windows.at(id)->geometry(), QRect(40, 60, 600, 700));
@@ -255,11 +232,11 @@ TEST_F(AppWindowsTest, ReminderGate) {
   cloud.verifying_now = true;
   r._on_main_usable(true);
   cloud.set_verifying(true);
-  EXPECT_EQ(scheduler.fire("_release_reminders"), 0);
+  EXPECT_EQ(scheduler.fire_once("_release_reminders"), 0);
   cloud.set_verifying(false);
   const auto before = polls();
   EXPECT_TRUE(r.notifier->paused);
-  EXPECT_EQ(scheduler.fire("_release_reminders"), 1);
+  EXPECT_EQ(scheduler.fire_once("_release_reminders"), 1);
   EXPECT_FALSE(r.notifier->paused);
   EXPECT_FALSE(r._reminder_wait->isActive());
   EXPECT_NE(polls(), before);
@@ -280,7 +257,7 @@ TEST_F(AppWindowsTest, ReminderGate) {
   r._on_main_usable(true);
   r._on_main_usable(false);
   cloud.set_verifying(false);
-  EXPECT_EQ(scheduler.fire("_release_reminders"), 0);
+  EXPECT_EQ(scheduler.fire_once("_release_reminders"), 0);
   EXPECT_TRUE(r.notifier->paused);
 }
 
@@ -302,13 +279,13 @@ TEST_F(AppWindowsTest, WhatsNewOffscreenMarksTheVersionSeenOncePerRun) {
   auto* updates = dynamic_cast<stand_ins::UpdateController*>(r.main->updates());
   ASSERT_NE(updates, nullptr);
   updates->critical = true;
-  EXPECT_EQ(scheduler.fire("_show_whats_new_once"), 1);
+  EXPECT_EQ(scheduler.fire_once("_show_whats_new_once"), 1);
   EXPECT_EQ(scheduler.armed("_show_whats_new_once", 3000), 1);
   EXPECT_FALSE(r.store->get_meta(key).has_value());
-  EXPECT_EQ(scheduler.fire("_show_whats_new_once"), 1);  // still running: again in 3000 ms
+  EXPECT_EQ(scheduler.fire_once("_show_whats_new_once"), 1);  // still running: again in 3000 ms
   EXPECT_EQ(scheduler.armed("_show_whats_new_once", 3000), 1);
   updates->critical = false;
-  scheduler.fire("_show_whats_new_once");
+  scheduler.fire_once("_show_whats_new_once");
   EXPECT_EQ(r.store->get_meta(key), std::string(identity::VERSION));
   EXPECT_EQ(r.main->stub_calls().end(),
             std::find(r.main->stub_calls().begin(), r.main->stub_calls().end(), "show_whats_new"));
