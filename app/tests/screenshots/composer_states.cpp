@@ -82,15 +82,7 @@ class ComposerScene : public LookBackdrop {
       case Popup::none: return;
     }
     menu->popup(chip->mapToGlobal(chip->rect().bottomLeft()));
-    QEventLoop wait;
-    QTimer::singleShot(40, &wait, &QEventLoop::quit);
-    wait.exec();
-    auto* shot = new QLabel(this);
-    shot->setAttribute(Qt::WA_TranslucentBackground);
-    shot->setPixmap(menu->grab());
-    shot->setGeometry(QRect(mapFromGlobal(menu->pos()), menu->size()));
-    shot->show();
-    menu->hide();
+    lay_over(this, menu, 40);
   }
 
   Popup popup_;

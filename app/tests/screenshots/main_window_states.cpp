@@ -54,18 +54,7 @@ main_window::MainWindow* window_over(const std::function<void(store::Store&)>& p
 
 // Once the window shows, `open` makes a floating sheet, whose picture is laid over the window.
 void lay_over_when_shown(QWidget* window, std::function<QWidget*(QWidget*)> open) {
-  QTimer::singleShot(0, window, [window, open = std::move(open)] {
-    QWidget* floating = open(window);
-    QEventLoop wait;
-    QTimer::singleShot(30, &wait, &QEventLoop::quit);
-    wait.exec();
-    auto* shot = new QLabel(window);
-    shot->setAttribute(Qt::WA_TranslucentBackground);
-    shot->setPixmap(floating->grab());
-    shot->setGeometry(QRect(window->mapFromGlobal(floating->pos()), floating->size()));
-    shot->show();
-    floating->hide();
-  });
+  QTimer::singleShot(0, window, [window, open = std::move(open)] { lay_over(window, open(window)); });
 }
 
 QWidget* on_page(void (main_window::MainWindow::*show)()) {

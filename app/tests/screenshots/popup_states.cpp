@@ -43,18 +43,7 @@ class PopupScene : public Backdrop {
   }
 
  private:
-  void picture() {
-    QWidget* popup = open_();
-    QEventLoop wait;
-    QTimer::singleShot(30, &wait, &QEventLoop::quit);
-    wait.exec();
-    auto* shot = new QLabel(this);
-    shot->setAttribute(Qt::WA_TranslucentBackground);
-    shot->setPixmap(popup->grab());
-    shot->setGeometry(QRect(mapFromGlobal(popup->pos()), popup->size()));
-    shot->show();
-    popup->hide();
-  }
+  void picture() { lay_over(this, open_()); }
 
   std::function<QWidget*()> open_;
   std::optional<timefmt::ClockFn> clock_;

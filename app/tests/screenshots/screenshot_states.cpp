@@ -1,5 +1,9 @@
 #include "tests/screenshots/screenshot_states.h"
 
+#include <QEventLoop>
+#include <QLabel>
+#include <QTimer>
+
 #include "look/theme.h"
 
 namespace shots {
@@ -20,6 +24,18 @@ Registry all_states() {
   add_task_list_states(states);
   add_icon_states(states);
   return states;
+}
+
+void lay_over(QWidget* scene, QWidget* floating, int settle_ms) {
+  QEventLoop wait;
+  QTimer::singleShot(settle_ms, &wait, &QEventLoop::quit);
+  wait.exec();
+  auto* shot = new QLabel(scene);
+  shot->setAttribute(Qt::WA_TranslucentBackground);
+  shot->setPixmap(floating->grab());
+  shot->setGeometry(QRect(scene->mapFromGlobal(floating->pos()), floating->size()));
+  shot->show();
+  floating->hide();
 }
 
 void Backdrop::paintEvent(QPaintEvent*) { theme::paint_window_background(this); }

@@ -35,6 +35,11 @@ void add_composer_states(Registry& states);
 void add_task_list_states(Registry& states);
 void add_icon_states(Registry& states);
 
+// Lets a floating window (a popup, a sheet) settle for `settle_ms` inside the driver's own wait,
+// then lays its picture over `scene` where it stands and hides it: a grab of the scene leaves
+// other top-level windows out.
+void lay_over(QWidget* scene, QWidget* floating, int settle_ms = 30);
+
 // A top-level window that paints the theme's background, as the main window does.
 class Backdrop : public QWidget {
  public:

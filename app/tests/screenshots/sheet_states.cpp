@@ -50,20 +50,7 @@ class FloatScene : public LookBackdrop {
   // driver's own wait, so the picture is laid over before the scene is grabbed.
   void picture() {
     QWidget* floating = open_(this);
-    if (!floating) return;
-    QEventLoop wait;
-    QTimer::singleShot(30, &wait, &QEventLoop::quit);
-    wait.exec();
-    lay_over(floating);
-  }
-
-  void lay_over(QWidget* floating) {
-    auto* shot = new QLabel(this);
-    shot->setAttribute(Qt::WA_TranslucentBackground);
-    shot->setPixmap(floating->grab());
-    shot->setGeometry(QRect(mapFromGlobal(floating->pos()), floating->size()));
-    shot->show();
-    floating->hide();
+    if (floating) lay_over(this, floating);
   }
 
   std::function<QWidget*(FloatScene*)> open_;
