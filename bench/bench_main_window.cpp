@@ -1,6 +1,7 @@
-// The main window's render over stand-in views on fixture libraries of 2,000 and 10,000 tasks
-// in 20 lists, with the core calls each render makes and their share of its time; and a theme
-// change applied to the whole window, shown, over an empty library and the 2,000-task one.
+// The main window's render, with the real task list and stand-ins for the other views, on
+// fixture libraries of 2,000 and 10,000 tasks in 20 lists, with the core calls each render makes
+// and their share of its time; and a theme change applied to the whole window, shown, over an
+// empty library and the 2,000-task one.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

@@ -1,5 +1,6 @@
 #include "rules/stats.h"
 
+#include "core/rules/stats.h"
 #include "library_core.hpp"
 #include "rules/stats_lean.h"
 #include "seam/corebridge.h"
@@ -82,6 +83,41 @@ models::OverviewStats compute_overview(const std::vector<models::Task>& tasks,
   }
   if (!(today && week && all_time && planned && remaining && genres))
     refuse("OverviewStats is missing a required field");
+  return out;
+}
+
+ProjectProgress project_progress(const models::Task& project, const std::vector<models::Task>* all_tasks,
+                                 const std::vector<const models::Task*>* sessions) {
+  Json args = Json::object();
+  args["project"] = lean_task(project);
+  if (sessions) {
+    Json listed = Json::array();
+    for (const auto* t : *sessions) listed.push_back(lean_task(*t));
+    args["sessions"] = std::move(listed);
+  } else if (all_tasks) {
+    Json all = Json::array();
+    for (const auto& t : *all_tasks) all.push_back(lean_task(t));
+    args["all_tasks"] = std::move(all);
+  }
+  Json answer;
+  if (corebridge::core_enabled()) {
+    answer = corebridge::call_pure("project_progress", args);
+  } else {
+    auto r = orvane::stats_project_progress(args);
+    if (!r.ok()) throw orvane_core::RuntimeError(static_cast<int>(r.error().kind), r.error().display());
+    answer = std::move(r).value();
+  }
+  if (!answer.is_object()) refuse("project_progress answered no object");
+  ProjectProgress out;
+  for (const auto& [key, value] : answer.items()) {
+    if (key == "percent") out.percent = integer(value, key);
+    else if (key == "completed_minutes") out.completed_minutes = integer(value, key);
+    else if (key == "total_minutes") out.total_minutes = integer(value, key);
+    else if (key == "remaining_minutes") out.remaining_minutes = integer(value, key);
+    else if (key == "completed_sessions") out.completed_sessions = integer(value, key);
+    else if (key == "total_sessions") out.total_sessions = integer(value, key);
+    else refuse("ProjectProgress got an unexpected keyword argument '" + key + "'");
+  }
   return out;
 }
 

@@ -2,6 +2,7 @@
 // the core's database-free command from the tasks handed in.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,5 +21,23 @@ using IdSet = std::set<std::string>;
 models::OverviewStats compute_overview(const std::vector<models::Task>& tasks,
                                        const std::optional<timefmt::AwareDateTime>& now = std::nullopt,
                                        const IdSet& exclude_week_genre_ids = {});
+
+// A project's share done, from its work sessions' minutes; the project's own when it has none.
+struct ProjectProgress {
+  std::int64_t percent = 0;
+  std::int64_t completed_minutes = 0;
+  std::int64_t total_minutes = 0;
+  std::int64_t remaining_minutes = 0;
+  std::int64_t completed_sessions = 0;
+  std::int64_t total_sessions = 0;
+
+  bool operator==(const ProjectProgress&) const = default;
+};
+
+// The sessions are `sessions` when given, else the tasks of `all_tasks` under the project. Asks
+// the core's command, or runs the core's own rule in process with the core path off; a failed
+// call or an answer that is no such record raises.
+ProjectProgress project_progress(const models::Task& project, const std::vector<models::Task>* all_tasks = nullptr,
+                                 const std::vector<const models::Task*>* sessions = nullptr);
 
 }  // namespace stats

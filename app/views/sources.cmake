@@ -1,7 +1,8 @@
 # The pages of the window: the view bases and their stand-ins; the task card (densities and notes
 # text, construction, painting, gestures, drag and menu, the relay its requests take once it is
-# gone, the trash button); when the next task turns overdue; the composer's own level (its
-# default-effort hook) and its small pieces: the Today chip, the details glyph and the close hint.
+# gone, the trash button); the task list view, its rendering and when the next task turns overdue;
+# the composer's own level (its default-effort hook) and its small pieces: the Today chip, the
+# details glyph and the close hint.
 set(ORVANE_APP_VIEWS_SOURCES
   views/card_drag.cpp views/card_drag.h
   views/card_relay.h
@@ -15,5 +16,7 @@ set(ORVANE_APP_VIEWS_SOURCES
   views/task_card_paint.cpp
   views/task_card_text.cpp views/task_card_text.h
   views/task_list_overdue.cpp views/task_list_overdue.h
+  views/task_list_render.cpp
+  views/task_list_view.cpp views/task_list_view.h
   views/trash_button.cpp views/trash_button.h
   views/view_bases.h)

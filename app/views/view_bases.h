@@ -56,6 +56,9 @@ class TaskListViewBase : public QScrollArea {
   virtual void set_tasks(const std::vector<Task>& tasks, const GenreMap& genres, const TaskListOptions& options) = 0;
   // The next set_tasks rebuilds every card, even for unchanged tasks.
   virtual void invalidate() = 0;
+  // Deletes every card now, before a theme switch restyles them; a view without cards only
+  // invalidates.
+  virtual void drop_cards() { invalidate(); }
 
   bool delete_buttons = false;                 // cards carry a trash button
   std::optional<std::string> drop_genre_id{};  // where a dropped task moves; nothing refuses drops

@@ -1,5 +1,6 @@
 #include "windows/main_window_parts.h"
 
+#include "views/task_list_view.h"
 #include "windows/stand_in_views.h"
 
 namespace main_window {
@@ -27,8 +28,14 @@ class StandInParts : public MainWindowParts {
   }
 };
 
+class DefaultParts : public StandInParts {
+ public:
+  views::TaskListViewBase* task_list() override { return new task_list::TaskListView; }
+};
+
 }  // namespace
 
-std::unique_ptr<MainWindowParts> default_parts() { return std::make_unique<StandInParts>(); }
+std::unique_ptr<MainWindowParts> default_parts() { return std::make_unique<DefaultParts>(); }
+std::unique_ptr<MainWindowParts> stand_in_parts() { return std::make_unique<StandInParts>(); }
 
 }  // namespace main_window

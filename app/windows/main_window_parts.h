@@ -30,7 +30,9 @@ class MainWindowParts {
   virtual views::UpdateControllerBase* update_controller(QWidget* window, store::Store& store) = 0;
 };
 
-// The parts in use today: every one a stand-in.
+// The parts in use today: the real task list, stand-ins for the rest.
 std::unique_ptr<MainWindowParts> default_parts();
+// Every part a stand-in, for tests that read what the window handed its views.
+std::unique_ptr<MainWindowParts> stand_in_parts();
 
 }  // namespace main_window

@@ -16,6 +16,7 @@ Registry all_states() {
   add_popup_states(states);
   add_main_window_states(states);
   add_startup_states(states);
+  add_task_list_states(states);
   return states;
 }
 

@@ -31,6 +31,7 @@ void add_task_card_states(Registry& states);
 void add_popup_states(Registry& states);
 void add_main_window_states(Registry& states);
 void add_startup_states(Registry& states);
+void add_task_list_states(Registry& states);
 
 // A top-level window that paints the theme's background, as the main window does.
 class Backdrop : public QWidget {

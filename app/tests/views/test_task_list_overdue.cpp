@@ -2,6 +2,7 @@
 // 1 s .. 3 h.
 #include <gtest/gtest.h>
 
+#include "tests/rules/test_timefmt_support.h"
 #include "views/task_list_overdue.h"
 
 namespace {
@@ -27,6 +28,7 @@ TEST(NextOverdue, AnswersTheSoonestTimedDueWithinItsBounds) {
       {"nothing", {}, std::nullopt},
       {"in 10 s", {due("2025-03-04T15:00:10+01:00")}, 11000},
       {"in 0.2 s", {due("2025-03-04T15:00:00.200000+01:00")}, 1200},
+      {"in 0.4 s", {due("2025-03-04T15:00:00.400000+01:00")}, 1400},
       {"in 1 ms", {due("2025-03-04T15:00:00.001000+01:00")}, 1001},
       {"in 2.5 s", {due("2025-03-04T15:00:02.500000+01:00")}, 3500},
       {"in 3 h", {due("2025-03-04T18:00:00+01:00")}, task_list::OVERDUE_CHECK_CAP_MS},
@@ -43,6 +45,13 @@ TEST(NextOverdue, AnswersTheSoonestTimedDueWithinItsBounds) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(task_list::next_overdue_ms(c.tasks, now), c.ms);
   }
+}
+
+// The system zone changes offset: a due written in summer keeps its wall clock in winter.
+TEST(NextOverdue, ReadsTheClockAndKeepsTheWallClockAcrossAChange) {
+  app_testing::ScopedTz tz{"Europe/Berlin"};
+  timefmt_testing::ScopedClock clock{"2025-11-04T13:00:00+01:00"};
+  EXPECT_EQ(task_list::next_overdue_ms({due("2025-11-04T14:30:00+02:00")}), 5401000);
 }
 
 }  // namespace

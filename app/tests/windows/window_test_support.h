@@ -14,6 +14,7 @@
 #include "tests/support/test_store_support.h"
 #include "tests/windows/main_window_test_access.h"
 #include "windows/main_window.h"
+#include "windows/main_window_parts.h"
 #include "windows/stand_in_views.h"
 
 namespace window_testing {
@@ -36,7 +37,8 @@ class WindowFixture : public store_testing::StoreFixture {
 
  public:
   main_window::MainWindow& open() {
-    window = std::make_unique<main_window::MainWindow>(*store);
+    window = std::make_unique<main_window::MainWindow>(*store, nullptr,
+                                                       main_window::MainWindowOptions{.parts = parts_.get()});
     return *window;
   }
   stand_ins::Rail& rail() { return *dynamic_cast<stand_ins::Rail*>(window->rail()); }
@@ -59,6 +61,7 @@ class WindowFixture : public store_testing::StoreFixture {
   app_testing::ScopedTz tz_{"UTC"};
   timefmt_testing::ScopedClock clock_{NOW};
   std::unique_ptr<store::Store> store;
+  std::unique_ptr<main_window::MainWindowParts> parts_ = main_window::stand_in_parts();
   std::unique_ptr<main_window::MainWindow> window;
 
  private:

@@ -1,0 +1,64 @@
+#include "rules/task_families.h"
+
+#include <unordered_set>
+
+namespace task_families {
+
+Families families(const std::vector<models::Task>& tasks) {
+  Families out;
+  std::unordered_map<std::string, std::size_t> index_of;
+  index_of.reserve(tasks.size());
+  for (std::size_t i = 0; i < tasks.size(); ++i) index_of.emplace(tasks[i].id, i);
+  std::vector<std::string> first_seen;
+  for (std::size_t i = 0; i < tasks.size(); ++i) {
+    const auto& parent = tasks[i].parent_id;
+    if (!parent || parent->empty() || !index_of.contains(*parent)) continue;
+    auto [it, fresh] = out.sessions_of.try_emplace(*parent);
+    if (fresh) first_seen.push_back(*parent);
+    it->second.push_back(i);
+  }
+  for (const auto& project_id : first_seen) {
+    const auto& indices = out.sessions_of.at(project_id);
+    std::vector<models::Task> sessions;
+    sessions.reserve(indices.size());
+    for (auto i : indices) sessions.push_back(tasks[i]);
+    const auto ordered = models::work_sessions_for(sessions, project_id);
+    const models::Task* project = &tasks[index_of.at(project_id)];
+    const int count = static_cast<int>(ordered.size());
+    for (int n = 0; n < count; ++n) out.numbered[ordered[n].id] = SessionPlace{project, n + 1, count};
+  }
+  return out;
+}
+
+std::vector<const models::Task*> carded(const std::vector<models::Task>& tasks, const Families& families,
+                                        bool hide_completed, const std::set<std::string>& collapsed) {
+  auto shown = [hide_completed](const models::Task& t) { return !hide_completed || !t.completed; };
+  std::unordered_set<std::string> folded;
+  std::unordered_set<std::string> sessions_on_show;
+  for (const auto& t : tasks) {
+    if (!shown(t)) continue;
+    if (t.is_project && t.completed && collapsed.contains(t.id) && families.sessions_of.contains(t.id))
+      folded.insert(t.id);
+    if (t.parent_id && families.sessions_of.contains(*t.parent_id)) sessions_on_show.insert(*t.parent_id);
+  }
+  std::vector<const models::Task*> out;
+  out.reserve(tasks.size());
+  for (const auto& t : tasks) {
+    if (!shown(t)) continue;
+    const bool session = t.parent_id && !t.parent_id->empty() && families.sessions_of.contains(*t.parent_id);
+    if (session) {
+      if (!folded.contains(*t.parent_id)) out.push_back(&t);
+      continue;
+    }
+    // A project whose sessions are all hidden would otherwise vanish from the list.
+    if (!t.is_project || t.completed || !sessions_on_show.contains(t.id)) out.push_back(&t);
+  }
+  return out;
+}
+
+std::size_t shown_count(const std::vector<models::Task>& tasks, bool hide_completed,
+                        const std::set<std::string>& collapsed) {
+  return carded(tasks, families(tasks), hide_completed, collapsed).size();
+}
+
+}  // namespace task_families

@@ -1,0 +1,107 @@
+// The task list view over 500 tasks of mixed kinds (plain, dated, projects with sessions,
+// completed): the first build of every card, an unchanged set_tasks, which builds nothing, and
+// drop_cards of 150 cards. Medians of repeated runs, on the core's path.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <memory>
+
+#include "look/theme.h"
+#include "rules/timefmt.h"
+#include "views/task_list_view.h"
+
+namespace {
+
+void use_core() {
+  if (qEnvironmentVariableIsEmpty("ORVANE_CORE_LIBRARY")) qputenv("ORVANE_CORE_LIBRARY", ORVANE_CORE_LIBRARY_PATH);
+  static bool themed = (theme::apply_theme(qApp, QStringLiteral("moonlight")), true);
+  (void)themed;
+}
+
+// Every tenth task a project with four sessions after it; a fifth of the rest completed.
+std::vector<models::Task> tasks(int n) {
+  const auto now = timefmt::now_local();
+  std::vector<models::Task> out;
+  std::string project;
+  for (int i = 0; i < n; ++i) {
+    models::Task t;
+    t.id = "t" + std::to_string(i);
+    t.genre_id = i % 2 ? "g1" : "g2";
+    t.title = "Task number " + std::to_string(i) + " with a title of ordinary length";
+    t.minutes = 15 + i % 90;
+    if (i % 3) t.due_at = timefmt::AwareDateTime{now.wall + std::chrono::hours(i % 200 - 40), now.offset_s, {}};
+    if (i % 10 == 0) {
+      t.is_project = true;
+      project = t.id;
+    } else if (i % 10 <= 4 && !project.empty()) {
+      t.parent_id = project;
+    } else if (i % 5 == 0) {
+      t.completed = true;
+      t.completed_at = now;
+    }
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
+views::GenreMap genres() {
+  views::GenreMap g;
+  g["g1"] = models::Genre{.id = "g1", .name = "Work", .color = "#81C784"};
+  g["g2"] = models::Genre{.id = "g2", .name = "Home", .color = "#F06292"};
+  return g;
+}
+
+void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+void BM_TaskList_FirstBuild(benchmark::State& state) {
+  use_core();
+  const auto all = tasks(static_cast<int>(state.range(0)));
+  const auto lists = genres();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto view = std::make_unique<task_list::TaskListView>();
+    view->resize(420, 800);
+    state.ResumeTiming();
+    view->set_tasks(all, lists, false, false);
+    state.PauseTiming();
+    view.reset();
+    settle();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_TaskList_FirstBuild)->Arg(500)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+void BM_TaskList_UnchangedSetTasks(benchmark::State& state) {
+  use_core();
+  const auto all = tasks(static_cast<int>(state.range(0)));
+  const auto lists = genres();
+  task_list::TaskListView view;
+  view.resize(420, 800);
+  view.set_tasks(all, lists, false, false);
+  for (auto _ : state) view.set_tasks(all, lists, false, false);
+}
+BENCHMARK(BM_TaskList_UnchangedSetTasks)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+
+void BM_TaskList_DropCards(benchmark::State& state) {
+  use_core();
+  const auto all = tasks(static_cast<int>(state.range(0)));
+  const auto lists = genres();
+  task_list::TaskListView view;
+  view.resize(420, 800);
+  for (auto _ : state) {
+    state.PauseTiming();
+    view.set_tasks(all, lists, false, false);
+    settle();
+    state.ResumeTiming();
+    view.drop_cards();
+  }
+  state.counters["cards"] = static_cast<double>(all.size());
+}
+BENCHMARK(BM_TaskList_DropCards)->Arg(150)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+}  // namespace
