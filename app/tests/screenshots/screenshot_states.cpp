@@ -17,6 +17,7 @@ Registry all_states() {
   add_main_window_states(states);
   add_startup_states(states);
   add_task_list_states(states);
+  add_board_states(states);
   return states;
 }
 

@@ -32,6 +32,7 @@ void add_popup_states(Registry& states);
 void add_main_window_states(Registry& states);
 void add_startup_states(Registry& states);
 void add_task_list_states(Registry& states);
+void add_board_states(Registry& states);
 
 // A top-level window that paints the theme's background, as the main window does.
 class Backdrop : public QWidget {
