@@ -82,7 +82,8 @@ void add_board_states(Registry& states) {
                       box->setContentsMargins(20, 20, 20, 20);
                       auto* column = new board::GenreColumn(lists()[0], column_parts());
                       box->addWidget(column);
-                      std::vector<models::Task> work(tasks().begin(), tasks().begin() + 3);
+                      const auto all = tasks();
+                      std::vector<models::Task> work(all.begin(), all.begin() + 3);
                       column->set_genre(lists()[0]);
                       column->set_tasks(work, false);
                       column->setProperty("dropTarget", QStringLiteral("true"));
