@@ -2,13 +2,17 @@
 # painting, gestures, drag and menu, the relay its requests take once it is gone, the trash
 # button); the task list view and when its next task turns overdue; the task composer, its own
 # level (the default-effort hook) and its small pieces: the Today chip, the details glyph and the
-# close hint.
+# close hint; the list board: its layout plan, columns and board.
 set(ORVANE_APP_VIEWS_SOURCES
+  views/board_plan.cpp views/board_plan.h
   views/card_drag.cpp views/card_drag.h
   views/card_relay.h
   views/close_hint.cpp views/close_hint.h
   views/composer_chips.cpp views/composer_chips.h
   views/composer_scope.cpp views/composer_scope.h
+  views/genre_column.cpp views/genre_column.h
+  views/genre_drag.cpp views/genre_drag.h
+  views/task_board.cpp views/task_board.h
   views/task_card.cpp views/task_card.h
   views/task_card_asking.h
   views/task_card_gestures.cpp

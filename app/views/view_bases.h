@@ -87,9 +87,14 @@ class TaskComposerBase : public QFrame {
   virtual void set_day(const Day& day) = 0;
   // The date chip, whose place on screen the window reads.
   virtual QWidget* cal_btn() = 0;
+  // Closes an open composer; a closed one stays as it is.
+  virtual void collapse() {}
+  virtual void apply_theme() {}
 
  signals:
   void submitted(const project_dialogs::TaskValues& values);
+  // Only when it opens from closed.
+  void expanded();
 };
 
 // ---- Board --------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "windows/main_window_parts.h"
 
+#include "views/task_board.h"
 #include "views/task_composer.h"
 #include "views/task_list_view.h"
 #include "windows/stand_in_views.h"
@@ -33,9 +34,18 @@ class DefaultParts : public StandInParts {
  public:
   views::TaskComposerBase* composer() override { return new TaskComposer; }
   views::TaskListViewBase* task_list() override { return new task_list::TaskListView; }
+  views::TaskBoardBase* board() override { return new board::TaskBoard({&column_task_list, &column_composer}); }
 };
 
 }  // namespace
+
+views::TaskListViewBase* column_task_list() {
+  auto* view = new task_list::TaskListView;
+  view->accents = false;  // the column wears the list colour
+  return view;
+}
+
+views::TaskComposerBase* column_composer() { return new TaskComposer; }
 
 std::unique_ptr<MainWindowParts> default_parts() { return std::make_unique<DefaultParts>(); }
 std::unique_ptr<MainWindowParts> stand_in_parts() { return std::make_unique<StandInParts>(); }

@@ -30,7 +30,12 @@ class MainWindowParts {
   virtual views::UpdateControllerBase* update_controller(QWidget* window, store::Store& store) = 0;
 };
 
-// The parts in use today: the real composer and task list, stand-ins for the rest.
+// A board column's card list and composer, made without a parent; the column locks the composer
+// to its list. Plain functions: the board makes columns long after the window's parts are gone.
+views::TaskListViewBase* column_task_list();
+views::TaskComposerBase* column_composer();
+
+// The parts in use today: the real composer, task list and board, stand-ins for the rest.
 std::unique_ptr<MainWindowParts> default_parts();
 // Every part a stand-in, for tests that read what the window handed its views.
 std::unique_ptr<MainWindowParts> stand_in_parts();

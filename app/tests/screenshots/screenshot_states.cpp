@@ -23,6 +23,8 @@ Registry all_states() {
   add_composer_states(states);
   add_task_list_states(states);
   add_icon_states(states);
+  add_task_list_states(states);
+  add_board_states(states);
   return states;
 }
 

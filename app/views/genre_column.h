@@ -1,0 +1,100 @@
+// One list of the board as a column: a header with the list's colour dot, name and card count,
+// a composer locked to the list and the list's cards. The column wears the list colour as its
+// border, takes dropped tasks and lists, and its title drags the whole list.
+#pragma once
+
+#include <QPoint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "views/view_bases.h"
+
+class QLabel;
+class QMimeData;
+
+namespace board {
+
+// Where a column gets its contents: a card list with accents off and a composer, each made
+// without a parent.
+struct ColumnParts {
+  std::function<views::TaskListViewBase*()> tasks;
+  std::function<views::TaskComposerBase*()> composer;
+};
+
+class GenreColumn : public views::GenreColumnBase {
+  Q_OBJECT
+ public:
+  static constexpr double RADIUS = 26.0;
+
+  GenreColumn(const views::Genre& genre, const ColumnParts& parts, QWidget* parent = nullptr);
+
+  const views::Genre& genre() const override { return genre_; }
+  views::TaskListViewBase* tasks() override { return tasks_; }
+  views::TaskComposerBase* composer() override { return composer_; }
+
+  const std::string& mode() const { return mode_; }
+  bool fit() const { return fit_; }
+  std::int64_t count() const { return count_; }
+  QLabel* dot() const { return dot_; }
+  QLabel* title() const { return title_; }
+  QLabel* count_label() const { return count_label_; }
+
+  // "board", "adaptive" or "list"; anything else is "board".
+  void set_mode(const std::string& mode);
+  // A fitted column is a section as tall as its cards; otherwise it fills and its cards scroll.
+  void set_fit(bool fit);
+  void set_genre(const views::Genre& genre);
+  // The tasks of this list only; the column doesn't filter them.
+  void set_tasks(const std::vector<views::Task>& tasks, bool hide_completed,
+                 const std::optional<std::string>& highlight_id = std::nullopt);
+  void apply_theme();
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ signals:
+  void add_task(const project_dialogs::TaskValues& values);
+  void toggled(const QString& task_id, bool done);
+  void edit_requested(const QString& task_id);
+  void delete_requested(const QString& task_id);
+  void reschedule_requested(const QString& task_id);
+  void plan_project_requested(const QString& task_id);
+  void unproject_requested(const QString& task_id);
+  void move_requested(const QString& task_id, const QString& genre_id);
+  void open_window_requested(const QString& genre_id);
+  void edit_genre_requested(const QString& genre_id);
+  void reorder_drag(const QString& genre_id);
+  void composer_expanded();
+
+ protected:
+  // Runs the drag of the whole list; it returns when the drag is over.
+  virtual void _start_genre_drag();
+  void paintEvent(QPaintEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void _style_title();
+  void _set_drop_style(bool active);
+  void _fit_tasks_height();
+
+  views::Genre genre_;
+  std::optional<QPoint> header_press_;
+  std::string mode_;
+  bool fit_ = false;
+  std::int64_t count_ = 0;
+  QLabel* dot_;
+  QLabel* title_;
+  QLabel* count_label_;
+  views::TaskComposerBase* composer_;
+  views::TaskListViewBase* tasks_;
+};
+
+// Whether a drag carries a task or a list, the two kinds a column takes.
+bool carries_task(const QMimeData* data);
+bool carries_genre(const QMimeData* data);
+
+}  // namespace board

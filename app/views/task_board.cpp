@@ -1,0 +1,250 @@
+#include "views/task_board.h"
+
+#include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <set>
+
+#include "shell/prefs.h"
+
+namespace board {
+
+namespace {
+
+std::string known_layout(const std::string& mode) {
+  for (const auto& m : prefs::BOARD_LAYOUTS)
+    if (m == mode) return mode;
+  return std::string(prefs::BOARD_LAYOUT_DEFAULT);
+}
+
+}  // namespace
+
+TaskBoard::TaskBoard(ColumnParts parts, QWidget* parent)
+    : views::TaskBoardBase(parent), parts_(std::move(parts)), mode_(prefs::BOARD_LAYOUT_DEFAULT) {
+  setWidgetResizable(true);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+  viewport()->setObjectName(QStringLiteral("boardViewport"));
+  viewport()->setStyleSheet(QStringLiteral("#boardViewport { background: transparent; }"));
+  row_ = new QWidget;
+  row_->setAutoFillBackground(false);
+  row_->setObjectName(QStringLiteral("boardRow"));
+  row_->setStyleSheet(QStringLiteral("#boardRow { background: transparent; }"));
+  layout_ = new QHBoxLayout(row_);
+  layout_->setContentsMargins(0, 0, 0, 0);
+  layout_->setSpacing(10);
+  setWidget(row_);
+}
+
+std::map<std::string, views::GenreColumnBase*> TaskBoard::columns() const { return {columns_.begin(), columns_.end()}; }
+
+GenreColumn* TaskBoard::column(const std::string& genre_id) const {
+  const auto it = columns_.find(genre_id);
+  return it == columns_.end() ? nullptr : it->second;
+}
+
+void TaskBoard::set_layout_mode(const std::string& mode) {
+  const std::string name = known_layout(mode);
+  if (name == mode_) return;
+  mode_ = name;
+  _take_down_grid();
+  const bool listed = mode_ == "list";
+  layout_->setDirection(listed ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+  setHorizontalScrollBarPolicy(listed ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(listed ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  layout_->setContentsMargins(0, 0, listed ? 10 : 0, 0);
+  if (listed && !tail_) {
+    layout_->addStretch(1);
+    tail_ = layout_->itemAt(layout_->count() - 1);
+  } else if (!listed && tail_) {
+    const int at = layout_->indexOf(tail_);
+    if (at >= 0) delete layout_->takeAt(at);
+    tail_ = nullptr;
+  }
+  for (auto& [id, column] : columns_) column->set_mode(mode_);
+  _arrange();
+  horizontalScrollBar()->setValue(0);
+  verticalScrollBar()->setValue(0);
+}
+
+std::vector<std::pair<std::string, std::int64_t>> TaskBoard::_counts() const {
+  std::vector<std::pair<std::string, std::int64_t>> counts;
+  counts.reserve(order_.size());
+  for (const auto& id : order_)
+    if (auto* c = column(id)) counts.emplace_back(id, c->count());
+  return counts;
+}
+
+void TaskBoard::_arrange() {
+  if (mode_ != "adaptive") {
+    _take_down_grid();
+    const int stretch = mode_ == "list" ? 0 : 1;
+    for (const auto& id : order_) {
+      auto* c = column(id);
+      if (!c) continue;
+      const int at = layout_->indexOf(c);
+      if (at >= 0 && layout_->stretch(at) != stretch) layout_->setStretch(at, stretch);
+    }
+    return;
+  }
+  int height = viewport()->height();
+  if (height < 120) height = 600;
+  Plan plan = adaptive_plan(_counts(), height, plan_card_height());
+  if (plan_ && plan == *plan_ && !grid_.empty()) return;
+  _take_down_grid();
+  for (const auto& grid_column : plan) {
+    auto* holder = new QWidget(row_);
+    holder->setObjectName(QStringLiteral("boardGridColumn"));
+    holder->setStyleSheet(QStringLiteral("#boardGridColumn { background: transparent; }"));
+    holder->setMinimumWidth(ADAPTIVE_MIN_WIDTH);
+    auto* stack = new QVBoxLayout(holder);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(STACK_GAP);
+    for (const auto& id : grid_column.lists) {
+      auto* c = column(id);
+      layout_->removeWidget(c);
+      c->set_fit(!grid_column.tall);
+      stack->addWidget(c, grid_column.tall ? 1 : 0);
+      c->show();
+    }
+    if (!grid_column.tall) stack->addStretch(1);
+    layout_->addWidget(holder, grid_column.tall ? TALL_STRETCH : STACK_STRETCH);
+    holder->show();
+    grid_.push_back(holder);
+  }
+  plan_ = std::move(plan);
+}
+
+void TaskBoard::_take_down_grid() {
+  plan_.reset();
+  if (grid_.empty()) return;
+  for (auto* holder : grid_) layout_->removeWidget(holder);
+  const bool listed = mode_ == "list";
+  int place = 0;
+  for (const auto& id : order_) {
+    auto* c = column(id);
+    if (!c) continue;
+    c->setParent(row_);
+    c->set_fit(listed);
+    const int at = layout_->indexOf(c);
+    if (at >= 0) layout_->removeWidget(c);
+    layout_->insertWidget(place++, c, listed ? 0 : 1);
+    c->show();
+  }
+  // Only now that their columns have left them.
+  for (auto* holder : grid_) holder->deleteLater();
+  grid_.clear();
+}
+
+void TaskBoard::resizeEvent(QResizeEvent* event) {
+  views::TaskBoardBase::resizeEvent(event);
+  if (mode_ == "adaptive" && event->size().height() != event->oldSize().height()) _arrange();
+}
+
+void TaskBoard::_wire(GenreColumn* c) {
+  connect(c, &GenreColumn::add_task, this, &TaskBoard::add_task);
+  connect(c, &GenreColumn::toggled, this, &TaskBoard::toggled);
+  connect(c, &GenreColumn::edit_requested, this, &TaskBoard::edit_requested);
+  connect(c, &GenreColumn::delete_requested, this, &TaskBoard::delete_requested);
+  connect(c, &GenreColumn::reschedule_requested, this, &TaskBoard::reschedule_requested);
+  connect(c, &GenreColumn::plan_project_requested, this, &TaskBoard::plan_project_requested);
+  connect(c, &GenreColumn::unproject_requested, this, &TaskBoard::unproject_requested);
+  connect(c, &GenreColumn::move_requested, this, &TaskBoard::move_requested);
+  connect(c, &GenreColumn::open_window_requested, this, &TaskBoard::open_window_requested);
+  connect(c, &GenreColumn::edit_genre_requested, this, &TaskBoard::edit_genre_requested);
+  // The sender is the column captured here.
+  connect(c, &GenreColumn::reorder_drag, this, [this, c](const QString& id) { _on_column_drop(c, id); });
+  connect(c, &GenreColumn::composer_expanded, this, [this, c] { _on_composer_expanded(c); });
+}
+
+void TaskBoard::set_board(const std::vector<views::Genre>& genres, const std::vector<views::Task>& tasks,
+                          bool hide_completed, const std::optional<std::string>& highlight_id) {
+  std::set<std::string> wanted;
+  for (const auto& g : genres) wanted.insert(g.id);
+  for (auto it = columns_.begin(); it != columns_.end();) {
+    if (wanted.count(it->first)) {
+      ++it;
+      continue;
+    }
+    layout_->removeWidget(it->second);
+    // Deferred: the leaving column may be the sender of what runs now.
+    it->second->deleteLater();
+    it = columns_.erase(it);
+  }
+  std::map<std::string, std::vector<views::Task>> groups;
+  for (const auto& g : genres) groups[g.id];
+  for (const auto& t : tasks) {
+    const auto it = groups.find(t.genre_id);
+    if (it != groups.end()) it->second.push_back(t);
+  }
+  order_.clear();
+  for (const auto& g : genres) order_.push_back(g.id);
+  for (std::size_t i = 0; i < genres.size(); ++i) {
+    const auto& g = genres[i];
+    const int place = static_cast<int>(i);
+    GenreColumn* c = column(g.id);
+    if (!c) {
+      c = new GenreColumn(g, parts_, row_);
+      c->set_mode(mode_);
+      _wire(c);
+      columns_[g.id] = c;
+      layout_->insertWidget(place, c, 1);
+    } else {
+      c->set_genre(g);
+      const int at = layout_->indexOf(c);
+      if (at >= 0 && at != place) {
+        layout_->removeWidget(c);
+        layout_->insertWidget(place, c, 1);
+      } else if (at == place) {
+        layout_->setStretch(at, 1);
+      }
+    }
+    const auto& group = groups[g.id];
+    std::optional<std::string> highlight;
+    if (highlight_id &&
+        std::any_of(group.begin(), group.end(), [&](const views::Task& t) { return t.id == *highlight_id; }))
+      highlight = highlight_id;
+    c->set_tasks(group, hide_completed, highlight);
+  }
+  _arrange();
+}
+
+void TaskBoard::apply_theme() {
+  for (auto& [id, c] : columns_) c->apply_theme();
+  viewport()->update();
+  update();
+}
+
+void TaskBoard::collapse_composers(const GenreColumn* except) {
+  for (auto& [id, c] : columns_)
+    if (c != except) c->composer()->collapse();
+}
+
+void TaskBoard::_on_composer_expanded(GenreColumn* sender) { collapse_composers(sender); }
+
+void TaskBoard::_on_column_drop(GenreColumn* target, const QString& source) {
+  const std::string source_id = source.toStdString();
+  const auto source_at = std::find(order_.begin(), order_.end(), source_id);
+  if (source_at == order_.end()) return;
+  const std::string target_id = target->genre().id;
+  if (target_id == source_id) return;
+  const auto target_at = std::find(order_.begin(), order_.end(), target_id);
+  const bool before = source_at < target_at;
+  std::vector<std::string> rest;
+  rest.reserve(order_.size());
+  for (const auto& id : order_)
+    if (id != source_id) rest.push_back(id);
+  const auto in_rest = std::find(rest.begin(), rest.end(), target_id);
+  std::size_t place = rest.size();
+  if (in_rest != rest.end()) place = static_cast<std::size_t>(in_rest - rest.begin()) + (before ? 1 : 0);
+  rest.insert(rest.begin() + static_cast<std::ptrdiff_t>(place), source_id);
+  order_ = rest;
+  QStringList ids;
+  for (const auto& id : order_) ids << QString::fromStdString(id);
+  emit order_changed(ids);
+}
+
+}  // namespace board
