@@ -85,7 +85,11 @@ TaskCard::TaskCard(const models::Task& task, const std::optional<models::Genre>&
   title_->setAttribute(Qt::WA_TranslucentBackground, true);
   title_->setTextInteractionFlags(Qt::NoTextInteraction);
   title_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-  title_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+  // A policy set after setWordWrap drops the label's height-for-width: the card would take the
+  // label's guessed wrap height, not its height at the width it gets.
+  QSizePolicy title_policy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+  title_policy.setHeightForWidth(true);
+  title_->setSizePolicy(title_policy);
   title_->setToolTip(plain::plain_tooltip(name_));
   title_->setStyleSheet(
       task_.completed

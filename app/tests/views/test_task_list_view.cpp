@@ -13,6 +13,7 @@
 
 #include "tests/views/task_list_test_support.h"
 #include "views/card_drag.h"
+#include "widgets/check.h"
 
 namespace {
 
@@ -54,6 +55,33 @@ TEST_F(TaskListFrame, NarrowerThanACardClipsNothingAndEndsAtTheLastCard) {
   for (TaskCard* c : shown_cards) EXPECT_EQ(c->width(), width);
   EXPECT_GT(view.column()->height(), view.viewport()->height());
   EXPECT_EQ(view.column()->height(), shown_cards.last()->geometry().bottom() + 1);
+}
+
+// The title's guessed wrap (a short title on two lines) must not stand in for its height at the
+// card's width: a card in the column is as tall as the same card alone, the title level with the
+// tick.
+TEST_F(TaskListFrame, EachCardIsAsTallAsItsContentAtTheWidthItGets) {
+  view.delete_buttons = true;
+  view.resize(400, 600);
+  view.show();
+  view.set_tasks({task("a", "Read book"), card_test::overdue_task("b"),
+                  task("c", "A rather long title that has to wrap over two lines at this width")},
+                 genres(), false, false);
+  settle();
+  const auto shown_cards = cards(view);
+  ASSERT_EQ(shown_cards.size(), 3);
+  for (TaskCard* c : shown_cards) {
+    SCOPED_TRACE(c->name().toStdString());
+    TaskCardOptions options;
+    options.deletable = true;
+    TaskCard lone(c->task(), c->genre(), nullptr, options);
+    lone.ensurePolished();
+    EXPECT_EQ(c->height(), lone.heightForWidth(c->width()));
+    QLabel* title = c->title();
+    EXPECT_EQ(title->height(), title->heightForWidth(title->width()));
+    EXPECT_EQ(title->geometry().top(), c->check()->geometry().top());
+  }
+  EXPECT_GT(view.card_for("c")->title()->height(), view.card_for("a")->title()->height());
 }
 
 // Fusion answers no floating bars on Linux; this style does.
