@@ -79,7 +79,7 @@ void BM_Board_AdaptiveArrange(benchmark::State& state) {
   for (auto _ : state) {
     view->resize(1400, heights[++i % 2]);
     state.PauseTiming();
-    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     state.ResumeTiming();
   }
 }
@@ -87,6 +87,7 @@ BENCHMARK(BM_Board_AdaptiveArrange)
     ->ArgName("rebuild")
     ->Arg(0)
     ->Arg(1)
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly();
