@@ -53,8 +53,8 @@ class TaskComposer : public views::TaskComposerBase {
   // That day at the library's default due time.
   void set_day(const views::Day& day) override;
   void expand() override;
-  void collapse();
-  void apply_theme();
+  void collapse() override;
+  void apply_theme() override;
   QWidget* cal_btn() override;
   bool is_expanded() const { return expanded_; }
   const std::optional<timefmt::AwareDateTime>& due() const { return due_; }
@@ -119,10 +119,6 @@ class TaskComposer : public views::TaskComposerBase {
   void _toggle_project();
   void _flash();
   void _submit();
-
- signals:
-  // The composer starts to open.
-  void expanded();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
