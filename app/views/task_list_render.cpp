@@ -32,6 +32,7 @@ bool overdue(const models::Task& task, const timefmt::AwareDateTime& now) {
 
 QLabel* dim_label(const QString& text, const char* sheet_rest, Qt::Alignment align) {
   auto* label = new QLabel(text);
+  label->setTextFormat(Qt::PlainText);
   label->setAlignment(align);
   label->setStyleSheet("color: " + theme::colors().TEXT_DIM + "; " + sheet_rest);
   return label;

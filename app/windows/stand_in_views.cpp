@@ -330,8 +330,11 @@ std::string Rail::all_text() const { return all_->text().toStdString(); }
 Header::Header(QWidget* parent) : SummaryHeaderBase(parent) {
   auto* top = new QHBoxLayout;
   auto* texts = new QVBoxLayout;
+  // The title is a list's name, typed on any device: shown as characters, never as markup.
   title_ = new QLabel(this);
+  title_->setTextFormat(Qt::PlainText);
   subtitle_ = new QLabel(this);
+  subtitle_->setTextFormat(Qt::PlainText);
   texts->addWidget(title_);
   texts->addWidget(subtitle_);
   top->addLayout(texts, 1);

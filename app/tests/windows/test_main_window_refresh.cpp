@@ -17,6 +17,14 @@ using Refresh = WindowFixture;
 
 timefmt::AwareDateTime at(const std::string& iso) { return *timefmt::parse_iso(std::string_view(iso)); }
 
+TEST_F(Refresh, AListNameWithMarkupShowsAsCharacters) {
+  const auto odd = store->add_genre("<b>x</b>");
+  store->set_meta("selected_genre", odd.id);
+  open();
+  EXPECT_EQ(window->view_title()->text(), "<b>x</b>");
+  EXPECT_EQ(window->view_title()->textFormat(), Qt::PlainText);
+}
+
 TEST_F(Refresh, ASelectedListDeletedElsewhereGivesAllTasks) {
   const auto doomed = store->add_genre("Errands");
   store->set_meta("selected_genre", doomed.id);
