@@ -96,13 +96,14 @@ void TaskBoard::_arrange() {
   if (plan_ && plan == *plan_ && !grid_.empty()) return;
   _take_down_grid();
   for (const auto& grid_column : plan) {
-    auto* holder = new QWidget(row_);
-    holder->setObjectName(QStringLiteral("boardGridColumn"));
-    holder->setStyleSheet(QStringLiteral("#boardGridColumn { background: transparent; }"));
-    holder->setMinimumWidth(ADAPTIVE_MIN_WIDTH);
-    auto* stack = new QVBoxLayout(holder);
+    // A grid column is a layout in the row, not a widget: moving a column to a new parent widget
+    // would restyle its whole subtree under the application's style sheet, while moving it
+    // between layouts of the same row moves nothing but geometry.
+    auto* stack = new QVBoxLayout;
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(STACK_GAP);
+    stack->addStrut(ADAPTIVE_MIN_WIDTH);
+    layout_->addLayout(stack, grid_column.tall ? TALL_STRETCH : STACK_STRETCH);
     for (const auto& id : grid_column.lists) {
       auto* c = column(id);
       layout_->removeWidget(c);
@@ -111,9 +112,7 @@ void TaskBoard::_arrange() {
       c->show();
     }
     if (!grid_column.tall) stack->addStretch(1);
-    layout_->addWidget(holder, grid_column.tall ? TALL_STRETCH : STACK_STRETCH);
-    holder->show();
-    grid_.push_back(holder);
+    grid_.push_back(stack);
   }
   plan_ = std::move(plan);
 }
@@ -121,22 +120,23 @@ void TaskBoard::_arrange() {
 void TaskBoard::_take_down_grid() {
   plan_.reset();
   if (grid_.empty()) return;
-  for (auto* holder : grid_) layout_->removeWidget(holder);
+  // The stacks only lay the columns out; the row stays their parent throughout.
+  for (auto* stack : grid_) {
+    layout_->removeItem(stack);
+    delete stack;
+  }
+  grid_.clear();
   const bool listed = mode_ == "list";
   int place = 0;
   for (const auto& id : order_) {
     auto* c = column(id);
     if (!c) continue;
-    c->setParent(row_);
     c->set_fit(listed);
     const int at = layout_->indexOf(c);
     if (at >= 0) layout_->removeWidget(c);
     layout_->insertWidget(place++, c, listed ? 0 : 1);
     c->show();
   }
-  // Only now that their columns have left them.
-  for (auto* holder : grid_) holder->deleteLater();
-  grid_.clear();
 }
 
 void TaskBoard::resizeEvent(QResizeEvent* event) {

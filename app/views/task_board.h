@@ -38,7 +38,8 @@ class TaskBoard : public views::TaskBoardBase {
 
   QWidget* row() const { return row_; }
   QBoxLayout* row_layout() const { return layout_; }
-  const std::vector<QWidget*>& grid() const { return grid_; }
+  // The grid columns of the adaptive layout, each a stack of columns in the row.
+  const std::vector<QBoxLayout*>& grid() const { return grid_; }
   bool has_tail() const { return tail_ != nullptr; }
 
  protected:
@@ -59,7 +60,7 @@ class TaskBoard : public views::TaskBoardBase {
   QBoxLayout* layout_;
   std::string mode_;
   QLayoutItem* tail_ = nullptr;
-  std::vector<QWidget*> grid_;
+  std::vector<QBoxLayout*> grid_;
   std::optional<Plan> plan_;
 };
 

@@ -154,10 +154,14 @@ TEST(TaskBoard, AdaptiveGridIsRebuiltOnlyForANewPlan) {
   board_test::run_deferred_deletes();
   // Needs 118, 358 and 118 px: one stack of 614 px in a room of about 700.
   ASSERT_GE(board->viewport()->height(), 650);
-  std::vector<QPointer<QWidget>> holders(board->grid().begin(), board->grid().end());
+  std::vector<QPointer<QBoxLayout>> holders(board->grid().begin(), board->grid().end());
   ASSERT_EQ(holders.size(), 1u);
   auto same_holders = [&] {
-    return std::vector<QPointer<QWidget>>(board->grid().begin(), board->grid().end()) == holders;
+    return std::vector<QPointer<QBoxLayout>>(board->grid().begin(), board->grid().end()) == holders;
+  };
+  // A grid column lays its lists out; the row stays their parent.
+  auto in_stack = [&](const char* id, std::size_t stack) {
+    return board->grid()[stack]->indexOf(board->column(id)) >= 0 && board->column(id)->parentWidget() == board->row();
   };
   board->resize(1200, 700);  // width only
   EXPECT_TRUE(same_holders());
@@ -173,9 +177,10 @@ TEST(TaskBoard, AdaptiveGridIsRebuiltOnlyForANewPlan) {
   EXPECT_FALSE(same_holders());
   for (auto& h : holders) EXPECT_TRUE(h.isNull());
   ASSERT_EQ(board->grid().size(), 2u);
-  EXPECT_EQ(board->column("A")->parentWidget(), board->grid()[0]);
-  EXPECT_EQ(board->column("C")->parentWidget(), board->grid()[0]);
-  EXPECT_EQ(board->column("B")->parentWidget(), board->grid()[1]);
+  EXPECT_TRUE(in_stack("A", 0));
+  EXPECT_TRUE(in_stack("C", 0));
+  EXPECT_TRUE(in_stack("B", 1));
+  for (auto* stack : board->grid()) EXPECT_GE(stack->minimumSize().width(), board::ADAPTIVE_MIN_WIDTH);
   EXPECT_FALSE(board->column("B")->fit());
   EXPECT_TRUE(board->column("A")->fit());
 
@@ -183,7 +188,7 @@ TEST(TaskBoard, AdaptiveGridIsRebuiltOnlyForANewPlan) {
   board->resize(1200, 100);
   board_test::run_deferred_deletes();
   ASSERT_EQ(board->grid().size(), 2u);
-  EXPECT_EQ(board->column("B")->parentWidget(), board->grid()[0]);
+  EXPECT_TRUE(in_stack("B", 0));
   EXPECT_TRUE(board->column("B")->fit());
 
   board->set_board({}, {}, false, std::nullopt);
