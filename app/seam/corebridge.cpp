@@ -175,7 +175,7 @@ ForceGuard::~ForceGuard() {
 
 Json call_pure(std::string_view method, const Json& args) {
   const orvane_core_api& api = module();
-  std::string text = json_dumps(_json_safe(args));
+  std::string text = json_dumps_safe(args);
   return json_loads(orvane_core::call_pure_text(method, text, api).view());
 }
 
@@ -206,7 +206,7 @@ CoreHandle::~CoreHandle() {
 }
 
 Json CoreHandle::run_command(std::string_view method, const Json& args, std::vector<std::string>& events) {
-  orvane_core::CallText out = core_->call_text(method, json_dumps(_json_safe(args)));
+  orvane_core::CallText out = core_->call_text(method, json_dumps_safe(args));
   Json result = json_loads(out.result.view());
   events = std::move(out.events);
   return result;

@@ -175,6 +175,27 @@ std::string json_dumps(const Json& value) {
   return out;
 }
 
+namespace {
+
+bool needs_bigint(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::number_unsigned:
+      return value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    case Json::value_t::object:
+    case Json::value_t::array:
+      for (const auto& e : value)
+        if (needs_bigint(e)) return true;
+      return false;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+std::string json_dumps_safe(const Json& value) {
+  return needs_bigint(value) ? json_dumps(_json_safe(value)) : json_dumps(value);
+}
+
 Json json_loads(std::string_view text) {
   if (auto fast = json_loads_fast(text)) return std::move(*fast);
   try {

@@ -26,6 +26,10 @@ Json _json_safe(const Json& value);
 // orvane_core::ValueError.
 std::string json_dumps(const Json& value);
 
+// The text of an argument as it crosses the seam: json_dumps of _json_safe, copying the value
+// only when an integer in it needs its "$bigint" stand-in (a list of 10,000 tasks rarely does).
+std::string json_dumps_safe(const Json& value);
+
 // Standard JSON into an order-keeping value. Bad text raises orvane_core::ValueError.
 Json json_loads(std::string_view text);
 

@@ -22,6 +22,7 @@
 #include "views/genre_drag.h"
 #include "views/task_card_text.h"
 #include "views/task_list_view.h"
+#include "widgets/style_sheet.h"
 
 namespace board {
 
@@ -162,14 +163,15 @@ void GenreColumn::_start_genre_drag() {
 void GenreColumn::_style_title() {
   update();
   const auto& c = theme::colors();
-  title_->setStyleSheet(QStringLiteral("color: ") + c.TEXT +
-                        QStringLiteral("; font-size: 17px; font-weight: 700; background: transparent;"));
+  widgets::set_style_sheet(title_, QStringLiteral("color: ") + c.TEXT +
+                                       QStringLiteral("; font-size: 17px; font-weight: 700; background: transparent;"));
   // Through QColor, so a crafted colour text cannot add style rules.
-  dot_->setStyleSheet(QStringLiteral("background: ") + QColor(QString::fromStdString(genre_.color)).name() +
-                      QStringLiteral("; border: none; border-radius: 5px;"));
-  count_label_->setStyleSheet(
+  widgets::set_style_sheet(dot_, QStringLiteral("background: ") + QColor(QString::fromStdString(genre_.color)).name() +
+                                     QStringLiteral("; border: none; border-radius: 5px;"));
+  widgets::set_style_sheet(
+      count_label_,
       QStringLiteral("color: ") + c.TEXT_DIM +
-      QStringLiteral("; font-size: 13px; font-weight: 600; background: transparent; padding-right: 4px;"));
+          QStringLiteral("; font-size: 13px; font-weight: 600; background: transparent; padding-right: 4px;"));
 }
 
 void GenreColumn::set_genre(const views::Genre& genre) {

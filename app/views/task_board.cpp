@@ -26,13 +26,14 @@ TaskBoard::TaskBoard(ColumnParts parts, QWidget* parent)
   setWidgetResizable(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+  // Frameless and transparent without sheets of their own: the application's sheet already
+  // says so, and a sheet here would make every card below match its rules too, at every restyle.
+  setFrameShape(QFrame::NoFrame);
   viewport()->setObjectName(QStringLiteral("boardViewport"));
-  viewport()->setStyleSheet(QStringLiteral("#boardViewport { background: transparent; }"));
+  viewport()->setAutoFillBackground(false);
   row_ = new QWidget;
   row_->setAutoFillBackground(false);
   row_->setObjectName(QStringLiteral("boardRow"));
-  row_->setStyleSheet(QStringLiteral("#boardRow { background: transparent; }"));
   layout_ = new QHBoxLayout(row_);
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(10);

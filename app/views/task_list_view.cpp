@@ -42,11 +42,12 @@ TaskListView::TaskListView(QWidget* parent) : views::TaskListViewBase(parent) {
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(task_card::density().gap);
 
-  setStyleSheet("QScrollArea { background: transparent; border: none; }");
+  // Transparent through the application's sheet: a sheet of their own would make every card
+  // match its rules too, at every restyle.
   viewport()->setObjectName("taskListViewport");
-  viewport()->setStyleSheet("#taskListViewport { background: transparent; }");
+  viewport()->setAutoFillBackground(false);
   container_->setObjectName("taskListColumn");
-  container_->setStyleSheet("#taskListColumn { background: transparent; }");
+  container_->setAutoFillBackground(false);
   setWidget(container_);
 
   connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int) { _fit_scroll_bar(); });

@@ -1,6 +1,6 @@
 # The small painted controls: colour helpers, hover, chips, round and chevron buttons, the
 # progress bar and flow layout; the circle check, the toggle switch and the sync tag; plain-text
-# tooltips; the form fields: chrome, step button, stepper, segmented choice, form card and section
+# tooltips; a style sheet set only when it changes; the form fields: chrome, step button, stepper, segmented choice, form card and section
 # caption, the popup field and the date field; the duration field and the time-of-day box; the
 # popup chrome, calendar styling and popup menus; dialogs and messages as sheets, solid popups,
 # the rounded dropdown, the shortcuts sheet and the toast.
@@ -23,6 +23,7 @@ set(ORVANE_APP_WIDGETS_SOURCES
   widgets/shortcuts_dialog.cpp widgets/shortcuts_dialog.h
   widgets/step_button.cpp widgets/step_button.h
   widgets/stepper.cpp widgets/stepper.h
+  widgets/style_sheet.h
   widgets/switch.cpp widgets/switch.h
   widgets/sync_tag.cpp widgets/sync_tag.h
   widgets/time_field.cpp widgets/time_field.h

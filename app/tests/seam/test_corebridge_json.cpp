@@ -46,6 +46,10 @@ TEST(JsonSafe, ReplacesOutOfRangeIntegersInPlaceAndKeepsEverythingElse) {
             "{\"flag\": true, \"off\": false, \"big\": [1, {\"$bigint\": \"9223372036854775808\"}, "
             "[{\"$bigint\": \"18446744073709551615\"}]], \"edge\": 9223372036854775807, "
             "\"nested\": {\"z\": 1, \"a\": [[\"x\", 2.5]]}, \"none\": null}");
+  // The argument writer gives the same text, copying only when a stand-in is needed.
+  EXPECT_EQ(corebridge::json_dumps_safe(in), corebridge::json_dumps(out));
+  const Json clean = Json::object({{"edge", std::uint64_t{9223372036854775807ull}}, {"n", -3}});
+  EXPECT_EQ(corebridge::json_dumps_safe(clean), "{\"edge\": 9223372036854775807, \"n\": -3}");
 }
 
 TEST(JsonDumps, WritesTheStandardDefaultForm) {
