@@ -130,4 +130,30 @@ BENCHMARK(BM_ApplyThemeWholeWindow)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// A theme change as the window makes it: the cards of the list page and of every board column
+// are dropped before the new sheet, so Qt restyles no card, then the views restyle and the
+// refresh builds every card again in the new theme; until the window has painted.
+void BM_ThemeChangeDroppingCards(benchmark::State& state) {
+  install_meter();
+  Library lib(static_cast<int>(state.range(0)));
+  lib.window->show();
+  QApplication::processEvents();
+  const QString pair[] = {theme::THEMES().front().id, theme::THEMES().back().id};
+  int i = 0;
+  for (auto _ : state) {
+    lib.window->tasks()->drop_cards();
+    for (auto& [id, column] : lib.window->board()->columns()) column->tasks()->drop_cards();
+    theme::apply_theme(qApp, pair[i++ % 2]);
+    lib.window->composer()->apply_theme();
+    lib.window->board()->apply_theme();
+    lib.window->refresh(false);
+    QApplication::processEvents();
+  }
+}
+BENCHMARK(BM_ThemeChangeDroppingCards)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 }  // namespace

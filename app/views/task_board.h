@@ -32,7 +32,8 @@ class TaskBoard : public views::TaskBoardBase {
   std::vector<std::string> order() const override { return order_; }
 
   GenreColumn* column(const std::string& genre_id) const;
-  void apply_theme();
+  void apply_theme() override;
+  QSize sizeHint() const override { return views::unmeasured_scroll_hint(*this); }
   // Closes the composer of every column but `except`.
   void collapse_composers(const GenreColumn* except = nullptr);
 

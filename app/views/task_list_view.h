@@ -110,6 +110,7 @@ class TaskListView : public views::TaskListViewBase {
   void invalidate() override;
   // Deletes every card and label now (before a new theme's style sheet restyles them).
   void drop_cards() override;
+  QSize sizeHint() const override { return views::unmeasured_scroll_hint(*this); }
 
   bool accents = true;  // cards carry their list's colour stripe
 

@@ -31,6 +31,16 @@ class ToggleSwitch;
 
 namespace views {
 
+// The size Qt's scroll area prefers once its contents are large (36 by 24 lines, plus the
+// frame), without asking the contents. A board's or a list's preferred size sizes nothing, as
+// columns fill or fit to their cards, but asking for it walks every card's text layout at each
+// layout pass of the window.
+inline QSize unmeasured_scroll_hint(const QFrame& area) {
+  const int line = area.fontMetrics().height();
+  const int frame = 2 * area.frameWidth();
+  return QSize(36 * line + frame, 24 * line + frame);
+}
+
 using GenreMap = std::map<std::string, models::Genre>;
 // Open tasks per list id; the key nothing holds the open tasks of every list.
 using OpenCounts = std::map<std::optional<std::string>, std::int64_t>;
@@ -123,6 +133,8 @@ class TaskBoardBase : public QScrollArea {
   // List id to its column, and the ids in board order.
   virtual std::map<std::string, GenreColumnBase*> columns() const = 0;
   virtual std::vector<std::string> order() const = 0;
+  // Restyles every column after a theme change; their cards are built again at the next refresh.
+  virtual void apply_theme() {}
 
  signals:
   void add_task(const project_dialogs::TaskValues& values);
