@@ -49,16 +49,18 @@ std::map<std::string, std::map<std::string, std::int64_t>> by_genre(const Json& 
 models::OverviewStats compute_overview(const std::vector<models::Task>& tasks,
                                        const std::optional<timefmt::AwareDateTime>& now,
                                        const IdSet& exclude_week_genre_ids) {
-  Json lean = Json::array();
-  for (const auto& t : tasks) lean.push_back(lean_task(t));
   Json excluded = Json::array();
   for (const auto& id : exclude_week_genre_ids) excluded.push_back(id);
-  Json args = Json::object();
-  args["tasks"] = std::move(lean);
-  args["now"] = corebridge::now_arg(now);
-  args["exclude_week_genre_ids"] = std::move(excluded);
-  args["week_start"] = prefs::current_week_start();
-  const Json answer = corebridge::call_pure("compute_overview", args);
+  std::string args = "{\"tasks\": ";
+  append_lean_tasks(args, tasks);
+  args += ", \"now\": ";
+  corebridge::append_json_string(args, corebridge::now_arg(now));
+  args += ", \"exclude_week_genre_ids\": ";
+  corebridge::append_json(args, excluded);
+  args += ", \"week_start\": ";
+  corebridge::append_json(args, Json(prefs::current_week_start()));
+  args += '}';
+  const Json answer = corebridge::call_pure_text("compute_overview", args);
   if (!answer.is_object()) refuse("compute_overview answered no object");
 
   models::OverviewStats out;

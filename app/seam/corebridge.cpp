@@ -173,10 +173,10 @@ ForceGuard::~ForceGuard() {
   o.value = std::move(previous_);
 }
 
-Json call_pure(std::string_view method, const Json& args) {
-  const orvane_core_api& api = module();
-  std::string text = json_dumps_safe(args);
-  return json_loads(orvane_core::call_pure_text(method, text, api).view());
+Json call_pure(std::string_view method, const Json& args) { return call_pure_text(method, json_dumps_safe(args)); }
+
+Json call_pure_text(std::string_view method, std::string_view args_json) {
+  return json_loads(orvane_core::call_pure_text(method, args_json, module()).view());
 }
 
 std::string now_arg(const std::optional<timefmt::AwareDateTime>& now) {

@@ -66,6 +66,9 @@ class ForceGuard {
 
 // Runs one database-free command; `args` is an object of named arguments in the caller's order.
 Json call_pure(std::string_view method, const Json& args = Json::object());
+// The same with the arguments already written as JSON text (an object), for arguments of
+// thousands of tasks that are cheaper written than built.
+Json call_pure_text(std::string_view method, std::string_view args_json);
 
 // The `now` argument of time-dependent commands: the given time, or the local time now.
 std::string now_arg(const std::optional<timefmt::AwareDateTime>& now = std::nullopt);

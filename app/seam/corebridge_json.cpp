@@ -175,6 +175,10 @@ std::string json_dumps(const Json& value) {
   return out;
 }
 
+void append_json(std::string& out, const Json& value) { write_value(out, value); }
+
+void append_json_string(std::string& out, std::string_view text) { write_string(out, text); }
+
 namespace {
 
 bool needs_bigint(const Json& value) {

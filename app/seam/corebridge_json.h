@@ -26,6 +26,11 @@ Json _json_safe(const Json& value);
 // orvane_core::ValueError.
 std::string json_dumps(const Json& value);
 
+// The same writer appending to `out`, for argument text assembled in parts: one value, or a
+// string's quoted form.
+void append_json(std::string& out, const Json& value);
+void append_json_string(std::string& out, std::string_view text);
+
 // The text of an argument as it crosses the seam: json_dumps of _json_safe, copying the value
 // only when an integer in it needs its "$bigint" stand-in (a list of 10,000 tasks rarely does).
 std::string json_dumps_safe(const Json& value);

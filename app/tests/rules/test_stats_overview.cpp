@@ -22,6 +22,31 @@ models::Task task(const std::string& id, const std::string& genre, std::int64_t 
   return t;
 }
 
+TEST(LeanTask, IsWrittenInItsFixedShape) {
+  models::Task session = task("s1", "g\u00e9", 45);
+  session.title = "Caf\u00e9 \"q\"\n";
+  session.parent_id = "p1";
+  session.due_at = at("2025-03-05T17:30:00+01:00");
+  models::Task done = task("t2", "a", 0, true);
+  done.is_project = true;
+  std::string text;
+  stats::append_lean_tasks(text, {session, done}, true);
+  EXPECT_EQ(text,
+            "[{\"id\": \"s1\", \"genre_id\": \"g\\u00e9\", \"minutes\": 45, \"due_at\": \"2025-03-05T17:30:00+01:00\", "
+            "\"completed\": false, \"completed_at\": null, \"parent_id\": \"p1\", \"is_project\": false, "
+            "\"title\": \"Caf\\u00e9 \\\"q\\\"\\n\"}, "
+            "{\"id\": \"t2\", \"genre_id\": \"a\", \"minutes\": 0, \"due_at\": null, \"completed\": true, "
+            "\"completed_at\": \"2025-03-04T08:00:00+00:00\", \"parent_id\": null, \"is_project\": true, "
+            "\"title\": \"Title t2\"}]");
+  // The object form reads the same text, without the title unless asked.
+  EXPECT_FALSE(stats::lean_task(done).contains("title"));
+  EXPECT_EQ(stats::lean_task(done, true)["completed_at"], "2025-03-04T08:00:00+00:00");
+  // Text that is not UTF-8 is refused, as everywhere at the seam.
+  session.title = "bad \xff";
+  text.clear();
+  EXPECT_THROW(stats::append_lean_task(text, session, true), orvane_core::ValueError);
+}
+
 TEST(ComputeOverview, SendsTheLeanTasksTheExclusionAndTheWeekStart) {
   PureRecorder recorder;
   const auto now = at("2025-03-04T10:00:00+00:00");
