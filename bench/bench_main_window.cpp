@@ -110,16 +110,26 @@ void BM_Refresh(benchmark::State& state) {
 }
 BENCHMARK(BM_Refresh)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-void BM_ApplyThemeWholeWindow(benchmark::State& state) {
+// The window of a library of `tasks` shown and settled.
+std::unique_ptr<Library> shown_library(int tasks) {
   install_meter();
-  Library lib(static_cast<int>(state.range(0)));
-  lib.window->show();
+  auto lib = std::make_unique<Library>(tasks);
+  lib->window->show();
   QApplication::processEvents();
-  // Two themes in turn, so every pass really changes the style sheet.
-  const QString pair[] = {theme::THEMES().front().id, theme::THEMES().back().id};
-  int i = 0;
+  return lib;
+}
+
+// Two themes in turn, so every pass really changes the style sheet.
+const QString& next_theme(int& pass) {
+  static const QString pair[] = {theme::THEMES().front().id, theme::THEMES().back().id};
+  return pair[pass++ % 2];
+}
+
+void BM_ApplyThemeWholeWindow(benchmark::State& state) {
+  const auto lib = shown_library(static_cast<int>(state.range(0)));
+  int pass = 0;
   for (auto _ : state) {
-    theme::apply_theme(qApp, pair[i++ % 2]);
+    theme::apply_theme(qApp, next_theme(pass));
     QApplication::processEvents();
   }
 }
@@ -134,19 +144,16 @@ BENCHMARK(BM_ApplyThemeWholeWindow)
 // are dropped before the new sheet, so Qt restyles no card, then the views restyle and the
 // refresh builds every card again in the new theme; until the window has painted.
 void BM_ThemeChangeDroppingCards(benchmark::State& state) {
-  install_meter();
-  Library lib(static_cast<int>(state.range(0)));
-  lib.window->show();
-  QApplication::processEvents();
-  const QString pair[] = {theme::THEMES().front().id, theme::THEMES().back().id};
-  int i = 0;
+  const auto lib = shown_library(static_cast<int>(state.range(0)));
+  main_window::MainWindow& window = *lib->window;
+  int pass = 0;
   for (auto _ : state) {
-    lib.window->tasks()->drop_cards();
-    for (auto& [id, column] : lib.window->board()->columns()) column->tasks()->drop_cards();
-    theme::apply_theme(qApp, pair[i++ % 2]);
-    lib.window->composer()->apply_theme();
-    lib.window->board()->apply_theme();
-    lib.window->refresh(false);
+    window.tasks()->drop_cards();
+    for (auto& [id, column] : window.board()->columns()) column->tasks()->drop_cards();
+    theme::apply_theme(qApp, next_theme(pass));
+    window.composer()->apply_theme();
+    window.board()->apply_theme();
+    window.refresh(false);
     QApplication::processEvents();
   }
 }
