@@ -1,38 +1,53 @@
 #include "rules/stats_lean.h"
 
+#include <optional>
+#include <type_traits>
+
 namespace stats {
 
 namespace {
 
-void append_time(std::string& out, const std::optional<timefmt::AwareDateTime>& t) {
-  if (t) corebridge::append_json_string(out, timefmt::to_iso(*t));
+std::optional<std::string> iso(const std::optional<timefmt::AwareDateTime>& t) {
+  return t ? std::optional(timefmt::to_iso(*t)) : std::nullopt;
+}
+
+// The one list of the lean shape's fields, in order: `put` gets each key and its value (text,
+// integer, boolean, or text that may be missing and then stands as null).
+template <class Put>
+void lean_fields(const models::Task& task, bool title, Put&& put) {
+  put("id", task.id);
+  put("genre_id", task.genre_id);
+  put("minutes", task.minutes);
+  put("due_at", iso(task.due_at));
+  put("completed", task.completed);
+  put("completed_at", iso(task.completed_at));
+  put("parent_id", task.parent_id);
+  put("is_project", task.is_project);
+  if (title) put("title", task.title);
+}
+
+void append_value(std::string& out, const std::string& text) { corebridge::append_json_string(out, text); }
+void append_value(std::string& out, std::int64_t n) { out += std::to_string(n); }
+void append_value(std::string& out, bool b) { out += b ? "true" : "false"; }
+void append_value(std::string& out, const std::optional<std::string>& text) {
+  if (text) append_value(out, *text);
   else out += "null";
 }
 
 }  // namespace
 
-// Written straight to text: the overview and the insights send every task of the library, and
-// building a JSON object per task cost more than the commands themselves.
+// Written straight to text for the long lists: the overview and the insights send every task of
+// the library, and building a JSON object per task cost more than the commands themselves.
 void append_lean_task(std::string& out, const models::Task& task, bool title) {
-  out += "{\"id\": ";
-  corebridge::append_json_string(out, task.id);
-  out += ", \"genre_id\": ";
-  corebridge::append_json_string(out, task.genre_id);
-  out += ", \"minutes\": ";
-  out += std::to_string(task.minutes);
-  out += ", \"due_at\": ";
-  append_time(out, task.due_at);
-  out += task.completed ? ", \"completed\": true" : ", \"completed\": false";
-  out += ", \"completed_at\": ";
-  append_time(out, task.completed_at);
-  out += ", \"parent_id\": ";
-  if (task.parent_id) corebridge::append_json_string(out, *task.parent_id);
-  else out += "null";
-  out += task.is_project ? ", \"is_project\": true" : ", \"is_project\": false";
-  if (title) {
-    out += ", \"title\": ";
-    corebridge::append_json_string(out, task.title);
-  }
+  out += '{';
+  bool first = true;
+  lean_fields(task, title, [&](const char* key, const auto& value) {
+    out += first ? "\"" : ", \"";
+    first = false;
+    out += key;
+    out += "\": ";
+    append_value(out, value);
+  });
   out += '}';
 }
 
@@ -46,9 +61,14 @@ void append_lean_tasks(std::string& out, const std::vector<models::Task>& tasks,
 }
 
 corebridge::Json lean_task(const models::Task& task, bool title) {
-  std::string text;
-  append_lean_task(text, task, title);
-  return corebridge::json_loads(text);
+  corebridge::Json out = corebridge::Json::object();
+  lean_fields(task, title, [&](const char* key, const auto& value) {
+    using Value = std::decay_t<decltype(value)>;
+    if constexpr (std::is_same_v<Value, std::optional<std::string>>)
+      out[key] = value ? corebridge::Json(*value) : corebridge::Json(nullptr);
+    else out[key] = value;
+  });
+  return out;
 }
 
 }  // namespace stats
