@@ -57,7 +57,6 @@ void AppRuntime::open_reviewer_demo() {
   auto* session = new DemoSession(this, reviewer_->open_demo_store());
   main_window::MainWindow& window = session->window();
   window.setWindowTitle(QStringLiteral("Orvane (demo)"));
-  window.setWindowIcon(qapp_.windowIcon());
   demo_window = &window;
   connect(&window, &main_window::MainWindow::closed, &qapp_, &QCoreApplication::quit);
   QPointer<DemoSession> guard(session);

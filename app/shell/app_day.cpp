@@ -7,6 +7,7 @@
 #include "shell/app_runtime.h"
 #include "shell/diagnostics.h"
 #include "shell/safety.h"
+#include "windows/genre_window_stand_in.h"
 
 namespace app {
 
@@ -25,10 +26,9 @@ void AppRuntime::_tick_calendar_day() {
   const date::year_month_day previous = _calendar_day;
   _calendar_day = today;
   main->invalidate_day(previous);
-  for (auto& [id, window] : genre_windows) {
-    if (window && window->metaObject()->indexOfMethod("invalidate_day()") >= 0)
-      QMetaObject::invokeMethod(window, "invalidate_day", Qt::DirectConnection);
-  }
+  // A plain virtual, not a slot: found through the window's type, not Qt's method table.
+  for (auto& [id, window] : genre_windows)
+    if (auto* list_window = qobject_cast<genre_window::GenreWindowBase*>(window.data())) list_window->invalidate_day();
   emit store->changed();
   // A copy left open for weeks would otherwise take no snapshot after its first day.
   _snapshot();

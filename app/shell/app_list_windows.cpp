@@ -21,7 +21,7 @@ void AppRuntime::open_genre_window(const std::string& genre_id) {
     return;
   }
   genre_window::GenreWindowBase* window = make_genre_window_(*store, genre_id);
-  window->setWindowIcon(qapp_.windowIcon());
+  // No icon of its own: a window with one would keep it when the live-ring icon changes.
   guarded::guarded_connect(window, &genre_window::GenreWindowBase::closed, this,
                            [this](const QString& id) { _genre_window_closed(id.toStdString()); });
   genre_windows[genre_id] = window;

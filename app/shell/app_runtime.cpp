@@ -81,7 +81,7 @@ AppRuntime::AppRuntime(QApplication& qapp, RuntimeOptions options) : qapp_(qapp)
   window_options.require_login = options.require_login;
   window_options.parts = options.parts;
   main = std::make_unique<main_window::MainWindow>(*store, cloud, window_options);
-  main->setWindowIcon(qapp_.windowIcon());
+  // The window shows the application's icon, so the live-ring icon reaches it when it changes.
   guarded_connect(main.get(), &main_window::MainWindow::open_genre_window, this,
                   [this](const QString& genre_id) { open_genre_window(genre_id.toStdString()); });
 

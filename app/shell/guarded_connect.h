@@ -53,6 +53,12 @@ auto guard(F slot) {
 
 }  // namespace detail
 
+// Runs f now as a guarded slot would: for event handlers, which Qt calls like slots.
+template <typename F>
+void run(F&& f) {
+  detail::guard(std::forward<F>(f))();
+}
+
 // A functor slot, run in `context`'s thread and dropped with it.
 template <typename Sender, typename Signal, typename Slot>
 requires(!std::is_member_function_pointer_v<std::decay_t<Slot>>) QMetaObject::Connection

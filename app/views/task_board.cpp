@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 
+#include "shell/guarded_connect.h"
 #include "shell/prefs.h"
 
 namespace board {
@@ -158,7 +159,8 @@ void TaskBoard::_wire(GenreColumn* c) {
   connect(c, &GenreColumn::edit_genre_requested, this, &TaskBoard::edit_genre_requested);
   // The sender is the column captured here.
   connect(c, &GenreColumn::reorder_drag, this, [this, c](const QString& id) { _on_column_drop(c, id); });
-  connect(c, &GenreColumn::composer_expanded, this, [this, c] { _on_composer_expanded(c); });
+  // Closing the other composers reads the preferences, which can fail.
+  guarded::guarded_connect(c, &GenreColumn::composer_expanded, this, [this, c] { _on_composer_expanded(c); });
 }
 
 void TaskBoard::set_board(const std::vector<views::Genre>& genres, const std::vector<views::Task>& tasks,
@@ -192,7 +194,9 @@ void TaskBoard::set_board(const std::vector<views::Genre>& genres, const std::ve
       c->set_mode(mode_);
       _wire(c);
       columns_[g.id] = c;
-      layout_->insertWidget(place, c, 1);
+      // In the adaptive layout the row holds only the grid's stacks, fewer than the lists; the
+      // new column goes at the end and the grid built next puts it in its place.
+      layout_->insertWidget(std::min(place, layout_->count()), c, 1);
     } else {
       c->set_genre(g);
       const int at = layout_->indexOf(c);

@@ -36,12 +36,11 @@ QString chip_minutes(std::int64_t minutes) { return QString::fromStdString(timef
 
 TaskCard::TaskCard(const models::Task& task, const std::optional<models::Genre>& genre, QWidget* parent,
                    const TaskCardOptions& options)
-    : QFrame(parent),
+    : Hovering<QFrame>(parent),
       task_(task),
       genre_(genre),
       show_genre_(options.show_genre),
       id_(QString::fromStdString(task.id)),
-      hover_(this),
       density_(task_card::density()) {
   const theme::ColorVars& colors = theme::colors();
   const QString listed = list_color(genre_);
@@ -53,14 +52,18 @@ TaskCard::TaskCard(const models::Task& task, const std::optional<models::Genre>&
   setProperty("completed", task_.completed ? QStringLiteral("true") : QStringLiteral("false"));
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
 
+  // Each layout joins its parent as soon as it exists, so a chip whose text fails to read leaves
+  // nothing unowned behind.
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(static_cast<int>(density_.accent) + 10, density_.v_pad, density_.right_pad, density_.v_pad);
   outer->setSpacing(0);
   auto* left = new QVBoxLayout;
   left->setContentsMargins(0, 0, 0, 0);
   left->setSpacing(density_.spacing);
+  outer->addLayout(left, 1);
   auto* top = new QHBoxLayout;
   top->setSpacing(10);
+  left->addLayout(top);
 
   check_ = new CircleCheck(this);
   check_->setProperty("done", task_.completed);
@@ -70,6 +73,7 @@ TaskCard::TaskCard(const models::Task& task, const std::optional<models::Genre>&
   top->addWidget(check_, 0, Qt::AlignTop);
 
   auto* text = new QVBoxLayout;
+  top->addLayout(text, 1);
   text->setSpacing(2);
   name_ = options.heading && !options.heading->isEmpty() ? *options.heading : QString::fromStdString(task_.title);
   title_ = new QLabel(this);
@@ -99,6 +103,7 @@ TaskCard::TaskCard(const models::Task& task, const std::optional<models::Genre>&
 
   auto* meta = new FlowLayout(nullptr, 10, 2);
   meta->setContentsMargins(0, density_.meta_top, 0, 0);
+  text->addLayout(meta);
   const bool overdue = task_.due_at && timefmt::is_overdue(task_.due_at, std::nullopt, task_.completed);
   const QString kind_color = genre_ && !listed.isEmpty() ? listed : colors.TODAY;
   auto chip = [&](const QString& words, const QString& color = QString(), bool danger = false) {
@@ -126,7 +131,6 @@ TaskCard::TaskCard(const models::Task& task, const std::optional<models::Genre>&
     push_button_ = _push_pill(prefs::current_push_days());
     meta->addWidget(push_button_);
   }
-  text->addLayout(meta);
 
   if (task_.is_project && options.project_percent) {
     bar_ = new ProgressBar(genre_ && !listed.isEmpty() ? listed : QString(), this);
@@ -134,7 +138,6 @@ TaskCard::TaskCard(const models::Task& task, const std::optional<models::Genre>&
     text->addSpacing(2);
     text->addWidget(bar_);
   }
-  top->addLayout(text, 1);
 
   if (task_.is_project && options.session_count != 0) {
     chevron_ = new ChevronButton(options.sessions_open, this);
@@ -151,7 +154,6 @@ TaskCard::TaskCard(const models::Task& task, const std::optional<models::Genre>&
     connect(delete_button_, &QAbstractButton::clicked, this, [this] { emit delete_requested(id_); });
     top->addWidget(delete_button_, 0, Qt::AlignVCenter);
   }
-  left->addLayout(top);
 
   const QString notes = QString::fromStdString(task_.description);
   std::tie(notes_short_, notes_more_) = task_card::notes_preview(notes);
@@ -167,7 +169,6 @@ TaskCard::TaskCard(const models::Task& task, const std::optional<models::Genre>&
   details_->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(colors.TEXT_MUTED));
   details_->setVisible(!notes.trimmed().isEmpty());
   left->addWidget(details_);
-  outer->addLayout(left, 1);
 }
 
 QLabel* TaskCard::_meta(const QString& text, const QString& color, bool danger, QWidget* parent) {

@@ -220,7 +220,8 @@ void TaskComposer::collapse() {
 
 void TaskComposer::mousePressEvent(QMouseEvent* event) {
   if (!expanded_ && event->button() == Qt::LeftButton) {
-    expand();
+    // Opening reads the default effort from the preferences, which can fail.
+    guarded::run([this] { expand(); });
     event->accept();
     return;
   }
@@ -229,7 +230,7 @@ void TaskComposer::mousePressEvent(QMouseEvent* event) {
 
 void TaskComposer::keyPressEvent(QKeyEvent* event) {
   if (expanded_ && event->key() == Qt::Key_Escape) {
-    collapse();
+    guarded::run([this] { collapse(); });
     event->accept();
     return;
   }

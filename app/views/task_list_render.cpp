@@ -116,13 +116,18 @@ void TaskListView::_render() {
   for (const auto* t : done_tops) signature.keys.push_back(EntryKey{t->id, key_of(*t), 0});
 
   if (signature_ == signature && !force_) return;
-  signature_ = std::move(signature);
+  // The signature and the force flag are taken in only once every widget is built: a card that
+  // fails to build leaves the next render to try again, not to skip an unchanged list.
   bool quiet = force_ || !populated_;
-  force_ = false;
+  auto shown = [&] {
+    signature_ = std::move(signature);
+    force_ = false;
+    populated_ = true;
+  };
 
   std::unordered_map<std::string, TaskCard*> reuse;
   if (!quiet) {
-    for (const auto& e : signature_->keys) {
+    for (const auto& e : signature.keys) {
       if (!e.id) continue;
       const auto it = cards_.find(*e.id);
       if (it != cards_.end() && it->second.card && it->second.key == *e.card) reuse.emplace(*e.id, it->second.card);
@@ -151,11 +156,11 @@ void TaskListView::_render() {
     layout_->addWidget(label);
     extras_.push_back(label);
     layout_->addStretch(1);
-    populated_ = true;
+    shown();
     return;
   }
 
-  for (const auto& e : signature_->keys) {
+  for (const auto& e : signature.keys) {
     if (!e.id) {
       auto* header = dim_label(QStringLiteral("Completed \u00b7 %1").arg(e.header_count),
                                "font-size: 12px; font-weight: 600; padding: 10px 4px 0 4px;",
@@ -180,7 +185,7 @@ void TaskListView::_render() {
     if (!quiet || (in.highlight_id && *in.highlight_id == task.id)) anim::fade_in(card, FADE_MS);
   }
   layout_->addStretch(1);
-  populated_ = true;
+  shown();
 }
 
 }  // namespace task_list

@@ -12,12 +12,17 @@
 
 #include "rules/projects.h"
 #include "shell/diagnostics.h"
+#include "shell/guarded_connect.h"
 #include "views/task_card_text.h"
 
 namespace task_list {
 
+bool accepts_task(const QMimeData* data, const std::optional<std::string>& drop_genre_id) {
+  return data && data->hasFormat(task_card::TASK_MIME) && drop_genre_id && !drop_genre_id->empty();
+}
+
 std::optional<QString> dropped_task_id(const QMimeData* data, const std::optional<std::string>& drop_genre_id) {
-  if (!data || !data->hasFormat(task_card::TASK_MIME) || !drop_genre_id || drop_genre_id->empty()) return std::nullopt;
+  if (!accepts_task(data, drop_genre_id)) return std::nullopt;
   // The payload may come from another process: refuse bytes that are not UTF-8.
   QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString id = decode(data->data(task_card::TASK_MIME));
@@ -143,7 +148,8 @@ TaskCard* TaskListView::_make_card(const models::Task& task, const views::GenreM
   connect(card, &TaskCard::reschedule_requested, this, &TaskListView::reschedule_requested);
   connect(card, &TaskCard::plan_project_requested, this, &TaskListView::plan_project_requested);
   connect(card, &TaskCard::unproject_requested, this, &TaskListView::unproject_requested);
-  connect(card, &TaskCard::toggle_sessions, this, &TaskListView::_toggle_sessions);
+  // Re-rendering reaches the core and the preferences, which can fail: kept inside the slot.
+  guarded::guarded_connect(card, &TaskCard::toggle_sessions, this, &TaskListView::_toggle_sessions);
   return card;
 }
 
@@ -154,9 +160,7 @@ void TaskListView::_toggle_sessions(const QString& project_id) {
   _render();
 }
 
-bool TaskListView::_accepts(const QMimeData* data) const {
-  return data && data->hasFormat(task_card::TASK_MIME) && drop_genre_id && !drop_genre_id->empty();
-}
+bool TaskListView::_accepts(const QMimeData* data) const { return accepts_task(data, drop_genre_id); }
 
 void TaskListView::dragEnterEvent(QDragEnterEvent* event) {
   if (_accepts(event->mimeData())) event->acceptProposedAction();

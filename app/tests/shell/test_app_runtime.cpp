@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QEvent>
+#include <QPointer>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "shell/safety.h"
 #include "tests/shell/recording_scheduler.h"
 #include "tests/support/test_store_support.h"
+#include "views/task_card.h"
 #include "windows/stand_in_views.h"
 #include "views/composer_scope.h"
 
@@ -155,8 +157,17 @@ TEST_F(AppRuntimeTest, DayRollOverTellsTheViewsOnceAndTakesASnapshot) {
   r._tick_calendar_day();
   EXPECT_TRUE(log.take().empty());
 
+  // An open list window rebuilds its cards for the new day too.
+  r.open_genre_window(r.store->genres().front().id);
+  QPointer<TaskCard> card = r.genre_windows.begin()->second->findChild<TaskCard*>();
+  ASSERT_TRUE(card);
+  log.take();
+
   now_ = at("2025-03-05T00:00:10+00:00");
   r._tick_calendar_day();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(card.isNull());
+  EXPECT_NE(r.genre_windows.begin()->second->findChild<TaskCard*>(), nullptr);
   EXPECT_EQ(log.take(), std::vector<std::string>{"changed"});
   EXPECT_EQ(calendar().anchor, date::year{2025} / 3 / 5);
   EXPECT_TRUE(fs::exists(safety::snapshot_dir(dir.file("velora.db")) / "velora-2025-03-05.db"));

@@ -142,6 +142,22 @@ TEST(TaskBoard, ScrollBarsGoBackOnlyOnARealChange) {
 }
 
 // A child of a shown window, so each resize reaches the board at once.
+// The row holds only the grid's stacks then: a new list must not be put past its end.
+TEST(TaskBoard, AListAddedInTheAdaptiveLayoutJoinsTheGrid) {
+  TaskBoard board(parts());
+  board.resize(900, 700);
+  board.set_layout_mode("adaptive");
+  board.set_board(genres({"A", "B", "C"}), {}, false, std::nullopt);
+  ASSERT_EQ(board.grid().size(), 1u);
+  board.set_board(genres({"A", "B", "C", "D"}), {}, false, std::nullopt);
+  board_test::run_deferred_deletes();
+  EXPECT_EQ(board.row_layout()->count(), static_cast<int>(board.grid().size()));
+  int placed = 0;
+  for (auto* stack : board.grid())
+    for (const auto& id : {"A", "B", "C", "D"}) placed += stack->indexOf(board.column(id)) >= 0 ? 1 : 0;
+  EXPECT_EQ(placed, 4);
+}
+
 TEST(TaskBoard, AdaptiveGridIsRebuiltOnlyForANewPlan) {
   QWidget window;
   window.resize(1400, 900);

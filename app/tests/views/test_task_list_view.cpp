@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 
+#include <stdexcept>
+
 #include "tests/views/task_list_test_support.h"
 #include "views/card_drag.h"
 #include "widgets/check.h"
@@ -40,6 +42,19 @@ std::vector<models::Task> many(int n, const std::string& title) {
   std::vector<models::Task> out;
   for (int i = 0; i < n; ++i) out.push_back(task("t" + std::to_string(i), title + " " + std::to_string(i)));
   return out;
+}
+
+// A card that fails to build (its push length read from a library that fails) must not leave
+// the list thinking it shows those tasks: the same tasks again build the card.
+TEST_F(TaskListFrame, ARenderThatFailedIsDoneAgainForTheSameTasks) {
+  {
+    prefs_testing::ScopedReader failing{
+        [](const std::string&) -> std::optional<std::string> { throw std::runtime_error("library gone"); }};
+    EXPECT_ANY_THROW(view.set_tasks({card_test::overdue_task()}, genres(), false, false));
+  }
+  EXPECT_EQ(view.card_for("t1"), nullptr);
+  view.set_tasks({card_test::overdue_task()}, genres(), false, false);
+  EXPECT_NE(view.card_for("t1"), nullptr);
 }
 
 TEST_F(TaskListFrame, NarrowerThanACardClipsNothingAndEndsAtTheLastCard) {
