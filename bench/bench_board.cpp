@@ -6,18 +6,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+#include "bench/moonlight_theme.h"
 #include "look/theme.h"
 #include "views/genre_drag.h"
 #include "views/task_board.h"
 #include "windows/main_window_parts.h"
 
 namespace {
-
-void use_core() {
-  if (qEnvironmentVariableIsEmpty("ORVANE_CORE_LIBRARY")) qputenv("ORVANE_CORE_LIBRARY", ORVANE_CORE_LIBRARY_PATH);
-  static bool themed = (theme::apply_theme(qApp, QStringLiteral("moonlight")), true);
-  (void)themed;
-}
 
 board::ColumnParts parts() { return {&main_window::column_task_list, &main_window::column_composer}; }
 
@@ -50,7 +45,7 @@ void settle() {
 }
 
 void BM_Board_UnchangedSetBoard(benchmark::State& state) {
-  use_core();
+  use_moonlight();
   const auto genres = lists(10);
   const auto all = tasks(10, 50);
   board::TaskBoard view(parts());
@@ -63,7 +58,7 @@ BENCHMARK(BM_Board_UnchangedSetBoard)->Unit(benchmark::kMillisecond)->Repetition
 
 // Three cards a list: at 700 px the lists share stacks, at 300 px every one is tall.
 void BM_Board_AdaptiveArrange(benchmark::State& state) {
-  use_core();
+  use_moonlight();
   const bool rebuild = state.range(0) != 0;
   // A child of a shown window is resized at once, its resize event sent synchronously.
   QWidget window;
@@ -93,7 +88,7 @@ BENCHMARK(BM_Board_AdaptiveArrange)
     ->ReportAggregatesOnly();
 
 void BM_Board_ColumnDragImage(benchmark::State& state) {
-  use_core();
+  use_moonlight();
   board::GenreColumn column(lists(1)[0], parts());
   column.resize(320, 900);
   column.set_tasks(tasks(1, 50), false);

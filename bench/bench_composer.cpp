@@ -7,19 +7,14 @@
 #include <QApplication>
 #include <QLayout>
 
+#include "bench/moonlight_theme.h"
 #include "look/theme.h"
 #include "views/task_composer.h"
 
 namespace {
 
-void use_core() {
-  if (qEnvironmentVariableIsEmpty("ORVANE_CORE_LIBRARY")) qputenv("ORVANE_CORE_LIBRARY", ORVANE_CORE_LIBRARY_PATH);
-  static bool themed = (theme::apply_theme(qApp, QStringLiteral("moonlight")), true);
-  (void)themed;
-}
-
 void BM_ComposerMorphStep(benchmark::State& state) {
-  use_core();
+  use_moonlight();
   const bool relayout = state.range(0) == 1;
   TaskComposer composer;
   composer.resize(420, TaskComposer::PILL_HEIGHT);

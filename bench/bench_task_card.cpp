@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <memory>
 
+#include "bench/moonlight_theme.h"
 #include "look/theme.h"
 #include "rules/timefmt.h"
 #include "seam/models.h"
@@ -17,12 +18,6 @@
 namespace {
 
 constexpr int WIDTH = 360;
-
-void use_core() {
-  if (qEnvironmentVariableIsEmpty("ORVANE_CORE_LIBRARY")) qputenv("ORVANE_CORE_LIBRARY", ORVANE_CORE_LIBRARY_PATH);
-  static bool themed = (theme::apply_theme(qApp, QStringLiteral("moonlight")), true);
-  (void)themed;
-}
 
 models::Genre work() {
   models::Genre g;
@@ -118,7 +113,7 @@ struct Look {
 };
 
 void BM_CardOfKind(benchmark::State& state) {
-  use_core();
+  use_moonlight();
   const Kind k = kind(static_cast<int>(state.range(0)));
   const Look look(state.range(1));
   state.SetLabel(std::string(KIND_NAMES[state.range(0)]) + (look.paint ? ", " + look.label() : ""));
@@ -132,7 +127,7 @@ BENCHMARK(BM_CardOfKind)
     ->ReportAggregatesOnly(true);
 
 void BM_CardWithLongNotes(benchmark::State& state) {
-  use_core();
+  use_moonlight();
   models::Task task = base();
   task.description = long_notes(50000).toStdString();
   const Look look(state.range(0));
@@ -148,7 +143,7 @@ BENCHMARK(BM_CardWithLongNotes)
 
 // The same card opened to its full notes (5,000 characters, soft-wrapped) and laid out again.
 void BM_CardLongNotesOpened(benchmark::State& state) {
-  use_core();
+  use_moonlight();
   models::Task task = base();
   task.description = long_notes(50000).toStdString();
   TaskCard card(task, work());

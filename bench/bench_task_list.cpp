@@ -7,17 +7,12 @@
 #include <QCoreApplication>
 #include <memory>
 
+#include "bench/moonlight_theme.h"
 #include "look/theme.h"
 #include "rules/timefmt.h"
 #include "views/task_list_view.h"
 
 namespace {
-
-void use_core() {
-  if (qEnvironmentVariableIsEmpty("ORVANE_CORE_LIBRARY")) qputenv("ORVANE_CORE_LIBRARY", ORVANE_CORE_LIBRARY_PATH);
-  static bool themed = (theme::apply_theme(qApp, QStringLiteral("moonlight")), true);
-  (void)themed;
-}
 
 // Every tenth task a project with four sessions after it; a fifth of the rest completed.
 std::vector<models::Task> tasks(int n) {
@@ -55,7 +50,7 @@ views::GenreMap genres() {
 void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 void BM_TaskList_FirstBuild(benchmark::State& state) {
-  use_core();
+  use_moonlight();
   const auto all = tasks(static_cast<int>(state.range(0)));
   const auto lists = genres();
   for (auto _ : state) {
@@ -73,7 +68,7 @@ void BM_TaskList_FirstBuild(benchmark::State& state) {
 BENCHMARK(BM_TaskList_FirstBuild)->Arg(500)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 void BM_TaskList_UnchangedSetTasks(benchmark::State& state) {
-  use_core();
+  use_moonlight();
   const auto all = tasks(static_cast<int>(state.range(0)));
   const auto lists = genres();
   task_list::TaskListView view;
@@ -88,7 +83,7 @@ BENCHMARK(BM_TaskList_UnchangedSetTasks)
     ->ReportAggregatesOnly();
 
 void BM_TaskList_DropCards(benchmark::State& state) {
-  use_core();
+  use_moonlight();
   const auto all = tasks(static_cast<int>(state.range(0)));
   const auto lists = genres();
   task_list::TaskListView view;

@@ -88,17 +88,17 @@ std::string shown_title(const models::Task& task, const TasksById* by_id) {
   return session_name(task.title);
 }
 
-std::vector<models::Task> tasks_for_counts(const std::vector<models::Task>& tasks) {
+std::vector<const models::Task*> tasks_for_counts(const std::vector<models::Task>& tasks) {
   std::set<std::string> with_open_session, with_session;
   for (const auto& t : tasks)
     if (t.is_work_session()) {
       with_session.insert(*t.parent_id);
       if (!t.completed) with_open_session.insert(*t.parent_id);
     }
-  std::vector<models::Task> out;
+  std::vector<const models::Task*> out;
   for (const auto& t : tasks) {
     const bool split = t.is_project && with_session.count(t.id);
-    if (!split || !with_open_session.count(t.id)) out.push_back(t);
+    if (!split || !with_open_session.count(t.id)) out.push_back(&t);
   }
   return out;
 }

@@ -54,8 +54,8 @@ std::string shown_title(const models::Task& task, const TasksById* by_id = nullp
 SessionDays session_days(const std::vector<models::Task>& tasks);
 // What the open counts count: the tasks statistics count (a project through its work sessions)
 // and, in its place, an open project whose work sessions are all completed, which is still
-// unfinished work.
-std::vector<models::Task> tasks_for_counts(const std::vector<models::Task>& tasks);
+// unfinished work. Pointers into `tasks`, which a refresh need not copy to count.
+std::vector<const models::Task*> tasks_for_counts(const std::vector<models::Task>& tasks);
 
 // ---- Planning ---------------------------------------------------------------------------
 

@@ -1,11 +1,9 @@
 #include "rules/undo_keys.h"
 
-#include <QKeySequence>
+#include "shell/shortcuts.h"
 
 namespace undo_keys {
 
-std::string undo_keys() {
-  return QKeySequence(QStringLiteral("Ctrl+Z")).toString(QKeySequence::NativeText).toStdString();
-}
+std::string undo_keys() { return shortcuts::native(QStringLiteral("Ctrl+Z")).toStdString(); }
 
 }  // namespace undo_keys

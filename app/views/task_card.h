@@ -39,7 +39,7 @@ struct TaskCardOptions {
   bool deletable = false;                  // the trash button
 };
 
-class TaskCard : public QFrame {
+class TaskCard : public Hovering<QFrame> {
   Q_OBJECT
   Q_PROPERTY(QString taskId READ task_id CONSTANT)
 
@@ -104,8 +104,6 @@ class TaskCard : public QFrame {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -123,7 +121,6 @@ class TaskCard : public QFrame {
   static bool deliver(const Asking& asking, Request request, const QString& task_id);
 
   QPushButton* _push_pill(int days);
-  void _set_hover(double target);
   void _start_drag();
   // A button (the tick, chevron, pill or trash) at `pos` or holding the child there.
   bool on_button(const QPoint& pos) const;
@@ -135,7 +132,6 @@ class TaskCard : public QFrame {
   bool expanded_ = false;
   std::optional<QPoint> press_pos_;
   bool dragging_ = false;
-  HoverLevel hover_;
   bool menu_open_ = false;
   QString accent_;
   task_card::CardDensity density_;

@@ -1,5 +1,5 @@
-// A task card paints its own glass panel: the list stripe, the eased hover lift, the muted panel
-// of a completed task and the accent ring while its menu is open.
+// A task card paints its own glass panel: the list stripe, the eased hover lift (the hovering
+// base eases it), the muted panel of a completed task and the accent ring while its menu is open.
 #include <QPainter>
 
 #include "look/glass_paint.h"
@@ -19,16 +19,3 @@ void TaskCard::paintEvent(QPaintEvent*) {
   glass_paint::paint_glass_panel(p, panel, options);
   if (menu_open_) glass_paint::paint_focus_ring(p, panel, theme::corner(density_.radius));
 }
-
-void TaskCard::enterEvent(QEnterEvent* event) {
-  _set_hover(1.0);
-  QFrame::enterEvent(event);
-}
-
-void TaskCard::leaveEvent(QEvent* event) {
-  _set_hover(0.0);
-  QFrame::leaveEvent(event);
-}
-
-// Each easing starts from the level painted last; every tick repaints this card only.
-void TaskCard::_set_hover(double target) { hover_.animate_to(target); }

@@ -93,6 +93,8 @@ struct ListExtras {
   bool undated_last = false;                  // dated tasks first (All tasks as one list)
 };
 
+// A task drag that a list can take: the task type, and a list to drop on.
+bool accepts_task(const QMimeData* data, const std::optional<std::string>& drop_genre_id);
 // The task drag data a view takes, or nothing: refused when the drag carries no task, the view
 // stands for no list, or the id is not valid UTF-8 (logged).
 std::optional<QString> dropped_task_id(const QMimeData* data, const std::optional<std::string>& drop_genre_id);

@@ -41,10 +41,10 @@ void MainWindow::refresh(bool animate_rings) {
   const std::vector<models::Task> all_tasks = store_.tasks();
 
   views::OpenCounts open_counts{{std::nullopt, 0}};
-  for (const auto& t : projects::tasks_for_counts(all_tasks)) {
-    if (t.completed) continue;
+  for (const auto* t : projects::tasks_for_counts(all_tasks)) {
+    if (t->completed) continue;
     ++open_counts[std::nullopt];
-    ++open_counts[t.genre_id];
+    ++open_counts[t->genre_id];
   }
   rail_->set_genres(genres, selected_genre_id_, open_counts);
   composer_->set_context(genres, selected_genre_id_, selected_genre_id_.has_value());
@@ -130,7 +130,8 @@ void MainWindow::refresh(bool animate_rings) {
 
   std::optional<models::OverviewStats> overall;
   if (insights_mode) {
-    overall = stats::compute_overview(all_tasks, std::nullopt, excluded);
+    // The insights page counts every list, as the header already did just above.
+    overall = stats;
     insights_view_->set_history(all_tasks, genres, excluded);
     insights_view_->render(*overall, ins, genres, strikes_week, animate_rings);
   }
