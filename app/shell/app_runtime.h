@@ -127,10 +127,10 @@ class AppRuntime : public QObject {
   bool _whats_new_shown = false;
 
   // The names of the operations still waiting for their own work, in the order called.
-  const std::vector<std::string>& stub_calls() const { return stub_calls_; }
+  const std::vector<std::string>& stub_calls() const { return stub_calls_.calls(); }
 
  private:
-  void _stub(const char* name) { stub_calls_.push_back(name); }
+  void _stub(const char* name) { stub_calls_.note(name); }
   void _after(int ms, const char* what, std::function<void()> call);
 
   QApplication& qapp_;
@@ -147,7 +147,7 @@ class AppRuntime : public QObject {
     }
     ~ReaderHook() { restore(); }
   } reader_hook_;
-  std::vector<std::string> stub_calls_;
+  CallLog stub_calls_;
   // Set from the options by the icons' and accounts' part of the construction.
   void _init_icons_and_accounts(RuntimeOptions& options);
   std::unique_ptr<AppIconSurface> own_icon_surface_;

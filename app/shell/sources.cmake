@@ -16,6 +16,7 @@ set(ORVANE_APP_SHELL_SOURCES
   shell/app_seams.h
   shell/app_startup.cpp
   shell/app_tray.cpp
+  shell/call_log.h
   shell/cloud_api.h
   shell/diagnostics.cpp shell/diagnostics.h
   shell/dock_icon.cpp shell/dock_icon.h

@@ -128,7 +128,7 @@ TaskCard::TaskCard(const models::Task& task, const std::optional<models::Genre>&
   if (show_genre_ && genre_) chip(QString::fromStdString(genre_->name), kind_color);
   if (task_.strikes != 0) chip(QString::number(task_.strikes) + QChar(0x00D7), QString(), task_.strikes > 1);
   if (overdue && !task_.completed) {
-    push_button_ = _push_pill(prefs::current_push_days());
+    push_button_ = _push_pill(options.push_days ? *options.push_days : prefs::current_push_days());
     meta->addWidget(push_button_);
   }
 

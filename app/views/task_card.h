@@ -37,6 +37,7 @@ struct TaskCardOptions {
   std::optional<QString> badge{};          // leading chip in the list colour instead of "Project"
   bool accent = true;                      // the stripe in the list colour
   bool deletable = false;                  // the trash button
+  std::optional<int> push_days{};          // the push pill's length, read once for many cards; else here
 };
 
 class TaskCard : public Hovering<QFrame> {

@@ -11,6 +11,7 @@
 #include "look/theme.h"
 #include "rules/task_families.h"
 #include "rules/timefmt_order.h"
+#include "shell/prefs.h"
 #include "views/task_card_text.h"
 #include "views/task_list_view.h"
 
@@ -160,6 +161,7 @@ void TaskListView::_render() {
     return;
   }
 
+  std::optional<int> push_days;
   for (const auto& e : signature.keys) {
     if (!e.id) {
       auto* header = dim_label(QStringLiteral("Completed \u00b7 %1").arg(e.header_count),
@@ -179,7 +181,9 @@ void TaskListView::_render() {
       info = SessionInfo{*place->second.project, place->second.number, place->second.count};
     std::optional<stats::ProjectProgress> figures;
     if (const auto p = progress.find(task.id); p != progress.end()) figures = p->second;
-    TaskCard* card = _make_card(task, in.genres, in.show_genre, info, figures);
+    // The push length is a library read: once per render, and only when an overdue card needs it.
+    if (e.card->overdue && !task.completed && !push_days) push_days = prefs::current_push_days();
+    TaskCard* card = _make_card(task, in.genres, in.show_genre, info, figures, push_days);
     cards_[task.id] = Shown{*e.card, card};
     layout_->addWidget(card);
     if (!quiet || (in.highlight_id && *in.highlight_id == task.id)) anim::fade_in(card, FADE_MS);

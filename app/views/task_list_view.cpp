@@ -118,8 +118,10 @@ void TaskListView::_fit_scroll_bar() {
 
 TaskCard* TaskListView::_make_card(const models::Task& task, const views::GenreMap& genres, bool show_genre,
                                    const std::optional<SessionInfo>& session_info,
-                                   const std::optional<stats::ProjectProgress>& progress) {
+                                   const std::optional<stats::ProjectProgress>& progress,
+                                   std::optional<int> push_days) {
   TaskCardOptions options;
+  options.push_days = push_days;
   options.show_genre = show_genre;
   if (progress) {
     options.project_percent = static_cast<int>(progress->percent);

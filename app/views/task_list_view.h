@@ -149,7 +149,8 @@ class TaskListView : public views::TaskListViewBase {
   // Made inside the column: built elsewhere and moved in, each card would be styled twice.
   TaskCard* _make_card(const models::Task& task, const views::GenreMap& genres, bool show_genre,
                        const std::optional<SessionInfo>& session_info,
-                       const std::optional<stats::ProjectProgress>& progress);
+                       const std::optional<stats::ProjectProgress>& progress,
+                       std::optional<int> push_days = std::nullopt);
   void _fit_scroll_bar();
   bool _accepts(const QMimeData* data) const;
 

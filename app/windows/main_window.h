@@ -22,6 +22,7 @@
 
 #include "look/task_motion.h"
 #include "seam/store.h"
+#include "shell/call_log.h"
 #include "views/view_bases.h"
 
 class QAction;
@@ -237,7 +238,7 @@ class MainWindow : public QMainWindow {
   const std::optional<std::string>& highlight_id() const { return highlight_id_; }
   bool suppressing_refresh() const { return suppress_refresh_; }
   // The names of the operations still waiting for their own work, in the order called.
-  const std::vector<std::string>& stub_calls() const { return stub_calls_; }
+  const std::vector<std::string>& stub_calls() const { return stub_calls_.calls(); }
 
  signals:
   void open_genre_window(const QString& genre_id);
@@ -258,7 +259,7 @@ class MainWindow : public QMainWindow {
 
   void _build_app_page(MainWindowParts& parts);
   void _connect_views();
-  void _stub(const char* name) { stub_calls_.push_back(name); }
+  void _stub(const char* name) { stub_calls_.note(name); }
   void _dress_menu(QMenu* menu);
   // The page flags all false, in the order insights, projects, imports, calendar.
   void _clear_pages();
@@ -283,7 +284,7 @@ class MainWindow : public QMainWindow {
   bool calendar_active_ = false;
   bool suppress_refresh_ = false;
   int onboard_tries_ = 0;
-  std::vector<std::string> stub_calls_;
+  CallLog stub_calls_;
 
   task_motion::TaskMotion* motion_ = nullptr;
   QStackedWidget* stack_ = nullptr;

@@ -57,6 +57,23 @@ TEST_F(TaskListFrame, ARenderThatFailedIsDoneAgainForTheSameTasks) {
   EXPECT_NE(view.card_for("t1"), nullptr);
 }
 
+// The push length is a library read: one for all the overdue cards of a render.
+TEST_F(TaskListFrame, OverdueCardsShareOneReadOfThePushLength) {
+  int reads = 0;
+  prefs_testing::ScopedReader counting{[&reads](const std::string& key) -> std::optional<std::string> {
+    if (key == "push_days") ++reads;
+    return key == "push_days" ? std::optional<std::string>("3") : std::nullopt;
+  }};
+  view.set_tasks({card_test::overdue_task("a"), card_test::overdue_task("b"), card_test::overdue_task("c")}, genres(),
+                 false, false);
+  EXPECT_EQ(reads, 1);
+  for (const char* id : {"a", "b", "c"}) {
+    ASSERT_NE(view.card_for(id), nullptr);
+    ASSERT_NE(view.card_for(id)->push_button(), nullptr);
+    EXPECT_TRUE(view.card_for(id)->push_button()->text().endsWith("3 days")) << id;
+  }
+}
+
 TEST_F(TaskListFrame, NarrowerThanACardClipsNothingAndEndsAtTheLastCard) {
   view.resize(140, 300);
   view.show();
