@@ -31,19 +31,26 @@ Status meta_set(Connection& conn, std::string_view key, const std::optional<std:
     }
     return {};
   }
-  ORV_ASSIGN(CachedStatement st_lease, conn.cached("SELECT value FROM meta WHERE key = ?"));
-  Statement& st = *st_lease;
-  ORV_TRY(st.bind(1, sql_text(key)));
-  ORV_ASSIGN(bool row, st.step());
-  if (row) {
-    auto stored = st.column_text(0);
-    if (value ? stored == value : !stored) return {};
+  // The read decides the write: outside a transaction the read's snapshot could go stale behind
+  // another process's commit, and SQLite then fails the write at once instead of waiting.
+  ORV_ASSIGN(Savepoint sp, Savepoint::begin(conn, "meta_set"));
+  bool unchanged = false;
+  {
+    ORV_ASSIGN(CachedStatement st_lease, conn.cached("SELECT value FROM meta WHERE key = ?"));
+    Statement& st = *st_lease;
+    ORV_TRY(st.bind(1, sql_text(key)));
+    ORV_ASSIGN(bool row, st.step());
+    if (row) {
+      auto stored = st.column_text(0);
+      unchanged = value ? stored == value : !stored;
+    }
   }
+  if (unchanged) return sp.release();
   ORV_TRY(conn.run("INSERT INTO meta(key, value, updated_at, dirty) VALUES(?, ?, " + std::string(kNowStampSql) +
                        ", 1)\nON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at, "
                        "dirty = 1",
                    {sql_text(key), sql_opt_text(value)}));
-  return {};
+  return sp.release();
 }
 
 Status meta_delete_prefixed(Connection& conn, std::string_view feed_id) {
