@@ -47,13 +47,17 @@ void GenreWindow::invalidate_day() {
 
 void GenreWindow::closeEvent(QCloseEvent* event) {
   // A close by the program keeps the window recorded open, so the next start brings it back.
-  const bool exists = !gone_ && store_.genre(genre_id_).has_value();
-  const bool by_person = event->spontaneous();
-  if (exists) {
-    const QRect g = geometry();
-    store_.set_genre_window(genre_id_, !by_person,
-                            std::vector<double>{double(g.x()), double(g.y()), double(g.width()), double(g.height())});
-  }
+  // A library that fails here is logged; the window still closes.
+  guarded::run([&] {
+    const bool exists = !gone_ && store_.genre(genre_id_).has_value();
+    const bool by_person = event->spontaneous();
+    if (exists) {
+      const QRect g = geometry();
+      store_.set_genre_window(
+          genre_id_, !by_person,
+          std::vector<double>{double(g.x()), double(g.y()), double(g.width()), double(g.height())});
+    }
+  });
   QWidget::closeEvent(event);
   emit closed(QString::fromStdString(genre_id_));
 }

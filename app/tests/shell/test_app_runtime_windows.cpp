@@ -191,6 +191,18 @@ TEST_F(AppWindowsTest, ListWindowOpensRecordedAndIsBroughtBackWithoutWriting) {
   EXPECT_TRUE(r.store->genre(id)->window_open);
 }
 
+TEST_F(AppWindowsTest, AListWindowWhoseLibraryFailsAtCloseStillCloses) {
+  fake_core::Scope fake;
+  app::AppRuntime& r = build();
+  const std::string id = first_genre();
+  r.open_genre_window(id);
+  ASSERT_EQ(r.genre_windows.size(), 1u);
+  fake.control.fail_at["call"] = 1;
+  r.genre_windows.at(id)->close();
+  EXPECT_TRUE(r.genre_windows.empty());
+  EXPECT_TRUE(r.store->genre(id)->window_open);
+}
+
 TEST_F(AppWindowsTest, StoredGeometryIsUsedAndOpenWindowsReturnAtTheNextStart) {
   {
     store::Store s;
