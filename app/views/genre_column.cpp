@@ -26,16 +26,6 @@
 
 namespace board {
 
-namespace {
-
-std::string known_mode(const std::string& mode) {
-  for (const auto& m : prefs::BOARD_LAYOUTS)
-    if (m == mode) return mode;
-  return std::string(prefs::BOARD_LAYOUT_DEFAULT);
-}
-
-}  // namespace
-
 bool carries_task(const QMimeData* data) { return data && data->hasFormat(QString::fromLatin1(task_card::TASK_MIME)); }
 
 bool carries_genre(const QMimeData* data) { return data && data->hasFormat(QString::fromLatin1(GENRE_MIME)); }
@@ -91,7 +81,7 @@ GenreColumn::GenreColumn(const views::Genre& genre, const ColumnParts& parts, QW
 }
 
 void GenreColumn::set_mode(const std::string& mode) {
-  const std::string name = known_mode(mode);
+  const std::string name = prefs::board_layout(mode);
   if (name == mode_) return;
   mode_ = name;
   const bool badges = mode_ != "board";

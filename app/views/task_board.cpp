@@ -12,16 +12,6 @@
 
 namespace board {
 
-namespace {
-
-std::string known_layout(const std::string& mode) {
-  for (const auto& m : prefs::BOARD_LAYOUTS)
-    if (m == mode) return mode;
-  return std::string(prefs::BOARD_LAYOUT_DEFAULT);
-}
-
-}  // namespace
-
 TaskBoard::TaskBoard(ColumnParts parts, QWidget* parent)
     : views::TaskBoardBase(parent), parts_(std::move(parts)), mode_(prefs::BOARD_LAYOUT_DEFAULT) {
   setWidgetResizable(true);
@@ -49,7 +39,7 @@ GenreColumn* TaskBoard::column(const std::string& genre_id) const {
 }
 
 void TaskBoard::set_layout_mode(const std::string& mode) {
-  const std::string name = known_layout(mode);
+  const std::string name = prefs::board_layout(mode);
   if (name == mode_) return;
   mode_ = name;
   _take_down_grid();

@@ -239,8 +239,7 @@ void Board::set_board(const std::vector<Genre>& genres, const std::vector<Task>&
 }
 
 void Board::set_layout_mode(const std::string& mode) {
-  const auto& modes = prefs::BOARD_LAYOUTS;
-  mode_ = std::find(modes.begin(), modes.end(), mode) != modes.end() ? mode : std::string(prefs::BOARD_LAYOUT_DEFAULT);
+  mode_ = prefs::board_layout(mode);
 }
 
 std::map<std::string, GenreColumnBase*> Board::columns() const {
