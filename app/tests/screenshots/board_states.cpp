@@ -12,14 +12,6 @@ namespace shots {
 
 namespace {
 
-models::Genre list(const char* id, const char* name, const char* color) {
-  models::Genre g;
-  g.id = id;
-  g.name = name;
-  g.color = color;
-  return g;
-}
-
 models::Task task(const std::string& id, const char* genre, const char* title, std::int64_t minutes,
                   bool done = false) {
   models::Task t;

@@ -45,4 +45,12 @@ void Backdrop::paintEvent(QPaintEvent*) { theme::paint_window_background(this); 
 LookBackdrop::LookBackdrop(bool tahoe) : saved_(theme::tahoe()) { theme::set_tahoe(tahoe); }
 LookBackdrop::~LookBackdrop() { theme::set_tahoe(saved_); }
 
+models::Genre list(const char* id, const char* name, const char* color) {
+  models::Genre g;
+  g.id = id;
+  g.name = name;
+  g.color = color;
+  return g;
+}
+
 }  // namespace shots

@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "seam/models.h"
+
 namespace shots {
 
 struct State {
@@ -39,8 +41,10 @@ void add_icon_states(Registry& states);
 // then lays its picture over `scene` where it stands and hides it: a grab of the scene leaves
 // other top-level windows out.
 void lay_over(QWidget* scene, QWidget* floating, int settle_ms = 30);
-void add_task_list_states(Registry& states);
 void add_board_states(Registry& states);
+
+// A list of the sample library the states show.
+models::Genre list(const char* id, const char* name, const char* color);
 
 // A top-level window that paints the theme's background, as the main window does.
 class Backdrop : public QWidget {

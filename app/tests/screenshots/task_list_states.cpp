@@ -12,14 +12,6 @@ namespace shots {
 
 namespace {
 
-models::Genre list(const char* id, const char* name, const char* color) {
-  models::Genre g;
-  g.id = id;
-  g.name = name;
-  g.color = color;
-  return g;
-}
-
 // Due `hours` from now on a whole minute clear of 00:00 and 09:00, so the chip shows a time.
 std::optional<timefmt::AwareDateTime> in_hours(std::optional<int> hours) {
   if (!hours) return std::nullopt;
