@@ -229,6 +229,14 @@ std::vector<QssRule> qss_rules(const ThemeTokens& t) {
       {"QCheckBox::indicator:checked:disabled", {"background: " + t.text_dim, "border-color: " + t.text_dim}},
       // Labels, self-painted frames, lists and bare fields.
       {"QLabel#muted", {"color: " + t.text_muted}},
+      // Labels repeated per list: matched by property, so none carries a sheet of its own.
+      {"QLabel[listCaption=\"empty\"]",
+       {"color: " + t.text_dim, "font-size: 13px", "font-weight: 500", "padding: 28px 10px"}},
+      {"QLabel[listCaption=\"completed\"]",
+       {"color: " + t.text_dim, "font-size: 12px", "font-weight: 600", "padding: 10px 4px 0 4px"}},
+      {"QLabel[columnPart=\"title\"]", {"color: " + t.text, "font-size: 17px", "font-weight: 700"}},
+      {"QLabel[columnPart=\"count\"]",
+       {"color: " + t.text_dim, "font-size: 13px", "font-weight: 600", "padding-right: 4px"}},
       {"QFrame#GlassCard, QFrame#TaskCard, QFrame#Rail, QFrame#GenreColumn, QFrame#Composer",
        {transparent_bg, "border: none"}},
       {"QFrame#TaskCard:hover", {transparent_bg}},

@@ -22,9 +22,27 @@
 #include "views/genre_drag.h"
 #include "views/task_card_text.h"
 #include "views/task_list_view.h"
-#include "widgets/style_sheet.h"
 
 namespace board {
+
+ColorDot::ColorDot(QWidget* parent) : QWidget(parent) {
+  setFixedSize(10, 10);
+  setAttribute(Qt::WA_TransparentForMouseEvents, true);
+}
+
+void ColorDot::set_color(const QColor& color) {
+  if (color == color_) return;
+  color_ = color;
+  update();
+}
+
+void ColorDot::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(color_.rgb()));
+  p.drawEllipse(QRectF(rect()));
+}
 
 bool carries_task(const QMimeData* data) { return data && data->hasFormat(QString::fromLatin1(task_card::TASK_MIME)); }
 
@@ -42,15 +60,17 @@ GenreColumn::GenreColumn(const views::Genre& genre, const ColumnParts& parts, QW
   auto* header = new QHBoxLayout;
   header->setContentsMargins(4, 0, 0, 0);
   header->setSpacing(10);
-  dot_ = new QLabel;
-  dot_->setFixedSize(10, 10);
+  dot_ = new ColorDot;
   dot_->hide();
   header->addWidget(dot_, 0, Qt::AlignVCenter);
   title_ = new QLabel(QString::fromStdString(genre_.name));
   title_->setTextFormat(Qt::PlainText);
+  // Its look comes from the application's sheet through the property: none of its own.
+  title_->setProperty("columnPart", QStringLiteral("title"));
   title_->setCursor(Qt::OpenHandCursor);
   count_label_ = new QLabel(QStringLiteral("0"));
   count_label_->setTextFormat(Qt::PlainText);
+  count_label_->setProperty("columnPart", QStringLiteral("count"));
   count_label_->hide();
   _style_title();
   header->addWidget(title_, 1);
@@ -152,16 +172,8 @@ void GenreColumn::_start_genre_drag() {
 
 void GenreColumn::_style_title() {
   update();
-  const auto& c = theme::colors();
-  widgets::set_style_sheet(title_, QStringLiteral("color: ") + c.TEXT +
-                                       QStringLiteral("; font-size: 17px; font-weight: 700; background: transparent;"));
-  // Through QColor, so a crafted colour text cannot add style rules.
-  widgets::set_style_sheet(dot_, QStringLiteral("background: ") + QColor(QString::fromStdString(genre_.color)).name() +
-                                     QStringLiteral("; border: none; border-radius: 5px;"));
-  widgets::set_style_sheet(
-      count_label_,
-      QStringLiteral("color: ") + c.TEXT_DIM +
-          QStringLiteral("; font-size: 13px; font-weight: 600; background: transparent; padding-right: 4px;"));
+  // The labels take the theme from the application's sheet; the dot paints the list colour.
+  dot_->set_color(QColor(QString::fromStdString(genre_.color)));
 }
 
 void GenreColumn::set_genre(const views::Genre& genre) {
@@ -187,7 +199,8 @@ void GenreColumn::apply_theme() {
   _style_title();
   update();
   composer_->apply_theme();
-  tasks_->invalidate();
+  // The cards paint in the colours of the moment: the new sheet's repaint shows the new theme,
+  // with no card built again.
 }
 
 void GenreColumn::paintEvent(QPaintEvent* event) {

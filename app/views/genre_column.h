@@ -3,7 +3,9 @@
 // border, takes dropped tasks and lists, and its title drags the whole list.
 #pragma once
 
+#include <QColor>
 #include <QPoint>
+#include <QWidget>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +17,21 @@ class QLabel;
 class QMimeData;
 
 namespace board {
+
+// The list's colour as a small disc, opaque whatever alpha the stored colour had.
+class ColorDot : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ColorDot(QWidget* parent = nullptr);
+  void set_color(const QColor& color);
+  const QColor& color() const { return color_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor color_;
+};
 
 // Where a column gets its contents: a card list with accents off and a composer, each made
 // without a parent.
@@ -37,7 +54,7 @@ class GenreColumn : public views::GenreColumnBase {
   const std::string& mode() const { return mode_; }
   bool fit() const { return fit_; }
   std::int64_t count() const { return count_; }
-  QLabel* dot() const { return dot_; }
+  ColorDot* dot() const { return dot_; }
   QLabel* title() const { return title_; }
   QLabel* count_label() const { return count_label_; }
 
@@ -86,7 +103,7 @@ class GenreColumn : public views::GenreColumnBase {
   std::string mode_;
   bool fit_ = false;
   std::int64_t count_ = 0;
-  QLabel* dot_;
+  ColorDot* dot_;
   QLabel* title_;
   QLabel* count_label_;
   views::TaskComposerBase* composer_;

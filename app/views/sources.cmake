@@ -12,9 +12,11 @@ set(ORVANE_APP_VIEWS_SOURCES
   views/composer_scope.cpp views/composer_scope.h
   views/genre_column.cpp views/genre_column.h
   views/genre_drag.cpp views/genre_drag.h
+  views/push_pill.cpp views/push_pill.h
   views/task_board.cpp views/task_board.h
   views/task_card.cpp views/task_card.h
   views/task_card_asking.h
+  views/task_card_face.cpp views/task_card_face.h
   views/task_card_gestures.cpp
   views/task_card_menu.cpp views/task_card_menu.h
   views/task_card_paint.cpp
@@ -26,5 +28,6 @@ set(ORVANE_APP_VIEWS_SOURCES
   views/task_list_overdue.cpp views/task_list_overdue.h
   views/task_list_render.cpp
   views/task_list_view.cpp views/task_list_view.h
+  views/task_list_window.cpp
   views/trash_button.cpp views/trash_button.h
   views/view_bases.h)

@@ -1,18 +1,15 @@
 #include "views/task_card.h"
 
-#include <QBoxLayout>
-#include <QColor>
-#include <QLabel>
-#include <QPushButton>
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include <algorithm>
-#include <tuple>
 
 #include "look/theme.h"
 #include "rules/push_task.h"
-#include "rules/timefmt.h"
 #include "shell/guarded_connect.h"
 #include "shell/prefs.h"
+#include "views/push_pill.h"
 #include "views/task_card_asking.h"
 #include "views/trash_button.h"
 #include "widgets/check.h"
@@ -22,15 +19,8 @@ namespace {
 
 const QString MISSING_LIST_STRIPE = QStringLiteral("#4A9FFF");
 
-// A stored list colour as a style-sheet colour; empty when it does not read as one, so the
-// text never enters a style sheet as written.
-QString list_color(const std::optional<models::Genre>& genre) {
-  if (!genre) return QString();
-  const QColor c(QString::fromStdString(genre->color));
-  return c.isValid() ? c.name() : QString();
-}
-
-QString chip_minutes(std::int64_t minutes) { return QString::fromStdString(timefmt::format_minutes_chip(minutes)); }
+// A width for a card asked before any layout gave it one.
+constexpr int HINT_WIDTH = 300;
 
 }  // namespace
 
@@ -41,166 +31,120 @@ TaskCard::TaskCard(const models::Task& task, const std::optional<models::Genre>&
       genre_(genre),
       show_genre_(options.show_genre),
       id_(QString::fromStdString(task.id)),
-      density_(task_card::density()) {
-  const theme::ColorVars& colors = theme::colors();
-  const QString listed = list_color(genre_);
-  if (options.accent) accent_ = listed.isEmpty() ? MISSING_LIST_STRIPE : listed;
+      density_(options.density.value_or(task_card::density())) {
+  face_ = task_card::make_face(task_, genre_, options, [] { return prefs::current_push_days(); });
+  name_ = face_.name;
+  if (options.accent) accent_ = face_.kind_color.isEmpty() ? MISSING_LIST_STRIPE : face_.kind_color;
   setObjectName(QStringLiteral("TaskCard"));
   setCursor(Qt::OpenHandCursor);
   setAttribute(Qt::WA_StyledBackground, false);
   setAttribute(Qt::WA_TranslucentBackground, true);
   setProperty("completed", task_.completed ? QStringLiteral("true") : QStringLiteral("false"));
-  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
-
-  // Each layout joins its parent as soon as it exists, so a chip whose text fails to read leaves
-  // nothing unowned behind.
-  auto* outer = new QHBoxLayout(this);
-  outer->setContentsMargins(static_cast<int>(density_.accent) + 10, density_.v_pad, density_.right_pad, density_.v_pad);
-  outer->setSpacing(0);
-  auto* left = new QVBoxLayout;
-  left->setContentsMargins(0, 0, 0, 0);
-  left->setSpacing(density_.spacing);
-  outer->addLayout(left, 1);
-  auto* top = new QHBoxLayout;
-  top->setSpacing(10);
-  left->addLayout(top);
+  QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
 
   check_ = new CircleCheck(this);
   check_->setProperty("done", task_.completed);
   check_->setChecked(task_.completed);
   // Connected only now: building a card reports no tick.
   connect(check_, &QAbstractButton::toggled, this, [this](bool on) { emit toggled(id_, on); });
-  top->addWidget(check_, 0, Qt::AlignTop);
 
-  auto* text = new QVBoxLayout;
-  top->addLayout(text, 1);
-  text->setSpacing(2);
-  name_ = options.heading && !options.heading->isEmpty() ? *options.heading : QString::fromStdString(task_.title);
-  title_ = new QLabel(this);
-  title_->setTextFormat(Qt::PlainText);
-  title_->setText(task_card::soft_wrap(name_));
-  QFont title_font = title_->font();
-  title_font.setPixelSize(14);
-  title_font.setWeight(QFont::DemiBold);
-  title_->setFont(title_font);
-  title_->setWordWrap(true);
-  title_->setMinimumWidth(80);
-  title_->setAutoFillBackground(false);
-  title_->setAttribute(Qt::WA_TranslucentBackground, true);
-  title_->setTextInteractionFlags(Qt::NoTextInteraction);
-  title_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-  // A policy set after setWordWrap drops the label's height-for-width: the card would take the
-  // label's guessed wrap height, not its height at the width it gets.
-  QSizePolicy title_policy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-  title_policy.setHeightForWidth(true);
-  title_->setSizePolicy(title_policy);
-  title_->setToolTip(plain::plain_tooltip(name_));
-  title_->setStyleSheet(
-      task_.completed
-          ? QStringLiteral("color: %1; text-decoration: line-through; background: transparent;").arg(colors.TEXT_DIM)
-          : QStringLiteral("color: %1; background: transparent;").arg(colors.TEXT));
-  text->addWidget(title_);
+  if (face_.push_days) push_button_ = _push_pill(*face_.push_days);
 
-  auto* meta = new FlowLayout(nullptr, 10, 2);
-  meta->setContentsMargins(0, density_.meta_top, 0, 0);
-  text->addLayout(meta);
-  const bool overdue = task_.due_at && timefmt::is_overdue(task_.due_at, std::nullopt, task_.completed);
-  const QString kind_color = genre_ && !listed.isEmpty() ? listed : colors.TODAY;
-  auto chip = [&](const QString& words, const QString& color = QString(), bool danger = false) {
-    QLabel* label = _meta(words, color, danger, this);
-    chips_.push_back(label);
-    meta->addWidget(label);
-  };
-  if (options.badge && !options.badge->isEmpty()) {
-    chip(*options.badge, kind_color);
-    chip(chip_minutes(task_.minutes));
-  } else if (task_.is_project) {
-    chip(QStringLiteral("Project"), kind_color);
-    if (options.project_percent)
-      chip(QStringLiteral("%1% \u00B7 %2 left")
-               .arg(*options.project_percent)
-               .arg(chip_minutes(options.project_remaining.value_or(0))));
-    else chip(chip_minutes(task_.minutes));
-  } else {
-    chip(chip_minutes(task_.minutes));
-  }
-  if (task_.due_at) chip(QString::fromStdString(timefmt::format_due(task_.due_at)), QString(), overdue);
-  if (show_genre_ && genre_) chip(QString::fromStdString(genre_->name), kind_color);
-  if (task_.strikes != 0) chip(QString::number(task_.strikes) + QChar(0x00D7), QString(), task_.strikes > 1);
-  if (overdue && !task_.completed) {
-    push_button_ = _push_pill(options.push_days ? *options.push_days : prefs::current_push_days());
-    meta->addWidget(push_button_);
-  }
-
-  if (task_.is_project && options.project_percent) {
-    bar_ = new ProgressBar(genre_ && !listed.isEmpty() ? listed : QString(), this);
-    bar_->set_value(*options.project_percent);
-    text->addSpacing(2);
-    text->addWidget(bar_);
-  }
-
-  if (task_.is_project && options.session_count != 0) {
+  if (face_.chevron) {
     chevron_ = new ChevronButton(options.sessions_open, this);
     chevron_->setAccessibleName(QStringLiteral("%1 work session%2")
                                     .arg(options.session_count)
                                     .arg(options.session_count == 1 ? QString() : QStringLiteral("s")));
     connect(chevron_, &QAbstractButton::clicked, this, [this] { emit toggle_sessions(id_); });
-    top->addWidget(chevron_, 0, Qt::AlignTop);
   }
 
-  if (options.deletable) {
+  if (face_.trash) {
     delete_button_ = new TrashButton(this);
     delete_button_->setAccessibleName(QStringLiteral("Delete ") + QString::fromStdString(task_.title));
     connect(delete_button_, &QAbstractButton::clicked, this, [this] { emit delete_requested(id_); });
-    top->addWidget(delete_button_, 0, Qt::AlignVCenter);
   }
-
-  const QString notes = QString::fromStdString(task_.description);
-  std::tie(notes_short_, notes_more_) = task_card::notes_preview(notes);
-  notes_full_ = task_card::notes_expanded(notes);
-  details_ = new QLabel(this);
-  details_->setTextFormat(Qt::PlainText);
-  details_->setText(task_card::soft_wrap(notes_short_));
-  details_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-  details_->setWordWrap(true);
-  details_->setMinimumWidth(1);
-  details_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-  details_->setContentsMargins(34, density_.notes_top, 0, density_.notes_bottom);
-  details_->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(colors.TEXT_MUTED));
-  details_->setVisible(!notes.trimmed().isEmpty());
-  left->addWidget(details_);
+  _describe();
 }
 
-QLabel* TaskCard::_meta(const QString& text, const QString& color, bool danger, QWidget* parent) {
-  const theme::ColorVars& colors = theme::colors();
-  const QString ink = danger ? colors.DANGER : !color.isEmpty() ? color : colors.TEXT_MUTED;
-  auto* label = new QLabel(parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setText(text);
-  label->setAutoFillBackground(false);
-  label->setAttribute(Qt::WA_TranslucentBackground, true);
-  label->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-  label->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent; border: none; font-size: 12px; font-weight: 600;").arg(ink));
-  return label;
+void TaskCard::_describe() {
+  // A screen reader hears what a label per text would have said.
+  setAccessibleName(face_.title.spoken());
+  QStringList parts;
+  for (const task_card::Chip& chip : face_.chips) parts << chip.text.text();
+  if (face_.notes_visible) parts << face_.notes.spoken();
+  setAccessibleDescription(parts.join(QStringLiteral(", ")));
 }
 
-QPushButton* TaskCard::_push_pill(int days) {
-  const QString length = QString::fromStdString(prefs::push_label(days));
-  auto* pill = new QPushButton(QStringLiteral("Push ") + length, this);
-  pill->setObjectName(QStringLiteral("pushPill"));
-  pill->setCursor(Qt::PointingHandCursor);
-  pill->setFocusPolicy(Qt::NoFocus);
-  const QString accent = theme::colors().TODAY;
-  const QColor c(accent);
-  const QString rgb = QStringLiteral("%1, %2, %3").arg(c.red()).arg(c.green()).arg(c.blue());
-  pill->setStyleSheet(QStringLiteral("QPushButton#pushPill { background: transparent; border: 1px solid rgba(%1, 110); "
-                                     "border-radius: 8px; color: %2; font-size: 11px; font-weight: 600; "
-                                     "padding: 0px 7px; min-height: 16px; }"
-                                     "QPushButton#pushPill:hover { background: rgba(%1, 40); border-color: %2; }")
-                          .arg(rgb, accent));
-  pill->setAccessibleName(QStringLiteral("Push ") + name_ + QLatin1Char(' ') + length);
-  guarded::guarded_connect(pill, &QPushButton::clicked, this, [this] { request_push(); });
+const task_card::Geometry& TaskCard::parts() const {
+  const int w = width() > 0 ? width() : HINT_WIDTH;
+  if (!geometry_ || geometry_width_ != w) {
+    geometry_ = task_card::lay_out(face_, density_, w);
+    geometry_width_ = w;
+  }
+  return *geometry_;
+}
+
+int TaskCard::heightForWidth(int width) const { return task_card::lay_out(face_, density_, width).height; }
+
+QSize TaskCard::sizeHint() const {
+  const int w = width() > 0 ? width() : HINT_WIDTH;
+  return {w, std::max(heightForWidth(w), density_.min_height)};
+}
+
+void TaskCard::resizeEvent(QResizeEvent* event) {
+  Hovering<QFrame>::resizeEvent(event);
+  _place_buttons();
+}
+
+void TaskCard::_place_buttons() {
+  const task_card::Geometry& g = parts();
+  check_->setGeometry(g.check);
+  if (push_button_) push_button_->setGeometry(g.pill);
+  if (chevron_) chevron_->setGeometry(g.chevron);
+  if (delete_button_) delete_button_->setGeometry(g.trash);
+}
+
+QColor TaskCard::chip_color(std::size_t index) const {
+  const theme::ColorVars& c = theme::colors();
+  switch (face_.chips.at(index).ink) {
+    case task_card::Ink::Danger: return theme::qcolor(c.DANGER);
+    case task_card::Ink::Kind: return theme::qcolor(face_.kind_color.isEmpty() ? c.TODAY : face_.kind_color);
+    case task_card::Ink::Muted: break;
+  }
+  return theme::qcolor(c.TEXT_MUTED);
+}
+
+QColor TaskCard::title_color() const {
+  const theme::ColorVars& c = theme::colors();
+  return theme::qcolor(task_.completed ? c.TEXT_DIM : c.TEXT);
+}
+
+bool TaskCard::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    // The title is painted, so the card answers for its area.
+    if (const QString tip = tooltip_at(help->pos()); !tip.isEmpty()) {
+      QToolTip::showText(help->globalPos(), tip, this, parts().title);
+    } else {
+      QToolTip::hideText();
+      event->ignore();
+    }
+    return true;
+  }
+  return Hovering<QFrame>::event(event);
+}
+
+QString TaskCard::tooltip_at(const QPoint& pos) const {
+  return parts().title.contains(pos) ? plain::plain_tooltip(name_) : QString();
+}
+
+PushPill* TaskCard::_push_pill(int days) {
+  auto* pill = new PushPill(days, this);
+  pill->setAccessibleName(QStringLiteral("Push ") + name_ + QLatin1Char(' ') +
+                          QString::fromStdString(prefs::push_label(days)));
+  guarded::guarded_connect(pill, &QAbstractButton::clicked, this, [this] { request_push(); });
   return pill;
 }
 
@@ -240,15 +184,12 @@ bool TaskCard::deliver(const Asking& a, Request request, const QString& task_id)
 }
 
 void TaskCard::toggle_details() {
-  if (!notes_more_) return;
+  if (!task_card::set_notes_open(face_, !expanded_)) return;
   expanded_ = !expanded_;
-  details_->setText(task_card::soft_wrap(expanded_ ? notes_full_ : notes_short_));
-  details_->updateGeometry();
+  geometry_.reset();
+  _describe();
+  _place_buttons();
   updateGeometry();
-}
-
-QSize TaskCard::sizeHint() const {
-  QSize hint = QFrame::sizeHint();
-  hint.setHeight(std::max(hint.height(), density_.min_height));
-  return hint;
+  update();
+  emit height_changed();
 }

@@ -1,7 +1,9 @@
 // The card of one task: its tick, title, chips (kind, minutes or project share, due, list,
 // strikes, push pill), a share bar and sessions chevron on projects, a trash button where the
 // page deletes, and the notes preview. Built once from a snapshot of the task in the density in
-// force, it never changes data: every action leaves as a signal carrying the task id.
+// force, it never changes data: every action leaves as a signal carrying the task id. Only what
+// is clicked is a widget (the tick, pill, chevron and trash); the texts, chips and bar are
+// painted from its face, in the theme's colours of the moment.
 // Task motion finds a task's cards through inherits("TaskCard") and the taskId property.
 #pragma once
 
@@ -17,28 +19,15 @@
 
 #include "seam/models.h"
 #include "views/card_relay.h"
+#include "views/push_pill.h"
+#include "views/task_card_face.h"
 #include "views/task_card_text.h"
 #include "widgets/controls.h"
 
 class CircleCheck;
 class QDrag;
-class QLabel;
 class QMenu;
-class QPushButton;
 class TrashButton;
-
-struct TaskCardOptions {
-  bool show_genre = true;                  // the list-name chip
-  std::optional<int> project_percent{};    // a project's done share: its bar, and the share chip
-  std::optional<int> project_remaining{};  // minutes left, for the share chip
-  int session_count = 0;                   // a project with sessions gets the chevron
-  bool sessions_open = true;               // the chevron's first state
-  std::optional<QString> heading{};        // shown instead of the title
-  std::optional<QString> badge{};          // leading chip in the list colour instead of "Project"
-  bool accent = true;                      // the stripe in the list colour
-  bool deletable = false;                  // the trash button
-  std::optional<int> push_days{};          // the push pill's length, read once for many cards; else here
-};
 
 class TaskCard : public Hovering<QFrame> {
   Q_OBJECT
@@ -59,14 +48,18 @@ class TaskCard : public Hovering<QFrame> {
   const QString& accent() const { return accent_; }
 
   CircleCheck* check() const { return check_; }
-  QLabel* title() const { return title_; }
-  // The chips of the meta row in order, the push pill left out.
-  const QList<QLabel*>& chips() const { return chips_; }
-  QPushButton* push_button() const { return push_button_; }
-  ProgressBar* progress_bar() const { return bar_; }
+  // What the card paints: title, chips in order (the push pill left out), bar and notes.
+  const task_card::Face& face() const { return face_; }
+  // Where each part sits at the card's width.
+  const task_card::Geometry& parts() const;
+  // The painted colour of a chip's text and of the title, from the theme in force.
+  QColor chip_color(std::size_t index) const;
+  QColor title_color() const;
+  // The tooltip a hover at `pos` shows: the name over the title, nothing elsewhere.
+  QString tooltip_at(const QPoint& pos) const;
+  PushPill* push_button() const { return push_button_; }
   ChevronButton* chevron() const { return chevron_; }
   TrashButton* delete_button() const { return delete_button_; }
-  QLabel* details() const { return details_; }
   bool expanded() const { return expanded_; }
   bool menu_open() const { return menu_open_; }
   double hover_level() const { return hover_.level(); }
@@ -81,10 +74,8 @@ class TaskCard : public Hovering<QFrame> {
   // Between the preview and the full notes, when the notes hold more than the preview.
   void toggle_details();
   QSize sizeHint() const override;
-
-  // One chip label: danger colour, else `color` when not empty, else the muted text colour.
-  static QLabel* _meta(const QString& text, const QString& color = QString(), bool danger = false,
-                       QWidget* parent = nullptr);
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
 
   // Stand-ins for the nested loops of the menu and the drag (nullptr: QMenu::exec and
   // QDrag::exec). Each answers the one in place before.
@@ -102,8 +93,12 @@ class TaskCard : public Hovering<QFrame> {
   void unproject_requested(const QString& task_id);
   void toggle_sessions(const QString& task_id);
   void clicked(const QString& task_id);
+  // The notes opened or closed: the card's height changed.
+  void height_changed();
 
  protected:
+  bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -121,7 +116,9 @@ class TaskCard : public Hovering<QFrame> {
   // Emits from the card, or from the relay when the card is gone; false when neither is there.
   static bool deliver(const Asking& asking, Request request, const QString& task_id);
 
-  QPushButton* _push_pill(int days);
+  PushPill* _push_pill(int days);
+  void _place_buttons();
+  void _describe();
   void _start_drag();
   // A button (the tick, chevron, pill or trash) at `pos` or holding the child there.
   bool on_button(const QPoint& pos) const;
@@ -136,17 +133,13 @@ class TaskCard : public Hovering<QFrame> {
   bool menu_open_ = false;
   QString accent_;
   task_card::CardDensity density_;
+  task_card::Face face_;
+  mutable std::optional<task_card::Geometry> geometry_;
+  mutable int geometry_width_ = -1;
   CircleCheck* check_ = nullptr;
   QString name_;
-  QLabel* title_ = nullptr;
-  QList<QLabel*> chips_;
-  QPushButton* push_button_ = nullptr;
-  ProgressBar* bar_ = nullptr;
+  PushPill* push_button_ = nullptr;
   ChevronButton* chevron_ = nullptr;
   TrashButton* delete_button_ = nullptr;
-  QString notes_short_;
-  bool notes_more_ = false;
-  QString notes_full_;
-  QLabel* details_ = nullptr;
   QPointer<CardRelay> relay_;
 };

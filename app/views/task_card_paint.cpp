@@ -1,5 +1,7 @@
 // A task card paints its own glass panel: the list stripe, the eased hover lift (the hovering
 // base eases it), the muted panel of a completed task and the accent ring while its menu is open.
+// Over it go the title, the chips, the share bar and the notes, in the theme's colours of the
+// moment, so a theme change needs a repaint and no new card.
 #include <QPainter>
 
 #include "look/glass_paint.h"
@@ -18,4 +20,11 @@ void TaskCard::paintEvent(QPaintEvent*) {
   options.quiet = density_.quiet;
   glass_paint::paint_glass_panel(p, panel, options);
   if (menu_open_) glass_paint::paint_focus_ring(p, panel, theme::corner(density_.radius));
+
+  const task_card::Geometry& g = parts();
+  face_.title.paint(p, g.title, title_color());
+  for (std::size_t i = 0; i < face_.chips.size(); ++i) face_.chips[i].text.paint(p, g.chips[i], chip_color(i));
+  if (face_.bar)
+    ProgressBar::paint_bar(p, QRectF(g.bar), *face_.bar, face_.kind_color.isEmpty() || !genre_ ? QString() : face_.kind_color);
+  if (face_.notes_visible) face_.notes.paint(p, g.notes, theme::qcolor(theme::colors().TEXT_MUTED));
 }

@@ -1,7 +1,5 @@
 // The rendering of a task list: which tasks get a card, in what order, under which header, and
 // which cards of the last rendering can stay.
-#include <QLabel>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <unordered_set>
@@ -31,18 +29,9 @@ bool overdue(const models::Task& task, const timefmt::AwareDateTime& now) {
   return r.ok() && r.value();
 }
 
-QLabel* dim_label(const QString& text, const char* sheet_rest, Qt::Alignment align) {
-  auto* label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
-  label->setAlignment(align);
-  label->setStyleSheet("color: " + theme::colors().TEXT_DIM + "; " + sheet_rest);
-  return label;
-}
-
 }  // namespace
 
 void TaskListView::_render() {
-  layout_->setSpacing(task_card::density().gap);
   if (!last_) return;
   const Input& in = *last_;
   const auto& tasks = in.tasks;
@@ -68,7 +57,6 @@ void TaskListView::_render() {
 
   const timefmt::AwareDateTime now = timefmt::now_local();
   const std::string day = date::format("%F", date::year_month_day(date::floor<date::days>(now.wall)));
-  const QString& theme_id = theme::active_theme();
 
   // Project figures once, here: the same go to the card, and a failure stops before any widget.
   std::unordered_map<std::string, stats::ProjectProgress> progress;
@@ -76,7 +64,6 @@ void TaskListView::_render() {
     CardKey k;
     const auto place = fam.numbered.find(t.id);
     const bool session = place != fam.numbered.end();
-    k.theme = theme_id;
     k.day = day;
     k.show_genre = in.show_genre;
     k.is_session = session;
@@ -116,80 +103,83 @@ void TaskListView::_render() {
     signature.keys.push_back(EntryKey{std::nullopt, std::nullopt, static_cast<std::int64_t>(done_tops.size())});
   for (const auto* t : done_tops) signature.keys.push_back(EntryKey{t->id, key_of(*t), 0});
 
-  if (signature_ == signature && !force_) return;
-  // The signature and the force flag are taken in only once every widget is built: a card that
-  // fails to build leaves the next render to try again, not to skip an unchanged list.
-  bool quiet = force_ || !populated_;
-  auto shown = [&] {
-    signature_ = std::move(signature);
-    force_ = false;
-    populated_ = true;
-  };
-
-  std::unordered_map<std::string, TaskCard*> reuse;
-  if (!quiet) {
-    for (const auto& e : signature.keys) {
-      if (!e.id) continue;
-      const auto it = cards_.find(*e.id);
-      if (it != cards_.end() && it->second.card && it->second.key == *e.card) reuse.emplace(*e.id, it->second.card);
-    }
-  }
-  // Another list in the same view: replaced whole, without a fade per card.
-  if (reuse.empty() && !cards_.empty()) quiet = true;
-
-  std::unordered_set<QWidget*> keep;
-  for (const auto& [id, card] : reuse) keep.insert(card);
-  // A removed card may be the sender on the stack: hidden and detached now, deleted later.
-  while (QLayoutItem* item = layout_->takeAt(0)) {
-    if (QWidget* w = item->widget(); w && !keep.contains(w)) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete item;
-  }
-  extras_.clear();
-  std::erase_if(cards_, [&](const auto& entry) { return !keep.contains(entry.second.card.data()); });
-
-  if (!any_visible) {
-    auto* label = dim_label("Nothing here yet", "font-size: 13px; font-weight: 500; padding: 28px 10px;",
-                            Qt::AlignCenter);
-    layout_->addWidget(label);
-    extras_.push_back(label);
-    layout_->addStretch(1);
-    shown();
+  if (signature_ == signature && !force_) {
+    // The same entries over the new input's copies of the tasks.
+    for (Entry& e : entries_)
+      if (e.kind == Entry::Kind::Card) e.task = by_id.at(e.id);
+    // Builds what an earlier failure left unbuilt.
+    _sync_window();
     return;
   }
+  // The signature and the force flag are taken in only once every entry is made: a failure
+  // leaves the next render to try again, not to skip an unchanged list.
+  // Forced, or the first: every card is built anew, quietly.
+  const bool rebuild = force_ || !populated_;
+  const bool quiet = rebuild || (!index_.empty() && [&] {
+    for (const auto& k : signature.keys)
+      if (k.id)
+        if (const auto it = index_.find(*k.id); it != index_.end() && entries_[it->second].key == *k.card) return false;
+    // Another list in the same view: replaced whole, without a fade per card.
+    return true;
+  }());
 
-  std::optional<int> push_days;
-  for (const auto& e : signature.keys) {
-    if (!e.id) {
-      auto* header = dim_label(QStringLiteral("Completed \u00b7 %1").arg(e.header_count),
-                               "font-size: 12px; font-weight: 600; padding: 10px 4px 0 4px;",
-                               Qt::AlignLeft | Qt::AlignVCenter);
-      layout_->addWidget(header);
-      extras_.push_back(header);
+  density_ = task_card::density();
+  std::vector<Entry> next;
+  next.reserve(signature.keys.size() + 1);
+  push_days_.reset();
+  if (!any_visible) {
+    Entry e;
+    e.kind = Entry::Kind::Empty;
+    e.text = QStringLiteral("Nothing here yet");
+    next.push_back(std::move(e));
+  }
+  for (const auto& k : any_visible ? signature.keys : std::vector<EntryKey>{}) {
+    Entry e;
+    if (!k.id) {
+      e.kind = Entry::Kind::Header;
+      e.text = QStringLiteral("Completed \u00b7 %1").arg(k.header_count);
+      next.push_back(std::move(e));
       continue;
     }
-    if (const auto r = reuse.find(*e.id); r != reuse.end()) {
-      layout_->addWidget(r->second);
-      continue;
-    }
-    const models::Task& task = *by_id.at(*e.id);
+    e.id = *k.id;
+    e.key = *k.card;
+    e.task = by_id.at(e.id);
     std::optional<SessionInfo> info;
-    if (const auto place = fam.numbered.find(task.id); place != fam.numbered.end())
+    if (const auto place = fam.numbered.find(e.id); place != fam.numbered.end())
       info = SessionInfo{*place->second.project, place->second.number, place->second.count};
     std::optional<stats::ProjectProgress> figures;
-    if (const auto p = progress.find(task.id); p != progress.end()) figures = p->second;
-    // The push length is a library read: once per render, and only when an overdue card needs it.
-    if (e.card->overdue && !task.completed && !push_days) push_days = prefs::current_push_days();
-    TaskCard* card = _make_card(task, in.genres, in.show_genre, info, figures, push_days);
-    cards_[task.id] = Shown{*e.card, card};
-    layout_->addWidget(card);
-    if (!quiet || (in.highlight_id && *in.highlight_id == task.id)) anim::fade_in(card, FADE_MS);
+    if (const auto p = progress.find(e.id); p != progress.end()) figures = p->second;
+    e.options = _options(*e.task, info, figures);
+    if (const auto old = index_.find(e.id); !rebuild && old != index_.end() && entries_[old->second].key == e.key) {
+      Entry& kept = entries_[old->second];
+      e.widget = std::exchange(kept.widget, nullptr);
+      e.face = std::move(kept.face);
+      e.height = kept.height;
+      e.measured_width = kept.measured_width;
+    } else {
+      e.fade = !quiet || (in.highlight_id && *in.highlight_id == e.id);
+    }
+    next.push_back(std::move(e));
   }
-  layout_->addStretch(1);
-  shown();
+  // Labels are made anew; cards not kept go, hidden and detached now and deleted later, since
+  // one may be the sender on the stack.
+  for (Entry& old : entries_)
+    if (QWidget* w = old.widget.data()) _let_go(w);
+  entries_ = std::move(next);
+  index_.clear();
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    if (entries_[i].kind == Entry::Kind::Card) index_.emplace(entries_[i].id, i);
+  signature_ = std::move(signature);
+  force_ = false;
+  populated_ = true;
+  laid_width_ = -1;
+
+  std::optional<std::size_t> highlighted;
+  if (in.highlight_id)
+    if (const auto it = index_.find(*in.highlight_id); it != index_.end()) highlighted = it->second;
+  _sync_window(highlighted);
+  if (highlighted) _reveal_index(*highlighted);
+  for (Entry& e : entries_) e.fade = false;
 }
 
 }  // namespace task_list

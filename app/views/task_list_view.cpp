@@ -7,8 +7,9 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QStringDecoder>
+#include <QShowEvent>
 #include <QStyle>
-#include <QVBoxLayout>
+#include <QTimer>
 
 #include "rules/projects.h"
 #include "shell/diagnostics.h"
@@ -33,19 +34,23 @@ std::optional<QString> dropped_task_id(const QMimeData* data, const std::optiona
   return id;
 }
 
+CardColumn::CardColumn(std::function<int(int)> height_for_width) : height_for_width_(std::move(height_for_width)) {
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+}
+
 TaskListView::TaskListView(QWidget* parent) : views::TaskListViewBase(parent) {
   setAcceptDrops(true);
   // A scroll area hands drag events on to its handlers only from the viewport, and Qt sends
   // them there only when the viewport takes drops itself.
   viewport()->setAcceptDrops(true);
-  setWidgetResizable(true);
+  // The list sizes its column itself: the entries' heights are known without their widgets.
+  setWidgetResizable(false);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFrameShape(QFrame::NoFrame);
 
-  container_ = new CardColumn;
-  layout_ = new QVBoxLayout(container_);
-  layout_->setContentsMargins(0, 0, 0, 0);
-  layout_->setSpacing(task_card::density().gap);
+  container_ = new CardColumn([this](int width) { return _total_height(width); });
 
   // Transparent through the application's sheet: a sheet of their own would make every card
   // match its rules too, at every restyle.
@@ -56,6 +61,7 @@ TaskListView::TaskListView(QWidget* parent) : views::TaskListViewBase(parent) {
   setWidget(container_);
 
   connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int) { _fit_scroll_bar(); });
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int) { _sync_window(); });
 
   // A request decided in a nested loop arrives here even when its card is gone.
   relay_ = new CardRelay(this);
@@ -85,27 +91,33 @@ void TaskListView::invalidate() {
 }
 
 void TaskListView::drop_cards() {
-  while (QLayoutItem* item = layout_->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
+  for (Entry& e : entries_)
+    if (QWidget* w = e.widget.data()) {
       w->hide();
       delete w;
     }
-    delete item;
-  }
-  cards_.clear();
-  extras_.clear();
+  entries_.clear();
+  index_.clear();
   invalidate();
 }
 
 TaskCard* TaskListView::card_for(const std::string& task_id) const {
-  const auto it = cards_.find(task_id);
-  return it == cards_.end() ? nullptr : it->second.card.data();
+  const auto it = index_.find(task_id);
+  if (it == index_.end()) return nullptr;
+  return qobject_cast<TaskCard*>(entries_[it->second].widget.data());
+}
+
+TaskCard* TaskListView::reveal(const std::string& task_id) {
+  const auto it = index_.find(task_id);
+  if (it == index_.end()) return nullptr;
+  _reveal_index(it->second);
+  return card_for(task_id);
 }
 
 QList<QWidget*> TaskListView::shown_widgets() const {
   QList<QWidget*> out;
-  for (int i = 0; i < layout_->count(); ++i)
-    if (QWidget* w = layout_->itemAt(i)->widget()) out.push_back(w);
+  for (const Entry& e : entries_)
+    if (QWidget* w = e.widget.data()) out.push_back(w);
   return out;
 }
 
@@ -114,45 +126,6 @@ void TaskListView::_fit_scroll_bar() {
   const bool floats = style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar);
   const int room = floats && bar->maximum() > 0 ? bar->sizeHint().width() : 0;
   if (viewportMargins().right() != room) setViewportMargins(0, 0, room, 0);
-}
-
-TaskCard* TaskListView::_make_card(const models::Task& task, const views::GenreMap& genres, bool show_genre,
-                                   const std::optional<SessionInfo>& session_info,
-                                   const std::optional<stats::ProjectProgress>& progress,
-                                   std::optional<int> push_days) {
-  TaskCardOptions options;
-  options.push_days = push_days;
-  options.show_genre = show_genre;
-  if (progress) {
-    options.project_percent = static_cast<int>(progress->percent);
-    options.project_remaining = static_cast<int>(progress->remaining_minutes);
-    options.session_count = static_cast<int>(progress->total_sessions);
-  }
-  options.sessions_open = !collapsed_.contains(task.id);
-  if (session_info) {
-    options.heading = QStringLiteral("#%1 %2")
-                          .arg(session_info->number)
-                          .arg(QString::fromStdString(session_info->project.title).trimmed());
-    options.badge = QStringLiteral("%1 of %2").arg(session_info->number).arg(session_info->count);
-  } else if (task.is_work_session()) {
-    options.heading = QString::fromStdString(projects::session_name(task.title));
-  }
-  options.accent = accents;
-  options.deletable = delete_buttons && !session_info;
-
-  const auto genre = genres.find(task.genre_id);
-  auto* card = new TaskCard(task, genre == genres.end() ? std::nullopt : std::optional(genre->second), container_,
-                            options);
-  card->set_relay(relay_);
-  connect(card, &TaskCard::toggled, this, &TaskListView::toggled);
-  connect(card, &TaskCard::edit_requested, this, &TaskListView::edit_requested);
-  connect(card, &TaskCard::delete_requested, this, &TaskListView::delete_requested);
-  connect(card, &TaskCard::reschedule_requested, this, &TaskListView::reschedule_requested);
-  connect(card, &TaskCard::plan_project_requested, this, &TaskListView::plan_project_requested);
-  connect(card, &TaskCard::unproject_requested, this, &TaskListView::unproject_requested);
-  // Re-rendering reaches the core and the preferences, which can fail: kept inside the slot.
-  guarded::guarded_connect(card, &TaskCard::toggle_sessions, this, &TaskListView::_toggle_sessions);
-  return card;
 }
 
 void TaskListView::_toggle_sessions(const QString& project_id) {

@@ -1,7 +1,9 @@
 // The scrolling column of task cards that the list page, every board column and every list
 // window show: it picks, numbers and orders the cards, keeps every card whose content did not
 // change, shows the completed group or the empty text, and takes dropped tasks. It never writes
-// the store: each request leaves as a signal carrying task ids.
+// the store: each request leaves as a signal carrying task ids. Only the cards on screen and
+// about a screen above and below are widgets; the others are measured from their faces, so the
+// scroll range is right without building them, and they are built as they come into view.
 #pragma once
 
 #include <QPointer>
@@ -9,6 +11,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -26,23 +29,27 @@ class QDragMoveEvent;
 class QDropEvent;
 class QLabel;
 class QMimeData;
-class QVBoxLayout;
 
 namespace task_list {
 
-// The scroll content: reports no minimum, so the cards take the viewport's width and the column
-// its content's height (the least width of the widest card would clip every card).
+// The scroll content: reports no minimum, so the cards take the viewport's width, and its
+// height for a width is that of every entry at that width, shown or not.
 class CardColumn : public QWidget {
   Q_OBJECT
  public:
-  using QWidget::QWidget;
+  explicit CardColumn(std::function<int(int)> height_for_width);
   QSize minimumSizeHint() const override { return {0, 0}; }
+  QSize sizeHint() const override { return {0, heightForWidth(width())}; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return height_for_width_(width); }
+
+ private:
+  std::function<int(int)> height_for_width_;
 };
 
 // Everything a card shows from its task, its list, its project and the day: an equal key lets
-// the card stay.
+// the card stay. The theme is not in it: a card paints in the colours of the moment.
 struct CardKey {
-  QString theme;
   std::string day;
   bool show_genre = false;
   bool is_session = false;
@@ -117,10 +124,14 @@ class TaskListView : public views::TaskListViewBase {
   bool accents = true;  // cards carry their list's colour stripe
 
   CardColumn* column() const { return container_; }
-  // The card of a task on show, or nullptr.
+  // The card of a task built on screen or near it, or nullptr.
   TaskCard* card_for(const std::string& task_id) const;
-  // The column's cards and labels, top to bottom.
+  // Scrolls a task's card into view and answers it; nullptr when the list does not show it.
+  TaskCard* reveal(const std::string& task_id);
+  // The column's built cards and labels, top to bottom.
   QList<QWidget*> shown_widgets() const;
+  // How many entries (cards, the completed header, the empty text) the list shows in all.
+  std::size_t entry_count() const { return entries_.size(); }
   const std::set<std::string>& collapsed() const { return collapsed_; }
   // The right margin kept free for a floating scroll bar.
   int scroll_room() const { return viewportMargins().right(); }
@@ -129,6 +140,9 @@ class TaskListView : public views::TaskListViewBase {
   void _render();
 
  protected:
+  bool focusNextPrevChild(bool next) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -141,30 +155,59 @@ class TaskListView : public views::TaskListViewBase {
     bool hide_completed = false;
     std::optional<std::string> highlight_id;
   };
-  struct Shown {
+  // One line of the column: a task's card, the completed header or the empty text.
+  struct Entry {
+    enum class Kind { Card, Header, Empty } kind = Kind::Card;
+    std::string id;
     CardKey key;
-    QPointer<TaskCard> card;
+    const models::Task* task = nullptr;
+    TaskCardOptions options;
+    std::optional<task_card::Face> face;  // measured without a card
+    QPointer<QWidget> widget;             // the card or label, while built
+    QString text;                         // a label's text
+    int height = 0;
+    int measured_width = -1;
+    int y = 0;
+    bool fade = false;  // fades in when it is built by this rendering
   };
 
+  TaskCardOptions _options(const models::Task& task, const std::optional<SessionInfo>& session_info,
+                           const std::optional<stats::ProjectProgress>& progress) const;
   // Made inside the column: built elsewhere and moved in, each card would be styled twice.
-  TaskCard* _make_card(const models::Task& task, const views::GenreMap& genres, bool show_genre,
-                       const std::optional<SessionInfo>& session_info,
-                       const std::optional<stats::ProjectProgress>& progress,
-                       std::optional<int> push_days = std::nullopt);
+  TaskCard* _make_card(Entry& entry);
+  QWidget* _make_label(const Entry& entry);
+  void _connect(TaskCard* card);
+  int _measure(Entry& entry, int width);
+  // Places every entry at the column's width; answers the column's height.
+  int _lay_out(int width);
+  int _total_height(int width);
+  // Builds the entries near the screen, places them and lets go of those far from it.
+  void _sync_window(std::optional<std::size_t> must_build = std::nullopt);
+  void _schedule_sync();
+  QRect _visible_part() const;
+  void _watch_scrolling();
+  int _index_of(const QWidget* widget) const;
+  void _reveal_index(std::size_t index);
   void _fit_scroll_bar();
   bool _accepts(const QMimeData* data) const;
+  void _let_go(QWidget* widget);
 
   CardColumn* container_ = nullptr;
-  QVBoxLayout* layout_ = nullptr;
   CardRelay* relay_ = nullptr;
-  std::unordered_map<std::string, Shown> cards_;
-  QList<QPointer<QWidget>> extras_;
+  std::vector<Entry> entries_;
+  std::unordered_map<std::string, std::size_t> index_;
+  int laid_width_ = -1;
+  bool sync_pending_ = false;
   std::set<std::string> collapsed_;
   std::optional<Signature> signature_;
   bool force_ = false;
   bool populated_ = false;
   std::optional<Input> last_;
   bool undated_last_ = false;
+  std::optional<int> push_days_;
+  // The density in force when the list last rendered: cards built later as they come into view
+  // take it too.
+  task_card::CardDensity density_ = task_card::density();
 };
 
 }  // namespace task_list

@@ -239,18 +239,23 @@ void ProgressBar::set_value(double value) {
 
 void ProgressBar::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  paint_bar(p, QRectF(rect()), value_, color_);
+}
+
+void ProgressBar::paint_bar(QPainter& p, const QRectF& r, int value, const QString& color) {
+  p.save();
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF r(rect());
   const double radius = r.height() / 2.0;
   QPainterPath track;
   track.addRoundedRect(r, radius, radius);
   p.fillPath(track, QColor(255, 255, 255, 22));
-  if (value_ > 0) {
-    const double w = std::max(r.height(), r.width() * value_ / 100.0);
+  if (value > 0) {
+    const double w = std::max(r.height(), r.width() * value / 100.0);
     QPainterPath fill;
     fill.addRoundedRect(QRectF(r.left(), r.top(), w, r.height()), radius, radius);
-    p.fillPath(fill, _color(color_.isEmpty() ? theme::current_tokens().accent : color_));
+    p.fillPath(fill, _color(color.isEmpty() ? theme::current_tokens().accent : color));
   }
+  p.restore();
 }
 
 // ---- FlowLayout -------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QPainter>
 #include <QColor>
 #include <QEnterEvent>
 #include <QLayout>
@@ -126,6 +127,8 @@ class ProgressBar : public QWidget {
   // Truncated toward zero, then clamped to 0..100.
   void set_value(double value);
   int value() const { return value_; }
+  // The track and the fill of `value` percent in `rect`, for owners that paint a bar themselves.
+  static void paint_bar(QPainter& painter, const QRectF& rect, int value, const QString& color);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -14,6 +14,7 @@
 
 #include "look/theme.h"
 #include "tests/views/board_test_support.h"
+#include "tests/widgets/widget_test_support.h"
 #include "views/board_plan.h"
 #include "views/genre_drag.h"
 #include "views/task_card_text.h"
@@ -73,9 +74,13 @@ TEST(GenreColumnHeader, UntrustedTextStaysText) {
   GenreColumn column(g, parts());
   EXPECT_EQ(column.title()->textFormat(), Qt::PlainText);
   EXPECT_EQ(column.title()->text(), QStringLiteral("<b>bold</b>"));
-  EXPECT_FALSE(column.dot()->styleSheet().contains(QStringLiteral("url")));
+  // The colour text is read as a colour and painted; it never reaches a style sheet.
+  EXPECT_TRUE(column.dot()->styleSheet().isEmpty());
   column.set_genre(genre("A", "#1E88E5"));
-  EXPECT_TRUE(column.dot()->styleSheet().startsWith(QStringLiteral("background: #1e88e5;")));
+  EXPECT_EQ(column.dot()->color(), QColor("#1e88e5"));
+  const QImage dot = widget_test::paint(*column.dot());
+  EXPECT_EQ(dot.pixelColor(5, 5), QColor("#1e88e5"));
+  EXPECT_EQ(dot.pixelColor(0, 0).alpha(), 0);
   EXPECT_EQ(board_test::composer_of(&column)->genre_id, std::optional<std::string>("A"));
   EXPECT_TRUE(board_test::composer_of(&column)->lock_list);
 }
@@ -258,14 +263,22 @@ TEST(GenreColumnPaint, BorderInTheListColour) {
   theme::apply_theme(qApp);
 }
 
-TEST(GenreColumnTheme, RestylesHeaderAndInvalidatesCards) {
+// The header takes the theme from the application's sheet, and the cards keep theirs: they
+// paint in the colours of the moment.
+TEST(GenreColumnTheme, TheHeaderFollowsTheThemeAndTheCardsStay) {
   theme::apply_theme(qApp, QStringLiteral("ember"));
   GenreColumn column(genre("A"), parts());
+  column.set_mode("list");
   theme::apply_theme(qApp, QStringLiteral("moonlight"));
   const int before = board_test::list_of(&column)->invalidations;
   column.apply_theme();
-  EXPECT_TRUE(column.title()->styleSheet().contains(theme::colors().TEXT));
-  EXPECT_EQ(board_test::list_of(&column)->invalidations, before + 1);
+  column.title()->ensurePolished();
+  EXPECT_TRUE(column.title()->styleSheet().isEmpty());
+  EXPECT_EQ(column.title()->palette().color(QPalette::WindowText), QColor(theme::colors().TEXT));
+  EXPECT_EQ(column.count_label()->palette().color(QPalette::WindowText), QColor(theme::colors().TEXT_DIM));
+  EXPECT_EQ(column.title()->font().pixelSize(), 17);
+  EXPECT_EQ(column.title()->font().weight(), QFont::Bold);
+  EXPECT_EQ(board_test::list_of(&column)->invalidations, before);
   EXPECT_EQ(board_test::composer_of(&column)->themes, 1);
 }
 

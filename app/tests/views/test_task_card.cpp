@@ -1,12 +1,10 @@
 // Building a task card: its chips by kind and their colours, title and notes as plain text, the
-// share bar, chevron and trash button, the geometry of each density, and no signal while built.
-#include <QBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QRegularExpression>
+// share bar, chevron and trash button, where each part sits in each density, and no signal
+// while built.
 #include <QSignalSpy>
 
 #include "tests/views/card_test_support.h"
+#include "tests/widgets/widget_test_support.h"
 #include "views/trash_button.h"
 #include "widgets/check.h"
 #include "widgets/plain.h"
@@ -15,13 +13,16 @@ namespace {
 
 using namespace card_test;
 
-// The colour a chip's style sheet gives its text.
-QString ink(const QLabel* label) {
-  const auto m = QRegularExpression(QStringLiteral("^color: ([^;]+);")).match(label->styleSheet());
-  return m.hasMatch() ? m.captured(1) : QString();
+// Whether the text painted in `area` is in `color`: the stems of a glyph are fully covered.
+bool inked(const QImage& image, const QRect& area, const QColor& color) {
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (look_test::near_color(image.pixelColor(x, y), color, 12)) return true;
+  return false;
 }
 
 class TaskCardBuild : public CardTest {};
+
 
 TEST_F(TaskCardBuild, ChipsByKind) {
   const theme::ColorVars& c = theme::colors();
@@ -123,16 +124,24 @@ TEST_F(TaskCardBuild, ChipsByKind) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     auto card = this->card(k.task, k.options, k.genre);
+    const QImage image = widget_test::paint(*card);
     std::vector<std::pair<QString, QString>> got;
-    for (QLabel* chip : card->chips()) {
-      EXPECT_EQ(chip->textFormat(), Qt::PlainText);
-      got.emplace_back(chip->text(), ink(chip));
+    for (std::size_t i = 0; i < card->face().chips.size(); ++i) {
+      const QColor color = card->chip_color(i);
+      got.emplace_back(card->face().chips[i].text.text(), color.name(QColor::HexRgb).toUpper());
+      EXPECT_TRUE(inked(image, card->parts().chips[i], color)) << card->face().chips[i].text.text().toStdString();
     }
-    EXPECT_EQ(got, k.chips);
+    std::vector<std::pair<QString, QString>> want;
+    for (const auto& [text, color] : k.chips) want.emplace_back(text, QColor(color).name().toUpper());
+    EXPECT_EQ(got, want);
     EXPECT_EQ(card->push_button() != nullptr, k.pill);
-    ASSERT_EQ(card->progress_bar() != nullptr, k.bar.has_value());
+    EXPECT_EQ(card->face().bar, k.bar);
     if (k.bar) {
-      EXPECT_EQ(card->progress_bar()->value(), *k.bar);
+      const QRect bar = card->parts().bar;
+      // The fill in the list colour (or the accent) up to the share, the faint track after it.
+      const QColor fill = image.pixelColor(bar.left() + 3, bar.center().y());
+      const QColor track = image.pixelColor(bar.right() - 3, bar.center().y());
+      EXPECT_NE(fill, track);
     }
   }
 }
@@ -146,9 +155,10 @@ TEST_F(TaskCardBuild, TheTickShowsTheStateAndBuildingReportsNothing) {
     EXPECT_EQ(card.check()->isChecked(), done);
     EXPECT_EQ(card.check()->property("done").toBool(), done);
     EXPECT_EQ(card.property("completed").toString(), done ? "true" : "false");
-    EXPECT_EQ(card.title()->styleSheet().contains("line-through"), done);
-    EXPECT_TRUE(
-        card.title()->styleSheet().startsWith("color: " + (done ? theme::colors().TEXT_DIM : theme::colors().TEXT)));
+    EXPECT_EQ(card.face().title.font().strikeOut(), done);
+    EXPECT_EQ(card.title_color(), QColor(done ? theme::colors().TEXT_DIM : theme::colors().TEXT));
+    card.resize(360, card.heightForWidth(360));
+    EXPECT_TRUE(inked(widget_test::paint(card), card.parts().title, card.title_color()));
     EXPECT_EQ(toggled.count(), 0);
     card.check()->click();
     ASSERT_EQ(toggled.count(), 1);
@@ -165,15 +175,17 @@ TEST_F(TaskCardBuild, OutsideTextStaysPlain) {
   list.name = html.toStdString();
   list.color = "red; } QWidget { background: url(file:///etc/passwd)";
   auto card = this->card(task, {}, list);
-  EXPECT_EQ(card->title()->textFormat(), Qt::PlainText);
-  EXPECT_EQ(card->title()->text(), html);
-  EXPECT_EQ(card->title()->toolTip(), "<p style='white-space:pre-wrap'>&lt;b&gt;x&lt;/b&gt;&lt;img src=x&gt;</p>");
-  EXPECT_EQ(card->details()->textFormat(), Qt::PlainText);
-  EXPECT_EQ(card->details()->text(), html);
-  ASSERT_EQ(card->chips().size(), 2);
-  EXPECT_EQ(card->chips()[1]->text(), html);
-  // A list colour that does not read as one counts as none, and never reaches a style sheet.
-  EXPECT_EQ(ink(card->chips()[1]), theme::colors().TODAY);
+  // Painted texts are drawn as characters: nothing reads them as markup.
+  EXPECT_EQ(card->face().title.text(), html);
+  EXPECT_EQ(card->accessibleName(), html);
+  EXPECT_EQ(card->tooltip_at(card->parts().title.center()),
+            "<p style='white-space:pre-wrap'>&lt;b&gt;x&lt;/b&gt;&lt;img src=x&gt;</p>");
+  EXPECT_EQ(card->face().notes.text(), html);
+  ASSERT_EQ(card->face().chips.size(), 2);
+  EXPECT_EQ(card->face().chips[1].text.text(), html);
+  EXPECT_TRUE(card->accessibleDescription().contains(html));
+  // A list colour that does not read as one counts as none.
+  EXPECT_EQ(card->chip_color(1), QColor(theme::colors().TODAY));
   EXPECT_EQ(card->accent(), "#4A9FFF");
   EXPECT_EQ(plain::plain_tooltip(QStringLiteral("a & 'b' \"c\"")),
             "<p style='white-space:pre-wrap'>a &amp; &#x27;b&#x27; &quot;c&quot;</p>");
@@ -185,8 +197,10 @@ TEST_F(TaskCardBuild, HeadingChevronAndTrash) {
   auto card = this->card(
       project, {.session_count = 1, .sessions_open = false, .heading = QStringLiteral("#1 Thesis"), .deletable = true});
   EXPECT_EQ(card->name(), "#1 Thesis");
-  EXPECT_EQ(card->title()->text(), "#1 Thesis");
-  EXPECT_EQ(card->title()->toolTip(), plain::plain_tooltip("#1 Thesis"));
+  EXPECT_EQ(card->face().title.text(), "#1 Thesis");
+  EXPECT_EQ(card->tooltip_at(card->parts().title.center()), plain::plain_tooltip("#1 Thesis"));
+  // Only the title's area shows the tooltip.
+  EXPECT_EQ(card->tooltip_at(QPoint(card->width() / 2, card->height() - 3)), QString());
   ASSERT_TRUE(card->chevron());
   EXPECT_EQ(card->chevron()->accessibleName(), "1 work session");
   EXPECT_EQ(card->chevron()->open_level(), 0.0);
@@ -212,46 +226,90 @@ TEST_F(TaskCardBuild, HeadingChevronAndTrash) {
 TEST_F(TaskCardBuild, NotesLineShownOnlyForNotes) {
   models::Task task = plain_task();
   task.description = " \n\t ";
-  EXPECT_TRUE(this->card(task)->details()->isHidden());
+  auto blank = this->card(task);
+  EXPECT_FALSE(blank->face().notes_visible);
+  EXPECT_TRUE(blank->parts().notes.isNull());
   task.description = "Call Anna first.";
   auto card = this->card(task);
-  EXPECT_FALSE(card->details()->isHidden());
-  EXPECT_EQ(card->details()->text(), "Call Anna first.");
+  EXPECT_TRUE(card->face().notes_visible);
+  EXPECT_EQ(card->face().notes.text(), "Call Anna first.");
+  EXPECT_TRUE(inked(widget_test::paint(*card), card->parts().notes, QColor(theme::colors().TEXT_MUTED)));
 }
 
-TEST_F(TaskCardBuild, GeometryFollowsTheDensityInForceWhenBuilt) {
+// Where each part sits, as the card's rows of widgets placed them: tick, title, chips in
+// wrapping lines, pill, bar, chevron, trash and notes, at 300 px in both densities.
+TEST_F(TaskCardBuild, PartsSitWhereTheRowsPutThem) {
+  models::Task overdue = overdue_task();
+  overdue.strikes = 3;
+  overdue.description = "Some notes here that go on";
+  models::Task project = plain_task();
+  project.is_project = true;
   struct Case {
+    const char* what;
     std::optional<std::string> density;
-    QMargins outer;
-    int spacing;
-    QMargins notes;
-    int least;
+    models::Task task;
+    TaskCardOptions options;
+    QRect check, title;
+    std::vector<QRect> chips;
+    QRect pill, bar, chevron, trash, notes;
+    int height;
   } cases[] = {
-      {std::nullopt, {15, 11, 14, 11}, 6, {34, 8, 0, 2}, 64},
-      {"compact", {13, 7, 12, 7}, 2, {34, 4, 0, 1}, 44},
+      {"plain", std::nullopt, plain_task(), {}, {15, 11, 22, 22}, {47, 11, 239, 17},
+       {{47, 32, 30, 14}, {87, 32, 36, 14}}, {}, {}, {}, {}, {}, 57},
+      {"overdue with notes and trash", std::nullopt, overdue, {.deletable = true}, {15, 11, 22, 22},
+       {47, 11, 199, 17}, {{47, 32, 30, 14}, {87, 32, 73, 14}, {170, 32, 36, 14}, {216, 32, 19, 14}},
+       {47, 48, 95, 18}, {}, {}, {256, 23, 30, 30}, {49, 80, 237, 16}, 109},
+      {"project with sessions", std::nullopt, project,
+       {.project_percent = 40, .project_remaining = 90, .session_count = 2}, {15, 11, 22, 22},
+       {47, 11, 205, 17}, {{47, 32, 48, 14}, {105, 32, 120, 14}, {47, 48, 36, 14}}, {}, {47, 66, 205, 5},
+       {262, 11, 24, 24}, {}, {}, 82},
+      {"compact plain", "compact", plain_task(), {}, {13, 7, 22, 22}, {45, 7, 243, 17},
+       {{45, 27, 30, 14}, {85, 27, 36, 14}}, {}, {}, {}, {}, {}, 48},
+      {"compact overdue", "compact", overdue, {.deletable = true}, {13, 7, 22, 22}, {45, 7, 203, 17},
+       {{45, 27, 30, 14}, {85, 27, 73, 14}, {168, 27, 36, 14}, {214, 27, 19, 14}}, {45, 43, 95, 18}, {}, {},
+       {258, 19, 30, 30}, {47, 67, 241, 16}, 91},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.density.value_or("relaxed"));
+    SCOPED_TRACE(c.what);
     task_card::set_density(c.density);
-    for (bool stripe : {true, false}) {
-      auto card = this->card(plain_task(), {.accent = stripe});
-      EXPECT_EQ(card->accent().isEmpty(), !stripe);
-      EXPECT_EQ(card->layout()->contentsMargins(), c.outer);
-      auto* left = card->layout()->itemAt(0)->layout();
-      ASSERT_TRUE(left);
-      EXPECT_EQ(left->spacing(), c.spacing);
-      EXPECT_EQ(card->details()->contentsMargins(), c.notes);
-      EXPECT_GE(card->sizeHint().height(), c.least);
-      EXPECT_EQ(card->sizeHint().width(), card->QFrame::sizeHint().width());
-    }
+    TaskCard card(c.task, work(), nullptr, c.options);
+    EXPECT_EQ(card.heightForWidth(300), c.height);
+    EXPECT_EQ(task_card::height_for_width(card.face(), card.density(), 300), c.height);
+    card.resize(300, c.height);
+    card.show();
+    const task_card::Geometry& g = card.parts();
+    EXPECT_EQ(g.check, c.check);
+    EXPECT_EQ(card.check()->geometry(), c.check);
+    EXPECT_EQ(g.title, c.title);
+    EXPECT_EQ(g.chips, c.chips);
+    EXPECT_EQ(g.pill, c.pill);
+    if (card.push_button()) EXPECT_EQ(card.push_button()->geometry(), c.pill);
+    EXPECT_EQ(g.bar, c.bar);
+    EXPECT_EQ(g.chevron, c.chevron);
+    if (card.chevron()) EXPECT_EQ(card.chevron()->geometry(), c.chevron);
+    EXPECT_EQ(g.trash, c.trash);
+    if (card.delete_button()) EXPECT_EQ(card.delete_button()->geometry(), c.trash);
+    EXPECT_EQ(g.notes, c.notes);
+    EXPECT_GE(card.sizeHint().height(), card.density().min_height);
   }
+}
+
+TEST_F(TaskCardBuild, AWrappedTitleGrowsTheCardAndTheStripeFollowsTheOption) {
+  auto one = this->card(plain_task());
+  auto three = this->card(plain_task("t2", "A much longer title that will certainly wrap over two or three lines"));
+  one->resize(220, one->heightForWidth(220));
+  three->resize(220, three->heightForWidth(220));
+  const int line = one->parts().title.height();
+  EXPECT_GE(three->parts().title.height(), 3 * line);
+  EXPECT_EQ(three->parts().title.height() % line, 0);
+  EXPECT_EQ(three->heightForWidth(220) - one->heightForWidth(220), three->parts().title.height() - line);
+  for (bool stripe : {true, false}) EXPECT_EQ(this->card(plain_task(), {.accent = stripe})->accent().isEmpty(), !stripe);
   // A card keeps the density it was built with.
   task_card::set_density("compact");
   TaskCard compact(plain_task(), work());
   task_card::set_density(std::nullopt);
   TaskCard relaxed(plain_task(), work());
   EXPECT_EQ(compact.density(), task_card::COMPACT);
-  EXPECT_EQ(compact.layout()->contentsMargins().left(), 13);
   EXPECT_EQ(relaxed.density(), task_card::RELAXED);
 }
 

@@ -149,19 +149,19 @@ TEST_F(TaskCardGestures, ClickOpensTheNotesOnlyWhenThereIsMore) {
     auto card = this->card(task);
     card->show();
     QSignalSpy clicks(card.get(), &TaskCard::clicked);
-    const QString preview = card->details()->text();
+    const QString preview = card->face().notes.text();
     const bool more = task.description == long_notes.description;
 
     mouse(card.get(), QEvent::MouseButtonPress, QPoint(100, 20));
     mouse(card.get(), QEvent::MouseButtonRelease, QPoint(100, 20));
     EXPECT_EQ(clicks.count(), 1);
     EXPECT_EQ(card->expanded(), more);
-    EXPECT_EQ(card->details()->text(), more ? task_card::soft_wrap(QString::fromStdString(task.description)) : preview);
+    EXPECT_EQ(card->face().notes.text(), more ? task_card::soft_wrap(QString::fromStdString(task.description)) : preview);
 
     mouse(card.get(), QEvent::MouseButtonPress, QPoint(100, 20));
     mouse(card.get(), QEvent::MouseButtonRelease, QPoint(100, 20));
     EXPECT_EQ(clicks.count(), 2);
-    EXPECT_EQ(card->details()->text(), preview);
+    EXPECT_EQ(card->face().notes.text(), preview);
 
     // A release over the tick, or of another button, is no click.
     const QPoint tick = card->check()->geometry().center();

@@ -1,8 +1,10 @@
 // The push pill of an overdue open task and the request it sends only after a yes.
-#include <QPushButton>
+#include <QApplication>
+#include <QEnterEvent>
 #include <QSignalSpy>
 
 #include "tests/views/card_test_support.h"
+#include "tests/widgets/widget_test_support.h"
 
 namespace {
 
@@ -19,15 +21,26 @@ TEST_F(TaskCardPush, PillReadsThePushLength) {
     push_days = c.days;
     auto card = this->card(overdue_task());
     ASSERT_TRUE(card->push_button()) << c.days;
-    QPushButton* pill = card->push_button();
+    PushPill* pill = card->push_button();
     EXPECT_EQ(pill->text(), c.text);
     EXPECT_EQ(pill->objectName(), "pushPill");
     EXPECT_EQ(pill->focusPolicy(), Qt::NoFocus);
-    const QColor accent(theme::colors().TODAY);
-    const QString rgb = QStringLiteral("%1, %2, %3").arg(accent.red()).arg(accent.green()).arg(accent.blue());
-    EXPECT_TRUE(pill->styleSheet().contains("border: 1px solid rgba(" + rgb + ", 110)"))
-        << pill->styleSheet().toStdString();
-    EXPECT_TRUE(pill->styleSheet().contains(":hover { background: rgba(" + rgb + ", 40)"));
+    EXPECT_TRUE(pill->styleSheet().isEmpty());
+    EXPECT_EQ(pill->sizeHint(), task_card::pill_size(card->face().push_days.value()));
+    pill->resize(pill->sizeHint());
+    // At rest a faint accent outline round a clear middle; under the pointer a faint accent fill.
+    QColor accent(theme::colors().TODAY);
+    const QPoint edge(pill->width() / 2, 0), middle(3, pill->height() / 2);
+    const QImage rest = widget_test::paint(*pill);
+    EXPECT_TRUE(look_test::near_color(rest.pixelColor(edge), QColor(accent.red(), accent.green(), accent.blue(), 110), 12))
+        << rest.pixelColor(edge).name(QColor::HexArgb).toStdString();
+    EXPECT_EQ(rest.pixelColor(middle).alpha(), 0);
+    QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
+    QApplication::sendEvent(pill, &enter);
+    const QImage hot = widget_test::paint(*pill);
+    EXPECT_TRUE(look_test::near_color(hot.pixelColor(edge), accent, 12));
+    EXPECT_TRUE(look_test::near_color(hot.pixelColor(middle), QColor(accent.red(), accent.green(), accent.blue(), 40), 8))
+        << hot.pixelColor(middle).name(QColor::HexArgb).toStdString();
   }
 }
 

@@ -118,7 +118,7 @@ TEST_F(TaskListRender, SessionsCarryTheirPlaceAndTheProjectItsFigures) {
   view->set_tasks(tasks, genres(), false, true);
   // The hidden completed session still counts.
   ASSERT_TRUE(view->card_for("s2"));
-  EXPECT_EQ(view->card_for("s2")->chips().first()->text(), "3 of 3");
+  EXPECT_EQ(view->card_for("s2")->face().chips.front().text.text(), "3 of 3");
   EXPECT_FALSE(view->card_for("s2")->delete_button());
   // A session without its project is named from its own title, unnumbered, and deletable.
   EXPECT_EQ(view->card_for("o")->name(), "Gone");
@@ -132,7 +132,7 @@ TEST_F(TaskListRender, SessionsCarryTheirPlaceAndTheProjectItsFigures) {
   TaskCard* project = view->card_for("p");
   ASSERT_TRUE(project);
   ASSERT_TRUE(project->chevron());
-  ASSERT_TRUE(project->progress_bar());
+  ASSERT_TRUE(project->face().bar);
   EXPECT_EQ(view->card_for("s1")->name(), "#2 Essay");
   EXPECT_TRUE(project->accent().isEmpty());
 }

@@ -82,11 +82,13 @@ TEST_F(TaskListFrame, NarrowerThanACardClipsNothingAndEndsAtTheLastCard) {
   const int width = view.viewport()->width();
   EXPECT_EQ(view.column()->width(), width);
   EXPECT_FALSE(view.horizontalScrollBar()->isVisible());
-  const auto shown_cards = cards(view);
-  ASSERT_EQ(shown_cards.size(), 8);
-  for (TaskCard* c : shown_cards) EXPECT_EQ(c->width(), width);
+  EXPECT_EQ(view.entry_count(), 8u);
+  TaskCard* last = view.reveal("t7");
+  ASSERT_TRUE(last);
+  settle();
+  for (TaskCard* c : cards(view)) EXPECT_EQ(c->width(), width);
   EXPECT_GT(view.column()->height(), view.viewport()->height());
-  EXPECT_EQ(view.column()->height(), shown_cards.last()->geometry().bottom() + 1);
+  EXPECT_EQ(view.column()->height(), last->geometry().bottom() + 1);
 }
 
 // The title's guessed wrap (a short title on two lines) must not stand in for its height at the
@@ -109,11 +111,9 @@ TEST_F(TaskListFrame, EachCardIsAsTallAsItsContentAtTheWidthItGets) {
     TaskCard lone(c->task(), c->genre(), nullptr, options);
     lone.ensurePolished();
     EXPECT_EQ(c->height(), lone.heightForWidth(c->width()));
-    QLabel* title = c->title();
-    EXPECT_EQ(title->height(), title->heightForWidth(title->width()));
-    EXPECT_EQ(title->geometry().top(), c->check()->geometry().top());
+    EXPECT_EQ(c->parts().title.top(), c->check()->geometry().top());
   }
-  EXPECT_GT(view.card_for("c")->title()->height(), view.card_for("a")->title()->height());
+  EXPECT_GT(view.card_for("c")->parts().title.height(), view.card_for("a")->parts().title.height());
 }
 
 // Fusion answers no floating bars on Linux; this style does.

@@ -1,0 +1,206 @@
+#include "views/task_card_face.h"
+
+#include <QColor>
+#include <QFontMetrics>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <tuple>
+
+#include "rules/timefmt.h"
+#include "shell/prefs.h"
+
+namespace task_card {
+
+namespace {
+
+constexpr int TEXT_SPACING = 2;    // title, chips and bar are stacked this far apart
+constexpr int CHIP_SPACING = 10;   // between chips on a line
+constexpr int CHIP_LINE_GAP = 2;   // between lines of chips
+constexpr int BAR_GAP = 2;         // before the bar, besides the stacking space
+constexpr int TITLE_MIN_WIDTH = 80;
+constexpr int PILL_PADDING = 7;
+
+QFont sized(int pixels, QFont::Weight weight) {
+  QFont font = QGuiApplication::font();
+  font.setPixelSize(pixels);
+  font.setWeight(weight);
+  return font;
+}
+
+const QFont& chip_font() {
+  static const QFont font = sized(12, QFont::DemiBold);
+  return font;
+}
+
+QFont title_font(bool completed) {
+  QFont font = sized(14, QFont::DemiBold);
+  font.setStrikeOut(completed);
+  return font;
+}
+
+const QFont& notes_font() {
+  static const QFont font = sized(13, QFont::Normal);
+  return font;
+}
+
+QString chip_minutes(std::int64_t minutes) { return QString::fromStdString(timefmt::format_minutes_chip(minutes)); }
+
+// Where the chips and the pill land, each line filled from the left before the next begins.
+struct Flow {
+  std::vector<QRect> items;
+  int height = 0;
+};
+
+Flow flow(const std::vector<QSize>& sizes, int left, int top, int width) {
+  Flow out;
+  int x = left;
+  int y = top;
+  int line = 0;
+  for (const QSize& size : sizes) {
+    if (x + size.width() > left + width && line > 0) {
+      x = left;
+      y += line + CHIP_LINE_GAP;
+      line = 0;
+    }
+    out.items.emplace_back(QPoint(x, y), size);
+    x += size.width() + CHIP_SPACING;
+    line = std::max(line, size.height());
+  }
+  out.height = y + line - top;
+  return out;
+}
+
+std::vector<QSize> item_sizes(const Face& face) {
+  std::vector<QSize> sizes;
+  sizes.reserve(face.chips.size() + 1);
+  for (const Chip& chip : face.chips) sizes.push_back(chip.text.natural_size());
+  if (face.push_days) sizes.push_back(pill_size(*face.push_days));
+  return sizes;
+}
+
+// Everything but the two wrapped texts, whose heights the caller measures its own way.
+template <class Measure>
+Geometry place(const Face& face, const CardDensity& d, int width, Measure&& measure) {
+  Geometry g;
+  const int left = static_cast<int>(d.accent) + 10;
+  const int top = d.v_pad;
+  const int inner = width - left - d.right_pad;
+  g.check = QRect(left, top, CHECK_SIZE, CHECK_SIZE);
+
+  const int text_x = left + CHECK_SIZE + ROW_SPACING;
+  const int extras = (face.chevron ? CHEVRON_SIZE + ROW_SPACING : 0) + (face.trash ? TRASH_SIZE + ROW_SPACING : 0);
+  const int text_w = std::max(TITLE_MIN_WIDTH, inner - CHECK_SIZE - ROW_SPACING - extras);
+  const int title_h = measure(face.title, text_w);
+  g.title = QRect(text_x, top, text_w, title_h);
+
+  const int meta_top = top + title_h + TEXT_SPACING + d.meta_top;
+  const Flow meta = flow(item_sizes(face), text_x, meta_top, text_w);
+  const std::size_t chips = face.chips.size();
+  g.chips.assign(meta.items.begin(), meta.items.begin() + static_cast<std::ptrdiff_t>(chips));
+  if (face.push_days) g.pill = meta.items[chips];
+  int text_bottom = meta_top + meta.height;
+  if (face.bar) {
+    g.bar = QRect(text_x, text_bottom + BAR_GAP + TEXT_SPACING, text_w, BAR_HEIGHT);
+    text_bottom = g.bar.bottom() + 1;
+  }
+
+  int row = std::max(CHECK_SIZE, text_bottom - top);
+  if (face.chevron) row = std::max(row, CHEVRON_SIZE);
+  if (face.trash) row = std::max(row, TRASH_SIZE);
+  int x = text_x + text_w + ROW_SPACING;
+  if (face.chevron) {
+    g.chevron = QRect(x, top, CHEVRON_SIZE, CHEVRON_SIZE);
+    x += CHEVRON_SIZE + ROW_SPACING;
+  }
+  if (face.trash) g.trash = QRect(x, top + (row - TRASH_SIZE) / 2, TRASH_SIZE, TRASH_SIZE);
+
+  int y = top + row;
+  if (face.notes_visible) {
+    y += d.spacing;
+    const int notes_w = std::max(1, inner - NOTES_INDENT);
+    const int notes_h = measure(face.notes, notes_w);
+    g.notes = QRect(left + NOTES_INDENT, y + d.notes_top, notes_w, notes_h);
+    y += d.notes_top + notes_h + d.notes_bottom;
+  }
+  g.height = y + d.v_pad;
+  return g;
+}
+
+}  // namespace
+
+Face make_face(const models::Task& task, const std::optional<models::Genre>& genre, const TaskCardOptions& options,
+               const std::function<int()>& push_days) {
+  Face f;
+  f.completed = task.completed;
+  if (genre) {
+    const QColor color(QString::fromStdString(genre->color));
+    if (color.isValid()) f.kind_color = color.name();
+  }
+  f.name = options.heading && !options.heading->isEmpty() ? *options.heading : QString::fromStdString(task.title);
+  f.title = PaintedText(soft_wrap(f.name), title_font(task.completed), true);
+
+  f.overdue = task.due_at && timefmt::is_overdue(task.due_at, std::nullopt, task.completed);
+  auto chip = [&f](QString words, Ink ink = Ink::Muted) {
+    f.chips.push_back(Chip{PaintedText(std::move(words), chip_font(), false), ink});
+  };
+  if (options.badge && !options.badge->isEmpty()) {
+    chip(*options.badge, Ink::Kind);
+    chip(chip_minutes(task.minutes));
+  } else if (task.is_project) {
+    chip(QStringLiteral("Project"), Ink::Kind);
+    if (options.project_percent)
+      chip(QStringLiteral("%1% \u00B7 %2 left")
+               .arg(*options.project_percent)
+               .arg(chip_minutes(options.project_remaining.value_or(0))));
+    else chip(chip_minutes(task.minutes));
+  } else {
+    chip(chip_minutes(task.minutes));
+  }
+  if (task.due_at) chip(QString::fromStdString(timefmt::format_due(task.due_at)), f.overdue ? Ink::Danger : Ink::Muted);
+  if (options.show_genre && genre) chip(QString::fromStdString(genre->name), Ink::Kind);
+  if (task.strikes != 0) chip(QString::number(task.strikes) + QChar(0x00D7), task.strikes > 1 ? Ink::Danger : Ink::Muted);
+  if (f.overdue && !task.completed) f.push_days = options.push_days ? *options.push_days : push_days();
+
+  if (task.is_project && options.project_percent) f.bar = std::clamp(*options.project_percent, 0, 100);
+  f.chevron = task.is_project && options.session_count != 0;
+  f.trash = options.deletable;
+
+  const QString notes = QString::fromStdString(task.description);
+  std::tie(f.notes_short, f.notes_more) = notes_preview(notes);
+  f.notes_full = notes_expanded(notes);
+  f.notes_visible = !notes.trimmed().isEmpty();
+  f.notes = PaintedText(soft_wrap(f.notes_short), notes_font(), true);
+  return f;
+}
+
+bool set_notes_open(Face& face, bool open) {
+  if (!face.notes_more) return false;
+  face.notes.set_text(soft_wrap(open ? face.notes_full : face.notes_short));
+  return true;
+}
+
+const QFont& pill_font() {
+  static const QFont font = sized(11, QFont::DemiBold);
+  return font;
+}
+
+QString pill_text(int days) { return QStringLiteral("Push ") + QString::fromStdString(prefs::push_label(days)); }
+
+QSize pill_size(int days) {
+  // Measured as a button measures its label.
+  const int text = QFontMetrics(pill_font()).size(Qt::TextShowMnemonic, pill_text(days)).width();
+  return {text + 2 * PILL_PADDING + 2, PILL_HEIGHT};
+}
+
+Geometry lay_out(const Face& face, const CardDensity& density, int width) {
+  return place(face, density, width, [](const PaintedText& text, int w) { return text.height_for_width(w); });
+}
+
+int height_for_width(const Face& face, const CardDensity& density, int width) {
+  return place(face, density, width, [](const PaintedText& text, int w) {
+           return PaintedText::measure_height(text.text(), text.font(), w);
+         }).height;
+}
+
+}  // namespace task_card

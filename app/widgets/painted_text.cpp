@@ -1,0 +1,124 @@
+#include "widgets/painted_text.h"
+
+#include <QColor>
+#include <QFontMetrics>
+#include <QHash>
+#include <QPainter>
+#include <QRect>
+#include <QTextLine>
+#include <QTextOption>
+
+#include <cmath>
+
+namespace {
+
+constexpr QChar SOFT_BREAK(0x200B);
+
+// Lays `text` out into `layout` at `width` and answers its height, line under line from the
+// top, as a word-wrapping label places them.
+int lay_out(QTextLayout& layout, int width) {
+  QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+  option.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(option);
+  layout.setCacheEnabled(true);
+  layout.beginLayout();
+  qreal y = 0;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(std::max(1, width));
+    line.setPosition(QPointF(0, y));
+    y += line.height();
+  }
+  layout.endLayout();
+  return static_cast<int>(std::ceil(y));
+}
+
+// A text layout breaks a line only at a line separator: each line feed becomes one, so an empty
+// line between paragraphs stays, as in a label.
+QString laid_text(const QString& text) {
+  QString out = text;
+  out.replace(QChar('\n'), QChar::LineSeparator);
+  return out;
+}
+
+bool one_line(const QString& text) { return !text.contains(QChar('\n')) && !text.contains(QChar::LineSeparator); }
+
+}  // namespace
+
+PaintedText::PaintedText(QString text, QFont font, bool wrap) : text_(std::move(text)), font_(std::move(font)), wrap_(wrap) {}
+
+PaintedText::PaintedText(const PaintedText& other) : text_(other.text_), font_(other.font_), wrap_(other.wrap_) {}
+
+PaintedText& PaintedText::operator=(const PaintedText& other) {
+  if (this != &other) {
+    text_ = other.text_;
+    font_ = other.font_;
+    wrap_ = other.wrap_;
+    layout_.reset();
+    layout_width_ = -1;
+  }
+  return *this;
+}
+
+PaintedText::~PaintedText() = default;
+
+void PaintedText::set_text(QString text) {
+  if (text == text_) return;
+  text_ = std::move(text);
+  layout_.reset();
+  layout_width_ = -1;
+}
+
+QSize PaintedText::natural_size() const {
+  const QFontMetrics metrics(font_);
+  return metrics.boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::AlignVCenter, text_).size();
+}
+
+int PaintedText::measure_height(const QString& text, const QFont& font, int width) {
+  const QFontMetrics metrics(font);
+  // Most texts fit on one line: that needs no layout.
+  if (one_line(text) && metrics.horizontalAdvance(text) <= width) {
+    // One line's height per font, measured once: the GUI thread alone paints.
+    static QHash<QString, int> line_heights;
+    const QString key = font.key();
+    if (const auto it = line_heights.constFind(key); it != line_heights.constEnd()) return *it;
+    QTextLayout probe(QStringLiteral("x"), font);
+    return *line_heights.insert(key, lay_out(probe, width));
+  }
+  QTextLayout layout(laid_text(text), font);
+  return lay_out(layout, width);
+}
+
+const QTextLayout& PaintedText::layout_for(int width) const {
+  if (!layout_ || layout_width_ != width) {
+    if (!layout_) layout_ = std::make_unique<QTextLayout>(laid_text(text_), font_);
+    layout_height_ = lay_out(*layout_, width);
+    layout_width_ = width;
+  }
+  return *layout_;
+}
+
+int PaintedText::height_for_width(int width) const {
+  if (!wrap_) return natural_size().height();
+  layout_for(width);
+  return layout_height_;
+}
+
+void PaintedText::paint(QPainter& painter, const QRect& rect, const QColor& color, bool elide) const {
+  painter.save();
+  painter.setPen(color);
+  painter.setFont(font_);
+  if (wrap_) {
+    layout_for(rect.width()).draw(&painter, rect.topLeft());
+  } else {
+    const QString shown =
+        elide ? QFontMetrics(font_).elidedText(text_, Qt::ElideRight, rect.width()) : text_;
+    painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, shown);
+  }
+  painter.restore();
+}
+
+QString PaintedText::spoken() const {
+  QString out = text_;
+  out.remove(SOFT_BREAK);
+  return out;
+}

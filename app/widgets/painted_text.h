@@ -1,0 +1,55 @@
+// A text painted straight onto its widget instead of living in a label of its own: one line, or
+// words wrapped to a width, in one font. It measures and paints through one cached text layout
+// per width, so a card or row repeated hundreds of times costs no widget per text. The colour is
+// given at each paint, so a theme change needs only a repaint.
+#pragma once
+
+#include <QFont>
+#include <QSize>
+#include <QString>
+#include <QTextLayout>
+
+#include <memory>
+
+class QColor;
+class QPainter;
+class QRect;
+
+class PaintedText {
+ public:
+  PaintedText() = default;
+  PaintedText(QString text, QFont font, bool wrap);
+  PaintedText(const PaintedText& other);
+  PaintedText& operator=(const PaintedText& other);
+  PaintedText(PaintedText&&) noexcept = default;
+  PaintedText& operator=(PaintedText&&) noexcept = default;
+  ~PaintedText();
+
+  const QString& text() const { return text_; }
+  const QFont& font() const { return font_; }
+  bool wraps() const { return wrap_; }
+  void set_text(QString text);
+
+  // A line of text: its width and height as a label would ask for them.
+  QSize natural_size() const;
+  // The height the text takes at `width`: wrapped text breaks into lines there.
+  int height_for_width(int width) const;
+  // Without a layout kept: for measuring many texts that are not on screen.
+  static int measure_height(const QString& text, const QFont& font, int width);
+
+  // Paints from the top left of `rect`: wrapped at its width, or one line cut with "…" when
+  // the line is wider than the rect and `elide` is set.
+  void paint(QPainter& painter, const QRect& rect, const QColor& color, bool elide = false) const;
+  // The text as a screen reader should hear it: without the invisible wrap points.
+  QString spoken() const;
+
+ private:
+  const QTextLayout& layout_for(int width) const;
+
+  QString text_;
+  QFont font_;
+  bool wrap_ = false;
+  mutable int layout_width_ = -1;
+  mutable int layout_height_ = 0;
+  mutable std::unique_ptr<QTextLayout> layout_;
+};
