@@ -42,6 +42,18 @@ QString laid_text(const QString& text) {
 
 bool one_line(const QString& text) { return !text.contains(QChar('\n')) && !text.contains(QChar::LineSeparator); }
 
+// One line through each laid line, a third of the ascent above its baseline, rounded to a pixel row.
+void strike_out(QPainter& painter, const QTextLayout& layout, const QPointF& origin, const QColor& color) {
+  const qreal thickness = std::max<qreal>(1.0, std::round(QFontMetricsF(layout.font()).lineWidth()));
+  for (int i = 0; i < layout.lineCount(); ++i) {
+    const QTextLine line = layout.lineAt(i);
+    const qreal row = std::round(line.y() + line.ascent() - line.ascent() / 3.0);
+    const qreal left = std::floor(origin.x() + line.x());
+    const qreal right = std::floor(origin.x() + line.x() + line.naturalTextWidth());
+    painter.fillRect(QRectF(left, origin.y() + row, right - left, thickness), color);
+  }
+}
+
 }  // namespace
 
 PaintedText::PaintedText(QString text, QFont font, bool wrap) : text_(std::move(text)), font_(std::move(font)), wrap_(wrap) {}
@@ -90,7 +102,12 @@ int PaintedText::measure_height(const QString& text, const QFont& font, int widt
 
 const QTextLayout& PaintedText::layout_for(int width) const {
   if (!layout_ || layout_width_ != width) {
-    if (!layout_) layout_ = std::make_unique<QTextLayout>(laid_text(text_), font_);
+    if (!layout_) {
+      // The strike-out is drawn apart, on whole pixels as a label draws it.
+      QFont plain = font_;
+      plain.setStrikeOut(false);
+      layout_ = std::make_unique<QTextLayout>(laid_text(text_), plain);
+    }
     layout_height_ = lay_out(*layout_, width);
     layout_width_ = width;
   }
@@ -108,7 +125,9 @@ void PaintedText::paint(QPainter& painter, const QRect& rect, const QColor& colo
   painter.setPen(color);
   painter.setFont(font_);
   if (wrap_) {
-    layout_for(rect.width()).draw(&painter, rect.topLeft());
+    const QTextLayout& layout = layout_for(rect.width());
+    layout.draw(&painter, rect.topLeft());
+    if (font_.strikeOut()) strike_out(painter, layout, rect.topLeft(), color);
   } else {
     const QString shown =
         elide ? QFontMetrics(font_).elidedText(text_, Qt::ElideRight, rect.width()) : text_;
