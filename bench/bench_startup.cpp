@@ -7,13 +7,18 @@
 #include <sqlite3.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 #include <filesystem>
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "seam/store.h"
+#include "shell/paths.h"
 #include "shell/app_runtime.h"
 #include "shell/safety.h"
 #include "shell/single_instance.h"
@@ -83,6 +88,88 @@ BENCHMARK(BM_ColdStartToFirstPaint)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Starts `program` with the first-paint probe in a data folder of its own and answers the time to
+// its first painted window, its widget count and peak memory there; nothing when it failed.
+struct FirstPaint {
+  double ms = 0;
+  long widgets = 0;
+  long peak_kib = 0;
+};
+
+std::optional<FirstPaint> first_paint(const QString& program, const fs::path& data) {
+  const fs::path probe = data / "first-paint.txt";
+  fs::remove(probe);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("ORVANE_FIRST_PAINT_PROBE"), QString::fromStdString(probe.string()));
+  env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(data.string()));
+  env.insert(QStringLiteral("ORVANE_SKIP_LOGIN"), QStringLiteral("1"));
+  env.insert(QStringLiteral("ORVANE_ALLOW_MULTIPLE"), QStringLiteral("1"));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  QProcess process;
+  process.setProcessEnvironment(env);
+  const auto start = std::chrono::duration_cast<std::chrono::microseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+  process.start(program, {});
+  if (!process.waitForFinished(60000) || process.exitCode() != 0) return std::nullopt;
+  QFile out(QString::fromStdString(probe.string()));
+  if (!out.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QList<QByteArray> parts = out.readAll().trimmed().split(' ');
+  if (parts.size() != 3) return std::nullopt;
+  return FirstPaint{static_cast<double>(parts[0].toLongLong() - start) / 1000.0, parts[1].toLong(), parts[2].toLong()};
+}
+
+// The built program from its start to its first painted window on a library of 20 lists, with a
+// bare Qt window started the same way as its floor, each run once per iteration.
+void BM_ProgramToFirstPaint(benchmark::State& state) {
+  const fs::path root = fs::temp_directory_path() / ("orvane-bench-first-paint-" + std::to_string(std::random_device()()));
+  const fs::path data = root / "data";
+  fs::create_directories(data / "Orvane");
+  {
+    const store::DatabasePathFn previous =
+        store::set_database_path([&] { return data / "Orvane" / std::string(paths::LIBRARY_FILE); });
+    {
+      store::Store s;
+      library_fixture::fill(s, {20, static_cast<int>(state.range(0))});
+    }
+    store::set_database_path(previous);
+  }
+  double program_ms = 0, floor_ms = 0;
+  long widgets = 0, peak = 0, floor_peak = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    const auto shown = first_paint(QStringLiteral(ORVANE_PROGRAM_PATH), data);
+    const auto bare = first_paint(QStringLiteral(ORVANE_BARE_WINDOW_PATH), root);
+    if (!shown || !bare) {
+      state.SkipWithError("a program did not report its first paint");
+      break;
+    }
+    state.SetIterationTime(shown->ms / 1000.0);
+    program_ms += shown->ms;
+    floor_ms += bare->ms;
+    widgets = shown->widgets;
+    peak = std::max(peak, shown->peak_kib);
+    floor_peak = std::max(floor_peak, bare->peak_kib);
+    ++runs;
+  }
+  if (runs) {
+    state.counters["floor_ms"] = floor_ms / runs;
+    state.counters["ratio"] = program_ms / floor_ms;
+    state.counters["widgets"] = static_cast<double>(widgets);
+    state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
+    state.counters["floor_peak_MiB"] = static_cast<double>(floor_peak) / 1024.0;
+  }
+  fs::remove_all(root);
+}
+BENCHMARK(BM_ProgramToFirstPaint)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 // The program itself, started beside a copy that listens: from the start to its exit.

@@ -1,6 +1,7 @@
 #include "shell/app.h"
 
 #include "shell/diagnostics.h"
+#include "shell/paint_probe.h"
 
 OrvaneApplication::OrvaneApplication(int& argc, char** argv, app::RuntimeOptions options) : QApplication(argc, argv) {
   runtime_ = std::make_unique<app::AppRuntime>(*this, std::move(options));
@@ -10,6 +11,7 @@ OrvaneApplication::~OrvaneApplication() { runtime_.reset(); }
 
 int OrvaneApplication::run() {
   runtime_->show_at_start(arguments());
+  paint_probe::arm(runtime_->main.get());
   return exec();
 }
 

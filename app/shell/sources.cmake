@@ -8,6 +8,7 @@ set(ORVANE_APP_SHELL_SOURCES
   shell/app.cpp shell/app.h
   shell/app_day.cpp
   shell/app_notices.cpp shell/app_notices.h
+  shell/paint_probe.cpp shell/paint_probe.h
   shell/account_switch.cpp shell/account_switch.h
   shell/app_accounts.cpp
   shell/app_icons.cpp

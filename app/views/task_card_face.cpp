@@ -33,10 +33,14 @@ const QFont& chip_font() {
   return font;
 }
 
-QFont title_font(bool completed) {
-  QFont font = sized(14, QFont::DemiBold);
-  font.setStrikeOut(completed);
-  return font;
+const QFont& title_font(bool completed) {
+  static const QFont open = sized(14, QFont::DemiBold);
+  static const QFont done = [] {
+    QFont font = open;
+    font.setStrikeOut(true);
+    return font;
+  }();
+  return completed ? done : open;
 }
 
 const QFont& notes_font() {
