@@ -1,5 +1,5 @@
-// The look: painting a column of glass panels, and applying a theme over a widget tree the
-// size of a main window. Medians of repeated runs.
+// The look: painting a column of glass panels beside a floor of bare widgets, and applying a
+// theme over a widget tree the size of a main window. Medians of repeated runs.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 #include "look/glass_paint.h"
 #include "look/theme.h"
@@ -25,17 +27,47 @@ constexpr int PANELS = 200;
 constexpr int PANEL_W = 320;
 constexpr int PANEL_H = 72;
 
-// Arg 1: the Tahoe look; arg 0: its quiet variant. 200 task-card panels with a list stripe,
-// stacked in one image as in a long list.
+// The floor of a painted row: a bare widget that draws one text, on no background.
+class TextFloor : public QWidget {
+ public:
+  explicit TextFloor(const QString& text) : text_(text) {
+    setAttribute(Qt::WA_TranslucentBackground, true);
+    resize(PANEL_W, PANEL_H);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(QColor(245, 245, 247));
+    p.drawText(QRectF(rect()).adjusted(16, 0, -16, 0), Qt::AlignVCenter, text_);
+  }
+
+ private:
+  QString text_;
+};
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Arg 1: the Tahoe look; arg 0: its quiet variant; arg 2: the minimal look. 200 task-card panels with a list stripe,
+// stacked in one image as in a long list. Beside them, in each iteration, the floor: as many bare
+// translucent widgets drawing a title each into the same image; "x_floor" is the ratio.
 void BM_PaintPanels(benchmark::State& state) {
   const bool full = state.range(0) == 1;
-  theme::set_tahoe(true);
+  theme::set_tahoe(state.range(0) != 2);
   QImage image(PANEL_W, PANEL_H * PANELS, QImage::Format_ARGB32_Premultiplied);
   glass_paint::PanelOptions o;
   o.radius = 18;
   o.accent = QStringLiteral("#4A9FFF");
   o.quiet = !full;
+  std::vector<std::unique_ptr<TextFloor>> floor;
+  for (int i = 0; i < PANELS; ++i) floor.push_back(std::make_unique<TextFloor>(QStringLiteral("Task %1").arg(i)));
+  double panels_ms = 0, floor_ms = 0;
   for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
     image.fill(Qt::transparent);
     QPainter p(&image);
     for (int i = 0; i < PANELS; ++i) {
@@ -44,10 +76,31 @@ void BM_PaintPanels(benchmark::State& state) {
     }
     p.end();
     benchmark::DoNotOptimize(image.constBits());
+    const double ms = ms_since(start);
+    state.SetIterationTime(ms / 1e3);
+    panels_ms += ms;
+
+    const Clock::time_point floor_start = Clock::now();
+    image.fill(Qt::transparent);
+    QPainter f(&image);
+    for (int i = 0; i < PANELS; ++i) floor[i]->render(&f, QPoint(0, i * PANEL_H), QRegion(), QWidget::DrawChildren);
+    f.end();
+    benchmark::DoNotOptimize(image.constBits());
+    floor_ms += ms_since(floor_start);
   }
-  state.SetLabel(full ? "tahoe" : "quiet");
+  state.counters["floor_ms"] = floor_ms / static_cast<double>(state.iterations());
+  state.counters["x_floor"] = floor_ms > 0 ? panels_ms / floor_ms : 0;
+  state.SetLabel(state.range(0) == 2 ? "minimal" : full ? "tahoe" : "quiet");
+  theme::set_tahoe(true);
 }
-BENCHMARK(BM_PaintPanels)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PaintPanels)
+    ->Arg(1)
+    ->Arg(0)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 // About 1,500 widgets (a combo box brings its popup list): 100 rows of a frame, two labels, a line edit, a combo box, a
 // check box and two buttons, in a shown window.
