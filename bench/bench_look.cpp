@@ -20,6 +20,7 @@
 
 #include "look/glass_paint.h"
 #include "look/theme.h"
+#include "text_floor.h"
 
 namespace {
 
@@ -27,30 +28,9 @@ constexpr int PANELS = 200;
 constexpr int PANEL_W = 320;
 constexpr int PANEL_H = 72;
 
-// The floor of a painted row: a bare widget that draws one text, on no background.
-class TextFloor : public QWidget {
- public:
-  explicit TextFloor(const QString& text) : text_(text) {
-    setAttribute(Qt::WA_TranslucentBackground, true);
-    resize(PANEL_W, PANEL_H);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setPen(QColor(245, 245, 247));
-    p.drawText(QRectF(rect()).adjusted(16, 0, -16, 0), Qt::AlignVCenter, text_);
-  }
-
- private:
-  QString text_;
-};
-
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using bench_floor::Clock;
+using bench_floor::ms_since;
+using bench_floor::TextFloor;
 
 // Arg 1: the Tahoe look; arg 0: its quiet variant; arg 2: the minimal look. 200 task-card panels with a list stripe,
 // stacked in one image as in a long list. Beside them, in each iteration, the floor: as many bare
@@ -64,7 +44,7 @@ void BM_PaintPanels(benchmark::State& state) {
   o.accent = QStringLiteral("#4A9FFF");
   o.quiet = !full;
   std::vector<std::unique_ptr<TextFloor>> floor;
-  for (int i = 0; i < PANELS; ++i) floor.push_back(std::make_unique<TextFloor>(QStringLiteral("Task %1").arg(i)));
+  for (int i = 0; i < PANELS; ++i) floor.push_back(std::make_unique<TextFloor>(QStringLiteral("Task %1").arg(i), QSize(PANEL_W, PANEL_H)));
   double panels_ms = 0, floor_ms = 0;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
