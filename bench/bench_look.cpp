@@ -44,7 +44,8 @@ void BM_PaintPanels(benchmark::State& state) {
   o.accent = QStringLiteral("#4A9FFF");
   o.quiet = !full;
   std::vector<std::unique_ptr<TextFloor>> floor;
-  for (int i = 0; i < PANELS; ++i) floor.push_back(std::make_unique<TextFloor>(QStringLiteral("Task %1").arg(i), QSize(PANEL_W, PANEL_H)));
+  for (int i = 0; i < PANELS; ++i)
+    floor.push_back(std::make_unique<TextFloor>(QStringLiteral("Task %1").arg(i), QSize(PANEL_W, PANEL_H)));
   double panels_ms = 0, floor_ms = 0;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
@@ -60,16 +61,9 @@ void BM_PaintPanels(benchmark::State& state) {
     state.SetIterationTime(ms / 1e3);
     panels_ms += ms;
 
-    const Clock::time_point floor_start = Clock::now();
-    image.fill(Qt::transparent);
-    QPainter f(&image);
-    for (int i = 0; i < PANELS; ++i) floor[i]->render(&f, QPoint(0, i * PANEL_H), QRegion(), QWidget::DrawChildren);
-    f.end();
-    benchmark::DoNotOptimize(image.constBits());
-    floor_ms += ms_since(floor_start);
+    floor_ms += bench_floor::render_stacked(image, floor, PANEL_H);
   }
-  state.counters["floor_ms"] = floor_ms / static_cast<double>(state.iterations());
-  state.counters["x_floor"] = floor_ms > 0 ? panels_ms / floor_ms : 0;
+  bench_floor::report(state, panels_ms, floor_ms);
   state.SetLabel(state.range(0) == 2 ? "minimal" : full ? "tahoe" : "quiet");
   theme::set_tahoe(true);
 }

@@ -40,26 +40,12 @@ void BM_PaintChips(benchmark::State& state) {
   QImage image(120, 32 * 100, QImage::Format_ARGB32_Premultiplied);
   double chips_ms = 0, floor_ms = 0;
   for (auto _ : state) {
-    const bench_floor::Clock::time_point start = bench_floor::Clock::now();
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    for (int i = 0; i < 100; ++i) chips[i]->render(&painter, QPoint(0, 32 * i), QRegion(), QWidget::DrawChildren);
-    painter.end();
-    benchmark::DoNotOptimize(image.constBits());
-    const double ms = bench_floor::ms_since(start);
+    const double ms = bench_floor::render_stacked(image, chips, 32);
     state.SetIterationTime(ms / 1e3);
     chips_ms += ms;
-
-    const bench_floor::Clock::time_point floor_start = bench_floor::Clock::now();
-    image.fill(Qt::transparent);
-    QPainter f(&image);
-    for (int i = 0; i < 100; ++i) floor[i]->render(&f, QPoint(0, 32 * i), QRegion(), QWidget::DrawChildren);
-    f.end();
-    benchmark::DoNotOptimize(image.constBits());
-    floor_ms += bench_floor::ms_since(floor_start);
+    floor_ms += bench_floor::render_stacked(image, floor, 32);
   }
-  state.counters["floor_ms"] = floor_ms / static_cast<double>(state.iterations());
-  state.counters["x_floor"] = floor_ms > 0 ? chips_ms / floor_ms : 0;
+  bench_floor::report(state, chips_ms, floor_ms);
 }
 BENCHMARK(BM_PaintChips)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 

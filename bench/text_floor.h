@@ -4,9 +4,14 @@
 // iteration, and reports the ratio.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <QImage>
 #include <QPainter>
 #include <QWidget>
 #include <chrono>
+#include <memory>
+#include <vector>
 
 namespace bench_floor {
 
@@ -34,6 +39,26 @@ using Clock = std::chrono::steady_clock;
 
 inline double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Clears `image` and renders the widgets into it one below another, `pitch` apart; answers the
+// milliseconds it took.
+template <class W>
+double render_stacked(QImage& image, const std::vector<std::unique_ptr<W>>& widgets, int pitch) {
+  const Clock::time_point start = Clock::now();
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  for (size_t i = 0; i < widgets.size(); ++i)
+    widgets[i]->render(&painter, QPoint(0, pitch * static_cast<int>(i)), QRegion(), QWidget::DrawChildren);
+  painter.end();
+  benchmark::DoNotOptimize(image.constBits());
+  return ms_since(start);
+}
+
+// Sets the counters beside the measure: the floor's milliseconds per iteration and the ratio.
+inline void report(benchmark::State& state, double measure_ms, double floor_ms) {
+  state.counters["floor_ms"] = floor_ms / static_cast<double>(state.iterations());
+  state.counters["x_floor"] = floor_ms > 0 ? measure_ms / floor_ms : 0;
 }
 
 }  // namespace bench_floor

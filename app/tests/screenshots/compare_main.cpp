@@ -51,9 +51,7 @@ Difference compare(const QImage& before_in, const QImage& after_in, int toleranc
   return d;
 }
 
-QStringList pictures(const QDir& dir) {
-  return dir.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
-}
+QStringList pictures(const QDir& dir) { return dir.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name); }
 
 }  // namespace
 
