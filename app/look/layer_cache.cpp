@@ -28,6 +28,7 @@ struct Entry {
 
 struct Store {
   QHash<QByteArray, Entry> entries;
+  QImage scratch;
   qint64 bytes = 0;
   quint64 clock = 0;
 
@@ -92,16 +93,25 @@ bool paint(QPainter& painter, const QRectF& bounds, const Key& key, const std::f
   Store& s = store();
   auto it = s.entries.find(full.bytes());
   if (it == s.entries.end()) {
+    // Drawn on one scratch image, which keeps its paint engine, and copied out: a paint engine
+    // made for each new picture would cost more than the drawing. What falls outside the part
+    // used is never copied, and the part is cleared before each drawing.
+    QImage& scratch = s.scratch;
+    if (scratch.width() < size.width() || scratch.height() < size.height())
+      scratch = QImage(size.expandedTo(scratch.size()), QImage::Format_ARGB32_Premultiplied);
+    const QRect used(QPoint(0, 0), size);
     Entry entry;
-    entry.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    entry.image.fill(Qt::transparent);
-    QPainter layer(&entry.image);
+    QPainter layer(&scratch);
+    layer.setCompositionMode(QPainter::CompositionMode_Source);
+    layer.fillRect(used, Qt::transparent);
+    layer.setCompositionMode(QPainter::CompositionMode_SourceOver);
     layer.setRenderHint(QPainter::Antialiasing, true);
     layer.setTransform(device * QTransform::fromTranslate(-left, -top));
     draw(layer);
     entry.pen = layer.pen();
     entry.brush = layer.brush();
     layer.end();
+    entry.image = scratch.copy(used);
     s.make_room(entry.image.sizeInBytes());
     s.bytes += entry.image.sizeInBytes();
     it = s.entries.insert(full.bytes(), std::move(entry));
@@ -119,6 +129,7 @@ bool paint(QPainter& painter, const QRectF& bounds, const Key& key, const std::f
 
 void clear() {
   store().entries.clear();
+  store().scratch = QImage();
   store().bytes = 0;
 }
 
