@@ -14,10 +14,6 @@ namespace {
 
 // Device pixels kept around `bounds`, for antialiased edges and pens up to 2 px wide centred on it.
 constexpr int MARGIN = 1;
-// What all kept pictures may hold together, and one alone: enough for a window of cards, panels
-// and chips in a few states, while a theme change's pictures push out the old ones.
-constexpr qint64 BUDGET = 24 * 1024 * 1024;
-constexpr qint64 LARGEST = 4 * 1024 * 1024;
 
 struct Entry {
   QImage image;  // device pixels, its top-left at an integer device position

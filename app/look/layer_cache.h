@@ -8,11 +8,18 @@
 #include <QByteArray>
 #include <QRectF>
 #include <QString>
+#include <QtGlobal>
 #include <functional>
 
 class QPainter;
 
 namespace layer_cache {
+
+// What all kept pictures may hold together, and one alone: enough for a window of cards, panels
+// and chips in a few states, while a theme change's pictures push out the old ones (the least
+// recently shown go first).
+inline constexpr qint64 BUDGET = 24 * 1024 * 1024;
+inline constexpr qint64 LARGEST = 4 * 1024 * 1024;
 
 // Builds a key from plain values and texts, each appended whole, so no two keys run together.
 class Key {

@@ -74,7 +74,7 @@ TEST(LayerCache, KeptPicturesStayWithinTheirBudget) {
                        [](QPainter& q) { q.fillRect(QRectF(0, 0, 500, 500), Qt::red); });
   }
   EXPECT_GT(layer_cache::_bytes(), 0);
-  EXPECT_LE(layer_cache::_bytes(), 24 * 1024 * 1024);
+  EXPECT_LE(layer_cache::_bytes(), layer_cache::BUDGET);
   // One too large to keep is left to the caller.
   EXPECT_FALSE(layer_cache::paint(p, QRectF(0, 0, 1000, 1100), layer_cache::Key("large"), [](QPainter&) {}));
 }
