@@ -1,5 +1,5 @@
-// The look: painting a column of glass panels, and applying a theme over a widget tree the
-// size of a main window. Medians of repeated runs.
+// The look: painting a column of glass panels beside a floor of bare widgets, and applying a
+// theme over a widget tree the size of a main window. Medians of repeated runs.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -14,10 +14,13 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 #include "look/glass_paint.h"
 #include "look/theme.h"
+#include "text_floor.h"
 
 namespace {
 
@@ -25,17 +28,27 @@ constexpr int PANELS = 200;
 constexpr int PANEL_W = 320;
 constexpr int PANEL_H = 72;
 
-// Arg 1: the Tahoe look; arg 0: its quiet variant. 200 task-card panels with a list stripe,
-// stacked in one image as in a long list.
+using bench_floor::Clock;
+using bench_floor::ms_since;
+using bench_floor::TextFloor;
+
+// Arg 1: the Tahoe look; arg 0: its quiet variant; arg 2: the minimal look. 200 task-card panels with a list stripe,
+// stacked in one image as in a long list. Beside them, in each iteration, the floor: as many bare
+// translucent widgets drawing a title each into the same image; "x_floor" is the ratio.
 void BM_PaintPanels(benchmark::State& state) {
   const bool full = state.range(0) == 1;
-  theme::set_tahoe(true);
+  theme::set_tahoe(state.range(0) != 2);
   QImage image(PANEL_W, PANEL_H * PANELS, QImage::Format_ARGB32_Premultiplied);
   glass_paint::PanelOptions o;
   o.radius = 18;
   o.accent = QStringLiteral("#4A9FFF");
   o.quiet = !full;
+  std::vector<std::unique_ptr<TextFloor>> floor;
+  for (int i = 0; i < PANELS; ++i)
+    floor.push_back(std::make_unique<TextFloor>(QStringLiteral("Task %1").arg(i), QSize(PANEL_W, PANEL_H)));
+  double panels_ms = 0, floor_ms = 0;
   for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
     image.fill(Qt::transparent);
     QPainter p(&image);
     for (int i = 0; i < PANELS; ++i) {
@@ -44,10 +57,24 @@ void BM_PaintPanels(benchmark::State& state) {
     }
     p.end();
     benchmark::DoNotOptimize(image.constBits());
+    const double ms = ms_since(start);
+    state.SetIterationTime(ms / 1e3);
+    panels_ms += ms;
+
+    floor_ms += bench_floor::render_stacked(image, floor, PANEL_H);
   }
-  state.SetLabel(full ? "tahoe" : "quiet");
+  bench_floor::report(state, panels_ms, floor_ms);
+  state.SetLabel(state.range(0) == 2 ? "minimal" : full ? "tahoe" : "quiet");
+  theme::set_tahoe(true);
 }
-BENCHMARK(BM_PaintPanels)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PaintPanels)
+    ->Arg(1)
+    ->Arg(0)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 // About 1,500 widgets (a combo box brings its popup list): 100 rows of a frame, two labels, a line edit, a combo box, a
 // check box and two buttons, in a shown window.

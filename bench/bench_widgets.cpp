@@ -1,7 +1,8 @@
 // The painted controls: a hundred chips painted into one image, as a composer and a screen of
-// cards show them, the flow layout's height query over a row of thirty chips, and a dropdown of
-// a hundred items opening (placement, the fade's start and the list's first paint), and a date
-// popup built and laid out (calendar, Time box, quick times, "Done" and the popup chrome).
+// cards show them, beside a floor of bare widgets drawing the same texts; the flow layout's
+// height query over a row of thirty chips; a dropdown of a hundred items opening (placement,
+// the fade's start and the list's first paint); and a date popup built and laid out (calendar,
+// Time box, quick times, "Done" and the popup chrome).
 // Medians of repeated runs.
 #include <benchmark/benchmark.h>
 
@@ -17,30 +18,36 @@
 #include "widgets/controls.h"
 #include "widgets/date_field.h"
 #include "widgets/round_combo.h"
+#include "text_floor.h"
 
 namespace {
 
 const char* const LABELS[] = {"Today", "Tomorrow", "30 min", "Work", "Reading list", "Next week", "Project", "2 h"};
 
+// Beside the chips, in each iteration, the floor: as many bare translucent widgets of the same
+// sizes drawing the same texts into the same image; "x_floor" is the ratio.
 void BM_PaintChips(benchmark::State& state) {
   theme::apply_theme(qApp, QStringLiteral("moonlight"));
   std::vector<std::unique_ptr<ChipButton>> chips;
+  std::vector<std::unique_ptr<bench_floor::TextFloor>> floor;
   for (int i = 0; i < 100; ++i) {
     auto chip = std::make_unique<ChipButton>(QString::fromLatin1(LABELS[i % 8]));
     chip->resize(chip->sizeHint());
     chip->setChecked(i % 5 == 0);
+    floor.push_back(std::make_unique<bench_floor::TextFloor>(chip->text(), chip->size(), Qt::AlignCenter));
     chips.push_back(std::move(chip));
   }
   QImage image(120, 32 * 100, QImage::Format_ARGB32_Premultiplied);
+  double chips_ms = 0, floor_ms = 0;
   for (auto _ : state) {
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    for (int i = 0; i < 100; ++i) chips[i]->render(&painter, QPoint(0, 32 * i), QRegion(), QWidget::DrawChildren);
-    painter.end();
-    benchmark::DoNotOptimize(image.constBits());
+    const double ms = bench_floor::render_stacked(image, chips, 32);
+    state.SetIterationTime(ms / 1e3);
+    chips_ms += ms;
+    floor_ms += bench_floor::render_stacked(image, floor, 32);
   }
+  bench_floor::report(state, chips_ms, floor_ms);
 }
-BENCHMARK(BM_PaintChips)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PaintChips)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 void BM_FlowHeightForWidth(benchmark::State& state) {
   QWidget host;

@@ -4,12 +4,14 @@
 # greyed, each differing pixel magenta) in DIFF_DIR, and the states found on one side only.
 # Usage: scripts/compare_screenshots.sh BEFORE [AFTER [DIFF_DIR]]
 #   AFTER defaults to build/screenshots, DIFF_DIR to build/screenshots-diff.
-#   SHOT_TOLERANCE: channel levels a pixel may move and still count the same (default 0);
+#   SHOT_TOLERANCE: channel levels a pixel may move and still count the same (default 4: a
+#     translucent layer copied from a kept picture composes up to a few levels apart from the
+#     same layers painted one by one; 0 compares exactly);
 #   SHOT_PIXELS: differing pixels a state may have and still count the same (default 4).
 # Exits 1 when anything differs.
 set -euo pipefail
 if [ $# -lt 1 ]; then
-  sed -n '2,10p' "$0" >&2
+  sed -n '2,12p' "$0" >&2
   exit 2
 fi
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -20,4 +22,4 @@ cd "$root"
 cmake --preset debug >/dev/null
 cmake --build --preset debug --parallel 4 --target orvane_shot_compare >/dev/null
 ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen build/debug/app/tests/screenshots/orvane_shot_compare \
-  "$before" "$after" "$diff_dir" "${SHOT_TOLERANCE:-0}" "${SHOT_PIXELS:-4}"
+  "$before" "$after" "$diff_dir" "${SHOT_TOLERANCE:-4}" "${SHOT_PIXELS:-4}"

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "look/layer_cache.h"
 #include "look/theme.h"
 
 namespace glass_paint {
@@ -123,7 +124,7 @@ void _paint_flat_panel(QPainter& painter, const QRectF& rect, double radius, con
   draw_edge(painter, path, edge, o.drop_target ? 2.0 : 1.0);
 }
 
-void paint_glass_panel(QPainter& painter, const QRectF& rect, const PanelOptions& o) {
+void _paint_panel_layers(QPainter& painter, const QRectF& rect, const PanelOptions& o) {
   painter.setRenderHint(QPainter::Antialiasing, true);
   const double radius = theme::corner(o.radius);
   if (!theme::tahoe()) {
@@ -193,6 +194,20 @@ void paint_glass_panel(QPainter& painter, const QRectF& rect, const PanelOptions
   edge = _parse_color(hover > 0.45 ? t.border_strong : t.border);
   if (edge.alpha() < 255) edge.setAlpha(std::min(255, edge.alpha() + 24));
   draw_edge(painter, path, edge, 1.0);
+}
+
+void paint_glass_panel(QPainter& painter, const QRectF& rect, const PanelOptions& o) {
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  // Everything the layers read besides the rectangle: the look, the options and the tokens.
+  const theme::ThemeTokens& t = theme::current_tokens();
+  layer_cache::Key key("glass panel");
+  key.add(theme::tahoe()).add(o.radius).add(clamp01(o.hover)).add(o.muted).add(o.accent).add(o.accent_width);
+  key.add(o.drop_target).add(o.quiet);
+  for (const QString* token : {&t.tint, &t.panel, &t.panel_strong, &t.panel_muted, &t.drop_fill, &t.border,
+                               &t.border_strong, &t.line, &t.line_strong, &t.accent})
+    key.add(*token);
+  const auto layers = [&rect, &o](QPainter& p) { _paint_panel_layers(p, rect, o); };
+  if (!layer_cache::paint(painter, rect, key, layers)) _paint_panel_layers(painter, rect, o);
 }
 
 void paint_focus_ring(QPainter& painter, const QRectF& rect, double radius) {

@@ -1,6 +1,7 @@
 // Painting of cards and panels: frosted glass in the Tahoe look, a flat lift in the minimal
 // look, a calm "quiet" variant for things shown by the dozen, and the focus ring an item wears
-// while its menu is open. Keeps no state: every call reads the theme and look afresh.
+// while its menu is open. Every call reads the theme and look afresh; a panel is copied from a
+// picture of its layers kept under a key of the look, the options and the token values it reads.
 #pragma once
 
 #include <QColor>
@@ -55,6 +56,8 @@ AccentCut _accent_cut(const QRectF& rect, double radius, double width);
 QPainterPath _accent_path(const QRectF& rect, double radius, double width);
 // A quiet panel's edge: a little over half strength at rest, `hover_color` at full hover.
 QColor _quiet_edge(const QColor& rest, const QColor& hover_color, double hover);
+// The whole panel painted directly, layer by layer: what the kept picture is drawn from.
+void _paint_panel_layers(QPainter& painter, const QRectF& rect, const PanelOptions& options);
 // The minimal look; `radius` already through theme::corner, `options.hover` unclamped.
 void _paint_flat_panel(QPainter& painter, const QRectF& rect, double radius, const PanelOptions& options);
 

@@ -10,6 +10,7 @@
 
 #include "look/anim.h"
 #include "look/glass_paint.h"
+#include "look/layer_cache.h"
 #include "look/theme.h"
 
 namespace controls {
@@ -111,17 +112,26 @@ void ChipButton::paintEvent(QPaintEvent*) {
   const bool checked = isChecked();
   const double h = hover_.level();
 
-  QColor rest = checked ? _color(t.chip_active) : _color(t.chip);
-  QColor hovered = checked ? _color(t.chip_active) : _color(t.glass_hover);
-  QColor fill = _lerp(rest, hovered, h);
-  if (isDown()) fill = _lerp(fill, QColor(0, 0, 0, 90), 0.25);
-  if (!isEnabled()) fill.setAlphaF(fill.alphaF() * 0.5f);
-  p.fillPath(path, fill);
+  // The capsule is copied from a kept picture: filling a path hands its spans to Qt's painting
+  // threads, and a hundred chips spend more time waiting on them than painting.
+  const auto capsule = [&](QPainter& q) {
+    QColor rest = checked ? _color(t.chip_active) : _color(t.chip);
+    QColor hovered = checked ? _color(t.chip_active) : _color(t.glass_hover);
+    QColor fill = _lerp(rest, hovered, h);
+    if (isDown()) fill = _lerp(fill, QColor(0, 0, 0, 90), 0.25);
+    if (!isEnabled()) fill.setAlphaF(fill.alphaF() * 0.5f);
+    q.fillPath(path, fill);
 
-  const QColor edge = checked ? _color(t.accent, 0.9) : _lerp(_color(t.border), _color(t.border_strong), h);
-  p.setBrush(Qt::NoBrush);
-  p.setPen(QPen(edge, 1.0));
-  p.drawPath(path);
+    const QColor edge = checked ? _color(t.accent, 0.9) : _lerp(_color(t.border), _color(t.border_strong), h);
+    q.setBrush(Qt::NoBrush);
+    q.setPen(QPen(edge, 1.0));
+    q.drawPath(path);
+  };
+  layer_cache::Key key("chip capsule");
+  key.add(checked).add(h).add(isDown()).add(isEnabled());
+  for (const QString* token : {&t.chip, &t.chip_active, &t.glass_hover, &t.accent, &t.border, &t.border_strong})
+    key.add(*token);
+  if (!layer_cache::paint(p, r, key, capsule)) capsule(p);
 
   p.setFont(_font());
   p.setPen(checked ? _color(t.accent) : _color(t.text));

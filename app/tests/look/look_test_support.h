@@ -48,4 +48,17 @@ inline ::testing::AssertionResult near_color(const QColor& got, const QColor& wa
                                        << want.name(QColor::HexArgb).toStdString() << " (tolerance " << tol << ")";
 }
 
+// The largest difference of any channel between two pictures of one size; 255 when the sizes differ.
+inline int worst_gap(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return 255;
+  int worst = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                        std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+    }
+  return worst;
+}
+
 }  // namespace look_test

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <functional>
 
 #include "look/glass_paint.h"
 #include "look/theme.h"
@@ -195,6 +196,77 @@ TEST_F(GlassPaint, FocusRingLeavesThePainterAsItWas) {
   // The line lies inside the rectangle, in the accent; the middle holds only the faint wash.
   EXPECT_GT(img.pixelColor(1, 20).blue(), 200);
   EXPECT_TRUE(near_color(img.pixelColor(30, 20), compose({{ACCENT, 0.08 * 255}}), 1));
+}
+
+// A panel copied from its kept picture matches one painted layer by layer, and whatever decides
+// its pixels (the theme's tokens, the look, the size, the options, the position within a pixel,
+// the device scale) makes a new picture rather than showing the one kept before.
+TEST_F(GlassPaint, KeptPicturesFollowEveryChangeAndMatchDirectPainting) {
+  struct Case {
+    const char* change;
+    std::function<void(PanelOptions&, QRectF&, double&)> apply;
+    int tolerance = 0;  // levels a channel may differ from the layers
+  } cases[] = {
+      {"theme", [](PanelOptions&, QRectF&, double&) { theme::apply_theme(qApp, QStringLiteral("ember")); }},
+      {"look", [](PanelOptions&, QRectF&, double&) { theme::set_tahoe(false); }},
+      {"width", [](PanelOptions&, QRectF& r, double&) { r.setWidth(r.width() + 23); }},
+      {"height", [](PanelOptions&, QRectF& r, double&) { r.setHeight(r.height() - 31); }},
+      {"hover", [](PanelOptions& o, QRectF&, double&) { o.hover = 0.6; }},
+      {"stripe", [](PanelOptions& o, QRectF&, double&) { o.accent = QStringLiteral("#FF6B6B"); }},
+      {"drop", [](PanelOptions& o, QRectF&, double&) { o.drop_target = true; }},
+      // A gradient's colour table may round a column the other way at another distance from 0.
+      {"quarter pixel", [](PanelOptions&, QRectF& r, double&) { r.translate(0.25, 0.25); }, 1},
+      {"scale", [](PanelOptions&, QRectF&, double& scale) { scale = 2.0; }},
+  };
+  // Over transparent pixels a copy and the layers give the same bytes.
+  auto paint_at = [](const PanelOptions& o, const QRectF& r, double scale, bool direct) {
+    QImage img(QSize(180, 120) * scale, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(scale);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    if (direct) glass_paint::_paint_panel_layers(p, r, o);
+    else glass_paint::paint_glass_panel(p, r, o);
+    p.end();
+    return img;
+  };
+  for (const Case& c : cases) {
+    theme::apply_theme(qApp, QStringLiteral("moonlight"));
+    theme::set_tahoe(true);
+    PanelOptions o;
+    o.accent = QStringLiteral("#4A9FFF");
+    QRectF r(10.5, 10.5, 140, 90);
+    double scale = 1.0;
+    const QImage before = paint_at(o, r, scale, false);
+    EXPECT_EQ(before, paint_at(o, r, scale, false)) << c.change;  // the kept picture, unchanged
+    c.apply(o, r, scale);
+    const QImage after = paint_at(o, r, scale, false);
+    EXPECT_NE(after, before) << c.change;
+    EXPECT_LE(look_test::worst_gap(after, paint_at(o, r, scale, true)), c.tolerance) << c.change;
+  }
+}
+
+// Where a copy could differ from the layers, the panel is painted layer by layer.
+TEST_F(GlassPaint, FadedOrTurnedPaintersPaintTheLayers) {
+  struct Case {
+    const char* painter;
+    std::function<void(QPainter&)> set;
+  } cases[] = {
+      {"faded", [](QPainter& p) { p.setOpacity(0.5); }},
+      {"turned", [](QPainter& p) { p.rotate(3); }},
+      {"stretched", [](QPainter& p) { p.scale(1.5, 1.0); }},
+      {"multiplied", [](QPainter& p) { p.setCompositionMode(QPainter::CompositionMode_Multiply); }},
+  };
+  for (const Case& c : cases) {
+    QImage kept(160, 100, QImage::Format_ARGB32_Premultiplied), layers(kept.size(), kept.format());
+    for (QImage* img : {&kept, &layers}) {
+      img->fill(QColor(30, 40, 50));
+      QPainter p(img);
+      c.set(p);
+      if (img == &kept) glass_paint::paint_glass_panel(p, QRectF(0.5, 0.5, 120, 80));
+      else glass_paint::_paint_panel_layers(p, QRectF(0.5, 0.5, 120, 80), {});
+    }
+    EXPECT_EQ(look_test::worst_gap(kept, layers), 0) << c.painter;
+  }
 }
 
 TEST(GlassParts, AccentCutFollowsTheCorners) {

@@ -1,6 +1,6 @@
 // Compares two folders of screenshots: orvane_shot_compare BEFORE AFTER DIFF_DIR [TOLERANCE [PIXELS]].
 // Prints every state whose pictures differ in more than PIXELS pixels (default 4), a pixel
-// differing when a channel moves by more than TOLERANCE levels (default 0), and writes a
+// differing when a channel moves by more than TOLERANCE levels (default 0, exact), and writes a
 // difference image of each into DIFF_DIR; states present on one side only are listed too.
 // Answers 0 when nothing differs, 1 when something does, 2 on a usage or reading error.
 #include <QCoreApplication>
@@ -51,9 +51,7 @@ Difference compare(const QImage& before_in, const QImage& after_in, int toleranc
   return d;
 }
 
-QStringList pictures(const QDir& dir) {
-  return dir.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
-}
+QStringList pictures(const QDir& dir) { return dir.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name); }
 
 }  // namespace
 

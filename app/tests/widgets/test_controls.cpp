@@ -8,8 +8,10 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QTest>
+#include <functional>
 #include <vector>
 
+#include "look/layer_cache.h"
 #include "look/theme.h"
 #include "tests/widgets/widget_test_support.h"
 #include "widgets/controls.h"
@@ -132,6 +134,42 @@ TEST_F(Controls, ChipFillsByState) {
   half.setAlphaF(rest.alphaF() * 0.5f);
   // A faint fill: premultiplied storage loses a few steps per channel.
   EXPECT_TRUE(near_color(centre(), half, 6));
+}
+
+// A chip's capsule is copied from a kept picture: each theme, size and state gets its own, the
+// same a chip painted with nothing kept shows.
+TEST_F(Controls, ChipRepaintsInEachThemeStateAndSize) {
+  ChipButton chip(QStringLiteral("Today"));
+  chip.resize(80, 32);
+  auto fresh = [&chip] {
+    layer_cache::clear();
+    return paint(chip);
+  };
+  struct Case {
+    const char* change;
+    std::function<void()> apply;
+  } cases[] = {
+      {"wider", [&chip] { chip.resize(120, 32); }},
+      {"hovered", [&chip] { chip.hover().set(0.5); }},
+      {"checked", [&chip] { chip.setChecked(true); }},  // the same at any hover
+      {"pressed", [&chip] { chip.setDown(true); }},
+      {"disabled", [&chip] { chip.setEnabled(false); }},
+  };
+  for (const Case& c : cases) {
+    const QImage before = paint(chip);
+    c.apply();
+    const QImage after = paint(chip);
+    EXPECT_NE(after, before) << c.change;
+    EXPECT_EQ(after, fresh()) << c.change;
+  }
+  QImage previous = paint(chip);
+  for (const theme::ThemeTokens& t : theme::THEMES()) {
+    theme::apply_theme(qApp, t.id);
+    const QImage img = paint(chip);
+    if (t.id != QLatin1String("moonlight")) EXPECT_NE(img, previous) << t.id.toStdString();
+    EXPECT_EQ(img, fresh()) << t.id.toStdString();
+    previous = img;
+  }
 }
 
 TEST_F(Controls, ChipFocusRingOnlyByTab) {

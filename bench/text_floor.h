@@ -1,0 +1,64 @@
+// The floor the painted widgets are measured beside: a bare widget that draws its text with
+// QPainter::drawText on no background (translucent, as the painted layers are), with no sheet.
+// A benchmark renders as many of them as it paints items, into the same image, in the same
+// iteration, and reports the ratio.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace bench_floor {
+
+class TextFloor : public QWidget {
+ public:
+  TextFloor(const QString& text, QSize size, Qt::Alignment alignment = Qt::AlignVCenter)
+      : text_(text), alignment_(alignment) {
+    setAttribute(Qt::WA_TranslucentBackground, true);
+    resize(size);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(QColor(245, 245, 247));
+    p.drawText(QRectF(rect()).adjusted(13, 0, -13, 0), alignment_, text_);
+  }
+
+ private:
+  QString text_;
+  Qt::Alignment alignment_;
+};
+
+using Clock = std::chrono::steady_clock;
+
+inline double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Clears `image` and renders the widgets into it one below another, `pitch` apart; answers the
+// milliseconds it took.
+template <class W>
+double render_stacked(QImage& image, const std::vector<std::unique_ptr<W>>& widgets, int pitch) {
+  const Clock::time_point start = Clock::now();
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  for (size_t i = 0; i < widgets.size(); ++i)
+    widgets[i]->render(&painter, QPoint(0, pitch * static_cast<int>(i)), QRegion(), QWidget::DrawChildren);
+  painter.end();
+  benchmark::DoNotOptimize(image.constBits());
+  return ms_since(start);
+}
+
+// Sets the counters beside the measure: the floor's milliseconds per iteration and the ratio.
+inline void report(benchmark::State& state, double measure_ms, double floor_ms) {
+  state.counters["floor_ms"] = floor_ms / static_cast<double>(state.iterations());
+  state.counters["x_floor"] = floor_ms > 0 ? measure_ms / floor_ms : 0;
+}
+
+}  // namespace bench_floor
