@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -65,6 +66,11 @@ std::unique_ptr<QLockFile> acquire() {
     return unlocked;
   }
   const QString file = in_data_folder("orvane.lock");
+  // Reading or removing a FIFO there would wait for good.
+  struct stat at {};
+  if (::lstat(file.toLocal8Bit().constData(), &at) == 0 && !S_ISREG(at.st_mode))
+    throw LockError("Orvane couldn't lock its data folder " + paths::support_dir().string() + ": " +
+                    file.toStdString() + " is not a regular file.");
   auto lock = std::make_unique<QLockFile>(file);
   // Age never makes a lock stale: only content that names no live process here does. Qt sees
   // a dead process of this host itself; the rest is taken over here. The removal takes the

@@ -132,6 +132,12 @@ TEST_F(StartupFaults, ALockFileThatNamesNoLiveProcessHereIsTakenOver) {
     stop(p);
   }
   // A live holder still wins: StartupProgram.ALockThatDoesNotAnswerGetsTheAlreadyRunningNotice.
+  // A lock path that is no file stops the start instead of waiting on it.
+  fresh_support();
+  ASSERT_EQ(mkfifo((folders_.support() / "orvane.lock").c_str(), 0600), 0);
+  const shell_testing::ProbeRun fifo = run_to_end();
+  EXPECT_EQ(fifo.exit_code, 1);
+  EXPECT_NE(fifo.err.find("orvane.lock is not a regular file."), std::string::npos) << fifo.err;
 }
 
 TEST_F(StartupFaults, TwoLaunchesAtOnceLeaveOneRunningCopy) {
