@@ -149,8 +149,11 @@ TEST_F(StartupFaults, TwoLaunchesAtOnceLeaveOneRunningCopy) {
   ASSERT_TRUE(a.waitForStarted(10000) && b.waitForStarted(10000));
   QElapsedTimer t;
   t.start();
-  while (a.state() == QProcess::Running && b.state() == QProcess::Running && t.elapsed() < 60000)
-    a.waitForFinished(100);
+  // Each process notices its own end only while it is waited for.
+  while (a.state() == QProcess::Running && b.state() == QProcess::Running && t.elapsed() < 60000) {
+    a.waitForFinished(50);
+    b.waitForFinished(50);
+  }
   QProcess& ended = a.state() == QProcess::Running ? b : a;
   QProcess& running = &ended == &a ? b : a;
   ended.waitForFinished(10000);
