@@ -57,6 +57,10 @@ std::string write_failure_in(const std::filesystem::path& folder) {
   return written ? std::string("the lock file could not be written") : std::strerror(write_errno);
 }
 
+LockError lock_error(const std::string& cause) {
+  return LockError("Orvane couldn't lock its data folder " + paths::support_dir().string() + ": " + cause + ".");
+}
+
 }  // namespace
 
 std::unique_ptr<QLockFile> acquire() {
@@ -69,8 +73,7 @@ std::unique_ptr<QLockFile> acquire() {
   // Reading or removing a FIFO there would wait for good.
   struct stat at {};
   if (::lstat(file.toLocal8Bit().constData(), &at) == 0 && !S_ISREG(at.st_mode))
-    throw LockError("Orvane couldn't lock its data folder " + paths::support_dir().string() + ": " +
-                    file.toStdString() + " is not a regular file.");
+    throw lock_error(file.toStdString() + " is not a regular file");
   auto lock = std::make_unique<QLockFile>(file);
   // Age never makes a lock stale: only content that names no live process here does. Qt sees
   // a dead process of this host itself; the rest is taken over here. The removal takes the
@@ -82,8 +85,7 @@ std::unique_ptr<QLockFile> acquire() {
   if (!held) held = lock->tryLock(LOCK_TRY_MS);
   if (!held) {
     if (lock->error() == QLockFile::LockFailedError) return nullptr;
-    const std::filesystem::path folder = paths::support_dir();
-    throw LockError("Orvane couldn't lock its data folder " + folder.string() + ": " + write_failure_in(folder) + ".");
+    throw lock_error(write_failure_in(paths::support_dir()));
   }
   diagnostics::allow_rollover();
   return lock;

@@ -1,5 +1,6 @@
 // The task actions: creating (one undo step with one render), editing, planning, converting,
-// ticking, pushing, moving to another list and deleting with its toast.
+// ticking, pushing, moving to another list and deleting with its toast. A change the library
+// does not take is said in the toast, never passed over.
 #include <QTimer>
 
 #include "rules/action_toasts.h"
