@@ -67,8 +67,10 @@ void TaskMotion::toggle(const std::string& task_id, bool checked) {
       finish(task_id);
     } catch (const std::exception& e) {
       log_failure(e.what());
+      emit tick_failed(QString::fromUtf8(e.what()));
     } catch (...) {
       log_failure("unknown failure");
+      emit tick_failed(QString());
     }
   });
   pause->start(QAbstractAnimation::DeleteWhenStopped);

@@ -42,6 +42,10 @@ class TaskMotion : public QObject {
 
   const std::set<std::string>& completing() const { return completing_; }
 
+ signals:
+  // A tick saved after its pause was not taken by the library; the text is the error's.
+  void tick_failed(const QString& error_message);
+
  private:
   void finish(const std::string& task_id);
   // Saves every waiting tick now, without motion, when its task still exists and is open.

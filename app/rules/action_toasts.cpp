@@ -24,4 +24,16 @@ QString undid(const std::optional<std::string>& label) { return named("Undid", "
 
 QString redid(const std::optional<std::string>& label) { return named("Redid", "Nothing to redo", label); }
 
+QString failed(const QString& what, const std::string& error_message) {
+  const QString text = QString::fromStdString(error_message);
+  auto has = [&](const char* words) { return text.contains(QLatin1String(words), Qt::CaseInsensitive); };
+  QString why;
+  if (has("disk is full") || has("no space left")) why = QStringLiteral("the disk is full");
+  else if (has("readonly") || has("read-only")) why = QStringLiteral("the library can't be written to");
+  else if (has("database is locked") || has("busy")) why = QStringLiteral("the library is busy");
+  else why = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+  if (why.isEmpty()) why = QStringLiteral("an unknown error");
+  return what + QStringLiteral(": ") + why;
+}
+
 }  // namespace action_toasts

@@ -1,4 +1,5 @@
-// The short messages the main window's toast shows after a deletion, an undo and a redo.
+// The short messages the main window's toast shows after a deletion, an undo, a redo and a
+// change that could not be saved.
 #pragma once
 
 #include <QString>
@@ -18,5 +19,8 @@ QString deleted(const QString& title, const QString& undo_keys);
 QString undid(const std::optional<std::string>& label);
 // "Redid · <label>", or "Nothing to redo" without a label.
 QString redid(const std::optional<std::string>& label);
+// "<what>: <why>" for a change the library did not take, the error said in plain words
+// ("Couldn't save the task: the disk is full").
+QString failed(const QString& what, const std::string& error_message);
 
 }  // namespace action_toasts

@@ -12,6 +12,8 @@
 #include <exception>
 #include <mutex>
 
+#include "shell/diagnostics.h"
+
 #ifndef ORVANE_APP_VERSION
 #error "ORVANE_APP_VERSION must be defined by the build"
 #endif
@@ -78,6 +80,9 @@ const orvane_core_api* load_api() {
     }
     l.lib = std::move(lib);
     l.api = api;
+    // What the core reads around (an unreadable row) reaches the log, not the error stream.
+    api->set_warning_hook([](const char* message, void*) { diagnostics::logger("velora.core").warning(message); },
+                          nullptr);
     return api;
   }
   throw CoreLoadError(

@@ -52,9 +52,18 @@ AppRuntime::AppRuntime(QApplication& qapp, RuntimeOptions options) : qapp_(qapp)
   QGuiApplication::styleHints()->setColorScheme(Qt::ColorScheme::Dark);
 #endif
   sheet::install_message_sheets();
+  // Listening first: a launch at the same moment is heard while this copy still builds its
+  // window. Requests wait in the socket until the event loop runs, when the window exists.
+  if (options.listen)
+    _show_server = single_instance::listen([this] {
+      try {
+        if (main) show_main();
+      } catch (...) {
+        diagnostics::logger().exception("uncaught exception");
+      }
+    });
 
   store = std::make_unique<store::Store>();
-  onboarding::note_library_opened(*store);
   store::Store* s = store.get();
   reader_hook_.previous = prefs::set_reader([s](const std::string& key) { return s->get_meta(key); });
   reader_hook_.set = true;
@@ -81,6 +90,9 @@ AppRuntime::AppRuntime(QApplication& qapp, RuntimeOptions options) : qapp_(qapp)
   window_options.require_login = options.require_login;
   window_options.parts = options.parts;
   main = std::make_unique<main_window::MainWindow>(*store, cloud, window_options);
+  // Only once the window has read the library whole: a start that fails before this point
+  // has written nothing to it.
+  onboarding::note_library_opened(*store);
   // The window shows the application's icon, so the live-ring icon reaches it when it changes.
   guarded_connect(main.get(), &main_window::MainWindow::open_genre_window, this,
                   [this](const QString& genre_id) { open_genre_window(genre_id.toStdString()); });
@@ -93,15 +105,6 @@ AppRuntime::AppRuntime(QApplication& qapp, RuntimeOptions options) : qapp_(qapp)
   if (!_tray) connect(main.get(), &main_window::MainWindow::closed, &qapp_, &QCoreApplication::quit);
   guarded_connect(main.get(), &main_window::MainWindow::hidden_to_background, this,
                   [this] { _on_hidden_to_background(); });
-  if (options.listen)
-    _show_server = single_instance::listen([this] {
-      try {
-        show_main();
-      } catch (...) {
-        diagnostics::logger().exception("uncaught exception");
-      }
-    });
-
   guarded_connect(main.get(), &main_window::MainWindow::ring_progress, this,
                   [this](const main_window::RingFractions& rings) { _show_dock_rings(rings); });
   // On the loop's first turn, after the window's first paint: on 10,000 tasks the overview takes

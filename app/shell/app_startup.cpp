@@ -2,6 +2,7 @@
 // the data folder, the health check before anything opens the library.
 #include <QTimer>
 
+#include <cstdio>
 #include <exception>
 #include <optional>
 
@@ -46,19 +47,20 @@ int fail_start(int& argc, char** argv, const std::exception_ptr& failure) {
 }  // namespace
 
 int run(int& argc, char** argv) {
-  diagnostics::setup_logging();
+  if (!diagnostics::setup_logging())
+    std::fprintf(stderr, "Orvane runs without a log: %s\n", diagnostics::setup_failure().c_str());
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 
   std::unique_ptr<QLockFile> lock;
   try {
     lock = single_instance::acquire();
   } catch (...) {
-    // No data folder to lock: nothing could be opened either.
+    // No data folder to lock, or a lock that cannot be written: nothing could be opened either.
     return fail_start(argc, argv, std::current_exception());
   }
   if (!lock) {
     QApplication plain(argc, argv);
-    if (single_instance::ask_running_copy_to_show()) return 0;
+    if (single_instance::hand_over_to_running_copy()) return 0;
     _notice(QStringLiteral("Orvane is already running"),
             QStringLiteral("Another Orvane window is already open for this account's data. Switch to it instead of "
                            "starting a second copy."));

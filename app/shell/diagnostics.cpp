@@ -35,6 +35,7 @@ struct State {
   std::atomic<int> level{static_cast<int>(Level::Info)};
   std::unique_ptr<log_writer::RotatingFile> file;
   std::terminate_handler previous_terminate = nullptr;
+  std::string failure;  // why the last set-up made no log
 };
 
 // Never destroyed: a record logged while static objects go away still finds it.
@@ -184,8 +185,15 @@ std::optional<fs::path> setup_logging(Level level) {
   std::lock_guard lock(s.setup);
   try {
     if (s.installed.load()) return log_path();
-    const fs::path file = log_path();
-    s.file = log_writer::RotatingFile::open(file, LOG_LIMIT, LOG_BACKUPS);
+    s.failure.clear();
+    fs::path file;
+    try {
+      file = log_path();
+    } catch (const std::exception& e) {
+      s.failure = e.what();
+      return std::nullopt;
+    }
+    s.file = log_writer::RotatingFile::open(file, LOG_LIMIT, LOG_BACKUPS, &s.failure);
     if (!s.file) return std::nullopt;
     s.level.store(static_cast<int>(level));
     s.installed.store(true, std::memory_order_release);
@@ -196,6 +204,12 @@ std::optional<fs::path> setup_logging(Level level) {
   } catch (const std::exception&) {
     return std::nullopt;
   }
+}
+
+std::string setup_failure() {
+  State& s = state();
+  std::lock_guard lock(s.setup);
+  return s.failure;
 }
 
 void allow_rollover() noexcept {

@@ -51,6 +51,8 @@ std::filesystem::path log_path();
 // nothing) when the folder or the file cannot be made or opened. Appends without rolling the
 // file over until allow_rollover().
 std::optional<std::filesystem::path> setup_logging(Level level = Level::Info);
+// Why the last setup_logging made no log (empty when it made one).
+std::string setup_failure();
 // Called by the holder of the single-instance lock: only it may roll the file over.
 void allow_rollover() noexcept;
 

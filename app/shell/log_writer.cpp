@@ -6,16 +6,32 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace log_writer {
 
 namespace {
 
+// Only a regular file: opening a FIFO for writing would wait for a reader for good, and a
+// device is no log. The open itself does not block, so nothing at the path can hang the start.
 int open_append(const std::filesystem::path& file) {
-  int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  struct stat at {};
+  if (::lstat(file.c_str(), &at) == 0 && !S_ISREG(at.st_mode)) {
+    errno = EINVAL;
+    return -1;
+  }
+  int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   // A file an older build made readable to others is narrowed as well.
-  if (fd >= 0) ::fchmod(fd, 0600);
+  ::fchmod(fd, 0600);
   return fd;
 }
 
@@ -23,9 +39,13 @@ std::string numbered(const std::filesystem::path& file, int n) { return file.str
 
 }  // namespace
 
-std::unique_ptr<RotatingFile> RotatingFile::open(const std::filesystem::path& file, std::uint64_t limit, int backups) {
+std::unique_ptr<RotatingFile> RotatingFile::open(const std::filesystem::path& file, std::uint64_t limit, int backups,
+                                                 std::string* why) {
   int fd = open_append(file);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    if (why) *why = file.string() + (errno == EINVAL ? " is not a regular file" : ": " + std::string(std::strerror(errno)));
+    return nullptr;
+  }
   return std::unique_ptr<RotatingFile>(new RotatingFile(file, fd, limit, backups));
 }
 

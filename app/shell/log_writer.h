@@ -6,15 +6,17 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 namespace log_writer {
 
 class RotatingFile {
  public:
-  // Opens (creating, mode 0600) the file for appending; none when it cannot be opened.
+  // Opens (creating, mode 0600) the file for appending, without blocking and only as a regular
+  // file; none when it cannot be opened, with the reason in `why` when given.
   static std::unique_ptr<RotatingFile> open(const std::filesystem::path& file, std::uint64_t limit = 512000,
-                                            int backups = 2);
+                                            int backups = 2, std::string* why = nullptr);
   ~RotatingFile();
   RotatingFile(const RotatingFile&) = delete;
   RotatingFile& operator=(const RotatingFile&) = delete;

@@ -1,6 +1,7 @@
 #include "shell/safety.h"
 
 #include "rules/timefmt.h"
+#include "shell/paths.h"
 #include "seam/corebridge.h"
 
 namespace safety {
@@ -37,6 +38,9 @@ std::vector<std::filesystem::path> snapshots(const std::filesystem::path& db_pat
 }
 
 Recovery recover(const std::filesystem::path& db_path) {
+  // The core recovers only a library file with its backups folder beside it; a library that
+  // never had a snapshot has none yet.
+  paths::make_private_dirs(snapshot_dir(db_path));
   const Json answer = corebridge::call_pure("safety.recover", Json{{"path", db_path.string()}, {"now", now_text()}});
   Recovery out;
   if (!answer.is_object()) return out;

@@ -151,10 +151,11 @@ void TaskComposer::_submit() {
   values.due_at.emplace(due_);  // local_at gave it its own day's offset
   values.is_project = as_project_;
 
-  // Receivers run now, before anything is cleared; one may take the composer away.
+  // Receivers run now, before anything is cleared; one may take the composer away. A task that
+  // could not be stored leaves everything as typed.
   const QPointer<TaskComposer> self(this);
-  emit submitted(values);
-  if (!self) return;
+  const bool stored = offer(values);
+  if (!self || !stored) return;
 
   _flash();
   title_->clear();

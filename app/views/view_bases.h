@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "look/anim_overlays.h"
@@ -101,10 +102,29 @@ class TaskComposerBase : public QFrame {
   virtual void collapse() {}
   virtual void apply_theme() {}
 
+  // Called by a receiver of `submitted` (directly or through a view that relays it) that could
+  // not store the task: the composer that is submitting keeps what was typed and chosen.
+  static void refuse_submission() { refused() = true; }
+
+ protected:
+  // Emits `submitted`; false when a receiver refused it. The composer may be gone afterwards.
+  bool offer(const project_dialogs::TaskValues& values) {
+    refused() = false;
+    emit submitted(values);
+    return !std::exchange(refused(), false);
+  }
+
  signals:
   void submitted(const project_dialogs::TaskValues& values);
   // Only when it opens from closed.
   void expanded();
+
+ private:
+  // Submissions are delivered synchronously on the one GUI thread, one at a time.
+  static bool& refused() {
+    static bool flag = false;
+    return flag;
+  }
 };
 
 // ---- Board --------------------------------------------------------------------------------

@@ -60,6 +60,8 @@ MainWindow::MainWindow(store::Store& store, QObject* cloud, const MainWindowOpti
   hide_completed_ = store_.get_meta("hide_completed") == std::optional<std::string>("1");
   show_stats_bar_ = store_.get_meta("show_stats_bar") != std::optional<std::string>("0");
   motion_ = new task_motion::TaskMotion(this, store_);
+  guarded_connect(motion_, &task_motion::TaskMotion::tick_failed, this,
+                  [this](const QString& error_message) { _on_tick_failed(error_message.toStdString()); });
 
   // Window. Qt 6.4 has no flags that let the content reach under the title bar.
   setWindowTitle(QStringLiteral("Orvane"));

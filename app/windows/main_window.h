@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -267,6 +268,11 @@ class MainWindow : public QMainWindow {
   void _store_selection(const std::optional<std::string>& genre_id);
   // Fades the board in for All tasks, the single list for a list.
   void _fade_selection();
+  // Runs one change of the library. When it fails, "<what>: <why>" is shown in the toast, the
+  // failure logged and the views rendered again from what the library holds; answers false.
+  bool _save(const QString& what, const std::function<void()>& change);
+  void _show_save_failure(const QString& what, const std::string& error_message);
+  void _on_tick_failed(const std::string& error_message);
   // The meta value of `key` read as a JSON list of ids; anything else gives an empty set.
   IdSet _id_set(const std::string& key);
 

@@ -1,5 +1,6 @@
 // The task actions: creating (one undo step with one render), editing, planning, converting,
-// ticking, pushing, moving to another list and deleting with its toast.
+// ticking, pushing, moving to another list and deleting with its toast. A change the library
+// does not take is said in the toast, never passed over.
 #include <QTimer>
 
 #include "rules/action_toasts.h"
@@ -8,6 +9,7 @@
 #include "rules/projects.h"
 #include "rules/undo_keys.h"
 #include "shell/diagnostics.h"
+#include "shell/guarded_connect.h"
 #include "widgets/toast.h"
 #include "windows/main_window.h"
 
@@ -42,6 +44,20 @@ store::NewTask new_task_of(const project_dialogs::TaskValues& values) {
   return task;
 }
 
+QString toggle_failure(bool checked) {
+  return checked ? QStringLiteral("Couldn't complete the task") : QStringLiteral("Couldn't reopen the task");
+}
+
+std::string message_of(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return {};
+  }
+}
+
 }  // namespace
 
 void MainWindow::add_task() {
@@ -62,22 +78,47 @@ void MainWindow::add_task() {
   }
 }
 
+bool MainWindow::_save(const QString& what, const std::function<void()>& change) {
+  try {
+    change();
+    return true;
+  } catch (...) {
+    const std::exception_ptr failure = std::current_exception();
+    diagnostics::logger().exception("a change was not saved", failure);
+    _show_save_failure(what, message_of(failure));
+    return false;
+  }
+}
+
+void MainWindow::_show_save_failure(const QString& what, const std::string& error_message) {
+  toast_->show_message(action_toasts::failed(what, error_message));
+  // A failure must not look like a success: the views show what the library holds.
+  highlight_id_.reset();
+  guarded::run([this] { refresh(false); });
+}
+
 void MainWindow::_create_task(const project_dialogs::TaskValues& values) {
   const bool as_project = values.is_project.value_or(false);
   const store::NewTask task = new_task_of(values);
-  store_.undo_group(as_project ? "Add project" : "Add task", [&] {
-    const std::string id = [&] {
-      SuppressRefresh hold(suppress_refresh_);
-      return store_.add_task(task).id;
-    }();
-    highlight_id_ = id;
-    refresh(false);
-    if (as_project && !plan_project(id)) {
-      store_.delete_task(id);
-      highlight_id_.reset();
+  const bool saved = _save(QStringLiteral("Couldn't save the task"), [&] {
+    store_.undo_group(as_project ? "Add project" : "Add task", [&] {
+      const std::string id = [&] {
+        SuppressRefresh hold(suppress_refresh_);
+        return store_.add_task(task).id;
+      }();
+      highlight_id_ = id;
       refresh(false);
-    }
+      if (as_project && !plan_project(id)) {
+        store_.delete_task(id);
+        highlight_id_.reset();
+        refresh(false);
+      }
+    });
   });
+  if (!saved) {
+    views::TaskComposerBase::refuse_submission();
+    return;
+  }
   QTimer::singleShot(HIGHLIGHT_MS, this, [this] {
     try {
       _clear_highlight();
@@ -129,7 +170,10 @@ void MainWindow::delete_task(const std::string& task_id) {
   // The project is read before the deletion: it names a work session in the toast.
   std::optional<models::Task> parent;
   if (task->parent_id) parent = store_.task(*task->parent_id);
-  if (!motion_->delete_task(task_id)) return;
+  bool deleted = false;
+  if (!_save(QStringLiteral("Couldn't delete the task"), [&] { deleted = motion_->delete_task(task_id); }) ||
+      !deleted)
+    return;
   std::string title;
   if (task->parent_id) {
     projects::TasksById by_id;
@@ -142,9 +186,17 @@ void MainWindow::delete_task(const std::string& task_id) {
       action_toasts::deleted(QString::fromStdString(title), QString::fromStdString(undo_keys::undo_keys())));
 }
 
-void MainWindow::_toggle_task(const std::string& task_id, bool checked) { motion_->toggle(task_id, checked); }
+void MainWindow::_toggle_task(const std::string& task_id, bool checked) {
+  _save(toggle_failure(checked), [&] { motion_->toggle(task_id, checked); });
+}
 
-void MainWindow::reschedule_task(const std::string& task_id) { store_.reschedule_one_week(task_id); }
+void MainWindow::_on_tick_failed(const std::string& error_message) {
+  _show_save_failure(toggle_failure(true), error_message);
+}
+
+void MainWindow::reschedule_task(const std::string& task_id) {
+  _save(QStringLiteral("Couldn't reschedule the task"), [&] { store_.reschedule_one_week(task_id); });
+}
 
 void MainWindow::move_task(const std::string& task_id, const std::string& genre_id) {
   // A drop can come from any program: act only on a task and a list this library has.
@@ -153,7 +205,8 @@ void MainWindow::move_task(const std::string& task_id, const std::string& genre_
   if (!store_.genre(genre_id)) return;
   store::TaskEdit edit;
   edit.genre_id = genre_id;
-  store_.undo_group("Move task", [&] { store_.update_task(task_id, edit); });
+  _save(QStringLiteral("Couldn't move the task"),
+        [&] { store_.undo_group("Move task", [&] { store_.update_task(task_id, edit); }); });
 }
 
 }  // namespace main_window

@@ -170,8 +170,8 @@ void Composer::submit() {
   values.due_at = std::optional<timefmt::AwareDateTime>();
   if (day) values.due_at = timefmt::local_at(*day, prefs::DUE_TIME_DEFAULT.first, prefs::DUE_TIME_DEFAULT.second);
   values.is_project = false;
-  line->clear();
-  emit submitted(values);
+  const QPointer<Composer> self(this);
+  if (offer(values) && self) line->clear();
 }
 
 // ---- Board ----------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/commands/command_frame.h"
+#include "core/base/core_warning.h"
 #include "core/base/json_io.h"
 #include "core/store/library.h"
 #include "core/base/text_pool.h"
@@ -43,6 +44,11 @@ void warn(const char* message) {
   if (h.hook) h.hook(message, h.context);
   else std::fprintf(stderr, "orvane_core warning: %s\n", message);
 }
+
+void warn_text(const std::string& message) { warn(message.c_str()); }
+
+// The core's own warnings reach the same hook.
+[[maybe_unused]] const bool kWarningSinkSet = (orvane::core_set_warning_sink(&warn_text), true);
 
 char* dup_text(const std::string& s) {
   char* out = static_cast<char*>(std::malloc(s.size() + 1));

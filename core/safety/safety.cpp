@@ -203,6 +203,32 @@ bool safety_is_core_copy_path(const fs::path& path) {
   return pre != std::string::npos && pre > 0 && name.ends_with(".bak");
 }
 
+Result<DatabaseKind> db_schema_kind(Connection& conn) {
+  ORV_ASSIGN(Statement st, conn.prepare("SELECT count(*), coalesce(sum(type = 'table' AND name IN ('tasks', 'genres', "
+                                        "'meta')), 0) FROM sqlite_master"));
+  ORV_ASSIGN(bool row, st.step());
+  if (!row) return DatabaseKind::Unreadable;
+  const std::int64_t entries = st.column_int(0), library_tables = st.column_int(1);
+  if (entries == 0) return DatabaseKind::Blank;
+  return library_tables == 3 ? DatabaseKind::Library : DatabaseKind::Foreign;
+}
+
+DatabaseKind safety_database_kind(const fs::path& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec || size == 0) return DatabaseKind::Blank;
+  auto conn = Connection::open(sqlite_path_text(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+  if (!conn.ok()) return DatabaseKind::Unreadable;
+  auto kind = db_schema_kind(*conn);
+  return kind.ok() ? *kind : DatabaseKind::Unreadable;
+}
+
+Status safety_check_library_path(const fs::path& path) {
+  std::error_code ec;
+  if (path.filename() == kLibraryFileName && fs::is_directory(safety_backups_dir(path), ec)) return {};
+  return core_error_value("not the place of a library file: " + path.string());
+}
+
 Status safety_check_library_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return core_error_io("cannot read " + path.string());
@@ -213,11 +239,8 @@ Status safety_check_library_file(const fs::path& path) {
     return core_error_value(not_library);
   // A schema SQLite cannot read belongs to a damaged database, which is still let through;
   // a readable one must hold the library's tables.
-  auto conn = Connection::open(sqlite_path_text(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
-  if (!conn.ok()) return {};
-  auto tables = conn->query_int(
-      "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('tasks', 'genres', 'meta')");
-  if (tables.ok() && *tables != 3) return core_error_value(not_library);
+  const DatabaseKind kind = safety_database_kind(path);
+  if (kind == DatabaseKind::Blank || kind == DatabaseKind::Foreign) return core_error_value(not_library);
   return {};
 }
 

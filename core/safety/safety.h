@@ -25,6 +25,23 @@ int safety_remove_partial_snapshots(const fs::path& library_path);
 // A name the core gives its own copies: a snapshot in a "backups" folder, a set-aside
 // damaged library or a pre-upgrade copy.
 bool safety_is_core_copy_path(const fs::path& path);
+// The name the data folder gives a library file.
+inline constexpr std::string_view kLibraryFileName = "velora.db";
+
+// What a database file holds, as far as the library is concerned.
+enum class DatabaseKind {
+  Blank,       // no file, an empty file or a database without a table: a library to be made
+  Library,     // the library's tables
+  Foreign,     // a readable database of another program
+  Unreadable,  // bytes SQLite cannot read as a database or whose schema is damaged
+};
+// The schema of an open connection; an error when its schema cannot be read.
+Result<DatabaseKind> db_schema_kind(Connection& conn);
+// Opens the file read-only (nothing is created or changed) and answers its kind.
+DatabaseKind safety_database_kind(const fs::path& path);
+// Ok for the library file's own place: named kLibraryFileName, with a "backups" folder beside
+// it. A value error names any other path: recovery moves files, so it acts only there.
+Status safety_check_library_path(const fs::path& path);
 // Ok for a SQLite file holding the library's tables (or whose schema is too damaged to read);
 // a value error for any other file, an I/O error when it cannot be read.
 Status safety_check_library_file(const fs::path& path);

@@ -67,6 +67,14 @@ std::vector<fs::path> set_aside_copies(const fs::path& library_path) {
   return out;
 }
 
+// A set-aside that stopped before the library's own name went leaves the library whole, with
+// extra names on its files: those names go.
+void drop_unfinished_set_aside(const fs::path& library_path, const std::vector<fs::path>& copies) {
+  for (const fs::path& copy : copies)
+    for (const char* part : kLibraryParts)
+      if (same_file(path_plus(library_path, part), path_plus(copy, part))) ::unlink(path_plus(copy, part).c_str());
+}
+
 Status rename_no_clobber(const fs::path& from, const fs::path& to) {
   // A rename over an existing file would delete it: a set-aside name is never reused.
   if (exists_here(to)) return core_error_io("file exists: " + to.string());
@@ -122,18 +130,7 @@ Status set_aside_together(const fs::path& library_path, const fs::path& set_asid
 bool is_library_snapshot(const fs::path& path) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) == 0) return false;
-  if (!safety_is_healthy(path)) return false;
-  auto conn = Connection::open(path.string(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
-  if (!conn.ok()) return false;
-  auto found = conn->query_exists("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'tasks'");
-  return found.ok() && *found;
-}
-
-bool reads_as_database(const fs::path& path) {
-  auto conn = Connection::open(path.string(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
-  if (!conn.ok()) return false;
-  auto found = conn->query_exists("SELECT 1 FROM sqlite_master LIMIT 1");
-  return found.ok();
+  return safety_is_healthy(path) && safety_database_kind(path) == DatabaseKind::Library;
 }
 
 // Content, permission bits and times of `from` into the open work file.
@@ -182,7 +179,10 @@ Result<std::optional<fs::path>> restore_newest_snapshot(const fs::path& library_
 bool safety_is_healthy(const fs::path& path) {
   std::error_code ec;
   const auto size = fs::file_size(path, ec);
-  if (ec || size == 0) return true;
+  if (ec) return true;
+  // Only a library with live tasks is ever snapshotted, so an empty file beside snapshots is
+  // a library that lost its content, not a new one.
+  if (size == 0) return safety_list_snapshots(path).empty();
   auto conn = Connection::open(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
   if (!conn.ok()) return false;
   auto st = conn->prepare("PRAGMA quick_check");
@@ -194,7 +194,10 @@ bool safety_is_healthy(const fs::path& path) {
     if (!*row) break;
     rows.push_back(st->column_text(0).value_or(""));
   }
-  return rows.size() == 1 && rows[0] == "ok";
+  if (rows.size() != 1 || rows[0] != "ok") return false;
+  // Another program's database is no library, however sound.
+  auto kind = db_schema_kind(*conn);
+  return kind.ok() && *kind != DatabaseKind::Foreign;
 }
 
 std::string safety_date_text(const AwareTime& now, std::string_view unit) {
@@ -217,18 +220,25 @@ std::string safety_date_text(const AwareTime& now, std::string_view unit) {
 
 Result<RecoverOutcome> safety_recover(const fs::path& library_path, const AwareTime& now) {
   if (!library_path.has_filename()) return core_error_bad_arguments("path has no file name");
-  ORV_TRY(safety_check_library_file(library_path));
+  // The path decides, not the content: whatever lies in the library's place is recovered.
+  ORV_TRY(safety_check_library_path(library_path));
+  // A recovery killed halfway is done again under this call's name, not under two.
+  drop_unfinished_set_aside(library_path, set_aside_copies(library_path));
   RecoverOutcome out;
   out.set_aside = library_path.parent_path() /
                   (library_path.filename().string() + ".damaged-" + safety_date_text(now, "second"));
   ORV_TRY(set_aside_together(library_path, out.set_aside));
-  // A file SQLite cannot read is only wiped: opening it for the scrub could drop its journal.
-  bool scrubbed = false;
-  if (reads_as_database(out.set_aside)) {
-    auto done = safety_scrub_copy(out.set_aside);
-    scrubbed = done.ok();
+  // Only our own library is cleaned of calendar addresses: another program's database keeps
+  // every byte. A file SQLite cannot read is only wiped: opening it for the scrub could drop
+  // its journal.
+  switch (safety_database_kind(out.set_aside)) {
+    case DatabaseKind::Blank:
+    case DatabaseKind::Foreign: break;
+    case DatabaseKind::Library:
+      if (safety_scrub_copy(out.set_aside).ok()) break;
+      [[fallthrough]];
+    case DatabaseKind::Unreadable: safety_wipe_urls_in_files(out.set_aside); break;
   }
-  if (!scrubbed) safety_wipe_urls_in_files(out.set_aside);
   ORV_ASSIGN(out.restored_from, restore_newest_snapshot(library_path));
   return out;
 }
@@ -238,10 +248,7 @@ Status safety_finish_interrupted_recovery(const fs::path& library_path) {
   (void)remove_abandoned_work_file(path_plus(library_path, kRestoreSuffix));
   const std::vector<fs::path> copies = set_aside_copies(library_path);
   if (has_content(library_path)) {
-    // The set-aside stopped before the library's own name went: the library is whole.
-    for (const fs::path& copy : copies)
-      for (const char* part : kLibraryParts)
-        if (same_file(path_plus(library_path, part), path_plus(copy, part))) ::unlink(path_plus(copy, part).c_str());
+    drop_unfinished_set_aside(library_path, copies);
     return {};
   }
   for (const char* part : {"-wal", "-shm"}) {

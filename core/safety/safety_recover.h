@@ -10,7 +10,8 @@
 
 namespace orvane {
 
-// True for a missing or empty file and for a database whose quick check answers only "ok".
+// True for a missing file, an empty one without snapshots, and a database that is no other
+// program's and whose quick check answers only "ok".
 bool safety_is_healthy(const fs::path& path);
 
 // "YYYY-MM-DD" for unit "day", else "YYYYMMDD-HHMMSS", both in now's own offset.
@@ -20,9 +21,10 @@ struct RecoverOutcome {
   fs::path set_aside;
   std::optional<fs::path> restored_from;
 };
-// Refuses a file that is not a library (a value error). The library and its journal files
-// are set aside together: until the library's own name is gone nothing is lost, and after
-// that an open finishes the recovery (safety_finish_interrupted_recovery).
+// Acts only on the library's own place (safety_check_library_path), on whatever lies there.
+// The library and its journal files are set aside together: until the library's own name is
+// gone nothing is lost, and after that an open finishes the recovery
+// (safety_finish_interrupted_recovery).
 Result<RecoverOutcome> safety_recover(const fs::path& library_path, const AwareTime& now);
 
 // Run before a library is opened. With the library in place it drops the names of a set-aside

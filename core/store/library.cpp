@@ -1,5 +1,6 @@
 #include "core/store/library.h"
 
+#include "core/base/core_error.h"
 #include "core/base/text_trim.h"
 #include "core/store/lib_commands.h"
 #include "core/store/meta.h"
@@ -69,6 +70,10 @@ CopyState probe_copy(const fs::path& candidate) {
   auto has_feeds = conn->query_exists("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'feeds'");
   if (!has_feeds.ok()) return CopyState::Unreadable;
   if (!*has_feeds) return CopyState::Clean;
+  // Another program's database set aside in the library's place is kept byte for byte.
+  auto kind = db_schema_kind(*conn);
+  if (!kind.ok()) return CopyState::Unreadable;
+  if (*kind != DatabaseKind::Library) return CopyState::Clean;
   auto address = conn->query_exists("SELECT 1 FROM feeds WHERE url IS NOT '' LIMIT 1");
   auto cache = conn->query_exists("SELECT 1 FROM meta WHERE key GLOB 'feed_*' OR key GLOB 'feeds_*' LIMIT 1");
   auto free_pages = conn->query_int("PRAGMA freelist_count");
@@ -117,8 +122,13 @@ Result<std::unique_ptr<Library>> library_open(const fs::path& path, std::string 
   ORV_TRY(safety_finish_interrupted_recovery(path));
   const bool existed = file_has_content(path);
   ORV_ASSIGN(Connection conn, Connection::open_library_file(path.string()));
-  // Before anything that could write: a newer file is left exactly as it is.
+  // Before anything that could write: another program's database and a newer library are left
+  // exactly as they are.
   ORV_TRY(db_refuse_newer(conn));
+  ORV_ASSIGN(DatabaseKind kind, db_schema_kind(conn));
+  if (kind == DatabaseKind::Foreign)
+    return core_error_value("not a library file: " + path.string() +
+                            " holds another program's tables. Nothing was changed.");
   ORV_ASSIGN(auto journal, conn.query_value("PRAGMA journal_mode"));
   if (!journal || !std::holds_alternative<std::string>(*journal) || std::get<std::string>(*journal) != "wal") {
     ORV_ASSIGN(Statement st, conn.prepare("PRAGMA journal_mode=WAL"));

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/base/args.h"
+#include "core/base/core_warning.h"
 #include "core/base/row_maps.h"
 #include "core/rules/time_args.h"
 #include "core/store/id_counts.h"
@@ -118,6 +119,16 @@ Result<std::optional<AwareTime>> col_time(const Statement& st, int i, RowMap& sc
   return timeutil_parse_iso_opt(col_text(st, i, scratch), offset_s);
 }
 
+// A stored time that does not read (another client wrote it, or a damaged page) counts as
+// absent: one bad field never hides its row, nor a row the whole list. Warned once per field.
+std::optional<AwareTime> time_or_absent(Result<std::optional<AwareTime>> read, const std::string& task_id,
+                                        std::string_view column) {
+  if (read.ok()) return *read;
+  const std::string what = "task " + task_id + ": unreadable " + std::string(column);
+  core_warn_once(what, what + " read as absent");
+  return std::nullopt;
+}
+
 // Assigns in place, so a record reused across rows keeps its buffers.
 void col_text_into(const Statement& st, int i, RowMap& scratch, std::string& out) {
   if (i >= 0 && sqlite3_value_type(st.value(i)) == SQLITE_TEXT) out.assign(sql_value_text(st.value(i)));
@@ -133,12 +144,16 @@ Status task_from_row(const Statement& st, const TaskColumns& c, const AwareTime&
   col_text_into(st, c.title, scratch, t.title);
   col_text_into(st, c.description, scratch, t.description);
   t.minutes = col_int(st, c.minutes, scratch);
-  ORV_ASSIGN(t.due_at, col_time(st, c.due_at, scratch, now.offset_s, written ? &written->due_at : nullptr));
+  t.due_at = time_or_absent(col_time(st, c.due_at, scratch, now.offset_s, written ? &written->due_at : nullptr), t.id,
+                            "due_at");
   t.completed = col_flag(st, c.completed, scratch);
-  ORV_ASSIGN(t.completed_at,
-             col_time(st, c.completed_at, scratch, now.offset_s, written ? &written->completed_at : nullptr));
-  ORV_ASSIGN(auto created, col_time(st, c.created_at, scratch, now.offset_s, written ? &written->created_at : nullptr));
-  t.created_at = created.value_or(now);
+  t.completed_at = time_or_absent(
+      col_time(st, c.completed_at, scratch, now.offset_s, written ? &written->completed_at : nullptr), t.id,
+      "completed_at");
+  t.created_at = time_or_absent(
+                     col_time(st, c.created_at, scratch, now.offset_s, written ? &written->created_at : nullptr), t.id,
+                     "created_at")
+                     .value_or(now);
   t.sort_order = col_int(st, c.sort_order, scratch);
   t.notified_1d = col_flag(st, c.notified_1d, scratch);
   t.notified_6h = col_flag(st, c.notified_6h, scratch);

@@ -233,10 +233,10 @@ TEST_F(FeedsReconcileTest, FailedRefreshLeavesEverythingAsItWas) {
   EXPECT_EQ(value("can_undo"), true);
 
   // A failure after the new text and state were written takes them back too.
-  exec_sql_here("UPDATE tasks SET due_at = 'garbage' WHERE id = '" + task + "'");
+  exec_sql_here("CREATE TRIGGER refuse_links BEFORE UPDATE ON feed_links BEGIN SELECT RAISE(ABORT, 'refused'); END");
   before = dump();
   err = fail("feeds.sync", {{"id", feed}, {"now", kFeedNow}, {"ics", calendar_text({{"a1", "Essay v2"}})}});
-  EXPECT_EQ(err.kind, ErrorKind::Value);
+  EXPECT_NE(err.text.find("refused"), std::string::npos) << err.text;
   EXPECT_EQ(dump(), before);
   EXPECT_EQ(value("can_undo"), true);
 }

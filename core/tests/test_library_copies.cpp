@@ -14,23 +14,31 @@ const std::string kAddress = "https://calendar.example.test/private/token-123.ic
 void make_copy_with_address(const fs::path& p) {
   exec_sql(p,
            "CREATE TABLE feeds (id TEXT PRIMARY KEY, url TEXT NOT NULL DEFAULT '', updated_at TEXT, dirty INTEGER);"
-           "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT);"
-           "INSERT INTO feeds VALUES ('f', '" +
+           "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT); CREATE TABLE tasks (id TEXT);"
+           "CREATE TABLE genres (id TEXT); INSERT INTO feeds VALUES ('f', '" +
                kAddress + "', 's', 0);");
 }
 
 TEST(LibraryCopies, CandidatesAreCleanedAtOpen) {
   TempDir dir;
   fs::create_directories(dir / "backups");
+  // A library in place: the copies beside it are no recovery still to finish.
+  ASSERT_TRUE(open_library(dir / "x.db"));
   const std::vector<std::string> cleaned = {"x.db.damaged-20260101-120000", "x.db.pre-1.7-schema3.bak",
                                             "backups/velora-2026-01-01.db"};
   const std::vector<std::string> untouched = {"x.db.damaged-20260102-000000-wal", "x.db.pre-1.6-schema2.bak-wal",
                                               "y.db.damaged-1", "backups/notes.db"};
   for (const auto& name : cleaned) make_copy_with_address(dir / name);
   for (const auto& name : untouched) make_copy_with_address(dir / name);
+  // Another program's database, set aside from the library's place, keeps every byte.
+  const fs::path foreign = dir / "x.db.damaged-20260103-000000";
+  exec_sql(foreign, "CREATE TABLE feeds (id TEXT, url TEXT); CREATE TABLE meta (key TEXT, value TEXT);"
+                    "INSERT INTO feeds VALUES ('f', '" + kAddress + "'); INSERT INTO meta VALUES ('feed_max', '9');");
+  const std::string foreign_bytes = read_file(foreign);
   ASSERT_TRUE(open_library(dir / "x.db"));
   for (const auto& name : cleaned) EXPECT_EQ(read_file(dir / name).find(kAddress), std::string::npos) << name;
   for (const auto& name : untouched) EXPECT_NE(read_file(dir / name).find(kAddress), std::string::npos) << name;
+  EXPECT_EQ(read_file(foreign), foreign_bytes);
 }
 
 TEST(LibraryCopies, CleanSnapshotsStayAsTheyAre) {

@@ -1,10 +1,8 @@
 // What opening a library file may and may not do: a newer file is refused untouched, an
 // up-to-date one is opened without a write (so a full disk can still be read), and its name is
 // always a plain file name.
-#include <sys/mount.h>
-#include <unistd.h>
-
 #include <fstream>
+#include <scratch_disk.h>
 
 #include "core/binding/library_core.hpp"
 #include "core_fixture.h"
@@ -48,6 +46,24 @@ TEST(LibraryFiles, ANewerLibraryIsRefusedAndLeftByteForByte) {
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"x.db"});
 }
 
+TEST(LibraryFiles, AnotherProgramsDatabaseIsRefusedAndLeftByteForByte) {
+  TempDir dir;
+  const auto path = dir / "x.db";
+  exec_sql(path, "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT); INSERT INTO notes VALUES (1, 'mine')");
+  const std::string before = read_file(path);
+  try {
+    LibraryCore core(path.string());
+    ADD_FAILURE() << "another program's database was opened";
+  } catch (const orvane_core::ValueError& e) {
+    EXPECT_NE(std::string(e.what()).find("not a library file"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(read_file(path), before);
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"x.db"});
+  // A database without any table is a library still to be made.
+  exec_sql(dir / "blank.db", "CREATE TABLE gone (x); DROP TABLE gone");
+  EXPECT_NO_THROW(LibraryCore((dir / "blank.db").string()));
+}
+
 TEST(LibraryFiles, AnUpToDateOpenWritesNothing) {
   TempDir dir;
   const auto path = dir / "x.db";
@@ -67,33 +83,10 @@ TEST(LibraryFiles, AnUpToDateOpenWritesNothing) {
   EXPECT_EQ(read_file(path), before);
 }
 
-// A small filesystem of our own, filled to the last byte; skipped where mounting is not allowed.
-class FullDisk {
- public:
-  explicit FullDisk(const fs::path& at) : at_(at) {
-    fs::create_directories(at_);
-    mounted_ = mount("tmpfs", at_.c_str(), "tmpfs", 0, "size=4m") == 0;
-  }
-  ~FullDisk() {
-    if (mounted_) umount2(at_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-  void fill() {
-    std::ofstream out(at_ / "filler", std::ios::binary);
-    const std::string block(4096, 'x');
-    while (out.write(block.data(), static_cast<std::streamsize>(block.size())) && out.flush()) {
-    }
-  }
-
- private:
-  fs::path at_;
-  bool mounted_ = false;
-};
-
 TEST(LibraryFiles, AnUpToDateLibraryOnAFullDiskOpensReadsAndExports) {
   TempDir dir;
-  FullDisk disk(dir / "disk");
-  if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+  tests_support::ScratchDisk disk(dir / "disk");
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
   const auto path = dir / "disk" / "x.db";
   {
     LibraryCore core(path.string());

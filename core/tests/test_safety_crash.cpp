@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/safety/safety.h"
+#include "core/safety/safety_recover.h"
 #include "core/store/library.h"
 #include "test_support.h"
 
@@ -23,12 +24,13 @@ namespace {
 
 using orvane::testing::read_file;
 using orvane::testing::TempDir;
+using orvane::testing::write_file;
 namespace fs = std::filesystem;
 
 constexpr int kTasks = 12;                        // committed in the library, the last ones only in its log
 constexpr int kSnapshotTasks = 5;                 // in the older snapshot the recovery restores
 constexpr const char* kToken = "TOKEN-5ec2e7a1";  // part of the feed address the helper stores
-constexpr const char* kSetAside = "lib.db.damaged-20300103-080000";
+constexpr const char* kSetAside = "velora.db.damaged-20300103-080000";
 constexpr const char* kKinds[] = {"rename", "link", "unlink", "write", "fsync", "ftruncate"};
 constexpr int kPointsPerKind = 64;  // every point today; a spread of them should the counts grow
 
@@ -91,9 +93,9 @@ std::vector<std::string> shim(const std::vector<std::string>& vars) {
 // older snapshot of it.
 void prepare(const fs::path& dir) {
   const Exit made = run_helper(
-      {"prepare", (dir / "lib.db").string(), std::to_string(kTasks), std::to_string(kSnapshotTasks)});
+      {"prepare", (dir / "velora.db").string(), std::to_string(kTasks), std::to_string(kSnapshotTasks)});
   ASSERT_TRUE(made.killed) << "prepare exited " << made.code;
-  ASSERT_TRUE(fs::exists(dir / "lib.db-wal"));
+  ASSERT_TRUE(fs::exists(dir / "velora.db-wal"));
 }
 
 std::int64_t task_count(const fs::path& db) {
@@ -109,7 +111,7 @@ std::map<std::string, int> call_counts(const fs::path& fixture, const std::vecto
   fs::copy(fixture, dir, fs::copy_options::recursive);
   const fs::path report = tmp / "counts.txt";
   std::vector<std::string> args = op;
-  args.insert(args.begin() + 1, (dir / "lib.db").string());
+  args.insert(args.begin() + 1, (dir / "velora.db").string());
   const Exit done = run_helper(args, shim({"ORVANE_KILL_COUNTS=" + report.string()}));
   EXPECT_EQ(done.code, 0);
   std::map<std::string, int> counts;
@@ -143,7 +145,7 @@ struct Figures {
 void inspect(const fs::path& dir, bool recovery, const std::string& where, Figures& fig) {
   std::int64_t in_library = -1;
   {
-    auto lib = library_open(dir / "lib.db", "1.7.6");
+    auto lib = library_open(dir / "velora.db", "1.7.6");
     if (!lib.ok()) {
       ++fig.failed_opens;
       fig.notes.push_back(where + ": open failed: " + lib.error().display());
@@ -167,7 +169,7 @@ void inspect(const fs::path& dir, bool recovery, const std::string& where, Figur
     const std::string name = entry.path().filename().string();
     const bool in_backups = entry.path().parent_path().filename() == "backups";
     const bool expected = in_backups ? safety_is_snapshot_name(name)
-                                     : (name == "lib.db" || name == "backups" || name == kSetAside);
+                                     : (name == "velora.db" || name == "backups" || name == kSetAside);
     if (!expected) {
       ++fig.side_files;
       fig.notes.push_back(where + ": side file " + name);
@@ -184,11 +186,59 @@ void inspect(const fs::path& dir, bool recovery, const std::string& where, Figur
   }
 }
 
-Figures kill_everywhere(const std::vector<std::string>& op, bool recovery) {
+// A library overwritten with bytes that are no database, beside the prepared snapshot.
+const std::string kGarbage = std::string(5000, '\x5a') + "garbage-end";
+
+// After a kill: start as the application does (the health check, a recovery when it fails, the
+// open), and look at every file: the garbage is kept whole under one set-aside name, and the
+// library holds the snapshot.
+void inspect_garbage(const fs::path& dir, bool, const std::string& where, Figures& fig) {
+  const fs::path library = dir / "velora.db";
+  if (!safety_is_healthy(library)) {
+    auto again = safety_recover(library, *timeutil_parse_iso("2030-01-03T08:00:05+00:00", 0));
+    if (!again.ok()) fig.notes.push_back(where + ": the next recovery failed: " + again.error().display());
+  }
+  {
+    auto lib = library_open(library, "1.7.6");
+    if (!lib.ok()) {
+      ++fig.failed_opens;
+      fig.notes.push_back(where + ": open failed: " + lib.error().display());
+      return;
+    }
+    auto n = (*lib)->conn.query_int("SELECT count(*) FROM tasks");
+    if (!n.ok() || *n != kSnapshotTasks) fig.notes.push_back(where + ": the snapshot was not restored");
+  }
+  int garbage_copies = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "velora.db" || name == "backups") continue;
+    if (name.starts_with("velora.db.damaged-") && read_file(entry.path()) == kGarbage) {
+      ++garbage_copies;
+      continue;
+    }
+    ++fig.side_files;
+    fig.notes.push_back(where + ": side file " + name);
+  }
+  if (garbage_copies != 1) {
+    ++fig.rows_lost;
+    fig.notes.push_back(where + ": " + std::to_string(garbage_copies) + " copies of the damaged file");
+  }
+}
+
+void prepare_garbage(const fs::path& dir) {
+  prepare(dir);
+  for (const char* side : {"-wal", "-shm"}) fs::remove(dir / ("velora.db" + std::string(side)));
+  write_file(dir / "velora.db", kGarbage);
+}
+
+using Inspect = void (*)(const fs::path&, bool, const std::string&, Figures&);
+
+Figures kill_everywhere(const std::vector<std::string>& op, bool recovery,
+                        void (*prepare_fixture)(const fs::path&) = prepare, Inspect check = inspect) {
   TempDir tmp;
   const fs::path fixture = tmp / "fixture";
   fs::create_directories(fixture);
-  prepare(fixture);
+  prepare_fixture(fixture);
   Figures fig;
   const auto counts = call_counts(fixture, op, tmp);
   for (const char* kind : kKinds) {
@@ -198,24 +248,25 @@ Figures kill_everywhere(const std::vector<std::string>& op, bool recovery) {
       const fs::path dir = tmp / ("run-" + std::string(kind) + "-" + std::to_string(at));
       fs::copy(fixture, dir, fs::copy_options::recursive);
       std::vector<std::string> args = op;
-      args.insert(args.begin() + 1, (dir / "lib.db").string());
+      args.insert(args.begin() + 1, (dir / "velora.db").string());
       const Exit run = run_helper(
           args, shim({std::string("ORVANE_KILL_KIND=") + kind, "ORVANE_KILL_AT=" + std::to_string(at)}));
       if (!run.killed && run.code != 0) fig.notes.push_back(where + ": the helper failed");
       ++fig.points;
-      inspect(dir, recovery, where, fig);
+      check(dir, recovery, where, fig);
       fs::remove_all(dir);
     }
   }
   return fig;
 }
 
-void report(const char* what, const Figures& fig) {
+// `least`: kill points the operation has at the least (each counted call is one).
+void report(const char* what, const Figures& fig, int least = 21) {
   std::cout << what << ": " << fig.points << " kill points, " << fig.rows_lost << " rows lost, " << fig.side_files
             << " side files left, " << fig.token_files << " files with the token, " << fig.failed_opens
             << " failed opens\n";
   for (const auto& note : fig.notes) ADD_FAILURE() << note;
-  EXPECT_GT(fig.points, 20);
+  EXPECT_GE(fig.points, least);
   EXPECT_EQ(fig.rows_lost, 0);
   EXPECT_EQ(fig.side_files, 0);
   EXPECT_EQ(fig.token_files, 0);
@@ -230,10 +281,15 @@ TEST(SafetyCrash, RecoveryKilledAtAnyStep) {
   report("recovery", kill_everywhere({"recover", "2030-01-03T08:00:00+00:00"}, true));
 }
 
+TEST(SafetyCrash, RecoveryOfAGarbageFileKilledAtAnyStep) {
+  report("garbage recovery",
+         kill_everywhere({"recover", "2030-01-03T08:00:00+00:00"}, true, prepare_garbage, inspect_garbage), 10);
+}
+
 TEST(SafetyCrash, SnapshotsSucceedWhileAnotherProcessOpensTheLibrary) {
   TempDir tmp;
   prepare(tmp.path());
-  const std::string lib = (tmp / "lib.db").string();
+  const std::string lib = (tmp / "velora.db").string();
   const pid_t snapshots = spawn_helper({"snapshot-loop", lib, "12"});
   const pid_t opens = spawn_helper({"open-loop", lib, "40"});
   EXPECT_EQ(wait_helper(snapshots).code, 0);

@@ -42,12 +42,19 @@ TEST(SafetyHealth, HealthyTruncatedAndGarbageFiles) {
   write_file(dir / "truncated.db", good.substr(0, good.size() / 2));
   write_file(dir / "garbage.db", std::string(8192, '\x5a'));
   write_file(dir / "empty.db", "");
+  exec_sql(dir / "foreign.db", "CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('mine')");
+  exec_sql(dir / "blank.db", "CREATE TABLE gone (x); DROP TABLE gone");
+  // An empty file beside snapshots lost its library; a new library has none.
+  fs::create_directories(dir / "lost" / "backups");
+  make_library(dir / "lost" / "backups" / "velora-2025-03-01.db", "x");
+  write_file(dir / "lost" / "velora.db", "");
   struct Case {
     const char* name;
     bool healthy;
   };
   for (const Case& c : {Case{"good.db", true}, Case{"truncated.db", false}, Case{"garbage.db", false},
-                        Case{"empty.db", true}, Case{"missing.db", true}}) {
+                        Case{"empty.db", true}, Case{"missing.db", true}, Case{"foreign.db", false},
+                        Case{"blank.db", true}, Case{"lost/velora.db", false}}) {
     EXPECT_EQ(pure("safety.is_healthy", {{"path", (dir / c.name).string()}}), c.healthy) << c.name;
   }
   EXPECT_FALSE(fs::exists(dir / "missing.db"));
@@ -55,7 +62,7 @@ TEST(SafetyHealth, HealthyTruncatedAndGarbageFiles) {
 
 TEST(SafetyRecover, RestoresTheNewestValidSnapshotAndSetsTheDamagedFileAside) {
   TempDir dir;
-  const fs::path library = dir / "library.db";
+  const fs::path library = dir / "velora.db";
   const fs::path backups = dir / "backups";
   fs::create_directories(backups);
   make_library(backups / "velora-2025-03-01.db", "older");
@@ -63,18 +70,18 @@ TEST(SafetyRecover, RestoresTheNewestValidSnapshotAndSetsTheDamagedFileAside) {
   write_file(backups / "velora-2025-03-03.db", "not a database at all, padded out to look real");
   // A SQLite file whose schema page is ruined: still set aside and wiped.
   write_file(library, std::string("SQLite format 3\0", 16) + std::string(4080, '\x5a') + kAddress + " more");
-  write_file(dir / "library.db-wal", std::string("wal ") + kAddress);
+  write_file(dir / "velora.db-wal", std::string("wal ") + kAddress);
 
   Json out = pure("safety.recover", {{"path", library.string()}, {"now", "2025-03-04T09:05:07+01:00"}});
-  const fs::path aside = dir / "library.db.damaged-20250304-090507";
+  const fs::path aside = dir / "velora.db.damaged-20250304-090507";
   EXPECT_EQ(out["set_aside"], aside.string());
   EXPECT_EQ(out["restored_from"], (backups / "velora-2025-03-02.db").string());
   ASSERT_TRUE(fs::exists(aside));
-  ASSERT_TRUE(fs::exists(dir / "library.db.damaged-20250304-090507-wal"));
-  EXPECT_FALSE(fs::exists(dir / "library.db-wal"));
+  ASSERT_TRUE(fs::exists(dir / "velora.db.damaged-20250304-090507-wal"));
+  EXPECT_FALSE(fs::exists(dir / "velora.db-wal"));
   // The damaged copies keep their length, only the address is gone.
   EXPECT_EQ(read_file(aside).find("https://"), std::string::npos);
-  EXPECT_EQ(read_file(dir / "library.db.damaged-20250304-090507-wal").find("https://"), std::string::npos);
+  EXPECT_EQ(read_file(dir / "velora.db.damaged-20250304-090507-wal").find("https://"), std::string::npos);
   EXPECT_EQ(fs::last_write_time(library), fs::last_write_time(backups / "velora-2025-03-02.db"));
   auto lib = open_library(library);
   EXPECT_EQ(query_text(lib->conn, "SELECT title FROM tasks WHERE id = 't'"), "newest good");
@@ -82,7 +89,7 @@ TEST(SafetyRecover, RestoresTheNewestValidSnapshotAndSetsTheDamagedFileAside) {
 
 TEST(SafetyRecover, NoHealthySnapshotLeavesNoLibraryAndNeverOverwrites) {
   TempDir dir;
-  const fs::path library = dir / "library.db";
+  const fs::path library = dir / "velora.db";
   make_library(library, "damaged but a database");
   fs::create_directories(dir / "backups");
   // A healthy database that is no library is not put in the library's place.
@@ -108,12 +115,54 @@ TEST(SafetyRecover, NoHealthySnapshotLeavesNoLibraryAndNeverOverwrites) {
   EXPECT_EQ(root.error().text, "path has no file name");
 }
 
-TEST(SafetyRefusals, RecoverAndScrubActOnlyOnLibraryCopies) {
+// Whatever lies in the library's place is set aside and the snapshot restored; only our own
+// library loses its calendar addresses, another program's database keeps every byte.
+TEST(SafetyRecover, EveryKindOfDamagedFileIsSetAside) {
+  TempDir scratch;
+  make_library(scratch / "good.db", "good");
+  const std::string good = read_file(scratch / "good.db");
+  exec_sql(scratch / "foreign.db", std::string("CREATE TABLE feeds (url TEXT); INSERT INTO feeds VALUES ('") +
+                                       kAddress + "')");
+  struct Case {
+    const char* kind;
+    std::string bytes;
+    bool kept_whole;  // the set-aside file is byte for byte the original
+  };
+  const Case cases[] = {
+      {"garbage", std::string(3000, '\x5a') + kAddress + std::string(3000, '\x00'), false},
+      {"zero length", "", true},
+      {"truncated header", good.substr(0, 40), true},
+      {"truncated pages", good.substr(0, good.size() - 4096), false},
+      {"another program's database", read_file(scratch / "foreign.db"), true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const fs::path library = dir / "velora.db";
+    fs::create_directories(dir / "backups");
+    make_library(dir / "backups" / "velora-2025-03-01.db", "from the snapshot");
+    write_file(library, c.bytes);
+    EXPECT_FALSE(pure("safety.is_healthy", {{"path", library.string()}}).get<bool>()) << c.kind;
+    Json out = pure("safety.recover", {{"path", library.string()}, {"now", "2025-03-04T09:05:07+01:00"}});
+    const fs::path aside = dir / "velora.db.damaged-20250304-090507";
+    EXPECT_EQ(out["set_aside"], aside.string()) << c.kind;
+    EXPECT_EQ(out["restored_from"], (dir / "backups" / "velora-2025-03-01.db").string()) << c.kind;
+    const std::string kept = read_file(aside);
+    if (c.kept_whole) EXPECT_EQ(kept, c.bytes) << c.kind;
+    else EXPECT_EQ(kept.find(kAddress), std::string::npos) << c.kind;
+    auto lib = open_library(library);
+    ASSERT_TRUE(lib) << c.kind;
+    EXPECT_EQ(query_text(lib->conn, "SELECT title FROM tasks WHERE id = 't'"), "from the snapshot") << c.kind;
+  }
+}
+
+TEST(SafetyRefusals, RecoverActsOnlyInTheLibrarysPlaceAndScrubOnlyOnLibraryCopies) {
   TempDir dir;
   make_library(dir / "library.db", "live");
   fs::create_directories(dir / "backups");
   fs::copy_file(dir / "library.db", dir / "backups" / "velora-2025-03-01.db");
   fs::copy_file(dir / "library.db", dir / "library.db.damaged-20250301-000000");
+  fs::create_directories(dir / "elsewhere");
+  fs::copy_file(dir / "library.db", dir / "elsewhere" / "velora.db");  // no backups folder beside it
   write_file(dir / "notes.txt", std::string("plain text with ") + kAddress);
   // A SQLite file of someone else's, with a feeds table of its own.
   exec_sql(dir / "other.db", std::string("CREATE TABLE feeds (url TEXT); CREATE TABLE meta (key, value);"
@@ -128,6 +177,8 @@ TEST(SafetyRefusals, RecoverAndScrubActOnlyOnLibraryCopies) {
   const Case cases[] = {
       {"safety.recover", "notes.txt", true},
       {"safety.recover", "other.db", true},
+      {"safety.recover", "library.db", true},  // a library, but not under the library's name
+      {"safety.recover", "elsewhere/velora.db", true},
       {"safety.scrub_copy", "notes.txt", true},
       {"safety.scrub_copy", "library.db", true},  // the live library itself
       {"safety.scrub_copy", "other.db", true},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/base/core_warning.h"
 #include "store_test_support.h"
 
 namespace orvane {
@@ -40,8 +41,48 @@ TEST_F(Tasks, StoredTextsReadWithTheOffsetOfNow) {
   Json t = value("task", {{"task_id", "t1"}, {"now", "2026-04-01T08:00:00+02:00"}});
   EXPECT_EQ(t["created_at"], "2026-04-01T08:00:00+02:00");
   EXPECT_EQ(t["due_at"], "2026-05-02T09:00:00+02:00");
-  ASSERT_TRUE(conn().exec("UPDATE tasks SET due_at = 'soon'").ok());
-  EXPECT_EQ(fail("tasks").kind, ErrorKind::Value);
+}
+
+std::vector<std::string>& warnings() {
+  static std::vector<std::string> seen;
+  return seen;
+}
+
+// A stored time no reader understands counts as absent: the row and the list still read, and
+// the row's id is warned about once.
+TEST_F(Tasks, AnUnreadableStoredTimeReadsAsAbsent) {
+  const WarningSink previous = nullptr;
+  core_set_warning_sink([](const std::string& m) { warnings().push_back(m); });
+  struct Case {
+    const char* column;
+    const char* absent;  // the field as the record then gives it
+  };
+  for (const Case& c : {Case{"due_at", "null"}, Case{"completed_at", "null"},
+                        Case{"created_at", "\"2026-03-01T10:00:00+01:00\""}}) {
+    const std::string bad = std::string("bad-") + c.column, fine = std::string("fine-") + c.column;
+    set_ids({bad});
+    add_task("Damaged");
+    set_ids({fine});
+    add_task("Fine");
+    ASSERT_TRUE(conn().run("UPDATE tasks SET " + std::string(c.column) + " = 'garbage' WHERE id = ?",
+                           {sql_text(bad)}).ok());
+    warnings().clear();
+    const Json listed = value("tasks", {{"now", kNow}});
+    value("tasks", {{"now", kNow}});
+    bool found_bad = false, found_fine = false;
+    for (const Json& t : listed) {
+      if (t["id"] == bad) {
+        found_bad = true;
+        EXPECT_EQ(json_write(t[c.column]), c.absent) << c.column;
+        EXPECT_EQ(t["title"], "Damaged");
+      }
+      found_fine = found_fine || t["id"] == fine;
+    }
+    EXPECT_TRUE(found_bad && found_fine) << c.column;
+    EXPECT_EQ(warnings(), std::vector<std::string>{"task " + bad + ": unreadable " + c.column + " read as absent"});
+    EXPECT_EQ(value("task", {{"task_id", bad}, {"now", kNow}})["title"], "Damaged");
+  }
+  core_set_warning_sink(previous);
 }
 
 // The listing copies stored times already in the written form and writes the others: the

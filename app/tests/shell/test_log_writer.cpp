@@ -1,6 +1,8 @@
 // Rolling the log file over by size, records whole, at most three files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "shell/diagnostics.h"
 #include "shell/log_writer.h"
 #include "tests/shell/shell_test_support.h"
@@ -89,6 +91,18 @@ TEST_F(LogWriterTest, TheFileIsOwnerOnlyAndAppendedTo) {
   EXPECT_EQ(read_text(file()), "earlier\nlater\n");
   EXPECT_EQ(mode_of(file()), 0600u);
   EXPECT_EQ(RotatingFile::open(dir.file("missing") / "orvane.log"), nullptr);
+}
+
+// A FIFO nobody reads would block the open for good; a folder is no log either.
+TEST_F(LogWriterTest, OnlyARegularFileIsOpened) {
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  fs::create_directories(dir.file("folder"));
+  fs::create_symlink(dir.file("fifo"), dir.file("link"));
+  for (const char* name : {"fifo", "folder", "link"}) {
+    std::string why;
+    EXPECT_EQ(RotatingFile::open(dir.file(name), 512000, 2, &why), nullptr) << name;
+    EXPECT_NE(why.find(dir.file(name).string()), std::string::npos) << why;
+  }
 }
 
 }  // namespace

@@ -2,10 +2,6 @@
 // hand-over, the notices of the start-up sequence and the recovery notice.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QProcessEnvironment>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,69 +9,17 @@
 
 #include "seam/store.h"
 #include "shell/single_instance.h"
-#include "tests/shell/shell_test_support.h"
+#include "tests/shell/startup_program_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class StartupProgram : public ::testing::Test {
- protected:
-  QProcessEnvironment env(const QString& core = QString()) const {
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert("HOME", QString::fromStdString(home_.path().string()));
-    e.insert("QT_QPA_PLATFORM", "offscreen");
-    e.insert("ORVANE_SKIP_LOGIN", "1");
-    // "-" leaves the program to find the core beside it, as a start from the build tree does.
-    if (core == QLatin1String("-")) e.remove("ORVANE_CORE_LIBRARY");
-    else if (!core.isEmpty()) e.insert("ORVANE_CORE_LIBRARY", core);
-    return e;
-  }
-  void start(QProcess& p, const QString& core = QString()) {
-    p.setProcessEnvironment(env(core));
-    p.start(QStringLiteral(ORVANE_PROGRAM), {});
-    ASSERT_TRUE(p.waitForStarted(10000));
-  }
-  shell_testing::ProbeRun run_to_end(const QString& core = QString()) {
-    QProcess p;
-    start(p, core);
-    p.waitForFinished(60000);
-    return {p.exitCode(), p.exitStatus() == QProcess::CrashExit, p.readAllStandardOutput().toStdString(),
-            p.readAllStandardError().toStdString()};
-  }
-  // Reads the running program's standard error until it holds `needle` or time runs out.
-  static std::string wait_for_err(QProcess& p, const std::string& needle, int ms = 60000) {
-    std::string err;
-    QElapsedTimer t;
-    t.start();
-    while (err.find(needle) == std::string::npos && t.elapsed() < ms && p.state() == QProcess::Running) {
-      p.waitForReadyRead(200);
-      err += p.readAllStandardError().toStdString();
-    }
-    return err;
-  }
-  static void stop(QProcess& p) {
-    p.terminate();
-    if (!p.waitForFinished(10000)) p.kill();
-    p.waitForFinished(5000);
-  }
-  fs::path log_file() const { return folders_.support() / "logs" / "orvane.log"; }
-
-  shell_testing::ShellFolders folders_;
-  app_testing::TempDir home_;
-};
+using startup_testing::StartupProgram;
 
 TEST_F(StartupProgram, BesideALiveCopyALaunchHandsOverSilently) {
   QProcess first;
   start(first, QStringLiteral("-"));
-  QElapsedTimer t;
-  t.start();
-  bool answered = false;
-  while (!answered && t.elapsed() < 60000 && first.state() == QProcess::Running) {
-    answered = single_instance::ask_running_copy_to_show(200);
-    if (!answered) first.waitForFinished(200);
-  }
-  ASSERT_TRUE(answered) << first.readAllStandardError().toStdString();
+  ASSERT_TRUE(answers(first)) << first.readAllStandardError().toStdString();
   const shell_testing::ProbeRun second = run_to_end();
   EXPECT_EQ(second.exit_code, 0);
   EXPECT_EQ(second.err, "");

@@ -86,8 +86,9 @@ TEST_F(TaskActions, AStoreFailureInsideTheStepClosesItAndStartsNoMark) {
   auto bad = values("Lost");
   bad.genre_id = "no-such-list";
   store_testing::SignalLog log(*store);
-  // The slot's guard logs the failure; nothing escapes the signal.
+  // The failure is shown and logged; nothing escapes the signal.
   emit window->composer()->submitted(bad);
+  EXPECT_TRUE(window->toast()->text().startsWith("Couldn't save the task: ")) << window->toast()->text().toStdString();
   EXPECT_FALSE(window->suppressing_refresh());
   EXPECT_EQ(window->highlight_id(), std::nullopt);
   EXPECT_TRUE(titled("Lost").empty());

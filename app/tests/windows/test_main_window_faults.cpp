@@ -1,0 +1,122 @@
+// The window when its library fails it: the disk fills while it is up (a typed task and a tick
+// each end in one message, the views show the library, the composer keeps what was typed), and
+// rows with fields no reader understands (the window opens and shows every task).
+#include <sqlite3.h>
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <algorithm>
+#include <iostream>
+#include <scratch_disk.h>
+
+#include "look/task_motion.h"
+#include "tests/windows/window_test_support.h"
+#include "views/task_composer.h"
+#include "widgets/toast.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using window_testing::WindowFixture;
+
+void exec_sql(const fs::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << sql;
+}
+
+// The window with its real composer and views over a library on a small disk of its own.
+class WindowOnAFullDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!disk_.mounted()) {
+      std::cout << "the full disk is skipped: " << disk_.why() << "\n";
+      GTEST_SKIP() << disk_.why();
+    }
+    previous_path_ = store::set_database_path([this] { return disk_.path() / "velora.db"; });
+    store = std::make_unique<store::Store>();
+    previous_reader_ = prefs::set_reader([this](const std::string& key) { return store->get_meta(key); });
+    store::NewTask task;
+    task.genre_id = store->genres().front().id;
+    task.title = "Already there";
+    existing = store->add_task(task).id;
+    window = std::make_unique<main_window::MainWindow>(*store, nullptr, main_window::MainWindowOptions{});
+    window->resize(1200, 800);
+    window->show();
+    composer = dynamic_cast<TaskComposer*>(window->composer());
+    ASSERT_NE(composer, nullptr);
+  }
+  void TearDown() override {
+    if (!disk_.mounted()) return;
+    window.reset();
+    prefs::set_reader(previous_reader_);
+    store.reset();
+    store::set_database_path(previous_path_);
+  }
+  std::vector<std::string> titles() {
+    std::vector<std::string> out;
+    for (const auto& t : store->tasks()) out.push_back(t.title);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  app_testing::TempDir dir_;
+  tests_support::ScratchDisk disk_{dir_.file("disk")};
+  app_testing::ScopedTz tz_{"UTC"};
+  timefmt_testing::ScopedClock clock_{window_testing::NOW};
+  store::DatabasePathFn previous_path_;
+  prefs::Reader previous_reader_;
+  std::unique_ptr<store::Store> store;
+  std::unique_ptr<main_window::MainWindow> window;
+  TaskComposer* composer = nullptr;
+  std::string existing;
+};
+
+TEST_F(WindowOnAFullDisk, ATypedTaskAndATickEachEndInOneMessageAndLoseNothing) {
+  disk_.fill();
+  composer->expand();
+  composer->title()->setText(QStringLiteral("Typed on a full disk"));
+  composer->_submit();
+  EXPECT_EQ(window->toast()->text(), "Couldn't save the task: the disk is full");
+  EXPECT_EQ(composer->title()->text(), "Typed on a full disk");
+  EXPECT_EQ(titles(), std::vector<std::string>{"Already there"});
+  EXPECT_EQ(window->highlight_id(), std::nullopt);
+
+  // The tick is saved after its pause, in the animation's callback.
+  window->_toggle_task(existing, true);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->toast()->text().startsWith("Couldn't complete"); },
+                              task_motion::COMPLETE_PAUSE_MS + 3000));
+  EXPECT_EQ(window->toast()->text(), "Couldn't complete the task: the disk is full");
+  EXPECT_FALSE(store->task(existing)->completed);
+  EXPECT_TRUE(window->motion()->completing().empty());
+
+  // Room again: the same composer stores the task it kept, and clears.
+  disk_.drain();
+  composer->_submit();
+  EXPECT_EQ(titles(), (std::vector<std::string>{"Already there", "Typed on a full disk"}));
+  EXPECT_EQ(composer->title()->text(), "");
+}
+
+class UnreadableRows : public WindowFixture {};
+
+TEST_F(UnreadableRows, TheWindowOpensAndShowsEveryTask) {
+  const std::string genre = first_genre();
+  std::vector<std::string> ids;
+  for (const char* title : {"Created garbage", "Due garbage", "Completed garbage", "Fine"})
+    ids.push_back(add(genre, title).id);
+  exec_sql(dir.file("velora.db"),
+           "UPDATE tasks SET created_at = 'garbage' WHERE title = 'Created garbage';"
+           "UPDATE tasks SET due_at = 'soon' WHERE title = 'Due garbage';"
+           "UPDATE tasks SET completed_at = '\x01' WHERE title = 'Completed garbage';");
+  store->set_meta("board_layout", "list");  // All tasks as one list
+  open();
+  std::vector<std::string> shown = list().given_ids;
+  std::sort(shown.begin(), shown.end());
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(shown, ids);
+}
+
+}  // namespace
