@@ -4,6 +4,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 #include "look/theme.h"
 #include "rules/push_task.h"
@@ -110,10 +111,24 @@ QColor TaskCard::chip_color(std::size_t index) const {
   const theme::ColorVars& c = theme::colors();
   switch (face_.chips.at(index).ink) {
     case task_card::Ink::Danger: return theme::qcolor(c.DANGER);
-    case task_card::Ink::Kind: return theme::qcolor(face_.kind_color.isEmpty() ? c.TODAY : face_.kind_color);
+    case task_card::Ink::Kind:
+      // A list colour as text must read on the card; the stripe and the bar keep it as stored.
+      if (!face_.kind_color.isEmpty())
+        return controls::readable(theme::qcolor(face_.kind_color), card_ground(), theme::qcolor(c.TEXT));
+      return theme::qcolor(c.TODAY);
     case task_card::Ink::Muted: break;
   }
   return theme::qcolor(c.TEXT_MUTED);
+}
+
+QColor TaskCard::card_ground() {
+  // The card's panel over the window's background, as the eye meets the text.
+  const theme::ThemeTokens& t = theme::current_tokens();
+  const QColor bg(t.bg);
+  const QColor panel = controls::_color(t.panel);
+  const double a = panel.alphaF();
+  auto over = [a](int top, int bottom) { return static_cast<int>(std::nearbyint(top * a + bottom * (1 - a))); };
+  return QColor(over(panel.red(), bg.red()), over(panel.green(), bg.green()), over(panel.blue(), bg.blue()));
 }
 
 QColor TaskCard::title_color() const {

@@ -55,6 +55,8 @@ class TaskCard : public Hovering<QFrame> {
   // The painted colour of a chip's text and of the title, from the theme in force.
   QColor chip_color(std::size_t index) const;
   QColor title_color() const;
+  // What the card's text stands on: its panel over the window's background, opaque.
+  static QColor card_ground();
   // The tooltip a hover at `pos` shows: the name over the title, nothing elsewhere.
   QString tooltip_at(const QPoint& pos) const;
   PushPill* push_button() const { return push_button_; }

@@ -124,7 +124,12 @@ QList<QWidget*> TaskListView::shown_widgets() const {
 void TaskListView::_fit_scroll_bar() {
   QScrollBar* bar = verticalScrollBar();
   const bool floats = style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar);
-  const int room = floats && bar->maximum() > 0 ? bar->sizeHint().width() : 0;
+  const bool scrolls = bar->maximum() > 0;
+  int room = 0;
+  if (floats) room = scrolls ? bar->sizeHint().width() : 0;
+  // A bar that takes its own strip: the same strip is kept free while it is away, so the cards
+  // are as wide in a list that scrolls as in one that does not.
+  else if (verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) room = scrolls ? 0 : bar->sizeHint().width();
   if (viewportMargins().right() != room) setViewportMargins(0, 0, room, 0);
 }
 

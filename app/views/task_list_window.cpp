@@ -169,6 +169,8 @@ void TaskListView::_let_go(QWidget* widget) {
 }
 
 void TaskListView::_sync_window(std::optional<std::size_t> must_build) {
+  // The strip the scroll bar keeps may follow a new bar policy.
+  _fit_scroll_bar();
   if (!last_) return;
   const int width = std::max(1, viewport()->width());
   if (width != laid_width_) {

@@ -23,6 +23,11 @@ namespace controls {
 QColor _color(const QString& value, std::optional<double> alpha = std::nullopt);
 // Channel-by-channel blend, alpha included, t clamped to 0..1, halves rounded to even.
 QColor _lerp(const QColor& a, const QColor& b, double t);
+// The contrast ratio of two opaque colours, from their relative luminance (1 to 21).
+double contrast(const QColor& a, const QColor& b);
+// `ink` as text on the opaque `ground`: mixed toward `text` just enough to reach `ratio`, or
+// `ink` itself when it already does (a list colour stays as stored wherever it reads).
+QColor readable(const QColor& ink, const QColor& ground, const QColor& text, double ratio = 3.0);
 
 }  // namespace controls
 

@@ -191,6 +191,32 @@ TEST_F(TaskCardBuild, OutsideTextStaysPlain) {
             "<p style='white-space:pre-wrap'>a &amp; &#x27;b&#x27; &quot;c&quot;</p>");
 }
 
+// A list colour as chip text is mixed toward the text colour just enough to read (3:1) on the
+// card; a colour that reads already, the stripe and the share bar keep it as stored.
+TEST_F(TaskCardBuild, AListColourAsTextReadsOnTheCard) {
+  for (bool tahoe : {true, false}) {
+    theme::set_tahoe(tahoe);
+    for (const char* stored : {"#4B2A7B", "#1B1464", "#FFE082", "#81C784"}) {
+      SCOPED_TRACE(std::string(stored) + (tahoe ? " glass" : " minimal"));
+      models::Genre list = work();
+      list.color = stored;
+      models::Task project = plain_task();
+      project.is_project = true;
+      auto card = this->card(project, {.project_percent = 50}, list);
+      const QColor ground = TaskCard::card_ground();
+      const QColor ink = card->chip_color(0);  // "Project", in the list colour
+      EXPECT_GE(controls::contrast(ink, ground), 3.0);
+      if (controls::contrast(QColor(stored), ground) >= 3.0) EXPECT_EQ(ink, QColor(stored));
+      else EXPECT_LT(controls::contrast(controls::_lerp(ink, QColor(stored), 0.05), ground), 3.0);
+      EXPECT_EQ(card->accent(), QColor(stored).name());
+      const QImage image = widget_test::paint(*card);
+      EXPECT_TRUE(inked(image, card->parts().chips[0], ink));
+      const QRect bar = card->parts().bar;
+      EXPECT_TRUE(look_test::near_color(image.pixelColor(bar.left() + 3, bar.center().y()), QColor(stored), 40));
+    }
+  }
+}
+
 TEST_F(TaskCardBuild, HeadingChevronAndTrash) {
   models::Task project = overdue_task();
   project.is_project = true;

@@ -131,7 +131,22 @@ TEST_F(TaskListFrame, AFloatingScrollBarGetsRoomOnlyWhileTheListScrolls) {
   view.show();
   view.set_tasks(many(1, "Short"), genres(), false, false);
   settle();
-  EXPECT_EQ(view.scroll_room(), 0);  // classic bars take their own strip
+  // A classic bar takes its own strip, and the strip stays free while the bar is away: the
+  // cards are as wide whether the list scrolls or not.
+  const int still = view.viewport()->width();
+  EXPECT_EQ(view.scroll_room(), view.verticalScrollBar()->sizeHint().width());
+  view.set_tasks(many(20, "Task"), genres(), false, false);
+  settle();
+  ASSERT_TRUE(view.verticalScrollBar()->isVisible());
+  EXPECT_EQ(view.scroll_room(), 0);
+  EXPECT_EQ(view.viewport()->width(), still);
+  EXPECT_EQ(view.card_for("t0")->width(), still);
+  // A list that never scrolls (a column as tall as its cards) keeps no strip.
+  view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view.set_tasks(many(1, "Short"), genres(), false, false);
+  settle();
+  EXPECT_EQ(view.scroll_room(), 0);
+  view.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
   // The theme's scroll bar rules turn floating bars off: none in force here.
   const QString app_sheet = qApp->styleSheet();
