@@ -151,7 +151,8 @@ class MainWindow : public QMainWindow {
 
   // ---- Tasks ----
   void add_task();
-  void _create_task(const project_dialogs::TaskValues& values);
+  // False when the task is not kept: a project whose planning was cancelled.
+  bool _create_task(const project_dialogs::TaskValues& values);
   void _clear_highlight();
   void edit_task(const std::string& task_id);
   bool plan_project(const std::string& task_id);

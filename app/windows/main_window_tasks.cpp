@@ -62,9 +62,10 @@ void MainWindow::add_task() {
   }
 }
 
-void MainWindow::_create_task(const project_dialogs::TaskValues& values) {
+bool MainWindow::_create_task(const project_dialogs::TaskValues& values) {
   const bool as_project = values.is_project.value_or(false);
   const store::NewTask task = new_task_of(values);
+  bool kept = true;
   store_.undo_group(as_project ? "Add project" : "Add task", [&] {
     const std::string id = [&] {
       SuppressRefresh hold(suppress_refresh_);
@@ -73,6 +74,7 @@ void MainWindow::_create_task(const project_dialogs::TaskValues& values) {
     highlight_id_ = id;
     refresh(false);
     if (as_project && !plan_project(id)) {
+      kept = false;
       store_.delete_task(id);
       highlight_id_.reset();
       refresh(false);
@@ -85,6 +87,7 @@ void MainWindow::_create_task(const project_dialogs::TaskValues& values) {
       diagnostics::logger().exception("uncaught exception");
     }
   });
+  return kept;
 }
 
 void MainWindow::_clear_highlight() {

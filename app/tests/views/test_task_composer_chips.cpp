@@ -323,6 +323,50 @@ TEST_F(SubmitInNewYork, TheRecordIsExactAndTheFormIsReadyForTheNext) {
   EXPECT_EQ(composer_->flash_level(), 1.0);
 }
 
+TEST_F(Chips, ATaskGivenBackStaysInTheFormWithItsChoices) {
+  show();
+  meta_["due_time"] = "9:00";
+  composer_->set_context({genre("a", "Alpha"), genre("b", "Beta")}, "b", false);
+  for (bool closed_meanwhile : {false, true}) {
+    SCOPED_TRACE(closed_meanwhile ? "closed while the owner decided" : "open");
+    open_now();
+    composer_->set_day(ymd(2026, 3, 9));
+    composer_->_set_minutes(90);
+    composer_->project_btn()->click();
+    composer_->title()->setText("Thesis");
+    composer_->details()->setText("chapter one");
+    // As the window does when the planner is cancelled: the task was not kept.
+    auto give_back = QObject::connect(composer_, &TaskComposer::submitted, [&](const project_dialogs::TaskValues& v) {
+      if (closed_meanwhile) composer_->collapse();
+      composer_->give_back(v);
+    });
+    const QPointer<QVariantAnimation> flash = composer_->flash_animation();
+    QTest::keyClick(composer_->title(), Qt::Key_Return);
+    QObject::disconnect(give_back);
+
+    EXPECT_TRUE(composer_->is_expanded());
+    EXPECT_EQ(composer_->title()->text(), "Thesis");
+    EXPECT_EQ(composer_->details()->text(), "chapter one");
+    EXPECT_TRUE(composer_->as_project());
+    EXPECT_TRUE(composer_->project_btn()->isChecked());
+    EXPECT_EQ(composer_->minutes(), 90);
+    EXPECT_EQ(composer_->minutes_btn()->text(), "1h30");
+    EXPECT_EQ(wall(composer_->due()), "2026-03-09T09:00:00+00:00");
+    EXPECT_EQ(composer_->date_chip()->text(), "Mar 9");
+    EXPECT_EQ(composer_->genre_id(), "b");
+    EXPECT_EQ(window_.focusWidget(), composer_->title());
+    EXPECT_EQ(composer_->flash_animation(), flash);  // no flash for a task not added
+
+    // Planned the second time, it goes as any task does.
+    QSignalSpy sent(composer_, &TaskComposer::submitted);
+    QTest::keyClick(composer_->title(), Qt::Key_Return);
+    ASSERT_EQ(sent.count(), 1);
+    EXPECT_EQ(composer_->title()->text(), "");
+    EXPECT_FALSE(composer_->as_project());
+    composer_->collapse();
+  }
+}
+
 TEST_F(Chips, TheTitleLimitCountsCodePoints) {
   const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");  // two UTF-16 units
   QString full;
