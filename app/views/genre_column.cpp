@@ -155,8 +155,11 @@ void GenreColumn::_style_title() {
   const auto& c = theme::colors();
   widgets::set_style_sheet(title_, QStringLiteral("color: ") + c.TEXT +
                                        QStringLiteral("; font-size: 17px; font-weight: 700; background: transparent;"));
-  // Through QColor, so a crafted colour text cannot add style rules.
-  widgets::set_style_sheet(dot_, QStringLiteral("background: ") + QColor(QString::fromStdString(genre_.color)).name() +
+  // Through QColor, so a crafted colour text cannot add style rules; one that does not read as
+  // a colour counts as none, and a list without a colour shows the accent.
+  const QColor stored(QString::fromStdString(genre_.color));
+  const QColor dot = stored.isValid() ? stored : QColor(c.TODAY);
+  widgets::set_style_sheet(dot_, QStringLiteral("background: ") + dot.name() +
                                      QStringLiteral("; border: none; border-radius: 5px;"));
   widgets::set_style_sheet(
       count_label_,
