@@ -66,6 +66,7 @@ MainWindow::MainWindow(store::Store& store, QObject* cloud, const MainWindowOpti
   setMinimumSize(1040, 700);
   const auto [width, height] = default_size();
   resize(width, height);
+  new FirstShowFit(this);
 
   app_root_ = new QWidget;
   stack_ = new QStackedWidget;
