@@ -176,10 +176,10 @@ std::vector<QssRule> qss_rules(const ThemeTokens& t) {
       // Scrolling.
       {"QScrollArea", {"border: none", transparent_bg}},
       {"QScrollBar:vertical", {transparent_bg, "width: 10px", "margin: 4px 2px"}},
-      {"QScrollBar::handle:vertical", {"background: " + t.scroll, "border-radius: 4px", "min-height: 32px"}},
+      {"QScrollBar::handle:vertical", {"background: " + t.scroll, "border-radius: 3px", "min-height: 32px"}},
       {"QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical", {"height: 0", transparent_bg, "border: none"}},
       {"QScrollBar:horizontal", {transparent_bg, "height: 10px", "margin: 2px 4px"}},
-      {"QScrollBar::handle:horizontal", {"background: " + t.scroll, "border-radius: 4px", "min-width: 32px"}},
+      {"QScrollBar::handle:horizontal", {"background: " + t.scroll, "border-radius: 3px", "min-width: 32px"}},
       {"QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal",
        {"width: 0", transparent_bg, "border: none"}},
       {"QScrollBar::add-page, QScrollBar::sub-page, QScrollBar::groove", {transparent_bg, "border: none"}},

@@ -50,11 +50,13 @@ std::optional<long long> whole_number(const Value& value) {
 }
 
 std::string one_of(const Value& value, const auto& choices, std::string_view fallback) {
-  const std::string text = tidy(value, true).toStdString();
+  const std::string text = value ? tidy_word(*value) : std::string();
   return std::find(choices.begin(), choices.end(), text) != choices.end() ? text : std::string(fallback);
 }
 
 }  // namespace
+
+std::string tidy_word(const std::string& value) { return tidy(value, true).toStdString(); }
 
 Reader set_reader(Reader reader) {
   Hook& h = hook();

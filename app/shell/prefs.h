@@ -60,6 +60,9 @@ inline constexpr std::string_view CARD_DENSITY_COMPACT = "compact";
 // None of them fails: unusable text gives the default. Trimming is QString::trimmed(); numbers
 // are ASCII digits with an optional sign, as the phone app reads the same texts.
 
+// A stored word as the readers below compare it: trimmed, lower case.
+std::string tidy_word(const std::string& value);
+
 // 5..480 as stored; 30 for anything else (out of range falls back, it is not clamped).
 int default_minutes(const Value& value);
 // 1..7 as stored; 7 for anything else.

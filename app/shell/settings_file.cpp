@@ -23,11 +23,8 @@ std::optional<std::string> _flag(const std::string& value) {
 
 ValueReader _choice(std::vector<std::string_view> allowed) {
   return [allowed = std::move(allowed)](const std::string& value) -> std::optional<std::string> {
-    auto first = std::find_if_not(value.begin(), value.end(), [](unsigned char c) { return std::isspace(c); });
-    auto last = std::find_if_not(value.rbegin(), value.rend(), [](unsigned char c) { return std::isspace(c); }).base();
-    if (first >= last) return std::nullopt;
-    std::string tidy(first, last);
-    std::transform(tidy.begin(), tidy.end(), tidy.begin(), [](unsigned char c) { return std::tolower(c); });
+    // As the preferences read it, so a value imported reads the same once stored.
+    const std::string tidy = prefs::tidy_word(value);
     for (auto choice : allowed)
       if (tidy == choice) return tidy;
     return std::nullopt;

@@ -173,7 +173,10 @@ void GenreColumn::_start_genre_drag() {
 void GenreColumn::_style_title() {
   update();
   // The labels take the theme from the application's sheet; the dot paints the list colour.
-  dot_->set_color(QColor(QString::fromStdString(genre_.color)));
+  // One that does not read as a colour counts as none, and a list without a colour shows the
+  // accent.
+  const QColor stored(QString::fromStdString(genre_.color));
+  dot_->set_color(stored.isValid() ? stored : QColor(theme::colors().TODAY));
 }
 
 void GenreColumn::set_genre(const views::Genre& genre) {

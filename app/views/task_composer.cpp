@@ -98,6 +98,11 @@ void TaskComposer::_build_sheet() {
   title_row->addSpacing(CloseHint::SIZE);  // where the close hint's resting cross sits
   box->addLayout(title_row);
 
+  // A press on a chip (chips take no click focus) or on the form's bare surface leaves the
+  // keyboard in the title; else it passes up to the first ancestor that takes it, the board.
+  sheet_->setFocusPolicy(Qt::ClickFocus);
+  sheet_->setFocusProxy(title_);
+
   guarded_connect(title_, &QLineEdit::returnPressed, this, [this] { _submit(); });
   guarded_connect(details_, &QLineEdit::returnPressed, this, [this] { _submit(); });
 

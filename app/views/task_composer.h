@@ -54,6 +54,7 @@ class TaskComposer : public views::TaskComposerBase {
   void set_day(const views::Day& day) override;
   void expand() override;
   void collapse() override;
+  void give_back(const project_dialogs::TaskValues& values) override;
   void apply_theme() override;
   QWidget* cal_btn() override;
   bool is_expanded() const { return expanded_; }
@@ -143,6 +144,8 @@ class TaskComposer : public views::TaskComposerBase {
   std::optional<timefmt::AwareDateTime> due_;
   int minutes_ = 30;
   bool as_project_ = false;
+  // Set when a receiver of `submitted` gives the task back: the form then keeps it.
+  bool given_back_ = false;
   bool expanded_ = false;
   double progress_ = 0.0;
   double hover_ = 0.0;

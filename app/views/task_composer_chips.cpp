@@ -100,6 +100,8 @@ bool TaskComposer::_run_menu(QMenu* menu, QWidget* chip, QVariant* chosen) {
   const QPointer<QMenu> guard(menu);
   QAction* picked = menu->exec(chip->mapToGlobal(chip->rect().bottomLeft()));
   if (!self) return false;
+  // However the popup closed, the typing goes on in the title, its caret where it was.
+  if (expanded_) title_->setFocus(Qt::PopupFocusReason);
   if (chosen && picked) *chosen = picked->data();
   if (guard) guard->deleteLater();
   return true;

@@ -151,11 +151,13 @@ void TaskComposer::_submit() {
   values.due_at.emplace(due_);  // local_at gave it its own day's offset
   values.is_project = as_project_;
 
-  // Receivers run now, before anything is cleared; one may take the composer away. A task that
-  // could not be stored leaves everything as typed.
+  // Receivers run now, before anything is cleared; one may take the composer away, refuse a
+  // task it could not store, or give the task back when it was not added (a project whose
+  // planning was cancelled). Either way everything stays as typed.
   const QPointer<TaskComposer> self(this);
+  given_back_ = false;
   const bool stored = offer(values);
-  if (!self || !stored) return;
+  if (!self || !stored || given_back_) return;
 
   _flash();
   title_->clear();
@@ -163,4 +165,16 @@ void TaskComposer::_submit() {
   as_project_ = false;
   _refresh_chips();
   title_->setFocus();
+}
+
+void TaskComposer::give_back(const views::TaskValues& values) {
+  given_back_ = true;
+  title_->setText(QString::fromStdString(values.title.value_or("")));
+  details_->setText(QString::fromStdString(values.description.value_or("")));
+  if (values.minutes) minutes_ = *values.minutes;
+  if (values.genre_id && !values.genre_id->empty()) genre_id_ = values.genre_id;
+  if (values.due_at) due_ = *values.due_at;
+  as_project_ = values.is_project.value_or(false);
+  expand();  // opens a closed form; an open one only takes the keyboard into the title
+  _refresh_chips();
 }

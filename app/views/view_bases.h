@@ -100,6 +100,9 @@ class TaskComposerBase : public QFrame {
   virtual QWidget* cal_btn() = 0;
   // Closes an open composer; a closed one stays as it is.
   virtual void collapse() {}
+  // Puts a submitted task that was not added back into the form (its texts and choices), open,
+  // with the keyboard in the title.
+  virtual void give_back(const project_dialogs::TaskValues& values) { (void)values; }
   virtual void apply_theme() {}
 
   // Called by a receiver of `submitted` (directly or through a view that relays it) that could

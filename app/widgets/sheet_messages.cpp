@@ -1,7 +1,14 @@
 #include "widgets/sheet_messages.h"
 
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
+#include <QProxyStyle>
 
+#include "look/theme.h"
+#include "widgets/message_glyphs.h"
 #include "widgets/sheet.h"
 
 namespace sheet {
@@ -13,16 +20,87 @@ bool& installed_marker() {
   return installed;
 }
 
+#ifdef Q_OS_LINUX
+// The style of a box's buttons: no icons, and mnemonics underlined only while Alt is held.
+class ButtonStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* answer) const override {
+    if (hint == SH_UnderlineShortcut) return alt_held ? 1 : 0;
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, answer);
+  }
+  bool alt_held = false;
+};
+
+// A message box in the application's art. Qt puts its own icon back on every style change
+// (a theme change among them), so the box dresses itself again after each.
+class MessageSheet : public QMessageBox {
+ public:
+  MessageSheet(Icon icon, const QString& title, const QString& text, StandardButtons buttons, QWidget* parent)
+      : QMessageBox(icon, title, text, buttons, parent), style_(new ButtonStyle) {
+    style_->setParent(this);
+    if (auto* row = findChild<QDialogButtonBox*>()) row->setStyle(style_);  // it hands it to its buttons
+    dress();
+  }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    QMessageBox::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) dress();
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) hold_alt(false);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Alt) hold_alt(true);
+    QMessageBox::keyPressEvent(event);
+  }
+  void keyReleaseEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Alt) hold_alt(false);
+    QMessageBox::keyReleaseEvent(event);
+  }
+
+ private:
+  void dress() {
+    if (dressing_) return;  // setting a pixmap or an icon must not dress again
+    dressing_ = true;
+    if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"))) {
+      const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+      if (icon() != NoIcon) label->setPixmap(message_glyph(icon(), theme::current_tokens(), size, devicePixelRatioF()));
+    }
+    for (QAbstractButton* button : buttons()) button->setIcon(QIcon());
+    dressing_ = false;
+  }
+  void hold_alt(bool held) {
+    if (style_->alt_held == held) return;
+    style_->alt_held = held;
+    for (QAbstractButton* button : buttons()) button->update();
+  }
+
+  ButtonStyle* style_;
+  bool dressing_ = false;
+};
+#endif
+
 }  // namespace
 
-Button message(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text, Buttons buttons,
-               Button default_button) {
-  // On the heap and guarded: a parent freed while the box runs its loop takes the box with it.
-  QPointer<QMessageBox> box = new QMessageBox(icon, title, text, buttons, parent);
+QMessageBox* message_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                         Buttons buttons, Button default_button) {
+#ifdef Q_OS_LINUX
+  auto* box = new MessageSheet(icon, title, text, buttons, parent);
+#else
+  auto* box = new QMessageBox(icon, title, text, buttons, parent);
+#endif
   // Messages carry typed text, error messages and paths: never rich text.
   box->setTextFormat(Qt::PlainText);
   if (default_button != QMessageBox::NoButton) box->setDefaultButton(default_button);
   as_sheet(box);
+  return box;
+}
+
+Button message(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text, Buttons buttons,
+               Button default_button) {
+  // On the heap and guarded: a parent freed while the box runs its loop takes the box with it.
+  QPointer<QMessageBox> box = message_box(parent, icon, title, text, buttons, default_button);
   const int result = box->exec();
   if (!box) return QMessageBox::NoButton;
   delete box.data();

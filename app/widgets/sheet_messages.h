@@ -10,6 +10,12 @@ namespace sheet {
 using Button = QMessageBox::StandardButton;
 using Buttons = QMessageBox::StandardButtons;
 
+// The box `message` runs, built and made a sheet but not shown: `text` as plain text. On Linux
+// it wears the application's glyph for its role, its buttons carry no icons, and their
+// mnemonics are underlined only while Alt is held, as desktop Linux programs do.
+QMessageBox* message_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                         Buttons buttons = QMessageBox::Ok, Button default_button = QMessageBox::NoButton);
+
 // Builds the box, shows `text` as plain text, makes it a sheet and runs it; answers the button
 // that closed it. NoButton as the default leaves the choice to the box.
 Button message(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,

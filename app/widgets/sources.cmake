@@ -11,6 +11,7 @@ set(ORVANE_APP_WIDGETS_SOURCES
   widgets/date_field.cpp widgets/date_field.h
   widgets/field_chrome.cpp widgets/field_chrome.h
   widgets/form_card.cpp widgets/form_card.h
+  widgets/message_glyphs.cpp widgets/message_glyphs.h
   widgets/painted_text.cpp widgets/painted_text.h
   widgets/plain.cpp widgets/plain.h
   widgets/popup_chrome.cpp widgets/popup_chrome.h

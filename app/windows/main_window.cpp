@@ -68,6 +68,7 @@ MainWindow::MainWindow(store::Store& store, QObject* cloud, const MainWindowOpti
   setMinimumSize(1040, 700);
   const auto [width, height] = default_size();
   resize(width, height);
+  new FirstShowFit(this);
 
   app_root_ = new QWidget;
   stack_ = new QStackedWidget;
@@ -228,12 +229,20 @@ void MainWindow::_connect_views() {
   });
   guarded_connect(hide_switch_, &ToggleSwitch::toggled, this, [this](bool checked) { _on_hide_completed(checked); });
 
+  // A task not kept goes back into the composer it came from, so nothing typed is lost.
   guarded_connect(composer_, &views::TaskComposerBase::submitted, this,
-                  [this](const project_dialogs::TaskValues& values) { _create_task(values); });
+                  [this](const project_dialogs::TaskValues& values) {
+                    if (!_create_task(values)) composer_->give_back(values);
+                  });
 
   auto* board = board_;
-  guarded_connect(board, &TaskBoardBase::add_task, this,
-                  [this](const project_dialogs::TaskValues& values) { _create_task(values); });
+  // A column's composer is locked to its list: the list names the composer.
+  guarded_connect(board, &TaskBoardBase::add_task, this, [this](const project_dialogs::TaskValues& values) {
+    if (_create_task(values)) return;
+    const auto columns = board_->columns();
+    const auto found = columns.find(values.genre_id.value_or(""));
+    if (found != columns.end() && found->second) found->second->composer()->give_back(values);
+  });
   guarded_connect(board, &TaskBoardBase::toggled, this,
                   [this](const QString& id, bool done) { _toggle_task(id_of(id), done); });
   guarded_connect(board, &TaskBoardBase::edit_requested, this, [this](const QString& id) { edit_task(id_of(id)); });

@@ -7,6 +7,8 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QStringList>
 
@@ -54,6 +56,29 @@ using IdSet = std::set<std::string>;
 std::pair<int, int> default_size();
 // The first size for a screen's available area, or for no screen.
 std::pair<int, int> default_size_for(const std::optional<QSize>& available);
+
+// Where a window goes so that its frame (the system's title bar and borders included) lies in
+// `available`: its client area as small as needed, never under `minimum`, and its frame moved
+// in. A window that already fits stays as it is.
+struct FrameFit {
+  QSize client;
+  QPoint frame_top_left;
+};
+FrameFit fit_frame(const QRect& frame, const QRect& client, const QRect& available, const QSize& minimum);
+
+// Once the window is first shown and the window manager has framed it, keeps the frame on the
+// screen's available area; then leaves the window alone.
+class FirstShowFit : public QObject {
+  Q_OBJECT
+ public:
+  explicit FirstShowFit(QWidget* window);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // Fits the window now (tests call it; the filter calls it after the first show).
+  void fit();
+
+ private:
+  QWidget* window_;
+};
 
 // ORVANE_SKIP_LOGIN, trimmed and lower-cased, as "1", "true", "yes" or "on" skips the sign-in.
 bool login_required();
@@ -152,7 +177,8 @@ class MainWindow : public QMainWindow {
 
   // ---- Tasks ----
   void add_task();
-  void _create_task(const project_dialogs::TaskValues& values);
+  // False when the task is not kept: a project whose planning was cancelled.
+  bool _create_task(const project_dialogs::TaskValues& values);
   void _clear_highlight();
   void edit_task(const std::string& task_id);
   bool plan_project(const std::string& task_id);

@@ -8,11 +8,13 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
 
 #include "look/theme.h"
+#include "shell/guarded_connect.h"
 #include "windows/main_window.h"
 
 namespace main_window {
@@ -36,6 +38,37 @@ std::pair<int, int> default_size_for(const std::optional<QSize>& available) {
 std::pair<int, int> default_size() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   return default_size_for(screen ? std::optional(screen->availableGeometry().size()) : std::nullopt);
+}
+
+FrameFit fit_frame(const QRect& frame, const QRect& client, const QRect& available, const QSize& minimum) {
+  const QSize extra = frame.size() - client.size();
+  const QSize room = available.size() - extra;
+  const QSize size(std::max(minimum.width(), std::min(client.width(), room.width())),
+                   std::max(minimum.height(), std::min(client.height(), room.height())));
+  const QSize outer = size + extra;
+  const int x = std::clamp(frame.x(), available.left(), std::max(available.left(), available.right() + 1 - outer.width()));
+  const int y = std::clamp(frame.y(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height()));
+  return {size, QPoint(x, y)};
+}
+
+FirstShowFit::FirstShowFit(QWidget* window) : QObject(window), window_(window) { window->installEventFilter(this); }
+
+bool FirstShowFit::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != window_ || event->type() != QEvent::Show) return false;
+  window_->removeEventFilter(this);
+  // The window manager frames a new window a moment after it maps, and reports the frame then.
+  for (const int ms : {0, 150, 500}) QTimer::singleShot(ms, this, [this] { guarded::run([this] { fit(); }); });
+  return false;
+}
+
+void FirstShowFit::fit() {
+  if (window_->isMaximized() || window_->isFullScreen() || !window_->isVisible()) return;
+  const QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const FrameFit to = fit_frame(window_->frameGeometry(), window_->geometry(), screen->availableGeometry(),
+                                window_->minimumSize());
+  if (to.client != window_->size()) window_->resize(to.client);
+  if (to.frame_top_left != window_->frameGeometry().topLeft()) window_->move(to.frame_top_left);
 }
 
 void WindowChrome::start_system_move(QWindow* handle) { handle->startSystemMove(); }

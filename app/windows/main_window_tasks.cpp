@@ -97,9 +97,10 @@ void MainWindow::_show_save_failure(const QString& what, const std::string& erro
   guarded::run([this] { refresh(false); });
 }
 
-void MainWindow::_create_task(const project_dialogs::TaskValues& values) {
+bool MainWindow::_create_task(const project_dialogs::TaskValues& values) {
   const bool as_project = values.is_project.value_or(false);
   const store::NewTask task = new_task_of(values);
+  bool kept = true;
   const bool saved = _save(QStringLiteral("Couldn't save the task"), [&] {
     store_.undo_group(as_project ? "Add project" : "Add task", [&] {
       const std::string id = [&] {
@@ -109,6 +110,7 @@ void MainWindow::_create_task(const project_dialogs::TaskValues& values) {
       highlight_id_ = id;
       refresh(false);
       if (as_project && !plan_project(id)) {
+        kept = false;
         store_.delete_task(id);
         highlight_id_.reset();
         refresh(false);
@@ -116,8 +118,9 @@ void MainWindow::_create_task(const project_dialogs::TaskValues& values) {
     });
   });
   if (!saved) {
+    // The composer keeps what was typed: there is nothing to give back.
     views::TaskComposerBase::refuse_submission();
-    return;
+    return true;
   }
   QTimer::singleShot(HIGHLIGHT_MS, this, [this] {
     try {
@@ -126,6 +129,7 @@ void MainWindow::_create_task(const project_dialogs::TaskValues& values) {
       diagnostics::logger().exception("uncaught exception");
     }
   });
+  return kept;
 }
 
 void MainWindow::_clear_highlight() {

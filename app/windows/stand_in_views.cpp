@@ -159,6 +159,11 @@ void Composer::set_day(const Day& d) { day = d; }
 
 QWidget* Composer::cal_btn() { return cal_btn_; }
 
+void Composer::give_back(const TaskValues& values) {
+  line->setText(q(values.title.value_or("")));
+  line->setFocus();
+}
+
 void Composer::submit() {
   const QString title = line->text().trimmed();
   if (title.isEmpty() || !genre_id) return;

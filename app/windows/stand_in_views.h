@@ -53,6 +53,8 @@ class Composer : public TaskComposerBase {
   void expand() override;
   void set_day(const Day& day) override;
   QWidget* cal_btn() override;
+  // The title goes back into the line.
+  void give_back(const TaskValues& values) override;
 
   // Submits the typed title into the current list.
   void submit();

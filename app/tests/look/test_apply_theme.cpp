@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QFont>
 #include <QMenu>
+#include <QPainter>
 #include <QPalette>
+#include <QScrollBar>
 #include <QStyle>
 
 #include "look/theme.h"
@@ -46,6 +48,34 @@ TEST_F(ApplyTheme, ColourVariablesAndTheSheetFollowTheTheme) {
     EXPECT_EQ(v.SUCCESS, t.success);
     EXPECT_EQ(&theme::current_tokens(), theme::find_theme(t.id));
     EXPECT_EQ(qApp->styleSheet(), theme::build_qss(t));
+  }
+}
+
+// A black floor under a scroll bar, so what the thumb leaves unpainted reads black.
+class BlackFloor : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::black); }
+};
+
+TEST_F(ApplyTheme, ScrollBarThumbsAreRound) {
+  theme::apply_theme(qApp, "moonlight");
+  for (const Qt::Orientation orientation : {Qt::Vertical, Qt::Horizontal}) {
+    const bool vertical = orientation == Qt::Vertical;
+    SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+    BlackFloor floor;
+    floor.resize(200, 200);
+    auto* bar = new QScrollBar(orientation, &floor);
+    bar->setRange(0, 100);
+    bar->setPageStep(100);
+    bar->setGeometry(0, 0, vertical ? 10 : 200, vertical ? 200 : 10);
+    const QImage image = floor.grab().toImage();
+    // The thumb starts 4 px along the bar and 2 px across it (the bar's margins), 6 px thick.
+    const QPoint corner = vertical ? QPoint(2, 4) : QPoint(4, 2);
+    const QPoint middle = vertical ? QPoint(5, 30) : QPoint(30, 5);
+    const QColor inside = image.pixelColor(middle);
+    ASSERT_GT(inside.blue(), 60) << "no thumb where it should be";
+    // A square thumb paints its corner pixel as fully as its middle.
+    EXPECT_LT(image.pixelColor(corner).blue(), inside.blue() / 3);
   }
 }
 

@@ -67,6 +67,8 @@ QWidget* on_page(void (main_window::MainWindow::*show)()) {
 
 void add_main_window_states(Registry& states) {
   states.push_back({"window-board", true, [] { return window_over({}); }});
+  // The first window as a new user sees it: at its first size, framed by a window manager.
+  states.push_back({"window-first-size", false, [] { return window_over({}); }, true});
   states.push_back({"window-one-list", false, [] {
                       auto* w = window_over({});
                       w->_on_rail_genre(w->store().genres().at(1).id);

@@ -5,6 +5,8 @@
 #include <QEventLoop>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -23,8 +25,10 @@ void settle(int ms) {
 bool shoot(const shots::State& state, const QString& path) {
   std::unique_ptr<QWidget> widget(state.build());
   widget->show();
-  settle(60);
-  const bool ok = widget->grab().save(path, "PNG");
+  // A window manager frames and places a new window a moment after it maps.
+  settle(state.screen ? 1200 : 60);
+  const QPixmap picture = state.screen ? QGuiApplication::primaryScreen()->grabWindow(0) : widget->grab();
+  const bool ok = picture.save(path, "PNG");
   std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
   return ok;
 }
@@ -54,7 +58,7 @@ int main(int argc, char** argv) {
   int failures = 0;
   int shot = 0;
   for (const shots::State& state : shots::all_states()) {
-    if (!wanted.isEmpty() && !wanted.contains(state.name)) continue;
+    if (wanted.isEmpty() ? state.screen : !wanted.contains(state.name)) continue;
     if (!state.per_theme) {
       theme::apply_theme(&app, QStringLiteral("moonlight"));
       failures += !shoot(state, out + "/" + state.name + ".png");

@@ -15,6 +15,9 @@ struct State {
   QString name;                     // the file is NAME.png, or NAME-THEME.png when per_theme
   bool per_theme;                   // shot in every theme, else in moonlight only
   std::function<QWidget*()> build;  // a top-level widget, shown and grabbed, then deleted
+  // Shot as the whole screen, with the window manager's frame, and only when named: it needs
+  // a display of its own with a window manager (scripts/screenshots.sh gives it one).
+  bool screen = false;
 };
 
 using Registry = std::vector<State>;

@@ -1,5 +1,5 @@
 // Sheets and floating panels over a window, in each look: a dialog with the heading it was
-// given, a warning and a question message, the dropdown open, the shortcuts sheet and a toast.
+// given, a warning, a question and a critical message, the dropdown open, the shortcuts sheet and a toast.
 // Sheets and popups are windows of their own, so each scene opens its window once it is shown
 // and lays a picture of that window over itself where the window stands.
 #include <QAbstractItemView>
@@ -18,6 +18,7 @@
 #include "tests/screenshots/screenshot_states.h"
 #include "widgets/round_combo.h"
 #include "widgets/sheet.h"
+#include "widgets/sheet_messages.h"
 #include "widgets/shortcuts_dialog.h"
 #include "widgets/toast.h"
 
@@ -83,13 +84,11 @@ QWidget* dialog_with_heading(bool tahoe) {
   });
 }
 
-// A message box built as sheet::message builds it, shown without its blocking loop.
+// The box sheet::message runs, shown without its blocking loop.
 QWidget* message_scene(bool tahoe, QMessageBox::Icon icon, const QString& title, const QString& text,
                        QMessageBox::StandardButtons buttons) {
   return new FloatScene(tahoe, {720, 320}, [=](FloatScene* scene) {
-    auto* box = new QMessageBox(icon, title, text, buttons, scene);
-    box->setTextFormat(Qt::PlainText);
-    sheet::as_sheet(box);
+    QMessageBox* box = sheet::message_box(scene, icon, title, text, buttons);
     box->show();
     return box;
   });
@@ -144,6 +143,11 @@ void add_sheet_states(Registry& states) {
                         return message_scene(tahoe, QMessageBox::Question, QStringLiteral("Delete list?"),
                                              QStringLiteral("Delete \"Errands\" and move its 4 tasks to Inbox?"),
                                              QMessageBox::Yes | QMessageBox::No);
+                      }});
+    states.push_back({"sheet-critical-" + look, false, [tahoe] {
+                        return message_scene(tahoe, QMessageBox::Critical, QStringLiteral("Orvane couldn't start"),
+                                             QStringLiteral("The library could not be opened: disk I/O error."),
+                                             QMessageBox::Ok);
                       }});
     states.push_back({"combo-open-" + look, false, [tahoe] { return combo_open(tahoe); }});
     states.push_back({"shortcuts-sheet-" + look, false, [tahoe] { return shortcuts_sheet(tahoe); }});

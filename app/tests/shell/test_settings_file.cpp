@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/prefs.h"
 #include "shell/settings_file.h"
 
 namespace st = settings_transfer;
@@ -55,6 +56,28 @@ TEST(SettingsFile, ExportWritesTheTidyKnownValuesInTheFileLayout) {
   meta.clear();
   EXPECT_NE(st::dumps(st::export_settings(get)).find("\"settings\": {}\n"), std::string::npos);
   EXPECT_EQ(st::dumps(nlohmann::json{{"a", "\xC3\xA9\xF0\x9F\x98\x80"}}), "{\n  \"a\": \"\\u00e9\\ud83d\\ude00\"\n}\n");
+}
+
+TEST(SettingsFile, AChoiceIsTrimmedAsThePreferenceReadsIt) {
+  const auto layout = st::_choice({"board", "adaptive", "list"});
+  const struct {
+    const char* value;
+    std::optional<std::string> read;
+  } cases[] = {
+      {" Adaptive\t", "adaptive"},
+      {"\xc2\xa0list\xe2\x80\x83", "list"},       // no-break space, em space
+      {"\xe3\x80\x80" "adaptive\xe2\x80\xa8", "adaptive"},  // ideographic space, line separator
+      {"\n\r\x0b\x0c list", "list"},
+      {"li st", std::nullopt},
+      {"   ", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(layout(c.value), c.read);
+    // Imported, then read back by the preference: the same word.
+    EXPECT_EQ(prefs::board_layout(std::string(c.value)), c.read.value_or(std::string(prefs::BOARD_LAYOUT_DEFAULT)));
+  }
 }
 
 TEST(SettingsFile, RefusedFilesCarryTheirSentence) {

@@ -85,6 +85,19 @@ TEST(GenreColumnHeader, UntrustedTextStaysText) {
   EXPECT_TRUE(board_test::composer_of(&column)->lock_list);
 }
 
+TEST(GenreColumnHeader, AColourThatDoesNotReadAsOneGivesTheAccentDot) {
+  const QColor accent(theme::colors().TODAY);
+  const struct {
+    const char* stored;
+    QColor shown;
+  } cases[] = {{"#1E88E5", QColor("#1e88e5")}, {"", accent}, {"not a colour", accent}, {"rgba(1, 2, 3, 0.5)", accent}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    GenreColumn column(genre("A", c.stored), parts());
+    EXPECT_EQ(column.dot()->grab().toImage().pixelColor(5, 5), c.shown);
+  }
+}
+
 // The title arms a list drag on a left press and starts it at the platform's drag distance.
 bool move_starts_drag(GenreColumn& column, Qt::MouseButton button, int distance, bool release_first) {
   QLabel* title = column.title();

@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <functional>
+
 #include "tests/views/composer_test_support.h"
 #include "views/composer_chips.h"
 #include "widgets/controls.h"
@@ -321,6 +323,50 @@ TEST_F(SubmitInNewYork, TheRecordIsExactAndTheFormIsReadyForTheNext) {
   EXPECT_EQ(composer_->flash_level(), 1.0);
 }
 
+TEST_F(Chips, ATaskGivenBackStaysInTheFormWithItsChoices) {
+  show();
+  meta_["due_time"] = "9:00";
+  composer_->set_context({genre("a", "Alpha"), genre("b", "Beta")}, "b", false);
+  for (bool closed_meanwhile : {false, true}) {
+    SCOPED_TRACE(closed_meanwhile ? "closed while the owner decided" : "open");
+    open_now();
+    composer_->set_day(ymd(2026, 3, 9));
+    composer_->_set_minutes(90);
+    composer_->project_btn()->click();
+    composer_->title()->setText("Thesis");
+    composer_->details()->setText("chapter one");
+    // As the window does when the planner is cancelled: the task was not kept.
+    auto give_back = QObject::connect(composer_, &TaskComposer::submitted, [&](const project_dialogs::TaskValues& v) {
+      if (closed_meanwhile) composer_->collapse();
+      composer_->give_back(v);
+    });
+    const QPointer<QVariantAnimation> flash = composer_->flash_animation();
+    QTest::keyClick(composer_->title(), Qt::Key_Return);
+    QObject::disconnect(give_back);
+
+    EXPECT_TRUE(composer_->is_expanded());
+    EXPECT_EQ(composer_->title()->text(), "Thesis");
+    EXPECT_EQ(composer_->details()->text(), "chapter one");
+    EXPECT_TRUE(composer_->as_project());
+    EXPECT_TRUE(composer_->project_btn()->isChecked());
+    EXPECT_EQ(composer_->minutes(), 90);
+    EXPECT_EQ(composer_->minutes_btn()->text(), "1h30");
+    EXPECT_EQ(wall(composer_->due()), "2026-03-09T09:00:00+00:00");
+    EXPECT_EQ(composer_->date_chip()->text(), "Mar 9");
+    EXPECT_EQ(composer_->genre_id(), "b");
+    EXPECT_EQ(window_.focusWidget(), composer_->title());
+    EXPECT_EQ(composer_->flash_animation(), flash);  // no flash for a task not added
+
+    // Planned the second time, it goes as any task does.
+    QSignalSpy sent(composer_, &TaskComposer::submitted);
+    QTest::keyClick(composer_->title(), Qt::Key_Return);
+    ASSERT_EQ(sent.count(), 1);
+    EXPECT_EQ(composer_->title()->text(), "");
+    EXPECT_FALSE(composer_->as_project());
+    composer_->collapse();
+  }
+}
+
 TEST_F(Chips, TheTitleLimitCountsCodePoints) {
   const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");  // two UTF-16 units
   QString full;
@@ -350,6 +396,97 @@ TEST_F(Chips, DeletedWhileItsListMenuOrDatePopupRuns) {
     else composer->_pick_datetime();
     EXPECT_TRUE(guard.isNull());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The keyboard after a popup --------------------------------------------------------------
+
+// Keys as the window system delivers them: to the open popup while one runs, else to the focus
+// widget of the active window.
+void type(QWidget* window, Qt::Key key) { QTest::keyClick(window->windowHandle(), key); }
+void type(QWidget* window, const char* text) {
+  for (const char* c = text; *c; ++c) QTest::keyClick(window->windowHandle(), *c);
+}
+
+// Runs `act` on the popup that opens next, from inside its own loop, once it shows.
+void in_next_popup(std::function<void(QWidget*)> act) {
+  auto* poll = new QTimer;
+  poll->setInterval(10);
+  QObject::connect(poll, &QTimer::timeout, [poll, act] {
+    QWidget* popup = QApplication::activePopupWidget();
+    if (!popup || !popup->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    act(popup);
+  });
+  poll->start();
+}
+
+// The composer sits in a window that takes click focus, as the board's scroll area does: a
+// click on a chip, which takes no click focus itself, would otherwise hand the keyboard to it.
+class KeyboardFlow : public ComposerTest {
+ protected:
+  void SetUp() override {
+    ComposerTest::SetUp();
+    window_.setFocusPolicy(Qt::StrongFocus);
+    composer_->set_context({genre("a", "Alpha"), genre("b", "Beta")}, "a", false);
+    show();
+    open_now();
+  }
+};
+
+TEST_F(KeyboardFlow, EveryPopupAndChipHandsTheKeyboardBackToTheTitle) {
+  struct Case {
+    const char* name;
+    std::function<QWidget*(TaskComposer*)> chip;
+    std::function<void(QWidget*)> in_popup;  // none: the chip opens no popup
+  };
+  const auto press = [](const char* text) {
+    return [text](QWidget* popup) { button(popup, text)->click(); };
+  };
+  const auto escape = [](QWidget* popup) { QTest::keyClick(popup->windowHandle(), Qt::Key_Escape); };
+  const auto pick_beta = [](QWidget* popup) {
+    auto* menu = qobject_cast<QMenu*>(popup);
+    menu->setActiveAction(menu->actions().at(1));
+    QTest::keyClick(popup->windowHandle(), Qt::Key_Return);
+  };
+  const std::vector<Case> cases = {
+      {"effort, a preset", [](TaskComposer* c) { return c->minutes_btn(); }, press("2h")},
+      {"effort, Done", [](TaskComposer* c) { return c->minutes_btn(); }, press("Done")},
+      {"effort, Escape", [](TaskComposer* c) { return c->minutes_btn(); }, escape},
+      {"date, Escape", [](TaskComposer* c) { return c->date_chip(); }, escape},
+      {"date, saved", [](TaskComposer* c) { return c->date_chip(); }, press("Save date")},
+      {"list, a list", [](TaskComposer* c) { return c->list_btn(); }, pick_beta},
+      {"list, Escape", [](TaskComposer* c) { return c->list_btn(); }, escape},
+      {"today", [](TaskComposer* c) { return c->soon_btn(); }, {}},
+      {"project", [](TaskComposer* c) { return c->project_btn(); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QSignalSpy sent(composer_, &TaskComposer::submitted);
+    type(&window_, "Cal");
+    type(&window_, Qt::Key_Left);  // the caret between "Ca" and "l"
+    if (c.in_popup) in_next_popup(c.in_popup);
+    QTest::mouseClick(c.chip(composer_), Qt::LeftButton);
+    QTest::qWait(20);  // the hold strip's timer, and anything queued by the close
+    ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(window_.focusWidget(), composer_->title());
+    type(&window_, "l");
+    EXPECT_EQ(composer_->title()->text(), "Call");
+    type(&window_, Qt::Key_Return);
+    ASSERT_EQ(sent.count(), 1);
+    EXPECT_EQ(sent.at(0).at(0).value<project_dialogs::TaskValues>().title, "Call");
+    EXPECT_EQ(composer_->title()->text(), "");
+  }
+  // Escape still reaches the composer, which closes.
+  composer_->title()->setText("Last");
+  in_next_popup([](QWidget* popup) { QTest::keyClick(popup->windowHandle(), Qt::Key_Escape); });
+  QTest::mouseClick(composer_->date_chip(), Qt::LeftButton);
+  type(&window_, Qt::Key_Escape);
+  EXPECT_FALSE(composer_->is_expanded());
 }
 
 }  // namespace

@@ -5,11 +5,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 #include "tests/look/look_test_support.h"
+#include "look/theme.h"
+#include "widgets/message_glyphs.h"
 #include "widgets/sheet.h"
 #include "widgets/sheet_messages.h"
 
@@ -121,6 +125,63 @@ TEST_F(SheetMessages, AParentFreedWhileTheBoxRunsTakesTheBoxAlong) {
             QMessageBox::NoButton);
   EXPECT_TRUE(answered_);
 }
+
+#ifdef Q_OS_LINUX
+// A point of the role's shape that its mark leaves alone, in the glyph's own pixels.
+QColor shape_pixel(const QMessageBox* box) {
+  const QImage glyph = box->findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"))->pixmap().toImage();
+  const double s = glyph.width();
+  return glyph.pixelColor(QPointF(box->icon() == QMessageBox::Warning ? 0.3 * s : 0.2 * s, 0.75 * s).toPoint());
+}
+
+TEST_F(SheetMessages, OnLinuxTheRolesWearTheApplicationsGlyphsAndButtonsNoIcons) {
+  theme::apply_theme(qApp, QStringLiteral("moonlight"));
+  const struct {
+    QMessageBox::Icon role;
+    QString colour;
+  } cases[] = {{QMessageBox::Question, theme::current_tokens().accent},
+               {QMessageBox::Information, theme::current_tokens().accent},
+               {QMessageBox::Warning, sheet::WARNING_COLOR},
+               {QMessageBox::Critical, theme::current_tokens().danger}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.role));
+    std::unique_ptr<QMessageBox> box(sheet::message_box(&window_, c.role, QStringLiteral("Import"), QStringLiteral("x"),
+                                                        QMessageBox::Yes | QMessageBox::No));
+    EXPECT_EQ(box->icon(), c.role);  // the role stays for the accessibility alert
+    EXPECT_TRUE(look_test::near_color(shape_pixel(box.get()), QColor(c.colour), 2));
+    for (QAbstractButton* button : box->buttons()) {
+      EXPECT_TRUE(button->icon().isNull()) << button->text().toStdString();
+      EXPECT_TRUE(button->text().contains(QLatin1Char('&')));  // the mnemonic still answers Alt
+    }
+  }
+  // A theme change while a box is open repaints its glyph in the new colours.
+  std::unique_ptr<QMessageBox> box(
+      sheet::message_box(&window_, QMessageBox::Question, QStringLiteral("Delete list?"), QStringLiteral("x")));
+  theme::apply_theme(qApp, QStringLiteral("ember"));
+  EXPECT_TRUE(look_test::near_color(shape_pixel(box.get()), QColor(theme::current_tokens().accent), 2));
+  for (QAbstractButton* button : box->buttons()) EXPECT_TRUE(button->icon().isNull());
+}
+
+TEST_F(SheetMessages, OnLinuxMnemonicsAreUnderlinedOnlyWhileAltIsHeld) {
+  const auto underlined = [](QAbstractButton* b) {
+    return b->style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, b);
+  };
+  when_shown([&](QMessageBox* box) {
+    QAbstractButton* no = box->button(QMessageBox::No);
+    // Keys reach a button first and pass up to the box when the button leaves them.
+    QWidget* key_target = box->button(QMessageBox::Yes);
+    EXPECT_FALSE(underlined(no));
+    QTest::keyPress(key_target, Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_TRUE(underlined(no));
+    QTest::keyRelease(key_target, Qt::Key_Alt);
+    EXPECT_FALSE(underlined(no));
+    no->click();
+  });
+  EXPECT_EQ(sheet::question(&window_, QStringLiteral("Delete list?"), QStringLiteral("Its tasks go too.")),
+            QMessageBox::No);
+  EXPECT_TRUE(answered_);
+}
+#endif
 
 TEST_F(SheetMessages, InstallingTwiceChangesNothing) {
   sheet::install_message_sheets();

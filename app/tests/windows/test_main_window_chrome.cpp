@@ -4,6 +4,7 @@
 #include <QMenuBar>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
 
 #include "look/theme.h"
@@ -36,6 +37,39 @@ TEST(DefaultSize, FitsTheScreenWithinItsLimits) {
   }
 }
 
+TEST(FirstSize, TheFrameIsFittedIntoTheAvailableArea) {
+  const QSize minimum(1040, 700);
+  // A title bar of 25 px and borders of 1 px: the frame is 2 px wider and 26 px taller.
+  const auto framed = [](QPoint at, QSize client) {
+    return std::pair{QRect(at, client + QSize(2, 26)), QRect(at + QPoint(1, 25), client)};
+  };
+  struct Case {
+    const char* name;
+    QRect available;
+    QPoint frame_at;
+    QSize client;
+    QSize want_client;
+    QPoint want_at;
+  };
+  const QRect screen(0, 0, 1600, 1000);
+  const std::vector<Case> cases = {
+      {"fits: stays", screen, {140, 117}, {1320, 780}, {1320, 780}, {140, 117}},
+      {"bottom past the screen: moved up", screen, {140, 300}, {1320, 780}, {1320, 780}, {140, 194}},
+      {"right past the screen: moved left", screen, {400, 10}, {1320, 780}, {1320, 780}, {278, 10}},
+      {"above the top: moved down", screen, {10, -20}, {1320, 780}, {1320, 780}, {10, 0}},
+      {"taller than the room: shortened", screen, {0, 0}, {1320, 990}, {1320, 974}, {0, 0}},
+      {"a bar along the top", QRect(0, 28, 1600, 972), {0, 0}, {1320, 960}, {1320, 946}, {0, 28}},
+      {"the minimum wins over a small screen", QRect(0, 0, 1024, 743), {50, 50}, {1040, 700}, {1040, 700}, {0, 17}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [frame, client] = framed(c.frame_at, c.client);
+    const main_window::FrameFit got = main_window::fit_frame(frame, client, c.available, minimum);
+    EXPECT_EQ(got.client, c.want_client);
+    EXPECT_EQ(got.frame_top_left, c.want_at);
+  }
+}
+
 class Chrome : public WindowFixture {
  protected:
   void open_shown() {
@@ -46,6 +80,21 @@ class Chrome : public WindowFixture {
   }
   int moves = 0, zooms = 0;
 };
+
+TEST_F(Chrome, AfterTheFirstShowTheFrameIsKeptOnTheScreen) {
+  open();
+  window->move(300, 5000);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  const QRect area = window->screen()->availableGeometry();
+  // Offscreen the screen is narrower than the window's minimum: the frame goes to its left edge,
+  // and up until its bottom is on the screen.
+  const auto inside = [&] {
+    const QRect f = window->frameGeometry();
+    return f.left() == area.left() && f.top() >= area.top() && f.bottom() <= area.bottom();
+  };
+  EXPECT_TRUE(QTest::qWaitFor(inside, 2000)) << window->frameGeometry().x() << "," << window->frameGeometry().y();
+}
 
 TEST_F(Chrome, TheTopBandMovesAndZoomsTheWindow) {
   open_shown();

@@ -1,5 +1,6 @@
 // The window's task actions: creating as one step with one render and a mark that ends 700 ms
 // after the step, projects whose planner is cancelled, deleting with its toast, and moving.
+#include <QLineEdit>
 #include <QTest>
 
 #include "rules/undo_keys.h"
@@ -78,6 +79,26 @@ TEST_F(TaskActions, AProjectIsOneStepAndACancelledPlannerLeavesNoTask) {
     store->undo();
     EXPECT_TRUE(titled("Thesis").empty());
     window.reset();
+  }
+}
+
+TEST_F(TaskActions, AProjectNotPlannedGoesBackIntoTheComposerItCameFrom) {
+  for (bool on_board : {false, true}) {
+    for (bool saves : {true, false}) {
+      SCOPED_TRACE(std::string(on_board ? "board column" : "window composer") + (saves ? ", saved" : ", cancelled"));
+      open();
+      dialogs.plan_saves = saves;
+      auto& from = on_board ? dynamic_cast<stand_ins::Composer&>(*board().columns().at(first_genre())->composer())
+                            : composer();
+      auto& other = on_board ? composer()
+                             : dynamic_cast<stand_ins::Composer&>(*board().columns().at(first_genre())->composer());
+      const std::size_t before = titled("Thesis").size();
+      emit from.submitted(values("Thesis", true));
+      EXPECT_EQ(from.line->text().toStdString(), saves ? "" : "Thesis");
+      EXPECT_EQ(other.line->text().toStdString(), "");
+      EXPECT_EQ(titled("Thesis").size(), before + (saves ? 1 : 0));
+      window.reset();
+    }
   }
 }
 
