@@ -5,12 +5,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QPainter>
 
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <random>
 
+#include "bench/text_floor.h"
 #include "look/theme.h"
 #include "seam/corebridge.h"
 #include "seam/store.h"
@@ -157,6 +159,46 @@ void BM_ThemeChangeDroppingCards(benchmark::State& state) {
     QApplication::processEvents();
   }
 }
+// The same theme change with every card kept: the cards paint in the colours of the moment, so
+// the new sheet and a repaint are all they need. Beside it, its floor: as many bare widgets as the
+// window holds, drawing a text each, painted once.
+void BM_ThemeChangeKeepingCards(benchmark::State& state) {
+  const auto lib = shown_library(static_cast<int>(state.range(0)));
+  main_window::MainWindow& window = *lib->window;
+  int pass = 0;
+  double change_ms = 0, floor_ms = 0;
+  const int widgets = static_cast<int>(QApplication::allWidgets().size());
+  std::vector<std::unique_ptr<bench_floor::TextFloor>> floor;
+  for (int i = 0; i < widgets; ++i)
+    floor.push_back(std::make_unique<bench_floor::TextFloor>(QStringLiteral("Task %1").arg(i), QSize(240, 20)));
+  QImage image(240, 20 * 64, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    const bench_floor::Clock::time_point start = bench_floor::Clock::now();
+    theme::apply_theme(qApp, next_theme(pass));
+    window.composer()->apply_theme();
+    window.board()->apply_theme();
+    window.refresh(false);
+    window.repaint();
+    QApplication::processEvents();
+    change_ms += bench_floor::ms_since(start);
+    state.PauseTiming();
+    const bench_floor::Clock::time_point floor_start = bench_floor::Clock::now();
+    QPainter painter(&image);
+    for (std::size_t i = 0; i < floor.size(); ++i)
+      floor[i]->render(&painter, QPoint(0, 20 * static_cast<int>(i % 64)), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    floor_ms += bench_floor::ms_since(floor_start);
+    state.ResumeTiming();
+  }
+  bench_floor::report(state, change_ms, floor_ms);
+  state.counters["widgets"] = widgets;
+}
+BENCHMARK(BM_ThemeChangeKeepingCards)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 BENCHMARK(BM_ThemeChangeDroppingCards)
     ->Arg(2000)
     ->Unit(benchmark::kMillisecond)

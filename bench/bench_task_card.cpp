@@ -1,5 +1,6 @@
 // The task card: one card of each kind built and laid out at a list's width (last argument 0),
-// and also painted once in the minimal look (1) or the glass look (2); and one card with 50,000
+// and also painted once in the minimal look (1) or the glass look (2), each beside its floor (a
+// bare widget drawing the same texts); and one card with 50,000
 // characters of notes, whose preview, capped full text and soft wrap are worked out as it is
 // built. Medians of repeated runs.
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include <memory>
 
 #include "bench/moonlight_theme.h"
+#include "bench/text_floor.h"
 #include "look/theme.h"
 #include "rules/timefmt.h"
 #include "seam/models.h"
@@ -87,20 +89,35 @@ Kind kind(int which) {
 const char* const KIND_NAMES[] = {"plain", "overdue", "project", "session", "completed", "deletable"};
 
 // Built and laid out at the list's width, as a list makes a new card; painted once with `paint`.
-void show_card(const models::Task& task, const TaskCardOptions& options, bool paint, QImage& image) {
+// Answers the card's texts and size, for its floor.
+std::pair<QString, QSize> show_card(const models::Task& task, const TaskCardOptions& options, bool paint,
+                                    QImage& image) {
   TaskCard card(task, work(), nullptr, options);
   const int height = std::max(card.heightForWidth(WIDTH), card.sizeHint().height());
   card.resize(WIDTH, height);
-  if (!paint) {
-    benchmark::DoNotOptimize(height);
-    return;
+  if (paint) {
+    if (image.height() < height) image = QImage(WIDTH, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    card.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    benchmark::DoNotOptimize(image.constBits());
   }
-  if (image.height() < height) image = QImage(WIDTH, height, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  card.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-  painter.end();
-  benchmark::DoNotOptimize(image.constBits());
+  return {card.accessibleName() + QLatin1Char('\n') + card.accessibleDescription(), card.size()};
+}
+
+// The floor of one card: a bare widget with the same texts, built, sized and painted the same way.
+double show_floor(const QString& texts, QSize size, bool paint, QImage& image) {
+  const bench_floor::Clock::time_point start = bench_floor::Clock::now();
+  bench_floor::TextFloor floor(texts, size, Qt::AlignTop | Qt::AlignLeft);
+  if (paint) {
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    floor.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  return bench_floor::ms_since(start);
 }
 
 // 0: not painted; 1: painted in the minimal look; 2: in the glass look. Puts the look back after.
@@ -118,7 +135,16 @@ void BM_CardOfKind(benchmark::State& state) {
   const Look look(state.range(1));
   state.SetLabel(std::string(KIND_NAMES[state.range(0)]) + (look.paint ? ", " + look.label() : ""));
   QImage image(WIDTH, 120, QImage::Format_ARGB32_Premultiplied);
-  for (auto _ : state) show_card(k.task, k.options, look.paint, image);
+  double card_ms = 0, floor_ms = 0;
+  for (auto _ : state) {
+    const bench_floor::Clock::time_point start = bench_floor::Clock::now();
+    const auto [texts, size] = show_card(k.task, k.options, look.paint, image);
+    card_ms += bench_floor::ms_since(start);
+    state.PauseTiming();
+    floor_ms += show_floor(texts, size, look.paint, image);
+    state.ResumeTiming();
+  }
+  bench_floor::report(state, card_ms, floor_ms);
 }
 BENCHMARK(BM_CardOfKind)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1, 2}})

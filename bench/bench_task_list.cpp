@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "bench/moonlight_theme.h"
+#include "bench/text_floor.h"
 #include "look/theme.h"
 #include "rules/timefmt.h"
 #include "views/task_list_view.h"
@@ -53,17 +54,36 @@ void BM_TaskList_FirstBuild(benchmark::State& state) {
   use_moonlight();
   const auto all = tasks(static_cast<int>(state.range(0)));
   const auto lists = genres();
+  double list_ms = 0, floor_ms = 0;
+  std::size_t built = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto view = std::make_unique<task_list::TaskListView>();
     view->resize(420, 800);
     state.ResumeTiming();
+    const bench_floor::Clock::time_point start = bench_floor::Clock::now();
     view->set_tasks(all, lists, false, false);
+    list_ms += bench_floor::ms_since(start);
     state.PauseTiming();
+    built = view->shown_widgets().size();
     view.reset();
+    settle();
+    // The floor: a bare widget per task with its title, built and sized in a column.
+    const bench_floor::Clock::time_point floor_start = bench_floor::Clock::now();
+    {
+      QWidget column;
+      for (std::size_t i = 0; i < all.size(); ++i) {
+        auto* w = new bench_floor::TextFloor(QString::fromStdString(all[i].title), QSize(420, 60));
+        w->setParent(&column);
+        w->move(0, 60 * static_cast<int>(i));
+      }
+      floor_ms += bench_floor::ms_since(floor_start);
+    }
     settle();
     state.ResumeTiming();
   }
+  bench_floor::report(state, list_ms, floor_ms);
+  state.counters["widgets_built"] = static_cast<double>(built);
 }
 BENCHMARK(BM_TaskList_FirstBuild)->Arg(500)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 

@@ -184,6 +184,7 @@ class TaskListView : public views::TaskListViewBase {
   // Builds the entries near the screen, places them and lets go of those far from it.
   void _sync_window(std::optional<std::size_t> must_build = std::nullopt);
   void _schedule_sync();
+  void _sync_now();
   QRect _visible_part() const;
   void _watch_scrolling();
   int _index_of(const QWidget* widget) const;

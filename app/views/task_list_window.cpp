@@ -24,8 +24,8 @@ namespace task_list {
 namespace {
 
 constexpr int FADE_MS = 240;
-// The least reach above and below the visible part.
-constexpr int MIN_REACH = 800;
+// The least reach above and below the visible part: about a screen.
+constexpr int MIN_REACH = 400;
 // A list not on screen yet knows no visible part: it builds what a tall screen would show.
 constexpr int UNSHOWN_REACH = 1600;
 
@@ -162,6 +162,10 @@ void TaskListView::_schedule_sync() {
   });
 }
 
+void TaskListView::_sync_now() {
+  guarded::run([this] { _sync_window(); });
+}
+
 void TaskListView::_let_go(QWidget* widget) {
   widget->hide();
   widget->setParent(nullptr);
@@ -180,13 +184,15 @@ void TaskListView::_sync_window(std::optional<std::size_t> must_build) {
     if (container_->size() != QSize(width, height)) container_->resize(width, height);
   }
   const QRect seen = isVisible() ? _visible_part() : QRect(0, verticalScrollBar()->value(), width, 1);
-  const int top = seen.isEmpty() ? verticalScrollBar()->value() : seen.top();
-  const int bottom = seen.isEmpty() ? top + viewport()->height() : seen.bottom();
+  const int top = seen.top();
+  const int bottom = seen.bottom();
   const int reach = isVisible() ? std::max(MIN_REACH, bottom - top) : UNSHOWN_REACH;
   // Built within one reach of the visible part, let go beyond two: a little scrolling back and
-  // forth builds nothing again.
-  const int build_top = top - reach, build_bottom = bottom + reach;
-  const int keep_top = top - 2 * reach, keep_bottom = bottom + 2 * reach;
+  // forth builds nothing again. A list scrolled out of sight (a column beside the board's view)
+  // builds nothing until it comes back.
+  const bool out_of_sight = seen.isEmpty();
+  const int build_top = out_of_sight ? 1 : top - reach, build_bottom = out_of_sight ? 0 : bottom + reach;
+  const int keep_top = out_of_sight ? 1 : top - 2 * reach, keep_bottom = out_of_sight ? 0 : bottom + 2 * reach;
   const QWidget* focused = QApplication::focusWidget();
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     Entry& e = entries_[i];
@@ -232,8 +238,9 @@ void TaskListView::_watch_scrolling() {
   for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
     auto* area = qobject_cast<QAbstractScrollArea*>(w);
     if (!area) continue;
+    // At once, not queued: a column coming into view shows its cards in the same frame.
     for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
-      connect(bar, &QScrollBar::valueChanged, this, &TaskListView::_schedule_sync, Qt::UniqueConnection);
+      connect(bar, &QScrollBar::valueChanged, this, &TaskListView::_sync_now, Qt::UniqueConnection);
   }
 }
 

@@ -6,14 +6,15 @@
 #include "look/anim_overlays.h"
 #include "look/theme.h"
 
-CircleCheck::CircleCheck(QWidget* parent) : QCheckBox(parent) {
+CircleCheck::CircleCheck(QWidget* parent) : QAbstractButton(parent) {
+  setCheckable(true);
   setFixedSize(22, 22);
   setCursor(Qt::PointingHandCursor);
 }
 
 void CircleCheck::nextCheckState() {
   if (!isChecked()) _celebrate();
-  QCheckBox::nextCheckState();
+  QAbstractButton::nextCheckState();
 }
 
 // The whole painted square takes clicks: the base's hit area is its style's indicator and label.

@@ -4,11 +4,13 @@
 // (such an owner must deleteLater the card: the base still emits clicked and released after).
 #pragma once
 
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QPointer>
 #include <QVariantAnimation>
 
-class CircleCheck : public QCheckBox {
+// A checkable button, not a check box: it paints all of itself, and a check box would match the
+// style sheet's check-box rules at every restyle for nothing.
+class CircleCheck : public QAbstractButton {
   Q_OBJECT
  public:
   explicit CircleCheck(QWidget* parent = nullptr);

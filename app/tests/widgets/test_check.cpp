@@ -37,7 +37,7 @@ class Check : public look_test::LookTest {
 TEST_F(Check, SetCheckedShowsTheDiscWithoutMotion) {
   EXPECT_EQ(tick->size(), QSize(22, 22));
   int toggles = 0;
-  QObject::connect(tick, &QCheckBox::toggled, [&toggles](bool) { ++toggles; });
+  QObject::connect(tick, &QAbstractButton::toggled, [&toggles](bool) { ++toggles; });
   tick->setChecked(true);
   EXPECT_EQ(toggles, 1);
   EXPECT_FALSE(tick->pop_animation());
@@ -47,7 +47,7 @@ TEST_F(Check, SetCheckedShowsTheDiscWithoutMotion) {
 
 TEST_F(Check, AClickPopsAndBurstsBeforeToggled) {
   bool burst_seen = false, pop_seen = false;
-  QObject::connect(tick, &QCheckBox::toggled, [&](bool on) {
+  QObject::connect(tick, &QAbstractButton::toggled, [&](bool on) {
     if (!on) return;
     burst_seen = window.findChild<anim::Burst*>() != nullptr;
     pop_seen = !tick->pop_animation().isNull();
@@ -77,7 +77,7 @@ TEST_F(Check, DiscColourFollowsDone) {
 
 TEST_F(Check, AnOwnerRebuildingTheCardInToggledRunsClean) {
   QPointer<QWidget> old_card(card);
-  QObject::connect(tick, &QCheckBox::toggled, card, [this](bool) {
+  QObject::connect(tick, &QAbstractButton::toggled, card, [this](bool) {
     card->deleteLater();
     card = new QWidget(&window);
     card->show();
