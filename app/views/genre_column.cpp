@@ -1,5 +1,7 @@
 #include "views/genre_column.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -13,6 +15,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QPointer>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "look/theme.h"
@@ -57,8 +60,16 @@ GenreColumn::GenreColumn(const views::Genre& genre, const ColumnParts& parts, QW
   setMinimumWidth(BOARD_MIN_WIDTH);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
+  tasks_ = parts.tasks();
+  // The card list's scroll bar lies over the column's right margin, and the list keeps its strip
+  // free while the bar is away: cards end where the composer does, scrolling or not.
+  tasks_->keep_bar_strip = true;
+  tasks_->verticalScrollBar()->ensurePolished();
+  const int strip = std::clamp(tasks_->verticalScrollBar()->sizeHint().width(), 0, 12);
+  body()->setContentsMargins(12, 12, 12 - strip, 12);
+
   auto* header = new QHBoxLayout;
-  header->setContentsMargins(4, 0, 0, 0);
+  header->setContentsMargins(4, 0, strip, 0);
   header->setSpacing(10);
   dot_ = new ColorDot;
   dot_->hide();
@@ -80,9 +91,11 @@ GenreColumn::GenreColumn(const views::Genre& genre, const ColumnParts& parts, QW
   composer_ = parts.composer();
   connect(composer_, &views::TaskComposerBase::submitted, this, &GenreColumn::add_task);
   connect(composer_, &views::TaskComposerBase::expanded, this, &GenreColumn::composer_expanded);
-  body()->addWidget(composer_, 0);
+  auto* composer_row = new QHBoxLayout;
+  composer_row->setContentsMargins(0, 0, strip, 0);
+  composer_row->addWidget(composer_);
+  body()->addLayout(composer_row, 0);
 
-  tasks_ = parts.tasks();
   // Drags over the cards are the column's: Qt hands them up once the list refuses them.
   tasks_->setAcceptDrops(false);
   tasks_->viewport()->setAcceptDrops(false);

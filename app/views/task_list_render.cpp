@@ -179,7 +179,6 @@ void TaskListView::_render() {
     if (const auto it = index_.find(*in.highlight_id); it != index_.end()) highlighted = it->second;
   _sync_window(highlighted);
   if (highlighted) _reveal_index(*highlighted);
-  for (Entry& e : entries_) e.fade = false;
 }
 
 }  // namespace task_list

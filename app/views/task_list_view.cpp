@@ -101,7 +101,15 @@ void TaskListView::drop_cards() {
   invalidate();
 }
 
+void TaskListView::_build_when_asked() const {
+  auto* self = const_cast<TaskListView*>(this);
+  if (self->build_unshown_) return;
+  self->build_unshown_ = true;
+  guarded::run([self] { self->_sync_window(); });
+}
+
 TaskCard* TaskListView::card_for(const std::string& task_id) const {
+  _build_when_asked();
   const auto it = index_.find(task_id);
   if (it == index_.end()) return nullptr;
   return qobject_cast<TaskCard*>(entries_[it->second].widget.data());
@@ -115,6 +123,7 @@ TaskCard* TaskListView::reveal(const std::string& task_id) {
 }
 
 QList<QWidget*> TaskListView::shown_widgets() const {
+  _build_when_asked();
   QList<QWidget*> out;
   for (const Entry& e : entries_)
     if (QWidget* w = e.widget.data()) out.push_back(w);
@@ -125,11 +134,11 @@ void TaskListView::_fit_scroll_bar() {
   QScrollBar* bar = verticalScrollBar();
   const bool floats = style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar);
   const bool scrolls = bar->maximum() > 0;
+  const bool bar_shown = scrolls && verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
   int room = 0;
   if (floats) room = scrolls ? bar->sizeHint().width() : 0;
-  // A bar that takes its own strip: the same strip is kept free while it is away, so the cards
-  // are as wide in a list that scrolls as in one that does not.
-  else if (verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) room = scrolls ? 0 : bar->sizeHint().width();
+  // A bar that takes its own strip: the same strip is kept free while it is away.
+  else if (keep_bar_strip) room = bar_shown ? 0 : bar->sizeHint().width();
   if (viewportMargins().right() != room) setViewportMargins(0, 0, room, 0);
 }
 

@@ -192,6 +192,8 @@ class TaskListView : public views::TaskListViewBase {
   void _fit_scroll_bar();
   bool _accepts(const QMimeData* data) const;
   void _let_go(QWidget* widget);
+  // A list not on screen builds its first screen once a caller asks for its cards.
+  void _build_when_asked() const;
 
   CardColumn* container_ = nullptr;
   CardRelay* relay_ = nullptr;
@@ -199,6 +201,7 @@ class TaskListView : public views::TaskListViewBase {
   std::unordered_map<std::string, std::size_t> index_;
   int laid_width_ = -1;
   bool sync_pending_ = false;
+  bool build_unshown_ = false;
   std::set<std::string> collapsed_;
   std::optional<Signature> signature_;
   bool force_ = false;

@@ -183,10 +183,19 @@ void TaskListView::_sync_window(std::optional<std::size_t> must_build) {
     const int height = std::max(total, 0);
     if (container_->size() != QSize(width, height)) container_->resize(width, height);
   }
-  const QRect seen = isVisible() ? _visible_part() : QRect(0, verticalScrollBar()->value(), width, 1);
+  // While its window shows it (its own show comes after its cards'), the list knows where it is.
+  // Before that it builds nothing, unless a caller asks for its cards: a window being made
+  // would build cards only to let most of them go at its first show.
+  const bool showing = isVisible() || (window()->isVisible() && isVisibleTo(window()));
+  if (!showing && !build_unshown_) {
+    for (Entry& e : entries_)
+      if (QWidget* w = e.widget.data()) w->setGeometry(0, e.y, width, e.height);
+    return;
+  }
+  const QRect seen = showing ? _visible_part() : QRect(0, verticalScrollBar()->value(), width, 1);
   const int top = seen.top();
   const int bottom = seen.bottom();
-  const int reach = isVisible() ? std::max(MIN_REACH, bottom - top) : UNSHOWN_REACH;
+  const int reach = showing ? std::max(MIN_REACH, bottom - top) : UNSHOWN_REACH;
   // Built within one reach of the visible part, let go beyond two: a little scrolling back and
   // forth builds nothing again. A list scrolled out of sight (a column beside the board's view)
   // builds nothing until it comes back.
@@ -229,7 +238,12 @@ void TaskListView::_sync_window(std::optional<std::size_t> must_build) {
     }
   }
   // A built card measured otherwise than its face: placed again with the card's own height.
-  if (laid_width_ == -1) _sync_window(must_build);
+  if (laid_width_ == -1) {
+    _sync_window(must_build);
+    return;
+  }
+  // Only what a rendering built fades in; cards built later by scrolling just appear.
+  for (Entry& e : entries_) e.fade = false;
 }
 
 void TaskListView::_watch_scrolling() {

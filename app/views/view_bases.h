@@ -72,6 +72,9 @@ class TaskListViewBase : public QScrollArea {
   virtual void drop_cards() { invalidate(); }
 
   bool delete_buttons = false;                 // cards carry a trash button
+  // A classic scroll bar's strip stays free while the bar is away (and in a list that never
+  // scrolls), so the cards keep one width; its owner lets the strip lie over its own margin.
+  bool keep_bar_strip = false;
   std::optional<std::string> drop_genre_id{};  // where a dropped task moves; nothing refuses drops
 
  signals:

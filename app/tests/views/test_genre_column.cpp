@@ -9,7 +9,9 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QHBoxLayout>
 #include <functional>
 
 #include "look/theme.h"
@@ -18,6 +20,7 @@
 #include "views/board_plan.h"
 #include "views/genre_drag.h"
 #include "views/task_card_text.h"
+#include "views/task_list_view.h"
 
 namespace {
 
@@ -293,6 +296,42 @@ TEST(GenreColumnTheme, TheHeaderFollowsTheThemeAndTheCardsStay) {
   EXPECT_EQ(column.title()->font().weight(), QFont::Bold);
   EXPECT_EQ(board_test::list_of(&column)->invalidations, before);
   EXPECT_EQ(board_test::composer_of(&column)->themes, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Cards end where the composer does in every column, whether its list scrolls or not: the bar
+// lies over the column's margin and its strip stays free while it is away.
+TEST(GenreColumnCards, AsWideAsTheComposerWhetherTheListScrollsOrNot) {
+  theme::apply_theme(qApp);
+  const board::ColumnParts real{[] { return new task_list::TaskListView; },
+                                [] { return new board_test::OpeningComposer; }};
+  QWidget window;
+  auto* row = new QHBoxLayout(&window);
+  auto* few = new GenreColumn(genre("A"), real);
+  auto* many = new GenreColumn(genre("B"), real);
+  row->addWidget(few);
+  row->addWidget(many);
+  window.resize(700, 500);
+  window.show();
+  few->set_tasks(board_test::tasks_in("A", 1), false);
+  many->set_tasks(board_test::tasks_in("B", 40), false);
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  ASSERT_TRUE(many->tasks()->verticalScrollBar()->isVisible());
+  ASSERT_FALSE(few->tasks()->verticalScrollBar()->isVisible());
+  for (GenreColumn* column : {few, many}) {
+    auto* list = static_cast<task_list::TaskListView*>(column->tasks());
+    TaskCard* card = list->card_for(column == few ? "A-0" : "B-0");
+    ASSERT_TRUE(card);
+    const int card_right = card->mapTo(column, QPoint(card->width(), 0)).x();
+    const int composer_right = column->composer()->mapTo(column, QPoint(column->composer()->width(), 0)).x();
+    EXPECT_EQ(card_right, composer_right) << column->genre().id;
+    // The bar, where there is one, stays inside the column's own margin.
+    QScrollBar* bar = list->verticalScrollBar();
+    if (bar->isVisible()) EXPECT_LE(bar->mapTo(column, QPoint(bar->width(), 0)).x(), column->width());
+  }
 }
 
 }  // namespace

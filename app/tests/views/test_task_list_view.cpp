@@ -51,8 +51,8 @@ TEST_F(TaskListFrame, ARenderThatFailedIsDoneAgainForTheSameTasks) {
     prefs_testing::ScopedReader failing{
         [](const std::string&) -> std::optional<std::string> { throw std::runtime_error("library gone"); }};
     EXPECT_ANY_THROW(view.set_tasks({card_test::overdue_task()}, genres(), false, false));
+    EXPECT_EQ(view.card_for("t1"), nullptr);
   }
-  EXPECT_EQ(view.card_for("t1"), nullptr);
   view.set_tasks({card_test::overdue_task()}, genres(), false, false);
   EXPECT_NE(view.card_for("t1"), nullptr);
 }
@@ -131,8 +131,12 @@ TEST_F(TaskListFrame, AFloatingScrollBarGetsRoomOnlyWhileTheListScrolls) {
   view.show();
   view.set_tasks(many(1, "Short"), genres(), false, false);
   settle();
-  // A classic bar takes its own strip, and the strip stays free while the bar is away: the
-  // cards are as wide whether the list scrolls or not.
+  EXPECT_EQ(view.scroll_room(), 0);  // classic bars take their own strip
+  // A list that keeps the strip keeps it free while the bar is away: the cards are as wide
+  // whether the list scrolls or not.
+  view.keep_bar_strip = true;
+  view.set_tasks(many(2, "Short"), genres(), false, false);
+  settle();
   const int still = view.viewport()->width();
   EXPECT_EQ(view.scroll_room(), view.verticalScrollBar()->sizeHint().width());
   view.set_tasks(many(20, "Task"), genres(), false, false);
@@ -141,12 +145,13 @@ TEST_F(TaskListFrame, AFloatingScrollBarGetsRoomOnlyWhileTheListScrolls) {
   EXPECT_EQ(view.scroll_room(), 0);
   EXPECT_EQ(view.viewport()->width(), still);
   EXPECT_EQ(view.card_for("t0")->width(), still);
-  // A list that never scrolls (a column as tall as its cards) keeps no strip.
+  // And in a list that never scrolls (a column as tall as its cards).
   view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   view.set_tasks(many(1, "Short"), genres(), false, false);
   settle();
-  EXPECT_EQ(view.scroll_room(), 0);
+  EXPECT_EQ(view.viewport()->width(), still);
   view.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  view.keep_bar_strip = false;
 
   // The theme's scroll bar rules turn floating bars off: none in force here.
   const QString app_sheet = qApp->styleSheet();
