@@ -34,38 +34,11 @@ struct StoredTimeTexts {
 
 void write_task(std::string& out, const TaskRow& t, const StoredTimeTexts* stored);
 
-// Where each column of a task query sits, found once per query.
+// Where each column of a task query sits: kTaskSelect names them in this order.
 struct TaskColumns {
-  int id = -1, genre_id = -1, title = -1, description = -1, minutes = -1, due_at = -1, completed = -1,
-      completed_at = -1, created_at = -1, sort_order = -1, notified_1d = -1, notified_6h = -1, notified_1h = -1,
-      notified_due_day = -1, is_project = -1, parent_id = -1;
-
-  explicit TaskColumns(const Statement& st) {
-    for (int i = 0; i < st.column_count(); ++i) {
-      const std::string name = st.column_name(i);
-      struct Slot {
-        std::string_view name;
-        int* index;
-      } slots[] = {{"id", &id},
-                   {"genre_id", &genre_id},
-                   {"title", &title},
-                   {"description", &description},
-                   {"minutes", &minutes},
-                   {"due_at", &due_at},
-                   {"completed", &completed},
-                   {"completed_at", &completed_at},
-                   {"created_at", &created_at},
-                   {"sort_order", &sort_order},
-                   {"notified_1d", &notified_1d},
-                   {"notified_6h", &notified_6h},
-                   {"notified_1h", &notified_1h},
-                   {"notified_due_day", &notified_due_day},
-                   {"is_project", &is_project},
-                   {"parent_id", &parent_id}};
-      for (auto& s : slots)
-        if (s.name == name) *s.index = i;
-    }
-  }
+  int id = 0, genre_id = 1, title = 2, description = 3, minutes = 4, due_at = 5, completed = 6, completed_at = 7,
+      created_at = 8, sort_order = 9, notified_1d = 10, notified_6h = 11, notified_1h = 12, notified_due_day = 13,
+      is_project = 14, parent_id = 15;
 };
 
 // The row readers work on maps; one-value maps keep a single copy of each rule while the
@@ -194,7 +167,7 @@ Status visit_tasks(Connection& conn, std::string_view task_filter, std::string_v
              conn.cached(std::string(kTaskSelect) + std::string(task_filter) + std::string(order)));
   Statement& st = *st_lease;
   ORV_TRY(st.bind_all(params));
-  const TaskColumns columns(st);
+  const TaskColumns columns;
   TaskRow row;
   while (true) {
     ORV_ASSIGN(bool has_row, st.step());
@@ -241,7 +214,7 @@ Result<std::optional<TaskRow>> store_get_task(Connection& conn, std::string_view
   ORV_ASSIGN(bool has_row, st.step());
   if (!has_row) return std::optional<TaskRow>();
   TaskRow row;
-  ORV_TRY(task_from_row(st, TaskColumns(st), now, row));
+  ORV_TRY(task_from_row(st, TaskColumns{}, now, row));
   row.strikes = st.column_int(st.column_count() - 1);
   return std::optional<TaskRow>(std::move(row));
 }
@@ -478,6 +451,16 @@ Status store_update_task_row(Connection& conn, const TaskRow& t) {
                          opt_time_sql(t.completed_at), sql_int(clamp_sort(t.sort_order)), flag_sql(t.notified_1d),
                          flag_sql(t.notified_6h), flag_sql(t.notified_1h), flag_sql(t.notified_due_day),
                          flag_sql(t.is_project), sql_opt_text(t.parent_id), sql_text(t.id)}));
+  return {};
+}
+
+Status store_update_task_completion(Connection& conn, const TaskRow& t) {
+  // A toggle rewrites two columns, not the whole record: a narrower statement is less work to
+  // run and to test for change.
+  static const std::string sql = "UPDATE tasks SET completed = ?1, completed_at = ?2, " +
+                                 db_tracked_change_sql("completed IS NOT ?1 OR completed_at IS NOT ?2") +
+                                 " WHERE id = ?3";
+  ORV_TRY(conn.run(sql, {flag_sql(t.completed), opt_time_sql(t.completed_at), sql_text(t.id)}));
   return {};
 }
 
