@@ -9,7 +9,8 @@ namespace orvane {
 
 Result<ParsedCalendar> ical_parse(std::string_view text, const AwareTime& now, const CalendarZone& zone) {
   bool saw_calendar = false;
-  RawCalendar raw = ical_read_components(text, saw_calendar);
+  RawCalendar raw;
+  ical_read_components(text, raw, saw_calendar);
   if (!saw_calendar) return core_error_value(std::string(kNotACalendarMessage));
   ParsedCalendar out;
   out.name = std::move(raw.name);
