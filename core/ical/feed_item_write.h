@@ -81,9 +81,10 @@ void feeds_parse_write(Writer& w, const ParsedCalendar& cal, const std::optional
   w.begin_array();
   if constexpr (requires { w.written_value(std::string_view()); }) {
     // The occurrences of a series share one description: it is escaped once and copied after.
+    // A text no other item shares is written where it stands.
     std::unordered_map<const FeedItemText*, std::string> escaped;
     for (const FeedItem& item : cal.items) {
-      if (item.description().size() < kFeedsEscapeOnceBytes || !item.text) {
+      if (item.description().size() < kFeedsEscapeOnceBytes || !item.text || item.text.use_count() < 2) {
         feeds_item_write(w, item);
         continue;
       }

@@ -1,5 +1,6 @@
 // Second stage of the calendar reader: components become items, series are expanded.
 #include <algorithm>
+#include <bit>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -34,6 +35,46 @@ struct Override {
 };
 
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+// A set of texts it does not own, in one array: a calendar's thousands of keys would otherwise
+// cost an allocation each.
+class ViewSet {
+ public:
+  explicit ViewSet(std::size_t expected) : slots_(std::bit_ceil(expected * 2 + 2)) {}
+  // False when `v` was already in.
+  bool insert(std::string_view v) {
+    std::size_t i = std::hash<std::string_view>{}(v) & (slots_.size() - 1);
+    for (; slots_[i].data(); i = (i + 1) & (slots_.size() - 1))
+      if (slots_[i] == v) return false;
+    slots_[i] = v.data() ? v : std::string_view("", 0);
+    if (++used_ * 2 > slots_.size()) grow();
+    return true;
+  }
+  bool contains(std::string_view v) const {
+    for (std::size_t i = std::hash<std::string_view>{}(v) & (slots_.size() - 1); slots_[i].data();
+         i = (i + 1) & (slots_.size() - 1))
+      if (slots_[i] == v) return true;
+    return false;
+  }
+
+ private:
+  void grow() {
+    std::vector<std::string_view> old(slots_.size() * 2);
+    old.swap(slots_);
+    used_ = 0;
+    for (std::string_view v : old)
+      if (v.data()) insert(v);
+  }
+  std::vector<std::string_view> slots_;  // a slot without data is free
+  std::size_t used_ = 0;
+};
+
+// Room for `more` items, growing by at least half so that series added one by one do not
+// move every item each time.
+void reserve_items(std::vector<FeedItem>& items, std::size_t more) {
+  const std::size_t need = items.size() + more;
+  if (need > items.capacity()) items.reserve(std::max(need, items.capacity() + items.capacity() / 2));
+}
 
 // A text of at most n bytes has at most n characters: no counting needed.
 std::string cut_chars(std::string_view s, std::size_t n) {
@@ -261,11 +302,10 @@ struct SeriesReader {
     // Reserved, so the keys seen can be views of the kept ones.
     std::vector<std::pair<IcalTime, std::string>> kept;
     kept.reserve(occurrences.size());
-    std::unordered_set<std::string_view> used;
-    used.reserve(occurrences.size());
+    ViewSet used(occurrences.size());
     for (const IcalTime& t : occurrences) {
       std::string key = occurrence_key(cfg, t);
-      if (is_excluded(cfg, excluded, excluded_days, key, t) || used.count(key)) continue;
+      if (is_excluded(cfg, excluded, excluded_days, key, t) || used.contains(key)) continue;
       kept.emplace_back(t, std::move(key));
       used.insert(kept.back().second);
     }
@@ -291,6 +331,7 @@ struct SeriesReader {
       else if (o.base.sequence >= it->second.base.sequence) it->second = std::move(o);
     }
 
+    reserve_items(out.items, kept.size() + by_key.size());
     for (auto& [t, key] : kept) {
       if (out.items.size() > kIcalMaxItems - 1) break;
       auto it = by_key.find(key);
@@ -395,10 +436,9 @@ void ical_read_items(RawCalendar&& raw, ReaderConfig& cfg, ParsedCalendar& out) 
   }
 
   // Keys seen by view: the items stay where they are until every key has been looked at.
-  std::unordered_set<std::string_view> seen;
-  seen.reserve(out.items.size());
+  ViewSet seen(out.items.size());
   std::vector<bool> repeated(out.items.size());
-  for (std::size_t i = 0; i < out.items.size(); ++i) repeated[i] = !seen.insert(out.items[i].key).second;
+  for (std::size_t i = 0; i < out.items.size(); ++i) repeated[i] = !seen.insert(out.items[i].key);
   // Sorted as positions, and each item moved once into its place: moving the items themselves
   // through the sort costs more than comparing them. Keys are unique, so the order is total.
   std::vector<std::uint32_t> order;
