@@ -307,7 +307,7 @@ Result<std::optional<UndoStep>> undo_step_finish(Library& lib) {
   bool any = false;
   for (std::size_t i = 0; i < kUndoTables.size(); ++i) {
     UndoTable& out = step.tables[i];
-    out.columns = open.columns[i];
+    out.columns = std::move(open.columns[i]);
     const std::string& id_name = out.columns[static_cast<std::size_t>(open.id_column[i])];
     if (open.whole_tables) {
       // Rows no one had when the file was handed over were added since: undo takes them away.
