@@ -37,8 +37,21 @@ void write_task(std::string& out, const TaskRow& t, const StoredTimeTexts* store
 struct TaskColumns;
 // A listing's row is written from its stored values as they stand when each column holds its
 // common type and each time is already in the written form; any other row is read first.
-bool stored_row_is_plain(const Statement& st, const TaskColumns& c);
-void write_stored_row(std::string& out, const Statement& st, const TaskColumns& c, std::int64_t strikes);
+// The row's values and their types, asked of SQLite once each.
+struct StoredRow {
+  static constexpr int kColumns = 16;
+  sqlite3_value* value[kColumns];
+  int type[kColumns];
+  explicit StoredRow(const Statement& st) {
+    for (int i = 0; i < kColumns; ++i) {
+      value[i] = st.value(i);
+      type[i] = sqlite3_value_type(value[i]);
+    }
+  }
+  std::string_view text(int i) const { return sql_value_text(value[i]); }
+};
+bool stored_row_is_plain(const StoredRow& row, const TaskColumns& c);
+void write_stored_row(std::string& out, const StoredRow& row, const TaskColumns& c, std::int64_t strikes);
 constexpr std::string_view kLiveTasks = "deleted_at IS NULL";
 
 // Where each column of a task query sits: kTaskSelect names them in this order.
@@ -275,12 +288,13 @@ namespace {
 Status append_listing_row(std::string& out, const Statement& st, const IdCounts& counts, const AwareTime& now,
                           TaskRow& row, StoredTimeTexts& stored) {
   const TaskColumns c;
-  if (sqlite3_value_type(st.value(c.id)) == SQLITE_TEXT) {
+  const StoredRow stored_row(st);
+  if (stored_row.type[c.id] == SQLITE_TEXT) {
     // The count's slot loads while the row's types are looked at.
-    const std::string_view id = sql_value_text(st.value(c.id));
+    const std::string_view id = stored_row.text(c.id);
     const std::uint64_t id_hash = counts.prefetch(id);
-    if (stored_row_is_plain(st, c)) {
-      write_stored_row(out, st, c, counts.find(id, id_hash));
+    if (stored_row_is_plain(stored_row, c)) {
+      write_stored_row(out, stored_row, c, counts.find(id, id_hash));
       return {};
     }
   }
@@ -548,13 +562,13 @@ void write_task(std::string& out, const TaskRow& t, const StoredTimeTexts* store
 
 // A listing's row read where it stands, once stored_row_is_plain has vouched for its types.
 struct StoredFields {
-  const Statement& st;
+  const StoredRow& row;
   const TaskColumns& c;
   std::int64_t strike_count;
 
-  std::string_view text(int i) const { return sql_value_text(st.value(i)); }  // NULL reads as ""
-  bool flag(int i) const { return sqlite3_value_int64(st.value(i)) != 0; }
-  std::int64_t number(int i) const { return sqlite3_value_int64(st.value(i)); }
+  std::string_view text(int i) const { return row.text(i); }  // NULL reads as ""
+  bool flag(int i) const { return sqlite3_value_int64(row.value[i]) != 0; }
+  std::int64_t number(int i) const { return sqlite3_value_int64(row.value[i]); }
   TimeOut time(int i) const { return {text(i), nullptr}; }  // NULL and "" are both null
 
   bool completed() const { return flag(c.completed); }
@@ -571,7 +585,7 @@ struct StoredFields {
   bool notified_6h() const { return flag(c.notified_6h); }
   bool notified_due_day() const { return flag(c.notified_due_day); }
   std::optional<std::string_view> parent_id() const {
-    if (sqlite3_value_type(st.value(c.parent_id)) == SQLITE_NULL) return std::nullopt;
+    if (row.type[c.parent_id] == SQLITE_NULL) return std::nullopt;
     return text(c.parent_id);
   }
   std::int64_t sort_order() const { return number(c.sort_order); }
@@ -582,13 +596,13 @@ struct StoredFields {
 // Whether the row reader would read each column of the row as it stands: texts as texts (or
 // NULL as ""), numbers and flags as integers, each time already in its written form (or, where
 // the record allows none, NULL or ""). created_at has no such none: a missing one reads as now.
-bool stored_row_is_plain(const Statement& st, const TaskColumns& c) {
-  auto type = [&](int i) { return sqlite3_value_type(st.value(i)); };
+bool stored_row_is_plain(const StoredRow& row, const TaskColumns& c) {
+  auto type = [&](int i) { return row.type[i]; };
   auto text_or_null = [&](int i) { return type(i) == SQLITE_TEXT || type(i) == SQLITE_NULL; };
   auto written_time = [&](int i, bool may_be_none) {
     if (type(i) == SQLITE_NULL) return may_be_none;
     if (type(i) != SQLITE_TEXT) return false;
-    const std::string_view text = sql_value_text(st.value(i));
+    const std::string_view text = row.text(i);
     return text.empty() ? may_be_none : timeutil_is_isoformat_text(text);
   };
   for (int i : {c.minutes, c.completed, c.sort_order, c.notified_1d, c.notified_6h, c.notified_1h,
@@ -599,8 +613,8 @@ bool stored_row_is_plain(const Statement& st, const TaskColumns& c) {
          written_time(c.completed_at, true) && written_time(c.created_at, false);
 }
 
-void write_stored_row(std::string& out, const Statement& st, const TaskColumns& c, std::int64_t strikes) {
-  write_task_fields(out, StoredFields{st, c, strikes});
+void write_stored_row(std::string& out, const StoredRow& row, const TaskColumns& c, std::int64_t strikes) {
+  write_task_fields(out, StoredFields{row, c, strikes});
 }
 
 }  // namespace

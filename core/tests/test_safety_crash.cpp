@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -142,17 +143,22 @@ struct Figures {
   std::vector<std::string> notes;
 };
 
+// Opens the library as the next start would; nothing, noted, when that fails.
+std::unique_ptr<Library> open_as_next_start(const fs::path& dir, const std::string& where, Figures& fig) {
+  auto lib = library_open(dir / "lib.db", "1.7.6");
+  if (lib.ok()) return std::move(lib).value();
+  ++fig.failed_opens;
+  fig.notes.push_back(where + ": open failed: " + lib.error().display());
+  return nullptr;
+}
+
 // After a kill: open the library as the next start would, close it, and look at every file.
 void inspect(const fs::path& dir, bool recovery, const std::string& where, Figures& fig) {
   std::int64_t in_library = -1;
   {
-    auto lib = library_open(dir / "lib.db", "1.7.6");
-    if (!lib.ok()) {
-      ++fig.failed_opens;
-      fig.notes.push_back(where + ": open failed: " + lib.error().display());
-      return;
-    }
-    auto n = (*lib)->conn.query_int("SELECT count(*) FROM tasks");
+    auto lib = open_as_next_start(dir, where, fig);
+    if (!lib) return;
+    auto n = lib->conn.query_int("SELECT count(*) FROM tasks");
     in_library = n.ok() ? *n : -1;
   }
   const bool set_aside = fs::exists(dir / kSetAside);
@@ -262,14 +268,10 @@ void inspect_upgrade(const fs::path& dir, const std::string& where, Figures& fig
   };
   look_for_token("after the kill");
   {
-    auto lib = library_open(dir / "lib.db", "1.7.6");
-    if (!lib.ok()) {
-      ++fig.failed_opens;
-      fig.notes.push_back(where + ": open failed: " + lib.error().display());
-      return;
-    }
-    auto version = (*lib)->conn.query_int("PRAGMA user_version");
-    auto tasks = (*lib)->conn.query_int("SELECT count(*) FROM tasks");
+    auto lib = open_as_next_start(dir, where, fig);
+    if (!lib) return;
+    auto version = lib->conn.query_int("PRAGMA user_version");
+    auto tasks = lib->conn.query_int("SELECT count(*) FROM tasks");
     if (!version.ok() || *version != kSchemaVersion) fig.notes.push_back(where + ": not upgraded");
     if (!tasks.ok() || *tasks != 2) {
       ++fig.rows_lost;
