@@ -23,7 +23,7 @@ struct RawComponent {
 // The components of a text with everything they hold: the unfolded text their views point
 // into and the arenas of their properties and parameters.
 struct RawCalendar {
-  std::vector<char> unfolded;  // the unfolded lines, each ended by '\n'
+  std::string unfolded;  // the unfolded lines, each ended by '\n'; never moved while read
   IcalArena<IcalProperty> props;
   IcalArena<IcalParam> params;
   std::vector<RawComponent> components;

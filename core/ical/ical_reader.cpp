@@ -11,6 +11,7 @@
 #include "core/base/text_trim.h"
 #include "core/ical/ical_internal.h"
 #include "core/base/text_limits.h"
+#include "core/base/text_pool.h"
 
 namespace orvane {
 namespace {
@@ -53,13 +54,15 @@ bool ascii_only(const char* p, std::size_t n) {
 // Appends the text's unfolded lines to `out`, each ended by '\n' (which no line holds): the
 // byte-order mark, NUL bytes and folds removed, a line that is not UTF-8 repaired. Runs of
 // ordinary bytes are copied in one go.
-void unfold_into(std::string_view text, std::vector<char>& out) {
+void unfold_into(std::string_view text, std::string& out) {
   std::size_t i = 0;
   const std::size_t n = text.size();
   if (n >= 3 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
       static_cast<unsigned char>(text[2]) == 0xBF)
     i = 3;
-  out.reserve(out.size() + n - i + 1);
+  // A reused buffer: a calendar of megabytes would otherwise take fresh memory on every read.
+  if (out.empty()) out = text_pool_take(n - i + 1);
+  else out.reserve(out.size() + n - i + 1);
   std::size_t line_start = out.size();
   auto end_line = [&] {
     const char* line = out.data() + line_start;
@@ -67,14 +70,14 @@ void unfold_into(std::string_view text, std::vector<char>& out) {
     if (!ascii_only(line, size) && !utf8_valid(std::string_view(line, size))) {
       const std::string repaired = utf8_sanitize(std::string_view(line, size));
       out.resize(line_start);
-      out.insert(out.end(), repaired.begin(), repaired.end());
+      out += repaired;
     }
-    out.push_back('\n');
+    out += '\n';
     line_start = out.size();
   };
   while (i < n) {
     const std::size_t j = run_end(text, i);
-    out.insert(out.end(), text.data() + i, text.data() + j);
+    out.append(text.data() + i, j - i);
     i = j;
     if (i >= n) break;
     const char c = text[i];
@@ -95,7 +98,7 @@ void unfold_into(std::string_view text, std::vector<char>& out) {
 
 // Calls `fn` with each line of an unfolded text, as a writable span without its '\n'.
 template <class F>
-void for_each_unfolded(std::vector<char>& unfolded, F&& fn) {
+void for_each_unfolded(std::string& unfolded, F&& fn) {
   char* p = unfolded.data();
   char* const end = p + unfolded.size();
   while (p < end) {
@@ -117,7 +120,7 @@ std::string_view upper_in_place(std::span<char> line, std::string_view part) {
 }  // namespace
 
 std::vector<std::string> ical_unfold_lines(std::string_view text) {
-  std::vector<char> unfolded;
+  std::string unfolded;
   unfold_into(text, unfolded);
   std::vector<std::string> out;
   for_each_unfolded(unfolded, [&](std::span<char> line) { out.emplace_back(line.data(), line.size()); });
