@@ -8,6 +8,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/base/text_trim.h"
 #include "core/ical/ical_internal.h"
 #include "core/base/text_limits.h"
@@ -17,10 +21,23 @@ namespace orvane {
 namespace {
 
 // The first CR, LF or NUL at or after `i` (the size when none). Folded lines are short runs:
-// eight bytes are tested at a time, where three library scans per run cost more in calls.
-std::size_t run_end(std::string_view text, std::size_t i) {
+// many bytes are tested at a time, where three library scans per run cost more in calls.
+// `bytes` gathers (by OR) every byte of the run, and maybe some after it: its high bit clear
+// means the run is ASCII.
+std::size_t run_end(std::string_view text, std::size_t i, unsigned char& bytes) {
   const char* p = text.data();
   const std::size_t n = text.size();
+#if defined(__SSE2__)
+  // Sixteen at a time where the processor compares bytes in bulk.
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), nul = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (_mm_movemask_epi8(w)) bytes |= 0x80;
+    const int hits = _mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(w, lf), _mm_cmpeq_epi8(w, cr)), _mm_cmpeq_epi8(w, nul)));
+    if (hits) return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(hits)));
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
     // Marks the zero bytes of `v`; a byte above a zero one may be marked too, so only the
@@ -29,11 +46,12 @@ std::size_t run_end(std::string_view text, std::size_t i) {
     for (; i + 8 <= n; i += 8) {
       std::uint64_t w;
       std::memcpy(&w, p + i, 8);
+      bytes |= static_cast<unsigned char>(((w & kHighs) != 0) << 7);
       const std::uint64_t hits = zero_bytes(w) | zero_bytes(w ^ (kOnes * '\n')) | zero_bytes(w ^ (kOnes * '\r'));
       if (hits) return i + static_cast<std::size_t>(std::countr_zero(hits) >> 3);
     }
   }
-  while (i < n && p[i] != '\n' && p[i] != '\r' && p[i] != '\0') ++i;
+  for (; i < n && p[i] != '\n' && p[i] != '\r' && p[i] != '\0'; ++i) bytes |= static_cast<unsigned char>(p[i]);
   return i;
 }
 
@@ -43,12 +61,6 @@ std::size_t find_any(std::string_view s, std::size_t pos, char a, char b, char c
   for (; pos < s.size(); ++pos)
     if (s[pos] == a || s[pos] == b || s[pos] == c) return pos;
   return std::string_view::npos;
-}
-
-bool ascii_only(const char* p, std::size_t n) {
-  unsigned char any = 0;
-  for (std::size_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
-  return any < 0x80;
 }
 
 // Appends the text's unfolded lines to `out`, each ended by '\n' (which no line holds): the
@@ -64,19 +76,21 @@ void unfold_into(std::string_view text, std::string& out) {
   if (out.empty()) out = text_pool_take(n - i + 1);
   else out.reserve(out.size() + n - i + 1);
   std::size_t line_start = out.size();
+  unsigned char line_bytes = 0;  // the line's bytes gathered by run_end: ASCII needs no check
   auto end_line = [&] {
     const char* line = out.data() + line_start;
     const std::size_t size = out.size() - line_start;
-    if (!ascii_only(line, size) && !utf8_valid(std::string_view(line, size))) {
+    if (line_bytes >= 0x80 && !utf8_valid(std::string_view(line, size))) {
       const std::string repaired = utf8_sanitize(std::string_view(line, size));
       out.resize(line_start);
       out += repaired;
     }
     out += '\n';
     line_start = out.size();
+    line_bytes = 0;
   };
   while (i < n) {
-    const std::size_t j = run_end(text, i);
+    const std::size_t j = run_end(text, i, line_bytes);
     out.append(text.data() + i, j - i);
     i = j;
     if (i >= n) break;
