@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -29,10 +30,23 @@ class JsonTextWriter {
   // The next member of the open object; its value follows. Keys are this code's own names:
   // ASCII letters, digits and underscores, which need no escaping.
   void key(std::string_view k) {
-    comma();
-    out_ += '"';
-    out_ += k;
-    out_ += "\":";
+    // Gathered and appended once: a listing writes a dozen keys for each of thousands of records.
+    char buf[64];
+    if (k.size() + 4 > sizeof buf) {
+      comma();
+      out_ += '"';
+      out_ += k;
+      out_ += "\":";
+    } else {
+      std::size_t n = 0;
+      if (!fresh_) buf[n++] = ',';
+      buf[n++] = '"';
+      std::memcpy(buf + n, k.data(), k.size());
+      n += k.size();
+      buf[n++] = '"';
+      buf[n++] = ':';
+      out_.append(buf, n);
+    }
     fresh_ = true;
   }
 

@@ -315,11 +315,6 @@ std::string_view sql_value_text(sqlite3_value* v) {
   return {p ? p : "", p ? static_cast<std::size_t>(sqlite3_value_bytes(v)) : 0};
 }
 
-Status sql_backup_into(Connection& source, const std::string& dest_path, int pages_per_step) {
-  ORV_ASSIGN(Connection dest, Connection::open_library_file(dest_path));
-  return sql_backup_into(source, dest, pages_per_step);
-}
-
 Status sql_backup_into(Connection& source, Connection& dest, int pages_per_step) {
   sqlite3_backup* backup = sqlite3_backup_init(dest.handle(), "main", source.handle(), "main");
   if (!backup) return dest.last_error();

@@ -188,11 +188,9 @@ std::string sql_plain_file_name(std::string_view path);
 // The text of a value (converted if it is not text), valid until the row moves on.
 std::string_view sql_value_text(sqlite3_value* v);
 
-// Copies the main database of `source` into a new file with SQLite's online backup.
-// Busy or locked steps are retried after 50 ms, 200 times at most, so a writer that never
-// lets go cannot hold the caller forever.
-Status sql_backup_into(Connection& source, const std::string& dest_path, int pages_per_step);
-// The same copy into an open connection's main database (an in-memory one, say).
+// Copies the main database of `source` into an open connection's main database (an in-memory
+// one, say) with SQLite's online backup. Busy or locked steps are retried after 50 ms, 200
+// times at most, so a writer that never lets go cannot hold the caller forever.
 Status sql_backup_into(Connection& source, Connection& dest, int pages_per_step);
 
 // Runs `work` with secure deletion on, restoring the earlier mode afterwards. A failing

@@ -11,9 +11,10 @@ namespace {
 constexpr std::size_t kKeptMinBytes = 64 * 1024;
 constexpr std::size_t kKeptMaxBytes = kTextKeptMaxBytes;
 
+// Two buffers: a listing put in order writes its rows into one and its answer into the other.
 struct Pool {
   std::mutex mu;
-  std::string kept;
+  std::string kept[2];  // the larger first
 };
 
 Pool& pool() {
@@ -32,7 +33,8 @@ std::string text_pool_take(std::size_t capacity) {
   {
     auto& p = pool();
     std::lock_guard<std::mutex> lock(p.mu);
-    out.swap(p.kept);
+    out.swap(p.kept[0]);
+    p.kept[0].swap(p.kept[1]);
   }
   out.clear();
   out.reserve(capacity);
@@ -44,9 +46,11 @@ void text_pool_give(std::string&& text) {
   std::string old;
   auto& p = pool();
   std::lock_guard<std::mutex> lock(p.mu);
-  if (p.kept.capacity() >= text.capacity()) return;
-  old.swap(p.kept);
-  p.kept.swap(text);
+  // Keeps the two largest: the new text displaces the smaller of the kept ones.
+  if (p.kept[1].capacity() >= text.capacity()) return;
+  old.swap(p.kept[1]);
+  p.kept[1].swap(text);
+  if (p.kept[1].capacity() > p.kept[0].capacity()) p.kept[0].swap(p.kept[1]);
 }
 
 }  // namespace orvane

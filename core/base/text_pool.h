@@ -10,9 +10,8 @@ inline constexpr std::size_t kTextKeptMaxBytes = std::size_t{256} << 20;
 
 // Buffers for results of megabytes, such as the whole task listing. Fresh memory of that size
 // costs as much in page faults as writing the text, so the boundary gives a result's buffer
-// back once the caller has freed it, and the next large result is written into it. One buffer
-// is kept, as large as the largest result seen up to kTextKeptMaxBytes; any thread may take
-// or give.
+// back once the caller has freed it, and the next large result is written into it. Two buffers
+// are kept, the two largest seen up to kTextKeptMaxBytes each; any thread may take or give.
 std::string text_pool_take(std::size_t capacity);
 void text_pool_give(std::string&& text);
 

@@ -22,6 +22,20 @@ void feeds_write_opt_text(Writer& w, const std::optional<std::string>& s) {
   else w.null();
 }
 
+template <class Writer>
+void feeds_write_time(Writer& w, const AwareTime& t) {
+  if constexpr (requires { w.written_value(std::string_view()); }) {
+    // A time needs no escaping, and one buffer per thread spares each item an allocation.
+    thread_local std::string json;
+    json.assign(1, '"');
+    timeutil_isoformat_append(json, t);
+    json += '"';
+    w.written_value(json);
+  } else {
+    w.value(std::string_view(timeutil_isoformat(t)));
+  }
+}
+
 // `description_json`, when given, is the description already written as a JSON string.
 template <class Writer>
 void feeds_item_write(Writer& w, const FeedItem& item, std::string_view description_json = {}) {
@@ -40,7 +54,7 @@ void feeds_item_write(Writer& w, const FeedItem& item, std::string_view descript
     w.value(std::string_view(item.description()));
   }
   w.key("due");
-  w.value(std::string_view(timeutil_isoformat(item.due)));
+  feeds_write_time(w, item.due);
   w.key("key");
   w.value(std::string_view(item.key));
   w.key("kind");
@@ -67,9 +81,10 @@ void feeds_parse_write(Writer& w, const ParsedCalendar& cal, const std::optional
   w.begin_array();
   if constexpr (requires { w.written_value(std::string_view()); }) {
     // The occurrences of a series share one description: it is escaped once and copied after.
+    // A text no other item shares is written where it stands.
     std::unordered_map<const FeedItemText*, std::string> escaped;
     for (const FeedItem& item : cal.items) {
-      if (item.description().size() < kFeedsEscapeOnceBytes || !item.text) {
+      if (item.description().size() < kFeedsEscapeOnceBytes || !item.text || item.text.use_count() < 2) {
         feeds_item_write(w, item);
         continue;
       }

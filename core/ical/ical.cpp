@@ -2,6 +2,7 @@
 
 #include "core/base/json_text_writer.h"
 #include "core/base/json_tree_writer.h"
+#include "core/base/text_pool.h"
 #include "core/ical/feed_item_write.h"
 #include "core/ical/ical_internal.h"
 
@@ -9,7 +10,8 @@ namespace orvane {
 
 Result<ParsedCalendar> ical_parse(std::string_view text, const AwareTime& now, const CalendarZone& zone) {
   bool saw_calendar = false;
-  RawCalendar raw = ical_read_components(text, saw_calendar);
+  RawCalendar raw;
+  ical_read_components(text, raw, saw_calendar);
   if (!saw_calendar) return core_error_value(std::string(kNotACalendarMessage));
   ParsedCalendar out;
   out.name = std::move(raw.name);
@@ -29,6 +31,7 @@ Result<ParsedCalendar> ical_parse(std::string_view text, const AwareTime& now, c
   cfg.skipped = raw.skipped;
   ical_read_items(std::move(raw), cfg, out);
   out.skipped = cfg.skipped;
+  text_pool_give(std::move(raw.unfolded));  // the items hold copies of what they took from it
   return out;
 }
 

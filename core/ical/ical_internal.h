@@ -16,11 +16,16 @@ inline constexpr std::size_t kIcalMaxComponents = 5000;
 inline constexpr std::size_t kIcalMaxItems = 10000;
 
 struct RawComponent {
-  IcalProps props;
+  IcalProps props;  // views into the RawCalendar it came from
   bool is_todo = false;
 };
 
+// The components of a text with everything they hold: the unfolded text their views point
+// into and the arenas of their properties and parameters.
 struct RawCalendar {
+  std::string unfolded;  // the unfolded lines, each ended by '\n'; never moved while read
+  IcalArena<IcalProperty> props;
+  IcalArena<IcalParam> params;
   std::vector<RawComponent> components;
   VTimezoneDefs defs;
   std::optional<std::string> name;
@@ -38,9 +43,11 @@ struct ReaderConfig {
   std::uint64_t budget = kIcalExpansionBudget;
 };
 
-// Parses one content line; false when the line is not usable.
-bool ical_read_content_line(std::string_view line, IcalProperty& out);
-RawCalendar ical_read_components(std::string_view text, bool& saw_calendar);
+// Parses one content line in place: names are upper-cased where they stand, and `out` views
+// `line` and `params` (its parameters). False when the line is not usable.
+bool ical_read_content_line(std::span<char> line, IcalProperty& out, std::vector<IcalParam>& params);
+// Reads the components into `raw`, which must stay where it is while its views are used.
+void ical_read_components(std::string_view text, RawCalendar& raw, bool& saw_calendar);
 void ical_read_items(RawCalendar&& raw, ReaderConfig& cfg, ParsedCalendar& out);
 
 }  // namespace orvane

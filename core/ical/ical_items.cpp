@@ -1,5 +1,6 @@
 // Second stage of the calendar reader: components become items, series are expanded.
 #include <algorithm>
+#include <bit>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -15,27 +16,17 @@ namespace orvane {
 namespace {
 
 struct ItemBase {
-  std::string uid;
-  std::string summary;
-  std::string title;
-  std::string description;
-  std::optional<std::string> course;
-  std::optional<std::string> url;
+  // The texts the items built from this base share, written here once: an override takes
+  // what it lacks from its series before any item is built.
+  std::shared_ptr<FeedItemText> text = std::make_shared<FeedItemText>();
   std::int64_t sequence = 0;
   bool has_summary = false;
   bool cancelled = false;
   IcalProps props;
   bool is_todo = false;
   IcalTime due_value;
-  // The texts above as the items share them, made on the first item built from this base (after
-  // an override has taken what it lacks from its series).
-  mutable std::shared_ptr<const FeedItemText> shared;
 
-  const std::shared_ptr<const FeedItemText>& shared_text() const {
-    if (!shared)
-      shared = std::make_shared<const FeedItemText>(FeedItemText{uid, summary, title, description, course, url});
-    return shared;
-  }
+  const std::string& uid() const { return text->uid; }
 };
 
 struct Override {
@@ -44,6 +35,46 @@ struct Override {
 };
 
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+// A set of texts it does not own, in one array: a calendar's thousands of keys would otherwise
+// cost an allocation each.
+class ViewSet {
+ public:
+  explicit ViewSet(std::size_t expected) : slots_(std::bit_ceil(expected * 2 + 2)) {}
+  // False when `v` was already in.
+  bool insert(std::string_view v) {
+    std::size_t i = std::hash<std::string_view>{}(v) & (slots_.size() - 1);
+    for (; slots_[i].data(); i = (i + 1) & (slots_.size() - 1))
+      if (slots_[i] == v) return false;
+    slots_[i] = v.data() ? v : std::string_view("", 0);
+    if (++used_ * 2 > slots_.size()) grow();
+    return true;
+  }
+  bool contains(std::string_view v) const {
+    for (std::size_t i = std::hash<std::string_view>{}(v) & (slots_.size() - 1); slots_[i].data();
+         i = (i + 1) & (slots_.size() - 1))
+      if (slots_[i] == v) return true;
+    return false;
+  }
+
+ private:
+  void grow() {
+    std::vector<std::string_view> old(slots_.size() * 2);
+    old.swap(slots_);
+    used_ = 0;
+    for (std::string_view v : old)
+      if (v.data()) insert(v);
+  }
+  std::vector<std::string_view> slots_;  // a slot without data is free
+  std::size_t used_ = 0;
+};
+
+// Room for `more` items, growing by at least half so that series added one by one do not
+// move every item each time.
+void reserve_items(std::vector<FeedItem>& items, std::size_t more) {
+  const std::size_t need = items.size() + more;
+  if (need > items.capacity()) items.reserve(std::max(need, items.capacity() + items.capacity() / 2));
+}
 
 // A text of at most n bytes has at most n characters: no counting needed.
 std::string cut_chars(std::string_view s, std::size_t n) {
@@ -61,7 +92,7 @@ std::size_t trimmed_end(std::string_view s) {
 // anything else counts as 0.
 std::int64_t read_sequence(std::string_view raw) { return json_int_lenient(Json(std::string(raw))).value_or(0); }
 
-void split_title(ItemBase& b) {
+void split_title(FeedItemText& b) {
   std::string title = b.summary;
   const std::string& s = b.summary;
   if (starts_with(b.uid, "event-") && s.size() > 1 && s.back() == ']') {
@@ -90,28 +121,29 @@ void split_title(ItemBase& b) {
 std::optional<ItemBase> read_base(RawComponent&& c, const VTimezoneDefs& defs, std::optional<IcalTime>& rid,
                                   bool& dropped) {
   dropped = false;
-  ItemBase b;
   const IcalProperty* uid = ical_prop_first(c.props, "UID");
   std::string_view uid_text = uid ? text_trim_unicode(uid->value) : std::string_view();
   if (uid_text.empty() || utf8_char_count(uid_text) > 500) {
     dropped = true;
     return std::nullopt;
   }
-  b.uid = std::string(uid_text);
+  ItemBase b;
+  FeedItemText& text = *b.text;
+  text.uid = std::string(uid_text);
   if (const IcalProperty* p = ical_prop_first(c.props, "SUMMARY")) {
     b.has_summary = true;
-    b.summary = cut_chars(text_trim_unicode(ical_unescape_text(p->value)), 1000);
+    text.summary = cut_chars(text_trim_unicode(ical_unescape_text(p->value)), 1000);
   }
-  split_title(b);
+  split_title(text);
   if (const IcalProperty* p = ical_prop_first(c.props, "DESCRIPTION")) {
     // Trimmed and cut in place: descriptions run to kilobytes, and every copy shows.
-    b.description = ical_unescape_text(p->value);
-    b.description.resize(trimmed_end(b.description));
-    if (b.description.size() > 50000) b.description = limits_truncate_chars(b.description, 50000);
+    text.description = ical_unescape_text(p->value);
+    text.description.resize(trimmed_end(text.description));
+    if (text.description.size() > 50000) text.description = limits_truncate_chars(text.description, 50000);
   }
   if (const IcalProperty* p = ical_prop_first(c.props, "URL")) {
     std::string_view u = text_trim_unicode(p->value);
-    if (!u.empty()) b.url = limits_truncate_chars(u, 2000);
+    if (!u.empty()) text.url = limits_truncate_chars(u, 2000);
   }
   if (const IcalProperty* p = ical_prop_first(c.props, "STATUS"))
     b.cancelled = ical_iequals_ascii(text_trim_unicode(p->value), "CANCELLED");
@@ -140,7 +172,7 @@ std::optional<ItemBase> read_base(RawComponent&& c, const VTimezoneDefs& defs, s
       return std::nullopt;
     }
   }
-  b.props = std::move(c.props);
+  b.props = c.props;
   b.is_todo = c.is_todo;
   return b;
 }
@@ -154,16 +186,22 @@ std::string occurrence_key(const ReaderConfig& cfg, const IcalTime& t) {
 }
 
 FeedItem item_build(const ReaderConfig& cfg, const ItemBase& b, const IcalTime& value,
-                    const std::optional<std::string>& occurrence) {
+                    std::optional<std::string> occurrence) {
   FeedItem it;
   DueTime due = ical_due_time(*cfg.defs, cfg.zone, value);
   it.due = due.due;
   it.all_day = due.all_day;
-  it.text = b.shared_text();
-  it.key = occurrence ? b.uid + "/" + *occurrence : b.uid;
-  it.occurrence = occurrence;
+  it.text = b.text;
+  const std::string& uid = b.uid();
+  if (occurrence) {
+    it.key.reserve(uid.size() + 1 + occurrence->size());
+    it.key.append(uid).append(1, '/').append(*occurrence);
+  } else {
+    it.key = uid;
+  }
+  it.occurrence = std::move(occurrence);
   it.cancelled = b.cancelled;
-  it.is_event = starts_with(b.uid, "event-") && !starts_with(b.uid, "event-assignment-");
+  it.is_event = starts_with(uid, "event-") && !starts_with(uid, "event-assignment-");
   IcalSeconds source;
   if (value.is_date) {
     it.value_form = 0;
@@ -247,7 +285,7 @@ struct SeriesReader {
     } else if (in_window(cfg, ical_due_time(defs, cfg.zone, start).due)) {
       occurrences.push_back(start);
     }
-    out.series_uids.insert(master.uid);
+    out.series_uids.insert(master.uid());
     for (const IcalTime& t : rdates)
       if (in_window(cfg, ical_due_time(defs, cfg.zone, t).due)) occurrences.push_back(t);
 
@@ -261,23 +299,28 @@ struct SeriesReader {
       }
     }
 
+    // Reserved, so the keys seen can be views of the kept ones.
     std::vector<std::pair<IcalTime, std::string>> kept;
-    std::unordered_set<std::string> used;
+    kept.reserve(occurrences.size());
+    ViewSet used(occurrences.size());
     for (const IcalTime& t : occurrences) {
       std::string key = occurrence_key(cfg, t);
-      if (is_excluded(cfg, excluded, excluded_days, key, t) || !used.insert(key).second) continue;
+      if (is_excluded(cfg, excluded, excluded_days, key, t) || used.contains(key)) continue;
       kept.emplace_back(t, std::move(key));
+      used.insert(kept.back().second);
     }
 
     std::map<std::string, Override> by_key;
+    const FeedItemText& series_text = *master.text;
     for (Override& o : overrides) {
+      FeedItemText& own = *o.base.text;
       if (!o.base.has_summary) {
-        o.base.summary = master.summary;
-        o.base.title = master.title;
-        o.base.course = master.course;
+        own.summary = series_text.summary;
+        own.title = series_text.title;
+        own.course = series_text.course;
       }
-      if (o.base.description.empty()) o.base.description = master.description;
-      if (!o.base.url) o.base.url = master.url;
+      if (own.description.empty()) own.description = series_text.description;
+      if (!own.url) own.url = series_text.url;
       // Several programs name an occurrence of an all-day series by a date-time at midnight
       // (floating or with a TZID): the day as written is meant, under the day's own key.
       if (start.is_date && !o.recurrence_id.is_date)
@@ -288,14 +331,15 @@ struct SeriesReader {
       else if (o.base.sequence >= it->second.base.sequence) it->second = std::move(o);
     }
 
+    reserve_items(out.items, kept.size() + by_key.size());
     for (auto& [t, key] : kept) {
       if (out.items.size() > kIcalMaxItems - 1) break;
       auto it = by_key.find(key);
       if (it != by_key.end()) {
-        out.items.push_back(item_build(cfg, it->second.base, it->second.base.due_value, key));
+        out.items.push_back(item_build(cfg, it->second.base, it->second.base.due_value, std::move(key)));
         by_key.erase(it);
       } else {
-        out.items.push_back(item_build(cfg, master, t, key));
+        out.items.push_back(item_build(cfg, master, t, std::move(key)));
       }
     }
     for (auto& [key, o] : by_key) {
@@ -311,10 +355,12 @@ struct SeriesReader {
 
 void ical_read_items(RawCalendar&& raw, ReaderConfig& cfg, ParsedCalendar& out) {
   const VTimezoneDefs& defs = *cfg.defs;
+  // Keyed by views of the uids in the bases' texts, which never move: the masters' own, and for
+  // overrides those of `override_uids`, held here until the end.
   std::vector<ItemBase> masters;
-  std::unordered_map<std::string, std::size_t> master_at;
-  std::unordered_map<std::string, std::vector<Override>> overrides;
-  std::vector<std::string> override_uids;  // first arrival order
+  std::unordered_map<std::string_view, std::size_t> master_at;
+  std::unordered_map<std::string_view, std::vector<Override>> overrides;
+  std::vector<std::shared_ptr<const FeedItemText>> override_uids;  // first arrival order
   for (RawComponent& c : raw.components) {
     std::optional<IcalTime> rid;
     bool dropped = false;
@@ -324,17 +370,24 @@ void ical_read_items(RawCalendar&& raw, ReaderConfig& cfg, ParsedCalendar& out) 
       continue;
     }
     if (rid) {
-      auto& list = overrides[base->uid];
-      if (list.empty()) override_uids.push_back(base->uid);
-      list.push_back(Override{std::move(*base), *rid});
+      auto found = overrides.find(base->uid());
+      if (found == overrides.end()) {
+        override_uids.push_back(base->text);
+        found = overrides.try_emplace(override_uids.back()->uid).first;
+      }
+      found->second.push_back(Override{std::move(*base), *rid});
       continue;
     }
-    auto it = master_at.find(base->uid);
+    auto it = master_at.find(base->uid());
     if (it == master_at.end()) {
-      master_at.emplace(base->uid, masters.size());
+      master_at.emplace(base->uid(), masters.size());
       masters.push_back(std::move(*base));
     } else if (base->sequence >= masters[it->second].sequence) {
-      masters[it->second] = std::move(*base);
+      // The key views the replaced master's uid: it is set again from the new one.
+      const std::size_t at = it->second;
+      masters[at] = std::move(*base);
+      master_at.erase(it);
+      master_at.emplace(masters[at].uid(), at);
     }
   }
   raw.components.clear();
@@ -346,10 +399,10 @@ void ical_read_items(RawCalendar&& raw, ReaderConfig& cfg, ParsedCalendar& out) 
     std::vector<IcalTime> rdates = rdate_values(m.props, defs);
     if (!rule && rdates.empty()) {
       out.items.push_back(item_build(cfg, m, m.due_value, std::nullopt));
-      overrides.erase(m.uid);  // overrides of a single item are dropped
+      overrides.erase(m.uid());  // overrides of a single item are dropped
     } else {
       std::vector<Override> own;
-      if (auto it = overrides.find(m.uid); it != overrides.end()) {
+      if (auto it = overrides.find(m.uid()); it != overrides.end()) {
         own = std::move(it->second);
         overrides.erase(it);
       }
@@ -362,16 +415,18 @@ void ical_read_items(RawCalendar&& raw, ReaderConfig& cfg, ParsedCalendar& out) 
     }
   }
 
-  std::vector<std::string> orphan_uids;
-  for (const std::string& uid : override_uids)
+  std::vector<std::string_view> orphan_uids;
+  for (const auto& owner : override_uids) {
+    const std::string_view uid = owner->uid;
     if (overrides.count(uid) && !master_at.count(uid)) orphan_uids.push_back(uid);
+  }
   std::sort(orphan_uids.begin(), orphan_uids.end());
-  for (const std::string& uid : orphan_uids) {
+  for (std::string_view uid : orphan_uids) {
     std::unordered_set<std::string> used;
     for (Override& o : overrides[uid]) {
       std::string occ = occurrence_key(cfg, o.recurrence_id);
       if (!used.insert(occ).second) continue;
-      out.series_uids.insert(uid);
+      out.series_uids.emplace(uid);
       if (out.items.size() >= kIcalMaxItems) {
         out.truncated = true;
         continue;
@@ -381,24 +436,27 @@ void ical_read_items(RawCalendar&& raw, ReaderConfig& cfg, ParsedCalendar& out) 
   }
 
   // Keys seen by view: the items stay where they are until every key has been looked at.
-  std::unordered_set<std::string_view> seen;
-  seen.reserve(out.items.size());
+  ViewSet seen(out.items.size());
   std::vector<bool> repeated(out.items.size());
-  for (std::size_t i = 0; i < out.items.size(); ++i) repeated[i] = !seen.insert(out.items[i].key).second;
-  std::vector<FeedItem> unique;
-  unique.reserve(out.items.size());
+  for (std::size_t i = 0; i < out.items.size(); ++i) repeated[i] = !seen.insert(out.items[i].key);
+  // Sorted as positions, and each item moved once into its place: moving the items themselves
+  // through the sort costs more than comparing them. Keys are unique, so the order is total.
+  std::vector<std::uint32_t> order;
+  order.reserve(out.items.size());
   for (std::size_t i = 0; i < out.items.size(); ++i) {
-    if (repeated[i]) {
-      ++cfg.skipped;
-      continue;
-    }
-    unique.push_back(std::move(out.items[i]));
+    if (repeated[i]) ++cfg.skipped;
+    else order.push_back(static_cast<std::uint32_t>(i));
   }
-  std::sort(unique.begin(), unique.end(), [](const FeedItem& a, const FeedItem& b) {
+  std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+    const FeedItem& a = out.items[x];
+    const FeedItem& b = out.items[y];
     if (a.due.instant != b.due.instant) return a.due.instant < b.due.instant;
     return a.key < b.key;
   });
-  out.items = std::move(unique);
+  std::vector<FeedItem> sorted;
+  sorted.reserve(order.size());
+  for (std::uint32_t i : order) sorted.push_back(std::move(out.items[i]));
+  out.items = std::move(sorted);
   out.key_index.clear();
   out.key_index.reserve(out.items.size());
   for (std::size_t i = 0; i < out.items.size(); ++i) out.key_index[out.items[i].key] = i;

@@ -1,36 +1,61 @@
-// One content line of a calendar text: name, parameters and raw value.
+// One content line of a calendar text: name, parameters and raw value, each a view into the
+// reader's unfolded copy of the text (or into whatever text a caller keeps alive).
 #pragma once
 
-#include <string>
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
 namespace orvane {
 
 struct IcalParam {
-  std::string name;  // ASCII upper case
-  std::string value;
+  std::string_view name;  // ASCII upper case
+  std::string_view value;
 };
 
 struct IcalProperty {
-  std::string name;  // ASCII upper case
-  std::vector<IcalParam> params;
-  std::string value;  // as written
+  std::string_view name;  // ASCII upper case
+  std::span<const IcalParam> params;
+  std::string_view value;  // as written
 };
 
-using IcalProps = std::vector<IcalProperty>;
+using IcalProps = std::span<const IcalProperty>;
 
 // The first property whose name equals `upper_name` byte for byte.
-inline const IcalProperty* ical_prop_first(const IcalProps& props, std::string_view upper_name) {
+inline const IcalProperty* ical_prop_first(IcalProps props, std::string_view upper_name) {
   for (const IcalProperty& p : props)
     if (p.name == upper_name) return &p;
   return nullptr;
 }
 
-inline const std::string* ical_param_first(const IcalProperty& prop, std::string_view upper_name) {
-  for (const IcalParam& p : prop.params)
-    if (p.name == upper_name) return &p.value;
-  return nullptr;
-}
+// Keeps runs of records in chunks that never move, so spans into it stay valid while it grows:
+// the properties of a whole calendar take a few allocations instead of one or more each.
+template <class T>
+class IcalArena {
+ public:
+  std::span<const T> add(std::span<const T> items) {
+    if (items.empty()) return {};
+    if (room_ < items.size()) {
+      const std::size_t size = std::max(kChunk, items.size());
+      chunks_.push_back(std::make_unique_for_overwrite<T[]>(size));
+      next_ = chunks_.back().get();
+      room_ = size;
+    }
+    T* at = next_;
+    std::copy(items.begin(), items.end(), at);
+    next_ += items.size();
+    room_ -= items.size();
+    return {at, items.size()};
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 4096;
+  std::vector<std::unique_ptr<T[]>> chunks_;
+  T* next_ = nullptr;
+  std::size_t room_ = 0;
+};
 
 }  // namespace orvane

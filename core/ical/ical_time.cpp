@@ -58,27 +58,32 @@ static void put_digits(char* out, unsigned v, int width) {
   }
 }
 
-std::string ical_format_date(std::int64_t days) {
+// YYYYMMDD of a day counted from 1970-01-01, into out[0..8).
+static void put_date(char* out, std::int64_t days) {
   IcalDate d = ical_civil_from_days(days);
+  put_digits(out, static_cast<unsigned>(d.year), 4);
+  put_digits(out + 4, d.month, 2);
+  put_digits(out + 6, d.day, 2);
+}
+
+std::string ical_format_date(std::int64_t days) {
   char buf[8];
-  put_digits(buf, static_cast<unsigned>(d.year), 4);
-  put_digits(buf + 4, d.month, 2);
-  put_digits(buf + 6, d.day, 2);
+  put_date(buf, days);
   return std::string(buf, 8);
 }
 
 std::string ical_format_date_time(IcalSeconds s, bool utc_mark) {
   std::int64_t days = ical_day_of(s);
   unsigned sod = static_cast<unsigned>(s - days * kDaySeconds);
-  std::string out = ical_format_date(days);
-  char buf[8];
-  buf[0] = 'T';
-  put_digits(buf + 1, sod / 3600, 2);
-  put_digits(buf + 3, sod / 60 % 60, 2);
-  put_digits(buf + 5, sod % 60, 2);
-  buf[7] = 'Z';
-  out.append(buf, utc_mark ? 8 : 7);
-  return out;
+  // Written whole into one buffer, so the text is made once.
+  char buf[16];
+  put_date(buf, days);
+  buf[8] = 'T';
+  put_digits(buf + 9, sod / 3600, 2);
+  put_digits(buf + 11, sod / 60 % 60, 2);
+  put_digits(buf + 13, sod % 60, 2);
+  buf[15] = 'Z';
+  return std::string(buf, utc_mark ? 16 : 15);
 }
 
 std::string ical_upper_ascii(std::string_view s) {

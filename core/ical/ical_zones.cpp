@@ -223,7 +223,9 @@ std::optional<NamedZone> ical_resolve_iana(std::string_view name) {
   return NamedZone{t.zones[it->second], t.names[it->second]};
 }
 
-std::optional<NamedZone> ical_resolve_tzid(std::string_view raw) {
+namespace {
+
+std::optional<NamedZone> resolve_tzid_once(std::string_view raw) {
   std::string_view name = strip_quotes(raw);
   if (name.empty()) return std::nullopt;
   if (auto z = ical_resolve_iana(name)) return z;
@@ -232,6 +234,21 @@ std::optional<NamedZone> ical_resolve_tzid(std::string_view raw) {
   for (std::size_t slash = name.find('/'); slash != std::string_view::npos; slash = name.find('/', slash + 1))
     if (auto z = ical_resolve_iana(name.substr(slash + 1))) return z;
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<NamedZone> ical_resolve_tzid(std::string_view raw) {
+  // A feed names the same zone on thousands of lines, and a name the database lacks is looked
+  // for three ways: the last answer is kept, per thread.
+  thread_local std::string last_raw;
+  thread_local std::optional<NamedZone> last;
+  thread_local bool has_last = false;
+  if (has_last && raw == last_raw) return last;
+  last = resolve_tzid_once(raw);
+  last_raw.assign(raw);
+  has_last = true;
+  return last;
 }
 
 std::optional<std::int32_t> ical_parse_utc_offset(std::string_view text) {
@@ -244,7 +261,7 @@ std::optional<std::int32_t> ical_parse_utc_offset(std::string_view text) {
   return t[0] == '-' ? -v : v;
 }
 
-std::optional<Observance> ical_observance_build(const IcalProps& props) {
+std::optional<Observance> ical_observance_build(IcalProps props) {
   const IcalProperty* start = ical_prop_first(props, "DTSTART");
   const IcalProperty* to = ical_prop_first(props, "TZOFFSETTO");
   if (!start || !to) return std::nullopt;
@@ -354,10 +371,10 @@ std::int32_t ical_vtimezone_offset(const std::vector<Observance>& observances, I
   return earliest->offset_from.value_or(observances.front().offset_to);
 }
 
-std::optional<IcalTime> ical_parse_value(const VTimezoneDefs& defs, const std::vector<IcalParam>& params,
+std::optional<IcalTime> ical_parse_value(const VTimezoneDefs& defs, std::span<const IcalParam> params,
                                          std::string_view value) {
   bool value_date = false;
-  const std::string* tzid = nullptr;
+  const std::string_view* tzid = nullptr;
   for (const IcalParam& p : params) {
     if (p.name == "VALUE" && ical_iequals_ascii(p.value, "DATE")) value_date = true;
     if (p.name == "TZID" && !tzid) tzid = &p.value;
@@ -391,7 +408,7 @@ std::optional<IcalTime> ical_parse_value(const VTimezoneDefs& defs, const std::v
   return out;
 }
 
-std::vector<IcalTime> ical_value_list(const VTimezoneDefs& defs, const std::vector<IcalParam>& params,
+std::vector<IcalTime> ical_value_list(const VTimezoneDefs& defs, std::span<const IcalParam> params,
                                       std::string_view value) {
   std::vector<IcalTime> out;
   std::size_t pos = 0;

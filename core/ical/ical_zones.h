@@ -48,13 +48,13 @@ struct VTimezoneDef {
 };
 using VTimezoneDefs = std::vector<VTimezoneDef>;
 
-std::optional<Observance> ical_observance_build(const IcalProps& props);
+std::optional<Observance> ical_observance_build(IcalProps props);
 std::optional<std::int32_t> ical_parse_utc_offset(std::string_view text);
 std::int32_t ical_vtimezone_offset(const std::vector<Observance>& observances, IcalSeconds wall);
 
-std::optional<IcalTime> ical_parse_value(const VTimezoneDefs& defs, const std::vector<IcalParam>& params,
+std::optional<IcalTime> ical_parse_value(const VTimezoneDefs& defs, std::span<const IcalParam> params,
                                          std::string_view value);
-std::vector<IcalTime> ical_value_list(const VTimezoneDefs& defs, const std::vector<IcalParam>& params,
+std::vector<IcalTime> ical_value_list(const VTimezoneDefs& defs, std::span<const IcalParam> params,
                                       std::string_view value);
 
 std::int32_t ical_named_offset_at(const date::time_zone* tz, IcalSeconds utc);

@@ -266,6 +266,11 @@ bool timeutil_isoformat_is(std::string_view text, const AwareTime& t) {
   return text.substr(0, 4) != "0000" && text[23] <= '5';
 }
 
+bool timeutil_is_isoformat_text(std::string_view text) {
+  const auto common = parse_iso_common_form(text);
+  return common && *common && timeutil_isoformat_is(text, **common);
+}
+
 Result<AwareTime> timeutil_parse_iso_at(std::string_view text, std::int32_t offset_s) {
   ORV_ASSIGN(AwareTime t, timeutil_parse_iso(text, offset_s));
   return timeutil_from_unix_offset(t.instant, offset_s);

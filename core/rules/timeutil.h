@@ -52,6 +52,9 @@ void timeutil_isoformat_append(std::string& out, const AwareTime& t);
 // Whether `text`, which timeutil_parse_iso read as `t`, is already what timeutil_isoformat(t)
 // writes, so a stored time can be copied instead of written again. False when unsure.
 bool timeutil_isoformat_is(std::string_view text, const AwareTime& t);
+// Whether `text` reads as a time and is already what timeutil_isoformat writes for it, without
+// making the time: a listing copies such a stored time and reads only the others.
+bool timeutil_is_isoformat_text(std::string_view text);
 std::string timeutil_date_text(const date::year_month_day& d);
 Result<AwareTime> timeutil_to_local(const AwareTime& t, std::int32_t offset_s);
 AwareTime timeutil_start_of_day(const AwareTime& t);

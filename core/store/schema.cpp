@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/store/meta.h"
+#include "core/safety/locked_work_file.h"
 #include "core/safety/safety.h"
 #include "core/store/sync_cursors.h"
 #include "core/store/sync_revisions.h"
@@ -309,9 +310,11 @@ Status db_upgrade_version(Connection& conn, const fs::path& library_path, std::s
   fs::path copy = db_upgrade_copy_path(library_path, app_version, version);
   std::error_code ec;
   if (fs::exists(fs::symlink_status(copy, ec))) return {};
-  ORV_TRY(sql_backup_into(conn, copy.string(), 256));
-  (void)safety_scrub_copy(copy);
-  return {};
+  // Written scrubbed from memory into a locked work file and renamed into place, as the daily
+  // snapshot is: no page holding a calendar address or token ever reaches the disk.
+  ORV_ASSIGN(LockedWorkFile work, LockedWorkFile::create(path_plus(copy, ".partial")));
+  ORV_TRY(safety_write_scrubbed_copy(conn, work.path()));
+  return work.commit_to(copy);
 }
 
 Status db_migrate(Connection& conn) {

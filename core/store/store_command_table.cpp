@@ -24,7 +24,7 @@ Result<std::string> push_label(Library& lib, const Json&) {
 Result<Reply> cmd_undo(Library& lib, const Json&) { return store_undo(lib); }
 Result<Reply> cmd_redo(Library& lib, const Json&) { return store_redo(lib); }
 
-Json top_label(const std::vector<UndoStep>& stack) { return stack.empty() ? Json() : Json(stack.back().label); }
+Json top_label(const UndoStack& stack) { return stack.empty() ? Json() : Json(stack.back().label); }
 Result<Reply> cmd_undo_label(Library& lib, const Json&) { return Reply(top_label(lib.undo.undo_stack)); }
 Result<Reply> cmd_redo_label(Library& lib, const Json&) { return Reply(top_label(lib.undo.redo_stack)); }
 Result<Reply> cmd_can_undo(Library& lib, const Json&) { return Reply(Json(!lib.undo.undo_stack.empty())); }

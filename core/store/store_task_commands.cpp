@@ -159,7 +159,7 @@ Result<Reply> cmd_toggle_complete(Library& lib, const Json& args) {
   lib.undo.command_label = completing ? "Complete task" : "Reopen task";
   task.completed = completing;
   task.completed_at = completing ? std::optional<AwareTime>(now) : std::nullopt;
-  ORV_TRY(store_update_task_row(lib.conn, task));
+  ORV_TRY(store_update_task_completion(lib.conn, task));
   if (task.is_project) {
     ORV_ASSIGN(auto sessions, projects_load_sessions(lib.conn, task.id, now));
     if (completing) {
@@ -167,14 +167,14 @@ Result<Reply> cmd_toggle_complete(Library& lib, const Json& args) {
         if (s.completed) continue;
         s.completed = true;
         s.completed_at = task.completed_at;
-        ORV_TRY(store_update_task_row(lib.conn, s));
+        ORV_TRY(store_update_task_completion(lib.conn, s));
       }
     } else if (!sessions.empty() &&
                std::all_of(sessions.begin(), sessions.end(), [](const TaskRow& s) { return s.completed; })) {
       TaskRow& last = sessions.back();
       last.completed = false;
       last.completed_at.reset();
-      ORV_TRY(store_update_task_row(lib.conn, last));
+      ORV_TRY(store_update_task_completion(lib.conn, last));
     }
   } else if (task.is_session()) {
     ORV_TRY(projects_refresh_from_sessions(lib.conn, *task.parent_id, now, true));

@@ -24,9 +24,10 @@ namespace {
 constexpr std::size_t kListingBytesPerTask = 440;
 
 // The columns a TaskRow is read from; the sync and tombstone columns are not needed.
-constexpr std::string_view kTaskSelect =
+constexpr std::string_view kTaskColumns =
     "SELECT id, genre_id, title, description, minutes, due_at, completed, completed_at, created_at, sort_order, "
-    "notified_1d, notified_6h, notified_1h, notified_due_day, is_project, parent_id FROM tasks WHERE ";
+    "notified_1d, notified_6h, notified_1h, notified_due_day, is_project, parent_id";
+const std::string kTaskSelect = std::string(kTaskColumns) + " FROM tasks WHERE ";
 
 // A row's stored times that are already in the written form; empty where they must be written.
 struct StoredTimeTexts {
@@ -34,39 +35,31 @@ struct StoredTimeTexts {
 };
 
 void write_task(std::string& out, const TaskRow& t, const StoredTimeTexts* stored);
-
-// Where each column of a task query sits, found once per query.
-struct TaskColumns {
-  int id = -1, genre_id = -1, title = -1, description = -1, minutes = -1, due_at = -1, completed = -1,
-      completed_at = -1, created_at = -1, sort_order = -1, notified_1d = -1, notified_6h = -1, notified_1h = -1,
-      notified_due_day = -1, is_project = -1, parent_id = -1;
-
-  explicit TaskColumns(const Statement& st) {
-    for (int i = 0; i < st.column_count(); ++i) {
-      const std::string name = st.column_name(i);
-      struct Slot {
-        std::string_view name;
-        int* index;
-      } slots[] = {{"id", &id},
-                   {"genre_id", &genre_id},
-                   {"title", &title},
-                   {"description", &description},
-                   {"minutes", &minutes},
-                   {"due_at", &due_at},
-                   {"completed", &completed},
-                   {"completed_at", &completed_at},
-                   {"created_at", &created_at},
-                   {"sort_order", &sort_order},
-                   {"notified_1d", &notified_1d},
-                   {"notified_6h", &notified_6h},
-                   {"notified_1h", &notified_1h},
-                   {"notified_due_day", &notified_due_day},
-                   {"is_project", &is_project},
-                   {"parent_id", &parent_id}};
-      for (auto& s : slots)
-        if (s.name == name) *s.index = i;
+struct TaskColumns;
+// A listing's row is written from its stored values as they stand when each column holds its
+// common type and each time is already in the written form; any other row is read first.
+// The row's values and their types, asked of SQLite once each.
+struct StoredRow {
+  static constexpr int kColumns = 16;
+  sqlite3_value* value[kColumns];
+  int type[kColumns];
+  explicit StoredRow(const Statement& st) {
+    for (int i = 0; i < kColumns; ++i) {
+      value[i] = st.value(i);
+      type[i] = sqlite3_value_type(value[i]);
     }
   }
+  std::string_view text(int i) const { return sql_value_text(value[i]); }
+};
+bool stored_row_is_plain(const StoredRow& row, const TaskColumns& c);
+void write_stored_row(std::string& out, const StoredRow& row, const TaskColumns& c, std::int64_t strikes);
+constexpr std::string_view kLiveTasks = "deleted_at IS NULL";
+
+// Where each column of a task query sits: kTaskSelect names them in this order.
+struct TaskColumns {
+  int id = 0, genre_id = 1, title = 2, description = 3, minutes = 4, due_at = 5, completed = 6, completed_at = 7,
+      created_at = 8, sort_order = 9, notified_1d = 10, notified_6h = 11, notified_1h = 12, notified_due_day = 13,
+      is_project = 14, parent_id = 15;
 };
 
 // The row readers work on maps; one-value maps keep a single copy of each rule while the
@@ -167,8 +160,6 @@ Status task_from_row(const Statement& st, const TaskColumns& c, const AwareTime&
   return {};
 }
 
-constexpr std::string_view kLiveTasks = "deleted_at IS NULL";
-
 // The live strikes of the tasks that `task_filter` picks, by task id. Grouping the ids here is
 // several times faster than SQLite's own GROUP BY over the same index.
 Result<IdCounts> strike_counts(Connection& conn, std::string_view task_filter, const std::vector<SqlValue>& params) {
@@ -206,10 +197,10 @@ Status visit_tasks(Connection& conn, std::string_view task_filter, std::string_v
                    StoredTimeTexts* written = nullptr) {
   ORV_ASSIGN(auto counts, strike_counts(conn, task_filter, params));
   ORV_ASSIGN(CachedStatement st_lease,
-             conn.cached(std::string(kTaskSelect) + std::string(task_filter) + std::string(order)));
+             conn.cached(kTaskSelect + std::string(task_filter) + std::string(order)));
   Statement& st = *st_lease;
   ORV_TRY(st.bind_all(params));
-  const TaskColumns columns(st);
+  const TaskColumns columns;
   TaskRow row;
   while (true) {
     ORV_ASSIGN(bool has_row, st.step());
@@ -245,7 +236,7 @@ Result<std::optional<AwareTime>> timeutil_parse_iso_opt(const std::optional<std:
 Result<std::optional<TaskRow>> store_get_task(Connection& conn, std::string_view task_id, const AwareTime& now) {
   // The task and its live strikes in one statement; the count sits after the task's columns.
   static const std::string sql = [] {
-    std::string text(kTaskSelect);
+    std::string text = kTaskSelect;
     text.insert(text.find(" FROM tasks WHERE "),
                 ", (SELECT COUNT(*) FROM strikes WHERE task_id = tasks.id AND deleted_at IS NULL) AS strike_count");
     return text + "id = ? AND deleted_at IS NULL";
@@ -256,7 +247,7 @@ Result<std::optional<TaskRow>> store_get_task(Connection& conn, std::string_view
   ORV_ASSIGN(bool has_row, st.step());
   if (!has_row) return std::optional<TaskRow>();
   TaskRow row;
-  ORV_TRY(task_from_row(st, TaskColumns(st), now, row));
+  ORV_TRY(task_from_row(st, TaskColumns{}, now, row));
   row.strikes = st.column_int(st.column_count() - 1);
   return std::optional<TaskRow>(std::move(row));
 }
@@ -305,26 +296,135 @@ Result<std::int64_t> store_next_open_place(Connection& conn, const std::string& 
   return *place == std::numeric_limits<std::int64_t>::max() ? *place : *place + 1;
 }
 
+namespace {
+
+// One row of a listing, appended to `out`: written from its stored values where they stand, and
+// read into `row` only when a value needs reading.
+Status append_listing_row(std::string& out, const Statement& st, const IdCounts& counts, const AwareTime& now,
+                          TaskRow& row, StoredTimeTexts& stored) {
+  const TaskColumns c;
+  const StoredRow stored_row(st);
+  if (stored_row.type[c.id] == SQLITE_TEXT) {
+    // The count's slot loads while the row's types are looked at.
+    const std::string_view id = stored_row.text(c.id);
+    const std::uint64_t id_hash = counts.prefetch(id);
+    if (stored_row_is_plain(stored_row, c)) {
+      write_stored_row(out, stored_row, c, counts.find(id, id_hash));
+      return {};
+    }
+  }
+  ORV_TRY(task_from_row(st, c, now, row, &stored));
+  row.strikes = counts.find(row.id);
+  write_task(out, row, &stored);
+  return {};
+}
+
+// Joins the rows as a JSON array, in the order `slots` gives them.
+std::string join_rows(const std::string& rows, const std::vector<std::pair<std::size_t, std::size_t>>& slots) {
+  std::size_t bytes = 2 + slots.size();
+  for (const auto& [at, size] : slots) bytes += size;
+  std::string out = text_pool_take(bytes);
+  out += '[';
+  for (const auto& [at, size] : slots) {
+    if (size == 0) continue;
+    if (out.size() > 1) out += ',';
+    out.append(rows, at, size);
+  }
+  out += ']';
+  return out;
+}
+
+constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
+
+// Every live task, read in the table's own order (one pass over its pages) and put in the
+// listing's order after: walking the order's index and looking each row up in the table costs
+// several times more at a hundred thousand tasks. The order comes from the same index, read
+// alone, so ties fall as they would. Nothing when the row ids are too sparse for a table of
+// places; the caller then reads in the listing's order.
+Result<std::optional<std::string>> listing_in_table_order(Connection& conn, const AwareTime& now) {
+  std::vector<std::int64_t> order;
+  {
+    ORV_ASSIGN(CachedStatement lease,
+               conn.cached("SELECT rowid FROM tasks WHERE " + std::string(kLiveTasks) + std::string(kTaskOrder)));
+    while (true) {
+      ORV_ASSIGN(bool has_row, lease->step());
+      if (!has_row) break;
+      order.push_back(sqlite3_column_int64(lease->handle(), 0));
+    }
+  }
+  if (order.empty()) return std::optional<std::string>("[]");
+  const auto [lowest, highest] = std::minmax_element(order.begin(), order.end());
+  const std::int64_t first = *lowest;
+  const auto span = static_cast<std::uint64_t>(*highest) - static_cast<std::uint64_t>(first);
+  if (span > 4 * order.size() + 1024) return std::optional<std::string>();
+  std::vector<std::size_t> place(span + 1, kNoSlot);
+  for (std::size_t i = 0; i < order.size(); ++i) place[static_cast<std::size_t>(order[i] - first)] = i;
+
+  ORV_ASSIGN(auto counts, strike_counts(conn, kLiveTasks, {}));
+  ORV_ASSIGN(CachedStatement lease, conn.cached(std::string(kTaskColumns) + ", rowid FROM tasks NOT INDEXED WHERE " +
+                                                std::string(kLiveTasks)));
+  Statement& st = *lease;
+  const int rowid_column = st.column_count() - 1;
+  std::string rows = text_pool_take(order.size() * kListingBytesPerTask);
+  std::vector<std::pair<std::size_t, std::size_t>> slots(order.size(), {0, 0});
+  TaskRow row;
+  StoredTimeTexts stored;
+  while (true) {
+    ORV_ASSIGN(bool has_row, st.step());
+    if (!has_row) break;
+    const std::int64_t rowid = sqlite3_column_int64(st.handle(), rowid_column);
+    const auto offset = static_cast<std::uint64_t>(rowid) - static_cast<std::uint64_t>(first);
+    if (rowid < first || offset > span || place[offset] == kNoSlot) continue;
+    const std::size_t at = rows.size();
+    ORV_TRY(append_listing_row(rows, st, counts, now, row, stored));
+    slots[place[offset]] = {at, rows.size() - at};
+  }
+  std::string out = join_rows(rows, slots);
+  text_pool_give(std::move(rows));
+  return std::optional<std::string>(std::move(out));
+}
+
+}  // namespace
+
 Result<std::string> store_tasks_listing_text(Connection& conn, const std::optional<std::string>& genre_id,
                                              const AwareTime& now) {
   const bool one_list = genre_id && !genre_id->empty();
-  const std::string filter = one_list ? "genre_id = ? AND deleted_at IS NULL" : std::string(kLiveTasks);
-  std::vector<SqlValue> params;
-  if (one_list) params.push_back(sql_text(*genre_id));
-  // Sized up front: growing a text of megabytes by doubling copies it several times over.
-  ORV_ASSIGN(std::int64_t rows, conn.query_int("SELECT COUNT(*) FROM tasks WHERE " + filter, params));
-  std::string out = text_pool_take(static_cast<std::size_t>(rows) * kListingBytesPerTask + 2);
-  out += '[';
-  StoredTimeTexts stored;
-  ORV_TRY(visit_tasks(
-      conn, filter, kTaskOrder, params, now,
-      [&](const TaskRow& t) {
-        if (out.size() > 1) out += ',';
-        write_task(out, t, &stored);
-      },
-      &stored));
-  out += ']';
-  return out;
+  // One read transaction: the listing is read by several statements.
+  std::optional<Transaction> reading;
+  if (sqlite3_get_autocommit(conn.handle())) {
+    ORV_ASSIGN(Transaction tx, Transaction::begin(conn, "BEGIN"));
+    reading.emplace(std::move(tx));
+  }
+  std::optional<std::string> listed;
+  if (!one_list) {
+    ORV_ASSIGN(listed, listing_in_table_order(conn, now));
+  }
+  if (!listed) {
+    const std::string filter = one_list ? "genre_id = ? AND deleted_at IS NULL" : std::string(kLiveTasks);
+    std::vector<SqlValue> params;
+    if (one_list) params.push_back(sql_text(*genre_id));
+    // Sized up front: growing a text of megabytes by doubling copies it several times over.
+    ORV_ASSIGN(std::int64_t rows, conn.query_int("SELECT COUNT(*) FROM tasks WHERE " + filter, params));
+    std::string out = text_pool_take(static_cast<std::size_t>(rows) * kListingBytesPerTask + 2);
+    out += '[';
+    ORV_ASSIGN(auto counts, strike_counts(conn, filter, params));
+    ORV_ASSIGN(CachedStatement lease, conn.cached(std::string(kTaskColumns) + " FROM tasks WHERE " + filter +
+                                                  std::string(kTaskOrder)));
+    Statement& st = *lease;
+    ORV_TRY(st.bind_all(params));
+    TaskRow row;
+    StoredTimeTexts stored;
+    while (true) {
+      ORV_ASSIGN(bool has_row, st.step());
+      if (!has_row) break;
+      if (out.size() > 1) out += ',';
+      ORV_TRY(append_listing_row(out, st, counts, now, row, stored));
+    }
+    out += ']';
+    listed = std::move(out);
+  }
+  if (reading) ORV_TRY(reading->commit());
+  return std::move(*listed);
 }
 
 Result<std::vector<TaskRow>> projects_load_sessions(Connection& conn, std::string_view project_id,
@@ -385,7 +485,17 @@ class StagedText {
   std::size_t n_ = 0;
 };
 
-void write_task(std::string& out, const TaskRow& t, const StoredTimeTexts* stored) {
+// One time as a record writes it: its stored text when that is already the written form, else
+// the time itself; neither is null.
+struct TimeOut {
+  std::string_view written;
+  const AwareTime* time = nullptr;
+};
+
+// The fields of one task in the record's order (its keys sorted), from a source that answers
+// each: a TaskRow, or a listing's row read where it stands.
+template <class Fields>
+void write_task_fields(std::string& out, const Fields& f) {
   StagedText w(out);
   auto flag = [&](std::string_view key, bool v) {
     w.add(key);
@@ -399,36 +509,127 @@ void write_task(std::string& out, const TaskRow& t, const StoredTimeTexts* store
     w.add(key);
     json_write_string(w.direct(), v);
   };
-  auto time = [&](std::string_view key, const std::optional<AwareTime>& v, std::string_view written) {
+  auto time = [&](std::string_view key, const TimeOut& v) {
     w.add(key);
-    if (!v) {
+    if (v.written.empty() && !v.time) {
       w.add("null");
       return;
     }
     w.add("\"");
-    if (!written.empty()) w.add(written);
-    else timeutil_isoformat_append(w.direct(), *v);
+    if (!v.written.empty()) w.add(v.written);
+    else timeutil_isoformat_append(w.direct(), *v.time);
     w.add("\"");
   };
-  flag("{\"completed\":", t.completed);
-  time(",\"completed_at\":", t.completed_at, stored ? stored->completed_at : std::string_view());
-  time(",\"created_at\":", t.created_at, stored ? stored->created_at : std::string_view());
-  text(",\"description\":", t.description);
-  time(",\"due_at\":", t.due_at, stored ? stored->due_at : std::string_view());
-  text(",\"genre_id\":", t.genre_id);
-  text(",\"id\":", t.id);
-  flag(",\"is_project\":", t.is_project);
-  number(",\"minutes\":", t.minutes);
-  flag(",\"notified_1d\":", t.notified_1d);
-  flag(",\"notified_1h\":", t.notified_1h);
-  flag(",\"notified_6h\":", t.notified_6h);
-  flag(",\"notified_due_day\":", t.notified_due_day);
-  if (t.parent_id) text(",\"parent_id\":", *t.parent_id);
+  flag("{\"completed\":", f.completed());
+  time(",\"completed_at\":", f.completed_at());
+  time(",\"created_at\":", f.created_at());
+  text(",\"description\":", f.description());
+  time(",\"due_at\":", f.due_at());
+  text(",\"genre_id\":", f.genre_id());
+  text(",\"id\":", f.id());
+  flag(",\"is_project\":", f.is_project());
+  number(",\"minutes\":", f.minutes());
+  flag(",\"notified_1d\":", f.notified_1d());
+  flag(",\"notified_1h\":", f.notified_1h());
+  flag(",\"notified_6h\":", f.notified_6h());
+  flag(",\"notified_due_day\":", f.notified_due_day());
+  if (auto parent = f.parent_id()) text(",\"parent_id\":", *parent);
   else w.add(",\"parent_id\":null");
-  number(",\"sort_order\":", t.sort_order);
-  number(",\"strikes\":", t.strikes);
-  text(",\"title\":", t.title);
+  number(",\"sort_order\":", f.sort_order());
+  number(",\"strikes\":", f.strikes());
+  text(",\"title\":", f.title());
   w.add("}");
+}
+
+// A task record's fields from its TaskRow, with the stored texts of its times where known.
+struct RowFields {
+  const TaskRow& t;
+  const StoredTimeTexts* stored;
+
+  static TimeOut of(const std::optional<AwareTime>& v, std::string_view written) {
+    if (!v) return {};
+    return {written, &*v};
+  }
+  bool completed() const { return t.completed; }
+  TimeOut completed_at() const { return of(t.completed_at, stored ? stored->completed_at : std::string_view()); }
+  TimeOut created_at() const { return {stored ? stored->created_at : std::string_view(), &t.created_at}; }
+  std::string_view description() const { return t.description; }
+  TimeOut due_at() const { return of(t.due_at, stored ? stored->due_at : std::string_view()); }
+  std::string_view genre_id() const { return t.genre_id; }
+  std::string_view id() const { return t.id; }
+  bool is_project() const { return t.is_project; }
+  std::int64_t minutes() const { return t.minutes; }
+  bool notified_1d() const { return t.notified_1d; }
+  bool notified_1h() const { return t.notified_1h; }
+  bool notified_6h() const { return t.notified_6h; }
+  bool notified_due_day() const { return t.notified_due_day; }
+  std::optional<std::string_view> parent_id() const {
+    return t.parent_id ? std::optional<std::string_view>(*t.parent_id) : std::nullopt;
+  }
+  std::int64_t sort_order() const { return t.sort_order; }
+  std::int64_t strikes() const { return t.strikes; }
+  std::string_view title() const { return t.title; }
+};
+
+void write_task(std::string& out, const TaskRow& t, const StoredTimeTexts* stored) {
+  write_task_fields(out, RowFields{t, stored});
+}
+
+// A listing's row read where it stands, once stored_row_is_plain has vouched for its types.
+struct StoredFields {
+  const StoredRow& row;
+  const TaskColumns& c;
+  std::int64_t strike_count;
+
+  std::string_view text(int i) const { return row.text(i); }  // NULL reads as ""
+  bool flag(int i) const { return sqlite3_value_int64(row.value[i]) != 0; }
+  std::int64_t number(int i) const { return sqlite3_value_int64(row.value[i]); }
+  TimeOut time(int i) const { return {text(i), nullptr}; }  // NULL and "" are both null
+
+  bool completed() const { return flag(c.completed); }
+  TimeOut completed_at() const { return time(c.completed_at); }
+  TimeOut created_at() const { return time(c.created_at); }
+  std::string_view description() const { return text(c.description); }
+  TimeOut due_at() const { return time(c.due_at); }
+  std::string_view genre_id() const { return text(c.genre_id); }
+  std::string_view id() const { return text(c.id); }
+  bool is_project() const { return flag(c.is_project); }
+  std::int64_t minutes() const { return number(c.minutes); }
+  bool notified_1d() const { return flag(c.notified_1d); }
+  bool notified_1h() const { return flag(c.notified_1h); }
+  bool notified_6h() const { return flag(c.notified_6h); }
+  bool notified_due_day() const { return flag(c.notified_due_day); }
+  std::optional<std::string_view> parent_id() const {
+    if (row.type[c.parent_id] == SQLITE_NULL) return std::nullopt;
+    return text(c.parent_id);
+  }
+  std::int64_t sort_order() const { return number(c.sort_order); }
+  std::int64_t strikes() const { return strike_count; }
+  std::string_view title() const { return text(c.title); }
+};
+
+// Whether the row reader would read each column of the row as it stands: texts as texts (or
+// NULL as ""), numbers and flags as integers, each time already in its written form (or, where
+// the record allows none, NULL or ""). created_at has no such none: a missing one reads as now.
+bool stored_row_is_plain(const StoredRow& row, const TaskColumns& c) {
+  auto type = [&](int i) { return row.type[i]; };
+  auto text_or_null = [&](int i) { return type(i) == SQLITE_TEXT || type(i) == SQLITE_NULL; };
+  auto written_time = [&](int i, bool may_be_none) {
+    if (type(i) == SQLITE_NULL) return may_be_none;
+    if (type(i) != SQLITE_TEXT) return false;
+    const std::string_view text = row.text(i);
+    return text.empty() ? may_be_none : timeutil_is_isoformat_text(text);
+  };
+  for (int i : {c.minutes, c.completed, c.sort_order, c.notified_1d, c.notified_6h, c.notified_1h,
+                c.notified_due_day, c.is_project})
+    if (type(i) != SQLITE_INTEGER) return false;
+  return type(c.id) == SQLITE_TEXT && type(c.genre_id) == SQLITE_TEXT && text_or_null(c.title) &&
+         text_or_null(c.description) && text_or_null(c.parent_id) && written_time(c.due_at, true) &&
+         written_time(c.completed_at, true) && written_time(c.created_at, false);
+}
+
+void write_stored_row(std::string& out, const StoredRow& row, const TaskColumns& c, std::int64_t strikes) {
+  write_task_fields(out, StoredFields{row, c, strikes});
 }
 
 }  // namespace
@@ -493,6 +694,16 @@ Status store_update_task_row(Connection& conn, const TaskRow& t) {
                          opt_time_sql(t.completed_at), sql_int(clamp_sort(t.sort_order)), flag_sql(t.notified_1d),
                          flag_sql(t.notified_6h), flag_sql(t.notified_1h), flag_sql(t.notified_due_day),
                          flag_sql(t.is_project), sql_opt_text(t.parent_id), sql_text(t.id)}));
+  return {};
+}
+
+Status store_update_task_completion(Connection& conn, const TaskRow& t) {
+  // A toggle rewrites two columns, not the whole record: a narrower statement is less work to
+  // run and to test for change.
+  static const std::string sql = "UPDATE tasks SET completed = ?1, completed_at = ?2, " +
+                                 db_tracked_change_sql("completed IS NOT ?1 OR completed_at IS NOT ?2") +
+                                 " WHERE id = ?3";
+  ORV_TRY(conn.run(sql, {flag_sql(t.completed), opt_time_sql(t.completed_at), sql_text(t.id)}));
   return {};
 }
 

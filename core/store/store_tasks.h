@@ -83,6 +83,8 @@ Json store_task_json_opt(const std::optional<TaskRow>& task);
 Status store_insert_task_row(Connection& conn, const TaskRow& task);
 // Rewrites every changeable column by id; created_at is never rewritten.
 Status store_update_task_row(Connection& conn, const TaskRow& task);
+// Writes only the task's completion (completed and completed_at), stamped as a change when it is one.
+Status store_update_task_completion(Connection& conn, const TaskRow& task);
 Status store_move_task_and_sessions(Connection& conn, std::string_view root_id, std::string_view genre_id);
 
 // Read commands.

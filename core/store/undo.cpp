@@ -102,6 +102,16 @@ std::vector<std::string> statement_columns(const Statement& st) {
   return names;
 }
 
+// Whether the statement's columns are `names`, compared where SQLite keeps them.
+bool columns_are(const Statement& st, const std::vector<std::string>& names) {
+  if (st.column_count() != static_cast<int>(names.size())) return false;
+  for (int i = 0; i < st.column_count(); ++i) {
+    const char* name = sqlite3_column_name(st.handle(), i);
+    if (!name || names[static_cast<std::size_t>(i)] != name) return false;
+  }
+  return true;
+}
+
 // The columns of a kept "SELECT *" as the schema has them now: a step recompiles a statement
 // the schema has moved past. Its parameters are unbound, so it finds no row.
 Result<std::vector<std::string>> current_columns(Statement& st) {
@@ -199,7 +209,7 @@ const std::array<std::string_view, 4> kUndoEvents = {kEventGenresChanged, kEvent
 
 // Moves the newest step of `from` to be written back, leaving its inverse on `to`. Any
 // failure rolls the database back and puts both stacks back as they were.
-Result<Reply> replay(Library& lib, std::vector<UndoStep>& from, std::vector<UndoStep>& to) {
+Result<Reply> replay(Library& lib, UndoStack& from, UndoStack& to) {
   ORV_ASSIGN(Transaction tx, Transaction::begin(lib.conn));
   if (from.empty()) {
     ORV_TRY(tx.commit());
@@ -297,7 +307,7 @@ Result<std::optional<UndoStep>> undo_step_finish(Library& lib) {
   bool any = false;
   for (std::size_t i = 0; i < kUndoTables.size(); ++i) {
     UndoTable& out = step.tables[i];
-    out.columns = open.columns[i];
+    out.columns = std::move(open.columns[i]);
     const std::string& id_name = out.columns[static_cast<std::size_t>(open.id_column[i])];
     if (open.whole_tables) {
       // Rows no one had when the file was handed over were added since: undo takes them away.
@@ -320,11 +330,10 @@ Result<std::optional<UndoStep>> undo_step_finish(Library& lib) {
     for (auto& [id, original] : open.originals[i]) {
       ORV_ASSIGN(auto current, read_row(select, id));
       if (!same_columns) {
-        std::vector<std::string> present = statement_columns(select);
-        same_columns = present == out.columns;
+        same_columns = columns_are(select, out.columns);
         if (!*same_columns) {
           // The rows were recorded under the schema as it is now.
-          out.columns = std::move(present);
+          out.columns = statement_columns(select);
           state.table_columns.reset();
         }
       }
@@ -349,10 +358,7 @@ void undo_step_discard(Library& lib) {
 
 void undo_push_step(UndoState& state, UndoStep step) {
   state.undo_stack.push_back(std::move(step));
-  if (state.undo_stack.size() > kUndoMaxSteps)
-    state.undo_stack.erase(
-        state.undo_stack.begin(),
-        state.undo_stack.begin() + static_cast<std::ptrdiff_t>(state.undo_stack.size() - kUndoMaxSteps));
+  while (state.undo_stack.size() > kUndoMaxSteps) state.undo_stack.pop_front();
   state.redo_stack.clear();
 }
 

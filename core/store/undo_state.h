@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -43,9 +44,12 @@ struct UndoOpenStep {
   bool whole_tables = false;
 };
 
+// Oldest first. A deque drops the oldest step at the cap without moving the hundred others.
+using UndoStack = std::deque<UndoStep>;
+
 struct UndoState {
-  std::vector<UndoStep> undo_stack;  // oldest first
-  std::vector<UndoStep> redo_stack;  // oldest first
+  UndoStack undo_stack;
+  UndoStack redo_stack;
   std::optional<UndoOpenStep> open;
   int depth = 0;
   // The undo tables' columns as this connection's schema has them, read on the first step

@@ -52,8 +52,10 @@ TEST(IcalReader, ReadsContentLines) {
       {"   ", false, "", {}, ""},
   };
   for (const Case& c : cases) {
+    std::string line = c.line;
     IcalProperty p;
-    ASSERT_EQ(ical_read_content_line(c.line, p), c.ok) << c.line;
+    std::vector<IcalParam> params;
+    ASSERT_EQ(ical_read_content_line(line, p, params), c.ok) << c.line;
     if (!c.ok) continue;
     EXPECT_EQ(p.name, c.name);
     ASSERT_EQ(p.params.size(), c.params.size()) << c.line;

@@ -132,9 +132,10 @@ TEST(IcalZones, GapMovesForwardAndFoldTakesTheEarlierInstant) {
   EXPECT_EQ(ical_zone_local_to_instant(ny->tz, autumn + 12 * 3600), autumn + 17 * 3600);
 }
 
-IcalProps props(std::vector<std::pair<std::string, std::string>> kv) {
-  IcalProps out;
-  for (auto& [k, v] : kv) out.push_back(IcalProperty{k, {}, v});
+// Properties viewing the literals they are made of.
+std::vector<IcalProperty> props(std::initializer_list<std::pair<std::string_view, std::string_view>> kv) {
+  std::vector<IcalProperty> out;
+  for (const auto& [k, v] : kv) out.push_back(IcalProperty{k, {}, v});
   return out;
 }
 

@@ -6,15 +6,19 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/safety/safety.h"
 #include "core/safety/safety_recover.h"
 #include "core/store/library.h"
+#include "core/store/schema.h"
+#include "core_fixture.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -141,17 +145,22 @@ struct Figures {
   std::vector<std::string> notes;
 };
 
+// Opens the library as the next start would; nothing, noted, when that fails.
+std::unique_ptr<Library> open_as_next_start(const fs::path& dir, const std::string& where, Figures& fig) {
+  auto lib = library_open(dir / "lib.db", "1.7.6");
+  if (lib.ok()) return std::move(lib).value();
+  ++fig.failed_opens;
+  fig.notes.push_back(where + ": open failed: " + lib.error().display());
+  return nullptr;
+}
+
 // After a kill: open the library as the next start would, close it, and look at every file.
 void inspect(const fs::path& dir, bool recovery, const std::string& where, Figures& fig) {
   std::int64_t in_library = -1;
   {
-    auto lib = library_open(dir / "velora.db", "1.7.6");
-    if (!lib.ok()) {
-      ++fig.failed_opens;
-      fig.notes.push_back(where + ": open failed: " + lib.error().display());
-      return;
-    }
-    auto n = (*lib)->conn.query_int("SELECT count(*) FROM tasks");
+    auto lib = open_as_next_start(dir, where, fig);
+    if (!lib) return;
+    auto n = lib->conn.query_int("SELECT count(*) FROM tasks");
     in_library = n.ok() ? *n : -1;
   }
   const bool set_aside = fs::exists(dir / kSetAside);
@@ -192,7 +201,7 @@ const std::string kGarbage = std::string(5000, '\x5a') + "garbage-end";
 // After a kill: start as the application does (the health check, a recovery when it fails, the
 // open), and look at every file: the garbage is kept whole under one set-aside name, and the
 // library holds the snapshot.
-void inspect_garbage(const fs::path& dir, bool, const std::string& where, Figures& fig) {
+void inspect_garbage(const fs::path& dir, const std::string& where, Figures& fig) {
   const fs::path library = dir / "velora.db";
   if (!safety_is_healthy(library)) {
     auto again = safety_recover(library, *timeutil_parse_iso("2030-01-03T08:00:05+00:00", 0));
@@ -231,14 +240,16 @@ void prepare_garbage(const fs::path& dir) {
   write_file(dir / "velora.db", kGarbage);
 }
 
-using Inspect = void (*)(const fs::path&, bool, const std::string&, Figures&);
+using Inspect = std::function<void(const fs::path& dir, const std::string& where, Figures& fig)>;
 
-Figures kill_everywhere(const std::vector<std::string>& op, bool recovery,
-                        void (*prepare_fixture)(const fs::path&) = prepare, Inspect check = inspect) {
+// Runs `op` on copies of the folder `make` fills, killed at each of its file-changing calls in
+// turn, and inspects what each kill left.
+Figures kill_everywhere(const std::function<void(const fs::path&)>& make, const std::vector<std::string>& op,
+                        const Inspect& look) {
   TempDir tmp;
   const fs::path fixture = tmp / "fixture";
   fs::create_directories(fixture);
-  prepare_fixture(fixture);
+  make(fixture);
   Figures fig;
   const auto counts = call_counts(fixture, op, tmp);
   for (const char* kind : kKinds) {
@@ -253,7 +264,7 @@ Figures kill_everywhere(const std::vector<std::string>& op, bool recovery,
           args, shim({std::string("ORVANE_KILL_KIND=") + kind, "ORVANE_KILL_AT=" + std::to_string(at)}));
       if (!run.killed && run.code != 0) fig.notes.push_back(where + ": the helper failed");
       ++fig.points;
-      check(dir, recovery, where, fig);
+      look(dir, where, fig);
       fs::remove_all(dir);
     }
   }
@@ -273,6 +284,13 @@ void report(const char* what, const Figures& fig, int least = 21) {
   EXPECT_EQ(fig.failed_opens, 0);
 }
 
+Figures kill_everywhere(const std::vector<std::string>& op, bool recovery) {
+  return kill_everywhere([](const fs::path& dir) { prepare(dir); }, op,
+                         [recovery](const fs::path& dir, const std::string& where, Figures& fig) {
+                           inspect(dir, recovery, where, fig);
+                         });
+}
+
 TEST(SafetyCrash, SnapshotKilledAtAnyStep) {
   report("snapshot", kill_everywhere({"snapshot", "2030-01-02T09:00:00+00:00"}, false));
 }
@@ -282,8 +300,53 @@ TEST(SafetyCrash, RecoveryKilledAtAnyStep) {
 }
 
 TEST(SafetyCrash, RecoveryOfAGarbageFileKilledAtAnyStep) {
-  report("garbage recovery",
-         kill_everywhere({"recover", "2030-01-03T08:00:00+00:00"}, true, prepare_garbage, inspect_garbage), 10);
+  report("garbage recovery", kill_everywhere(prepare_garbage, {"recover", "2030-01-03T08:00:00+00:00"}, inspect_garbage),
+         10);
+}
+
+// An older library's first open makes its pre-upgrade copy. Whatever a kill leaves, no file of
+// the copy (finished, work file or journal) holds the calendar address, before the next start
+// looks at it; that start upgrades the library with every row and leaves one clean copy.
+void inspect_upgrade(const fs::path& dir, const std::string& where, Figures& fig) {
+  constexpr const char* kAddressToken = "secret-token";  // in the fixture's feed address
+  const std::string copy_prefix = "lib.db.pre-";
+  auto look_for_token = [&](const std::string& when) {
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with(copy_prefix) && read_file(entry.path()).find(kAddressToken) != std::string::npos) {
+        ++fig.token_files;
+        fig.notes.push_back(where + ": address in " + name + " " + when);
+      }
+    }
+  };
+  look_for_token("after the kill");
+  {
+    auto lib = open_as_next_start(dir, where, fig);
+    if (!lib) return;
+    auto version = lib->conn.query_int("PRAGMA user_version");
+    auto tasks = lib->conn.query_int("SELECT count(*) FROM tasks");
+    if (!version.ok() || *version != kSchemaVersion) fig.notes.push_back(where + ": not upgraded");
+    if (!tasks.ok() || *tasks != 2) {
+      ++fig.rows_lost;
+      fig.notes.push_back(where + ": rows lost");
+    }
+  }
+  look_for_token("after the next open");
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name != "lib.db" && name != "lib.db.pre-1.7-schema3.bak") {
+      ++fig.side_files;
+      fig.notes.push_back(where + ": side file " + name);
+    }
+  }
+  if (task_count(dir / "lib.db.pre-1.7-schema3.bak") != 2) fig.notes.push_back(where + ": no whole pre-upgrade copy");
+}
+
+TEST(SafetyCrash, PreUpgradeCopyKilledAtAnyStep) {
+  report("pre-upgrade copy",
+         kill_everywhere([](const fs::path& dir) { orvane::testing::make_database_from_fixture(dir / "lib.db",
+                                                                                             "schema-v3.sql"); },
+                         {"open-loop", "1"}, inspect_upgrade));
 }
 
 TEST(SafetyCrash, SnapshotsSucceedWhileAnotherProcessOpensTheLibrary) {

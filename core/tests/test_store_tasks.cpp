@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/core_warning.h"
+#include "core/store/store_tasks.h"
 #include "store_test_support.h"
 
 namespace orvane {
@@ -85,35 +86,77 @@ TEST_F(Tasks, AnUnreadableStoredTimeReadsAsAbsent) {
   core_set_warning_sink(previous);
 }
 
-// The listing copies stored times already in the written form and writes the others: the
-// same bytes as the one-task record either way.
-TEST_F(Tasks, ListingWritesEveryStoredTimeFormAsTheRecordDoes) {
-  const char* forms[] = {"2026-03-05T09:00:00+01:00",
-                         "2026-03-05T09:00:00-00:00",
-                         "2026-03-05T09:00:00+00:60",
-                         "2026-03-05T09:00:00Z",
-                         "2026-03-05T09:00:00.120000+05:30",
-                         " 2026-03-05T09:00:00+01:00",
-                         "2026-03-05",
-                         "2026-03-05T09:00:00+01:00:30"};
-  std::vector<std::string> ids;
-  for (std::size_t i = 0; i < std::size(forms); ++i) {
-    ids.push_back("t" + std::to_string(i));
-    set_ids({ids.back()});
-    add_task("Task");
+// The listing copies stored values already in the written form and reads the others: the same
+// bytes as the one-task record, in the listing's order, for every stored form of a time
+// (offsets, UTC, dates, none) and other stored types the reader takes; all tasks and one list's,
+// read in the table's order and, with row ids too sparse for that, in the order's.
+TEST_F(Tasks, ListingWritesEveryStoredFormAsTheRecordDoes) {
+  const std::optional<std::string> forms[] = {"2026-03-05T09:00:00+01:00",
+                                              "2026-03-05T09:00:00-00:00",
+                                              "2026-03-05T09:00:00+00:60",
+                                              "2026-03-05T09:00:00Z",
+                                              "2026-03-05T09:00:00+00:00",
+                                              "2026-03-05T09:00:00-05:00",
+                                              "2026-03-05T09:00:00.120000+05:30",
+                                              " 2026-03-05T09:00:00+01:00",
+                                              "2026-03-05 09:00:00+01:00",
+                                              "2026-03-05T09:00",
+                                              "2026-03-05",
+                                              "2026-03-05T09:00:00+01:00:30",
+                                              "",
+                                              std::nullopt};
+  const std::size_t n = std::size(forms);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string id = "t" + std::to_string(i);
+    set_ids({id});
+    add_task("Task", i % 3 ? Json::object() : Json{{"genre_id", school()}});
+    // created_at may not be NULL: its missing form is the empty text.
+    const auto& created = forms[(i + 1) % n];
     ASSERT_TRUE(conn()
-                    .run("UPDATE tasks SET sort_order = ?, due_at = ?, created_at = ?, completed_at = ? WHERE id = ?",
-                         {sql_int(static_cast<std::int64_t>(i)), sql_text(forms[i]),
-                          sql_text(forms[(i + 1) % std::size(forms)]), sql_text(forms[(i + 2) % std::size(forms)]),
-                          sql_text(ids.back())})
+                    .run("UPDATE tasks SET sort_order = ?, due_at = ?, created_at = ?, completed_at = ?, "
+                         "completed = ? WHERE id = ?",
+                         {sql_int(static_cast<std::int64_t>(i % 5)), sql_opt_text(forms[i]),
+                          sql_text(created.value_or("")), sql_opt_text(forms[(i + 2) % n]),
+                          sql_int(static_cast<std::int64_t>(i % 2)), sql_text(id)})
                     .ok());
   }
-  std::string expected = "[";
-  for (const auto& id : ids) {
-    if (expected.size() > 1) expected += ',';
-    expected += call("task", {{"task_id", id}, {"now", kNow}}).result;
+  // Rows as the program writes them, every value already in its written form.
+  for (const char* id : {"p0", "p1", "p2"}) {
+    set_ids({id});
+    add_task(std::string("Plain \"") + id + "\"\n", Json{{"due_at", "2026-03-07T08:30:00-03:00"},
+                                                     {"minutes", 50},
+                                                     {"genre_id", id[1] == '1' ? school() : personal()}});
   }
-  EXPECT_EQ(call("tasks", {{"now", kNow}}).result, expected + "]");
+  ASSERT_TRUE(conn()
+                  .exec("UPDATE tasks SET completed = 1, completed_at = '2026-03-06T10:00:00+01:00', "
+                        "notified_6h = 1, sort_order = 2 WHERE id = 'p2';"
+                        "INSERT INTO strikes (id, task_id, created_at) VALUES ('s3', 'p1', 'x');"
+                        "UPDATE tasks SET completed = '1', minutes = 45.0 WHERE id = 't1';"
+                        "UPDATE tasks SET description = NULL, parent_id = 't0' WHERE id = 't2';"
+                        "UPDATE tasks SET notified_1h = NULL, title = 7 WHERE id = 't3';"
+                        "INSERT INTO strikes (id, task_id, created_at) VALUES ('s1', 't4', 'x'), ('s2', 't4', 'x');"
+                        "UPDATE tasks SET deleted_at = 'gone' WHERE id = 't5'")
+                  .ok());
+  auto records_in_order = [&](const std::string& genre_id) {
+    auto st = conn().prepare("SELECT id FROM tasks WHERE deleted_at IS NULL AND (?1 = '' OR genre_id = ?1)" +
+                             std::string(kTaskOrder));
+    EXPECT_TRUE(st.ok());
+    EXPECT_TRUE(st->bind(1, sql_text(genre_id)).ok());
+    std::string out = "[";
+    while (*st->step()) {
+      if (out.size() > 1) out += ',';
+      out += call("task", Json{{"task_id", st->column_text(0).value_or("")}, {"now", kNow}}).result;
+    }
+    return out + "]";
+  };
+  for (int sparse = 0; sparse < 2; ++sparse) {
+    if (sparse) ASSERT_TRUE(conn().exec("UPDATE tasks SET rowid = 1000000000 WHERE id = 't6'").ok());
+    for (const std::string& list : {std::string(), school()}) {
+      const std::string listing = call("tasks", {{"now", kNow}, {"genre_id", list}}).result;
+      EXPECT_EQ(listing, records_in_order(list)) << "sparse " << sparse << ", list '" << list << "'";
+      EXPECT_EQ(Json::parse(listing).size(), list.empty() ? n + 2 : 6u);
+    }
+  }
 }
 
 TEST_F(Tasks, ListingOrderAndStrikeCounts) {
