@@ -147,7 +147,7 @@ struct Figures {
 
 // Opens the library as the next start would; nothing, noted, when that fails.
 std::unique_ptr<Library> open_as_next_start(const fs::path& dir, const std::string& where, Figures& fig) {
-  auto lib = library_open(dir / "lib.db", "1.7.6");
+  auto lib = library_open(dir / "velora.db", "1.7.6");
   if (lib.ok()) return std::move(lib).value();
   ++fig.failed_opens;
   fig.notes.push_back(where + ": open failed: " + lib.error().display());
@@ -309,7 +309,7 @@ TEST(SafetyCrash, RecoveryOfAGarbageFileKilledAtAnyStep) {
 // looks at it; that start upgrades the library with every row and leaves one clean copy.
 void inspect_upgrade(const fs::path& dir, const std::string& where, Figures& fig) {
   constexpr const char* kAddressToken = "secret-token";  // in the fixture's feed address
-  const std::string copy_prefix = "lib.db.pre-";
+  const std::string copy_prefix = "velora.db.pre-";
   auto look_for_token = [&](const std::string& when) {
     for (const auto& entry : fs::directory_iterator(dir)) {
       const std::string name = entry.path().filename().string();
@@ -334,17 +334,17 @@ void inspect_upgrade(const fs::path& dir, const std::string& where, Figures& fig
   look_for_token("after the next open");
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    if (name != "lib.db" && name != "lib.db.pre-1.7-schema3.bak") {
+    if (name != "velora.db" && name != "velora.db.pre-1.7-schema3.bak") {
       ++fig.side_files;
       fig.notes.push_back(where + ": side file " + name);
     }
   }
-  if (task_count(dir / "lib.db.pre-1.7-schema3.bak") != 2) fig.notes.push_back(where + ": no whole pre-upgrade copy");
+  if (task_count(dir / "velora.db.pre-1.7-schema3.bak") != 2) fig.notes.push_back(where + ": no whole pre-upgrade copy");
 }
 
 TEST(SafetyCrash, PreUpgradeCopyKilledAtAnyStep) {
   report("pre-upgrade copy",
-         kill_everywhere([](const fs::path& dir) { orvane::testing::make_database_from_fixture(dir / "lib.db",
+         kill_everywhere([](const fs::path& dir) { orvane::testing::make_database_from_fixture(dir / "velora.db",
                                                                                              "schema-v3.sql"); },
                          {"open-loop", "1"}, inspect_upgrade));
 }
