@@ -230,6 +230,11 @@ void BM_StoreTasks(benchmark::State& state) {
     goal_table::timed("tasks", [&] { benchmark::DoNotOptimize(lib.store->tasks()); });
     goal_table::timed("tasks core", [&] { benchmark::DoNotOptimize(lib.anchor->call_text("tasks", "{}")); });
   }
+  // Where the Store's time goes: the records read from a listing text alone.
+  const orvane_core::CallText listing = lib.anchor->call_text("tasks", "{}");
+  for (int i = 0; i < 5; ++i)
+    goal_table::timed("tasks records",
+                      [&] { benchmark::DoNotOptimize(corebridge::task_list_from_text(listing.result.view())); });
 }
 BENCHMARK(BM_StoreTasks)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -255,6 +260,7 @@ void print_goals() {
        "<= 0.2 ms");
   goal("Store::toggle_complete", "toggle_complete", "the core's toggle_complete", "toggle_complete core", "<= 1.3x");
   goal("Store::tasks", "tasks", "the core's tasks text", "tasks core", "<= 1.5x");
+  goal("  of which: records from the text", "tasks records", "", "", "");
   goal("insights::compute_insights", "compute_insights", "", "", "<= 20 ms");
 }
 
