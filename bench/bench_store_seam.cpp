@@ -245,9 +245,16 @@ void BM_ComputeInsights(benchmark::State& state) {
   prefs::Reader previous = prefs::set_reader([&s](const std::string& key) { return s.get_meta(key); });
   const std::vector<models::Task> tasks = s.tasks();
   const std::vector<models::Genre> genres = s.genres();
-  for (auto _ : state)
+  for (auto _ : state) {
     goal_table::timed("compute_insights",
                       [&] { benchmark::DoNotOptimize(insights::compute_insights(tasks, genres, std::nullopt, {})); });
+    // As the window's render asks: the tasks it holds written once, the overview beside.
+    goal_table::timed("render statistics", [&] {
+      const stats::StatsTasks lean = stats::stats_tasks(tasks);
+      benchmark::DoNotOptimize(stats::compute_overview_from(lean, std::nullopt, {}));
+      benchmark::DoNotOptimize(insights::compute_insights_from(lean, genres, std::nullopt, {}));
+    });
+  }
   prefs::set_reader(std::move(previous));
 }
 BENCHMARK(BM_ComputeInsights)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -262,6 +269,7 @@ void print_goals() {
   goal("Store::tasks", "tasks", "the core's tasks text", "tasks core", "<= 1.5x");
   goal("  of which: records from the text", "tasks records", "", "", "");
   goal("insights::compute_insights", "compute_insights", "", "", "<= 20 ms");
+  goal("  a render's overview and insights together", "render statistics", "", "", "");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "seam/corebridge_json_fast.h"
 
+#include <deque>
+
 #include "core/base/json_fast_read.h"
 
 namespace corebridge {
@@ -66,7 +68,7 @@ bool json_each_object_member(std::string_view text, const std::function<void(std
   if (!doc.parse(text) || doc.root().type() != element_type::ARRAY) return false;
   simdjson::dom::array items = doc.root().get_array().value_unsafe();
   begin(items.size());
-  Json other;
+  std::deque<Json> others;  // the values held as Json live until their object is done
   for (element item : items) {
     if (item.type() != element_type::OBJECT) return false;
     simdjson::dom::object members = item.get_object().value_unsafe();
@@ -87,13 +89,14 @@ bool json_each_object_member(std::string_view text, const std::function<void(std
           v.text = field.value.get_string().value_unsafe();
           break;
         default:
-          if (!build(doc, field.value, other)) return false;
+          if (!build(doc, field.value, others.emplace_back())) return false;
           v.kind = JsonScalar::Other;
-          v.other = &other;
+          v.other = &others.back();
       }
       member(field.key, v);
     }
     end_object();
+    others.clear();
   }
   return true;
 }

@@ -15,7 +15,7 @@ namespace corebridge {
 std::optional<Json> json_loads_fast(std::string_view text);
 
 // A value as read in place: null, a boolean, an integer within 64 bits and text are held as they
-// are (the text only while the reader's document lives); anything else as a Json value.
+// are; anything else as a Json value. Text and Json stay valid until the object's end.
 struct JsonScalar {
   enum Kind { Null, Bool, Int, Text, Other } kind = Null;
   bool boolean = false;
