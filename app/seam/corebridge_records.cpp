@@ -184,9 +184,8 @@ struct TaskMembers {
 // The key's place among kTaskKeys, or -1; `hint` is where the last key was found, since the
 // core writes them in order.
 int task_key_index(std::string_view key, std::size_t& hint) {
-  const std::size_t n = kTaskKeys.size();
-  for (std::size_t k = 0; k < n; ++k) {
-    const std::size_t i = (hint + k) % n;
+  if (hint < kTaskKeys.size() && kTaskKeys[hint] == key) return static_cast<int>(hint++);
+  for (std::size_t i = 0; i < kTaskKeys.size(); ++i) {
     if (kTaskKeys[i] == key) {
       hint = i + 1;
       return static_cast<int>(i);
