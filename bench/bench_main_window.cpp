@@ -1,12 +1,13 @@
 // The main window's render, with the real task list and stand-ins for the other views, on
-// fixture libraries of 2,000 and 10,000 tasks in 20 lists, with the core calls each render makes
-// and their share of its time; and a theme change applied to the whole window, shown, over an
+// fixture libraries of 1,000, 2,000 and 10,000 tasks in 20 lists, with the core calls each render
+// makes, their share of its time and the render beside its goal of 10 ms at 1,000 tasks; and a theme change applied to the whole window, shown, over an
 // empty library and the 2,000-task one.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QPainter>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -109,8 +110,11 @@ void BM_Refresh(benchmark::State& state) {
   }
   state.counters["core_calls"] = benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);
   state.counters["core_share"] = total.count() ? static_cast<double>(inside.count()) / total.count() : 0.0;
+  // The render of an unchanged window against its goal (10 ms at 1,000 tasks): under 1 meets it.
+  const double mean_ms = std::chrono::duration<double, std::milli>(total).count() / std::max<double>(1, state.iterations());
+  if (state.range(0) == 1000) state.counters["of_10ms_goal"] = mean_ms / 10.0;
 }
-BENCHMARK(BM_Refresh)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Refresh)->Arg(1000)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The window of a library of `tasks` shown and settled.
 std::unique_ptr<Library> shown_library(int tasks) {

@@ -1,7 +1,9 @@
-// One command through the Store, with the full hand-over of the library file around it, on a
-// library of 10,000 tasks. Each benchmark also reports how many fsyncs a command costs,
-// counted by a SQLite file-system layer that wraps the default one (the core and the
-// application share the system SQLite, so both sides are counted).
+// Commands through the Store on a library of 10,000 tasks, each goal beside its floor in the
+// same run: a read beside the same SELECT on the application's own connection, a write and the
+// listing beside the core's own command on a copy of the library opened by a bare LibraryCore.
+// Each benchmark also reports how many fsyncs a command costs, counted by a SQLite file-system
+// layer that wraps the default one (the core and the application share the system SQLite, so
+// both sides are counted).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -13,6 +15,8 @@
 #include <random>
 #include <string>
 
+#include "goal_table.h"
+#include "rules/insights.h"
 #include "seam/store.h"
 #include "shell/prefs.h"
 
@@ -103,28 +107,46 @@ fs::path make_temp_dir() {
   return p;
 }
 
-// A library of 10,000 tasks, written through the application's own connection.
+constexpr int kTasks = 10000;
+constexpr const char* kNow = "2026-12-20T10:00:00+01:00";
+
+// 10,000 tasks in the first list, a third of them open, written on an application connection.
+void fill(sqlite_conn::Connection& conn) {
+  auto genre = std::get<std::string>(conn.query("SELECT id FROM genres ORDER BY sort_order LIMIT 1")[0][0]);
+  for (int i = 0; i < kTasks; ++i) {
+    const bool done = i % 3 != 0;
+    conn.execute(
+        "INSERT INTO tasks (id, genre_id, title, description, minutes, due_at, completed, completed_at, created_at, "
+        "sort_order) VALUES (?, ?, ?, '', 30, ?, ?, ?, '2026-12-01T09:00:00+01:00', ?)",
+        {std::string("task-") + std::to_string(i), genre, std::string("Task number ") + std::to_string(i),
+         std::string("2027-01-") + std::to_string(10 + i % 20) + "T09:00:00+01:00", std::int64_t{done},
+         done ? sqlite_conn::Value(std::string("2026-12-0") + std::to_string(1 + i % 9) + "T18:30:00+01:00")
+              : sqlite_conn::Value(sqlite_conn::Null{}),
+         std::int64_t{i}});
+  }
+  conn.commit();
+}
+
+// A library of 10,000 tasks under a Store, and the same rows in a second file that a bare
+// LibraryCore holds: the core's own figure for the same command.
 struct Library {
   fs::path dir = make_temp_dir();
   store::DatabasePathFn previous;
   std::unique_ptr<store::Store> store;
+  std::unique_ptr<orvane_core::LibraryCore> anchor;
 
   Library() {
     previous = store::set_database_path([this] { return dir / "velora.db"; });
     store = std::make_unique<store::Store>();
     store::set_database_path(previous);
-    auto conn = store->_conn();
-    auto genre = std::get<std::string>(conn->query("SELECT id FROM genres ORDER BY sort_order LIMIT 1")[0][0]);
-    for (int i = 0; i < 10000; ++i) {
-      conn->execute(
-          "INSERT INTO tasks (id, genre_id, title, description, minutes, due_at, created_at, sort_order) "
-          "VALUES (?, ?, ?, '', 30, ?, '2026-12-01T09:00:00+01:00', ?)",
-          {std::string("task-") + std::to_string(i), genre, std::string("Task number ") + std::to_string(i),
-           std::string("2027-01-") + std::to_string(10 + i % 20) + "T09:00:00+01:00", std::int64_t{i}});
-    }
-    store->set_meta("main_window", "{\"geometry\": [10, 20, 1200, 800]}");  // commits the rows first
+    fill(*store->_conn());
+    store->set_meta("main_window", "{\"geometry\": [10, 20, 1200, 800]}");
+    const std::string anchor_path = (dir / "anchor.db").string();
+    anchor = std::make_unique<orvane_core::LibraryCore>(anchor_path, ORVANE_APP_VERSION, corebridge::module());
+    fill(*sqlite_conn::Connection::open(anchor_path));
   }
   ~Library() {
+    anchor.reset();
     store.reset();
     fs::remove_all(dir);
   }
@@ -135,10 +157,21 @@ void report_syncs(benchmark::State& state, long before) {
                                                        benchmark::Counter::kAvgIterations);
 }
 
+// The floor: the same SELECT the core runs, on the connection the application holds.
+std::optional<std::string> meta_on_app_connection(store::Store& s, const std::string& key) {
+  auto rows = s._conn()->query("SELECT value FROM meta WHERE key = ?", {key});
+  if (rows.empty()) return std::nullopt;
+  return std::get<std::string>(rows[0][0]);
+}
+
 void BM_StoreGetMeta(benchmark::State& state) {
   Library lib;
   long before = g_syncs.load();
-  for (auto _ : state) benchmark::DoNotOptimize(lib.store->get_meta("main_window"));
+  for (auto _ : state) {
+    goal_table::timed("get_meta", [&] { benchmark::DoNotOptimize(lib.store->get_meta("main_window")); });
+    goal_table::timed("get_meta select",
+                      [&] { benchmark::DoNotOptimize(meta_on_app_connection(*lib.store, "main_window")); });
+  }
   report_syncs(state, before);
 }
 BENCHMARK(BM_StoreGetMeta)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -167,10 +200,77 @@ void BM_PrefsCurrentDueTime(benchmark::State& state) {
   lib.store->set_meta("due_time", "17:00");
   store::Store& s = *lib.store;
   prefs::Reader previous = prefs::set_reader([&s](const std::string& key) { return s.get_meta(key); });
-  for (auto _ : state) benchmark::DoNotOptimize(prefs::current_due_time());
+  for (auto _ : state) {
+    goal_table::timed("current_due_time", [&] { benchmark::DoNotOptimize(prefs::current_due_time()); });
+    goal_table::timed("current_due_time select",
+                      [&] { benchmark::DoNotOptimize(meta_on_app_connection(s, "due_time")); });
+  }
   prefs::set_reader(std::move(previous));
 }
 BENCHMARK(BM_PrefsCurrentDueTime)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A tick through the Store beside the core's own command on the same rows.
+void BM_StoreToggleComplete(benchmark::State& state) {
+  Library lib;
+  const std::string args = R"({"task_id": "task-1", "now": ")" + std::string(kNow) + "\"}";
+  long before = g_syncs.load();
+  for (auto _ : state) {
+    goal_table::timed("toggle_complete", [&] { benchmark::DoNotOptimize(lib.store->toggle_complete("task-1")); });
+    goal_table::timed("toggle_complete core",
+                      [&] { benchmark::DoNotOptimize(lib.anchor->call_text("toggle_complete", args)); });
+  }
+  report_syncs(state, before);
+}
+BENCHMARK(BM_StoreToggleComplete)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Every task as records beside the core's listing text alone.
+void BM_StoreTasks(benchmark::State& state) {
+  Library lib;
+  for (auto _ : state) {
+    goal_table::timed("tasks", [&] { benchmark::DoNotOptimize(lib.store->tasks()); });
+    goal_table::timed("tasks core", [&] { benchmark::DoNotOptimize(lib.anchor->call_text("tasks", "{}")); });
+  }
+  // Where the Store's time goes: the records read from a listing text alone.
+  const orvane_core::CallText listing = lib.anchor->call_text("tasks", "{}");
+  for (int i = 0; i < 5; ++i)
+    goal_table::timed("tasks records",
+                      [&] { benchmark::DoNotOptimize(corebridge::task_list_from_text(listing.result.view())); });
+}
+BENCHMARK(BM_StoreTasks)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The insights of every task as the window asks for them, from the records it holds.
+void BM_ComputeInsights(benchmark::State& state) {
+  Library lib;
+  store::Store& s = *lib.store;
+  prefs::Reader previous = prefs::set_reader([&s](const std::string& key) { return s.get_meta(key); });
+  const std::vector<models::Task> tasks = s.tasks();
+  const std::vector<models::Genre> genres = s.genres();
+  for (auto _ : state) {
+    goal_table::timed("compute_insights",
+                      [&] { benchmark::DoNotOptimize(insights::compute_insights(tasks, genres, std::nullopt, {})); });
+    // As the window's render asks: the tasks it holds written once, the overview beside.
+    goal_table::timed("render statistics", [&] {
+      const stats::StatsTasks lean = stats::stats_tasks(tasks);
+      benchmark::DoNotOptimize(stats::compute_overview_from(lean, std::nullopt, {}));
+      benchmark::DoNotOptimize(insights::compute_insights_from(lean, genres, std::nullopt, {}));
+    });
+  }
+  prefs::set_reader(std::move(previous));
+}
+BENCHMARK(BM_ComputeInsights)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void print_goals() {
+  using goal_table::goal;
+  goal_table::header("The Store's goals at 10,000 tasks");
+  goal("Store::get_meta", "get_meta", "SELECT on the app's connection", "get_meta select", "<= 0.1 ms, <= 3x");
+  goal("prefs::current_due_time()", "current_due_time", "SELECT on the app's connection", "current_due_time select",
+       "<= 0.2 ms");
+  goal("Store::toggle_complete", "toggle_complete", "the core's toggle_complete", "toggle_complete core", "<= 1.3x");
+  goal("Store::tasks", "tasks", "the core's tasks text", "tasks core", "<= 1.5x");
+  goal("  of which: records from the text", "tasks records", "", "", "");
+  goal("insights::compute_insights", "compute_insights", "", "", "<= 20 ms");
+  goal("  a render's overview and insights together", "render statistics", "", "", "");
+}
 
 }  // namespace
 
@@ -181,5 +281,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  print_goals();
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/stats.h"
 #include "rules/timefmt.h"
 #include "seam/corebridge_json.h"
 #include "seam/models.h"
@@ -24,5 +25,9 @@ struct Insights {
 Insights compute_insights(const std::vector<models::Task>& tasks, const std::vector<models::Genre>& genres,
                           const std::optional<timefmt::AwareDateTime>& now = std::nullopt,
                           const std::set<std::string>& exclude_week_genre_ids = {});
+// The same from tasks already written for the statistics.
+Insights compute_insights_from(const stats::StatsTasks& tasks, const std::vector<models::Genre>& genres,
+                               const std::optional<timefmt::AwareDateTime>& now = std::nullopt,
+                               const std::set<std::string>& exclude_week_genre_ids = {});
 
 }  // namespace insights

@@ -46,19 +46,42 @@ std::map<std::string, std::map<std::string, std::int64_t>> by_genre(const Json& 
 
 }  // namespace
 
+namespace {
+
+StatsTasks lean_text(const std::vector<models::Task>& tasks, bool titles, const std::optional<std::string>& week_start) {
+  StatsTasks out;
+  out.json.reserve(tasks.size() * 256);  // a lean task runs to about 200 bytes: no regrowth
+  append_lean_tasks(out.json, tasks, titles);
+  out.week_start = week_start ? *week_start : prefs::current_week_start();
+  return out;
+}
+
+}  // namespace
+
+StatsTasks stats_tasks(const std::vector<models::Task>& tasks, const std::optional<std::string>& week_start) {
+  return lean_text(tasks, true, week_start);
+}
+
 models::OverviewStats compute_overview(const std::vector<models::Task>& tasks,
                                        const std::optional<timefmt::AwareDateTime>& now,
                                        const IdSet& exclude_week_genre_ids) {
+  return compute_overview_from(lean_text(tasks, false, std::nullopt), now, exclude_week_genre_ids);
+}
+
+models::OverviewStats compute_overview_from(const StatsTasks& tasks, const std::optional<timefmt::AwareDateTime>& now,
+                                            const IdSet& exclude_week_genre_ids) {
   Json excluded = Json::array();
   for (const auto& id : exclude_week_genre_ids) excluded.push_back(id);
-  std::string args = "{\"tasks\": ";
-  append_lean_tasks(args, tasks);
+  std::string args;
+  args.reserve(tasks.json.size() + 256);
+  args += "{\"tasks\": ";
+  args += tasks.json;
   args += ", \"now\": ";
   corebridge::append_json_string(args, corebridge::now_arg(now));
   args += ", \"exclude_week_genre_ids\": ";
   corebridge::append_json(args, excluded);
   args += ", \"week_start\": ";
-  corebridge::append_json(args, Json(prefs::current_week_start()));
+  corebridge::append_json_string(args, tasks.week_start);
   args += '}';
   const Json answer = corebridge::call_pure_text("compute_overview", args);
   if (!answer.is_object()) refuse("compute_overview answered no object");

@@ -15,12 +15,26 @@ namespace stats {
 
 using IdSet = std::set<std::string>;
 
+// Tasks as the core's statistics read them, written once for every reader of one render (the
+// overview, the insights, the rings), and the week start they all count from, read once.
+struct StatsTasks {
+  std::string json;  // the lean task array, titles included
+  std::string week_start;
+};
+// `week_start` when another render's reader has it already, else the stored preference.
+StatsTasks stats_tasks(const std::vector<models::Task>& tasks,
+                       const std::optional<std::string>& week_start = std::nullopt);
+
 // `now` defaults to the local time now; the lists in `exclude_week_genre_ids` count in neither
 // the week nor the month. An answer key the record does not know is refused (TypeError), as is a
 // missing slice other than the month.
 models::OverviewStats compute_overview(const std::vector<models::Task>& tasks,
                                        const std::optional<timefmt::AwareDateTime>& now = std::nullopt,
                                        const IdSet& exclude_week_genre_ids = {});
+// The same from tasks already written for the statistics.
+models::OverviewStats compute_overview_from(const StatsTasks& tasks,
+                                            const std::optional<timefmt::AwareDateTime>& now = std::nullopt,
+                                            const IdSet& exclude_week_genre_ids = {});
 
 // A project's share done, from its work sessions' minutes; the project's own when it has none.
 struct ProjectProgress {

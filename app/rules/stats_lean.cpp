@@ -7,20 +7,17 @@ namespace stats {
 
 namespace {
 
-std::optional<std::string> iso(const std::optional<timefmt::AwareDateTime>& t) {
-  return t ? std::optional(timefmt::to_iso(*t)) : std::nullopt;
-}
-
 // The one list of the lean shape's fields, in order: `put` gets each key and its value (text,
-// integer, boolean, or text that may be missing and then stands as null).
+// integer, boolean, text that may be missing, or a time that may be missing; a missing one
+// stands as null).
 template <class Put>
 void lean_fields(const models::Task& task, bool title, Put&& put) {
   put("id", task.id);
   put("genre_id", task.genre_id);
   put("minutes", task.minutes);
-  put("due_at", iso(task.due_at));
+  put("due_at", task.due_at);
   put("completed", task.completed);
-  put("completed_at", iso(task.completed_at));
+  put("completed_at", task.completed_at);
   put("parent_id", task.parent_id);
   put("is_project", task.is_project);
   if (title) put("title", task.title);
@@ -32,6 +29,16 @@ void append_value(std::string& out, bool b) { out += b ? "true" : "false"; }
 void append_value(std::string& out, const std::optional<std::string>& text) {
   if (text) append_value(out, *text);
   else out += "null";
+}
+// ISO text is plain ASCII: it needs no escape.
+void append_value(std::string& out, const std::optional<timefmt::AwareDateTime>& time) {
+  if (!time) {
+    out += "null";
+    return;
+  }
+  out += '"';
+  timefmt::append_iso(out, *time);
+  out += '"';
 }
 
 }  // namespace
@@ -66,6 +73,8 @@ corebridge::Json lean_task(const models::Task& task, bool title) {
     using Value = std::decay_t<decltype(value)>;
     if constexpr (std::is_same_v<Value, std::optional<std::string>>)
       out[key] = value ? corebridge::Json(*value) : corebridge::Json(nullptr);
+    else if constexpr (std::is_same_v<Value, std::optional<timefmt::AwareDateTime>>)
+      out[key] = value ? corebridge::Json(timefmt::to_iso(*value)) : corebridge::Json(nullptr);
     else out[key] = value;
   });
   return out;

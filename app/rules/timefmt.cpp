@@ -17,8 +17,7 @@ void two(std::string& out, long v) {
   out += static_cast<char>('0' + v % 10);
 }
 
-std::string offset_text(std::int32_t offset_s) {
-  std::string out;
+void append_offset(std::string& out, std::int32_t offset_s) {
   out += offset_s < 0 ? '-' : '+';
   long a = offset_s < 0 ? -static_cast<long>(offset_s) : offset_s;
   two(out, a / 3600);
@@ -28,19 +27,18 @@ std::string offset_text(std::int32_t offset_s) {
     out += ':';
     two(out, a % 60);
   }
-  return out;
 }
 
-std::string wall_text(const WallMicros& wall) {
+// Written in place: lists of thousands of tasks carry three times each to the core.
+void append_wall(std::string& out, const WallMicros& wall) {
   auto day = date::floor<date::days>(wall);
   date::year_month_day ymd(day);
   auto tod = wall - day;
   long long us = tod.count();
   long long secs = us / 1000000, frac = us % 1000000;
-  std::string out;
   int y = static_cast<int>(ymd.year());
-  out += std::to_string(y / 1000 % 10) + std::to_string(y / 100 % 10) + std::to_string(y / 10 % 10) +
-         std::to_string(y % 10);
+  two(out, y / 100);
+  two(out, y);
   out += '-';
   two(out, static_cast<unsigned>(ymd.month()));
   out += '-';
@@ -52,11 +50,19 @@ std::string wall_text(const WallMicros& wall) {
   out += ':';
   two(out, static_cast<long>(secs % 60));
   if (frac) {
-    std::string digits = std::to_string(frac);
-    out += '.' + std::string(6 - digits.size(), '0') + digits;
+    out += '.';
+    for (long long unit = 100000; unit >= 1; unit /= 10) out += static_cast<char>('0' + frac / unit % 10);
   }
-  return out;
 }
+
+}  // namespace
+
+void append_iso(std::string& out, const AwareDateTime& value) {
+  append_wall(out, value.wall);
+  append_offset(out, value.offset_s);
+}
+
+namespace {
 
 // Reads ISO-8601 text; a small cursor over the text that fails on the first surprise.
 class Reader {
@@ -159,9 +165,14 @@ std::int32_t local_offset_at(SysMicros instant, std::optional<std::string>* abbr
 
 AwareDateTime now_local() { return at_local_offset(clock_now()); }
 
-std::string to_iso(const AwareDateTime& value) { return wall_text(value.wall) + offset_text(value.offset_s); }
+std::string to_iso(const AwareDateTime& value) {
+  std::string out;
+  out.reserve(32);
+  append_iso(out, value);
+  return out;
+}
 
-std::string to_iso(const NaiveDateTime& value) { return wall_text(value) + offset_text(now_local().offset_s); }
+std::string to_iso(const NaiveDateTime& value) { return to_iso(AwareDateTime{value, now_local().offset_s, {}}); }
 
 std::optional<std::string> to_iso(const std::optional<AwareDateTime>& value) {
   if (!value) return std::nullopt;

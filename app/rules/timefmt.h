@@ -73,6 +73,8 @@ AwareDateTime now_local();
 
 // ISO-8601 with offset ("+00:00", never "Z"); six fraction digits only when not zero.
 std::string to_iso(const AwareDateTime& value);
+// The same text appended to `out`.
+void append_iso(std::string& out, const AwareDateTime& value);
 // A naive value first takes the current local offset, wall clock kept.
 std::string to_iso(const NaiveDateTime& value);
 std::optional<std::string> to_iso(const std::optional<AwareDateTime>& value);

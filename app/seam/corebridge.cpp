@@ -6,11 +6,14 @@
 #include <QFileInfo>
 #include <QLibrary>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <exception>
 #include <mutex>
+#include <tuple>
 
 #include "shell/diagnostics.h"
 
@@ -210,64 +213,89 @@ CoreHandle::~CoreHandle() {
   p.count.store(p.cores.size());
 }
 
-Json CoreHandle::run_command(std::string_view method, const Json& args, std::vector<std::string>& events) {
-  orvane_core::CallText out = core_->call_text(method, json_dumps_safe(args));
-  Json result = json_loads(out.result.view());
-  events = std::move(out.events);
-  return result;
-}
+Json CoreHandle::call(std::string_view method, const Json& args) { return json_loads(run(method, args).view()); }
 
-Json CoreHandle::call(std::string_view method, const Json& args) {
+orvane_core::CoreText CoreHandle::call_text(std::string_view method, const Json& args) { return run(method, args); }
+
+orvane_core::CoreText CoreHandle::run(std::string_view method, const Json& args) {
   if (parked().count.load() != 0) release_parked();
-  std::vector<std::string> events;
+  if (writer && writer->closed()) writer.reset();  // closed by its holder: nothing to keep in step with
+  if (released_) reopen_file();
+  const std::string args_json = json_dumps_safe(args);
   if (!writer) {
-    Json result = run_command(method, args, events);
-    last_events = std::move(events);
+    orvane_core::CallText out = core_->call_text(method, args_json);
+    last_events = std::move(out.events);
     try {
       core_->checkpoint();
     } catch (...) {
     }
-    return result;
+    return std::move(out.result);
   }
 
-  std::optional<std::string> path = _connection_path(writer);
   try {
     writer->commit();
   } catch (const sqlite_conn::Error&) {
   }
+  writer->finish_statements();
+  // No command changes the file's schema, so a mark that moved since the last one is another
+  // program's doing.
+  std::optional<FileMark> now = mark_now();
+  if (mark_ && now != mark_) {
+    release_file();
+    reopen_file();
+    now = mark_now();
+  }
+  mark_ = now;
+  orvane_core::CallText out = core_->call_text(method, args_json);
+  last_events = std::move(out.events);
+  return std::move(out.result);
+}
+
+void CoreHandle::release_file() {
+  if (released_) return;
+  if (writer) {
+    try {
+      writer->commit();
+    } catch (const sqlite_conn::Error&) {
+    }
+    writer->finish_statements();
+  }
   core_->release();
+  released_ = true;
+  mark_.reset();
+  writer_path_ = _connection_path(writer);
+  if (!writer) return;
   checkpoint_writer(*writer);
   try {
     writer->close();
   } catch (const sqlite_conn::Error&) {
   }
   writer.reset();
-  core_->reopen();
+}
 
-  std::exception_ptr failure;
-  Json result;
-  try {
-    result = run_command(method, args, events);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  try {
-    core_->release();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (path) {
+void CoreHandle::reopen_file() {
+  core_->reopen();
+  released_ = false;
+  mark_.reset();
+  if (writer) return;
+  std::optional<std::string> path = std::exchange(writer_path_, std::nullopt);
+  if (path) writer = _open_writer(*path);
+}
+
+std::optional<CoreHandle::FileMark> CoreHandle::mark_now() {
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) != 0) return std::nullopt;
+  FileMark mark;
+  mark.device = static_cast<unsigned long long>(st.st_dev);
+  mark.inode = static_cast<unsigned long long>(st.st_ino);
+  if (writer) {
     try {
-      writer = _open_writer(*path);
-    } catch (...) {
-      failure = std::current_exception();
+      std::tie(mark.schema, mark.version) = writer->file_versions();
+    } catch (const sqlite_conn::Error&) {
+      return std::nullopt;
     }
   }
-  if (failure) std::rethrow_exception(failure);
-  // Only a hand-over that went through in full replaces the events: a caller that sees an
-  // error keeps the report of the last command that succeeded.
-  last_events = std::move(events);
-  return result;
+  return mark;
 }
 
 void CoreHandle::set_ids(const std::vector<std::string>& ids) {

@@ -1,6 +1,6 @@
 // The application's seam to the core library: loading it, the implementation switch, the
-// database-free entry, and CoreHandle, which owns one open library and hands the library file
-// back and forth between the core and the application's own SQLite connection.
+// database-free entry, and CoreHandle, which owns one open library beside the application's own
+// SQLite connection to the same file.
 #pragma once
 
 #include <memory>
@@ -77,6 +77,13 @@ std::string now_arg(const std::optional<timefmt::AwareDateTime>& now = std::null
 
 using ConnectionPtr = std::shared_ptr<sqlite_conn::Connection>;
 
+// The core and the application's connection (the writer) are two connections of the one SQLite
+// in the process, so both stay open on the file: each sees the other's locks and, in WAL mode,
+// the other's commits at its next transaction. Around a command the handle only makes sure of
+// that: the writer's pending transaction is committed and no statement of it is left open (a
+// read it held would keep the command's writes from it). When the file at the path is no longer
+// the one held (replaced) or another program changed its schema or version stamp, the core and
+// the writer let go and open it again, as the core checks a file whenever it opens one.
 class CoreHandle {
  public:
   // Opens the library in the core. An empty or missing version sends the application's own.
@@ -86,11 +93,22 @@ class CoreHandle {
   CoreHandle& operator=(const CoreHandle&) = delete;
 
   // Runs one library command with named arguments; answers the parsed result and keeps the
-  // reported events in `last_events` (only when the whole call succeeds). With a writer attached, the file is handed to
-  // the core for the command and a new writer, which sees the command's writes, is attached afterwards.
+  // reported events in `last_events` (only when the call succeeds). Without a writer, the core
+  // folds its writes into the main file after each command.
   virtual Json call(std::string_view method, const Json& args = Json::object());
+  // The same, answering the result's text as the core wrote it (read in place).
+  virtual orvane_core::CoreText call_text(std::string_view method, const Json& args = Json::object());
   // Queues ids for the next new records (repeatable runs).
   void set_ids(const std::vector<std::string>& ids);
+
+  // Lets go of the file for work that needs it alone (a restore or a recovery that replaces it):
+  // the writer is committed, checkpointed and closed (detached), the core keeps its history over
+  // a private in-memory database. A failure of the core's release is raised with nothing changed.
+  void release_file();
+  // Opens the file again in the core and, when one was attached before the release, a new writer
+  // on the writer's file. The next call does this itself when it finds the file released.
+  void reopen_file();
+  bool released() const { return released_; }
 
   const std::string& path() const { return path_; }
   std::thread::id owner() const { return owner_; }
@@ -99,11 +117,24 @@ class CoreHandle {
   ConnectionPtr writer;
 
  private:
-  Json run_command(std::string_view method, const Json& args, std::vector<std::string>& events);
+  struct FileMark {
+    unsigned long long device = 0, inode = 0;
+    std::int64_t schema = -1, version = -1;
+    bool operator==(const FileMark&) const = default;
+  };
+
+  // One command with the file kept in step as described above; the result text as written.
+  orvane_core::CoreText run(std::string_view method, const Json& args);
+  // The file at the path and the writer's view of its schema and version; nothing when either
+  // cannot be read.
+  std::optional<FileMark> mark_now();
 
   std::thread::id owner_;
   std::string path_;
   std::unique_ptr<orvane_core::LibraryCore> core_;
+  bool released_ = false;
+  std::optional<std::string> writer_path_;  // the released writer's file, reopened with the core
+  std::optional<FileMark> mark_;             // what the file was at the last command with a writer
 };
 
 // Closes the cores parked by handles of this thread that were dropped on other threads.
@@ -121,6 +152,11 @@ ConnectionPtr _open_writer(const std::string& path);
 
 Json task_to_dict(const models::Task& task);
 models::Task task_from_dict(const Json& d);
+// A task list answer: null is an empty list, anything but a list a type error, each item read
+// by task_from_dict.
+std::vector<models::Task> task_list_from_value(const Json& v);
+// The same from the answer's text, without building the whole answer first.
+std::vector<models::Task> task_list_from_text(std::string_view text);
 Json genre_to_dict(const models::Genre& genre);
 models::Genre genre_from_dict(const Json& d);
 

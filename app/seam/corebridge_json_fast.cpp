@@ -1,5 +1,7 @@
 #include "seam/corebridge_json_fast.h"
 
+#include <deque>
+
 #include "core/base/json_fast_read.h"
 
 namespace corebridge {
@@ -58,6 +60,46 @@ bool build(orvane::FastDocument& doc, element e, Json& out) {
 }
 
 }  // namespace
+
+bool json_each_object_member(std::string_view text, const std::function<void(std::size_t)>& begin,
+                             const std::function<void(std::string_view, const JsonScalar&)>& member,
+                             const std::function<void()>& end_object) {
+  thread_local orvane::FastDocument doc;
+  if (!doc.parse(text) || doc.root().type() != element_type::ARRAY) return false;
+  simdjson::dom::array items = doc.root().get_array().value_unsafe();
+  begin(items.size());
+  std::deque<Json> others;  // the values held as Json live until their object is done
+  for (element item : items) {
+    if (item.type() != element_type::OBJECT) return false;
+    simdjson::dom::object members = item.get_object().value_unsafe();
+    for (auto field : members) {
+      JsonScalar v;
+      switch (field.value.type()) {
+        case element_type::NULL_VALUE: break;
+        case element_type::BOOL:
+          v.kind = JsonScalar::Bool;
+          v.boolean = field.value.get_bool().value_unsafe();
+          break;
+        case element_type::INT64:
+          v.kind = JsonScalar::Int;
+          v.integer = field.value.get_int64().value_unsafe();
+          break;
+        case element_type::STRING:
+          v.kind = JsonScalar::Text;
+          v.text = field.value.get_string().value_unsafe();
+          break;
+        default:
+          if (!build(doc, field.value, others.emplace_back())) return false;
+          v.kind = JsonScalar::Other;
+          v.other = &others.back();
+      }
+      member(field.key, v);
+    }
+    end_object();
+    others.clear();
+  }
+  return true;
+}
 
 std::optional<Json> json_loads_fast(std::string_view text) {
   thread_local orvane::FastDocument doc;

@@ -2,6 +2,8 @@
 // from its document. Whatever it is unsure of is left to the careful reader behind json_loads.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -11,5 +13,24 @@ namespace corebridge {
 
 // The value json_loads would give for `text`, or nullopt to ask the careful reader.
 std::optional<Json> json_loads_fast(std::string_view text);
+
+// A value as read in place: null, a boolean, an integer within 64 bits and text are held as they
+// are; anything else as a Json value. Text and Json stay valid until the object's end.
+struct JsonScalar {
+  enum Kind { Null, Bool, Int, Text, Other } kind = Null;
+  bool boolean = false;
+  std::int64_t integer = 0;
+  std::string_view text{};
+  const Json* other = nullptr;
+};
+
+// Reads `text` as an array of objects without building the whole tree: `begin` gets the number
+// of items, each member goes to `member` with its key and value, in text order, and `end_object`
+// follows the last member of each object. A whole number written "-0" reads as 0 here. False when the text is anything
+// else or simdjson refuses it; what was handed over is then to be dropped. Whatever the
+// callbacks raise propagates.
+bool json_each_object_member(std::string_view text, const std::function<void(std::size_t)>& begin,
+                             const std::function<void(std::string_view, const JsonScalar&)>& member,
+                             const std::function<void()>& end_object);
 
 }  // namespace corebridge

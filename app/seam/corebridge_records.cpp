@@ -1,8 +1,10 @@
 // Lists and tasks as the JSON objects that cross the seam, and back.
+#include <array>
 #include <cmath>
 #include <limits>
 
 #include "seam/corebridge.h"
+#include "seam/corebridge_json_fast.h"
 
 namespace corebridge {
 
@@ -25,8 +27,12 @@ const char* type_name(const Json& v) {
   }
 }
 
+[[noreturn]] void not_a_dict(const Json& d) {
+  throw TypeError(ORVANE_ERR_TYPE, std::string("expected a dict, not '") + type_name(d) + "'");
+}
+
 const Json& required(const Json& d, const char* key) {
-  if (!d.is_object()) throw TypeError(ORVANE_ERR_TYPE, std::string("expected a dict, not '") + type_name(d) + "'");
+  if (!d.is_object()) not_a_dict(d);
   auto it = d.find(key);
   if (it == d.end()) throw KeyError(ORVANE_ERR_KEY, std::string("'") + key + "'");
   return *it;
@@ -42,23 +48,12 @@ std::string text(const Json& v, const char* key) {
   return v.get<std::string>();
 }
 
-std::optional<std::string> opt_text(const Json* v, const char* key) {
-  if (!v || v->is_null()) return std::nullopt;
-  return text(*v, key);
-}
-
 std::optional<std::int64_t> opt_int(const Json* v, const char* key) {
   if (!v || v->is_null()) return std::nullopt;
   if (v->is_number_integer() && !v->is_number_unsigned()) return v->get<std::int64_t>();
   if (v->is_number_unsigned() && v->get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX))
     return static_cast<std::int64_t>(v->get<std::uint64_t>());
   throw TypeError(ORVANE_ERR_TYPE, std::string("'") + key + "' must be int or None, not " + type_name(*v));
-}
-
-// "due_at", "completed_at", "created_at": none for missing, null or empty text.
-std::optional<timefmt::AwareDateTime> opt_time(const Json* v, const char* key) {
-  if (!v || v->is_null()) return std::nullopt;
-  return timefmt::parse_iso(std::string_view(text(*v, key)));
 }
 
 Json time_json(const std::optional<timefmt::AwareDateTime>& t) { return t ? Json(timefmt::to_iso(*t)) : Json(); }
@@ -163,35 +158,181 @@ Json task_to_dict(const models::Task& t) {
   return d;
 }
 
-models::Task task_from_dict(const Json& d) {
+namespace {
+
+// The task dictionary's keys, in the order the writers put them.
+constexpr std::array<std::string_view, 17> kTaskKeys = {
+    "id",          "genre_id",   "title",       "description", "minutes",     "due_at",
+    "completed",   "completed_at", "created_at", "sort_order",  "notified_1d", "notified_6h",
+    "notified_1h", "notified_due_day", "strikes", "is_project", "parent_id"};
+enum TaskKey : std::size_t {
+  kId, kGenreId, kTitle, kDescription, kMinutes, kDueAt, kCompleted, kCompletedAt, kCreatedAt,
+  kSortOrder, kNotified1d, kNotified6h, kNotified1h, kNotifiedDueDay, kStrikes, kIsProject, kParentId
+};
+
+// The members of one task dictionary by key, as read; null for a key not there.
+struct TaskMembers {
+  std::array<JsonScalar, kTaskKeys.size()> values{};
+  std::array<bool, kTaskKeys.size()> present{};
+  const JsonScalar* operator[](std::size_t key) const { return present[key] ? &values[key] : nullptr; }
+  void set(std::size_t key, const JsonScalar& v) {
+    values[key] = v;
+    present[key] = true;
+  }
+};
+
+// The key's place among kTaskKeys, or -1; `hint` is where the last key was found, since the
+// core writes them in order.
+int task_key_index(std::string_view key, std::size_t& hint) {
+  if (hint < kTaskKeys.size() && kTaskKeys[hint] == key) return static_cast<int>(hint++);
+  for (std::size_t i = 0; i < kTaskKeys.size(); ++i) {
+    if (kTaskKeys[i] == key) {
+      hint = i + 1;
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+JsonScalar scalar_of(const Json& v) {
+  JsonScalar out;
+  switch (v.type()) {
+    case Json::value_t::null: break;
+    case Json::value_t::boolean: out.kind = JsonScalar::Bool, out.boolean = v.get<bool>(); break;
+    case Json::value_t::number_integer: out.kind = JsonScalar::Int, out.integer = v.get<std::int64_t>(); break;
+    case Json::value_t::number_unsigned:
+      if (v.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX)) {
+        out.kind = JsonScalar::Int, out.integer = static_cast<std::int64_t>(v.get<std::uint64_t>());
+        break;
+      }
+      out.kind = JsonScalar::Other, out.other = &v;
+      break;
+    case Json::value_t::string: out.kind = JsonScalar::Text, out.text = v.get_ref<const std::string&>(); break;
+    default: out.kind = JsonScalar::Other, out.other = &v;
+  }
+  return out;
+}
+
+// The record rules over a value as read: the common kinds at once, anything else through the
+// rule for a whole Json value.
+const char* type_name(const JsonScalar& v) {
+  switch (v.kind) {
+    case JsonScalar::Null: return "NoneType";
+    case JsonScalar::Bool: return "bool";
+    case JsonScalar::Int: return "int";
+    case JsonScalar::Text: return "str";
+    case JsonScalar::Other: break;
+  }
+  return type_name(*v.other);
+}
+
+std::string text(const JsonScalar& v, const char* key) {
+  if (v.kind != JsonScalar::Text)
+    throw TypeError(ORVANE_ERR_TYPE, std::string("'") + key + "' must be str, not " + type_name(v));
+  return std::string(v.text);
+}
+
+bool truthy(const JsonScalar& v) {
+  switch (v.kind) {
+    case JsonScalar::Null: return false;
+    case JsonScalar::Bool: return v.boolean;
+    case JsonScalar::Int: return v.integer != 0;
+    case JsonScalar::Text: return !v.text.empty();
+    case JsonScalar::Other: break;
+  }
+  return _truthy(*v.other);
+}
+
+std::int64_t to_int(const JsonScalar& v) {
+  switch (v.kind) {
+    case JsonScalar::Int: return v.integer;
+    case JsonScalar::Bool: return v.boolean ? 1 : 0;
+    case JsonScalar::Text: return int_from_text(std::string(v.text));
+    case JsonScalar::Null: return _to_int(Json());
+    case JsonScalar::Other: break;
+  }
+  return _to_int(*v.other);
+}
+
+// "due_at", "completed_at", "created_at": none for missing, null or empty text.
+std::optional<timefmt::AwareDateTime> opt_time(const JsonScalar* v, const char* key) {
+  if (!v || v->kind == JsonScalar::Null) return std::nullopt;
+  if (v->kind != JsonScalar::Text) text(*v, key);  // raises the type error
+  return timefmt::parse_iso(v->text);
+}
+
+std::optional<std::string> opt_text(const JsonScalar* v, const char* key) {
+  if (!v || v->kind == JsonScalar::Null) return std::nullopt;
+  return text(*v, key);
+}
+
+const JsonScalar& required_member(const TaskMembers& m, TaskKey key) {
+  if (!m[key]) throw KeyError(ORVANE_ERR_KEY, "'" + std::string(kTaskKeys[key]) + "'");
+  return *m[key];
+}
+
+models::Task task_from_members(const TaskMembers& m) {
   models::Task t;
-  t.id = text(required(d, "id"), "id");
-  t.genre_id = text(required(d, "genre_id"), "genre_id");
-  t.title = text(required(d, "title"), "title");
-  const Json* description = optional_member(d, "description");
-  t.description = description && _truthy(*description) ? text(*description, "description") : std::string();
-  t.minutes = _to_int(required(d, "minutes"));
-  t.due_at = opt_time(optional_member(d, "due_at"), "due_at");
-  t.completed_at = opt_time(optional_member(d, "completed_at"), "completed_at");
-  const Json* completed = optional_member(d, "completed");
-  t.completed = completed && _truthy(*completed);
-  auto created = opt_time(optional_member(d, "created_at"), "created_at");
+  t.id = text(required_member(m, kId), "id");
+  t.genre_id = text(required_member(m, kGenreId), "genre_id");
+  t.title = text(required_member(m, kTitle), "title");
+  t.description = m[kDescription] && truthy(*m[kDescription]) ? text(*m[kDescription], "description") : std::string();
+  t.minutes = to_int(required_member(m, kMinutes));
+  t.due_at = opt_time(m[kDueAt], "due_at");
+  t.completed_at = opt_time(m[kCompletedAt], "completed_at");
+  t.completed = m[kCompleted] && truthy(*m[kCompleted]);
+  auto created = opt_time(m[kCreatedAt], "created_at");
   t.created_at = created ? *created : timefmt::now_local();
-  const Json* sort_order = optional_member(d, "sort_order");
-  t.sort_order = sort_order ? _to_int(*sort_order) : 0;
-  auto flag = [&](const char* key) {
-    const Json* v = optional_member(d, key);
-    return v && _truthy(*v);
-  };
-  t.notified_1d = flag("notified_1d");
-  t.notified_6h = flag("notified_6h");
-  t.notified_1h = flag("notified_1h");
-  t.notified_due_day = flag("notified_due_day");
-  const Json* strikes = optional_member(d, "strikes");
-  t.strikes = strikes ? _to_int(*strikes) : 0;
-  t.is_project = flag("is_project");
-  t.parent_id = opt_text(optional_member(d, "parent_id"), "parent_id");
+  t.sort_order = m[kSortOrder] ? to_int(*m[kSortOrder]) : 0;
+  auto flag = [&](TaskKey key) { return m[key] && truthy(*m[key]); };
+  t.notified_1d = flag(kNotified1d);
+  t.notified_6h = flag(kNotified6h);
+  t.notified_1h = flag(kNotified1h);
+  t.notified_due_day = flag(kNotifiedDueDay);
+  t.strikes = m[kStrikes] ? to_int(*m[kStrikes]) : 0;
+  t.is_project = flag(kIsProject);
+  t.parent_id = opt_text(m[kParentId], "parent_id");
   return t;
+}
+
+}  // namespace
+
+models::Task task_from_dict(const Json& d) {
+  if (!d.is_object()) not_a_dict(d);
+  TaskMembers members;
+  std::size_t hint = 0;
+  for (const auto& [key, value] : d.items())
+    if (int i = task_key_index(key, hint); i >= 0) members.set(static_cast<std::size_t>(i), scalar_of(value));
+  return task_from_members(members);
+}
+
+std::vector<models::Task> task_list_from_text(std::string_view text) {
+  std::vector<models::Task> out;
+  TaskMembers members;
+  std::size_t hint = 0;
+  const bool read = json_each_object_member(
+      text, [&](std::size_t count) { out.reserve(count); },
+      [&](std::string_view key, const JsonScalar& value) {
+        if (int i = task_key_index(key, hint); i >= 0) members.set(static_cast<std::size_t>(i), value);
+      },
+      [&] {
+        out.push_back(task_from_members(members));
+        members.present = {};
+        hint = 0;
+      });
+  if (read) return out;
+  // Anything else (null, a value that is no list, what the fast reader leaves to the careful
+  // one) is read as a whole and judged the usual way.
+  return task_list_from_value(json_loads(text));
+}
+
+std::vector<models::Task> task_list_from_value(const Json& v) {
+  std::vector<models::Task> out;
+  if (v.is_null()) return out;
+  if (!v.is_array()) throw TypeError(ORVANE_ERR_TYPE, "expected a list of tasks, got " + v.dump());
+  out.reserve(v.size());
+  for (const auto& item : v) out.push_back(task_from_dict(item));
+  return out;
 }
 
 Json genre_to_dict(const models::Genre& g) {

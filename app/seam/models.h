@@ -38,7 +38,9 @@ struct Task {
   std::optional<timefmt::AwareDateTime> due_at{};
   bool completed = false;
   std::optional<timefmt::AwareDateTime> completed_at{};
-  timefmt::AwareDateTime created_at = timefmt::now_local();  // each record takes its own
+  // A record built without it asks no clock (lists of thousands are built and then filled): the
+  // Unix epoch at UTC. The readers at the seam give a task read without one the time it is read.
+  timefmt::AwareDateTime created_at{};
   std::int64_t sort_order = 0;
   bool notified_1d = false;
   bool notified_6h = false;

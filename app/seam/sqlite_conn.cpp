@@ -231,11 +231,37 @@ void Connection::rollback() {
   if (rc != SQLITE_OK) raise(rc);
 }
 
-void Connection::close() {
-  if (!db_) return;
+void Connection::finish_statements() {
   for (auto& w : live_)
     if (auto box = w.lock()) box->finalize();
   live_.clear();
+}
+
+std::int64_t Connection::kept_pragma(sqlite3_stmt*& kept, std::string_view sql) {
+  if (!kept) {
+    int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &kept,
+                                nullptr);
+    if (rc != SQLITE_OK) raise(rc);
+  }
+  int rc = sqlite3_step(kept);
+  const std::int64_t value = sqlite3_column_int64(kept, 0);
+  sqlite3_reset(kept);  // holds no read transaction afterwards
+  if (rc != SQLITE_ROW) raise(rc);
+  return value;
+}
+
+std::pair<std::int64_t, std::int64_t> Connection::file_versions() {
+  check_open();
+  return {kept_pragma(schema_version_, "PRAGMA schema_version"), kept_pragma(user_version_, "PRAGMA user_version")};
+}
+
+void Connection::close() {
+  if (!db_) return;
+  finish_statements();
+  for (sqlite3_stmt** kept : {&schema_version_, &user_version_}) {
+    sqlite3_finalize(*kept);
+    *kept = nullptr;
+  }
   sqlite3* db = db_;
   db_ = nullptr;
   int rc = sqlite3_close_v2(db);

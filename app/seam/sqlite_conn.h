@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -95,6 +96,13 @@ class Connection {
   // anywhere.
   void close();
 
+  // Finalises every statement still open, so the connection holds no read transaction of its
+  // own; a cursor of one fails afterwards as one of a closed connection would.
+  void finish_statements();
+  // The file's schema cookie and its user version, through statements kept for the purpose:
+  // either changes when another connection alters the schema or stamps a new version.
+  std::pair<std::int64_t, std::int64_t> file_versions();
+
   bool in_transaction() const;
   bool closed() const { return db_ == nullptr; }
   sqlite3* raw() const { return db_; }
@@ -103,10 +111,14 @@ class Connection {
   explicit Connection(sqlite3* db) : db_(db), owner_(std::this_thread::get_id()) {}
   void check_open() const;
   [[noreturn]] void raise(int code) const;
+  std::int64_t kept_pragma(sqlite3_stmt*& kept, std::string_view sql);
 
   sqlite3* db_ = nullptr;
   std::thread::id owner_;
   std::vector<std::weak_ptr<StatementBox>> live_;
+  // Kept for file_versions, finalised by close.
+  sqlite3_stmt* schema_version_ = nullptr;
+  sqlite3_stmt* user_version_ = nullptr;
 };
 
 // Raises the error class that fits the SQLite result code.

@@ -23,14 +23,7 @@ inline std::optional<models::Genre> genre_or_none(const corebridge::Json& v) {
   return corebridge::genre_from_dict(v);
 }
 
-inline std::vector<models::Task> task_list(const corebridge::Json& v) {
-  std::vector<models::Task> out;
-  if (v.is_null()) return out;
-  if (!v.is_array()) throw orvane_core::TypeError(ORVANE_ERR_TYPE, "expected a list of tasks, got " + v.dump());
-  out.reserve(v.size());
-  for (const auto& item : v) out.push_back(corebridge::task_from_dict(item));
-  return out;
-}
+inline std::vector<models::Task> task_list(const corebridge::Json& v) { return corebridge::task_list_from_value(v); }
 
 // A text answer (possibly empty), or nothing for null.
 inline std::optional<std::string> text_or_none(const corebridge::Json& v) {

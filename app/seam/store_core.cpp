@@ -10,13 +10,14 @@ std::string _now() { return timefmt::to_iso(timefmt::now_local()); }
 
 GuardedCore::GuardedCore(const std::string& path, Store* store) : corebridge::CoreHandle(path), store_(store) {}
 
-Json GuardedCore::call(std::string_view method, const Json& args) {
+template <class Run>
+auto GuardedCore::guarded(Run&& run) {
   store_->_flush_app_transaction();
-  if (!writer) writer = store_->_conn();
+  writer = store_->_conn();  // the one the store holds, or a new one when it holds none (or a closed one)
   std::exception_ptr failure;
-  Json result;
+  std::optional<decltype(run())> result;
   try {
-    result = corebridge::CoreHandle::call(method, args);
+    result.emplace(run());
   } catch (...) {
     failure = std::current_exception();
   }
@@ -28,7 +29,15 @@ Json GuardedCore::call(std::string_view method, const Json& args) {
     store_->_set_conn(writer);
   }
   if (failure) std::rethrow_exception(failure);
-  return result;
+  return std::move(*result);
+}
+
+Json GuardedCore::call(std::string_view method, const Json& args) {
+  return guarded([&] { return corebridge::CoreHandle::call(method, args); });
+}
+
+orvane_core::CoreText GuardedCore::call_text(std::string_view method, const Json& args) {
+  return guarded([&] { return corebridge::CoreHandle::call_text(method, args); });
 }
 
 Store::Store(QObject* parent) : QObject(parent), path_(store::database_path()) {
@@ -39,7 +48,7 @@ Store::Store(QObject* parent) : QObject(parent), path_(store::database_path()) {
 Store::~Store() = default;
 
 corebridge::ConnectionPtr Store::_conn() {
-  if (!conn_obj_) {
+  if (!conn_obj_ || conn_obj_->closed()) {
     auto conn = sqlite_conn::Connection::open(path_.string());
     _configure_app_conn(*conn);
     conn_obj_ = std::move(conn);
@@ -80,6 +89,27 @@ Json Store::_call(std::string_view method, const Json& args) {
 }
 
 Json Store::_quiet(std::string_view method, const Json& args) { return core_->call(method, args); }
+
+void Store::with_file_released(const std::function<void()>& body) {
+  _flush_app_transaction();
+  core_->release_file();  // a failure leaves everything attached and runs no body
+  conn_obj_.reset();
+  std::exception_ptr failure;
+  try {
+    body();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  try {
+    core_->reopen_file();
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  // The connection the core opened on the file now at the path, or a fresh one of our own.
+  if (core_->writer) _set_conn(core_->writer);
+  else core_->writer = _conn();
+  if (failure) std::rethrow_exception(failure);
+}
 
 // ---- library, account and meta ----
 

@@ -1,7 +1,7 @@
 // Store: the application's library API over one open library in the core. Every method sends
 // one named command; the events the core reports become the Store's Qt signals, in order.
-// Beside the core it keeps the application's own SQLite connection to the same file, which is
-// committed before every command and replaced by a new one after it.
+// Beside the core it keeps the application's own SQLite connection to the same file, open across
+// commands; its pending transaction is committed before every command.
 #pragma once
 
 #include <QObject>
@@ -87,13 +87,19 @@ struct TableSnapshot {
 };
 
 // A CoreHandle that commits what the application connection left pending before each command
-// and hands the store the connection that sees the command's writes afterwards.
+// and hands the store back the connection it holds afterwards (a new one only when the file had
+// to be opened again).
 class GuardedCore : public corebridge::CoreHandle {
  public:
   GuardedCore(const std::string& path, Store* store);
   corebridge::Json call(std::string_view method, const corebridge::Json& args = corebridge::Json::object()) override;
+  orvane_core::CoreText call_text(std::string_view method,
+                                  const corebridge::Json& args = corebridge::Json::object()) override;
 
  private:
+  template <class Run>
+  auto guarded(Run&& run);
+
   Store* store_;  // the owner; not owned
 };
 
@@ -105,7 +111,8 @@ class Store : public QObject {
   explicit Store(QObject* parent = nullptr);
   ~Store() override;
 
-  // The application connection: opened and configured when none is held.
+  // The application connection: opened and configured when none is held (or the one held was
+  // closed by its user).
   corebridge::ConnectionPtr _conn();
   // Adopts a connection (configuring it unless it is the one already held); the one it
   // replaces is not closed here.
@@ -118,6 +125,11 @@ class Store : public QObject {
   corebridge::Json _call(std::string_view method, const corebridge::Json& args = corebridge::Json::object());
   // Sends a command and fires nothing (reads and silent writes).
   corebridge::Json _quiet(std::string_view method, const corebridge::Json& args = corebridge::Json::object());
+  // Runs `body` while neither the core nor the application connection holds the library file,
+  // for work that needs it alone (a restore or a recovery that puts another file in its place),
+  // then opens the file at the path again in both. A failure of the body propagates after the
+  // reopening; a failure to reopen propagates otherwise, and the next command tries again.
+  void with_file_released(const std::function<void()>& body);
 
   // ---- library, account and meta (all quiet) ----
   std::string device_id();

@@ -23,7 +23,7 @@ Json task_id_args(const std::string& task_id) {
 std::vector<models::Task> Store::tasks(const std::optional<std::string>& genre_id) {
   Json args = Json::object();
   if (genre_id && !genre_id->empty()) args["genre_id"] = *genre_id;
-  return answers::task_list(_quiet("tasks", args));
+  return corebridge::task_list_from_text(core_->call_text("tasks", args).view());
 }
 
 std::optional<models::Task> Store::task(const std::string& task_id) {

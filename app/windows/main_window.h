@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "look/task_motion.h"
+#include "rules/stats.h"
 #include "seam/store.h"
 #include "shell/call_log.h"
 #include "views/view_bases.h"
@@ -210,8 +211,8 @@ class MainWindow : public QMainWindow {
   void _set_board_visibility(const std::string& genre_id, bool on_board);
   void _set_week_count(const std::string& genre_id, bool in_week);
   // Emits ring_progress: nothing when the Dock rings are off, else the rings of `overall` or,
-  // without it, of every task.
-  void _report_rings(const std::vector<models::Task>& all_tasks, const IdSet& excluded,
+  // without it, of every task (as written for the statistics).
+  void _report_rings(const stats::StatsTasks& all_tasks, const IdSet& excluded,
                      const std::optional<models::OverviewStats>& overall);
   void report_rings();
   void _open_on_home();

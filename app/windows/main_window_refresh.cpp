@@ -57,7 +57,6 @@ void MainWindow::refresh(bool animate_rings) {
              calendar_mode = calendar_active_;
   const bool other_page = insights_mode || projects_mode || imports_mode || calendar_mode;
   const bool list_page = selected_genre_id_.has_value() && !other_page;
-  const std::vector<models::Task>& all_for_stats = list_page ? tasks : all_tasks;
   const bool flat_list = !selected_genre_id_ && board_->layout_mode() == "list";
   const bool showing_board = !selected_genre_id_ && !flat_list;
   const std::optional<std::string> highlight = highlight_id_;
@@ -106,7 +105,12 @@ void MainWindow::refresh(bool animate_rings) {
   }
 
   const IdSet excluded = _week_excluded_lists();
-  const models::OverviewStats stats = stats::compute_overview(all_for_stats, std::nullopt, excluded);
+  // Every task written once for the overview, the insights and the rings alike.
+  const stats::StatsTasks all_lean = stats::stats_tasks(all_tasks);
+  const std::optional<stats::StatsTasks> list_lean =
+      list_page ? std::optional(stats::stats_tasks(tasks, all_lean.week_start)) : std::nullopt;
+  const models::OverviewStats stats =
+      stats::compute_overview_from(list_page ? *list_lean : all_lean, std::nullopt, excluded);
   std::vector<models::Genre> overview_genres;
   if (list_page) {
     for (const auto& g : genres)
@@ -114,10 +118,10 @@ void MainWindow::refresh(bool animate_rings) {
   } else {
     overview_genres = genres;
   }
-  const insights::Insights ins = insights::compute_insights(all_tasks, genres, std::nullopt, excluded);
+  const insights::Insights ins = insights::compute_insights_from(all_lean, genres, std::nullopt, excluded);
   insights::Insights header_insights = ins;
   if (list_page) {
-    header_insights = insights::compute_insights(tasks, genres, std::nullopt, excluded);
+    header_insights = insights::compute_insights_from(*list_lean, genres, std::nullopt, excluded);
     header_insights.streak = ins.streak;
   }
   const std::int64_t strikes_week = store_.strikes_this_week();
@@ -137,7 +141,7 @@ void MainWindow::refresh(bool animate_rings) {
   }
   // The header's numbers of every list are the rings' numbers too: the same tasks, the same
   // lists left out of the week.
-  _report_rings(all_tasks, excluded, overall ? overall : list_page ? std::nullopt : std::optional(stats));
+  _report_rings(all_lean, excluded, overall ? overall : list_page ? std::nullopt : std::optional(stats));
 
   const auto completed_all = std::count_if(all_tasks.begin(), all_tasks.end(),
                                            [](const auto& t) { return t.completed; });
@@ -216,16 +220,19 @@ IdSet MainWindow::_id_set(const std::string& key) {
 IdSet MainWindow::_hidden_board_lists() { return _id_set("hidden_board_lists"); }
 IdSet MainWindow::_week_excluded_lists() { return _id_set("week_excluded_lists"); }
 
-void MainWindow::_report_rings(const std::vector<models::Task>& all_tasks, const IdSet& excluded,
+void MainWindow::_report_rings(const stats::StatsTasks& all_tasks, const IdSet& excluded,
                                const std::optional<models::OverviewStats>& overall) {
   if (!prefs::dock_rings(store_.get_meta(std::string(prefs::DOCK_RINGS_KEY)))) {
     emit ring_progress(std::nullopt);
     return;
   }
-  const models::OverviewStats stats = overall ? *overall : stats::compute_overview(all_tasks, std::nullopt, excluded);
+  const models::OverviewStats stats =
+      overall ? *overall : stats::compute_overview_from(all_tasks, std::nullopt, excluded);
   emit ring_progress(ring_fractions(stats));
 }
 
-void MainWindow::report_rings() { _report_rings(store_.tasks(), _week_excluded_lists(), std::nullopt); }
+void MainWindow::report_rings() {
+  _report_rings(stats::stats_tasks(store_.tasks()), _week_excluded_lists(), std::nullopt);
+}
 
 }  // namespace main_window

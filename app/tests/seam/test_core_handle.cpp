@@ -1,9 +1,12 @@
-// CoreHandle against the real core, with the stand-in core where a failure must be made.
+// CoreHandle against the real core, with the stand-in core where a failure must be made or the
+// operations it makes are counted.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
 #include <condition_variable>
+#include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -49,40 +52,80 @@ TEST_F(CoreHandleTest, WithoutAWriterRunsCommandsAndFoldsTheirWritesIntoTheFile)
   }
 }
 
-TEST_F(CoreHandleTest, HandOverCommitsTheWriterFirstAndAttachesOneThatSeesTheCommand) {
+TEST_F(CoreHandleTest, TheWriterStaysOpenAcrossCommandsCommittedFirstAndSeeingEachCommand) {
+  fake_core::Scope fake;
   corebridge::CoreHandle h(path);
   h.writer = corebridge::_open_writer(path);
-  auto first = h.writer;
-  first->execute("INSERT INTO meta(key, value) VALUES('pending', 'from the app')");
-  ASSERT_TRUE(first->in_transaction());
+  auto writer = h.writer;
+  writer->execute("INSERT INTO meta(key, value) VALUES('pending', 'from the app')");
+  ASSERT_TRUE(writer->in_transaction());
   EXPECT_EQ(h.call("get_meta", meta_args("pending")), "from the app");
-  ASSERT_TRUE(h.writer);
-  EXPECT_NE(h.writer, first);
-  EXPECT_TRUE(first->closed());
   h.call("set_meta", meta_args("week_start", "monday", true));
-  EXPECT_EQ(meta_text(h.writer, "week_start"), "monday");
-  EXPECT_EQ(meta_text(h.writer, "pending"), "from the app");
+  EXPECT_EQ(h.writer, writer);
+  EXPECT_FALSE(writer->closed());
+  EXPECT_EQ(meta_text(writer, "week_start"), "monday");
+  // Neither side lets go of the file between commands, and nothing is checkpointed by hand.
+  EXPECT_EQ(fake_core::ops(), (std::vector<std::string>{"open", "call get_meta", "call set_meta"}));
 }
 
-TEST_F(CoreHandleTest, ABusyCheckpointFallsBackAndTheHandOverGoesOn) {
+TEST_F(CoreHandleTest, AReadLeftOpenOnTheWriterIsFinishedSoTheWriterSeesTheCommand) {
   corebridge::CoreHandle h(path);
   h.writer = corebridge::_open_writer(path);
-  // A read left half-done on the writer makes both checkpoints fail with "locked" (and the
-  // core's own checkpoint waits out its busy timeout for that reader: this test takes 5 s).
   h.writer->execute("INSERT INTO meta(key, value) VALUES('a', '1'), ('b', '2')");
   h.writer->commit();
   auto cursor = h.writer->execute("SELECT key FROM meta");
   ASSERT_TRUE(cursor.fetchone());
-  EXPECT_THROW(h.writer->query("PRAGMA wal_checkpoint(TRUNCATE)"), sqlite_conn::OperationalError);
-  EXPECT_EQ(h.call("get_meta", meta_args("b")), "2");
-  EXPECT_TRUE(h.writer);
-  EXPECT_THROW(cursor.fetchone(), sqlite_conn::ProgrammingError);  // finalised by the close
+  h.call("set_meta", meta_args("b", "3", true));
+  EXPECT_THROW(cursor.fetchone(), sqlite_conn::ProgrammingError);  // finished before the command
+  EXPECT_EQ(meta_text(h.writer, "b"), "3");
 }
 
-TEST_F(CoreHandleTest, AWriterOnAnInMemoryDatabaseIsNotReplaced) {
+TEST_F(CoreHandleTest, ReleasingTheFileDetachesTheWriterAndReopeningAttachesANewOne) {
+  fake_core::Scope fake;
+  corebridge::CoreHandle h(path);
+  h.writer = corebridge::_open_writer(path);
+  auto first = h.writer;
+  first->execute("INSERT INTO meta(key, value) VALUES('pending', 'kept')");
+  fake.control.log.clear();
+  h.release_file();
+  EXPECT_TRUE(h.released());
+  EXPECT_FALSE(h.writer);
+  EXPECT_TRUE(first->closed());
+  EXPECT_EQ(app_testing::open_descriptors(path), 0);  // the file is free for a restore
+  h.reopen_file();
+  ASSERT_TRUE(h.writer);
+  EXPECT_EQ(meta_text(h.writer, "pending"), "kept");
+  // A call made while released opens the file again first.
+  h.release_file();
+  EXPECT_EQ(h.call("get_meta", meta_args("pending")), "kept");
+  EXPECT_FALSE(h.released());
+  EXPECT_TRUE(h.writer);
+  EXPECT_EQ(fake_core::ops(), (std::vector<std::string>{"release", "reopen", "release", "reopen", "call get_meta"}));
+}
+
+TEST_F(CoreHandleTest, ABusyCheckpointAtTheReleaseFallsBackAndTheReleaseGoesOn) {
+  corebridge::CoreHandle h(path);
+  h.writer = corebridge::_open_writer(path);
+  h.call("set_meta", meta_args("a", "1", true));
+  // Another connection's read makes the full checkpoint wait out its busy timeout and fail
+  // (this test takes 5 s); the passive one runs instead.
+  auto reader = corebridge::_open_writer(path);
+  auto cursor = reader->execute("SELECT key FROM meta");
+  ASSERT_TRUE(cursor.fetchone());
+  h.release_file();
+  EXPECT_FALSE(h.writer);
+  h.reopen_file();
+  EXPECT_EQ(meta_text(h.writer, "a"), "1");
+}
+
+TEST_F(CoreHandleTest, AWriterOnAnInMemoryDatabaseIsKeptAndNotReopenedAfterARelease) {
   corebridge::CoreHandle h(path);
   h.writer = corebridge::_open_writer(":memory:");
+  auto writer = h.writer;
   EXPECT_EQ(h.call("get_meta", Json::object({{"key", "nothing"}, {"default", "d"}})), "d");
+  EXPECT_EQ(h.writer, writer);
+  h.release_file();
+  h.reopen_file();
   EXPECT_FALSE(h.writer);
   EXPECT_FALSE(corebridge::_connection_path(nullptr));
   auto closed = corebridge::_open_writer(path);
@@ -90,18 +133,70 @@ TEST_F(CoreHandleTest, AWriterOnAnInMemoryDatabaseIsNotReplaced) {
   EXPECT_FALSE(corebridge::_connection_path(closed));
 }
 
-// Each row of the hand-over's failure table: what is raised and what is left attached.
-TEST_F(CoreHandleTest, EveryFailureOfTheHandOverLeavesTheDocumentedState) {
-  enum Writer { Same, New, None };
+// What another program does to the file between two commands, and what the next command
+// finds: a file in the path's place or a changed schema or version stamp make the core and the
+// writer open the file again, as the core checks a file whenever it opens one.
+TEST_F(CoreHandleTest, AFileChangedUnderTheHandleIsOpenedAgainBeforeTheNextCommand) {
   struct Case {
     const char* name;
+    std::function<void(const std::string&)> change;
+    std::vector<std::string> ops;
+    std::string answer;  // the value of "k" the command reads, or the start of its error
+  } cases[] = {
+      {"nothing", [](const std::string&) {}, {"call get_meta"}, "before"},
+      {"another file in its place",
+       [](const std::string& p) { app_testing::replace_library_file(p, "UPDATE meta SET value = 'restored' WHERE key = 'k'"); },
+       {"release", "reopen", "call get_meta"},
+       "restored"},
+      {"a table added",
+       [](const std::string& p) { corebridge::_open_writer(p)->query("CREATE TABLE extra(x)"); },
+       {"release", "reopen", "call get_meta"},
+       "before"},
+      {"a newer version stamp",
+       [](const std::string& p) { corebridge::_open_writer(p)->query("PRAGMA user_version = 9999"); },
+       {"release", "reopen"},
+       "This library was written by a newer version of Orvane"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app_testing::TempDir d;
+    const std::string p = d.file("velora.db").string();
+    fake_core::Scope fake;
+    corebridge::CoreHandle h(p);
+    h.writer = corebridge::_open_writer(p);
+    h.call("set_meta", meta_args("k", "before", true));
+    c.change(p);
+    fake.control.log.clear();
+    std::string answer;
+    try {
+      answer = h.call("get_meta", meta_args("k")).get<std::string>();
+    } catch (const orvane_core::CoreException& e) {
+      answer = std::string(e.what()).substr(0, c.answer.size());
+    }
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(fake_core::ops(), c.ops);
+    if (h.writer) {
+      EXPECT_EQ(meta_text(h.writer, "k"), c.answer);
+    }
+  }
+}
+
+// Each failure of a command or of opening the file again: what is raised, what is left
+// attached, and that the next command works once the cause is gone.
+TEST_F(CoreHandleTest, EveryFailureLeavesTheDocumentedStateAndTheNextCommandWorks) {
+  enum Writer { Same, None };
+  struct Case {
+    const char* name;
+    bool replaced;  // the file is put back in its place first, so the call opens it again
     std::function<void(fake_core::Control&, corebridge::CoreHandle&)> arrange;
     Writer writer;
-    bool writer_open;
+    bool released;
     std::vector<std::string> ops;
   } cases[] = {
-      {"first release", [](auto& c, auto&) { c.fail_at["release"] = 1; }, Same, true, {"release"}},
+      {"command", false, [](auto& c, auto&) { c.fail_at["call"] = 1; }, Same, false, {"call set_meta"}},
+      {"release", true, [](auto& c, auto&) { c.fail_at["release"] = 1; }, Same, false, {"release"}},
       {"checkpoint refused",
+       true,
        [](auto&, corebridge::CoreHandle& h) {
          sqlite3_set_authorizer(
              h.writer->raw(),
@@ -113,27 +208,7 @@ TEST_F(CoreHandleTest, EveryFailureOfTheHandOverLeavesTheDocumentedState) {
        Same,
        true,
        {"release"}},
-      {"reopen", [](auto& c, auto&) { c.fail_at["reopen"] = 1; }, None, false, {"release", "reopen"}},
-      {"command",
-       [](auto& c, auto&) { c.fail_at["call"] = 1; },
-       New,
-       true,
-       {"release", "reopen", "call set_meta", "release"}},
-      {"second release",
-       [](auto& c, auto&) { c.fail_at["release"] = 2; },
-       New,
-       true,
-       {"release", "reopen", "call set_meta", "release"}},
-      {"new writer",
-       [this](auto& c, auto&) {
-         c.during_call = [this](const std::string&) {
-           std::filesystem::rename(path, path + ".moved");
-           std::filesystem::create_directory(path);
-         };
-       },
-       None,
-       false,
-       {"release", "reopen", "call set_meta", "release"}},
+      {"reopen", true, [](auto& c, auto&) { c.fail_at["reopen"] = 1; }, None, true, {"release", "reopen"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,38 +217,30 @@ TEST_F(CoreHandleTest, EveryFailureOfTheHandOverLeavesTheDocumentedState) {
     fake_core::Scope fake;
     corebridge::CoreHandle h(path);
     h.writer = corebridge::_open_writer(path);
-    h.call("get_meta", meta_args("x"));  // events of a successful command, to be kept
     fake.control.events["get_meta"] = {"changed"};
-    h.call("get_meta", meta_args("x"));
+    h.call("get_meta", meta_args("x"));  // events of a successful command, to be kept
     ASSERT_EQ(h.last_events, std::vector<std::string>{"changed"});
     auto before = h.writer;
+    if (c.replaced) app_testing::replace_library_file(path);
     c.arrange(fake.control, h);
     fake.control.log.clear();
     EXPECT_ANY_THROW(h.call("set_meta", meta_args("theme", "dark", true)));
     EXPECT_EQ(fake_core::ops(), c.ops);
     EXPECT_EQ(h.last_events, std::vector<std::string>{"changed"});
-    switch (c.writer) {
-      case Same: EXPECT_EQ(h.writer, before); break;
-      case New: EXPECT_TRUE(h.writer && h.writer != before); break;
-      case None: EXPECT_FALSE(h.writer); break;
-    }
-    if (h.writer) {
-      EXPECT_EQ(!h.writer->closed(), c.writer_open);
-    }
-    if (c.writer != Same) {
+    EXPECT_EQ(h.released(), c.released);
+    if (c.writer == Same) {
+      EXPECT_EQ(h.writer, before);
+      EXPECT_FALSE(before->closed());
+      sqlite3_set_authorizer(before->raw(), nullptr, nullptr);
+    } else {
+      EXPECT_FALSE(h.writer);
       EXPECT_TRUE(before->closed());
     }
+    h.call("set_meta", meta_args("theme", "light", true));
+    EXPECT_FALSE(h.released());
+    ASSERT_TRUE(h.writer);
+    EXPECT_EQ(meta_text(h.writer, "theme"), "light");
   }
-}
-
-TEST_F(CoreHandleTest, TwoCommandsInARowStartFromAReleasedCore) {
-  fake_core::Scope fake;
-  corebridge::CoreHandle h(path);
-  h.writer = corebridge::_open_writer(path);
-  h.call("set_meta", meta_args("k", "1", true));
-  h.call("get_meta", meta_args("k"));
-  EXPECT_EQ(fake_core::ops(), (std::vector<std::string>{"open", "release", "reopen", "call set_meta", "release",
-                                                        "release", "reopen", "call get_meta", "release"}));
 }
 
 TEST_F(CoreHandleTest, SendsArgumentsInOrderWithBigIntegersAsObjects) {

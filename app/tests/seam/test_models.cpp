@@ -1,6 +1,8 @@
 // The shared records' own rules: percentages, task kinds and the two task filters.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "seam/models.h"
 
 namespace {
@@ -19,13 +21,19 @@ TEST(SliceStats, PercentRoundsHalfUpAndCountsAnEmptySliceAsDone) {
 }
 
 TEST(TaskRecord, DefaultsAndKinds) {
+  int clock_reads = 0;
+  timefmt::ClockFn previous = timefmt::set_clock([&clock_reads] {
+    ++clock_reads;
+    return timefmt::SysMicros{};
+  });
   models::Task a{.id = "a", .genre_id = "g", .title = "t"};
-  models::Task b{.id = "a", .genre_id = "g", .title = "t"};
+  std::vector<models::Task> many(1000);
+  timefmt::set_clock(std::move(previous));
+  EXPECT_EQ(clock_reads, 0);  // building records asks no clock
   EXPECT_EQ(a.description, "");
   EXPECT_EQ(a.minutes, 30);
   EXPECT_FALSE(a.due_at);
-  EXPECT_EQ(a.created_at.offset_s, timefmt::now_local().offset_s);
-  EXPECT_LE(a.created_at, b.created_at);  // each record takes its own time
+  EXPECT_EQ(timefmt::to_iso(a.created_at), "1970-01-01T00:00:00+00:00");
   EXPECT_TRUE(a.is_regular());
 
   struct Case {

@@ -3,6 +3,8 @@
 
 #include "seam/corebridge.h"
 
+#include <functional>
+
 using corebridge::Json;
 
 namespace {
@@ -150,6 +152,47 @@ TEST(GenreDict, RoundTripsAndReadsLeniently) {
     Json missing = d;
     missing.erase(key);
     EXPECT_THROW(corebridge::genre_from_dict(missing), orvane_core::KeyError) << key;
+  }
+}
+
+// The listing reader reads each item as task_from_dict would: the same records, or the same
+// error, for every shape the text can take.
+TEST(TaskListFromText, AgreesWithTheDictionaryReaderOnEveryShape) {
+  auto outcome = [](const std::function<std::vector<models::Task>()>& read) {
+    try {
+      std::string out;
+      for (const auto& t : read()) out += models::to_string(t) + "\n";
+      return out;
+    } catch (const orvane_core::CoreException& e) {
+      return std::string("error: ") + e.what();
+    }
+  };
+  const std::string base = R"("id": "t1", "genre_id": "g1", "title": "Essay", "created_at": "2026-03-01T08:00:00+01:00")";
+  const std::string cases[] = {
+      "null",
+      "[]",
+      "{}",
+      "[1]",
+      "[{" + base + R"(, "minutes": 45}, {)" + base + R"(, "minutes": "45", "completed": 1, "strikes": true}])",
+      "[{" + base + R"(, "minutes": -0, "sort_order": -0, "completed": -0}])",
+      "[{" + base + R"(, "minutes": 45.9, "due_at": "", "completed_at": null, "parent_id": null}])",
+      "[{" + base + R"(, "minutes": 18446744073709551615}])",
+      "[{" + base + R"(, "minutes": 9223372036854775807, "description": ["a"], "is_project": {"x": 1}}])",
+      "[{" + base + R"(, "minutes": 1, "minutes": 2, "title": "Later"}])",
+      "[{" + base + R"(, "minutes": 1, "sort_order": null}])",
+      "[{" + base + R"(, "minutes": 1, "parent_id": 7}])",
+      "[{" + base + R"(, "minutes": 1, "due_at": 20260301}])",
+      "[{" + base + R"(, "minutes": 1, "due_at": "2026-13-01"}])",
+      "[{" + base + R"(, "minutes": 1, "notified_1h": "", "notified_6h": [], "description": "\u00e9t\u00e9"}])",
+      R"([{"genre_id": "g1", "title": "no id", "minutes": 1}])",
+      "[{" + base + R"(, "minutes": 1}, 2])",
+      R"([{"id": 1, "genre_id": "g1", "title": "t", "minutes": 1}])",
+      "[{" + base + "}]",
+  };
+  for (const auto& text : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(outcome([&] { return corebridge::task_list_from_text(text); }),
+              outcome([&] { return corebridge::task_list_from_value(corebridge::json_loads(text)); }));
   }
 }
 

@@ -66,14 +66,21 @@ TEST_F(StoreTest, OpensOnTheReplacementPathAndHoldsAConfiguredConnection) {
   EXPECT_EQ(StoreTestAccess::path(u), dir.file("velora.db"));
 }
 
-TEST_F(StoreTest, EveryCommandLeavesANewConnectionThatSeesItsWrites) {
+TEST_F(StoreTest, TheConnectionStaysOpenAcrossCommandsAndSeesTheirWrites) {
   store::Store s;
   auto before = s._conn();
   s.set_meta("theme", "dark");
-  EXPECT_NE(s._conn(), before);
-  EXPECT_TRUE(before->closed());
+  EXPECT_EQ(s._conn(), before);
+  EXPECT_FALSE(before->closed());
   EXPECT_EQ(StoreTestAccess::core(s).writer, StoreTestAccess::conn_obj(s));
   EXPECT_EQ(meta_on_conn(s, "theme"), "dark");
+  // A user that closes it gets a new one, and the next command runs beside that one.
+  before->close();
+  auto fresh = s._conn();
+  EXPECT_NE(fresh, before);
+  s.set_meta("theme", "light");
+  EXPECT_EQ(StoreTestAccess::core(s).writer, fresh);
+  EXPECT_EQ(meta_on_conn(s, "theme"), "light");
 }
 
 TEST_F(StoreTest, ARowWrittenOnTheConnectionIsCommittedBeforeTheNextCommand) {
@@ -143,7 +150,7 @@ TEST_F(StoreTest, ASlotMayCallTheStoreAgainWhileSignalsFire) {
   fake.control.events["get_meta"] = {"tasks_changed", "changed"};
   std::vector<std::string> seen;
   QObject::connect(&s, &store::Store::tasks_changed, [&] {
-    // Signals fire once the new connection has been taken back.
+    // Signals fire once the connection has been taken back.
     EXPECT_EQ(StoreTestAccess::conn_obj(s), StoreTestAccess::core(s).writer);
     EXPECT_FALSE(StoreTestAccess::conn_obj(s)->closed());
     seen.push_back("tasks_changed");
@@ -169,25 +176,35 @@ TEST_F(StoreTest, ACommitThatFailsStopsTheCommandBeforeItIsSent) {
   EXPECT_EQ(s.get_meta("x", "d"), "d");
 }
 
-// Failures of the hand-over: the error reaches the caller, nothing fires, the last events stay,
-// and the store works again at once (once the cause is gone).
-TEST_F(StoreTest, AFailedHandOverFiresNothingAndLeavesTheStoreUsable) {
+// Failures of a command, or of opening again a file put in the library's place: the error
+// reaches the caller, nothing fires, the last events stay, and the store works again at once
+// (once the cause is gone).
+TEST_F(StoreTest, AFailedCommandOrReopeningFiresNothingAndLeavesTheStoreUsable) {
   struct Case {
     const char* name;
     std::function<void(fake_core::Control&)> arrange;
     std::function<void()> undo;
   };
   const std::string path = dir.file("velora.db").string();
+  auto replaced = [path] { app_testing::replace_library_file(path); };
   Case cases[] = {
       {"command fails", [](auto& c) { c.fail_at["call"] = 1; }, [] {}},
-      {"core cannot reopen", [](auto& c) { c.fail_at["reopen"] = 1; }, [] {}},
-      {"core cannot release", [](auto& c) { c.fail_at["release"] = 2; }, [] {}},
-      {"connection cannot reopen",
-       [path](auto& c) {
-         c.during_call = [path](const std::string&) {
-           std::filesystem::rename(path, path + ".moved");
-           std::filesystem::create_directory(path);
-         };
+      {"core cannot reopen",
+       [replaced](auto& c) {
+         replaced();
+         c.fail_at["reopen"] = 1;
+       },
+       [] {}},
+      {"core cannot release",
+       [replaced](auto& c) {
+         replaced();
+         c.fail_at["release"] = 1;
+       },
+       [] {}},
+      {"a folder in the file's place",
+       [path](auto&) {
+         std::filesystem::rename(path, path + ".moved");
+         std::filesystem::create_directory(path);
        },
        [path] {
          std::filesystem::remove(path);

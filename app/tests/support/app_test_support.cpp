@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "seam/corebridge.h"
+
 namespace app_testing {
 
 namespace fs = std::filesystem;
@@ -28,6 +30,19 @@ int open_descriptors(const fs::path& file) {
     if (!link_ec && points == target) ++n;
   }
   return n;
+}
+
+void replace_library_file(const fs::path& path, const std::string& change) {
+  corebridge::_open_writer(path.string())->query("PRAGMA wal_checkpoint(TRUNCATE)");
+  const fs::path copy = path.string() + ".copy";
+  fs::copy_file(path, copy);
+  if (!change.empty()) {
+    auto conn = corebridge::_open_writer(copy.string());
+    conn->execute(change);
+    conn->commit();
+    conn->close();
+  }
+  fs::rename(copy, path);
 }
 
 ScopedTz::ScopedTz(const char* tz) {

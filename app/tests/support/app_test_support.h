@@ -1,5 +1,5 @@
 // Helpers of the application's tests: temporary folders, a library file of its own per test,
-// and a look at the files this process holds open.
+// a look at the files this process holds open, and a library file replaced under its users.
 #pragma once
 
 #include <filesystem>
@@ -48,5 +48,9 @@ class ScopedEnv {
 
 // How many of this process's open file descriptors point at the file.
 int open_descriptors(const std::filesystem::path& file);
+
+// Puts a copy of a library file (with one statement `change` run on the copy) in its place, as
+// a restore does: the path then names another file than the one its connections hold.
+void replace_library_file(const std::filesystem::path& path, const std::string& change = "");
 
 }  // namespace app_testing
