@@ -3,6 +3,8 @@
 // rows with fields no reader understands (the window opens and shows every task).
 #include <sqlite3.h>
 
+#include <filesystem>
+
 #include <QLineEdit>
 #include <QTest>
 
@@ -76,6 +78,13 @@ class WindowOnAFullDisk : public ::testing::Test {
 };
 
 TEST_F(WindowOnAFullDisk, ATypedTaskAndATickEachEndInOneMessageAndLoseNothing) {
+  // The write-ahead log emptied first: every write from now on needs room the disk no longer
+  // has (a log with room to spare from earlier writes would take a few).
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((disk_.path() / "velora.db").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  ASSERT_EQ(std::filesystem::file_size(disk_.path() / "velora.db-wal"), 0u);
   disk_.fill();
   composer->expand();
   composer->title()->setText(QStringLiteral("Typed on a full disk"));
