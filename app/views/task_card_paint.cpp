@@ -25,6 +25,6 @@ void TaskCard::paintEvent(QPaintEvent*) {
   face_.title.paint(p, g.title, title_color());
   for (std::size_t i = 0; i < face_.chips.size(); ++i) face_.chips[i].text.paint(p, g.chips[i], chip_color(i));
   if (face_.bar)
-    ProgressBar::paint_bar(p, QRectF(g.bar), *face_.bar, face_.kind_color.isEmpty() || !genre_ ? QString() : face_.kind_color);
+    ProgressBar::paint_bar(p, QRectF(g.bar), *face_.bar, face_.kind_color);  // empty: the accent
   if (face_.notes_visible) face_.notes.paint(p, g.notes, theme::qcolor(theme::colors().TEXT_MUTED));
 }

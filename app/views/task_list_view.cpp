@@ -61,7 +61,8 @@ TaskListView::TaskListView(QWidget* parent) : views::TaskListViewBase(parent) {
   setWidget(container_);
 
   connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int) { _fit_scroll_bar(); });
-  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int) { _sync_window(); });
+  // Building a card reads the preferences, which can fail: kept inside the slot.
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TaskListView::_sync_now);
 
   // A request decided in a nested loop arrives here even when its card is gone.
   relay_ = new CardRelay(this);

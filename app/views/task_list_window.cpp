@@ -299,7 +299,8 @@ bool TaskListView::focusNextPrevChild(bool next) {
   if (at >= 0) {
     for (int i = at + (next ? 1 : -1); i >= 0 && i < static_cast<int>(entries_.size()); i += next ? 1 : -1) {
       if (entries_[static_cast<std::size_t>(i)].kind != Entry::Kind::Card) continue;
-      _reveal_index(static_cast<std::size_t>(i));
+      // Building the card can fail; the key press must not end the program.
+      guarded::run([this, i] { _reveal_index(static_cast<std::size_t>(i)); });
       if (auto* card = qobject_cast<TaskCard*>(entries_[static_cast<std::size_t>(i)].widget.data())) {
         card->check()->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         return true;
