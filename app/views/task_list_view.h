@@ -39,7 +39,9 @@ class CardColumn : public QWidget {
  public:
   explicit CardColumn(std::function<int(int)> height_for_width);
   QSize minimumSizeHint() const override { return {0, 0}; }
-  QSize sizeHint() const override { return {0, heightForWidth(width())}; }
+  // Its size is set by the list, which lays its entries out at the viewport's width; the scroll
+  // area asks for the hint at every resize, at whatever width the column had before.
+  QSize sizeHint() const override { return size(); }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override { return height_for_width_(width); }
 
