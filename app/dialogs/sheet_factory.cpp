@@ -4,6 +4,7 @@
 
 #include "dialogs/confirm_dialog.h"
 #include "dialogs/delete_genre_dialog.h"
+#include "dialogs/project_plan_dialog.h"
 #include "dialogs/task_dialog.h"
 
 namespace dialogs {
@@ -47,12 +48,22 @@ class TaskSheet : public project_dialogs::TaskDialog {
   project_dialogs::TaskValues values_;
 };
 
-// Cancels until the planner is a sheet of its own.
-class CancelledPlan : public project_dialogs::ProjectPlanDialog {
+class PlanSheet : public project_dialogs::ProjectPlanDialog {
  public:
-  bool exec() override { return false; }
-  timefmt::AwareDateTime due_at() override { return {}; }
-  std::vector<store_core::SessionPlan> sessions() override { return {}; }
+  explicit PlanSheet(dialogs::ProjectPlanDialog* dialog) : dialog_(dialog) {}
+  bool exec() override {
+    if (dialog_.run() != QDialog::Accepted) return false;
+    due_at_ = dialog_->due_at();
+    sessions_ = dialog_->sessions();
+    return true;
+  }
+  timefmt::AwareDateTime due_at() override { return due_at_; }
+  std::vector<store_core::SessionPlan> sessions() override { return sessions_; }
+
+ private:
+  Held<dialogs::ProjectPlanDialog> dialog_;
+  timefmt::AwareDateTime due_at_{};
+  std::vector<store_core::SessionPlan> sessions_;
 };
 
 class GenreSheet : public project_dialogs::GenreDialog {
@@ -104,8 +115,10 @@ std::unique_ptr<project_dialogs::TaskDialog> SheetFactory::task_dialog(QWidget* 
 }
 
 std::unique_ptr<project_dialogs::ProjectPlanDialog> SheetFactory::plan_dialog(
-    QWidget*, const std::string&, std::int64_t, const std::optional<timefmt::AwareDateTime>&, std::int64_t) {
-  return std::make_unique<CancelledPlan>();
+    QWidget* parent, const std::string& title, std::int64_t total_minutes,
+    const std::optional<timefmt::AwareDateTime>& due_at, std::int64_t completed_minutes) {
+  return std::make_unique<PlanSheet>(new dialogs::ProjectPlanDialog(
+      parent, {.title = title, .total_minutes = total_minutes, .due_at = due_at, .completed_minutes = completed_minutes}));
 }
 
 bool SheetFactory::confirm(QWidget* parent, const project_dialogs::ConfirmSpec& spec) {

@@ -2,7 +2,7 @@
 # of a project family get a card, the calendar's data, the lean task of the stats, the overview,
 # project progress and insights numbers, the task flows and the dialog factory they ask through,
 # the push and delete questions, the window's toast texts and list order, counting and limiting text by code
-# points, typed lengths of time.
+# points, typed lengths of time, the working days of a plan.
 set(ORVANE_APP_RULES_SOURCES
   rules/action_toasts.cpp rules/action_toasts.h
   rules/code_point_limit.cpp rules/code_point_limit.h
@@ -26,4 +26,5 @@ set(ORVANE_APP_RULES_SOURCES
   rules/timefmt_typed.cpp
   rules/typed_duration.cpp rules/typed_duration.h
   rules/undo_keys.cpp rules/undo_keys.h
-  rules/week_calendar.cpp rules/week_calendar.h)
+  rules/week_calendar.cpp rules/week_calendar.h
+  rules/work_days.cpp rules/work_days.h)
