@@ -3,12 +3,15 @@
 # tooltips; a style sheet set only when it changes; the form fields: chrome, step button, stepper, segmented choice, form card and section
 # caption, the popup field and the date field; the duration field and the time-of-day box; the
 # popup chrome, calendar styling and popup menus; dialogs and messages as sheets, solid popups,
-# the rounded dropdown, the shortcuts sheet and the toast.
+# the rounded dropdown, the shortcuts sheet and the toast; the day picker, the days field and
+# the weekday bar of a plan.
 set(ORVANE_APP_WIDGETS_SOURCES
   widgets/calendar_style.cpp widgets/calendar_style.h
   widgets/check.cpp widgets/check.h
   widgets/controls.cpp widgets/controls.h
   widgets/date_field.cpp widgets/date_field.h
+  widgets/day_picker.cpp widgets/day_picker.h
+  widgets/days_field.cpp widgets/days_field.h
   widgets/field_chrome.cpp widgets/field_chrome.h
   widgets/form_card.cpp widgets/form_card.h
   widgets/message_glyphs.cpp widgets/message_glyphs.h
@@ -30,4 +33,5 @@ set(ORVANE_APP_WIDGETS_SOURCES
   widgets/sync_tag.cpp widgets/sync_tag.h
   widgets/time_field.cpp widgets/time_field.h
   widgets/time_of_day_box.cpp widgets/time_of_day_box.h
-  widgets/toast.cpp widgets/toast.h)
+  widgets/toast.cpp widgets/toast.h
+  widgets/weekday_bar.cpp widgets/weekday_bar.h)
