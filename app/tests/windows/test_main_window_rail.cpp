@@ -42,7 +42,9 @@ TEST_F(RealRail, ANewListsRowAppearsWithItsCountAndOpensUp) {
   EXPECT_EQ(rail.list()->item(row)->sizeHint().height(), 1);
   ASSERT_TRUE(rail.arrival_animation());
 
-  // A task added meanwhile shows in the count, and the row goes on opening.
+  // A task added meanwhile shows in the count, and the row goes on opening. Held still while
+  // events run, so the clock does not move it on.
+  rail.arrival_animation()->pause();
   rail.arrival_animation()->setCurrentTime(90);
   add(made.id, "Buy stamps");
   QApplication::processEvents();
