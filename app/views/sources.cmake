@@ -2,7 +2,8 @@
 # painting, gestures, drag and menu, the relay its requests take once it is gone, the trash
 # button); the task list view and when its next task turns overdue; the task composer, its own
 # level (the default-effort hook) and its small pieces: the Today chip, the details glyph and the
-# close hint; the list board: its layout plan, columns and board.
+# close hint; the list board: its layout plan, columns and board; the sidebar (its painted rows and
+# buttons, its pop and arrival painters, its motion).
 set(ORVANE_APP_VIEWS_SOURCES
   views/board_plan.cpp views/board_plan.h
   views/card_drag.cpp views/card_drag.h
@@ -12,6 +13,10 @@ set(ORVANE_APP_VIEWS_SOURCES
   views/composer_scope.cpp views/composer_scope.h
   views/genre_column.cpp views/genre_column.h
   views/genre_drag.cpp views/genre_drag.h
+  views/genre_rail.cpp views/genre_rail.h views/genre_rail_motion.cpp
+  views/genre_rail_buttons.cpp views/genre_rail_buttons.h
+  views/genre_rail_paint.cpp views/genre_rail_paint.h
+  views/genre_rail_rows.cpp views/genre_rail_rows.h
   views/push_pill.cpp views/push_pill.h
   views/task_board.cpp views/task_board.h
   views/task_card.cpp views/task_card.h

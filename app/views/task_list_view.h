@@ -107,6 +107,9 @@ bool accepts_task(const QMimeData* data, const std::optional<std::string>& drop_
 // The task drag data a view takes, or nothing: refused when the drag carries no task, the view
 // stands for no list, or the id is not valid UTF-8 (logged).
 std::optional<QString> dropped_task_id(const QMimeData* data, const std::optional<std::string>& drop_genre_id);
+// The task id a drag carries under the task type, whatever its target: nothing when the drag
+// has no task or its bytes are not valid UTF-8 (logged).
+std::optional<QString> task_payload(const QMimeData* data);
 
 class TaskListView : public views::TaskListViewBase {
   Q_OBJECT

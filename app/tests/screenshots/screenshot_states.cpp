@@ -26,6 +26,7 @@ Registry all_states() {
   add_task_list_states(states);
   add_board_states(states);
   add_dialog_states(states);
+  add_sidebar_states(states);
   return states;
 }
 

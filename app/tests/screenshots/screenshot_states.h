@@ -50,6 +50,7 @@ void add_dialog_states(Registry& states);
 // A window of the look with a line of content; once it is shown, `open` makes a floating window
 // over it (a sheet, a popup), which is shown, pictured into the scene where it stands and hidden.
 QWidget* float_scene(bool tahoe, QSize size, std::function<QWidget*(QWidget*)> open);
+void add_sidebar_states(Registry& states);
 
 // A list of the sample library the states show.
 models::Genre list(const char* id, const char* name, const char* color);
