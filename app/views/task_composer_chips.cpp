@@ -52,6 +52,7 @@ bool TaskComposer::_same_day(const timefmt::AwareDateTime& a, const timefmt::Awa
 }
 
 void TaskComposer::_refresh_chips() {
+  if (!sheet_) return;  // the form fills its chips when it is built
   std::optional<int> match;
   if (due_) {
     const date::local_days today = day_of(timefmt::now_local());

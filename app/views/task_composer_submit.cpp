@@ -168,6 +168,7 @@ void TaskComposer::_submit() {
 }
 
 void TaskComposer::give_back(const views::TaskValues& values) {
+  _ensure_sheet();
   given_back_ = true;
   title_->setText(QString::fromStdString(values.title.value_or("")));
   details_->setText(QString::fromStdString(values.description.value_or("")));
