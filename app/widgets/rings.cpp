@@ -5,6 +5,7 @@
 #include <QRadialGradient>
 #include <cmath>
 
+#include "look/layer_cache.h"
 #include "look/theme.h"
 #include "widgets/charts.h"
 
@@ -78,24 +79,29 @@ void ActivityRings::set_values(double today, double week, double all_time, bool 
   });
 }
 
-void ActivityRings::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const theme::ColorVars& vars = theme::colors();
-  const std::array<QColor, 3> colors = {QColor(vars.TODAY), QColor(vars.WEEK), QColor(vars.ALL_TIME)};
-  const rings::Geometry g = rings::geometry(size_, width(), height());
+namespace {
+
+using Colors = std::array<QColor, 3>;
+
+void paint_tracks(QPainter& p, const rings::Geometry& g, const Colors& colors) {
   for (int i = 0; i < 3; ++i) {
-    const QColor& c = colors[static_cast<std::size_t>(i)];
-    const double v = shown_[static_cast<std::size_t>(i)];
-    const QRectF box = g.box(i);
-    QColor track(c);
+    QColor track(colors[static_cast<std::size_t>(i)]);
     track.setAlpha(36);
     p.setPen(QPen(track, g.stroke, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(box, 0, 5760);
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(g.box(i), 0, 5760);
+  }
+}
+
+void paint_fills(QPainter& p, const rings::Geometry& g, const Colors& colors, const std::array<double, 3>& shown) {
+  for (int i = 0; i < 3; ++i) {
+    const QColor& c = colors[static_cast<std::size_t>(i)];
+    const double v = shown[static_cast<std::size_t>(i)];
     const auto sweep = rings::span(v);
     if (!sweep) continue;
     p.setPen(QPen(c, g.stroke, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(box, 1440, *sweep);
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(g.box(i), 1440, *sweep);
     const QPointF end = rings::end_point(g, i, v);
     QRadialGradient glow(end, 0.85 * g.stroke);
     QColor core(c);
@@ -106,4 +112,34 @@ void ActivityRings::paintEvent(QPaintEvent*) {
     p.setBrush(glow);
     p.drawEllipse(rings::dot_box(g, i, v));
   }
+}
+
+}  // namespace
+
+// Wide antialiased arcs are costly to rasterise: the tracks, which no ease changes, are a kept
+// picture, and so is the whole face at rest; only the fills of a running ease are drawn anew.
+void ActivityRings::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const theme::ColorVars& vars = theme::colors();
+  const Colors colors = {QColor(vars.TODAY), QColor(vars.WEEK), QColor(vars.ALL_TIME)};
+  const rings::Geometry g = rings::geometry(size_, width(), height());
+  const QRectF bounds(rect());
+  layer_cache::Key tracks("activity-rings-tracks");
+  tracks.add(size_).add(vars.TODAY).add(vars.WEEK).add(vars.ALL_TIME);
+  const bool at_rest = !anim_ || anim_->state() != QAbstractAnimation::Running;
+  if (at_rest) {
+    layer_cache::Key face(tracks);
+    face.add(QStringLiteral("face")).add(shown_[0]).add(shown_[1]).add(shown_[2]);
+    if (layer_cache::paint(p, bounds, face, [&](QPainter& q) {
+          paint_tracks(q, g, colors);
+          paint_fills(q, g, colors, shown_);
+        }))
+      return;
+  } else if (layer_cache::paint(p, bounds, tracks, [&](QPainter& q) { paint_tracks(q, g, colors); })) {
+    paint_fills(p, g, colors, shown_);
+    return;
+  }
+  paint_tracks(p, g, colors);
+  paint_fills(p, g, colors, shown_);
 }
