@@ -15,6 +15,7 @@ set(ORVANE_APP_RULES_SOURCES
   rules/projects.cpp rules/projects.h
   rules/push_task.cpp rules/push_task.h
   rules/qt_dates.cpp rules/qt_dates.h
+  rules/record_reader.h
   rules/stats.cpp rules/stats.h
   rules/stats_lean.cpp rules/stats_lean.h
   rules/task_families.cpp rules/task_families.h

@@ -118,10 +118,10 @@ void MainWindow::refresh(bool animate_rings) {
   } else {
     overview_genres = genres;
   }
-  const insights::Insights ins = insights::compute_insights_from(all_lean, genres, std::nullopt, excluded);
+  const insights::Insights ins = insights::compute_insights_from(all_lean, all_tasks, genres, std::nullopt, excluded);
   insights::Insights header_insights = ins;
   if (list_page) {
-    header_insights = insights::compute_insights_from(*list_lean, genres, std::nullopt, excluded);
+    header_insights = insights::compute_insights_from(*list_lean, tasks, genres, std::nullopt, excluded);
     header_insights.streak = ins.streak;
   }
   const std::int64_t strikes_week = store_.strikes_this_week();

@@ -51,6 +51,7 @@ void add_dialog_states(Registry& states);
 // over it (a sheet, a popup), which is shown, pictured into the scene where it stands and hidden.
 QWidget* float_scene(bool tahoe, QSize size, std::function<QWidget*(QWidget*)> open);
 void add_sidebar_states(Registry& states);
+void add_summary_states(Registry& states);
 
 // A list of the sample library the states show.
 models::Genre list(const char* id, const char* name, const char* color);
