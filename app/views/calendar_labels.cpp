@@ -133,6 +133,26 @@ CalendarItem read_item(const Json& entry) {
   return item;
 }
 
+std::optional<date::year_month_day> iso_date(std::string_view text) {
+  if (text.size() < 10) return std::nullopt;
+  int fields[3] = {0, 0, 0};
+  for (std::size_t i = 0, f = 0; i < 10; ++i) {
+    const char c = text[i];
+    if (i == 4 || i == 7) {
+      if (c != '-') return std::nullopt;
+      ++f;
+    } else if (c < '0' || c > '9') {
+      return std::nullopt;
+    } else {
+      fields[f] = fields[f] * 10 + (c - '0');
+    }
+  }
+  const date::year_month_day d{date::year(fields[0]), date::month(static_cast<unsigned>(fields[1])),
+                               date::day(static_cast<unsigned>(fields[2]))};
+  if (!d.ok() || fields[0] < 1) return std::nullopt;
+  return d;
+}
+
 QString time_label(const CalendarItem& item) {
   if (!item.time) return QStringLiteral("All day");
   return QLocale::c().toString(clock_of(item), QStringLiteral("h:mm AP"));

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "seam/corebridge_json.h"
@@ -46,6 +47,9 @@ struct CalendarItem {
 // that is no integer, a "session_day" that is not a pair of integers, and an "id" or "title"
 // that is not text.
 CalendarItem read_item(const corebridge::Json& entry);
+
+// The date the first ten characters of `text` write as YYYY-MM-DD, when they do.
+std::optional<date::year_month_day> iso_date(std::string_view text);
 
 // "9:30 AM"; "All day" without a time; empty for an hour or minute out of range.
 QString time_label(const CalendarItem& item);

@@ -17,26 +17,11 @@ namespace {
 
 const QString DOT = QStringLiteral(" \u00B7 ");
 
-// The date the first ten characters of an ISO due name, when they do.
-std::optional<date::year_month_day> due_date(const std::optional<std::string>& due_at) {
-  if (!due_at || due_at->size() < 10) return std::nullopt;
-  const std::string head = due_at->substr(0, 10);
-  for (std::size_t i = 0; i < head.size(); ++i) {
-    const bool dash = i == 4 || i == 7;
-    if (dash ? head[i] != '-' : (head[i] < '0' || head[i] > '9')) return std::nullopt;
-  }
-  const date::year_month_day d{date::year(std::stoi(head.substr(0, 4))),
-                               date::month(static_cast<unsigned>(std::stoi(head.substr(5, 2)))),
-                               date::day(static_cast<unsigned>(std::stoi(head.substr(8, 2))))};
-  if (!d.ok()) return std::nullopt;
-  return d;
-}
-
 }  // namespace
 
 QString peek_when(const CalendarItem& item) {
   QString when = QStringLiteral("No date");
-  if (const auto day = due_date(item.due_at))
+  if (const auto day = item.due_at ? iso_date(*item.due_at) : std::nullopt)
     when = QString::fromStdString(timefmt::strftime(*day, "%a, %b")) + QLatin1Char(' ') +
            QString::number(static_cast<unsigned>(day->day())) + DOT + time_label(item);
   QString text = when + DOT + QString::fromStdString(timefmt::format_minutes_chip(item.minutes));
