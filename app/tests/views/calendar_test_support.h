@@ -1,8 +1,13 @@
-// What the calendar page's tests share: calendar items and day records as the core's answer
-// writes them, read through the page's own reader.
+// What the calendar page's tests share: calendar items as the core's answer writes them, read
+// through the page's own reader, and pictures of painted widgets over an opaque ground.
 #pragma once
 
+#include <QColor>
+#include <QImage>
 #include <QString>
+#include <QWidget>
+
+#include <cmath>
 
 #include <string>
 
@@ -39,6 +44,20 @@ inline calendar_view::CalendarItem session(bool with_day = true) {
   j["is_session"] = true;
   j["session_day"] = with_day ? Json::array({2, 5}) : Json(nullptr);
   return calendar_view::read_item(j);
+}
+
+// `ink` at `alpha` laid over `ground`, as a painted fill shows on an opaque picture.
+inline QColor over(const QColor& ground, const QColor& ink, double alpha) {
+  auto mix = [&](int g, int i) { return static_cast<int>(std::lround(g + (i - g) * alpha)); };
+  return QColor(mix(ground.red(), ink.red()), mix(ground.green(), ink.green()), mix(ground.blue(), ink.blue()));
+}
+
+// The widget and its children painted over an opaque `ground`.
+inline QImage on_ground(QWidget& w, const QColor& ground) {
+  QImage image(w.size(), QImage::Format_ARGB32);
+  image.fill(ground);
+  w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  return image;
 }
 
 }  // namespace calendar_test

@@ -22,6 +22,9 @@
 
 namespace {
 
+using calendar_test::on_ground;
+using calendar_test::over;
+
 using calendar_test::Json;
 using calendar_view::CalendarItem;
 using look_test::near_color;
@@ -70,18 +73,7 @@ QStringList entries(QMenu& menu) {
   return out;
 }
 
-// `ink` at `alpha` over `ground`.
-QColor over(const QColor& ground, const QColor& ink, double alpha) {
-  auto mix = [&](int g, int i) { return static_cast<int>(std::lround(g + (i - g) * alpha)); };
-  return QColor(mix(ground.red(), ink.red()), mix(ground.green(), ink.green()), mix(ground.blue(), ink.blue()));
-}
 
-QImage on_ground(QWidget& w, const QColor& ground) {
-  QImage image(w.size(), QImage::Format_ARGB32);
-  image.fill(ground);
-  w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-  return image;
-}
 
 class CalendarChip : public look_test::LookTest {
  protected:

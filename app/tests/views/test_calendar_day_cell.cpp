@@ -23,6 +23,9 @@
 
 namespace {
 
+using calendar_test::on_ground;
+using calendar_test::over;
+
 using calendar_test::Json;
 using calendar_view::CalendarDay;
 using look_test::near_color;
@@ -39,18 +42,7 @@ CalendarDay day(std::int64_t minutes = 90, std::int64_t done = 0, bool today = f
   return d;
 }
 
-// `ink` at `alpha` over `ground`.
-QColor over(const QColor& ground, const QColor& ink, double alpha) {
-  auto mix = [&](int g, int i) { return static_cast<int>(std::lround(g + (i - g) * alpha)); };
-  return QColor(mix(ground.red(), ink.red()), mix(ground.green(), ink.green()), mix(ground.blue(), ink.blue()));
-}
 
-QImage on_ground(QWidget& w, const QColor& ground) {
-  QImage image(w.size(), QImage::Format_ARGB32);
-  image.fill(ground);
-  w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-  return image;
-}
 
 // Counts the cell's paint events.
 struct Paints : QObject {

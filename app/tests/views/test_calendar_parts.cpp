@@ -9,12 +9,16 @@
 
 #include "look/theme.h"
 #include "tests/look/look_test_support.h"
+#include "tests/views/calendar_test_support.h"
 #include "tests/widgets/widget_test_support.h"
 #include "views/calendar_labels.h"
 #include "views/calendar_parts.h"
 #include "widgets/controls.h"
 
 namespace {
+
+using calendar_test::on_ground;
+using calendar_test::over;
 
 using look_test::near_color;
 using widget_test::paint;
@@ -29,18 +33,7 @@ void release_at(QWidget* w, double x, Qt::MouseButton button = Qt::LeftButton, d
   QApplication::sendEvent(w, &event);
 }
 
-// `ink` at `alpha` laid over `ground`, as a painted fill shows on an opaque picture.
-QColor over(const QColor& ground, const QColor& ink, double alpha) {
-  auto mix = [&](int g, int i) { return static_cast<int>(std::lround(g + (i - g) * alpha)); };
-  return QColor(mix(ground.red(), ink.red()), mix(ground.green(), ink.green()), mix(ground.blue(), ink.blue()));
-}
 
-QImage on_ground(QWidget& w, const QColor& ground) {
-  QImage image(w.size(), QImage::Format_ARGB32);
-  image.fill(ground);
-  w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-  return image;
-}
 
 class CalendarParts : public look_test::LookTest {};
 
