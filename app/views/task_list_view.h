@@ -102,14 +102,14 @@ struct ListExtras {
   bool undated_last = false;                  // dated tasks first (All tasks as one list)
 };
 
+// The id a task drag carries, or nothing: no task type, or bytes that are not UTF-8 (logged).
+// Empty for an empty payload.
+std::optional<QString> dragged_task_id(const QMimeData* data);
 // A task drag that a list can take: the task type, and a list to drop on.
 bool accepts_task(const QMimeData* data, const std::optional<std::string>& drop_genre_id);
 // The task drag data a view takes, or nothing: refused when the drag carries no task, the view
 // stands for no list, or the id is not valid UTF-8 (logged).
 std::optional<QString> dropped_task_id(const QMimeData* data, const std::optional<std::string>& drop_genre_id);
-// The task id a drag carries under the task type, whatever its target: nothing when the drag
-// has no task or its bytes are not valid UTF-8 (logged).
-std::optional<QString> task_payload(const QMimeData* data);
 
 class TaskListView : public views::TaskListViewBase {
   Q_OBJECT

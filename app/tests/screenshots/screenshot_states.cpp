@@ -27,6 +27,7 @@ Registry all_states() {
   add_dialog_states(states);
   add_sidebar_states(states);
   add_summary_states(states);
+  add_calendar_states(states);
   return states;
 }
 

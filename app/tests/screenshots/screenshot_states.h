@@ -52,6 +52,7 @@ void add_dialog_states(Registry& states);
 QWidget* float_scene(bool tahoe, QSize size, std::function<QWidget*(QWidget*)> open);
 void add_sidebar_states(Registry& states);
 void add_summary_states(Registry& states);
+void add_calendar_states(Registry& states);
 
 // A list of the sample library the states show.
 models::Genre list(const char* id, const char* name, const char* color);
