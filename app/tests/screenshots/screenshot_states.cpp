@@ -25,6 +25,8 @@ Registry all_states() {
   add_icon_states(states);
   add_task_list_states(states);
   add_board_states(states);
+  add_settings_part_states(states);
+  add_clip_states(states);
   return states;
 }
 
