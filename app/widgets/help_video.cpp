@@ -80,9 +80,8 @@ HelpVideoDialog::HelpVideoDialog(QWidget* parent, const QString& url) : QDialog(
   setWindowTitle(help_video::TITLE);
   resize(760, 560);
 
+  // The style's margins and spacing: the layout sets none of its own.
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
   auto* blurb = new QLabel(help_video::BLURB);
   blurb->setTextFormat(Qt::PlainText);
   column->addWidget(blurb);
