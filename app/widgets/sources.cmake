@@ -40,3 +40,15 @@ set(ORVANE_APP_WIDGETS_SOURCES
   widgets/time_of_day_box.cpp widgets/time_of_day_box.h
   widgets/toast.cpp widgets/toast.h
   widgets/weekday_bar.cpp widgets/weekday_bar.h)
+# The settings' parts: theme tiles, colour dots, the press cooldown, the Search key recorder, the
+# preview clips with their link and popover, and the help video.
+list(APPEND ORVANE_APP_WIDGETS_SOURCES
+  widgets/color_dot.cpp widgets/color_dot.h
+  widgets/help_video.cpp widgets/help_video.h
+  widgets/key_recorder.cpp widgets/key_recorder.h
+  widgets/press_cooldown.cpp widgets/press_cooldown.h
+  widgets/setting_preview.cpp widgets/setting_preview.h
+  widgets/theme_tile.cpp widgets/theme_tile.h)
+if(ORVANE_WITH_MULTIMEDIA)
+  list(APPEND ORVANE_APP_WIDGETS_SOURCES widgets/help_video_dialog.h)
+endif()

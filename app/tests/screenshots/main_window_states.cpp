@@ -65,6 +65,8 @@ QWidget* on_page(void (main_window::MainWindow::*show)()) {
 
 }  // namespace
 
+QWidget* window_over_library(const std::function<void(store::Store&)>& prepare) { return window_over(prepare); }
+
 void add_main_window_states(Registry& states) {
   states.push_back({"window-board", true, [] { return window_over({}); }});
   // The first window as a new user sees it: at its first size, framed by a window manager.
