@@ -93,6 +93,13 @@ AppRuntime::AppRuntime(QApplication& qapp, RuntimeOptions options) : qapp_(qapp)
   window_options.require_login = options.require_login;
   window_options.parts = options.parts;
   main = std::make_unique<main_window::MainWindow>(*store, cloud, window_options);
+  // A theme change dresses the open list windows too.
+  main->set_genre_windows([this] {
+    std::vector<genre_window::GenreWindowBase*> out;
+    for (auto& [id, window] : genre_windows)
+      if (auto* list_window = qobject_cast<genre_window::GenreWindowBase*>(window.data())) out.push_back(list_window);
+    return out;
+  });
   // Only once the window has read the library whole: a start that fails before this point
   // has written nothing to it.
   onboarding::note_library_opened(*store);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "look/theme.h"
 #include "shell/prefs.h"
 #include "widgets/switch.h"
 #include "views/calendar_labels.h"
@@ -445,6 +446,27 @@ ImportsPage::ImportsPage(ImportsControllerBase* c, QWidget* parent) : ImportsVie
 void UpdateController::set_critical(bool on) {
   critical = on;
   emit critical_changed(on);
+}
+
+void TaskList::drop_cards() {
+  ++drops;
+  dropped_in_theme = theme::active_theme().toStdString();
+  invalidate();
+}
+
+Spotlight::Spotlight(QWidget* parent, SpotlightSources given) : SpotlightBase(parent), sources(std::move(given)) {
+  hide();
+}
+
+void Spotlight::toggle() {
+  ++toggles;
+  if (!isHidden()) {
+    hide();
+    return;
+  }
+  if (parentWidget()) setGeometry(parentWidget()->rect());
+  show();
+  raise();
 }
 
 }  // namespace stand_ins
