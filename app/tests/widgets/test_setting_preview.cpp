@@ -18,7 +18,7 @@
 #include "look/theme.h"
 #include "shell/paths.h"
 #include "tests/widgets/widget_test_support.h"
-#include "tests_require.h"
+#include <tests_require.h>
 #include "widgets/setting_preview.h"
 
 using look_test::near_color;
