@@ -114,7 +114,7 @@ void GenreList::leaveEvent(QEvent* event) {
 }
 
 std::optional<QString> GenreList::_task_id(const QDropEvent* event) {
-  return task_list::task_payload(event->mimeData());
+  return task_list::dragged_task_id(event->mimeData());
 }
 
 void GenreList::_set_drop_row(int r) {

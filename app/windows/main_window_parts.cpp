@@ -8,6 +8,10 @@
 
 namespace main_window {
 
+views::SpotlightBase* MainWindowParts::spotlight(QWidget* parent, views::SpotlightSources sources) {
+  return new stand_ins::Spotlight(parent, std::move(sources));
+}
+
 namespace {
 
 class StandInParts : public MainWindowParts {

@@ -28,6 +28,8 @@ class MainWindowParts {
   virtual views::ImportsControllerBase* imports_controller(store::Store& store, QObject* parent) = 0;
   virtual views::ImportsViewBase* imports_view(views::ImportsControllerBase* controller) = 0;
   virtual views::UpdateControllerBase* update_controller(QWidget* window, store::Store& store) = 0;
+  // The search overlay, a hidden child of `parent`; a recording stand-in until the real one.
+  virtual views::SpotlightBase* spotlight(QWidget* parent, views::SpotlightSources sources);
 };
 
 // A board column's card list and composer, made without a parent; the column locks the composer
