@@ -16,6 +16,13 @@ void RailButton::set_pop(double pop) {
   update();
 }
 
+QRectF RailButton::begin_paint(QPainter& painter) const {
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF r = QRectF(rect()).adjusted(2, 1, -2, -1);
+  begin_pop(painter, r, pop_);
+  return r;
+}
+
 // ---- NavButton ------------------------------------------------------------------------------
 
 NavButton::NavButton(const QString& text, const QString& icon, QWidget* parent) : RailButton(parent), icon_(icon) {
@@ -95,9 +102,7 @@ void NavButton::paint_icon(QPainter& p, const QRectF& r) const {
 void NavButton::paintEvent(QPaintEvent*) {
   const theme::ThemeTokens& t = theme::current_tokens();
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QRectF r = QRectF(rect()).adjusted(2, 1, -2, -1);
-  begin_pop(p, r, pop());
+  const QRectF r = begin_paint(p);
   const QColor accent(t.accent);
   const bool checked = isChecked();
   const double on = on_;
@@ -131,9 +136,7 @@ NewListButton::NewListButton(QWidget* parent) : RailButton(parent) {
 void NewListButton::paintEvent(QPaintEvent*) {
   const theme::ThemeTokens& t = theme::current_tokens();
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QRectF r = QRectF(rect()).adjusted(2, 1, -2, -1);
-  begin_pop(p, r, pop());
+  const QRectF r = begin_paint(p);
   const double h = hover().level();
   const double d = isDown() ? 1.0 : 0.0;
   if (h > 0.01 || isDown()) paint_white(p, r, alpha_255(18.0 * std::max(h, d)));

@@ -5,9 +5,12 @@
 
 #include <QAbstractButton>
 #include <QPointer>
+#include <QRectF>
 #include <QVariantAnimation>
 
 #include "widgets/controls.h"
+
+class QPainter;
 
 namespace genre_rail {
 
@@ -19,6 +22,11 @@ class RailButton : public Hovering<QAbstractButton> {
   double pop() const { return pop_; }
   // Repaints.
   void set_pop(double pop);
+
+ protected:
+  // Antialiasing on and the entrance step applied; answers the body, inset 2 px left and right
+  // and 1 px top and bottom, that every sidebar item paints in.
+  QRectF begin_paint(QPainter& painter) const;
 
  private:
   double pop_ = 1.0;

@@ -246,6 +246,27 @@ TEST_F(Rail, ReorderReportsTheIdsTopToBottom) {
   rail.list()->model()->moveRow(QModelIndex(), 2, QModelIndex(), 0);
   QApplication::processEvents();
   EXPECT_EQ(ordered.count(), 1);
+  ordered.clear();
+
+  // A receiver that writes the order and refreshes at once rebuilds the rows after the move is
+  // over, not inside the model's own move.
+  QObject::connect(&rail, &views::GenreRailBase::order_changed, &rail, [&rail](const QStringList& ids) {
+    std::vector<models::Genre> now;
+    for (const QString& id : ids)
+      for (const auto& g : three())
+        if (QString::fromStdString(g.id) == id) now.push_back(g);
+    rail.set_genres(now, std::nullopt, {});
+  });
+  rail.list()->model()->moveRow(QModelIndex(), 0, QModelIndex(), 3);
+  EXPECT_EQ(rail.list()->count(), 3);
+  QApplication::processEvents();
+  ASSERT_EQ(ordered.count(), 1);
+  const QStringList after = ordered.takeFirst().at(0).toStringList();
+  ASSERT_EQ(rail.list()->count(), 3);
+  for (int row = 0; row < 3; ++row)
+    EXPECT_EQ(rail.list()->item(row)->data(genre_rail::ROLE_ID).toString(), after.at(row));
+  QApplication::processEvents();
+  EXPECT_EQ(ordered.count(), 0);  // the rebuild reports nothing
 }
 
 TEST_F(Rail, RowMenuAnsweredInsideItsLoop) {
