@@ -3,8 +3,12 @@
 # button); the task list view and when its next task turns overdue; the task composer, its own
 # level (the default-effort hook) and its small pieces: the Today chip, the details glyph and the
 # close hint; the list board: its layout plan, columns and board; the sidebar (its painted rows and
-# buttons, its pop and arrival painters, its motion).
+# buttons, its pop and arrival painters, its motion); the summary header, its stat ticker and
+# painted buttons.
 set(ORVANE_APP_VIEWS_SOURCES
+  views/header_buttons.cpp views/header_buttons.h
+  views/stat_ticker.cpp views/stat_ticker.h
+  views/summary_header.cpp views/summary_header.h
   views/board_plan.cpp views/board_plan.h
   views/calendar_chip.cpp views/calendar_chip.h
   views/calendar_chip_gestures.cpp

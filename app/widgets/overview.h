@@ -120,6 +120,16 @@ class LegendLine : public QWidget {
   QLabel* pct_;
 };
 
+namespace overview {
+
+// The four numbers of a summary, blocks keyed "left", "due", "overdue", "streak": minutes left
+// today in the today colour, due in the text colour, overdue in the danger colour, the streak in
+// the streak colour, each muted when zero.
+void set_number_blocks(const std::vector<std::pair<QString, Block*>>& blocks, const models::OverviewStats& stats,
+                       std::int64_t streak);
+
+}  // namespace overview
+
 struct OverviewCardOptions {
   bool compact = false;  // the ring and the headline only
 };

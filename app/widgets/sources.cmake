@@ -5,8 +5,12 @@
 # popup chrome, calendar styling and popup menus; dialogs and messages as sheets, solid popups,
 # the rounded dropdown, the shortcuts sheet and the toast; the day picker, the days field and
 # the weekday bar of a plan; the activity rings, the ring gauge and the charts' eased base, the
-# summary text pieces and a list's overview card.
+# summary text pieces and a list's overview card; the lit buttons' base, the gear button and the
+# search lens.
 set(ORVANE_APP_WIDGETS_SOURCES
+  widgets/gear_button.cpp widgets/gear_button.h
+  widgets/lit_button.cpp widgets/lit_button.h
+  widgets/spotlight_parts.cpp widgets/spotlight_parts.h
   widgets/calendar_style.cpp widgets/calendar_style.h
   widgets/charts.cpp widgets/charts.h
   widgets/check.cpp widgets/check.h
