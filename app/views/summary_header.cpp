@@ -419,10 +419,9 @@ void SummaryHeader::celebrate_day() {
       anim::VariantOptions{this, QPointer<QAbstractAnimation>(wash_anim_.data()), anim::EASE, {}});
 }
 
-QWidget* SummaryHeader::_shown_rings() const {
-  if (mini_->isVisible()) return mini_rings_;
-  if (compact_rings_->isVisible()) return compact_rings_;
-  return rings_;
+QPoint SummaryHeader::wash_centre() const {
+  const QWidget* shown = mini_->isVisible() ? mini_rings_ : compact_rings_->isVisible() ? compact_rings_ : rings_;
+  return shown->mapTo(this, shown->rect().center());
 }
 
 void SummaryHeader::paintEvent(QPaintEvent* event) {
@@ -436,8 +435,7 @@ void SummaryHeader::paintEvent(QPaintEvent* event) {
   QPainterPath clip;
   clip.addRoundedRect(r, radius, radius);
   p.setClipPath(clip);
-  QWidget* shown = _shown_rings();
-  const QPointF centre = shown->mapTo(this, shown->rect().center());
+  const QPointF centre = wash_centre();
   const summary_header::WashFrame f = summary_header::wash_frame(w, r);
   const QColor success = overview::_qc(theme::current_tokens().success);
   auto at = [&](double alpha) {

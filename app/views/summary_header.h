@@ -138,6 +138,8 @@ class SummaryHeader : public views::SummaryHeaderBase {
   double wash() const { return wash_; }
   QVariantAnimation* wash_animation() const { return wash_anim_; }
   void set_wash(double w) { wash_ = w; }
+  // Where the wash spreads from: the centre of the rings on show, in the header's coordinates.
+  QPoint wash_centre() const;
 
   int _row_width(const Tier& tier) const;
   void _fit();
@@ -154,7 +156,6 @@ class SummaryHeader : public views::SummaryHeaderBase {
   void _apply_mode();
   void _render_mini(std::int64_t today, std::int64_t week, std::int64_t all_time);
   void _apply_tier(const Tier& tier);
-  QWidget* _shown_rings() const;
 
   // What a today percent was measured over: the lists described and the local day.
   struct Scope {
