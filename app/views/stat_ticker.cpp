@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "look/anim.h"
+#include "look/layer_cache.h"
 #include "look/theme.h"
 #include "rules/timefmt.h"
 #include "shell/guarded_connect.h"
@@ -172,10 +173,16 @@ void StatTicker::paintEvent(QPaintEvent*) {
   const QRectF chip = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   QPainterPath path;
   path.addRoundedRect(chip, chip.height() / 2, chip.height() / 2);
-  p.fillPath(path, overview::_qc(t.chip));
-  p.setPen(QPen(overview::_qc(hovered_ ? t.border_strong : t.border), 1.0));
-  p.setBrush(Qt::NoBrush);
-  p.drawPath(path);
+  // The capsule is the same picture at every step of a slide: kept, keyed by its tokens.
+  const auto capsule = [&](QPainter& q) {
+    q.fillPath(path, overview::_qc(t.chip));
+    q.setPen(QPen(overview::_qc(hovered_ ? t.border_strong : t.border), 1.0));
+    q.setBrush(Qt::NoBrush);
+    q.drawPath(path);
+  };
+  layer_cache::Key key("ticker capsule");
+  key.add(hovered_).add(t.chip).add(hovered_ ? t.border_strong : t.border);
+  if (!layer_cache::paint(p, QRectF(rect()), key, capsule)) capsule(p);
   p.setClipPath(path);
   if (const std::optional<TickerItem> shown = current()) {
     const double travel = chip.height() * 0.7;

@@ -46,14 +46,9 @@ WashFrame wash_frame(double w, const QRectF& r) {
 
 }  // namespace summary_header
 
-namespace {
+using overview::label_sheet;
 
-QString label_sheet(const QString& color, int px, int weight = 0) {
-  QString sheet = QStringLiteral("color: ") + color + QStringLiteral("; font-size: ") + QString::number(px) +
-                  QStringLiteral("px");
-  if (weight) sheet += QStringLiteral("; font-weight: ") + QString::number(weight);
-  return sheet + QStringLiteral("; background: transparent;");
-}
+namespace {
 
 // A bold 14 px value in its colour, then a muted 12 px caption after a non-breaking space.
 QString value_caption(const QString& color, const QString& value, const QString& caption) {
@@ -90,8 +85,11 @@ SummaryHeader::SummaryHeader(QWidget* parent)
   titles->setSpacing(1);
   title_label_ = new ElidedLabel(QStringLiteral("All tasks"));
   subtitle_label_ = new ElidedLabel(QString());
+  // Held together in the middle when the row is taller than the two lines (the compact rings).
+  titles->addStretch(1);
   titles->addWidget(title_label_);
   titles->addWidget(subtitle_label_);
+  titles->addStretch(1);
   top_->addLayout(titles, 1);
 
   mini_ = new QWidget;

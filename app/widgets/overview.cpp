@@ -21,20 +21,16 @@ QColor _qc(const QString& value) { return controls::_color(value); }
 
 QFont _font(int size, QFont::Weight weight, const QFont& base) { return charts::_font(base, size, weight); }
 
-}  // namespace overview
-
-namespace {
-
-// "color: C; font-size: Npx; font-weight: W; background: transparent;", the weight left out
-// when there is none.
-QString label_sheet(const QString& color, int px, int weight = 0) {
+QString label_sheet(const QString& color, int px, int weight) {
   QString sheet = QStringLiteral("color: ") + color + QStringLiteral("; font-size: ") + QString::number(px) +
                   QStringLiteral("px");
   if (weight) sheet += QStringLiteral("; font-weight: ") + QString::number(weight);
   return sheet + QStringLiteral("; background: transparent;");
 }
 
-}  // namespace
+}  // namespace overview
+
+using overview::label_sheet;
 
 // ---- ElidedLabel --------------------------------------------------------------------------
 

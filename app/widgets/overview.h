@@ -33,6 +33,9 @@ namespace overview {
 QColor _qc(const QString& value);
 // A copy of `base` at `size` pixels and `weight`.
 QFont _font(int size, QFont::Weight weight, const QFont& base);
+// "color: C; font-size: Npx; font-weight: W; background: transparent;", the weight left out
+// when it is 0: the one shape of every summary label's sheet.
+QString label_sheet(const QString& color, int px, int weight = 0);
 
 }  // namespace overview
 

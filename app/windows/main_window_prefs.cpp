@@ -55,7 +55,8 @@ void MainWindow::_set_stats_bar(bool visible) {
   show_stats_bar_ = visible;
   store_.set_meta("show_stats_bar", flag(show_stats_bar_));
   // The settings sheet refreshes the window when it closes.
-  overview_->set_mode(views::HeaderMode{insights_active_ || imports_active_, show_stats_bar_});
+  // The Calendar keeps its slim form: only the stats bar changes.
+  overview_->set_mode(views::HeaderMode{insights_active_ || imports_active_, show_stats_bar_, calendar_active_});
 }
 
 // ---- Preferences of this computer ----

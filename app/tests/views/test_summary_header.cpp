@@ -18,6 +18,7 @@
 #include "widgets/plain.h"
 #include "widgets/rings.h"
 #include "widgets/switch.h"
+#include "windows/main_window_parts.h"
 
 namespace {
 
@@ -86,6 +87,13 @@ TEST_F(HeaderTest, BuiltInTheFullFormWithItsControlsWired) {
   EXPECT_EQ(insights.count(), 2);
   EXPECT_EQ(search.count(), 1);
   EXPECT_EQ(settings.count(), 1);
+}
+
+TEST_F(HeaderTest, TheWindowsDefaultPartsBuildItAndTheTestPartsKeepTheStandIn) {
+  std::unique_ptr<QWidget> real(main_window::default_parts()->header());
+  EXPECT_TRUE(dynamic_cast<SummaryHeader*>(real.get()));
+  std::unique_ptr<QWidget> stand_in(main_window::stand_in_parts()->header());
+  EXPECT_FALSE(dynamic_cast<SummaryHeader*>(stand_in.get()));
 }
 
 TEST_F(HeaderTest, UserTextsStayPlain) {
