@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QPushButton>
 
 #include "look/theme.h"
 #include "widgets/message_glyphs.h"
@@ -105,6 +106,21 @@ Button message(QWidget* parent, QMessageBox::Icon icon, const QString& title, co
   if (!box) return QMessageBox::NoButton;
   delete box.data();
   return static_cast<Button>(result);
+}
+
+int choose(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+           const QString& informative, const std::vector<std::pair<QString, QMessageBox::ButtonRole>>& buttons) {
+  QPointer<QMessageBox> box = message_box(parent, icon, title, text, QMessageBox::NoButton);
+  box->setInformativeText(informative);
+  std::vector<QAbstractButton*> made;
+  for (const auto& [label, role] : buttons) made.push_back(box->addButton(label, role));
+  box->exec();
+  if (!box) return -1;
+  QAbstractButton* clicked = box->clickedButton();
+  delete box.data();
+  for (std::size_t i = 0; i < made.size(); ++i)
+    if (made[i] == clicked) return static_cast<int>(i);
+  return -1;
 }
 
 Button information(QWidget* parent, const QString& title, const QString& text, Buttons buttons, Button default_button) {
