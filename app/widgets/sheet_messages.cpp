@@ -108,18 +108,26 @@ Button message(QWidget* parent, QMessageBox::Icon icon, const QString& title, co
   return static_cast<Button>(result);
 }
 
+QMessageBox* choice_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                        const QString& informative,
+                        const std::vector<std::pair<QString, QMessageBox::ButtonRole>>& buttons) {
+  QMessageBox* box = message_box(parent, icon, title, text, QMessageBox::NoButton);
+  box->setInformativeText(informative);
+  for (const auto& [label, role] : buttons) box->addButton(label, role);
+  return box;
+}
+
 int choose(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
            const QString& informative, const std::vector<std::pair<QString, QMessageBox::ButtonRole>>& buttons) {
-  QPointer<QMessageBox> box = message_box(parent, icon, title, text, QMessageBox::NoButton);
-  box->setInformativeText(informative);
-  std::vector<QAbstractButton*> made;
-  for (const auto& [label, role] : buttons) made.push_back(box->addButton(label, role));
+  QPointer<QMessageBox> box = choice_box(parent, icon, title, text, informative, buttons);
   box->exec();
   if (!box) return -1;
-  QAbstractButton* clicked = box->clickedButton();
+  const QAbstractButton* clicked = box->clickedButton();
+  const QString label = clicked ? clicked->text() : QString();
   delete box.data();
-  for (std::size_t i = 0; i < made.size(); ++i)
-    if (made[i] == clicked) return static_cast<int>(i);
+  // The button box orders its buttons by role; the labels name them.
+  for (std::size_t i = 0; i < buttons.size(); ++i)
+    if (clicked && buttons[i].first == label) return static_cast<int>(i);
   return -1;
 }
 
