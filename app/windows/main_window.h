@@ -352,8 +352,9 @@ class MainWindow : public QMainWindow {
   void _on_tick_failed(const std::string& error_message);
   // The meta value of `key` read as a JSON list of ids; anything else gives an empty set.
   IdSet _id_set(const std::string& key);
-  // Writes `ids` under `key` in the stored form: a sorted JSON array of texts.
-  void _store_id_set(const std::string& key, const IdSet& ids);
+  // Puts `genre_id` in the set under `key` or takes it out, writes the set back in the stored
+  // form (a sorted JSON array of texts) and refreshes.
+  void _edit_id_set(const std::string& key, const std::string& genre_id, bool in_set, bool animate_rings);
   // The selected list, else the first list, else nothing.
   std::optional<std::string> _default_genre();
   struct ExportKind;

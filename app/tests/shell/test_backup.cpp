@@ -10,8 +10,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "seam/store.h"
@@ -25,17 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using backup::Json;
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void spit(const fs::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using app_testing::read_file;
+using app_testing::write_file;
 
 std::string nested(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }
 
@@ -101,9 +90,9 @@ TEST_F(Backup, WritesTheKindAskedForAndReplacesTheFileWhole) {
   for (const Row row : {Row{"markdown", true}, Row{"json", false}, Row{"", false}, Row{"pdf", false}}) {
     SCOPED_TRACE(row.kind);
     const fs::path target = dir.file("out");
-    spit(target, std::string(100000, '~'));  // longer than the export: nothing of it may stay
+    write_file(target, std::string(100000, '~'));  // longer than the export: nothing of it may stay
     EXPECT_EQ(backup::write_export(*store, target, row.kind), target);
-    const std::string text = slurp(target);
+    const std::string text = read_file(target);
     EXPECT_EQ(text.starts_with("# Orvane backup"), row.markdown);
     EXPECT_TRUE(text.ends_with("\n"));
     EXPECT_FALSE(text.ends_with("\n\n"));
@@ -116,7 +105,7 @@ TEST_F(Backup, WritesTheKindAskedForAndReplacesTheFileWhole) {
 
 TEST_F(Backup, AFailedWriteLeavesTheOldFileAsItWas) {
   const fs::path target = dir.file("b.orvane.json");
-  spit(target, "old backup");
+  write_file(target, "old backup");
   {
     // A disk that fills up halfway, for root as for anyone: the process may not grow a file past
     // 64 KiB, and the write fails instead of ending the process.
@@ -136,7 +125,7 @@ TEST_F(Backup, AFailedWriteLeavesTheOldFileAsItWas) {
     } limit;
     EXPECT_THROW(file_io::write_replacing(target, std::string(1 << 20, 'n')), file_io::FileError);
   }
-  EXPECT_EQ(slurp(target), "old backup");
+  EXPECT_EQ(read_file(target), "old backup");
   // A target that is a folder is refused with its name.
   fs::create_directories(dir.file("folder.json"));
   try {
@@ -149,7 +138,7 @@ TEST_F(Backup, AFailedWriteLeavesTheOldFileAsItWas) {
 
 TEST_F(Backup, AKilledWriterOrASecondOneNeverLeavesAPartFile) {
   const fs::path target = dir.file("shared.json");
-  spit(target, "old");
+  write_file(target, "old");
   const std::string big(32 << 20, 'n');
   // A writer killed at a random moment of its writes: the old file or a whole new one.
   for (int delay_ms : {0, 5, 30}) {
@@ -161,7 +150,7 @@ TEST_F(Backup, AKilledWriterOrASecondOneNeverLeavesAPartFile) {
     std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
-    const std::string now = slurp(target);
+    const std::string now = read_file(target);
     EXPECT_TRUE(now == "old" || now == big) << delay_ms << " ms: " << now.size() << " bytes";
   }
   // Two writers at once: one of the two texts, whole.
@@ -170,7 +159,7 @@ TEST_F(Backup, AKilledWriterOrASecondOneNeverLeavesAPartFile) {
   std::thread second([&] { for (int i = 0; i < 4; ++i) file_io::write_replacing(target, b); });
   first.join();
   second.join();
-  const std::string last = slurp(target);
+  const std::string last = read_file(target);
   EXPECT_TRUE(last == a || last == b);
 }
 
@@ -210,7 +199,7 @@ TEST_F(Backup, HostileFilesAreRefusedWithAReason) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const fs::path file = dir.file("hostile.json");
-    spit(file, row.bytes);
+    write_file(file, row.bytes);
     try {
       backup::load_backup(file, 1 << 20);
       ADD_FAILURE() << "loaded";
@@ -219,11 +208,11 @@ TEST_F(Backup, HostileFilesAreRefusedWithAReason) {
     }
   }
   // 512 levels are built and handed to the core, whose own reader refuses them.
-  spit(dir.file("deep.json"), nested(512));
+  write_file(dir.file("deep.json"), nested(512));
   EXPECT_THROW(backup::load_backup(dir.file("deep.json"), 1 << 20), orvane_core::ValueError);
 
   // The read stops one byte past the limit, however large the file.
-  spit(dir.file("big.json"), std::string(5000, ' ') + good);
+  write_file(dir.file("big.json"), std::string(5000, ' ') + good);
   try {
     backup::load_backup(dir.file("big.json"), 4096);
     ADD_FAILURE() << "loaded";

@@ -10,7 +10,6 @@
 
 #include <deque>
 #include <fstream>
-#include <sstream>
 
 #include "dialogs/settings_dialog_base.h"
 #include "look/theme.h"
@@ -24,15 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using main_window::MainWindow;
 using window_testing::WindowFixture;
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void spit(const fs::path& path, std::string_view bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+using app_testing::read_file;
+using app_testing::write_file;
 
 struct Shown {
   std::string kind;  // "information", "warning", "confirm", "choose", "save", "open"
@@ -135,7 +127,7 @@ TEST_F(Transfer, ExportsCompleteTheNameAndSayWhereTheyWrote) {
     prompts->paths = {at(row.typed)};
     if (row.readable) window->export_readable();
     else window->export_backup();
-    const std::string text = slurp(dir.file(row.written));
+    const std::string text = read_file(dir.file(row.written));
     EXPECT_EQ(text.starts_with("# Orvane backup"), row.readable);
     EXPECT_EQ(prompts->last().title, "Exported");
     EXPECT_EQ(prompts->last().parent, window.get());
@@ -158,19 +150,19 @@ TEST_F(Transfer, ExportsCompleteTheNameAndSayWhereTheyWrote) {
 
 TEST_F(Transfer, ACompletedNameThatExistsIsAskedAbout) {
   open_scripted();
-  spit(dir.file("backup.orvane.json"), "kept");
+  write_file(dir.file("backup.orvane.json"), "kept");
   QWidget sheet;
   prompts->paths = {at("backup")};
   prompts->confirms = {false};
   window->export_backup(&sheet);
   EXPECT_EQ(prompts->kinds(), (std::vector<std::string>{"save", "confirm"}));
   EXPECT_EQ(prompts->last().parent, &sheet);
-  EXPECT_EQ(slurp(dir.file("backup.orvane.json")), "kept");
+  EXPECT_EQ(read_file(dir.file("backup.orvane.json")), "kept");
 
   prompts->paths = {at("backup")};
   prompts->confirms = {true};
   window->export_backup(&sheet);
-  EXPECT_NE(slurp(dir.file("backup.orvane.json")), "kept");
+  EXPECT_NE(read_file(dir.file("backup.orvane.json")), "kept");
   EXPECT_EQ(prompts->last().title, "Exported");
 }
 
@@ -178,14 +170,14 @@ TEST_F(Transfer, AFolderThatRefusesTheWriteShowsExportFailedAndKeepsTheOldFile) 
   if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   open_scripted();
   fs::create_directories(dir.file("locked"));
-  spit(dir.file("locked") / "b.json", "old");
+  write_file(dir.file("locked") / "b.json", "old");
   chmod(dir.file("locked").c_str(), 0500);
   prompts->paths = {QString::fromStdString((dir.file("locked") / "b.json").string())};
   window->export_backup();
   chmod(dir.file("locked").c_str(), 0700);
   EXPECT_EQ(prompts->last().kind, "warning");
   EXPECT_EQ(prompts->last().title, "Export failed");
-  EXPECT_EQ(slurp(dir.file("locked") / "b.json"), "old");
+  EXPECT_EQ(read_file(dir.file("locked") / "b.json"), "old");
 }
 
 TEST_F(Transfer, AMissingFolderShowsExportFailed) {
@@ -205,7 +197,7 @@ class BackupImport : public Transfer {
   QString backup_file(const std::string& name, const std::function<void(corebridge::Json&)>& edit = {}) {
     corebridge::Json data = corebridge::json_loads(backup::export_json_text(*store));
     if (edit) edit(data);
-    spit(dir.file(name), data.dump());
+    write_file(dir.file(name), data.dump());
     return at(name);
   }
 };
@@ -250,7 +242,7 @@ TEST_F(BackupImport, FilesThatCannotBeReadSayWhy) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    spit(dir.file("bad.json"), row.bytes);
+    write_file(dir.file("bad.json"), row.bytes);
     prompts->paths = {at("bad.json")};
     EXPECT_FALSE(window->import_backup_file());
     EXPECT_EQ(prompts->last().title, "Import failed");
@@ -263,27 +255,34 @@ TEST_F(BackupImport, FilesThatCannotBeReadSayWhy) {
 
 TEST_F(BackupImport, TheQuestionCountsListsAndTasks) {
   open_scripted();
+  const std::size_t tasks = store->tasks().size();
   struct Row {
     const char* lists;
-    const char* question;
+    const char* shown;  // the question, or the read failure's reason
   };
-  for (const Row& row : {Row{"null", "Import 0 lists \u00B7 0 tasks?"}, Row{"false", "Import 0 lists \u00B7 0 tasks?"},
-                         Row{"0", "Import 0 lists \u00B7 0 tasks?"},
-                         Row{R"([{"id": "g", "name": "G", "tasks": [{"id": "t", "title": "T"}]}])",
-                             "Import 1 lists \u00B7 1 tasks?"},
-                         Row{R"([{"id": "g", "name": "G"}])", "Import 1 lists \u00B7 0 tasks?"}}) {
+  const std::vector<Row> rows = {
+      {"[]", "Import 0 lists \u00B7 0 tasks?"},
+      {R"([{"id": "g", "name": "G", "tasks": [{"id": "t", "title": "T"}]}])", "Import 1 lists \u00B7 1 tasks?"},
+      {R"([{"id": "g", "name": "G"}, {"id": "h", "name": "H", "tasks": null},
+           {"id": "i", "name": "I", "tasks": false}, {"id": "j", "name": "J", "tasks": 0}])",
+       "Import 4 lists \u00B7 0 tasks?"},
+      // The core's own test runs first: "lists" that is not an array never reaches the window's.
+      {"null", "Could not read backup.\n\nBackup is missing lists"},
+      {"false", "Could not read backup.\n\nBackup is missing lists"},
+      {"0", "Could not read backup.\n\nBackup is missing lists"},
+  };
+  for (const Row& row : rows) {
     SCOPED_TRACE(row.lists);
     const QString file =
         backup_file("q.json", [&](corebridge::Json& d) { d["lists"] = corebridge::json_loads(row.lists); });
     prompts->paths = {file};
-    prompts->choices = {2};  // Cancel
-    const bool imported = window->import_backup_file();
-    // A "lists" the core does not take is refused before the question.
-    if (prompts->last().kind == "warning") continue;
-    EXPECT_FALSE(imported);
-    EXPECT_EQ(prompts->last().kind, "choose");
-    EXPECT_EQ(prompts->last().text, row.question);
+    const bool asks = std::string_view(row.shown).starts_with("Import ");
+    if (asks) prompts->choices = {2};  // Cancel
+    EXPECT_FALSE(window->import_backup_file());
+    EXPECT_EQ(prompts->last().kind, asks ? "choose" : "warning");
+    EXPECT_EQ(prompts->last().text, row.shown);
   }
+  EXPECT_EQ(store->tasks().size(), tasks);  // nothing was imported
 }
 
 TEST_F(BackupImport, ReplaceAsksAgainAndThenTakesEverythingOverAsOneStep) {
@@ -356,19 +355,19 @@ TEST_F(Transfer, SettingsExportCountsWhatItSaved) {
   prompts->paths = {at("one.JSON")};
   window->export_settings_file();
   EXPECT_TRUE(prompts->last().text.starts_with("1 setting saved.\n\n" + at("one.JSON.json").toStdString()));
-  EXPECT_NE(slurp(dir.file("one.JSON.json")).find("\"compact_header\": \"1\""), std::string::npos);
+  EXPECT_NE(read_file(dir.file("one.JSON.json")).find("\"compact_header\": \"1\""), std::string::npos);
 }
 
 TEST_F(Transfer, SettingsImportRefusesBadFilesAndChangesNothing) {
   open_scripted();
   CountingSheet sheet;
-  spit(dir.file("big.json"), std::string(65537, ' '));
+  write_file(dir.file("big.json"), std::string(65537, ' '));
   prompts->paths = {at("big.json")};
   EXPECT_TRUE(window->import_settings_file(&sheet).empty());
   EXPECT_EQ(prompts->last().text, "Nothing was changed.\n\nThis file is too large to be a Orvane settings file.");
   EXPECT_EQ(prompts->last().parent, &sheet);
   EXPECT_TRUE(sheet.shown.empty());
-  spit(dir.file("newer.json"), R"({"orvane_settings": 2, "settings": {"board_layout": "list"}})");
+  write_file(dir.file("newer.json"), R"({"orvane_settings": 2, "settings": {"board_layout": "list"}})");
   prompts->paths = {at("newer.json")};
   EXPECT_TRUE(window->import_settings_file().empty());
   EXPECT_EQ(prompts->last().title, "Import failed");
@@ -380,7 +379,7 @@ TEST_F(Transfer, SettingsImportAppliesAtOnceAndNamesWhatItLeftOut) {
   CountingSheet sheet;
   store->set_meta("search_shortcut", "Meta+J");
   window->set_search_shortcut("Meta+J");
-  spit(dir.file("s.json"), R"({"orvane_settings": 1, "settings": {"board_layout": "list", "card_density": "grid",
+  write_file(dir.file("s.json"), R"({"orvane_settings": 1, "settings": {"board_layout": "list", "card_density": "grid",
       "search_shortcut": "Ctrl+N", "theme": "ember", "calendar_view": "month", "tahoe_look": "1"}})");
   prompts->paths = {at("s.json")};
   QObject::connect(&sheet, &settings_dialog::SettingsDialogBase::board_layout_changed,
