@@ -231,7 +231,12 @@ void ProjectPlanDialog::_on_per_day() {
 
 void ProjectPlanDialog::_refresh_preview() {
   while (QLayoutItem* item = _chip_layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
+    // Hidden at once: a deletion asked for from inside the sheet's own loop waits for the
+    // loop that called exec(), and the old chip would show until then.
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
     delete item;
   }
   const std::vector<projects::SessionPlan> plan = sessions();

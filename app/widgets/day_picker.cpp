@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "look/layer_cache.h"
 #include "look/theme.h"
 #include "rules/qt_dates.h"
 #include "rules/timefmt.h"
@@ -26,6 +27,12 @@ Day today_day() {
   const QDate d = qt_dates::today();
   return Day{date::year(d.year()), date::month(static_cast<unsigned>(d.month())),
              date::day(static_cast<unsigned>(d.day()))};
+}
+
+// The pill's fill, copied from a kept picture: a year's grid fills hundreds of the same pill.
+void fill_pill(QPainter& p, const QRectF& rect, const QPainterPath& path, const QColor& fill) {
+  const auto draw = [&](QPainter& q) { q.fillPath(path, fill); };
+  if (!layer_cache::paint(p, rect, layer_cache::Key("day_pill").add(fill.name(QColor::HexArgb)), draw)) draw(p);
 }
 
 }  // namespace
@@ -142,10 +149,10 @@ void DayPicker::paintEvent(QPaintEvent* event) {
         pill.addRoundedRect(pill_rect, 10, 10);
         QColor ink;
         if (!off) {
-          p.fillPath(pill, _color(t.chip_active));
+          fill_pill(p, pill_rect, pill, _color(t.chip_active));
           ink = _color(t.accent);
         } else if (hot) {
-          p.fillPath(pill, _color(t.glass_hover));
+          fill_pill(p, pill_rect, pill, _color(t.glass_hover));
           ink = _color(t.text_muted);
         } else {
           ink = _color(t.text_dim);

@@ -153,6 +153,27 @@ TEST_F(DayPickerTest, CellsPaintTheirState) {
   EXPECT_FALSE(picker.hover());
 }
 
+TEST_F(DayPickerTest, EverySkippedDayIsStruck) {
+  off = {5, 6};
+  DayPicker picker(day("2026-03-02"), day("2026-04-05"), off, flipped);
+  const QImage image = widget_test::paint(picker);
+  // At both ends of the strike's line, past a single digit's ink; a working day shows its fill there.
+  const QColor active = _color(theme::current_tokens().chip_active);
+  for (int row = 0; row < picker.weeks(); ++row) {
+    for (int column = 0; column < 7; ++column) {
+      const QPointF c = picker.cell_rect(row, column).center();
+      for (const double dx : {-6.5, 6.0}) {
+        const QColor at = image.pixelColor(static_cast<int>(c.x() + dx), static_cast<int>(c.y() + 1));
+        if (column >= 5) {
+          EXPECT_GT(at.alpha(), 60) << row << "," << column;
+        } else if (static_cast<unsigned>(picker.cell_date(row, column).day()) < 10) {
+          EXPECT_TRUE(close(at, active)) << row << "," << column;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(DayPickerTest, MonthNamesSitUnderTheFirstDateAndEachFirstOfAMonth) {
   DayPicker picker(day("2026-03-30"), day("2026-04-05"), off, flipped);  // Mon 30 March to Sun 5 April
   const QImage image = widget_test::paint(picker);
