@@ -17,12 +17,6 @@ using projects::Day;
 
 namespace {
 
-Day today_day() {
-  const QDate d = qt_dates::today();
-  return Day{date::year(d.year()), date::month(static_cast<unsigned>(d.month())),
-             date::day(static_cast<unsigned>(d.day()))};
-}
-
 QLabel* styled(const QString& text, const QString& style) {
   auto* label = new QLabel(text);
   label->setTextFormat(Qt::PlainText);
@@ -36,7 +30,8 @@ QString available_text(const DayPicker* picker) {
 
 }  // namespace
 
-DaysField::DaysField(QWidget* parent) : PopupField(parent), first_(today_day()), last_(first_) {}
+DaysField::DaysField(QWidget* parent)
+    : PopupField(parent), first_(qt_dates::to_ymd(qt_dates::today())), last_(first_) {}
 
 work_days::WorkDays DaysField::days() const {
   auto* self = const_cast<DaysField*>(this);
@@ -66,7 +61,7 @@ void DaysField::_refresh_text() {
   const std::int64_t on = std::max<std::int64_t>(1, total - static_cast<std::int64_t>(off_days().size()));
   if (flipped.empty() && off_weekdays.empty()) {
     if (total > 1) text_ = QStringLiteral("Every day");
-    else text_ = first_ == today_day() ? QStringLiteral("Today only") : QStringLiteral("1 day");
+    else text_ = first_ == qt_dates::to_ymd(qt_dates::today()) ? QStringLiteral("Today only") : QStringLiteral("1 day");
   } else if (flipped.empty() && off_weekdays == std::set<int>{5, 6}) {
     text_ = QStringLiteral("Weekdays only  \u00B7  %1 of %2").arg(on).arg(total);
   } else {
@@ -98,9 +93,8 @@ QMenu* DaysField::_popup() {
                                      std::pair{QStringLiteral("Weekdays only"), std::set<int>{5, 6}}}) {
     auto* chip = new ChipButton(text, nullptr, 32);
     chip->setCheckable(false);
-    guarded::guarded_connect(chip, &QAbstractButton::clicked, picker, [picker, preset = preset] {
-      picker->set_preset(preset);
-    });
+    guarded::guarded_connect(chip, &QAbstractButton::clicked, picker,
+                             [picker, preset = preset] { picker->set_preset(preset); });
     presets->addWidget(chip);
   }
   presets->addStretch(1);
@@ -118,7 +112,8 @@ QMenu* DaysField::_popup() {
   } else {
     box->addWidget(picker);
   }
-  QLabel* counter = styled(QString(), QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(c.TEXT_MUTED));
+  QLabel* counter = styled(QString(),
+                           QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(c.TEXT_MUTED));
   box->addWidget(counter);
   guarded::guarded_connect(picker, &DayPicker::changed, this, [this, picker, counter] {
     counter->setText(available_text(picker));

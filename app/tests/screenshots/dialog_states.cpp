@@ -67,10 +67,7 @@ QWidget* skip_dates(bool tahoe) {
     field->setGeometry(24, 24, 288, 40);
     field->show();
     const QDate today = qt_dates::today();
-    auto day = [](const QDate& d) {
-      return projects::Day{date::year(d.year()), date::month(static_cast<unsigned>(d.month())),
-                           date::day(static_cast<unsigned>(d.day()))};
-    };
+    const auto day = qt_dates::to_ymd;
     field->off_weekdays = {5, 6};
     field->flipped = {day(today.addDays(2)), day(today.addDays(9))};
     field->set_range(day(today), day(today.addDays(30)));
@@ -124,8 +121,8 @@ void add_dialog_states(Registry& states) {
     states.push_back({"confirm-push-" + look, false, [tahoe] {
                         return sheet_scene(tahoe, {720, 360}, [](QWidget* scene) {
                           const models::Task t = sample_task(-2);
-                          return new dialogs::ConfirmDialog(
-                              scene, push_task::_push_spec(t, 7, *push_task::push_target(t, 7)));
+                          return new dialogs::ConfirmDialog(scene,
+                                                            push_task::_push_spec(t, 7, *push_task::push_target(t, 7)));
                         });
                       }});
     states.push_back({"list-sheet-new-" + look, false, [tahoe] {
@@ -141,9 +138,9 @@ void add_dialog_states(Registry& states) {
                       }});
     states.push_back({"delete-list-" + look, false, [tahoe] {
                         return sheet_scene(tahoe, {720, 360}, [](QWidget* scene) {
-                          return new dialogs::DeleteGenreDialog(scene, list("g2", "Work", "#F06292"),
-                                                                {list("g1", "Inbox", "#4A9FFF"),
-                                                                 list("g3", "Reading list", "#FFB74D")});
+                          return new dialogs::DeleteGenreDialog(
+                              scene, list("g2", "Work", "#F06292"),
+                              {list("g1", "Inbox", "#4A9FFF"), list("g3", "Reading list", "#FFB74D")});
                         });
                       }});
   }

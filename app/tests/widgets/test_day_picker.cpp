@@ -122,13 +122,14 @@ TEST_F(DayPickerTest, CellsPaintTheirState) {
   const theme::ThemeTokens& t = theme::current_tokens();
   off = {6};
   DayPicker picker(day("2026-03-02"), day("2026-03-08"), off, flipped);  // today is Monday the 2nd
-  picker._toggle_day(day("2026-03-04"));  // Wednesday skipped
+  picker._toggle_day(day("2026-03-04"));                                 // Wednesday skipped
   QImage image = widget_test::paint(picker);
   QImage floor(image.size(), QImage::Format_ARGB32);
   floor.fill(Qt::transparent);
   // A working day: the chip_active fill, painted over nothing.
   const QColor active = _color(t.chip_active);
-  EXPECT_TRUE(close(pill_fill(image, picker, 0, 1), active)) << pill_fill(image, picker, 0, 1).name(QColor::HexArgb).toStdString();
+  EXPECT_TRUE(close(pill_fill(image, picker, 0, 1), active))
+      << pill_fill(image, picker, 0, 1).name(QColor::HexArgb).toStdString();
   // A skipped day: no fill, and a strike through its centre below the number.
   EXPECT_EQ(pill_fill(image, picker, 0, 2).alpha(), 0);
   const QPointF c = picker.cell_rect(0, 2).center();
