@@ -11,18 +11,12 @@
 #include "shell/guarded_connect.h"
 #include "widgets/controls.h"
 #include "widgets/day_picker.h"
+#include "widgets/plain.h"
 #include "widgets/popup_menu.h"
 
 using projects::Day;
 
 namespace {
-
-QLabel* styled(const QString& text, const QString& style) {
-  auto* label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
-  label->setStyleSheet(style);
-  return label;
-}
 
 QString available_text(const DayPicker* picker) {
   return QStringLiteral("%1 of %2 days available").arg(picker->on_count()).arg(picker->total());
@@ -79,10 +73,10 @@ void DaysField::_paint_icon(QPainter& painter, const QPen&) {
 QMenu* DaysField::_popup() {
   auto [menu, box] = fields::popup_menu(this, 14, 10);
   const theme::ColorVars& c = theme::colors();
-  box->addWidget(styled(QStringLiteral("Days to work"),
-                        QStringLiteral("color: %1; font-size: 14px; font-weight: 700;").arg(c.TEXT)));
-  QLabel* hint = styled(QStringLiteral("Tap a day to skip it. Tap a weekday name to skip all of them."),
-                        QStringLiteral("color: %1; font-size: 12px;").arg(c.TEXT_MUTED));
+  box->addWidget(plain::label(QStringLiteral("Days to work"),
+                              QStringLiteral("color: %1; font-size: 14px; font-weight: 700;").arg(c.TEXT)));
+  QLabel* hint = plain::label(QStringLiteral("Tap a day to skip it. Tap a weekday name to skip all of them."),
+                              QStringLiteral("color: %1; font-size: 12px;").arg(c.TEXT_MUTED));
   hint->setWordWrap(true);
   box->addWidget(hint);
 
@@ -112,8 +106,8 @@ QMenu* DaysField::_popup() {
   } else {
     box->addWidget(picker);
   }
-  QLabel* counter = styled(QString(),
-                           QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(c.TEXT_MUTED));
+  QLabel* counter = plain::label(QString(),
+                                 QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(c.TEXT_MUTED));
   box->addWidget(counter);
   guarded::guarded_connect(picker, &DayPicker::changed, this, [this, picker, counter] {
     counter->setText(available_text(picker));
