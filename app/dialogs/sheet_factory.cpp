@@ -105,11 +105,9 @@ class DeleteGenreSheet : public project_dialogs::DeleteGenreDialog {
 
 SheetFactory::SheetFactory(GenresReader genres) : genres_(std::move(genres)) {}
 
-std::unique_ptr<project_dialogs::TaskDialog> SheetFactory::task_dialog(QWidget* parent,
-                                                                       const std::vector<models::Genre>& genres,
-                                                                       const std::optional<models::Task>& task,
-                                                                       const std::optional<std::string>& default_genre_id,
-                                                                       bool planned) {
+std::unique_ptr<project_dialogs::TaskDialog> SheetFactory::task_dialog(
+    QWidget* parent, const std::vector<models::Genre>& genres, const std::optional<models::Task>& task,
+    const std::optional<std::string>& default_genre_id, bool planned) {
   return std::make_unique<TaskSheet>(new dialogs::TaskDialog(
       parent, genres, {.task = task, .default_genre_id = default_genre_id, .planned = planned}));
 }
@@ -118,7 +116,8 @@ std::unique_ptr<project_dialogs::ProjectPlanDialog> SheetFactory::plan_dialog(
     QWidget* parent, const std::string& title, std::int64_t total_minutes,
     const std::optional<timefmt::AwareDateTime>& due_at, std::int64_t completed_minutes) {
   return std::make_unique<PlanSheet>(new dialogs::ProjectPlanDialog(
-      parent, {.title = title, .total_minutes = total_minutes, .due_at = due_at, .completed_minutes = completed_minutes}));
+      parent,
+      {.title = title, .total_minutes = total_minutes, .due_at = due_at, .completed_minutes = completed_minutes}));
 }
 
 bool SheetFactory::confirm(QWidget* parent, const project_dialogs::ConfirmSpec& spec) {

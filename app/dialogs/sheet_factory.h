@@ -23,8 +23,8 @@ class SheetFactory : public project_dialogs::DialogFactory {
                                                                   std::int64_t completed_minutes) override;
   bool confirm(QWidget* parent, const project_dialogs::ConfirmSpec& spec) override;
   bool confirm_delete_task(QWidget* parent, const std::string& title, std::int64_t sessions) override;
-  std::unique_ptr<project_dialogs::GenreDialog> genre_dialog(QWidget* parent,
-                                                             const project_dialogs::GenreDialogOptions& options) override;
+  std::unique_ptr<project_dialogs::GenreDialog> genre_dialog(
+      QWidget* parent, const project_dialogs::GenreDialogOptions& options) override;
   std::unique_ptr<project_dialogs::DeleteGenreDialog> delete_genre_dialog(
       QWidget* parent, const models::Genre& genre, const std::vector<models::Genre>& others) override;
 
