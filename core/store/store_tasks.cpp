@@ -476,7 +476,8 @@ class StagedText {
   StagedText& operator=(const StagedText&) = delete;
   ~StagedText() { flush(); }
 
-  void add(std::string_view s) {
+  // Inlined, so that a key's copy is a few moves of a size known where it is written.
+  [[gnu::always_inline]] void add(std::string_view s) {
     if (n_ + s.size() > sizeof buf_) {
       flush();
       if (s.size() > sizeof buf_) {
