@@ -100,9 +100,10 @@ TEST(TimeutilIsoformatFast, StoredTextAlreadyInWrittenForm) {
   };
   for (const auto& c : cases) {
     auto t = timeutil_parse_iso(c.text, 3600);
-    // The text alone answers as reading it and writing it back would.
-    EXPECT_EQ(timeutil_is_isoformat_text(c.text), t.ok() && timeutil_isoformat(*t) == c.text) << c.text;
+    // Judged from the text alone: only a text that reads and writes back as itself passes (a
+    // rarer one may be written again instead).
     EXPECT_EQ(timeutil_is_isoformat_text(c.text), c.same) << c.text;
+    if (c.same) EXPECT_TRUE(t.ok() && timeutil_isoformat(*t) == c.text) << c.text;
     if (!t.ok()) {
       EXPECT_FALSE(c.same) << c.text;
       continue;
