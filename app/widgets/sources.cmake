@@ -49,6 +49,3 @@ list(APPEND ORVANE_APP_WIDGETS_SOURCES
   widgets/press_cooldown.cpp widgets/press_cooldown.h
   widgets/setting_preview.cpp widgets/setting_preview.h
   widgets/theme_tile.cpp widgets/theme_tile.h)
-if(ORVANE_WITH_MULTIMEDIA)
-  list(APPEND ORVANE_APP_WIDGETS_SOURCES widgets/help_video_dialog.h)
-endif()
