@@ -14,10 +14,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <map>
 #include <random>
+#include <string>
 
 #include "bench/text_floor.h"
 #include "look/theme.h"
+#include "rules/insights.h"
+#include "rules/stats.h"
 #include "seam/corebridge.h"
 #include "seam/store.h"
 #include "shell/backup.h"
@@ -34,6 +38,7 @@ namespace {
 struct CoreMeter {
   long calls = 0;
   std::chrono::nanoseconds inside{0};
+  std::map<std::string, std::string>* sent = nullptr;  // when set, each pure command's argument text
   const orvane_core_api* real = nullptr;
   orvane_core_api table{};
 };
@@ -58,6 +63,7 @@ int metered_call(orvane_library* lib, const char* m, size_t ml, const char* a, s
 }
 
 int metered_pure(const char* m, size_t ml, const char* a, size_t al, char** r, orvane_error* err) {
+  if (meter().sent) (*meter().sent)[std::string(m, ml)] = std::string(a, al);
   Timed t;
   return meter().real->call_pure(m, ml, a, al, r, err);
 }
@@ -120,6 +126,88 @@ void BM_Refresh(benchmark::State& state) {
   if (state.range(0) == 1000) state.counters["of_10ms_goal"] = mean_ms / 10.0;
 }
 BENCHMARK(BM_Refresh)->Arg(1000)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The numbers of one render as the window asks for them (the tasks written once, the overview,
+// the insights record and the headline), beside their floor: the same three core commands alone
+// on the very argument texts the application sent.
+void BM_RenderStatistics(benchmark::State& state) {
+  install_meter();
+  Library lib(static_cast<int>(state.range(0)));
+  const std::vector<models::Task> tasks = lib.store->tasks();
+  const std::vector<models::Genre> genres = lib.store->genres();
+  auto render = [&] {
+    const stats::StatsTasks lean = stats::stats_tasks(tasks);
+    const models::OverviewStats overview = stats::compute_overview_from(lean, std::nullopt, {});
+    const insights::Insights ins = insights::compute_insights_from(lean, tasks, genres, std::nullopt, {});
+    benchmark::DoNotOptimize(insights::headline(overview, ins));
+  };
+  std::map<std::string, std::string> sent;
+  meter().sent = &sent;
+  render();
+  meter().sent = nullptr;
+  double app_ms = 0, floor_ms = 0;
+  for (auto _ : state) {
+    const bench_floor::Clock::time_point start = bench_floor::Clock::now();
+    render();
+    app_ms += bench_floor::ms_since(start);
+    const bench_floor::Clock::time_point floor_start = bench_floor::Clock::now();
+    for (const char* method : {"compute_overview", "compute_insights", "headline"})
+      benchmark::DoNotOptimize(orvane_core::call_pure_text(method, sent.at(method), *meter().real));
+    floor_ms += bench_floor::ms_since(floor_start);
+  }
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["app_ms"] = app_ms / n;
+  state.counters["floor_ms"] = floor_ms / n;
+  state.counters["app_share"] = app_ms > 0 ? (app_ms - floor_ms) / app_ms : 0.0;
+  state.counters["x_floor"] = floor_ms > 0 ? app_ms / floor_ms : 0.0;
+}
+BENCHMARK(BM_RenderStatistics)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Every project card's figures as the task list asks for them, 200 projects among 2,000 tasks,
+// the sessions sought in the whole list; beside it, the core's command alone on each card's text.
+void BM_ProjectProgressCards(benchmark::State& state) {
+  install_meter();
+  std::vector<models::Task> tasks;
+  tasks.reserve(2000);
+  for (int p = 0; p < 200; ++p) {
+    models::Task project;
+    project.id = "project-" + std::to_string(p);
+    project.is_project = true;
+    project.minutes = 120;
+    tasks.push_back(project);
+  }
+  for (int i = 0; tasks.size() < 2000; ++i) {
+    models::Task t;
+    t.id = "task-" + std::to_string(i);
+    t.minutes = 15 + i % 90;
+    t.completed = i % 3 == 0;
+    if (i % 2 == 0) t.parent_id = "project-" + std::to_string(i % 200);
+    tasks.push_back(t);
+  }
+  std::map<std::string, std::string> sent;
+  double app_ms = 0, floor_ms = 0;
+  std::vector<std::string> texts;
+  for (int p = 0; p < 200; ++p) {
+    meter().sent = &sent;
+    benchmark::DoNotOptimize(stats::project_progress(tasks[static_cast<std::size_t>(p)], &tasks));
+    meter().sent = nullptr;
+    texts.push_back(sent.at("project_progress"));
+  }
+  for (auto _ : state) {
+    const bench_floor::Clock::time_point start = bench_floor::Clock::now();
+    for (int p = 0; p < 200; ++p)
+      benchmark::DoNotOptimize(stats::project_progress(tasks[static_cast<std::size_t>(p)], &tasks));
+    app_ms += bench_floor::ms_since(start);
+    const bench_floor::Clock::time_point floor_start = bench_floor::Clock::now();
+    for (const auto& text : texts) benchmark::DoNotOptimize(orvane_core::call_pure_text("project_progress", text, *meter().real));
+    floor_ms += bench_floor::ms_since(floor_start);
+  }
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["app_ms"] = app_ms / n;
+  state.counters["floor_ms"] = floor_ms / n;
+  state.counters["x_floor"] = floor_ms > 0 ? app_ms / floor_ms : 0.0;
+}
+BENCHMARK(BM_ProjectProgressCards)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The window of a library of `tasks` shown and settled.
 std::unique_ptr<Library> shown_library(int tasks) {

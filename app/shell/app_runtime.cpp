@@ -3,6 +3,7 @@
 
 #include <QStyleHints>
 
+#include "dialogs/sheet_factory.h"
 #include "look/theme.h"
 #include "shell/guarded_connect.h"
 #include "shell/identity.h"
@@ -52,6 +53,8 @@ AppRuntime::AppRuntime(QApplication& qapp, RuntimeOptions options) : qapp_(qapp)
   QGuiApplication::styleHints()->setColorScheme(Qt::ColorScheme::Dark);
 #endif
   sheet::install_message_sheets();
+  sheets_ = std::make_unique<dialogs::InstalledSheets>(
+      [this] { return store ? store->genres() : std::vector<models::Genre>{}; });
   // Listening first: a launch at the same moment is heard while this copy still builds its
   // window. Requests wait in the socket until the event loop runs, when the window exists.
   if (options.listen)
@@ -155,6 +158,7 @@ AppRuntime::~AppRuntime() {
   for (auto& [id, window] : genre_windows) delete window.data();
   genre_windows.clear();
   main.reset();
+  sheets_.reset();
   notifier.reset();
   reader_hook_.restore();
   store.reset();

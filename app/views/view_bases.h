@@ -195,8 +195,13 @@ class GenreRailBase : public GlassCard {
   virtual void set_home(const std::string& view) = 0;
   virtual void animate_arrival(const std::string& genre_id) = 0;
   virtual std::optional<anim::Shot> row_shot(const std::string& genre_id) = 0;
-  // Restyles the sidebar after a theme change.
+  // Repaints in the theme just applied.
   virtual void apply_theme() {}
+  // Hides the sidebar's items before a picture of the page is taken; play_entrance pops them
+  // in one after another. `entering` holds from the one to the end of the other.
+  virtual void prepare_entrance() {}
+  virtual void play_entrance() {}
+  virtual bool entering() const { return false; }
 
  signals:
   // A list id, or an empty text for All tasks.

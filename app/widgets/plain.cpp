@@ -1,5 +1,7 @@
 #include "widgets/plain.h"
 
+#include <QLabel>
+
 namespace plain {
 
 QString plain_tooltip(const QString& text) {
@@ -16,6 +18,14 @@ QString plain_tooltip(const QString& text) {
     }
   }
   return QStringLiteral("<p style='white-space:pre-wrap'>") + escaped + QStringLiteral("</p>");
+}
+
+QLabel* label(const QString& text, const QString& style, bool wrap) {
+  auto* l = new QLabel(text);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(wrap);
+  l->setStyleSheet(style);
+  return l;
 }
 
 }  // namespace plain

@@ -21,6 +21,7 @@
 #include "widgets/toast.h"
 #include "windows/main_window_parts.h"
 #include "windows/stand_in_dialogs.h"
+#include "views/calendar_labels.h"
 
 namespace main_window {
 
@@ -180,7 +181,7 @@ void MainWindow::_build_app_page(MainWindowParts& parts) {
 
   calendar_view_ = parts.calendar_view();
   calendar_view_->hide();
-  calendar_view_->mode = store_.get_meta("calendar_view") == std::optional<std::string>("month") ? "month" : "week";
+  calendar_view_->mode = calendar_view::mode_or_week(store_.get_meta("calendar_view"));
   calendar_view_->set_switch_value(calendar_view_->mode);
   calendar_view_->_update_tooltips();
   column->addWidget(calendar_view_, 1);

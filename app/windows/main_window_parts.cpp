@@ -1,5 +1,6 @@
 #include "windows/main_window_parts.h"
 
+#include "views/genre_rail.h"
 #include "views/task_board.h"
 #include "views/task_composer.h"
 #include "views/task_list_view.h"
@@ -36,6 +37,7 @@ class StandInParts : public MainWindowParts {
 
 class DefaultParts : public StandInParts {
  public:
+  views::GenreRailBase* rail() override { return new genre_rail::GenreRail; }
   views::TaskComposerBase* composer() override { return new TaskComposer; }
   views::TaskListViewBase* task_list() override { return new task_list::TaskListView; }
   views::TaskBoardBase* board() override { return new board::TaskBoard({&column_task_list, &column_composer}); }

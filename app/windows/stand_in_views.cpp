@@ -12,6 +12,7 @@
 #include "look/theme.h"
 #include "shell/prefs.h"
 #include "widgets/switch.h"
+#include "views/calendar_labels.h"
 
 namespace stand_ins {
 
@@ -429,7 +430,7 @@ void CalendarPage::render(const corebridge::Json& d, const GenreMap&, const std:
 }
 
 void CalendarPage::set_mode(const std::string& m) {
-  if (m != "week" && m != "month") return;
+  if (m != calendar_view::WEEK && m != calendar_view::MONTH) return;
   set_switch_value(m);
   if (m == mode) return;
   mode = m;

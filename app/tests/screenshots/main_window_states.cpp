@@ -83,6 +83,8 @@ QWidget* through_setters(const std::function<void(main_window::MainWindow&)>& se
 
 }  // namespace
 
+QWidget* window_over_library(const std::function<void(store::Store&)>& prepare) { return window_over(prepare); }
+
 void add_main_window_states(Registry& states) {
   // ---- Preferences applied through the window's setters ----
   states.push_back({"window-set-tahoe", false, [] { return through_setters([](auto& w) { w.set_tahoe_look(true); }); }});
