@@ -84,6 +84,10 @@ CalendarView::CalendarView(QWidget* parent) : views::CalendarViewBase(parent) {
   overdue_row_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   page->addWidget(overdue_row_, 0);
   overdue_row_->installEventFilter(this);
+  measure_label_ = waiting_label(QString(), "calendarWaiting", overdue_row_);
+  measure_more_ = waiting_label(QString(), "calendarNote", overdue_row_);
+  measure_label_->hide();
+  measure_more_->hide();
 
   // The window's sheet makes scroll areas transparent and frameless: no sheet here, so the
   // chips and days inside restyle under no ancestor of the page.
@@ -166,27 +170,12 @@ TaskChip* CalendarView::card_for(const QString& task_id) const {
   return nullptr;
 }
 
-void CalendarView::apply_theme() {
-  _style();
-  update();
-}
+void CalendarView::apply_theme() { _style(); }
 
 void CalendarView::_style() {
-  // Each of these exists once on the page, so each carries its own small sheet; the chips and
-  // days paint themselves.
-  const theme::ThemeTokens& t = theme::current_tokens();
-  title_->setStyleSheet(QStringLiteral("color: %1; font-size: 22px; font-weight: 700; background: transparent;").arg(t.text));
-  note_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; background: transparent;").arg(t.text_muted));
-  for (QPushButton* arrow : {prev_, next_})
-    arrow->setStyleSheet(QStringLiteral("QPushButton { font-size: 17px; min-width: 30px; max-width: 30px; min-height: 30px;"
-                                        " max-height: 30px; padding: 0; border-radius: 15px; }"));
-  today_->setStyleSheet(
-      QStringLiteral("QPushButton { min-height: 30px; max-height: 30px; padding: 0 14px; border-radius: 15px; }"));
-  // The waiting row's labels take the theme of their next fill; refill now.
-  if (!waiting_.empty()) {
-    waiting_shown_ = -1;
-    _fill_waiting();
-  }
+  // The toolbar's and the waiting row's looks are rules of the window's sheet, by object name;
+  // the chips and days paint themselves from the tokens at each paint. A restyle repaints.
+  update();
 }
 
 TaskChip* CalendarView::_chip(const calendar_view::CalendarItem& item, const QString& color, bool compact) {

@@ -40,6 +40,7 @@ class CalendarView : public views::CalendarViewBase {
   using Notes = std::map<std::string, std::string>;
 
   explicit CalendarView(QWidget* parent = nullptr);
+  using QWidget::render;  // painting into a device, beside drawing an answer
 
   // Checks the whole answer first: a bad one changes nothing and its error reaches the caller.
   void render(const corebridge::Json& data, const views::GenreMap& genres, const Notes& notes) override;
@@ -120,6 +121,9 @@ class CalendarView : public views::CalendarViewBase {
   int waiting_shown_ = -1;
   QScrollArea* scroll_ = nullptr;
   CardRelay* relay_ = nullptr;
+  // Hidden children of the row that measure its label and "+N more" in the sheet's look.
+  QLabel* measure_label_ = nullptr;
+  QLabel* measure_more_ = nullptr;
   QPointer<QLabel> ghost_;
   QPointer<QVariantAnimation> ghost_anim_;
 };

@@ -6,6 +6,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -155,18 +156,10 @@ void CalendarView::_animate_in(const QPixmap& before, const Transition& transiti
 // ---- The waiting row ------------------------------------------------------------------------
 
 QLabel* CalendarView::waiting_label(const QString& text, const char* name, QWidget* parent) const {
-  const theme::ThemeTokens& t = theme::current_tokens();
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
   label->setObjectName(QString::fromLatin1(name));
   label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-  const QString n = label->objectName();
-  if (n == QLatin1String("calendarNote"))
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; background: transparent;").arg(t.text_muted));
-  else
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 600; background: transparent;"
-                                        " padding-right: 4px;")
-                             .arg(n == QLatin1String("calendarOverdue") ? t.danger : t.text_muted));
   return label;
 }
 
@@ -210,23 +203,22 @@ int CalendarView::_waiting_fit(int label_width, int more_width) const {
 
 void CalendarView::_fill_waiting() {
   const char* name = waiting_overdue_ ? "calendarOverdue" : "calendarWaiting";
-  // Measured as hidden children of the row, in the look they will have there.
-  QLabel* label = waiting_label(waiting_label_, name, overdue_row_);
-  label->hide();
-  QLabel* probe = waiting_label(QStringLiteral("+%1 more").arg(waiting_.size()), "calendarNote", overdue_row_);
-  probe->hide();
-  label->ensurePolished();
-  probe->ensurePolished();
-  const int shown = _waiting_fit(label->sizeHint().width(), probe->sizeHint().width());
-  delete probe;
-  if (shown == waiting_shown_ && overdue_layout_->count() > 0) {
-    delete label;
-    return;
+  // Measured in the look they will have in the row, by two hidden labels kept for it.
+  if (measure_label_->objectName() != QLatin1String(name)) {
+    measure_label_->setObjectName(QString::fromLatin1(name));
+    measure_label_->style()->unpolish(measure_label_);
+    measure_label_->style()->polish(measure_label_);
   }
+  measure_label_->setText(waiting_label_);
+  measure_more_->setText(QStringLiteral("+%1 more").arg(waiting_.size()));
+  measure_label_->ensurePolished();
+  measure_more_->ensurePolished();
+  const int shown = _waiting_fit(measure_label_->sizeHint().width(), measure_more_->sizeHint().width());
+  if (shown == waiting_shown_ && overdue_layout_->count() > 0) return;
   waiting_shown_ = shown;
   _empty_waiting();
+  QLabel* label = waiting_label(waiting_label_, name, overdue_row_);
   overdue_layout_->addWidget(label);
-  label->show();
   for (int i = 0; i < shown; ++i) {
     const CalendarItem& item = waiting_[static_cast<std::size_t>(i)];
     TaskChip* chip = _chip(item, waiting_color_of_(item), true);
