@@ -84,6 +84,8 @@ class TaskCard : public Hovering<QFrame> {
   using MenuRunner = std::function<QAction*(QMenu& menu, const QPoint& global_pos)>;
   using DragRunner = std::function<void(QDrag& drag, Qt::DropActions actions)>;
   static MenuRunner set_menu_runner(MenuRunner runner);
+  // The menu stand-in in place (empty: QMenu::exec), for other menus that follow the cards'.
+  static const MenuRunner& current_menu_runner();
   static DragRunner set_drag_runner(DragRunner runner);
 
  signals:

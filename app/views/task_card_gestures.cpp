@@ -35,6 +35,8 @@ TaskCard::MenuRunner TaskCard::set_menu_runner(MenuRunner runner) {
   return std::exchange(menu_runner(), std::move(runner));
 }
 
+const TaskCard::MenuRunner& TaskCard::current_menu_runner() { return menu_runner(); }
+
 TaskCard::DragRunner TaskCard::set_drag_runner(DragRunner runner) {
   return std::exchange(drag_runner(), std::move(runner));
 }

@@ -268,6 +268,8 @@ class ProjectsViewBase : public QScrollArea {
   using QScrollArea::QScrollArea;
 
   virtual void render(const std::vector<Task>& tasks, const GenreMap& genres, bool hide_completed) = 0;
+  // Renders the last arguments again in the theme now applied.
+  virtual void apply_theme() {}
 
  signals:
   void toggled(const QString& task_id, bool done);

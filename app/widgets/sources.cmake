@@ -31,3 +31,8 @@ set(ORVANE_APP_WIDGETS_SOURCES
   widgets/time_field.cpp widgets/time_field.h
   widgets/time_of_day_box.cpp widgets/time_of_day_box.h
   widgets/toast.cpp widgets/toast.h)
+# The painted gear of options menus; the quick-search overlay's motion helpers.
+list(APPEND ORVANE_APP_WIDGETS_SOURCES
+  widgets/gear_button.cpp widgets/gear_button.h
+  widgets/spotlight_motion.cpp widgets/spotlight_motion.h)
+list(APPEND ORVANE_APP_WIDGETS_SOURCES widgets/spotlight_parts.cpp widgets/spotlight_parts.h)

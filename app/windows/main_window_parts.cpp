@@ -1,5 +1,6 @@
 #include "windows/main_window_parts.h"
 
+#include "views/projects_view.h"
 #include "views/task_board.h"
 #include "views/task_composer.h"
 #include "views/task_list_view.h"
@@ -35,6 +36,7 @@ class DefaultParts : public StandInParts {
   views::TaskComposerBase* composer() override { return new TaskComposer; }
   views::TaskListViewBase* task_list() override { return new task_list::TaskListView; }
   views::TaskBoardBase* board() override { return new board::TaskBoard({&column_task_list, &column_composer}); }
+  views::ProjectsViewBase* projects_view() override { return new projects_view::ProjectsView; }
 };
 
 }  // namespace

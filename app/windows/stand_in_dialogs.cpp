@@ -1,5 +1,6 @@
 #include "windows/stand_in_dialogs.h"
 
+#include "dialogs/new_project_dialog.h"
 #include "rules/code_points.h"
 #include "rules/undo_keys.h"
 #include "widgets/sheet_messages.h"
@@ -48,6 +49,11 @@ bool StandInDialogFactory::confirm(QWidget* parent, const project_dialogs::Confi
 
 bool StandInDialogFactory::confirm_delete_task(QWidget* parent, const std::string& title, std::int64_t sessions) {
   return confirm(parent, delete_task_question(title, sessions));
+}
+
+std::unique_ptr<project_dialogs::NewProjectDialog> StandInDialogFactory::new_project_dialog(
+    QWidget* parent, const std::vector<models::Genre>& genres, const std::optional<std::string>& default_genre_id) {
+  return new_project_dialog::make(parent, genres, default_genre_id);
 }
 
 project_dialogs::ConfirmSpec delete_task_question(const std::string& title, std::int64_t sessions) {

@@ -25,6 +25,7 @@ Registry all_states() {
   add_icon_states(states);
   add_task_list_states(states);
   add_board_states(states);
+  add_projects_states(states);
   return states;
 }
 

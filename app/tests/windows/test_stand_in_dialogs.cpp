@@ -39,7 +39,10 @@ TEST(StandInDialogs, OtherDialogsAnswerCancelledAndAFactoryInPlaceStays) {
   EXPECT_FALSE(factory.task_dialog(nullptr, {}, std::nullopt, std::nullopt, false)->exec());
   EXPECT_FALSE(factory.plan_dialog(nullptr, "Plan", 60, std::nullopt, 0)->exec());
   EXPECT_EQ(factory.genre_dialog(nullptr, {}), nullptr);
-  EXPECT_EQ(factory.new_project_dialog(nullptr, {}, std::nullopt), nullptr);
+  // The new-project sheet is the real one.
+  const auto sheet = factory.new_project_dialog(nullptr, {}, std::nullopt);
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->values().minutes, 240);
 
   window_testing::ScriptedDialogs scripted;
   stand_in_dialogs::install_if_none();
