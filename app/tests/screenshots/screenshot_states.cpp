@@ -26,6 +26,7 @@ Registry all_states() {
   add_task_list_states(states);
   add_board_states(states);
   add_projects_states(states);
+  add_spotlight_states(states);
   return states;
 }
 

@@ -46,6 +46,7 @@ void add_icon_states(Registry& states);
 void lay_over(QWidget* scene, QWidget* floating, int settle_ms = 30);
 void add_board_states(Registry& states);
 void add_projects_states(Registry& states);
+void add_spotlight_states(Registry& states);
 
 // A list of the sample library the states show.
 models::Genre list(const char* id, const char* name, const char* color);
