@@ -12,6 +12,7 @@
 #include "cloud/limits.h"
 #include "look/anim.h"
 #include "look/glass_paint.h"
+#include "look/layer_cache.h"
 #include "rules/code_point_limit.h"
 #include "rules/floor_division.h"
 #include "widgets/spotlight_motion.h"
@@ -58,8 +59,11 @@ void ValuePill::_tick(double value) {
 void ValuePill::set_value(const QString& text, const PillOptions& options) {
   if (text == text_ && options.color == color_ && options.on == on_) return;
   old_ = text_;
+  old_glyphs_ = text_glyphs_;
   old_color_ = color_;
   text_ = text;
+  text_glyphs_ = QStaticText(text);
+  text_glyphs_.setTextFormat(Qt::PlainText);
   color_ = options.color;
   label_ = options.label;
   dir_ = options.direction;
@@ -106,9 +110,16 @@ void ValuePill::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  p.setBrush(on_ ? alpha(t.accent, 0.18) : alpha(t.surface_2, 0.7));
-  p.setPen(QPen(on_ ? alpha(t.accent, 0.55) : QColor(t.line), 1.0));
-  p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+  // The body is copied from a kept picture: filling a path hands its spans to Qt's painting
+  // threads, which costs a roll frame more than all the rest.
+  const auto body = [&](QPainter& q) {
+    q.setBrush(on_ ? alpha(t.accent, 0.18) : alpha(t.surface_2, 0.7));
+    q.setPen(QPen(on_ ? alpha(t.accent, 0.55) : QColor(t.line), 1.0));
+    q.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+  };
+  layer_cache::Key key("spotlight pill body");
+  key.add(on_).add(t.accent).add(t.surface_2).add(t.line);
+  if (!layer_cache::paint(p, r.adjusted(-0.5, -0.5, 0.5, 0.5), key, body)) body(p);
   p.setClipRect(r.adjusted(1, 1, -1, -1));
 
   const QFont value_font = _font();
@@ -128,23 +139,30 @@ void ValuePill::paintEvent(QPaintEvent*) {
   const QColor ink(on_ ? t.text : t.text_muted);
   struct Pass {
     const QString& text;
+    const QStaticText& glyphs;
     const std::optional<QString>& color;
     double shift, opacity;
   };
-  const Pass passes[] = {{old_, old_color_, -t_, 1.0 - t_}, {text_, color_, 1.0 - t_, t_}};
+  const Pass passes[] = {{old_, old_glyphs_, old_color_, -t_, 1.0 - t_}, {text_, text_glyphs_, color_, 1.0 - t_, t_}};
+  // A line centred in r's height, as Qt::AlignVCenter places it.
+  const double line_top = (r.height() - QFontMetricsF(value_font).height()) / 2;
   for (const Pass& pass : passes) {
     if (pass.text.isEmpty() || pass.opacity <= 0.01) continue;
-    p.setOpacity(pass.opacity);
+    // The dot and the text never overlap: fading each colour is the pass drawn at that opacity.
+    const auto faded = [&](QColor c) {
+      c.setAlphaF(c.alphaF() * pass.opacity);
+      return c;
+    };
     const double ox = dir.x() * pass.shift * sx, oy = dir.y() * pass.shift * sy;
     double start = x;
     if (is_set(pass.color)) {
       p.setPen(Qt::NoPen);
-      p.setBrush(QColor(*pass.color));
+      p.setBrush(faded(QColor(*pass.color)));
       p.drawEllipse(QPointF(x + 4 + ox, r.center().y() + oy), 4.0, 4.0);
       start = x + 14;
     }
-    p.setPen(ink);
-    p.drawText(QRectF(start + ox, oy, r.width(), r.height()), Qt::AlignVCenter, pass.text);
+    p.setPen(faded(ink));
+    p.drawStaticText(QPointF(start + ox, oy + line_top), pass.glyphs);
   }
 }
 

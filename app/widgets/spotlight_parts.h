@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPoint>
 #include <QPointer>
+#include <QStaticText>
 #include <QVariantAnimation>
 #include <QWidget>
 #include <optional>
@@ -70,6 +71,7 @@ class ValuePill : public QWidget {
   static bool is_set(const std::optional<QString>& color) { return color && !color->isEmpty(); }
 
   QString text_, old_;
+  QStaticText text_glyphs_, old_glyphs_;  // laid out once per value, not at every frame
   std::optional<QString> color_, old_color_;
   QString label_;
   QPoint dir_{0, 1};
