@@ -9,16 +9,23 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <map>
 #include <filesystem>
 #include <memory>
+#include <map>
 #include <random>
+#include <string>
 
 #include "bench/text_floor.h"
 #include "look/theme.h"
+#include "rules/insights.h"
+#include "rules/stats.h"
 #include "seam/corebridge.h"
 #include "seam/store.h"
 #include "shell/prefs.h"
 #include "tests/support/library_fixture.h"
+#include "windows/genre_window_stand_in.h"
 #include "windows/main_window.h"
 
 namespace fs = std::filesystem;
@@ -29,6 +36,7 @@ namespace {
 struct CoreMeter {
   long calls = 0;
   std::chrono::nanoseconds inside{0};
+  std::map<std::string, std::string>* sent = nullptr;  // when set, each pure command's argument text
   const orvane_core_api* real = nullptr;
   orvane_core_api table{};
 };
@@ -53,6 +61,7 @@ int metered_call(orvane_library* lib, const char* m, size_t ml, const char* a, s
 }
 
 int metered_pure(const char* m, size_t ml, const char* a, size_t al, char** r, orvane_error* err) {
+  if (meter().sent) (*meter().sent)[std::string(m, ml)] = std::string(a, al);
   Timed t;
   return meter().real->call_pure(m, ml, a, al, r, err);
 }
@@ -116,6 +125,88 @@ void BM_Refresh(benchmark::State& state) {
 }
 BENCHMARK(BM_Refresh)->Arg(1000)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The numbers of one render as the window asks for them (the tasks written once, the overview,
+// the insights record and the headline), beside their floor: the same three core commands alone
+// on the very argument texts the application sent.
+void BM_RenderStatistics(benchmark::State& state) {
+  install_meter();
+  Library lib(static_cast<int>(state.range(0)));
+  const std::vector<models::Task> tasks = lib.store->tasks();
+  const std::vector<models::Genre> genres = lib.store->genres();
+  auto render = [&] {
+    const stats::StatsTasks lean = stats::stats_tasks(tasks);
+    const models::OverviewStats overview = stats::compute_overview_from(lean, std::nullopt, {});
+    const insights::Insights ins = insights::compute_insights_from(lean, tasks, genres, std::nullopt, {});
+    benchmark::DoNotOptimize(insights::headline(overview, ins));
+  };
+  std::map<std::string, std::string> sent;
+  meter().sent = &sent;
+  render();
+  meter().sent = nullptr;
+  double app_ms = 0, floor_ms = 0;
+  for (auto _ : state) {
+    const bench_floor::Clock::time_point start = bench_floor::Clock::now();
+    render();
+    app_ms += bench_floor::ms_since(start);
+    const bench_floor::Clock::time_point floor_start = bench_floor::Clock::now();
+    for (const char* method : {"compute_overview", "compute_insights", "headline"})
+      benchmark::DoNotOptimize(orvane_core::call_pure_text(method, sent.at(method), *meter().real));
+    floor_ms += bench_floor::ms_since(floor_start);
+  }
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["app_ms"] = app_ms / n;
+  state.counters["floor_ms"] = floor_ms / n;
+  state.counters["app_share"] = app_ms > 0 ? (app_ms - floor_ms) / app_ms : 0.0;
+  state.counters["x_floor"] = floor_ms > 0 ? app_ms / floor_ms : 0.0;
+}
+BENCHMARK(BM_RenderStatistics)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Every project card's figures as the task list asks for them, 200 projects among 2,000 tasks,
+// the sessions sought in the whole list; beside it, the core's command alone on each card's text.
+void BM_ProjectProgressCards(benchmark::State& state) {
+  install_meter();
+  std::vector<models::Task> tasks;
+  tasks.reserve(2000);
+  for (int p = 0; p < 200; ++p) {
+    models::Task project;
+    project.id = "project-" + std::to_string(p);
+    project.is_project = true;
+    project.minutes = 120;
+    tasks.push_back(project);
+  }
+  for (int i = 0; tasks.size() < 2000; ++i) {
+    models::Task t;
+    t.id = "task-" + std::to_string(i);
+    t.minutes = 15 + i % 90;
+    t.completed = i % 3 == 0;
+    if (i % 2 == 0) t.parent_id = "project-" + std::to_string(i % 200);
+    tasks.push_back(t);
+  }
+  std::map<std::string, std::string> sent;
+  double app_ms = 0, floor_ms = 0;
+  std::vector<std::string> texts;
+  for (int p = 0; p < 200; ++p) {
+    meter().sent = &sent;
+    benchmark::DoNotOptimize(stats::project_progress(tasks[static_cast<std::size_t>(p)], &tasks));
+    meter().sent = nullptr;
+    texts.push_back(sent.at("project_progress"));
+  }
+  for (auto _ : state) {
+    const bench_floor::Clock::time_point start = bench_floor::Clock::now();
+    for (int p = 0; p < 200; ++p)
+      benchmark::DoNotOptimize(stats::project_progress(tasks[static_cast<std::size_t>(p)], &tasks));
+    app_ms += bench_floor::ms_since(start);
+    const bench_floor::Clock::time_point floor_start = bench_floor::Clock::now();
+    for (const auto& text : texts) benchmark::DoNotOptimize(orvane_core::call_pure_text("project_progress", text, *meter().real));
+    floor_ms += bench_floor::ms_since(floor_start);
+  }
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["app_ms"] = app_ms / n;
+  state.counters["floor_ms"] = floor_ms / n;
+  state.counters["x_floor"] = floor_ms > 0 ? app_ms / floor_ms : 0.0;
+}
+BENCHMARK(BM_ProjectProgressCards)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 // The window of a library of `tasks` shown and settled.
 std::unique_ptr<Library> shown_library(int tasks) {
   install_meter();
@@ -146,21 +237,64 @@ BENCHMARK(BM_ApplyThemeWholeWindow)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// A theme change as the window makes it: the cards of the list page and of every board column
-// are dropped before the new sheet, so Qt restyles no card, then the views restyle and the
-// refresh builds every card again in the new theme; until the window has painted.
-void BM_ThemeChangeDroppingCards(benchmark::State& state) {
+// A theme change as the window makes it (apply_theme_id): every card of the list page, of each
+// board column and of two open list windows dropped before the new sheet, every page and both
+// windows restyled, the cards built once again; until everything has painted. Against its goal
+// of 250 ms at 2,000 tasks, with the card rebuild's share: the same drops and rebuilds without a
+// new sheet, measured beside it.
+void BM_ApplyThemeId(benchmark::State& state) {
   const auto lib = shown_library(static_cast<int>(state.range(0)));
   main_window::MainWindow& window = *lib->window;
+  const auto genres = lib->store->genres();
+  const genre_window::Factory make = genre_window::stand_in_factory();
+  std::vector<std::unique_ptr<genre_window::GenreWindowBase>> lists;
+  for (std::size_t i = 0; i < 2 && i < genres.size(); ++i) {
+    lists.emplace_back(make(*lib->store, genres[i].id));
+    lists.back()->show();
+  }
+  window.set_genre_windows([&] {
+    std::vector<genre_window::GenreWindowBase*> out;
+    for (auto& w : lists) out.push_back(w.get());
+    return out;
+  });
+  QApplication::processEvents();
+  auto paint_all = [&] {
+    window.repaint();
+    for (auto& w : lists) w->repaint();
+    QApplication::processEvents();
+  };
   int pass = 0;
+  double change_ms = 0, rebuild_ms = 0;
   for (auto _ : state) {
+    const bench_floor::Clock::time_point start = bench_floor::Clock::now();
+    window.apply_theme_id(next_theme(pass).toStdString(), false);
+    paint_all();
+    change_ms += bench_floor::ms_since(start);
+    state.PauseTiming();
+    const bench_floor::Clock::time_point again = bench_floor::Clock::now();
     window.tasks()->drop_cards();
     for (auto& [id, column] : window.board()->columns()) column->tasks()->drop_cards();
-    theme::apply_theme(qApp, next_theme(pass));
-    window.composer()->apply_theme();
-    window.board()->apply_theme();
-    window.refresh(false);
-    QApplication::processEvents();
+    for (auto& w : lists) w->task_view()->drop_cards();
+    window.refresh(true);
+    for (auto& w : lists) w->invalidate_day();
+    paint_all();
+    rebuild_ms += bench_floor::ms_since(again);
+    state.ResumeTiming();
+  }
+  const double runs = std::max<double>(1, state.iterations());
+  state.counters["of_250ms_goal"] = change_ms / runs / 250.0;
+  state.counters["card_rebuild_share"] = change_ms > 0 ? rebuild_ms / change_ms : 0.0;
+  // Widgets that still carry a sheet of their own: Qt restyles each at every change.
+  std::map<std::string, int> own;
+  for (QWidget* w : QApplication::allWidgets())
+    if (!w->styleSheet().isEmpty()) ++own[w->metaObject()->className()];
+  int sheets = 0;
+  for (const auto& [name, count] : own) sheets += count;
+  state.counters["own_sheets"] = sheets;
+  static bool listed = false;
+  if (!listed) {
+    listed = true;
+    for (const auto& [name, count] : own) std::fprintf(stderr, "own sheet: %s x%d\n", name.c_str(), count);
   }
 }
 // The same theme change with every card kept: the cards paint in the colours of the moment, so
@@ -203,7 +337,7 @@ BENCHMARK(BM_ThemeChangeKeepingCards)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-BENCHMARK(BM_ThemeChangeDroppingCards)
+BENCHMARK(BM_ApplyThemeId)
     ->Arg(2000)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)

@@ -252,7 +252,7 @@ void BM_ComputeInsights(benchmark::State& state) {
     goal_table::timed("render statistics", [&] {
       const stats::StatsTasks lean = stats::stats_tasks(tasks);
       benchmark::DoNotOptimize(stats::compute_overview_from(lean, std::nullopt, {}));
-      benchmark::DoNotOptimize(insights::compute_insights_from(lean, genres, std::nullopt, {}));
+      benchmark::DoNotOptimize(insights::compute_insights_from(lean, tasks, genres, std::nullopt, {}));
     });
   }
   prefs::set_reader(std::move(previous));

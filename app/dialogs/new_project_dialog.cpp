@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -85,26 +84,6 @@ project_dialogs::NewProjectValues NewProjectDialog::values() const {
   v.genre_id = genre_->currentData().toString().toStdString();
   v.minutes = effort_->value();
   return v;
-}
-
-namespace {
-
-class Adapter : public project_dialogs::NewProjectDialog {
- public:
-  explicit Adapter(new_project_dialog::NewProjectDialog* dialog) : dialog_(dialog) {}
-  ~Adapter() override { delete dialog_.data(); }
-  bool exec() override { return dialog_ && dialog_->exec() == QDialog::Accepted && dialog_; }
-  project_dialogs::NewProjectValues values() override { return dialog_ ? dialog_->values() : project_dialogs::NewProjectValues{}; }
-
- private:
-  QPointer<new_project_dialog::NewProjectDialog> dialog_;
-};
-
-}  // namespace
-
-std::unique_ptr<project_dialogs::NewProjectDialog> make(QWidget* parent, const std::vector<models::Genre>& genres,
-                                                        const std::optional<std::string>& default_genre_id) {
-  return std::make_unique<Adapter>(new new_project_dialog::NewProjectDialog(parent, genres, default_genre_id));
 }
 
 }  // namespace new_project_dialog

@@ -41,8 +41,4 @@ class NewProjectDialog : public QDialog {
   QPushButton* next_;
 };
 
-// The sheet behind the dialog factory's interface.
-std::unique_ptr<project_dialogs::NewProjectDialog> make(QWidget* parent, const std::vector<models::Genre>& genres,
-                                                        const std::optional<std::string>& default_genre_id);
-
 }  // namespace new_project_dialog

@@ -1,33 +1,128 @@
-// The insights record of a set of tasks, as the core's database-free command answers it. The
-// window reads its streak; the page's own fields are read from `answer`.
+// The numbers behind the Insights page and the header, as the core's database-free command works
+// them out from the tasks handed in, and the sentences that put them into words.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+#include <date/date.h>
 
 #include "rules/stats.h"
 #include "rules/timefmt.h"
-#include "seam/corebridge_json.h"
 #include "seam/models.h"
 
 namespace insights {
 
-struct Insights {
-  std::int64_t streak = 0;
-  corebridge::Json answer = corebridge::Json::object();  // the core's whole answer
+// The streak lengths, in days, that count as milestones: the core's own table.
+extern const std::array<std::int64_t, 10>& STREAK_MILESTONES;
+// The weekday short names the core gives a bar's label, Monday first.
+inline constexpr std::array<std::string_view, 7> WEEKDAYS = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+
+// One day of the week chart.
+struct DayBar {
+  date::year_month_day day{};
+  std::string label{};
+  std::int64_t done_minutes = 0;
+  std::int64_t done_count = 0;
+  std::int64_t planned_minutes = 0;
+  bool is_today = false;
+  bool is_future = false;
+
+  bool operator==(const DayBar&) const = default;
 };
 
-// `now` defaults to the local time now; the lists in `exclude_week_genre_ids` are left out of
-// the week. A failure of the core reaches the caller.
+// One list's progress in the current week.
+struct ListRow {
+  std::string genre_id{};
+  std::string name{};
+  std::string color{};
+  std::int64_t done_minutes = 0;
+  std::int64_t todo_minutes = 0;
+  std::int64_t open_count = 0;
+  std::int64_t overdue_count = 0;
+
+  // Done share of done and to-do minutes, half to even; none without minutes. Read afresh.
+  std::optional<std::int64_t> percent() const;
+
+  bool operator==(const ListRow&) const = default;
+};
+
+// One row of the coming-up list.
+struct UpcomingItem {
+  std::string task_id{};
+  std::string title{};  // a work session's is its project's name
+  std::string color{};
+  std::string when{};
+  bool overdue = false;
+  std::int64_t minutes = 0;
+
+  bool operator==(const UpcomingItem&) const = default;
+};
+
+// Built with no values it is the valid empty record.
+struct Insights {
+  std::vector<DayBar> week{};
+  std::int64_t week_done_minutes = 0;
+  std::int64_t week_done_count = 0;
+  std::int64_t last_week_to_date_minutes = 0;
+  // The bar of `week` with the most minutes done, by its place: a copy of the record points at
+  // its own bar, and a bar changed in place shows through it.
+  std::optional<std::size_t> best_day_index{};
+  std::int64_t streak = 0;
+  std::int64_t longest_streak = 0;
+  std::int64_t active_days_14 = 0;
+  std::vector<std::optional<std::int64_t>> heat{};  // none for a day still to come
+  std::int64_t lifetime_minutes = 0;
+  std::int64_t lifetime_count = 0;
+  std::optional<double> on_time_rate{};
+  std::int64_t on_time_sample = 0;
+  std::int64_t avg_task_minutes = 0;
+  std::vector<ListRow> by_list{};
+  std::vector<UpcomingItem> upcoming{};
+  // The caller's own records at the positions the core named, kept when the task list is gone.
+  std::optional<models::Task> quick_win{};
+  std::optional<models::Task> next_due{};
+
+  const DayBar* best_day() const { return best_day_index && *best_day_index < week.size() ? &week[*best_day_index] : nullptr; }
+  DayBar* best_day() { return const_cast<DayBar*>(std::as_const(*this).best_day()); }
+
+  bool operator==(const Insights&) const = default;
+};
+
+// `now` defaults to the local time now; the lists in `exclude_week_genre_ids` are left out of the
+// week. Upcoming work sessions are named by their project. A failure of the core, or an answer
+// that is no such record, reaches the caller.
 Insights compute_insights(const std::vector<models::Task>& tasks, const std::vector<models::Genre>& genres,
                           const std::optional<timefmt::AwareDateTime>& now = std::nullopt,
                           const std::set<std::string>& exclude_week_genre_ids = {});
-// The same from tasks already written for the statistics.
-Insights compute_insights_from(const stats::StatsTasks& tasks, const std::vector<models::Genre>& genres,
+// The same from `tasks` already written for the statistics (`lean`, titles included).
+Insights compute_insights_from(const stats::StatsTasks& lean, const std::vector<models::Task>& tasks,
+                               const std::vector<models::Genre>& genres,
                                const std::optional<timefmt::AwareDateTime>& now = std::nullopt,
                                const std::set<std::string>& exclude_week_genre_ids = {});
+
+// A task's title as the headline names it: a work session by the project name in its own title.
+std::string _shown(const models::Task& task);
+
+// ---- Sentences ----------------------------------------------------------------------------
+
+// A sentence and its tone: "up", "down" or "flat".
+using Sentence = std::pair<std::string, std::string>;
+
+// The day's headline: (title, body), worded by the core.
+std::pair<std::string, std::string> headline(const models::OverviewStats& stats, const Insights& ins);
+std::string streak_note(std::int64_t streak, std::int64_t longest);
+// This week so far against last week up to the same weekday.
+Sentence week_comparison(std::int64_t this_week, std::int64_t last_week_to_date);
+// An earlier week against the whole week before it.
+Sentence past_week_comparison(std::int64_t that_week, std::int64_t week_before);
+// The first day of the earliest week in which a task was created or completed; none without one.
+std::optional<date::year_month_day> first_week_start(const std::vector<models::Task>& tasks);
 
 }  // namespace insights

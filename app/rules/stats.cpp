@@ -1,8 +1,13 @@
 #include "rules/stats.h"
 
+#include <array>
+#include <string_view>
+
 #include "core/rules/stats.h"
 #include "library_core.hpp"
+#include "rules/record_reader.h"
 #include "rules/stats_lean.h"
+#include "rules/timefmt_core_rules.h"
 #include "seam/corebridge.h"
 #include "shell/prefs.h"
 
@@ -11,38 +16,77 @@ namespace stats {
 namespace {
 
 using corebridge::Json;
+namespace rr = record_reader;
 
-[[noreturn]] void refuse(const std::string& what) { throw orvane_core::TypeError(ORVANE_ERR_TYPE, what); }
+const std::array<rr::Field<models::SliceStats>, 6> kSliceFields = {{
+    {"completed_count", false,
+     [](models::SliceStats& r, const Json& v, std::string_view k) { r.completed_count = rr::integer(v, k); }},
+    {"total_count", false,
+     [](models::SliceStats& r, const Json& v, std::string_view k) { r.total_count = rr::integer(v, k); }},
+    {"completed_minutes", false,
+     [](models::SliceStats& r, const Json& v, std::string_view k) { r.completed_minutes = rr::integer(v, k); }},
+    {"total_minutes", false,
+     [](models::SliceStats& r, const Json& v, std::string_view k) { r.total_minutes = rr::integer(v, k); }},
+    {"remaining_minutes", false,
+     [](models::SliceStats& r, const Json& v, std::string_view k) { r.remaining_minutes = rr::integer(v, k); }},
+    {"percent", false, [](models::SliceStats&, const Json&, std::string_view) {}},  // the record works out its own
+}};
 
-std::int64_t integer(const Json& v, const std::string& key) {
-  if (!v.is_number_integer()) refuse("'" + key + "' is not an integer");
-  return v.get<std::int64_t>();
-}
-
-models::SliceStats slice(const Json& obj, const std::string& name) {
-  if (!obj.is_object()) refuse("slice '" + name + "' is not an object");
-  models::SliceStats s;
-  for (const auto& [key, value] : obj.items()) {
-    if (key == "completed_count") s.completed_count = integer(value, key);
-    else if (key == "total_count") s.total_count = integer(value, key);
-    else if (key == "completed_minutes") s.completed_minutes = integer(value, key);
-    else if (key == "total_minutes") s.total_minutes = integer(value, key);
-    else if (key == "remaining_minutes") s.remaining_minutes = integer(value, key);
-    else if (key != "percent") refuse("SliceStats got an unexpected keyword argument '" + key + "'");
-  }
-  return s;
-}
+models::SliceStats slice(const Json& obj) { return rr::read(obj, "SliceStats", kSliceFields); }
 
 std::map<std::string, std::map<std::string, std::int64_t>> by_genre(const Json& obj) {
-  if (!obj.is_object()) refuse("'by_genre' is not an object");
+  if (!obj.is_object()) rr::type_error("'by_genre' is not an object");
   std::map<std::string, std::map<std::string, std::int64_t>> out;
   for (const auto& [genre, counters] : obj.items()) {
     auto& entry = out[genre];
-    if (!counters.is_object()) refuse("'by_genre' entry is not an object");
-    for (const auto& [name, value] : counters.items()) entry[name] = integer(value, name);
+    if (!counters.is_object()) rr::type_error("'by_genre' entry is not an object");
+    for (const auto& [name, value] : counters.items()) entry[name] = rr::integer(value, name);
   }
   return out;
 }
+
+using Overview = models::OverviewStats;
+// A missing month is an empty slice, any other missing number 0; the slices but the month, the
+// two minutes of today and the lists must be there.
+const std::array<rr::Field<Overview>, 15> kOverviewFields = {{
+    {"today", true, [](Overview& r, const Json& v, std::string_view) { r.today = slice(v); }},
+    {"week", true, [](Overview& r, const Json& v, std::string_view) { r.week = slice(v); }},
+    {"month", false, [](Overview& r, const Json& v, std::string_view) { r.month = slice(v); }},
+    {"all_time", true, [](Overview& r, const Json& v, std::string_view) { r.all_time = slice(v); }},
+    {"planned_today_minutes", true,
+     [](Overview& r, const Json& v, std::string_view k) { r.planned_today_minutes = rr::integer(v, k); }},
+    {"remaining_today_minutes", true,
+     [](Overview& r, const Json& v, std::string_view k) { r.remaining_today_minutes = rr::integer(v, k); }},
+    {"by_genre", true, [](Overview& r, const Json& v, std::string_view) { r.by_genre = by_genre(v); }},
+    {"open_count", false, [](Overview& r, const Json& v, std::string_view k) { r.open_count = rr::integer(v, k); }},
+    {"overdue_count", false,
+     [](Overview& r, const Json& v, std::string_view k) { r.overdue_count = rr::integer(v, k); }},
+    {"due_today_count", false,
+     [](Overview& r, const Json& v, std::string_view k) { r.due_today_count = rr::integer(v, k); }},
+    {"completed_today_count", false,
+     [](Overview& r, const Json& v, std::string_view k) { r.completed_today_count = rr::integer(v, k); }},
+    {"completed_week_count", false,
+     [](Overview& r, const Json& v, std::string_view k) { r.completed_week_count = rr::integer(v, k); }},
+    {"remaining_week_minutes", false,
+     [](Overview& r, const Json& v, std::string_view k) { r.remaining_week_minutes = rr::integer(v, k); }},
+    {"no_due_count", false, [](Overview& r, const Json& v, std::string_view k) { r.no_due_count = rr::integer(v, k); }},
+    {"avg_open_minutes", false,
+     [](Overview& r, const Json& v, std::string_view k) { r.avg_open_minutes = rr::integer(v, k); }},
+}};
+
+using Progress = ProjectProgress;
+const std::array<rr::Field<Progress>, 6> kProgressFields = {{
+    {"percent", true, [](Progress& r, const Json& v, std::string_view k) { r.percent = rr::integer(v, k); }},
+    {"completed_minutes", true,
+     [](Progress& r, const Json& v, std::string_view k) { r.completed_minutes = rr::integer(v, k); }},
+    {"total_minutes", true, [](Progress& r, const Json& v, std::string_view k) { r.total_minutes = rr::integer(v, k); }},
+    {"remaining_minutes", true,
+     [](Progress& r, const Json& v, std::string_view k) { r.remaining_minutes = rr::integer(v, k); }},
+    {"completed_sessions", true,
+     [](Progress& r, const Json& v, std::string_view k) { r.completed_sessions = rr::integer(v, k); }},
+    {"total_sessions", true,
+     [](Progress& r, const Json& v, std::string_view k) { r.total_sessions = rr::integer(v, k); }},
+}};
 
 }  // namespace
 
@@ -83,67 +127,28 @@ models::OverviewStats compute_overview_from(const StatsTasks& tasks, const std::
   args += ", \"week_start\": ";
   corebridge::append_json_string(args, tasks.week_start);
   args += '}';
-  const Json answer = corebridge::call_pure_text("compute_overview", args);
-  if (!answer.is_object()) refuse("compute_overview answered no object");
-
-  models::OverviewStats out;
-  bool today = false, week = false, all_time = false, planned = false, remaining = false, genres = false;
-  for (const auto& [key, value] : answer.items()) {
-    if (key == "today") out.today = slice(value, key), today = true;
-    else if (key == "week") out.week = slice(value, key), week = true;
-    else if (key == "month") out.month = slice(value, key);
-    else if (key == "all_time") out.all_time = slice(value, key), all_time = true;
-    else if (key == "planned_today_minutes") out.planned_today_minutes = integer(value, key), planned = true;
-    else if (key == "remaining_today_minutes") out.remaining_today_minutes = integer(value, key), remaining = true;
-    else if (key == "by_genre") out.by_genre = by_genre(value), genres = true;
-    else if (key == "open_count") out.open_count = integer(value, key);
-    else if (key == "overdue_count") out.overdue_count = integer(value, key);
-    else if (key == "due_today_count") out.due_today_count = integer(value, key);
-    else if (key == "completed_today_count") out.completed_today_count = integer(value, key);
-    else if (key == "completed_week_count") out.completed_week_count = integer(value, key);
-    else if (key == "remaining_week_minutes") out.remaining_week_minutes = integer(value, key);
-    else if (key == "no_due_count") out.no_due_count = integer(value, key);
-    else if (key == "avg_open_minutes") out.avg_open_minutes = integer(value, key);
-    else refuse("OverviewStats got an unexpected keyword argument '" + key + "'");
-  }
-  if (!(today && week && all_time && planned && remaining && genres))
-    refuse("OverviewStats is missing a required field");
-  return out;
+  return rr::read(corebridge::call_pure_text("compute_overview", args), "OverviewStats", kOverviewFields);
 }
 
 ProjectProgress project_progress(const models::Task& project, const std::vector<models::Task>* all_tasks,
                                  const std::vector<const models::Task*>* sessions) {
-  Json args = Json::object();
-  args["project"] = lean_task(project);
+  // Exactly what the core's rule reads: the project's id, minutes and state, and each session's
+  // minutes and state, without ids. Given sessions, even none, are used as they are.
+  Json listed = Json::array();
+  auto add = [&](const models::Task& t) { listed.push_back(Json{{"minutes", t.minutes}, {"completed", t.completed}}); };
   if (sessions) {
-    Json listed = Json::array();
-    for (const auto* t : *sessions) listed.push_back(lean_task(*t));
-    args["sessions"] = std::move(listed);
+    for (const auto* t : *sessions) add(*t);
   } else if (all_tasks) {
-    Json all = Json::array();
-    for (const auto& t : *all_tasks) all.push_back(lean_task(t));
-    args["all_tasks"] = std::move(all);
+    for (const auto& t : *all_tasks)
+      if (t.parent_id && *t.parent_id == project.id) add(t);
   }
+  Json args = Json::object();
+  args["project"] = Json{{"id", project.id}, {"minutes", project.minutes}, {"completed", project.completed}};
+  args["sessions"] = std::move(listed);
   Json answer;
-  if (corebridge::core_enabled()) {
-    answer = corebridge::call_pure("project_progress", args);
-  } else {
-    auto r = orvane::stats_project_progress(args);
-    if (!r.ok()) throw orvane_core::RuntimeError(static_cast<int>(r.error().kind), r.error().display());
-    answer = std::move(r).value();
-  }
-  if (!answer.is_object()) refuse("project_progress answered no object");
-  ProjectProgress out;
-  for (const auto& [key, value] : answer.items()) {
-    if (key == "percent") out.percent = integer(value, key);
-    else if (key == "completed_minutes") out.completed_minutes = integer(value, key);
-    else if (key == "total_minutes") out.total_minutes = integer(value, key);
-    else if (key == "remaining_minutes") out.remaining_minutes = integer(value, key);
-    else if (key == "completed_sessions") out.completed_sessions = integer(value, key);
-    else if (key == "total_sessions") out.total_sessions = integer(value, key);
-    else refuse("ProjectProgress got an unexpected keyword argument '" + key + "'");
-  }
-  return out;
+  if (corebridge::core_enabled()) answer = corebridge::call_pure("project_progress", args);
+  else answer = timefmt::core_rules::value_or_raise(orvane::stats_project_progress(args));
+  return rr::read(answer, "ProjectProgress", kProgressFields);
 }
 
 }  // namespace stats

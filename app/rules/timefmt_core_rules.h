@@ -1,5 +1,5 @@
 // The core's own time rules, compiled into the application so that an in-process answer is the
-// very code the core runs. Only timefmt's rule files include this.
+// very code the core runs. Only the rule files that run a core rule in process include this.
 #pragma once
 
 #include <string>

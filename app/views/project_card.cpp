@@ -9,7 +9,7 @@
 #include "look/theme.h"
 #include "rules/timefmt.h"
 #include "shell/guarded_connect.h"
-#include "views/task_card.h"
+#include "views/card_drag.h"
 #include "views/task_card_text.h"
 #include "widgets/check.h"
 #include "widgets/controls.h"
@@ -314,9 +314,7 @@ void ProjectCard::_menu(views::ProjectsViewBase* view, const QString& project_id
   built->addSeparator();
   QAction* remove = built->addAction(QStringLiteral("Delete"));
   const QPoint at = anchor->mapToGlobal(anchor->rect().bottomLeft());
-  QAction* picked = nullptr;
-  if (const TaskCard::MenuRunner& run = TaskCard::current_menu_runner()) picked = run(*built, at);
-  else picked = built->exec(at);
+  QAction* picked = card_drag::run_menu(*built, at);
   if (!card || !menu || !page) return;
   menu->deleteLater();
   // Emitted last: the editor or planner it opens runs its own loop, and nothing here is read after.

@@ -52,7 +52,11 @@ TaskComposer::TaskComposer(QWidget* parent) : views::TaskComposerBase(parent) {
   setCursor(Qt::PointingHandCursor);
 
   minutes_ = composer::default_minutes_source();
+  setFixedHeight(PILL_HEIGHT);
+}
 
+void TaskComposer::_ensure_sheet() {
+  if (sheet_) return;
   sheet_ = new QWidget(this);
   sheet_->setObjectName(QStringLiteral("ComposerSheet"));
   sheet_->setAttribute(Qt::WA_TranslucentBackground);
@@ -67,7 +71,7 @@ TaskComposer::TaskComposer(QWidget* parent) : views::TaskComposerBase(parent) {
   guarded_connect(close_hint_, &QAbstractButton::clicked, this, [this] { collapse(); });
 
   sheet_->hide();
-  setFixedHeight(PILL_HEIGHT);
+  _place_sheet();
   _refresh_chips();
 }
 
@@ -128,11 +132,15 @@ void TaskComposer::_build_sheet() {
   box->addLayout(chips);
 }
 
-QWidget* TaskComposer::cal_btn() { return cal_btn_; }
+QWidget* TaskComposer::cal_btn() {
+  _ensure_sheet();
+  return cal_btn_;
+}
 
 // ---- Geometry -------------------------------------------------------------------------------
 
 int TaskComposer::_sheet_height() {
+  _ensure_sheet();
   QLayout* layout = sheet_->layout();
   if (!layout) return MIN_SHEET_HEIGHT;
   layout->activate();
@@ -143,15 +151,21 @@ QSize TaskComposer::sizeHint() const { return QSize(240, height()); }
 
 void TaskComposer::resizeEvent(QResizeEvent* event) {
   views::TaskComposerBase::resizeEvent(event);
-  const int h = _sheet_height();
-  sheet_->setGeometry(0, 0, width(), h);
-  close_hint_->move(width() - close_hint_->width() - 12, 12);
-  close_hint_->raise();
+  if (!sheet_) return;
+  const int h = _place_sheet();
   // Only a width change refits: the morph's own height steps come back here too.
   if (progress_ > 0.001 && event->size().width() != event->oldSize().width()) {
     const int target = height_at(h, progress_);
     if (target != height()) setFixedHeight(target);
   }
+}
+
+int TaskComposer::_place_sheet() {
+  const int h = _sheet_height();
+  sheet_->setGeometry(0, 0, width(), h);
+  close_hint_->move(width() - close_hint_->width() - 12, 12);
+  close_hint_->raise();
+  return h;
 }
 
 void TaskComposer::apply_theme() {
@@ -163,6 +177,10 @@ void TaskComposer::apply_theme() {
 
 void TaskComposer::_apply_progress(double value) {
   const double p = std::clamp(value, 0.0, 1.0);
+  if (p <= 0.001 && !sheet_) {
+    progress_ = p;
+    return;  // a form never built has nothing to hide
+  }
   progress_ = p;
   setFixedHeight(height_at(_sheet_height(), p));
   const double reveal = std::clamp((p - 0.12) / 0.55, 0.0, 1.0);
@@ -193,6 +211,7 @@ void TaskComposer::_glide(double target, int duration, QEasingCurve::Type easing
 }
 
 void TaskComposer::expand() {
+  _ensure_sheet();
   if (expanded_) {
     title_->setFocus();
     return;

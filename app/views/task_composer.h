@@ -63,16 +63,19 @@ class TaskComposer : public views::TaskComposerBase {
   QSize sizeHint() const override;
 
   // ---- Parts and state, open to tests ----
-  QWidget* sheet() const { return sheet_; }
-  QGraphicsOpacityEffect* sheet_fx() const { return sheet_fx_; }
-  QLineEdit* title() const { return title_; }
-  QLineEdit* details() const { return details_; }
-  CloseHint* close_hint() const { return close_hint_; }
-  TodayChip* soon_btn() const { return soon_btn_; }
-  ChipButton* date_chip() const { return cal_btn_; }
-  ChipButton* minutes_btn() const { return minutes_btn_; }
-  ChipButton* list_btn() const { return list_btn_; }
-  ChipButton* project_btn() const { return project_btn_; }
+  // The form is built the first time it is needed (a board holds one closed composer per
+  // column), so asking for one of its parts builds it.
+  bool sheet_built() const { return sheet_ != nullptr; }
+  QWidget* sheet() const { return built().sheet_; }
+  QGraphicsOpacityEffect* sheet_fx() const { return built().sheet_fx_; }
+  QLineEdit* title() const { return built().title_; }
+  QLineEdit* details() const { return built().details_; }
+  CloseHint* close_hint() const { return built().close_hint_; }
+  TodayChip* soon_btn() const { return built().soon_btn_; }
+  ChipButton* date_chip() const { return built().cal_btn_; }
+  ChipButton* minutes_btn() const { return built().minutes_btn_; }
+  ChipButton* list_btn() const { return built().list_btn_; }
+  ChipButton* project_btn() const { return built().project_btn_; }
   const std::vector<views::Genre>& genres() const { return genres_; }
   const std::optional<std::string>& genre_id() const { return genre_id_; }
   bool lock_list() const { return lock_list_; }
@@ -131,7 +134,15 @@ class TaskComposer : public views::TaskComposerBase {
 
  private:
   static ChipButton* _chip(const QString& text);
+  // Builds the form once; every path that shows or fills it calls this first.
+  void _ensure_sheet();
+  const TaskComposer& built() const {
+    const_cast<TaskComposer*>(this)->_ensure_sheet();
+    return *this;
+  }
   void _build_sheet();
+  // Sets the form's geometry and the close hint's place; answers the form's height.
+  int _place_sheet();
   // Runs a composer menu at the chip's bottom-left corner, then refreshes the chips, so a
   // dismissed picker leaves no chip flipped. False when the composer went away while the menu
   // ran (a refresh may delete a board column's composer): then nothing may be touched.

@@ -52,6 +52,7 @@ bool TaskComposer::_same_day(const timefmt::AwareDateTime& a, const timefmt::Awa
 }
 
 void TaskComposer::_refresh_chips() {
+  if (!sheet_) return;  // the form fills its chips when it is built
   std::optional<int> match;
   if (due_) {
     const date::local_days today = day_of(timefmt::now_local());
@@ -139,6 +140,7 @@ void TaskComposer::_set_relative(int days) {
 }
 
 void TaskComposer::_pick_datetime() {
+  _ensure_sheet();
   if (!_run_menu(_date_popup(), cal_btn_)) return;
   _refresh_chips();  // a dismissed popup leaves the chip as the due says, not as the click flipped it
 }

@@ -14,6 +14,7 @@
 #include "views/task_list_overdue.h"
 #include "widgets/switch.h"
 #include "windows/main_window.h"
+#include "views/calendar_labels.h"
 
 namespace main_window {
 
@@ -79,7 +80,7 @@ void MainWindow::refresh(bool animate_rings) {
   if (imports_mode) imports_view_->render();
   if (calendar_mode) {
     const week_calendar::CalendarOptions ask{calendar_view_->anchor, false, std::nullopt};
-    const corebridge::Json shown = calendar_view_->mode == "month" ? week_calendar::calendar_month(all_tasks, ask)
+    const corebridge::Json shown = calendar_view_->mode == calendar_view::MONTH ? week_calendar::calendar_month(all_tasks, ask)
                                                                    : week_calendar::calendar_week(all_tasks, ask);
     std::map<std::string, std::string> notes;
     for (const auto& t : all_tasks) notes[t.id] = t.description;
@@ -118,10 +119,10 @@ void MainWindow::refresh(bool animate_rings) {
   } else {
     overview_genres = genres;
   }
-  const insights::Insights ins = insights::compute_insights_from(all_lean, genres, std::nullopt, excluded);
+  const insights::Insights ins = insights::compute_insights_from(all_lean, all_tasks, genres, std::nullopt, excluded);
   insights::Insights header_insights = ins;
   if (list_page) {
-    header_insights = insights::compute_insights_from(*list_lean, genres, std::nullopt, excluded);
+    header_insights = insights::compute_insights_from(*list_lean, tasks, genres, std::nullopt, excluded);
     header_insights.streak = ins.streak;
   }
   const std::int64_t strikes_week = store_.strikes_this_week();

@@ -15,7 +15,6 @@ namespace orvane {
 
 namespace {
 
-constexpr std::array<std::int64_t, 10> kMilestones = {3, 5, 7, 14, 21, 30, 60, 100, 200, 365};
 constexpr std::int64_t kPaceBand = 5;
 constexpr std::int64_t kFarBehind = 120;
 constexpr std::size_t kClip = 34;
@@ -130,7 +129,7 @@ std::string insights_clip(std::string_view text) {
 std::string insights_streak_note(std::int64_t s, std::int64_t longest) {
   if (s < 1) return "Finish one task today to start a streak.";
   std::string out;
-  for (std::int64_t m : kMilestones) {
+  for (std::int64_t m : kStreakMilestones) {
     if (m > s) {
       out = insights_plural(m - s, "more day") + " to reach " + std::to_string(m) + ".";
       break;

@@ -1,6 +1,7 @@
 // The sentences around the numbers: the headline, the streak note, week comparisons and labels.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -13,6 +14,9 @@
 namespace orvane {
 
 using Sentence = std::pair<std::string, std::string>;  // text, tone ("up", "down", "flat")
+
+// The streak lengths in days the streak note counts toward, ascending.
+inline constexpr std::array<std::int64_t, 10> kStreakMilestones = {3, 5, 7, 14, 21, 30, 60, 100, 200, 365};
 
 std::string insights_plural(std::int64_t n, std::string_view word);
 std::string insights_clip(std::string_view text);

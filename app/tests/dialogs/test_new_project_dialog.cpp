@@ -84,11 +84,4 @@ TEST_F(NewProjectSheet, ReadsTheEffortInMinutesAndBareNumbersAsHours) {
   }
 }
 
-TEST_F(NewProjectSheet, TheFactoryAnswersTheSheet) {
-  auto made = new_project_dialog::make(nullptr, lists, std::string("b"));
-  ASSERT_NE(made, nullptr);
-  EXPECT_EQ(made->values().genre_id, "b");
-  EXPECT_EQ(made->values().minutes, 240);
-}
-
 }  // namespace

@@ -1,6 +1,7 @@
-// The overview numbers and the insights record: what each request carries and how the core's
-// answer becomes the record.
-#include "rules/insights.h"
+// The lean tasks, the overview numbers and project progress: what each request carries and how
+// the core's answer becomes the record.
+#include <functional>
+
 #include "rules/stats.h"
 #include "rules/stats_lean.h"
 #include "tests/rules/test_timefmt_support.h"
@@ -80,26 +81,74 @@ TEST(ComputeOverview, ReadsEverySliceAndKeepsItsOwnPercent) {
   EXPECT_EQ(o.by_genre.at("a").at("all_remaining"), 90);
 }
 
-TEST(ComputeInsights, SendsTitledTasksAndListsAndReadsTheStreak) {
+TEST(ComputeOverview, RefusesAnAnswerThatIsNoOverview) {
   PureRecorder recorder;
   const auto now = at("2025-03-04T10:00:00+00:00");
-  models::Genre genre;
-  genre.id = "a";
-  genre.name = "School";
-  genre.color = "#4A9FFF";
-  const auto ins = insights::compute_insights({task("t1", "a", 30, true)}, {genre}, now, {"a"});
-  EXPECT_EQ(ins.streak, 1);
-  EXPECT_EQ(ins.answer["lifetime_count"], 1);
-  const corebridge::Json sent = recorder.last_args();
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : sent.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"tasks", "genres", "now", "week_start", "exclude_week_genre_ids"}));
-  EXPECT_EQ(sent["tasks"][0]["title"], "Title t1");
-  EXPECT_EQ(sent["genres"][0], (corebridge::Json{{"id", "a"}, {"name", "School"}, {"color", "#4A9FFF"}}));
-  EXPECT_EQ(sent["exclude_week_genre_ids"], corebridge::Json::array({"a"}));
+  const corebridge::Json real = corebridge::call_pure_text(
+      "compute_overview", R"({"tasks": [], "now": "2025-03-04T10:00:00+00:00", "week_start": "sun@09"})");
+  struct Case {
+    const char* name;
+    std::function<void(corebridge::Json&)> change;
+    bool month_empty;
+  };
+  const std::vector<Case> cases = {
+      {"an unknown key", [](corebridge::Json& a) { a["nope"] = 1; }, false},
+      {"an unknown slice key", [](corebridge::Json& a) { a["week"]["nope"] = 1; }, false},
+      {"no today", [](corebridge::Json& a) { a.erase("today"); }, false},
+      {"no by_genre", [](corebridge::Json& a) { a.erase("by_genre"); }, false},
+      {"a text for a count", [](corebridge::Json& a) { a["open_count"] = "3"; }, false},
+      {"no month: an empty slice", [](corebridge::Json& a) { a.erase("month"); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    corebridge::Json answer = real;
+    c.change(answer);
+    recorder.answer("compute_overview", answer.dump());
+    if (c.month_empty) EXPECT_EQ(stats::compute_overview({}, now).month, models::SliceStats{});
+    else EXPECT_THROW(stats::compute_overview({}, now), orvane_core::TypeError);
+  }
+}
 
-  recorder.fail("compute_insights", ORVANE_ERR_BAD_ARGUMENTS, "bad arguments: missing string argument 'now'");
-  EXPECT_THROW(insights::compute_insights({}, {}, now), orvane_core::RuntimeError);
+models::Task session_of(const std::string& id, const std::string& project, std::int64_t minutes, bool done) {
+  models::Task t = task(id, "a", minutes, done);
+  t.parent_id = project;
+  return t;
+}
+
+TEST(ProjectProgress, SendsTheProjectAndItsSessionsWithoutIds) {
+  PureRecorder recorder;
+  models::Task project = task("p", "a", 90);
+  project.is_project = true;
+  const std::vector<models::Task> all = {project, session_of("s1", "p", 30, true), session_of("x", "q", 500, true),
+                                         session_of("s2", "p", 30, false), session_of("s3", "p", 60, false),
+                                         task("t", "a", 45)};
+  EXPECT_EQ(stats::project_progress(project, &all), (stats::ProjectProgress{25, 30, 120, 90, 1, 3}));
+  EXPECT_EQ(recorder.last_args().dump(),
+            R"({"project":{"id":"p","minutes":90,"completed":false},"sessions":[{"minutes":30,"completed":true},)"
+            R"({"minutes":30,"completed":false},{"minutes":60,"completed":false}]})");
+  // Sessions given, even none, are the sessions: the project's own figures then.
+  const std::vector<const models::Task*> none;
+  EXPECT_EQ(stats::project_progress(project, &all, &none), (stats::ProjectProgress{0, 0, 90, 90, 0, 0}));
+  EXPECT_EQ(recorder.last_args()["sessions"], corebridge::Json::array());
+  EXPECT_EQ(stats::project_progress(project), (stats::ProjectProgress{0, 0, 90, 90, 0, 0}));
+  EXPECT_EQ(recorder.last_args()["sessions"], corebridge::Json::array());
+}
+
+TEST(ProjectProgress, RefusesAnAnswerThatIsNoProgress) {
+  PureRecorder recorder;
+  const models::Task project = task("p", "a", 90);
+  for (const char* answer :
+       {R"({"percent": 0, "completed_minutes": 0, "total_minutes": 90, "remaining_minutes": 90,
+            "completed_sessions": 0, "total_sessions": 0, "extra": 1})",
+        R"({"percent": 0, "completed_minutes": 0, "total_minutes": 90, "remaining_minutes": 90,
+            "completed_sessions": 0})",
+        R"({"percent": 0.5, "completed_minutes": 0, "total_minutes": 90, "remaining_minutes": 90,
+            "completed_sessions": 0, "total_sessions": 0})",
+        "[]"}) {
+    SCOPED_TRACE(answer);
+    recorder.answer("project_progress", answer);
+    EXPECT_THROW(stats::project_progress(project), orvane_core::TypeError);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Helpers of the time-rule tests: the local zone, the clock, a record of the database-free
-// commands sent to the core, and running one check on the core path and on the in-process path.
+// commands sent to the core (answered by the core, or with a chosen answer), and running one check
+// on the core path and on the in-process path.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 
 #include "rules/timefmt.h"
 #include "seam/corebridge.h"
+#include "shell/prefs.h"
 #include "tests/support/app_test_support.h"
 
 namespace timefmt_testing {
@@ -37,6 +39,24 @@ class ScopedClock {
   timefmt::ClockFn previous_;
 };
 
+// Stored preferences for the readers while this lives.
+class ScopedPrefs {
+ public:
+  explicit ScopedPrefs(std::initializer_list<std::pair<const std::string, std::string>> values) : values_(values) {
+    previous_ = prefs::set_reader([this](const std::string& key) -> std::optional<std::string> {
+      auto it = values_.find(key);
+      return it == values_.end() ? std::nullopt : std::optional<std::string>(it->second);
+    });
+  }
+  ~ScopedPrefs() { prefs::set_reader(std::move(previous_)); }
+  ScopedPrefs(const ScopedPrefs&) = delete;
+  ScopedPrefs& operator=(const ScopedPrefs&) = delete;
+
+ private:
+  std::map<std::string, std::string> values_;
+  prefs::Reader previous_;
+};
+
 // Puts a function table in front of the real core that records every database-free command
 // (method and argument text) and can make chosen commands fail with a chosen error kind.
 class PureRecorder {
@@ -45,6 +65,7 @@ class PureRecorder {
     state().real = &corebridge::module();
     state().calls.clear();
     state().fail.clear();
+    state().canned.clear();
     table_ = *state().real;
     table_.call_pure = &PureRecorder::call_pure;
     corebridge::_use_module_for_tests(&table_);
@@ -54,6 +75,8 @@ class PureRecorder {
   PureRecorder& operator=(const PureRecorder&) = delete;
 
   void fail(const std::string& method, int kind, const std::string& message) { state().fail[method] = {kind, message}; }
+  // `method` answers `json` (its text) from now on, in place of the core.
+  void answer(const std::string& method, const std::string& json) { state().canned[method] = json; }
   std::vector<std::string> methods() const {
     std::vector<std::string> out;
     for (const auto& c : state().calls) out.push_back(c.first);
@@ -69,6 +92,7 @@ class PureRecorder {
     const orvane_core_api* real = nullptr;
     std::vector<std::pair<std::string, std::string>> calls;
     std::map<std::string, std::pair<int, std::string>> fail;
+    std::map<std::string, std::string> canned;
   };
   static State& state() {
     static State s;
@@ -82,6 +106,10 @@ class PureRecorder {
       err->kind = it->second.first;
       err->message = strdup(it->second.second.c_str());  // released by the core's free
       return it->second.first;
+    }
+    if (auto it = state().canned.find(name); it != state().canned.end()) {
+      *result = strdup(it->second.c_str());  // released by the core's free
+      return ORVANE_OK;
     }
     return state().real->call_pure(method, method_len, args, args_len, result, err);
   }

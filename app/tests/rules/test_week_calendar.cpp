@@ -11,24 +11,6 @@ using namespace timefmt_testing;
 using corebridge::Json;
 using models::Task;
 
-// Stored preferences for the readers while this lives.
-class ScopedPrefs {
- public:
-  explicit ScopedPrefs(std::initializer_list<std::pair<const std::string, std::string>> values) : values_(values) {
-    previous_ = prefs::set_reader([this](const std::string& key) -> std::optional<std::string> {
-      auto it = values_.find(key);
-      return it == values_.end() ? std::nullopt : std::optional<std::string>(it->second);
-    });
-  }
-  ~ScopedPrefs() { prefs::set_reader(std::move(previous_)); }
-  ScopedPrefs(const ScopedPrefs&) = delete;
-  ScopedPrefs& operator=(const ScopedPrefs&) = delete;
-
- private:
-  std::map<std::string, std::string> values_;
-  prefs::Reader previous_;
-};
-
 Task task(const char* id, std::optional<std::string> due, std::int64_t minutes = 30) {
   Task t;
   t.id = id;

@@ -2,7 +2,6 @@
 // a card's gear menu beside it, and the new-project sheet over a window.
 #include <QLabel>
 #include <QMenu>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "dialogs/new_project_dialog.h"
@@ -125,21 +124,14 @@ QWidget* gear_menu(bool tahoe) {
   return w;
 }
 
-class SheetScene : public LookBackdrop {
- public:
-  explicit SheetScene(bool tahoe) : LookBackdrop(tahoe) { resize(720, 420); }
-
- protected:
-  void showEvent(QShowEvent* event) override {
-    LookBackdrop::showEvent(event);
-    QTimer::singleShot(0, this, [this] {
-      auto* d = new new_project_dialog::NewProjectDialog(
-          this, {list("home", "Home", "#FFB74D"), list("work", "Work", "#81C784")}, std::string("work"));
-      d->show();
-      lay_over(this, d);
-    });
-  }
-};
+QWidget* new_project_sheet(bool tahoe) {
+  return float_scene(tahoe, {720, 420}, [](QWidget* scene) -> QWidget* {
+    auto* d = new new_project_dialog::NewProjectDialog(
+        scene, {list("home", "Home", "#FFB74D"), list("work", "Work", "#81C784")}, std::string("work"));
+    d->show();
+    return d;
+  });
+}
 
 }  // namespace
 
@@ -149,7 +141,7 @@ void add_projects_states(Registry& states) {
     states.push_back({"projects-page-" + look, false, [tahoe] { return page(tahoe, false, false, false); }});
     states.push_back({"projects-compact-" + look, false, [tahoe] { return page(tahoe, true, false, false); }});
     states.push_back({"projects-gear-menu-" + look, false, [tahoe] { return gear_menu(tahoe); }});
-    states.push_back({"new-project-sheet-" + look, false, [tahoe] { return new SheetScene(tahoe); }});
+    states.push_back({"new-project-sheet-" + look, false, [tahoe] { return new_project_sheet(tahoe); }});
   }
   states.push_back({"projects-empty", false, [] { return page(true, false, true, false); }});
   states.push_back({"projects-hidden-finished", false, [] { return page(true, false, false, true); }});

@@ -66,6 +66,26 @@ TEST_F(Composer, NewIsAClosedCapsule) {
   EXPECT_EQ(c.minutes_btn()->text(), "30m");
 }
 
+// A board holds a closed composer per column: the form's widgets come only when it is used,
+// and then with the chips saying what was set while it was closed.
+TEST_F(Composer, AClosedComposerBuildsItsFormOnlyWhenUsed) {
+  TaskComposer c;
+  c.resize(300, 48);
+  c.set_context({composer_testing::genre("g1", "Home"), composer_testing::genre("g2", "Work")}, std::string("g2"));
+  c.set_day(date::year_month_day{date::year{2031}, date::month{3}, date::day{14}});
+  c.apply_theme();
+  c._apply_progress(0.0);
+  EXPECT_FALSE(c.sheet_built());
+  EXPECT_TRUE(c.findChildren<QWidget*>().isEmpty());
+  c.expand();
+  ASSERT_TRUE(c.sheet_built());
+  EXPECT_EQ(c.list_btn()->text(), "Work");
+  EXPECT_EQ(c.date_chip()->text(), "Mar 14");
+  EXPECT_EQ(c.sheet()->width(), 300);
+  c._apply_progress(0.5);
+  EXPECT_FALSE(c.sheet()->isHidden());
+}
+
 TEST_F(Composer, MeasuresTheSheetAtLeast220WideAndAtLeast116High) {
   composer_->resize(180, 48);
   EXPECT_EQ(composer_->_sheet_height(), std::max(116, natural_at(*composer_, 220)));
@@ -139,7 +159,9 @@ TEST_F(Composer, MorphTable) {
     EXPECT_EQ(composer_->height(), static_cast<int>(std::nearbyint(48 + (H - 48) * c.p))) << c.p;
     EXPECT_EQ(!composer_->sheet()->isHidden(), c.sheet) << c.p;
     EXPECT_EQ(composer_->sheet_fx()->isEnabled(), c.effect) << c.p;
-    if (c.effect) EXPECT_NEAR(composer_->sheet_fx()->opacity(), c.opacity, 1e-9) << c.p;
+    if (c.effect) {
+      EXPECT_NEAR(composer_->sheet_fx()->opacity(), c.opacity, 1e-9) << c.p;
+    }
     EXPECT_EQ(composer_->cursor().shape(), c.cursor) << c.p;
     // The "+" at the disc's centre against the bare panel further right on the same line.
     const QImage image = paint_surface(*composer_);

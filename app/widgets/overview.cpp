@@ -1,0 +1,253 @@
+#include "widgets/overview.h"
+
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include "look/theme.h"
+#include "rules/timefmt.h"
+#include "widgets/charts.h"
+#include "widgets/controls.h"
+#include "widgets/insights_marks.h"
+#include "widgets/plain.h"
+#include "widgets/style_sheet.h"
+
+namespace overview {
+
+QColor _qc(const QString& value) { return controls::_color(value); }
+
+QFont _font(int size, QFont::Weight weight, const QFont& base) { return charts::_font(base, size, weight); }
+
+}  // namespace overview
+
+namespace {
+
+// "color: C; font-size: Npx; font-weight: W; background: transparent;", the weight left out
+// when there is none.
+QString label_sheet(const QString& color, int px, int weight = 0) {
+  QString sheet = QStringLiteral("color: ") + color + QStringLiteral("; font-size: ") + QString::number(px) +
+                  QStringLiteral("px");
+  if (weight) sheet += QStringLiteral("; font-weight: ") + QString::number(weight);
+  return sheet + QStringLiteral("; background: transparent;");
+}
+
+}  // namespace
+
+// ---- ElidedLabel --------------------------------------------------------------------------
+
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+  // List names and headlines quoting titles reach it: no rich text, not even for size hints.
+  setTextFormat(Qt::PlainText);
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+QSize ElidedLabel::minimumSizeHint() const { return QSize(0, QLabel::minimumSizeHint().height()); }
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setPen(palette().color(QPalette::WindowText));
+  p.setFont(font());
+  const QString shown = p.fontMetrics().elidedText(text(), Qt::ElideRight, width());
+  p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
+}
+
+// ---- ClampedLabel -------------------------------------------------------------------------
+
+ClampedLabel::ClampedLabel(const QString& text, int max_lines, QWidget* parent)
+    : QLabel(parent), full_(text), max_lines_(max_lines) {
+  setTextFormat(Qt::PlainText);
+  setWordWrap(true);
+  setMinimumWidth(1);
+  _fit();
+}
+
+void ClampedLabel::setText(const QString& text) {
+  full_ = text;
+  _fit();
+}
+
+void ClampedLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  _fit();
+}
+
+void ClampedLabel::_fit() {
+  if (width() <= 1) {
+    QLabel::setText(full_);  // not laid out yet
+    return;
+  }
+  const QMargins m = contentsMargins();
+  const int w = std::max(1, width() - m.left() - m.right());
+  QTextLayout layout(full_, font());
+  int lines = 0;
+  int last_start = 0;  // where the last line that will show begins
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(w);
+    if (++lines == max_lines_) last_start = line.textStart();
+  }
+  layout.endLayout();
+  QString shown = full_;
+  if (lines > max_lines_) {
+    // Positions are the layout's, in the same UTF-16 text: a line never starts inside a pair.
+    const QString tail = full_.mid(last_start).trimmed();
+    shown = full_.left(last_start) + QFontMetrics(font()).elidedText(tail, Qt::ElideRight, w);
+  }
+  if (shown != text()) QLabel::setText(shown);
+}
+
+// ---- Block and LegendLine ------------------------------------------------------------------
+
+Block::Block(const QString& caption, QWidget* parent, int size)
+    : QWidget(parent),
+      size_(size),
+      value_(new QLabel(QStringLiteral("0"), this)),
+      caption_(new QLabel(caption, this)),
+      color_(theme::colors().TEXT) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  value_->setAlignment(Qt::AlignHCenter);
+  caption_->setAlignment(Qt::AlignHCenter);
+  column->addWidget(value_);
+  column->addWidget(caption_);
+  restyle();
+}
+
+void Block::set(const QString& value, const QString& color) {
+  value_->setText(value);
+  color_ = color.isEmpty() ? theme::colors().TEXT : color;
+  restyle();
+}
+
+void Block::set_size(int size) {
+  size_ = size;
+  restyle();
+}
+
+void Block::restyle() {
+  widgets::set_style_sheet(value_, label_sheet(color_, size_, 700));
+  widgets::set_style_sheet(caption_, label_sheet(theme::colors().TEXT_MUTED, 11, 600));
+}
+
+LegendLine::LegendLine(const QString& name, std::function<QString()> color_getter, QWidget* parent)
+    : QWidget(parent),
+      color_of_(std::move(color_getter)),
+      dot_(new insights_marks::Dot(color_of_(), this)),
+      name_(new QLabel(name, this)),
+      pct_(new QLabel(QStringLiteral("0%"), this)) {
+  name_->setTextFormat(Qt::PlainText);
+  pct_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  auto* line = new QHBoxLayout(this);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(8);
+  line->addWidget(dot_, 0, Qt::AlignVCenter);
+  line->addWidget(name_, 1);
+  line->addWidget(pct_);
+  restyle();
+}
+
+void LegendLine::set_percent(std::int64_t percent) { pct_->setText(QString::number(percent) + QLatin1Char('%')); }
+
+void LegendLine::restyle() {
+  const QString c = color_of_();
+  dot_->set_color(c);
+  widgets::set_style_sheet(name_, label_sheet(theme::colors().TEXT_MUTED, 13, 600));
+  widgets::set_style_sheet(pct_, label_sheet(c, 14, 700));
+}
+
+// ---- OverviewCard -------------------------------------------------------------------------
+
+OverviewCard::OverviewCard(QWidget* parent, const OverviewCardOptions& options)
+    : GlassCard(parent, GlassCardOptions{QStringLiteral("GlassCard"), QMargins(16, 12, 16, 12), 22.0}),
+      compact_(options.compact),
+      gauge_(new RingGauge(56, 6.5, this)),
+      title_(new ElidedLabel(QString(), this)),
+      sub_(new ElidedLabel(QString(), this)),
+      more_(new ChipButton(QStringLiteral("Insights  \u203A"), this, 34)) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(14);
+  row->addWidget(gauge_, 0, Qt::AlignVCenter);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(1);
+  texts->addStretch(1);
+  texts->addWidget(title_);
+  texts->addWidget(sub_);
+  texts->addStretch(1);
+  row->addLayout(texts, 1);
+  const std::pair<const char*, const char*> numbers[] = {
+      {"left", "left today"}, {"due", "due today"}, {"overdue", "overdue"}, {"streak", "day streak"}};
+  for (const auto& [key, caption] : numbers) {
+    auto* divider = new QFrame(this);
+    divider->setFixedSize(1, 30);
+    dividers_.push_back(divider);
+    row->addWidget(divider, 0, Qt::AlignVCenter);
+    auto* block = new Block(QString::fromLatin1(caption), this);
+    block->setMinimumWidth(66);
+    blocks_.emplace_back(QString::fromLatin1(key), block);
+    row->addWidget(block, 0, Qt::AlignVCenter);
+  }
+  more_->setCheckable(false);
+  connect(more_, &QPushButton::clicked, this, &OverviewCard::insights_requested);
+  row->addSpacing(6);
+  row->addWidget(more_, 0, Qt::AlignVCenter);
+  body()->addLayout(row);
+  if (compact_) {
+    for (auto& [key, block] : blocks_) block->hide();
+    for (QFrame* divider : dividers_) divider->hide();
+    more_->hide();
+  }
+  setFixedHeight(HEIGHT);  // 12 + 56 + 12: the ring fills the height between the margins
+  apply_theme();
+}
+
+Block* OverviewCard::block(const QString& key) const {
+  for (const auto& [k, b] : blocks_)
+    if (k == key) return b;
+  return nullptr;
+}
+
+void OverviewCard::apply_theme() {
+  const theme::ColorVars& c = theme::colors();
+  widgets::set_style_sheet(title_, label_sheet(c.TEXT, 16, 700));
+  widgets::set_style_sheet(sub_, label_sheet(c.TEXT_MUTED, 12));
+  const QString divider = QStringLiteral("background: ") + theme::current_tokens().line + QStringLiteral("; border: none;");
+  for (QFrame* d : dividers_) widgets::set_style_sheet(d, divider);
+  for (auto& [key, block] : blocks_) block->restyle();
+  gauge_->update();
+  update();
+}
+
+void OverviewCard::render(const models::OverviewStats& stats, const std::vector<models::Genre>&, bool animate,
+                          std::int64_t, const std::optional<insights::Insights>& insights) {
+  const insights::Insights empty;
+  const insights::Insights& ins = insights ? *insights : empty;
+  // Asked before anything changes, so a failure leaves the card as it was.
+  const auto [title, body] = insights::headline(stats, ins);
+  const QString body_text = QString::fromStdString(body);
+  title_->setText(QString::fromStdString(title));
+  sub_->setText(body_text);
+  sub_->setToolTip(plain::plain_tooltip(body_text));
+
+  const theme::ColorVars& c = theme::colors();
+  if (stats.today.total_count == 0) {
+    gauge_->set_state(1.0, QStringLiteral("\u2713"), c.SUCCESS, animate);
+  } else {
+    const std::int64_t percent = stats.today.percent();
+    gauge_->set_state(static_cast<double>(percent) / 100.0, QString::number(percent) + QLatin1Char('%'), c.TODAY,
+                      animate);
+  }
+  const std::int64_t left = stats.remaining_today_minutes;
+  auto shown = [&](std::int64_t n, const QString& color) { return n ? color : c.TEXT_MUTED; };
+  block(QStringLiteral("left"))
+      ->set(left ? QString::fromStdString(timefmt::format_minutes_chip(left)) : QStringLiteral("0m"),
+            shown(left, c.TODAY));
+  block(QStringLiteral("due"))->set(QString::number(stats.due_today_count), shown(stats.due_today_count, c.TEXT));
+  block(QStringLiteral("overdue"))
+      ->set(QString::number(stats.overdue_count), shown(stats.overdue_count, c.DANGER));
+  block(QStringLiteral("streak"))->set(QString::number(ins.streak), shown(ins.streak, insights_marks::STREAK_COLOR));
+}
