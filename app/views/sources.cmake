@@ -46,3 +46,8 @@ set(ORVANE_APP_VIEWS_SOURCES
   views/task_peek.cpp views/task_peek.h
   views/trash_button.cpp views/trash_button.h
   views/view_bases.h)
+# The Projects page: its New project bar, the project cards with their session rows.
+list(APPEND ORVANE_APP_VIEWS_SOURCES
+  views/new_project_button.cpp views/new_project_button.h
+  views/project_card.cpp views/project_card.h
+  views/projects_view.cpp views/projects_view.h)

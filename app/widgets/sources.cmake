@@ -49,3 +49,8 @@ list(APPEND ORVANE_APP_WIDGETS_SOURCES
   widgets/press_cooldown.cpp widgets/press_cooldown.h
   widgets/setting_preview.cpp widgets/setting_preview.h
   widgets/theme_tile.cpp widgets/theme_tile.h)
+# The painted gear of options menus; the quick-search overlay's motion helpers and painted parts.
+list(APPEND ORVANE_APP_WIDGETS_SOURCES
+  widgets/gear_button.cpp widgets/gear_button.h
+  widgets/spotlight_motion.cpp widgets/spotlight_motion.h
+  widgets/spotlight_parts.cpp widgets/spotlight_parts.h)

@@ -2,6 +2,7 @@
 
 #include "views/calendar_view.h"
 #include "views/genre_rail.h"
+#include "views/projects_view.h"
 #include "views/task_board.h"
 #include "views/task_composer.h"
 #include "views/task_list_view.h"
@@ -43,6 +44,7 @@ class DefaultParts : public StandInParts {
   views::TaskListViewBase* task_list() override { return new task_list::TaskListView; }
   views::TaskBoardBase* board() override { return new board::TaskBoard({&column_task_list, &column_composer}); }
   views::CalendarViewBase* calendar_view() override { return new CalendarView; }
+  views::ProjectsViewBase* projects_view() override { return new projects_view::ProjectsView; }
 };
 
 }  // namespace

@@ -30,6 +30,8 @@ Registry all_states() {
   add_calendar_states(states);
   add_settings_part_states(states);
   add_clip_states(states);
+  add_projects_states(states);
+  add_spotlight_states(states);
   return states;
 }
 

@@ -60,6 +60,8 @@ void add_clip_states(Registry& states);
 // The main window over a fresh library of six lists and sixty tasks, `prepare` run on its Store
 // first (main_window_states.cpp).
 QWidget* window_over_library(const std::function<void(store::Store&)>& prepare);
+void add_projects_states(Registry& states);
+void add_spotlight_states(Registry& states);
 
 // A list of the sample library the states show.
 models::Genre list(const char* id, const char* name, const char* color);
