@@ -2,7 +2,10 @@
 // a probe reads the control's own colours.
 #pragma once
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
+#include <QObject>
 #include <QWidget>
 
 #include "tests/look/look_test_support.h"
@@ -15,5 +18,22 @@ inline QImage paint(QWidget& widget) {
   widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
   return image.convertToFormat(QImage::Format_ARGB32);
 }
+
+// Counts the events of one type a watched object receives (paints, style changes).
+class EventCounter : public QObject {
+ public:
+  explicit EventCounter(QEvent::Type type) : type_(type) {}
+  int count = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == type_) ++count;
+    return false;
+  }
+
+ private:
+  QEvent::Type type_;
+};
+
+// Deletes the animations that stopped, as the next pass of the event loop would.
+inline void drop_stopped_animations() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 }  // namespace widget_test
