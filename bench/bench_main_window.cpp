@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <map>
 #include <filesystem>
 #include <memory>
 #include <map>
@@ -23,6 +25,7 @@
 #include "seam/store.h"
 #include "shell/prefs.h"
 #include "tests/support/library_fixture.h"
+#include "windows/genre_window_stand_in.h"
 #include "windows/main_window.h"
 
 namespace fs = std::filesystem;
@@ -234,21 +237,64 @@ BENCHMARK(BM_ApplyThemeWholeWindow)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// A theme change as the window makes it: the cards of the list page and of every board column
-// are dropped before the new sheet, so Qt restyles no card, then the views restyle and the
-// refresh builds every card again in the new theme; until the window has painted.
-void BM_ThemeChangeDroppingCards(benchmark::State& state) {
+// A theme change as the window makes it (apply_theme_id): every card of the list page, of each
+// board column and of two open list windows dropped before the new sheet, every page and both
+// windows restyled, the cards built once again; until everything has painted. Against its goal
+// of 250 ms at 2,000 tasks, with the card rebuild's share: the same drops and rebuilds without a
+// new sheet, measured beside it.
+void BM_ApplyThemeId(benchmark::State& state) {
   const auto lib = shown_library(static_cast<int>(state.range(0)));
   main_window::MainWindow& window = *lib->window;
+  const auto genres = lib->store->genres();
+  const genre_window::Factory make = genre_window::stand_in_factory();
+  std::vector<std::unique_ptr<genre_window::GenreWindowBase>> lists;
+  for (std::size_t i = 0; i < 2 && i < genres.size(); ++i) {
+    lists.emplace_back(make(*lib->store, genres[i].id));
+    lists.back()->show();
+  }
+  window.set_genre_windows([&] {
+    std::vector<genre_window::GenreWindowBase*> out;
+    for (auto& w : lists) out.push_back(w.get());
+    return out;
+  });
+  QApplication::processEvents();
+  auto paint_all = [&] {
+    window.repaint();
+    for (auto& w : lists) w->repaint();
+    QApplication::processEvents();
+  };
   int pass = 0;
+  double change_ms = 0, rebuild_ms = 0;
   for (auto _ : state) {
+    const bench_floor::Clock::time_point start = bench_floor::Clock::now();
+    window.apply_theme_id(next_theme(pass).toStdString(), false);
+    paint_all();
+    change_ms += bench_floor::ms_since(start);
+    state.PauseTiming();
+    const bench_floor::Clock::time_point again = bench_floor::Clock::now();
     window.tasks()->drop_cards();
     for (auto& [id, column] : window.board()->columns()) column->tasks()->drop_cards();
-    theme::apply_theme(qApp, next_theme(pass));
-    window.composer()->apply_theme();
-    window.board()->apply_theme();
-    window.refresh(false);
-    QApplication::processEvents();
+    for (auto& w : lists) w->task_view()->drop_cards();
+    window.refresh(true);
+    for (auto& w : lists) w->invalidate_day();
+    paint_all();
+    rebuild_ms += bench_floor::ms_since(again);
+    state.ResumeTiming();
+  }
+  const double runs = std::max<double>(1, state.iterations());
+  state.counters["of_250ms_goal"] = change_ms / runs / 250.0;
+  state.counters["card_rebuild_share"] = change_ms > 0 ? rebuild_ms / change_ms : 0.0;
+  // Widgets that still carry a sheet of their own: Qt restyles each at every change.
+  std::map<std::string, int> own;
+  for (QWidget* w : QApplication::allWidgets())
+    if (!w->styleSheet().isEmpty()) ++own[w->metaObject()->className()];
+  int sheets = 0;
+  for (const auto& [name, count] : own) sheets += count;
+  state.counters["own_sheets"] = sheets;
+  static bool listed = false;
+  if (!listed) {
+    listed = true;
+    for (const auto& [name, count] : own) std::fprintf(stderr, "own sheet: %s x%d\n", name.c_str(), count);
   }
 }
 // The same theme change with every card kept: the cards paint in the colours of the moment, so
@@ -291,7 +337,7 @@ BENCHMARK(BM_ThemeChangeKeepingCards)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-BENCHMARK(BM_ThemeChangeDroppingCards)
+BENCHMARK(BM_ApplyThemeId)
     ->Arg(2000)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)

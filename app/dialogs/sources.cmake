@@ -1,2 +1,12 @@
-# The task, list, account and plan dialogs, built from the widgets.
-set(ORVANE_APP_DIALOGS_SOURCES)
+# The task, list, account and plan dialogs, built from the widgets: the sheets' shared parts,
+# the task sheet, the confirm sheet and the task questions on it, the list and delete-list
+# sheets, the project planner, and the factory that hands them to the actions.
+set(ORVANE_APP_DIALOGS_SOURCES
+  dialogs/confirm_dialog.cpp dialogs/confirm_dialog.h
+  dialogs/delete_genre_dialog.cpp dialogs/delete_genre_dialog.h
+  dialogs/genre_dialog.cpp dialogs/genre_dialog.h
+  dialogs/project_plan_dialog.cpp dialogs/project_plan_dialog.h
+  dialogs/settings_dialog_base.h
+  dialogs/sheet_factory.cpp dialogs/sheet_factory.h
+  dialogs/sheet_parts.cpp dialogs/sheet_parts.h
+  dialogs/task_dialog.cpp dialogs/task_dialog.h)

@@ -15,6 +15,21 @@ bool reduce_motion() {
          value == QLatin1String("on");
 }
 
+double ease_out(double x) {
+  const double c = 1.0 - std::clamp(x, 0.0, 1.0);
+  return 1.0 - c * c * c;
+}
+
+double overshoot(double t) {
+  const double u = t - 1.0;
+  return 1.0 + 2.4 * u * u * u + 1.4 * u * u;
+}
+
+double pop(double p) {
+  const double u = std::clamp((p - 0.12) / 0.4, 0.0, 1.0) - 1.0;
+  return 1.0 + 3.4 * u * u * u + 2.4 * u * u;
+}
+
 void _stop(const QPointer<QAbstractAnimation>& animation) {
   if (animation) animation->stop();
 }

@@ -58,6 +58,17 @@ struct VariantOptions {
 QPointer<QVariantAnimation> animate_variant(double start, double end, int duration, std::function<void(double)> on_tick,
                                             VariantOptions options = {});
 
+// ---- Curves shared by painters ---------------------------------------------------------------
+
+// 1 − (1 − x)³, with x clamped to 0..1.
+double ease_out(double x);
+// An ease out that passes 1 a little (peak about 1.07 at t ≈ 0.61) and comes back to 1 at t = 1;
+// t is not clamped.
+double overshoot(double t);
+// A dot appearing: nothing up to p = 0.12, a swell past full size (about 1.18 at p ≈ 0.33),
+// exactly 1 from p = 0.52 on.
+double pop(double p);
+
 // Makes `widget` the stack's current page while a picture of the outgoing page fades away
 // above it. Switches at once without a current page, on a hidden stack or with no duration.
 void crossfade_to(QStackedWidget* stack, QWidget* widget, int duration = CROSSFADE);

@@ -1,6 +1,7 @@
 # The operating system's facilities behind small interfaces: the desktop notice, the macOS
-# window title, the Windows frame.
+# window title, the Windows frame, the web browser.
 set(ORVANE_APP_PLATFORM_SOURCES
+  platform/browser.cpp platform/browser.h
   platform/mac_window.cpp platform/mac_window.h
   platform/notifier.cpp platform/notifier.h
   platform/notifier_dbus.cpp platform/notifier_dbus.h

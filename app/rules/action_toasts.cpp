@@ -14,9 +14,7 @@ QString named(const char* verb, const char* nothing, const std::optional<std::st
 }  // namespace
 
 QString deleted(const QString& title, const QString& undo_keys) {
-  const QString shown = code_points::count(title) > TITLE_WHOLE
-                            ? code_points::first(title, TITLE_CUT) + QStringLiteral("…")
-                            : title;
+  const QString shown = code_points::shortened(title, TITLE_WHOLE, TITLE_CUT);
   return QStringLiteral("Deleted “") + shown + QStringLiteral("” · ") + undo_keys + QStringLiteral(" to undo");
 }
 

@@ -1,5 +1,7 @@
 #include "rules/code_points.h"
 
+#include "core/base/text_trim.h"
+
 namespace code_points {
 
 namespace {
@@ -23,5 +25,14 @@ QString first(const QString& text, qsizetype n) {
   for (qsizetype taken = 0; taken < n && i < text.size(); ++taken) i = next(text, i);
   return text.left(i);
 }
+
+QString shortened(const QString& text, qsizetype whole, qsizetype cut) {
+  if (count(text) <= whole) return text;
+  return first(text, cut) + QChar(0x2026);
+}
+
+std::string trimmed(const std::string& text) { return std::string(orvane::text_trim_unicode(text)); }
+
+QString trimmed(const QString& text) { return QString::fromStdString(trimmed(text.toStdString())); }
 
 }  // namespace code_points

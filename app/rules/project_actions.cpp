@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "core/base/text_trim.h"
+#include "rules/code_points.h"
 #include "rules/project_dialogs.h"
 #include "rules/projects.h"
 #include "shell/widget_guard.h"
@@ -27,13 +27,6 @@ bool is_planned(store::Store& store, const models::Task& task) {
   return task.is_project && !store.work_sessions(task.id).empty();
 }
 
-// The first `n` code points of `text`.
-std::string cut_chars(const std::string& text, qsizetype n) {
-  const QList<uint> chars = QString::fromStdString(text).toUcs4();
-  if (chars.size() <= n) return text;
-  return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), n).toStdString();
-}
-
 store::TaskEdit edit_of(const project_dialogs::TaskValues& v) {
   store::TaskEdit edit;
   edit.title = v.title;
@@ -47,7 +40,7 @@ store::TaskEdit edit_of(const project_dialogs::TaskValues& v) {
 }  // namespace
 
 std::string _convert_message(const std::string& title) {
-  return "Turn \u201C" + cut_chars(std::string(orvane::text_trim_unicode(title)), 48) +
+  return "Turn \u201C" + code_points::first(code_points::trimmed(QString::fromStdString(title)), 48).toStdString() +
          "\u201D back into a regular task?";
 }
 

@@ -2,21 +2,13 @@
 
 #include <QString>
 
-#include "rules/code_points.h"
+#include "rules/task_questions.h"
 #include "rules/undo_keys.h"
 #include "shell/prefs.h"
 
 namespace push_task {
 
 namespace {
-
-// Trimmed, "this task" when blank, and past 48 characters its first 45 and "…".
-std::string shown_name(const std::string& text) {
-  const QString name = QString::fromStdString(text).trimmed();
-  if (name.isEmpty()) return "this task";
-  if (code_points::count(name) > 48) return (code_points::first(name, 45) + QChar(0x2026)).toStdString();
-  return name.toStdString();
-}
 
 int year_of(const timefmt::AwareDateTime& when) {
   return static_cast<int>(date::year_month_day(date::floor<date::days>(when.wall)).year());
@@ -40,7 +32,7 @@ std::optional<timefmt::AwareDateTime> push_target(const models::Task& task, int 
 
 project_dialogs::ConfirmSpec _push_spec(const models::Task& task, int days, const timefmt::AwareDateTime& target,
                                         const std::optional<std::string>& name) {
-  const std::string shown = shown_name(name && !name->empty() ? *name : task.title);
+  const std::string shown = task_questions::shown_name(name && !name->empty() ? *name : task.title);
   std::string detail = "Pushing counts as a strike.";
   if (task.is_project) detail += " Its unfinished work sessions move too.";
   detail += " You can undo this with " + undo_keys::undo_keys() + ".";

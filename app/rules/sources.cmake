@@ -1,8 +1,8 @@
 # The application's rules over the records: time and its Qt date forms, projects and which members
 # of a project family get a card, the calendar's data, the lean task of the stats, the overview,
 # project progress and insights numbers, the task flows and the dialog factory they ask through,
-# the push question, the window's toast texts and list order, counting and limiting text by code
-# points, typed lengths of time.
+# the push and delete questions, the window's toast texts and list order, counting and limiting text by code
+# points, typed lengths of time, the working days of a plan.
 set(ORVANE_APP_RULES_SOURCES
   rules/action_toasts.cpp rules/action_toasts.h
   rules/code_point_limit.cpp rules/code_point_limit.h
@@ -19,6 +19,7 @@ set(ORVANE_APP_RULES_SOURCES
   rules/stats.cpp rules/stats.h
   rules/stats_lean.cpp rules/stats_lean.h
   rules/task_families.cpp rules/task_families.h
+  rules/task_questions.cpp rules/task_questions.h
   rules/timefmt.cpp rules/timefmt.h
   rules/timefmt_core_rules.h
   rules/timefmt_order.cpp rules/timefmt_order.h
@@ -26,4 +27,5 @@ set(ORVANE_APP_RULES_SOURCES
   rules/timefmt_typed.cpp
   rules/typed_duration.cpp rules/typed_duration.h
   rules/undo_keys.cpp rules/undo_keys.h
-  rules/week_calendar.cpp rules/week_calendar.h)
+  rules/week_calendar.cpp rules/week_calendar.h
+  rules/work_days.cpp rules/work_days.h)

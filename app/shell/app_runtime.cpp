@@ -3,6 +3,7 @@
 
 #include <QStyleHints>
 
+#include "dialogs/sheet_factory.h"
 #include "look/theme.h"
 #include "shell/guarded_connect.h"
 #include "shell/identity.h"
@@ -52,6 +53,8 @@ AppRuntime::AppRuntime(QApplication& qapp, RuntimeOptions options) : qapp_(qapp)
   QGuiApplication::styleHints()->setColorScheme(Qt::ColorScheme::Dark);
 #endif
   sheet::install_message_sheets();
+  sheets_ = std::make_unique<dialogs::InstalledSheets>(
+      [this] { return store ? store->genres() : std::vector<models::Genre>{}; });
   // Listening first: a launch at the same moment is heard while this copy still builds its
   // window. Requests wait in the socket until the event loop runs, when the window exists.
   if (options.listen)
@@ -90,6 +93,13 @@ AppRuntime::AppRuntime(QApplication& qapp, RuntimeOptions options) : qapp_(qapp)
   window_options.require_login = options.require_login;
   window_options.parts = options.parts;
   main = std::make_unique<main_window::MainWindow>(*store, cloud, window_options);
+  // A theme change dresses the open list windows too.
+  main->set_genre_windows([this] {
+    std::vector<genre_window::GenreWindowBase*> out;
+    for (auto& [id, window] : genre_windows)
+      if (auto* list_window = qobject_cast<genre_window::GenreWindowBase*>(window.data())) out.push_back(list_window);
+    return out;
+  });
   // Only once the window has read the library whole: a start that fails before this point
   // has written nothing to it.
   onboarding::note_library_opened(*store);
@@ -148,6 +158,7 @@ AppRuntime::~AppRuntime() {
   for (auto& [id, window] : genre_windows) delete window.data();
   genre_windows.clear();
   main.reset();
+  sheets_.reset();
   notifier.reset();
   reader_hook_.restore();
   store.reset();

@@ -37,6 +37,10 @@ namespace main_window {
 class MainWindowParts;
 }
 
+namespace dialogs {
+class InstalledSheets;
+}
+
 namespace app {
 
 // Windows restarts a store package with this after installing an update: start in the tray.
@@ -148,6 +152,8 @@ class AppRuntime : public QObject {
     ~ReaderHook() { restore(); }
   } reader_hook_;
   CallLog stub_calls_;
+  // The real sheets behind the actions' dialog factory, from the start to the end.
+  std::unique_ptr<dialogs::InstalledSheets> sheets_;
   // Set from the options by the icons' and accounts' part of the construction.
   void _init_icons_and_accounts(RuntimeOptions& options);
   std::unique_ptr<AppIconSurface> own_icon_surface_;

@@ -1,29 +1,68 @@
 #include "views/card_drag.h"
 
 #include <QDrag>
+#include <QMenu>
 #include <QMimeData>
 #include <QPixmap>
 #include <QWidget>
+
+#include <utility>
 
 #include "views/task_card_text.h"
 
 namespace card_drag {
 
-QMimeData* drag_data(const models::Task& task) {
+namespace {
+
+MenuRunner& menu_runner() {
+  static MenuRunner runner;
+  return runner;
+}
+
+DragRunner& drag_runner() {
+  static DragRunner runner;
+  return runner;
+}
+
+}  // namespace
+
+QMimeData* drag_data(const QString& task_id, const QString& title) {
   auto* data = new QMimeData;
-  data->setData(QString::fromLatin1(task_card::TASK_MIME), QByteArray::fromStdString(task.id));
-  data->setText(QString::fromStdString(task.title));
+  data->setData(QString::fromLatin1(task_card::TASK_MIME), task_id.toUtf8());
+  data->setText(title);
   return data;
 }
 
+QMimeData* drag_data(const models::Task& task) {
+  return drag_data(QString::fromStdString(task.id), QString::fromStdString(task.title));
+}
+
+QDrag* make_drag(QWidget* source, QMimeData* data, const QPixmap& image, QPoint hot_spot) {
+  auto* drag = new QDrag(source);
+  drag->setMimeData(data);
+  drag->setPixmap(image);
+  drag->setHotSpot(hot_spot);
+  return drag;
+}
+
 QDrag* make_drag(QWidget* card, const models::Task& task) {
-  auto* drag = new QDrag(card);
-  drag->setMimeData(drag_data(task));
   QPixmap image = card->grab();
   if (image.width() > MAX_IMAGE_WIDTH) image = image.scaledToWidth(MAX_IMAGE_WIDTH, Qt::SmoothTransformation);
-  drag->setPixmap(image);
-  drag->setHotSpot(QPoint(image.width() / 2, image.height() / 2));
-  return drag;
+  return make_drag(card, drag_data(task), image, QPoint(image.width() / 2, image.height() / 2));
+}
+
+MenuRunner set_menu_runner(MenuRunner runner) { return std::exchange(menu_runner(), std::move(runner)); }
+
+DragRunner set_drag_runner(DragRunner runner) { return std::exchange(drag_runner(), std::move(runner)); }
+
+QAction* run_menu(QMenu& menu, const QPoint& global_pos) {
+  if (const MenuRunner& run = menu_runner()) return run(menu, global_pos);
+  return menu.exec(global_pos);
+}
+
+void run_drag(QDrag& drag, Qt::DropActions actions) {
+  if (const DragRunner& run = drag_runner()) run(drag, actions);
+  else drag.exec(actions);
 }
 
 }  // namespace card_drag

@@ -12,6 +12,7 @@ class CardRelay : public QObject {
   using QObject::QObject;
 
  signals:
+  void toggled(const QString& task_id, bool done);
   void edit_requested(const QString& task_id);
   void delete_requested(const QString& task_id);
   void reschedule_requested(const QString& task_id);

@@ -1,10 +1,17 @@
-# The pages of the window: the view bases; the task card (densities and notes text, construction,
+# The pages of the window: the view bases; the calendar's labels, small parts, task chip, peek, day cell and grid panel; the task card (densities and notes text, construction,
 # painting, gestures, drag and menu, the relay its requests take once it is gone, the trash
 # button); the task list view and when its next task turns overdue; the task composer, its own
 # level (the default-effort hook) and its small pieces: the Today chip, the details glyph and the
-# close hint; the list board: its layout plan, columns and board.
+# close hint; the list board: its layout plan, columns and board; the sidebar (its painted rows and
+# buttons, its pop and arrival painters, its motion).
 set(ORVANE_APP_VIEWS_SOURCES
   views/board_plan.cpp views/board_plan.h
+  views/calendar_chip.cpp views/calendar_chip.h
+  views/calendar_chip_gestures.cpp
+  views/calendar_day_cell.cpp views/calendar_day_cell.h
+  views/calendar_grid.cpp views/calendar_grid.h
+  views/calendar_labels.cpp views/calendar_labels.h
+  views/calendar_parts.cpp views/calendar_parts.h
   views/card_drag.cpp views/card_drag.h
   views/card_relay.h
   views/close_hint.cpp views/close_hint.h
@@ -12,6 +19,10 @@ set(ORVANE_APP_VIEWS_SOURCES
   views/composer_scope.cpp views/composer_scope.h
   views/genre_column.cpp views/genre_column.h
   views/genre_drag.cpp views/genre_drag.h
+  views/genre_rail.cpp views/genre_rail.h views/genre_rail_motion.cpp
+  views/genre_rail_buttons.cpp views/genre_rail_buttons.h
+  views/genre_rail_paint.cpp views/genre_rail_paint.h
+  views/genre_rail_rows.cpp views/genre_rail_rows.h
   views/push_pill.cpp views/push_pill.h
   views/task_board.cpp views/task_board.h
   views/task_card.cpp views/task_card.h
@@ -29,5 +40,6 @@ set(ORVANE_APP_VIEWS_SOURCES
   views/task_list_render.cpp
   views/task_list_view.cpp views/task_list_view.h
   views/task_list_window.cpp
+  views/task_peek.cpp views/task_peek.h
   views/trash_button.cpp views/trash_button.h
   views/view_bases.h)

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "seam/models.h"
+#include "views/card_drag.h"
 #include "views/card_relay.h"
 #include "views/push_pill.h"
 #include "views/task_card_face.h"
@@ -79,10 +80,9 @@ class TaskCard : public Hovering<QFrame> {
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
 
-  // Stand-ins for the nested loops of the menu and the drag (nullptr: QMenu::exec and
-  // QDrag::exec). Each answers the one in place before.
-  using MenuRunner = std::function<QAction*(QMenu& menu, const QPoint& global_pos)>;
-  using DragRunner = std::function<void(QDrag& drag, Qt::DropActions actions)>;
+  // The task menu's and drag's stand-ins, shared with every task view (card_drag.h).
+  using MenuRunner = card_drag::MenuRunner;
+  using DragRunner = card_drag::DragRunner;
   static MenuRunner set_menu_runner(MenuRunner runner);
   static DragRunner set_drag_runner(DragRunner runner);
 

@@ -202,9 +202,7 @@ Geometry lay_out(const Face& face, const CardDensity& density, int width) {
 }
 
 int height_for_width(const Face& face, const CardDensity& density, int width) {
-  return place(face, density, width, [](const PaintedText& text, int w) {
-           return PaintedText::measure_height(text.text(), text.font(), w);
-         }).height;
+  return place(face, density, width, [](const PaintedText& text, int w) { return text.measure_height(w); }).height;
 }
 
 }  // namespace task_card

@@ -17,26 +17,12 @@
 #include "views/task_card_asking.h"
 #include "views/task_card_menu.h"
 
-namespace {
-
-TaskCard::MenuRunner& menu_runner() {
-  static TaskCard::MenuRunner runner;
-  return runner;
-}
-
-TaskCard::DragRunner& drag_runner() {
-  static TaskCard::DragRunner runner;
-  return runner;
-}
-
-}  // namespace
-
 TaskCard::MenuRunner TaskCard::set_menu_runner(MenuRunner runner) {
-  return std::exchange(menu_runner(), std::move(runner));
+  return card_drag::set_menu_runner(std::move(runner));
 }
 
 TaskCard::DragRunner TaskCard::set_drag_runner(DragRunner runner) {
-  return std::exchange(drag_runner(), std::move(runner));
+  return card_drag::set_drag_runner(std::move(runner));
 }
 
 bool TaskCard::on_button(const QPoint& pos) const {
@@ -70,9 +56,7 @@ void TaskCard::mouseMoveEvent(QMouseEvent* event) {
 void TaskCard::_start_drag() {
   dragging_ = true;
   QDrag* drag = card_drag::make_drag(this, task_);
-  // Qt deletes a drag it ran; a stand-in's dies with the card.
-  if (const DragRunner& run = drag_runner()) run(*drag, Qt::MoveAction);
-  else drag->exec(Qt::MoveAction);
+  card_drag::run_drag(*drag, Qt::MoveAction);
 }
 
 void TaskCard::mouseReleaseEvent(QMouseEvent* event) {
@@ -122,9 +106,7 @@ void TaskCard::contextMenuEvent(QContextMenuEvent* event) {
           card->update();
         }
       } ring_off{a.card};
-      QAction* picked = nullptr;
-      if (const MenuRunner& run = menu_runner()) picked = run(*menu, event->globalPos());
-      else picked = menu->exec(event->globalPos());
+      QAction* picked = card_drag::run_menu(*menu, event->globalPos());
       if (!chosen && picked && menu) chosen = built.entry_of(picked);
     }
     if (menu) {

@@ -140,6 +140,7 @@ void TaskComposer::_set_relative(int days) {
 }
 
 void TaskComposer::_pick_datetime() {
+  _ensure_sheet();
   if (!_run_menu(_date_popup(), cal_btn_)) return;
   _refresh_chips();  // a dismissed popup leaves the chip as the due says, not as the click flipped it
 }

@@ -79,6 +79,7 @@ std::pair<QMenu*, TimeField*> TaskComposer::_minutes_popup() {
 }
 
 void TaskComposer::_pick_minutes() {
+  _ensure_sheet();
   if (!_run_menu(_minutes_popup().first, minutes_btn_)) return;
   _refresh_chips();  // every change already showed; this undoes the click's flip when none came
 }
@@ -109,6 +110,7 @@ QMenu* TaskComposer::_list_menu() {
 }
 
 void TaskComposer::_pick_list() {
+  _ensure_sheet();
   if (genres_.empty()) return;
   QVariant chosen;
   if (!_run_menu(_list_menu(), list_btn_, &chosen)) return;
@@ -118,6 +120,7 @@ void TaskComposer::_pick_list() {
 }
 
 void TaskComposer::_toggle_project() {
+  _ensure_sheet();
   as_project_ = project_btn_->isChecked();
   _refresh_chips();
 }

@@ -24,6 +24,11 @@ bool accepts_task(const QMimeData* data, const std::optional<std::string>& drop_
 
 std::optional<QString> dropped_task_id(const QMimeData* data, const std::optional<std::string>& drop_genre_id) {
   if (!accepts_task(data, drop_genre_id)) return std::nullopt;
+  return dragged_task_id(data);
+}
+
+std::optional<QString> dragged_task_id(const QMimeData* data) {
+  if (!data || !data->hasFormat(task_card::TASK_MIME)) return std::nullopt;
   // The payload may come from another process: refuse bytes that are not UTF-8.
   QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString id = decode(data->data(task_card::TASK_MIME));

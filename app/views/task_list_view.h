@@ -39,7 +39,9 @@ class CardColumn : public QWidget {
  public:
   explicit CardColumn(std::function<int(int)> height_for_width);
   QSize minimumSizeHint() const override { return {0, 0}; }
-  QSize sizeHint() const override { return {0, heightForWidth(width())}; }
+  // Its size is set by the list, which lays its entries out at the viewport's width; the scroll
+  // area asks for the hint at every resize, at whatever width the column had before.
+  QSize sizeHint() const override { return size(); }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override { return height_for_width_(width); }
 
@@ -100,6 +102,9 @@ struct ListExtras {
   bool undated_last = false;                  // dated tasks first (All tasks as one list)
 };
 
+// The id a task drag carries, or nothing: no task type, or bytes that are not UTF-8 (logged).
+// Empty for an empty payload.
+std::optional<QString> dragged_task_id(const QMimeData* data);
 // A task drag that a list can take: the task type, and a list to drop on.
 bool accepts_task(const QMimeData* data, const std::optional<std::string>& drop_genre_id);
 // The task drag data a view takes, or nothing: refused when the drag carries no task, the view

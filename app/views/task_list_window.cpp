@@ -176,21 +176,21 @@ void TaskListView::_sync_window(std::optional<std::size_t> must_build) {
   // The strip the scroll bar keeps may follow a new bar policy.
   _fit_scroll_bar();
   if (!last_) return;
+  // While its window shows it (its own show comes after its cards'), the list knows where it is.
+  // Before that it builds and measures nothing, unless a caller asks for its cards: a window
+  // being made would build cards only to let most of them go at its first show, and would
+  // measure every entry at a width its first layout changes.
+  const bool showing = isVisible() || (window()->isVisible() && isVisibleTo(window()));
+  if (!showing && !build_unshown_) {
+    laid_width_ = -1;
+    return;
+  }
   const int width = std::max(1, viewport()->width());
   if (width != laid_width_) {
     const int total = _lay_out(width);
     laid_width_ = width;
     const int height = std::max(total, 0);
     if (container_->size() != QSize(width, height)) container_->resize(width, height);
-  }
-  // While its window shows it (its own show comes after its cards'), the list knows where it is.
-  // Before that it builds nothing, unless a caller asks for its cards: a window being made
-  // would build cards only to let most of them go at its first show.
-  const bool showing = isVisible() || (window()->isVisible() && isVisibleTo(window()));
-  if (!showing && !build_unshown_) {
-    for (Entry& e : entries_)
-      if (QWidget* w = e.widget.data()) w->setGeometry(0, e.y, width, e.height);
-    return;
   }
   const QRect seen = showing ? _visible_part() : QRect(0, verticalScrollBar()->value(), width, 1);
   const int top = seen.top();

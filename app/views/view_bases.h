@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -194,6 +195,13 @@ class GenreRailBase : public GlassCard {
   virtual void set_home(const std::string& view) = 0;
   virtual void animate_arrival(const std::string& genre_id) = 0;
   virtual std::optional<anim::Shot> row_shot(const std::string& genre_id) = 0;
+  // Repaints in the theme just applied.
+  virtual void apply_theme() {}
+  // Hides the sidebar's items before a picture of the page is taken; play_entrance pops them
+  // in one after another. `entering` holds from the one to the end of the other.
+  virtual void prepare_entrance() {}
+  virtual void play_entrance() {}
+  virtual bool entering() const { return false; }
 
  signals:
   // A list id, or an empty text for All tasks.
@@ -268,6 +276,8 @@ class ProjectsViewBase : public QScrollArea {
   using QScrollArea::QScrollArea;
 
   virtual void render(const std::vector<Task>& tasks, const GenreMap& genres, bool hide_completed) = 0;
+  // Draws the page again from its last data in the new theme.
+  virtual void apply_theme() {}
 
  signals:
   void toggled(const QString& task_id, bool done);
@@ -319,6 +329,34 @@ class CalendarViewBase : public QWidget {
   void to_go_changed(int minutes);
 };
 
+// ---- Search overlay -----------------------------------------------------------------------
+
+// What the overlay reads, each asked again at every use, so every opening sees the library and
+// the preferences of the moment. It never writes to the store.
+struct SpotlightSources {
+  std::function<std::vector<Genre>()> genres;
+  std::function<std::vector<Task>()> tasks;
+  std::function<int()> default_minutes;
+  // The list a new task starts in, or nothing.
+  std::function<std::optional<std::string>()> default_genre;
+};
+
+// The search and quick-add overlay: a hidden child of the page it covers when open.
+class SpotlightBase : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+
+  // Closes the overlay when it is open and not already closing, else opens it.
+  virtual void toggle() = 0;
+
+ signals:
+  // A task typed in the overlay: its title, minutes and list.
+  void create_requested(const project_dialogs::TaskValues& values);
+  // A task chosen from the search results.
+  void open_requested(const QString& task_id);
+};
+
 // ---- Imports and updates ------------------------------------------------------------------
 
 class ImportsControllerBase : public QObject {
@@ -337,6 +375,8 @@ class ImportsViewBase : public QScrollArea {
   using QScrollArea::QScrollArea;
 
   virtual void render() = 0;
+  // Draws the page again in the new theme when it is visible.
+  virtual void apply_theme() {}
 };
 
 class UpdateControllerBase : public QObject {

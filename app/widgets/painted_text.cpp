@@ -8,6 +8,7 @@
 #include <QTextLine>
 #include <QTextOption>
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -65,8 +66,7 @@ PaintedText& PaintedText::operator=(const PaintedText& other) {
     text_ = other.text_;
     font_ = other.font_;
     wrap_ = other.wrap_;
-    layout_.reset();
-    layout_width_ = -1;
+    forget_measures();
   }
   return *this;
 }
@@ -76,27 +76,45 @@ PaintedText::~PaintedText() = default;
 void PaintedText::set_text(QString text) {
   if (text == text_) return;
   text_ = std::move(text);
+  forget_measures();
+}
+
+void PaintedText::forget_measures() {
   layout_.reset();
   layout_width_ = -1;
+  natural_ = QSize();
+  advance_ = -1;
+  line_height_ = -1;
 }
 
 QSize PaintedText::natural_size() const {
-  const QFontMetrics metrics(font_);
-  return metrics.boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::AlignVCenter, text_).size();
+  if (!natural_.isValid()) {
+    const QFontMetrics metrics(font_);
+    natural_ = metrics.boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::AlignVCenter, text_).size();
+  }
+  return natural_;
 }
 
-int PaintedText::measure_height(const QString& text, const QFont& font, int width) {
-  const QFontMetrics metrics(font);
+int PaintedText::measure_height(int width) const {
+  if (!wrap_) return natural_size().height();
+  if (layout_ && layout_width_ == width) return layout_height_;
+  if (advance_ < 0) advance_ = one_line(text_) ? QFontMetrics(font_).horizontalAdvance(text_) : INT_MAX;
   // Most texts fit on one line: that needs no layout.
-  if (one_line(text) && metrics.horizontalAdvance(text) <= width) {
-    // One line's height per font, measured once: the GUI thread alone paints.
-    static QHash<QString, int> line_heights;
-    const QString key = font.key();
-    if (const auto it = line_heights.constFind(key); it != line_heights.constEnd()) return *it;
-    QTextLayout probe(QStringLiteral("x"), font);
-    return *line_heights.insert(key, lay_out(probe, width));
+  if (advance_ <= width) {
+    if (line_height_ < 0) {
+      // One line's height per font, measured once: the GUI thread alone paints.
+      static QHash<QString, int> line_heights;
+      const QString key = font_.key();
+      auto it = line_heights.constFind(key);
+      if (it == line_heights.constEnd()) {
+        QTextLayout probe(QStringLiteral("x"), font_);
+        it = line_heights.insert(key, lay_out(probe, width));
+      }
+      line_height_ = *it;
+    }
+    return line_height_;
   }
-  QTextLayout layout(laid_text(text), font);
+  QTextLayout layout(laid_text(text_), font_);
   return lay_out(layout, width);
 }
 

@@ -34,8 +34,9 @@ class PaintedText {
   QSize natural_size() const;
   // The height the text takes at `width`: wrapped text breaks into lines there.
   int height_for_width(int width) const;
-  // Without a layout kept: for measuring many texts that are not on screen.
-  static int measure_height(const QString& text, const QFont& font, int width);
+  // The same height without keeping a layout: for measuring many texts that are not on screen.
+  // A text that fits on one line needs no layout; its width is measured once.
+  int measure_height(int width) const;
 
   // Paints from the top left of `rect`: wrapped at its width, or one line cut with "…" when
   // the line is wider than the rect and `elide` is set.
@@ -49,7 +50,13 @@ class PaintedText {
   QString text_;
   QFont font_;
   bool wrap_ = false;
+  void forget_measures();
+
   mutable int layout_width_ = -1;
   mutable int layout_height_ = 0;
   mutable std::unique_ptr<QTextLayout> layout_;
+  // Width-free measures, kept until the text changes: a list measures its cards at every width.
+  mutable QSize natural_;
+  mutable int advance_ = -1;  // the width of a text without line breaks, on one line
+  mutable int line_height_ = -1;
 };

@@ -3,14 +3,17 @@
 # tooltips; a style sheet set only when it changes; the form fields: chrome, step button, stepper, segmented choice, form card and section
 # caption, the popup field and the date field; the duration field and the time-of-day box; the
 # popup chrome, calendar styling and popup menus; dialogs and messages as sheets, solid popups,
-# the rounded dropdown, the shortcuts sheet and the toast; the activity rings, the ring gauge and
-# the charts' eased base, the summary text pieces and a list's overview card.
+# the rounded dropdown, the shortcuts sheet and the toast; the day picker, the days field and
+# the weekday bar of a plan; the activity rings, the ring gauge and the charts' eased base, the
+# summary text pieces and a list's overview card.
 set(ORVANE_APP_WIDGETS_SOURCES
   widgets/calendar_style.cpp widgets/calendar_style.h
   widgets/charts.cpp widgets/charts.h
   widgets/check.cpp widgets/check.h
   widgets/controls.cpp widgets/controls.h
   widgets/date_field.cpp widgets/date_field.h
+  widgets/day_picker.cpp widgets/day_picker.h
+  widgets/days_field.cpp widgets/days_field.h
   widgets/field_chrome.cpp widgets/field_chrome.h
   widgets/form_card.cpp widgets/form_card.h
   widgets/insights_marks.cpp widgets/insights_marks.h
@@ -35,4 +38,17 @@ set(ORVANE_APP_WIDGETS_SOURCES
   widgets/sync_tag.cpp widgets/sync_tag.h
   widgets/time_field.cpp widgets/time_field.h
   widgets/time_of_day_box.cpp widgets/time_of_day_box.h
-  widgets/toast.cpp widgets/toast.h)
+  widgets/toast.cpp widgets/toast.h
+  widgets/weekday_bar.cpp widgets/weekday_bar.h)
+# The settings' parts: theme tiles, colour dots, the press cooldown, the Search key recorder, the
+# preview clips with their link and popover, and the help video.
+list(APPEND ORVANE_APP_WIDGETS_SOURCES
+  widgets/color_dot.cpp widgets/color_dot.h
+  widgets/help_video.cpp widgets/help_video.h
+  widgets/key_recorder.cpp widgets/key_recorder.h
+  widgets/press_cooldown.cpp widgets/press_cooldown.h
+  widgets/setting_preview.cpp widgets/setting_preview.h
+  widgets/theme_tile.cpp widgets/theme_tile.h)
+if(ORVANE_WITH_MULTIMEDIA)
+  list(APPEND ORVANE_APP_WIDGETS_SOURCES widgets/help_video_dialog.h)
+endif()

@@ -45,6 +45,11 @@ void GenreWindow::invalidate_day() {
   refresh();
 }
 
+void GenreWindow::apply_theme() {
+  tasks_->invalidate();
+  refresh();
+}
+
 void GenreWindow::closeEvent(QCloseEvent* event) {
   // A close by the program keeps the window recorded open, so the next start brings it back.
   // A library that fails here is logged; the window still closes.

@@ -30,6 +30,10 @@ class GenreWindowBase : public QWidget {
   using QWidget::QWidget;
   // A new day began: the task view rebuilds its cards.
   virtual void invalidate_day() = 0;
+  // Restyles the window after a theme change: its cards are built again and it refreshes.
+  virtual void apply_theme() = 0;
+  // The window's task list, whose cards a theme change drops first.
+  virtual views::TaskListViewBase* task_view() const = 0;
 
  signals:
   // After the window saved its open state and geometry.
@@ -42,8 +46,9 @@ class GenreWindow : public GenreWindowBase {
   GenreWindow(store::Store& store, std::string genre_id, main_window::MainWindowParts& parts);
 
   void invalidate_day() override;
+  void apply_theme() override;
   void refresh();
-  views::TaskListViewBase* task_view() const { return tasks_; }
+  views::TaskListViewBase* task_view() const override { return tasks_; }
   const std::string& genre_id() const { return genre_id_; }
 
  protected:

@@ -16,10 +16,12 @@
 #include "platform/win_frame.h"
 #include "shell/guarded_connect.h"
 #include "shell/prefs.h"
+#include "views/task_card_text.h"
 #include "widgets/switch.h"
 #include "widgets/toast.h"
 #include "windows/main_window_parts.h"
 #include "windows/stand_in_dialogs.h"
+#include "views/calendar_labels.h"
 
 namespace main_window {
 
@@ -47,14 +49,15 @@ MainWindow::MainWindow(store::Store& store, QObject* cloud, const MainWindowOpti
     : QMainWindow(nullptr), store_(store), cloud_(cloud), chrome_(std::make_unique<WindowChrome>()) {
   qRegisterMetaType<project_dialogs::TaskValues>();
   stand_in_dialogs::install_if_none();
-  std::unique_ptr<MainWindowParts> own_parts;
   MainWindowParts* parts = options.parts;
   if (!parts) {
-    own_parts = default_parts();
-    parts = own_parts.get();
+    own_parts_ = default_parts();
+    parts = own_parts_.get();
   }
+  parts_ = parts;
 
-  // Base and preferences. The card density comes with the real task cards.
+  // Base and preferences. Cards take the density in force when they are made: it comes first.
+  task_card::set_density(prefs::card_density(store_.get_meta(std::string(prefs::CARD_DENSITY_KEY))));
   const auto selected = store_.get_meta("selected_genre");
   selected_genre_id_ = selected && !selected->empty() ? selected : std::nullopt;
   hide_completed_ = store_.get_meta("hide_completed") == std::optional<std::string>("1");
@@ -178,7 +181,7 @@ void MainWindow::_build_app_page(MainWindowParts& parts) {
 
   calendar_view_ = parts.calendar_view();
   calendar_view_->hide();
-  calendar_view_->mode = store_.get_meta("calendar_view") == std::optional<std::string>("month") ? "month" : "week";
+  calendar_view_->mode = calendar_view::mode_or_week(store_.get_meta("calendar_view"));
   calendar_view_->set_switch_value(calendar_view_->mode);
   calendar_view_->_update_tooltips();
   column->addWidget(calendar_view_, 1);

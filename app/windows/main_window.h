@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QSize>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <array>
 #include <cstdint>
@@ -27,9 +28,11 @@
 #include "rules/stats.h"
 #include "seam/store.h"
 #include "shell/call_log.h"
+#include "shell/prefs.h"
 #include "views/view_bases.h"
 
 class QAction;
+class QApplication;
 class QLabel;
 class QMenu;
 class QWindow;
@@ -38,9 +41,18 @@ class QTimer;
 class Toast;
 class ToggleSwitch;
 
+namespace genre_window {
+class GenreWindowBase;
+}
+namespace settings_dialog {
+class SettingsDialogBase;
+}
+
 namespace main_window {
 
 class MainWindowParts;
+// The open list windows, in the order the application keeps them.
+using GenreWindowsReader = std::function<std::vector<genre_window::GenreWindowBase*>()>;
 
 // A chosen backup file larger than this is refused.
 inline constexpr std::int64_t MAX_BACKUP_BYTES = 200LL * 1024 * 1024;
@@ -118,7 +130,9 @@ class WindowChrome {
 
 struct MainWindowOptions {
   std::optional<bool> require_login{};
-  MainWindowParts* parts = nullptr;  // nothing: default_parts(); used during construction only
+  // Nothing: default_parts(). Given parts must outlive the window: the search overlay is made
+  // from them at its first use.
+  MainWindowParts* parts = nullptr;
 };
 
 class MainWindow : public QMainWindow {
@@ -232,6 +246,28 @@ class MainWindow : public QMainWindow {
   void _on_arrived();
   void _on_preferences_changed(const QStringList& keys);
   bool set_search_shortcut(const std::string& keys);
+  views::SpotlightBase* _make_spotlight();
+  void set_dock_rings(bool on);
+
+  // ---- Preference setters: each writes its key, then brings the window up to date ----
+  void _set_push_days(int days);
+  void _set_default_minutes(int minutes);
+  void _set_due_time(const prefs::TimeOfDay& hm);
+  void _set_week_start(const std::string& value);
+  void _set_stats_bar(bool visible);
+  void set_home_view(const std::string& view);
+  void set_board_layout(const std::string& mode);
+  void set_compact_header(bool on);
+  void set_card_density(const std::string& density);
+  void set_tahoe_look(bool on, settings_dialog::SettingsDialogBase* dialog = nullptr);
+  // One entry: "name" or "color"; straight to the store, whose signals refresh the window.
+  void _settings_genre_changed(const std::string& genre_id, const QVariantMap& values);
+  // Dresses the application, every page and every open list window in the theme, the cards
+  // dropped before the new sheet and built again once; stores it as the user's theme only when
+  // `save` (a chosen theme, not a re-dress in the one shown).
+  void apply_theme_id(const std::string& theme_id, bool save = true);
+  // Where apply_theme_id finds the open list windows; none without a reader.
+  void set_genre_windows(GenreWindowsReader reader) { genre_windows_ = std::move(reader); }
 
   // ---- What the window holds ----
   store::Store& store() const { return store_; }
@@ -263,6 +299,7 @@ class MainWindow : public QMainWindow {
   QAction* redo_action() const { return redo_action_; }
   QAction* search_action() const { return search_action_; }
   QAction* about_action() const { return about_action_; }
+  views::SpotlightBase* spotlight() const { return spotlight_; }
   const std::optional<std::string>& highlight_id() const { return highlight_id_; }
   bool suppressing_refresh() const { return suppress_refresh_; }
   // The names of the operations still waiting for their own work, in the order called.
@@ -302,6 +339,10 @@ class MainWindow : public QMainWindow {
   void _on_tick_failed(const std::string& error_message);
   // The meta value of `key` read as a JSON list of ids; anything else gives an empty set.
   IdSet _id_set(const std::string& key);
+  // Writes `ids` under `key` in the stored form: a sorted JSON array of texts.
+  void _store_id_set(const std::string& key, const IdSet& ids);
+  // The selected list, else the first list, else nothing.
+  std::optional<std::string> _default_genre();
 
   store::Store& store_;
   QPointer<QObject> cloud_;
@@ -347,6 +388,10 @@ class MainWindow : public QMainWindow {
   QAction* search_action_ = nullptr;
   QAction* about_action_ = nullptr;
   std::unique_ptr<WindowChrome> chrome_;
+  std::unique_ptr<MainWindowParts> own_parts_;
+  MainWindowParts* parts_ = nullptr;
+  QPointer<views::SpotlightBase> spotlight_;
+  GenreWindowsReader genre_windows_;
 };
 
 }  // namespace main_window

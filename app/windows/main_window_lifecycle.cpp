@@ -163,12 +163,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 // ---- Waiting for their own work: they note the call ----
 
 void MainWindow::open_settings() { _stub("open_settings"); }
-void MainWindow::_set_board_visibility(const std::string&, bool) { _stub("_set_board_visibility"); }
-void MainWindow::_set_week_count(const std::string&, bool) { _stub("_set_week_count"); }
-void MainWindow::toggle_search() {
-  if (!usable()) return;
-  _stub("toggle_search");
-}
 void MainWindow::_about() { _stub("_about"); }
 bool MainWindow::import_backup_file(QWidget*) {
   _stub("import_backup_file");
@@ -177,10 +171,5 @@ bool MainWindow::import_backup_file(QWidget*) {
 void MainWindow::show_whats_new() { _stub("show_whats_new"); }
 void MainWindow::_maybe_onboard() { _stub("_maybe_onboard"); }
 void MainWindow::_on_arrived() { _stub("_on_arrived"); }
-void MainWindow::_on_preferences_changed(const QStringList&) { _stub("_on_preferences_changed"); }
-bool MainWindow::set_search_shortcut(const std::string&) {
-  _stub("set_search_shortcut");
-  return false;
-}
 
 }  // namespace main_window

@@ -12,6 +12,7 @@
 #include "shell/shortcuts.h"
 #include "widgets/toast.h"
 #include "windows/main_window.h"
+#include "views/calendar_labels.h"
 
 namespace main_window {
 
@@ -62,7 +63,7 @@ void MainWindow::_build_menu() {
     const char* keys;
     const char* mode;
   };
-  for (const ModeItem& row : {ModeItem{"Week", "Ctrl+W", "week"}, ModeItem{"Month", "Ctrl+M", "month"}}) {
+  for (const ModeItem& row : {ModeItem{"Week", "Ctrl+W", calendar_view::WEEK}, ModeItem{"Month", "Ctrl+M", calendar_view::MONTH}}) {
     const std::string mode = row.mode;
     item(view, QString::fromLatin1(row.label), {keys(row.keys)}, [this, mode] { show_calendar_in(mode); });
   }

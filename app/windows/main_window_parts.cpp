@@ -1,11 +1,16 @@
 #include "windows/main_window_parts.h"
 
+#include "views/genre_rail.h"
 #include "views/task_board.h"
 #include "views/task_composer.h"
 #include "views/task_list_view.h"
 #include "windows/stand_in_views.h"
 
 namespace main_window {
+
+views::SpotlightBase* MainWindowParts::spotlight(QWidget* parent, views::SpotlightSources sources) {
+  return new stand_ins::Spotlight(parent, std::move(sources));
+}
 
 namespace {
 
@@ -32,6 +37,7 @@ class StandInParts : public MainWindowParts {
 
 class DefaultParts : public StandInParts {
  public:
+  views::GenreRailBase* rail() override { return new genre_rail::GenreRail; }
   views::TaskComposerBase* composer() override { return new TaskComposer; }
   views::TaskListViewBase* task_list() override { return new task_list::TaskListView; }
   views::TaskBoardBase* board() override { return new board::TaskBoard({&column_task_list, &column_composer}); }

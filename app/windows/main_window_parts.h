@@ -28,6 +28,8 @@ class MainWindowParts {
   virtual views::ImportsControllerBase* imports_controller(store::Store& store, QObject* parent) = 0;
   virtual views::ImportsViewBase* imports_view(views::ImportsControllerBase* controller) = 0;
   virtual views::UpdateControllerBase* update_controller(QWidget* window, store::Store& store) = 0;
+  // The search overlay, a hidden child of `parent`; a recording stand-in until the real one.
+  virtual views::SpotlightBase* spotlight(QWidget* parent, views::SpotlightSources sources);
 };
 
 // A board column's card list and composer, made without a parent; the column locks the composer
@@ -35,7 +37,7 @@ class MainWindowParts {
 views::TaskListViewBase* column_task_list();
 views::TaskComposerBase* column_composer();
 
-// The parts in use today: the real composer, task list and board, stand-ins for the rest.
+// The parts in use today: the real sidebar, composer, task list and board, stand-ins for the rest.
 std::unique_ptr<MainWindowParts> default_parts();
 // Every part a stand-in, for tests that read what the window handed its views.
 std::unique_ptr<MainWindowParts> stand_in_parts();

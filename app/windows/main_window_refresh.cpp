@@ -14,6 +14,7 @@
 #include "views/task_list_overdue.h"
 #include "widgets/switch.h"
 #include "windows/main_window.h"
+#include "views/calendar_labels.h"
 
 namespace main_window {
 
@@ -79,7 +80,7 @@ void MainWindow::refresh(bool animate_rings) {
   if (imports_mode) imports_view_->render();
   if (calendar_mode) {
     const week_calendar::CalendarOptions ask{calendar_view_->anchor, false, std::nullopt};
-    const corebridge::Json shown = calendar_view_->mode == "month" ? week_calendar::calendar_month(all_tasks, ask)
+    const corebridge::Json shown = calendar_view_->mode == calendar_view::MONTH ? week_calendar::calendar_month(all_tasks, ask)
                                                                    : week_calendar::calendar_week(all_tasks, ask);
     std::map<std::string, std::string> notes;
     for (const auto& t : all_tasks) notes[t.id] = t.description;

@@ -8,6 +8,7 @@ set(ORVANE_APP_WINDOWS_SOURCES
   windows/main_window_menus.cpp
   windows/main_window_pages.cpp
   windows/main_window_parts.cpp windows/main_window_parts.h
+  windows/main_window_prefs.cpp
   windows/main_window_refresh.cpp
   windows/main_window_tasks.cpp
   windows/stand_in_dialogs.cpp windows/stand_in_dialogs.h

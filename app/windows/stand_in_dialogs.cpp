@@ -1,15 +1,11 @@
 #include "windows/stand_in_dialogs.h"
 
-#include "rules/code_points.h"
-#include "rules/undo_keys.h"
+#include "rules/task_questions.h"
 #include "widgets/sheet_messages.h"
 
 namespace stand_in_dialogs {
 
 namespace {
-
-// The longest name a question shows whole; a longer one keeps NAME_CUT code points and "…".
-constexpr qsizetype NAME_WHOLE = 48, NAME_CUT = 45;
 
 class CancelledTask : public project_dialogs::TaskDialog {
  public:
@@ -47,22 +43,7 @@ bool StandInDialogFactory::confirm(QWidget* parent, const project_dialogs::Confi
 }
 
 bool StandInDialogFactory::confirm_delete_task(QWidget* parent, const std::string& title, std::int64_t sessions) {
-  return confirm(parent, delete_task_question(title, sessions));
-}
-
-project_dialogs::ConfirmSpec delete_task_question(const std::string& title, std::int64_t sessions) {
-  QString name = QString::fromStdString(title).trimmed();
-  if (name.isEmpty()) name = QStringLiteral("this task");
-  if (code_points::count(name) > NAME_WHOLE) name = code_points::first(name, NAME_CUT) + QStringLiteral("…");
-  std::string detail = "You can undo this with " + undo_keys::undo_keys() + ".";
-  if (sessions != 0)
-    detail = "This also removes its " + std::to_string(sessions) + " work session" + (sessions == 1 ? "" : "s") + ". " +
-             detail;
-  project_dialogs::ConfirmSpec spec;
-  spec.title = "Delete task";
-  spec.message = "Remove “" + name.toStdString() + "”?";
-  spec.detail = detail;
-  return spec;
+  return confirm(parent, task_questions::delete_task_question(title, sessions));
 }
 
 void install_if_none() {

@@ -1,6 +1,6 @@
-// The dialog factory the running application uses until the real task, plan, list and
-// new-project dialogs land: confirmations ask through a question sheet, every other dialog
-// answers as if the person cancelled it.
+// The dialog factory of the window tests that open no real sheet, and of a window built where no
+// factory was installed: confirmations ask through a question sheet, every other dialog answers
+// as if the person cancelled it.
 #pragma once
 
 #include <string>
@@ -22,9 +22,6 @@ class StandInDialogFactory : public project_dialogs::DialogFactory {
   bool confirm(QWidget* parent, const project_dialogs::ConfirmSpec& spec) override;
   bool confirm_delete_task(QWidget* parent, const std::string& title, std::int64_t sessions) override;
 };
-
-// The "Delete task" question's texts for a task shown as `title` with `sessions` work sessions.
-project_dialogs::ConfirmSpec delete_task_question(const std::string& title, std::int64_t sessions);
 
 // Installs one StandInDialogFactory when no factory is in place; a second call changes nothing.
 void install_if_none();

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 
+#include "look/theme.h"
 #include "shell/prefs.h"
 #include "widgets/switch.h"
+#include "views/calendar_labels.h"
 
 namespace stand_ins {
 
@@ -428,7 +430,7 @@ void CalendarPage::render(const corebridge::Json& d, const GenreMap&, const std:
 }
 
 void CalendarPage::set_mode(const std::string& m) {
-  if (m != "week" && m != "month") return;
+  if (m != calendar_view::WEEK && m != calendar_view::MONTH) return;
   set_switch_value(m);
   if (m == mode) return;
   mode = m;
@@ -444,6 +446,27 @@ ImportsPage::ImportsPage(ImportsControllerBase* c, QWidget* parent) : ImportsVie
 void UpdateController::set_critical(bool on) {
   critical = on;
   emit critical_changed(on);
+}
+
+void TaskList::drop_cards() {
+  ++drops;
+  dropped_in_theme = theme::active_theme().toStdString();
+  invalidate();
+}
+
+Spotlight::Spotlight(QWidget* parent, SpotlightSources given) : SpotlightBase(parent), sources(std::move(given)) {
+  hide();
+}
+
+void Spotlight::toggle() {
+  ++toggles;
+  if (!isHidden()) {
+    hide();
+    return;
+  }
+  if (parentWidget()) setGeometry(parentWidget()->rect());
+  show();
+  raise();
 }
 
 }  // namespace stand_ins

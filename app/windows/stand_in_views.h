@@ -30,8 +30,11 @@ class TaskList : public TaskListViewBase {
   explicit TaskList(QWidget* parent = nullptr);
   void set_tasks(const std::vector<Task>& tasks, const GenreMap& genres, const TaskListOptions& options) override;
   void invalidate() override;
+  void drop_cards() override;
 
   std::vector<std::string> given_ids;  // the ids of the last set_tasks, in order
+  int drops = 0;
+  std::string dropped_in_theme;  // the theme in force at the last drop_cards
   TaskListOptions last_options;
   int set_calls = 0;
   int rebuilds = 0;
@@ -121,6 +124,7 @@ class Rail : public GenreRailBase {
   void set_home(const std::string& view) override;
   void animate_arrival(const std::string& genre_id) override;
   std::optional<anim::Shot> row_shot(const std::string& genre_id) override;
+  void apply_theme() override { ++themes; }
 
   // The text of each list row ("name  count"), in order, and the All tasks row.
   std::vector<std::string> row_texts() const;
@@ -132,6 +136,7 @@ class Rail : public GenreRailBase {
   std::string current;
   std::string home = "all";
   std::vector<std::string> arrivals;  // the ids animate_arrival was given, in order
+  int themes = 0;
 
  private:
   void mark(const std::string& which, bool active);
@@ -208,10 +213,12 @@ class ProjectsPage : public ProjectsViewBase {
  public:
   explicit ProjectsPage(QWidget* parent = nullptr);
   void render(const std::vector<Task>& tasks, const GenreMap& genres, bool hide_completed) override;
+  void apply_theme() override { ++themes; }
 
   std::size_t task_count = 0;
   bool hide_completed = false;
   int renders = 0;
+  int themes = 0;
 };
 
 class CalendarPage : public CalendarViewBase {
@@ -245,9 +252,22 @@ class ImportsPage : public ImportsViewBase {
  public:
   explicit ImportsPage(ImportsControllerBase* controller, QWidget* parent = nullptr);
   void render() override { ++renders; }
+  void apply_theme() override { ++themes; }
 
   ImportsControllerBase* controller;
   int renders = 0;
+  int themes = 0;
+};
+
+// Shows itself over its parent when toggled open, hides when toggled closed; keeps what it reads.
+class Spotlight : public SpotlightBase {
+  Q_OBJECT
+ public:
+  Spotlight(QWidget* parent, SpotlightSources sources);
+  void toggle() override;
+
+  SpotlightSources sources;
+  int toggles = 0;
 };
 
 class UpdateController : public UpdateControllerBase {

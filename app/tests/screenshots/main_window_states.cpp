@@ -1,6 +1,7 @@
 // The main window over a used library of six lists and sixty tasks: the board (in every theme),
 // one list, the list layout, each page, and the window with the "Keep at least one list." sheet,
 // the shortcuts sheet and an undo toast over it.
+#include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QGraphicsOpacityEffect>
@@ -12,9 +13,11 @@
 #include <functional>
 
 #include "seam/store.h"
+#include "look/theme.h"
 #include "shell/prefs.h"
 #include "tests/screenshots/screenshot_states.h"
 #include "tests/support/library_fixture.h"
+#include "views/task_card_text.h"
 #include "widgets/sheet.h"
 #include "widgets/shortcuts_dialog.h"
 #include "widgets/toast.h"
@@ -63,9 +66,36 @@ QWidget* on_page(void (main_window::MainWindow::*show)()) {
   return w;
 }
 
+// The board after the window's own setters ran; the look and the card size they change for the
+// whole process come back when the window goes.
+QWidget* through_setters(const std::function<void(main_window::MainWindow&)>& set) {
+  auto* w = window_over({});
+  const bool tahoe = theme::tahoe();
+  QObject::connect(w, &QObject::destroyed, [tahoe] {
+    task_card::set_density(std::nullopt);
+    theme::set_tahoe(tahoe);
+    theme::apply_theme(qApp);
+  });
+  set(*w);
+  return w;
+}
+
 }  // namespace
 
+QWidget* window_over_library(const std::function<void(store::Store&)>& prepare) { return window_over(prepare); }
+
 void add_main_window_states(Registry& states) {
+  // ---- Preferences applied through the window's setters ----
+  states.push_back({"window-set-tahoe", false, [] { return through_setters([](auto& w) { w.set_tahoe_look(true); }); }});
+  states.push_back(
+      {"window-set-minimal", false, [] { return through_setters([](auto& w) { w.set_tahoe_look(false); }); }});
+  states.push_back(
+      {"window-set-compact", false, [] { return through_setters([](auto& w) { w.set_card_density("compact"); }); }});
+  states.push_back(
+      {"window-set-adaptive", false, [] { return through_setters([](auto& w) { w.set_board_layout("adaptive"); }); }});
+  states.push_back(
+      {"window-set-list", false, [] { return through_setters([](auto& w) { w.set_board_layout("list"); }); }});
+
   states.push_back({"window-board", true, [] { return window_over({}); }});
   // The first window as a new user sees it: at its first size, framed by a window manager.
   states.push_back({"window-first-size", false, [] { return window_over({}); }, true});

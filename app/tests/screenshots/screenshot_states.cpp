@@ -23,9 +23,13 @@ Registry all_states() {
   add_composer_states(states);
   add_task_list_states(states);
   add_icon_states(states);
-  add_task_list_states(states);
   add_board_states(states);
+  add_dialog_states(states);
+  add_sidebar_states(states);
   add_summary_states(states);
+  add_calendar_states(states);
+  add_settings_part_states(states);
+  add_clip_states(states);
   return states;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "seam/models.h"
+#include "seam/store.h"
 
 namespace shots {
 
@@ -45,7 +46,20 @@ void add_icon_states(Registry& states);
 // other top-level windows out.
 void lay_over(QWidget* scene, QWidget* floating, int settle_ms = 30);
 void add_board_states(Registry& states);
+void add_dialog_states(Registry& states);
+
+// A window of the look with a line of content; once it is shown, `open` makes a floating window
+// over it (a sheet, a popup), which is shown, pictured into the scene where it stands and hidden.
+QWidget* float_scene(bool tahoe, QSize size, std::function<QWidget*(QWidget*)> open);
+void add_sidebar_states(Registry& states);
 void add_summary_states(Registry& states);
+void add_calendar_states(Registry& states);
+void add_settings_part_states(Registry& states);
+void add_clip_states(Registry& states);
+
+// The main window over a fresh library of six lists and sixty tasks, `prepare` run on its Store
+// first (main_window_states.cpp).
+QWidget* window_over_library(const std::function<void(store::Store&)>& prepare);
 
 // A list of the sample library the states show.
 models::Genre list(const char* id, const char* name, const char* color);

@@ -24,8 +24,6 @@
 
 namespace shots {
 
-namespace {
-
 // A window with a little content; once shown, `open` makes the floating window, which is shown,
 // pictured into the scene and closed.
 class FloatScene : public LookBackdrop {
@@ -56,6 +54,12 @@ class FloatScene : public LookBackdrop {
 
   std::function<QWidget*(FloatScene*)> open_;
 };
+
+QWidget* float_scene(bool tahoe, QSize size, std::function<QWidget*(QWidget*)> open) {
+  return new FloatScene(tahoe, size, [open = std::move(open)](FloatScene* scene) { return open(scene); });
+}
+
+namespace {
 
 QWidget* dialog_with_heading(bool tahoe) {
   return new FloatScene(tahoe, {720, 360}, [](FloatScene* scene) {

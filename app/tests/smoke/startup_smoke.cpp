@@ -50,6 +50,8 @@ void drive() {
   QAction* quit = quit_action(window);
   // 77: ctest counts the run as skipped.
   if (!quit) end(77, "SKIPPED: the main window has no Quit action yet");
+  // As a person does: a click opens the capsule into its form.
+  window->composer()->expand();
   QLineEdit* line = window->composer()->findChild<QLineEdit*>();
   if (!line) end(1, "the composer has no title field");
   QTest::keyClicks(line, TITLE);

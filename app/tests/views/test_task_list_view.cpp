@@ -45,8 +45,10 @@ std::vector<models::Task> many(int n, const std::string& title) {
 }
 
 // A card that fails to build (its push length read from a library that fails) must not leave
-// the list thinking it shows those tasks: the same tasks again build the card.
+// the list thinking it shows those tasks: the same tasks again build the card. Shown, so that
+// the rendering measures its cards at once.
 TEST_F(TaskListFrame, ARenderThatFailedIsDoneAgainForTheSameTasks) {
+  view.show();
   {
     prefs_testing::ScopedReader failing{
         [](const std::string&) -> std::optional<std::string> { throw std::runtime_error("library gone"); }};
@@ -59,6 +61,7 @@ TEST_F(TaskListFrame, ARenderThatFailedIsDoneAgainForTheSameTasks) {
 
 // The push length is a library read: one for all the overdue cards of a render.
 TEST_F(TaskListFrame, OverdueCardsShareOneReadOfThePushLength) {
+  view.show();
   int reads = 0;
   prefs_testing::ScopedReader counting{[&reads](const std::string& key) -> std::optional<std::string> {
     if (key == "push_days") ++reads;

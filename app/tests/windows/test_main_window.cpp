@@ -245,7 +245,8 @@ TEST_F(MainWindowLifecycle, ViewRequestsReachTheirActions) {
   emit window->imports()->message(QStringLiteral("2 items imported"));
   EXPECT_EQ(window->toast()->text(), "2 items imported");
   EXPECT_EQ(window->toast()->parentWidget(), window->app_root());
-  EXPECT_EQ(window->stub_calls(), std::vector<std::string>{"toggle_search"});
+  ASSERT_NE(window->spotlight(), nullptr);
+  EXPECT_TRUE(window->spotlight()->isVisibleTo(window->app_root()));
   EXPECT_TRUE(window->calendar_view()->isVisibleTo(window.get()));
   EXPECT_EQ(dialogs.opened, (std::vector<std::string>{"delete task"}));
   EXPECT_EQ(opened, std::vector<std::string>{"g1"});

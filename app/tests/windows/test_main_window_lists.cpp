@@ -158,13 +158,12 @@ TEST_F(ListActions, SettingsFollowTheDialogsAnswer) {
   dialogs.genre_showing = std::pair{true, true};
   window->edit_genre(id);
   EXPECT_EQ(store->genre(id)->name, "Home");
-  const auto& calls = window->stub_calls();
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "_set_board_visibility"), 0);
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "_set_week_count"), 0);
+  EXPECT_EQ(store->get_meta("hidden_board_lists"), std::nullopt);
+  EXPECT_EQ(store->get_meta("week_excluded_lists"), std::nullopt);
   dialogs.genre_showing = std::pair{false, true};
   window->edit_genre(id);
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "_set_board_visibility"), 1);
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "_set_week_count"), 0);
+  EXPECT_EQ(store->get_meta("hidden_board_lists"), "[\"" + id + "\"]");
+  EXPECT_EQ(store->get_meta("week_excluded_lists"), std::nullopt);
 
   dialogs.opened.clear();
   window->edit_genre("no-such-list");

@@ -1,0 +1,10 @@
+#include "platform/browser.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace browser {
+
+void open(const QUrl& url) { QDesktopServices::openUrl(url); }
+
+}  // namespace browser

@@ -1,0 +1,378 @@
+#include "views/calendar_day_cell.h"
+
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QPainter>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "library_core.hpp"
+#include "look/anim.h"
+#include "look/theme.h"
+#include "rules/timefmt.h"
+#include "views/calendar_chip.h"
+#include "views/task_list_view.h"
+#include "widgets/controls.h"
+
+namespace calendar_view {
+
+using corebridge::Json;
+
+namespace {
+
+constexpr int HEADER_SPACING = 6;
+constexpr int WEEK_NUMBER = 28;
+constexpr int MONTH_NUMBER = 24;
+constexpr int ADD_SIZE = 22;
+constexpr int MORE_PAD = 10;
+
+[[noreturn]] void refuse(const char* field, const std::string& why) {
+  throw orvane_core::ValueError(ORVANE_ERR_VALUE, std::string("calendar day '") + field + "' " + why);
+}
+
+bool truth(const Json& v) {
+  if (v.is_boolean()) return v.get<bool>();
+  if (v.is_null()) return false;
+  if (v.is_number()) return v.get<double>() != 0.0;
+  return !v.empty() && !(v.is_string() && v.get_ref<const std::string&>().empty());
+}
+
+std::int64_t minutes_of(const Json& record, const char* key) {
+  const auto it = record.find(key);
+  if (it == record.end()) return 0;
+  if (!it->is_number_integer() && !it->is_number_unsigned()) refuse(key, "must be an integer, not " + it->dump());
+  return it->get<std::int64_t>();
+}
+
+QFont sized(const QFont& base, int px, QFont::Weight weight) {
+  QFont f = base;
+  f.setPixelSize(px);
+  f.setWeight(weight);
+  return f;
+}
+
+}  // namespace
+
+CalendarDay read_day(const Json& record) {
+  if (!record.is_object()) throw orvane_core::TypeError(ORVANE_ERR_TYPE, "calendar day must be a record");
+  CalendarDay d;
+  const auto day = record.find("day");
+  if (day == record.end() || !day->is_string() || day->get_ref<const std::string&>().size() != 10)
+    refuse("day", "must be an ISO date");
+  const auto parsed = iso_date(day->get_ref<const std::string&>());
+  if (!parsed) refuse("day", "must be an ISO date, not " + day->dump());
+  d.day = *parsed;
+  const auto today = record.find("is_today");
+  if (today == record.end()) refuse("is_today", "is missing");
+  d.is_today = truth(*today);
+  if (const auto label = record.find("label"); label != record.end()) {
+    if (!label->is_string()) refuse("label", "must be text");
+    d.label = label->get<std::string>();
+  }
+  if (const auto in_month = record.find("in_month"); in_month != record.end()) d.in_month = truth(*in_month);
+  d.minutes = minutes_of(record, "minutes");
+  d.done_minutes = minutes_of(record, "done_minutes");
+  if (const auto items = record.find("items"); items != record.end() && items->is_array())
+    for (const Json& item : *items) d.items.push_back(read_item(item));
+  return d;
+}
+
+CellButton::CellButton(Role role, const QString& text, QWidget* parent) : QAbstractButton(parent), role_(role) {
+  setText(text);
+  setAttribute(Qt::WA_Hover);
+}
+
+QFont CellButton::text_font() const {
+  switch (role_) {
+    case Role::Number: return sized(font(), 14, property("outside").toBool() ? QFont::Medium : QFont::Bold);
+    case Role::Add: return sized(font(), 16, QFont::Normal);
+    case Role::More: return sized(font(), 11, QFont::DemiBold);
+  }
+  return font();
+}
+
+QColor CellButton::ink() const {
+  const theme::ThemeTokens& t = theme::current_tokens();
+  const bool hovered = underMouse();
+  switch (role_) {
+    case Role::Number:
+      if (property("today").toBool()) return controls::_color(t.bg);
+      return controls::_color(property("outside").toBool() ? t.text_dim : t.text);
+    case Role::Add: return controls::_color(hovered ? t.text : t.text_dim);
+    case Role::More: return controls::_color(hovered ? t.accent : t.text_muted);
+  }
+  return controls::_color(t.text);
+}
+
+QSize CellButton::sizeHint() const {
+  const QFontMetrics m(text_font());
+  return QSize(m.horizontalAdvance(text()) + (role_ == Role::More ? MORE_PAD : 0), m.height() + 2);
+}
+
+void CellButton::enterEvent(QEnterEvent* event) {
+  update();
+  QAbstractButton::enterEvent(event);
+}
+
+void CellButton::leaveEvent(QEvent* event) {
+  update();
+  QAbstractButton::leaveEvent(event);
+}
+
+void CellButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (role_ == Role::Add && underMouse()) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(controls::_color(theme::current_tokens().chip));
+    p.drawRoundedRect(QRectF(rect()), 11, 11);
+  }
+  p.setFont(text_font());
+  p.setPen(ink());
+  if (role_ == Role::More) p.drawText(rect().adjusted(MORE_PAD, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+  else p.drawText(rect(), Qt::AlignCenter, text());
+}
+
+}  // namespace calendar_view
+
+using calendar_view::CellButton;
+using namespace calendar_view;
+
+DayCell::DayCell(const calendar_view::CalendarDay& info, const std::string& mode, std::int64_t busiest,
+                 QWidget* parent)
+    : views::DayCellBase(parent),
+      info_(info),
+      mode_(mode),
+      week_(mode == calendar_view::WEEK),
+      busiest_(std::max<std::int64_t>(1, busiest)) {
+  setAcceptDrops(true);
+  setAttribute(Qt::WA_Hover);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  setMinimumWidth(90);
+
+  items_ = new QVBoxLayout(this);
+  if (week_) items_->setContentsMargins(8, 10, 8, 8);
+  else items_->setContentsMargins(8, 6, 8, 6);
+  items_->setSpacing(week_ ? 6 : 3);
+  auto* header = new QHBoxLayout;
+  header->setContentsMargins(2, 0, 0, 0);
+  header->setSpacing(HEADER_SPACING);
+
+  const QFont base = font();
+  const QString number = QString::number(static_cast<unsigned>(info_.day.day()));
+  if (week_) {
+    name_ = PaintedText(QString::fromStdString(info_.label).toUpper(), sized(base, 11, QFont::Bold), false);
+    name_space_ = new QSpacerItem(name_.natural_size().width(), WEEK_NUMBER, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    header->addItem(name_space_);
+    // A week's date is only shown: presses and double-clicks there are the day's.
+    number_text_ = PaintedText(number, sized(base, 14, QFont::Bold), false);
+    number_space_ = new QSpacerItem(WEEK_NUMBER, WEEK_NUMBER, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    header->addItem(number_space_);
+  } else {
+    number_ = new CellButton(CellButton::Role::Number, number, this);
+    number_->setProperty("today", info_.is_today);
+    number_->setProperty("outside", !info_.in_month);
+    number_->setFixedSize(MONTH_NUMBER, MONTH_NUMBER);
+    number_->setCursor(Qt::PointingHandCursor);
+    number_->setAccessibleName(QStringLiteral("Show this week"));
+    connect(number_, &QAbstractButton::clicked, this, [this] { emit open_week(info_.day); });
+    header->addWidget(number_);
+  }
+  header->addStretch(1);
+  if (week_) {
+    load_ = PaintedText(info_.minutes != 0 ? QString::fromStdString(timefmt::format_minutes_chip(info_.minutes)) : QString(),
+                        sized(base, 11, QFont::Normal), false);
+    load_space_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    header->addItem(load_space_);
+  }
+  add_ = new CellButton(CellButton::Role::Add, QStringLiteral("+"), this);
+  add_->setCursor(Qt::PointingHandCursor);
+  add_->setAccessibleName(QStringLiteral("Add a task on ") +
+                          QString::fromStdString(timefmt::strftime(info_.day, "%A, %B %-d")));
+  add_->setFixedSize(ADD_SIZE, ADD_SIZE);
+  QSizePolicy keep = add_->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  add_->setSizePolicy(keep);
+  add_->hide();
+  connect(add_, &QAbstractButton::clicked, this, [this] { emit add_requested(info_.day); });
+  header->addWidget(add_);
+  items_->addLayout(header);
+  if (week_) items_->addSpacing(6);
+
+  QStringList spoken{QString::fromStdString(timefmt::strftime(info_.day, "%A, %B %-d"))};
+  if (!load_.text().isEmpty()) spoken << load_.text();
+  setAccessibleName(spoken.join(QStringLiteral(", ")));
+}
+
+QWidget* DayCell::add_button() { return add_; }
+
+QRect DayCell::number_rect() const {
+  if (number_) return number_->geometry();
+  return number_space_->geometry();
+}
+
+int DayCell::header_need() const {
+  return 18 + name_.natural_size().width() + HEADER_SPACING + WEEK_NUMBER + HEADER_SPACING +
+         load_.natural_size().width() + HEADER_SPACING + ADD_SIZE;
+}
+
+void DayCell::add_card(TaskChip* card) {
+  cards_.push_back(card);
+  items_->addWidget(card);
+}
+
+void DayCell::add_more(int count) {
+  more_ = new CellButton(CellButton::Role::More, QStringLiteral("+%1 more").arg(count), this);
+  more_->setCursor(Qt::PointingHandCursor);
+  connect(more_, &QAbstractButton::clicked, this, [this] { emit open_week(info_.day); });
+  items_->addWidget(more_, 0, Qt::AlignLeft);
+}
+
+void DayCell::finish() { items_->addStretch(1); }
+
+double DayCell::wave(double p) { return p < 0.25 ? p / 0.25 : std::max(0.0, 1.0 - (p - 0.25) / 0.75); }
+
+void DayCell::pulse() {
+  anim::VariantOptions o;
+  o.parent = this;
+  o.previous = glow_anim_.data();
+  glow_anim_ = anim::animate_variant(
+      0.0, 1.0, PULSE_MS,
+      [this](double v) {
+        glow_ = wave(v);
+        update();
+      },
+      o);
+}
+
+void DayCell::_fit_header() {
+  if (!week_) return;
+  const bool show = !load_.text().isEmpty() && width() >= header_need();
+  if (show == load_shown_) return;
+  load_shown_ = show;
+  load_space_->changeSize(show ? load_.natural_size().width() : 0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+  items_->invalidate();
+  update();
+}
+
+void DayCell::resizeEvent(QResizeEvent* event) {
+  views::DayCellBase::resizeEvent(event);
+  _fit_header();
+}
+
+void DayCell::enterEvent(QEnterEvent* event) {
+  add_->show();
+  update();
+  views::DayCellBase::enterEvent(event);
+}
+
+void DayCell::leaveEvent(QEvent* event) {
+  add_->hide();
+  update();
+  views::DayCellBase::leaveEvent(event);
+}
+
+void DayCell::mouseDoubleClickEvent(QMouseEvent* event) {
+  event->accept();
+  emit add_requested(info_.day);
+}
+
+void DayCell::_set_hot(bool hot) {
+  if (hot == hot_) return;
+  hot_ = hot;
+  update();
+}
+
+void DayCell::dragEnterEvent(QDragEnterEvent* event) {
+  const auto id = task_list::dragged_task_id(event->mimeData());
+  if (!id || id->isEmpty()) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  _set_hot(true);
+}
+
+void DayCell::dragMoveEvent(QDragMoveEvent* event) {
+  const auto id = task_list::dragged_task_id(event->mimeData());
+  if (id && !id->isEmpty()) event->acceptProposedAction();
+  else event->ignore();
+}
+
+void DayCell::dragLeaveEvent(QDragLeaveEvent* event) {
+  _set_hot(false);
+  views::DayCellBase::dragLeaveEvent(event);
+}
+
+void DayCell::dropEvent(QDropEvent* event) {
+  _set_hot(false);
+  const auto id = task_list::dragged_task_id(event->mimeData());
+  if (!id || id->isEmpty()) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  // Last: the receiver may render the page anew and let this cell go.
+  emit dropped(*id, info_.day);
+}
+
+void DayCell::paintEvent(QPaintEvent*) {
+  const theme::ThemeTokens& t = theme::current_tokens();
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r = QRectF(rect()).adjusted(3, 3, -3, -3);
+  const double radius = theme::corner(12);
+  if (glow_ > 0.01) {
+    p.setPen(QPen(controls::_color(t.accent, 0.9 * glow_), 1.8));
+    p.setBrush(controls::_color(t.accent, 0.22 * glow_));
+    p.drawRoundedRect(r, radius, radius);
+  }
+  if (hot_) {
+    p.setPen(QPen(controls::_color(t.accent), 1.4));
+    p.setBrush(controls::_color(t.accent, 0.16));
+    p.drawRoundedRect(r, radius, radius);
+  } else if (info_.is_today || underMouse()) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(info_.is_today ? controls::_color(t.accent, 0.07) : controls::_color(t.text, 0.03));
+    p.drawRoundedRect(r, radius, radius);
+  }
+  const QRect number = number_rect();
+  if (info_.is_today) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(controls::_color(t.accent));
+    p.drawEllipse(QRectF(number).adjusted(1, 1, -1, -1));
+  }
+  if (week_) {
+    const QRect name = name_space_->geometry();
+    name_.paint(p, name, controls::_color(info_.is_today ? t.accent : t.text_dim));
+    const int nw = number_text_.natural_size().width();
+    number_text_.paint(p, QRect(number.x() + (number.width() - nw) / 2, number.y(), nw, number.height()),
+                       controls::_color(info_.is_today ? t.bg : t.text));
+    if (load_shown_)
+      load_.paint(p, QRect(load_space_->geometry().x(), name.y(), load_.natural_size().width(), name.height()),
+                  controls::_color(t.text_dim));
+  }
+  if (week_ && info_.minutes != 0) {
+    const double top = number.bottom() + 6;
+    const QRectF track(10, top, width() - 20, 2.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(controls::_color(t.text, 0.07));
+    p.drawRoundedRect(track, 1.25, 1.25);
+    const double planned = track.width() * std::min(1.0, static_cast<double>(info_.minutes) / static_cast<double>(busiest_));
+    p.setBrush(controls::_color(t.week));
+    p.drawRoundedRect(QRectF(track.left(), top, planned, track.height()), 1.25, 1.25);
+    if (info_.done_minutes != 0) {
+      const double done =
+          planned * std::min(1.0, static_cast<double>(info_.done_minutes) / static_cast<double>(info_.minutes));
+      p.setBrush(controls::_color(t.success));
+      p.drawRoundedRect(QRectF(track.left(), top, done, track.height()), 1.25, 1.25);
+    }
+  }
+}

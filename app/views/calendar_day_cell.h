@@ -1,0 +1,147 @@
+// One day of the calendar grid: its header (a week day's name, the date, its planned hours and
+// a "+" that shows under the pointer), its task chips, "+N more" in the month, and a drop target
+// for dragged tasks. It paints its own glow, wash, today's disc and, in the week, the load bar;
+// the grid behind it paints the panel and the hairlines. Only what is clicked is a widget (the
+// month's date, "+", "+N more" and the chips); the name, a week's date and the hours are
+// painted. It writes nothing: drops, additions and weeks to open leave as signals.
+#pragma once
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QVariantAnimation>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "views/calendar_labels.h"
+#include "views/view_bases.h"
+#include "widgets/painted_text.h"
+
+class QMimeData;
+class QSpacerItem;
+class QVBoxLayout;
+class TaskChip;
+
+namespace calendar_view {
+
+// One day of a calendar answer, read once by read_day. A week day has its name and minutes.
+struct CalendarDay {
+  views::Day day{};
+  std::string label;  // the weekday's short name
+  bool is_today = false;
+  bool in_month = true;  // false for a neighbouring month's day in the month grid
+  std::int64_t minutes = 0;
+  std::int64_t done_minutes = 0;
+  std::vector<CalendarItem> items;
+};
+
+// Refuses, naming the field, a "day" that is no ISO date, a missing "is_today", a "label" that
+// is not text, minutes that are no integer, and items read_item refuses.
+CalendarDay read_day(const corebridge::Json& record);
+
+// A day's button that paints its own text: the month's date, "+" and "+N more". Its look
+// follows its role and the "today" and "outside" properties, in the theme of the moment.
+class CellButton : public QAbstractButton {
+  Q_OBJECT
+ public:
+  enum class Role { Number, Add, More };
+  CellButton(Role role, const QString& text, QWidget* parent = nullptr);
+  Role role() const { return role_; }
+  QFont text_font() const;
+  // The ink of its text now: under the pointer or not, today or outside the month.
+  QColor ink() const;
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  Role role_;
+};
+
+}  // namespace calendar_view
+
+class DayCell : public views::DayCellBase {
+  Q_OBJECT
+ public:
+  static constexpr int PULSE_MS = 650;
+
+  DayCell(const calendar_view::CalendarDay& info, const std::string& mode, std::int64_t busiest,
+          QWidget* parent = nullptr);
+
+  const calendar_view::CalendarDay& info() const { return info_; }
+  const views::Day& day() const { return info_.day; }
+  const std::string& mode() const { return mode_; }
+  bool week() const { return week_; }
+  std::int64_t busiest() const { return busiest_; }
+  bool hot() const { return hot_; }
+  double glow() const { return glow_; }
+  QPointer<QVariantAnimation> glow_animation() const { return glow_anim_; }
+  const std::vector<TaskChip*>& cards() const { return cards_; }
+
+  // What the header paints: a week day's name upper-cased and its hours (empty at 0 minutes).
+  const QString& name_text() const { return name_.text(); }
+  const QString& load_text() const { return load_.text(); }
+  bool load_shown() const { return load_shown_; }
+  // The date's place: the month's button, or the painted date of a week day.
+  QRect number_rect() const;
+  // The width a week header needs to show its hours.
+  int header_need() const;
+  calendar_view::CellButton* number_button() const { return number_; }
+  calendar_view::CellButton* more_button() const { return more_; }
+  QWidget* add_button() override;
+  QVBoxLayout* items_layout() const { return items_; }
+
+  void add_card(TaskChip* card);
+  // "+N more" for `count` tasks without a chip, under the chips.
+  void add_more(int count);
+  // Closes the column, so the chips sit at the top.
+  void finish();
+  void pulse() override;
+  // The rise over the first quarter of the eased pulse and the fall over the rest.
+  static double wave(double p);
+  void _set_hot(bool hot);
+
+ signals:
+  void dropped(const QString& task_id, const views::Day& day);
+  void add_requested(const views::Day& day);
+  void open_week(const views::Day& day);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void _fit_header();
+
+  calendar_view::CalendarDay info_;
+  std::string mode_;
+  bool week_;
+  std::int64_t busiest_;
+  bool hot_ = false;
+  double glow_ = 0.0;
+  QPointer<QVariantAnimation> glow_anim_;
+  std::vector<TaskChip*> cards_;
+  PaintedText name_;
+  PaintedText number_text_;
+  PaintedText load_;
+  bool load_shown_ = false;
+  QSpacerItem* name_space_ = nullptr;
+  QSpacerItem* number_space_ = nullptr;
+  QSpacerItem* load_space_ = nullptr;
+  calendar_view::CellButton* number_ = nullptr;
+  calendar_view::CellButton* add_ = nullptr;
+  calendar_view::CellButton* more_ = nullptr;
+  QVBoxLayout* items_ = nullptr;
+};

@@ -1,0 +1,22 @@
+// A round button in a list's colour. A ring marks the current choice (`ringed`), the focus or
+// the pointer over it, and while the ring shows the disc shrinks to leave a gap inside it.
+#pragma once
+
+#include <QAbstractButton>
+#include <QString>
+
+class ColorDot : public QAbstractButton {
+  Q_OBJECT
+ public:
+  explicit ColorDot(const QString& colour, int size = 22, QWidget* parent = nullptr);
+
+  // Repaints at once.
+  void set_colour(const QString& colour);
+
+  QString colour;
+  // The owner sets it directly; it shows at the next repaint.
+  bool ringed = false;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};

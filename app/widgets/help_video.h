@@ -1,0 +1,32 @@
+// The calendar-import help video: streamed from the product's web host into a sheet with a
+// play/pause toggle, "Open in browser", a status line and Close; never saved. Where media
+// playback is unavailable (a build without it, or no working backend at the click) the video
+// opens in the browser instead and nothing else is lost.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace help_video {
+
+// A build setting (the product's site host), never read from a settings file.
+extern const QString VIDEO_URL;
+inline const QString TITLE = QStringLiteral("Add your Canvas calendar");
+inline const QString BLURB = QStringLiteral("Find your Canvas calendar link and add it to Orvane (18 seconds).");
+inline const QString FAILED = QStringLiteral("Could not play it here. Use Open in browser.");
+
+// Opens VIDEO_URL in the system browser, whatever address a dialog plays.
+void open_in_browser();
+
+// Opens a new sheet over `parent`'s window and returns at once, or falls back to the browser.
+void show_help_video(QWidget* parent);
+
+// Whether a player can be built and works here; tests put their own answer in its place (an
+// empty function asks the media module again).
+bool playback_available();
+void _set_playback_check(std::function<bool()> check);
+
+}  // namespace help_video

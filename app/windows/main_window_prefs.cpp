@@ -1,0 +1,239 @@
+// Preferences taking effect in the window: the setters of synced and per-computer preferences,
+// preferences another device changed, theme switching, the per-list board and week choices, the
+// Dock rings switch, the search keys and the search overlay. Writing a meta value fires no
+// signal, so each setter brings the window up to date itself.
+#include <QAction>
+#include <QApplication>
+#include <QKeySequence>
+
+#include <cstdio>
+
+#include "dialogs/settings_dialog_base.h"
+#include "look/theme.h"
+#include "seam/corebridge_json.h"
+#include "shell/guarded_connect.h"
+#include "views/task_card_text.h"
+#include "windows/genre_window_stand_in.h"
+#include "windows/main_window.h"
+#include "windows/main_window_parts.h"
+
+namespace main_window {
+
+namespace {
+
+const std::string HIDDEN_BOARD_KEY = "hidden_board_lists";
+const std::string WEEK_EXCLUDED_KEY = "week_excluded_lists";
+
+std::string key(std::string_view name) { return std::string(name); }
+
+const char* flag(bool on) { return on ? "1" : "0"; }
+
+}  // namespace
+
+// ---- Synced preferences ----
+
+void MainWindow::_set_push_days(int days) {
+  store_.set_meta("push_days", std::to_string(days));
+  // Every card shows the push length.
+  invalidate_day();
+}
+
+void MainWindow::_set_default_minutes(int minutes) { store_.set_meta("default_minutes", std::to_string(minutes)); }
+
+void MainWindow::_set_due_time(const prefs::TimeOfDay& hm) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d", hm.first, hm.second);
+  store_.set_meta("due_time", text);
+}
+
+void MainWindow::_set_week_start(const std::string& value) {
+  store_.set_meta("week_start", prefs::week_start(value));
+  refresh(false);
+}
+
+void MainWindow::_set_stats_bar(bool visible) {
+  show_stats_bar_ = visible;
+  store_.set_meta("show_stats_bar", flag(show_stats_bar_));
+  // The settings sheet refreshes the window when it closes.
+  overview_->set_mode(views::HeaderMode{insights_active_ || imports_active_, show_stats_bar_});
+}
+
+// ---- Preferences of this computer ----
+
+void MainWindow::set_home_view(const std::string& view) {
+  const std::string tidy = prefs::home_view(view);
+  store_.set_meta(key(prefs::HOME_VIEW_KEY), tidy);
+  // The page shown stays; the window opens on the new one at its next start.
+  rail_->set_home(tidy);
+}
+
+void MainWindow::set_board_layout(const std::string& mode) {
+  const std::string tidy = prefs::board_layout(mode);
+  store_.set_meta(key(prefs::BOARD_LAYOUT_KEY), tidy);
+  board_->set_layout_mode(tidy);
+  refresh(false);
+}
+
+void MainWindow::set_compact_header(bool on) {
+  store_.set_meta(key(prefs::COMPACT_HEADER_KEY), flag(on));
+  overview_->set_compact(on);
+  refresh(false);
+}
+
+void MainWindow::set_card_density(const std::string& density) {
+  const std::string tidy = prefs::card_density(density);
+  store_.set_meta(key(prefs::CARD_DENSITY_KEY), tidy);
+  task_card::set_density(tidy);
+  // A re-dress in the theme shown: "theme" is never written, or this computer's default would
+  // pass for a newer choice than the one made on another device.
+  apply_theme_id(theme::active_theme().toStdString(), false);
+}
+
+void MainWindow::set_tahoe_look(bool on, settings_dialog::SettingsDialogBase* dialog) {
+  // First, so that everything restyled below paints in the new look.
+  theme::set_tahoe(on);
+  store_.set_meta(key(prefs::TAHOE_KEY), flag(on));
+  apply_theme_id(theme::active_theme().toStdString(), false);
+  if (dialog) dialog->refresh_look();
+}
+
+void MainWindow::set_dock_rings(bool on) {
+  store_.set_meta(key(prefs::DOCK_RINGS_KEY), flag(on));
+  // The refresh ends with the rings' report: the Dock follows at once.
+  refresh(false);
+}
+
+// ---- Preferences another device changed ----
+
+void MainWindow::_on_preferences_changed(const QStringList& keys) {
+  hide_completed_ = store_.get_meta("hide_completed") == std::optional<std::string>("1");
+  show_stats_bar_ = store_.get_meta("show_stats_bar") != std::optional<std::string>("0");
+  if (keys.contains(QStringLiteral("theme"))) {
+    const auto stored = store_.get_meta("theme");
+    apply_theme_id(stored && !stored->empty() ? *stored : std::string("moonlight"));
+  }
+  if (keys.contains(QStringLiteral("push_days"))) {
+    invalidate_day();
+    return;
+  }
+  refresh(false);
+}
+
+// ---- Theme switching ----
+
+void MainWindow::apply_theme_id(const std::string& theme_id, bool save) {
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (!app) return;
+  const std::vector<genre_window::GenreWindowBase*> windows =
+      genre_windows_ ? genre_windows_() : std::vector<genre_window::GenreWindowBase*>{};
+
+  // Cards restyled by the new sheet only to be thrown away took most of a switch: they go first
+  // and are built once, by the refreshes below.
+  tasks_->drop_cards();
+  for (const auto& [id, column] : board_->columns()) column->tasks()->drop_cards();
+  for (auto* window : windows) window->task_view()->drop_cards();
+
+  theme::apply_theme(app, QString::fromStdString(theme_id));
+  if (save) store_.set_meta("theme", theme_id);
+
+  composer_->apply_theme();
+  rail_->apply_theme();
+  board_->apply_theme();
+  tasks_->invalidate();
+  overview_->apply_theme();
+  insights_view_->apply_theme();
+  projects_view_->apply_theme();
+  imports_view_->apply_theme();
+  calendar_view_->apply_theme();
+  for (auto* window : windows) window->apply_theme();
+
+  refresh(true);
+  // Widgets that paint themselves from the theme's colours draw again.
+  update();
+  for (QWidget* child : findChildren<QWidget*>()) child->update();
+}
+
+// ---- Board and week list choices ----
+
+void MainWindow::_store_id_set(const std::string& meta_key, const IdSet& ids) {
+  // A std::set of UTF-8 texts is in code-point order, the phone's order.
+  corebridge::Json array = corebridge::Json::array();
+  for (const std::string& id : ids) array.push_back(id);
+  store_.set_meta(meta_key, corebridge::json_dumps(array));
+}
+
+void MainWindow::_set_board_visibility(const std::string& genre_id, bool on_board) {
+  IdSet hidden = _hidden_board_lists();
+  if (on_board) hidden.erase(genre_id);
+  else hidden.insert(genre_id);
+  _store_id_set(HIDDEN_BOARD_KEY, hidden);
+  refresh(false);
+}
+
+void MainWindow::_set_week_count(const std::string& genre_id, bool in_week) {
+  IdSet excluded = _week_excluded_lists();
+  if (in_week) excluded.erase(genre_id);
+  else excluded.insert(genre_id);
+  _store_id_set(WEEK_EXCLUDED_KEY, excluded);
+  // The week's figures move to their new values with their animation.
+  refresh(true);
+}
+
+void MainWindow::_settings_genre_changed(const std::string& genre_id, const QVariantMap& values) {
+  store::GenreEdit edit;
+  if (values.contains(QStringLiteral("name"))) edit.name = values.value(QStringLiteral("name")).toString().toStdString();
+  if (values.contains(QStringLiteral("color")))
+    edit.color = values.value(QStringLiteral("color")).toString().toStdString();
+  store_.update_genre(genre_id, edit);
+}
+
+// ---- Search keys and the overlay ----
+
+bool MainWindow::set_search_shortcut(const std::string& keys) {
+  const std::optional<std::string> tidy = prefs::search_shortcut_or_none(keys);
+  std::string combination;
+  if (!tidy) {
+    // Nothing usable: the built-in default from now on, never compared with the taken keys.
+    store_.set_meta(key(prefs::SEARCH_SHORTCUT_KEY), std::nullopt);
+    combination = prefs::search_shortcut_default();
+  } else {
+    // Two commands on one key make Qt run neither.
+    if (taken_keys().count(*tidy)) return false;
+    store_.set_meta(key(prefs::SEARCH_SHORTCUT_KEY), *tidy);
+    combination = *tidy;
+  }
+  search_action_->setShortcut(QKeySequence(QString::fromStdString(combination), QKeySequence::PortableText));
+  return true;
+}
+
+std::optional<std::string> MainWindow::_default_genre() {
+  if (selected_genre_id_ && !selected_genre_id_->empty()) return selected_genre_id_;
+  const std::vector<models::Genre> genres = store_.genres();
+  if (genres.empty()) return std::nullopt;
+  return genres.front().id;
+}
+
+views::SpotlightBase* MainWindow::_make_spotlight() {
+  // Each reader asks again at every call: every opening sees the library of the moment.
+  views::SpotlightSources sources{
+      [this] { return store_.genres(); },
+      [this] { return store_.tasks(); },
+      [this] { return prefs::default_minutes(store_.get_meta("default_minutes")); },
+      [this] { return _default_genre(); },
+  };
+  views::SpotlightBase* overlay = parts_->spotlight(app_root_, std::move(sources));
+  guarded::guarded_connect(overlay, &views::SpotlightBase::create_requested, this,
+                           [this](const project_dialogs::TaskValues& values) { _create_task(values); });
+  guarded::guarded_connect(overlay, &views::SpotlightBase::open_requested, this,
+                           [this](const QString& task_id) { edit_task(task_id.toStdString()); });
+  return overlay;
+}
+
+void MainWindow::toggle_search() {
+  // Behind the sign-in gate nothing is made and nothing opens.
+  if (!usable()) return;
+  if (!spotlight_) spotlight_ = _make_spotlight();
+  spotlight_->toggle();
+}
+
+}  // namespace main_window
