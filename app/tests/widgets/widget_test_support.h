@@ -2,6 +2,7 @@
 // a probe reads the control's own colours.
 #pragma once
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
@@ -35,5 +36,15 @@ class EventCounter : public QObject {
 
 // Deletes the animations that stopped, as the next pass of the event loop would.
 inline void drop_stopped_animations() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+// The most opaque pixel of a box of the image (clear when there is none): the colour of text
+// drawn in it, away from its anti-aliased edges.
+inline QColor strongest_ink(const QImage& image, int x0, int x1, int y0, int y1) {
+  QColor best(0, 0, 0, 0);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (qAlpha(image.pixel(x, y)) > best.alpha()) best = QColor::fromRgba(image.pixel(x, y));
+  return best;
+}
 
 }  // namespace widget_test
