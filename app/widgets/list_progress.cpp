@@ -104,7 +104,7 @@ void ListProgress::paintEvent(QPaintEvent*) {
     p.setFont(name_font);
     p.setPen(_color(t.text));
     p.save();
-    p.setClipRect(r.name);  // a long name is cut at its box
+    p.setClipRect(r.name.toAlignedRect());  // a long name is cut at its box (whole pixels clip fastest)
     p.drawText(r.name, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(row.name));
     p.restore();
     p.setFont(pct_font);
@@ -123,7 +123,7 @@ void ListProgress::paintEvent(QPaintEvent*) {
     p.setFont(line_font);
     p.setPen(_color(t.text_muted));
     p.save();
-    p.setClipRect(r.line_box);
+    p.setClipRect(r.line_box.toAlignedRect());
     p.drawText(r.line_box, Qt::AlignLeft | Qt::AlignVCenter, r.line);
     p.restore();
     if (!r.overdue.isEmpty()) {
