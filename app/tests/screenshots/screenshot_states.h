@@ -53,6 +53,7 @@ void add_dialog_states(Registry& states);
 QWidget* float_scene(bool tahoe, QSize size, std::function<QWidget*(QWidget*)> open);
 void add_sidebar_states(Registry& states);
 void add_summary_states(Registry& states);
+void add_insights_chart_states(Registry& states);
 void add_calendar_states(Registry& states);
 void add_settings_part_states(Registry& states);
 void add_clip_states(Registry& states);
