@@ -59,11 +59,6 @@ double thread_cpu_ms() {
   return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-projects::Day day_of(const QDate& d) {
-  return projects::Day{date::year(d.year()), date::month(static_cast<unsigned>(d.month())),
-                       date::day(static_cast<unsigned>(d.day()))};
-}
-
 // A planner due in 365 days, with 100 dates of the range flipped.
 std::unique_ptr<dialogs::ProjectPlanDialog> year_plan(QWidget* host) {
   const QDate today = qt_dates::today();
@@ -71,7 +66,7 @@ std::unique_ptr<dialogs::ProjectPlanDialog> year_plan(QWidget* host) {
   due.wall += date::days(365);
   auto d = std::make_unique<dialogs::ProjectPlanDialog>(
       host, dialogs::PlanOptions{.title = "Thesis", .total_minutes = 6000, .due_at = due});
-  for (int i = 0; i < 100; ++i) d->work_days->flipped.insert(day_of(today.addDays(3 + i * 3)));
+  for (int i = 0; i < 100; ++i) d->work_days->flipped.insert(qt_dates::to_ymd(today.addDays(3 + i * 3)));
   d->work_days->off_weekdays = {5, 6};
   emit d->work_days->changed();
   return d;
@@ -119,8 +114,9 @@ struct YearGrid {
   std::unique_ptr<DayPicker> picker;
   YearGrid() {
     const QDate start(2026, 1, 5);  // a Monday
-    for (int i = 0; i < 100; ++i) flipped.insert(day_of(start.addDays(i * 3)));
-    picker = std::make_unique<DayPicker>(day_of(start), day_of(start.addDays(52 * 7 + 6)), off, flipped);
+    for (int i = 0; i < 100; ++i) flipped.insert(qt_dates::to_ymd(start.addDays(i * 3)));
+    picker = std::make_unique<DayPicker>(qt_dates::to_ymd(start), qt_dates::to_ymd(start.addDays(52 * 7 + 6)), off,
+                                         flipped);
   }
 };
 

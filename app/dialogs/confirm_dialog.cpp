@@ -27,8 +27,8 @@ QPushButton* sheet_button(const QString& text, const QString& name) {
 
 ConfirmDialog::ConfirmDialog(QWidget* parent, const project_dialogs::ConfirmSpec& spec) : QDialog(parent) {
   const QString title = QString::fromStdString(spec.title);
-  QVBoxLayout* layout = frame_sheet(this, {.title = title, .min_width = 360, .max_width = 420,
-                                           .margins = {22, 20, 22, 18}, .spacing = 12});
+  QVBoxLayout* layout = frame_sheet(
+      this, {.title = title, .min_width = 360, .max_width = 420, .margins = {22, 20, 22, 18}, .spacing = 12});
   setModal(true);
   const theme::ColorVars& c = theme::colors();
   layout->addWidget(

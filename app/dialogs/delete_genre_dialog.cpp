@@ -27,7 +27,8 @@ DeleteGenreDialog::DeleteGenreDialog(QWidget* parent, const models::Genre& genre
   move_combo = new RoundCombo;
   move_combo->setFixedHeight(fields::FIELD_HEIGHT);
   for (const models::Genre& g : others)
-    move_combo->addItem(QStringLiteral("Move tasks to ") + QString::fromStdString(g.name), QString::fromStdString(g.id));
+    move_combo->addItem(QStringLiteral("Move tasks to ") + QString::fromStdString(g.name),
+                        QString::fromStdString(g.id));
   move_combo->addItem(QStringLiteral("Delete tasks with the list"), QVariant());
   layout->addWidget(move_combo);
   layout->addSpacing(6);

@@ -25,7 +25,8 @@ namespace {
 QHBoxLayout* switch_row(const QString& text, ToggleSwitch* toggle) {
   auto* row = new QHBoxLayout;
   row->addWidget(
-      plain_label(text, QStringLiteral("color: %1; font-size: 14px; font-weight: 600;").arg(theme::colors().TEXT), false),
+      plain_label(text, QStringLiteral("color: %1; font-size: 14px; font-weight: 600;").arg(theme::colors().TEXT),
+                  false),
       1);
   row->addWidget(toggle);
   return row;
@@ -64,9 +65,8 @@ GenreDialog::GenreDialog(QWidget* parent, const project_dialogs::GenreDialogOpti
                          const GenresReader& reader, const std::optional<std::set<std::string>>& used_colors)
     : QDialog(parent) {
   const bool existing = options.genre.has_value();
-  QVBoxLayout* layout =
-      frame_sheet(this, {.title = existing ? QStringLiteral("List Settings") : QStringLiteral("New List"),
-                         .min_width = 460});
+  QVBoxLayout* layout = frame_sheet(
+      this, {.title = existing ? QStringLiteral("List Settings") : QStringLiteral("New List"), .min_width = 460});
   color_ = QString::fromStdString(existing ? options.genre->color : _first_free_color(reader, used_colors));
   layout->addWidget(_heading(existing ? QStringLiteral("List settings") : QStringLiteral("New list")));
 

@@ -36,11 +36,6 @@ class Syncing {
   bool& flag_;
 };
 
-projects::Day day_of(const QDate& d) {
-  return projects::Day{date::year(d.year()), date::month(static_cast<unsigned>(d.month())),
-                       date::day(static_cast<unsigned>(d.day()))};
-}
-
 QDate wall_date(const timefmt::AwareDateTime& when) {
   return qt_dates::to_qdate(date::year_month_day{date::floor<date::days>(when.wall)});
 }
@@ -51,13 +46,13 @@ ProjectPlanDialog::ProjectPlanDialog(QWidget* parent, const PlanOptions& options
     : QDialog(parent), completed_minutes_(std::max<std::int64_t>(0, options.completed_minutes)) {
   QVBoxLayout* layout = frame_sheet(this, {.title = QStringLiteral("Plan project"), .min_width = 600});
   layout->addWidget(_heading(QStringLiteral("Plan \u201C%1\u201D").arg(QString::fromStdString(options.title))));
-  layout->addWidget(_muted(QStringLiteral(
-      "Spread the work over several days. Each day shows up as a work day named after the project.")));
+  layout->addWidget(_muted(
+      QStringLiteral("Spread the work over several days. Each day shows up as a work day named after the project.")));
   if (completed_minutes_ > 0)
-    layout->addWidget(plain_label(
-        QString::fromStdString(timefmt::format_hours(completed_minutes_)) +
-            QStringLiteral(" already finished, planning the remaining work only."),
-        QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(theme::colors().SUCCESS)));
+    layout->addWidget(
+        plain_label(QString::fromStdString(timefmt::format_hours(completed_minutes_)) +
+                        QStringLiteral(" already finished, planning the remaining work only."),
+                    QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(theme::colors().SUCCESS)));
 
   const std::int64_t effort = std::max<std::int64_t>(1, options.total_minutes);
   const QDate today = qt_dates::today();
@@ -75,8 +70,8 @@ ProjectPlanDialog::ProjectPlanDialog(QWidget* parent, const PlanOptions& options
   weekday_bar = new WeekdayBar(work_days);
   days = new Stepper(1, 365, {.step = 1, .unit = std::pair{QStringLiteral("day"), QStringLiteral("days")}});
   hours_per_day = new Stepper(0.25, 24.0, {.step = 0.25, .decimals = 2, .suffix = QStringLiteral(" h")});
-  start_mode = new fields::Segmented(
-      {{QStringLiteral("Finish on due date"), QStringLiteral("end")}, {QStringLiteral("Start today"), QStringLiteral("now")}});
+  start_mode = new fields::Segmented({{QStringLiteral("Finish on due date"), QStringLiteral("end")},
+                                      {QStringLiteral("Start today"), QStringLiteral("now")}});
 
   auto* card = new FormCard;
   card->add_row(completed_minutes_ > 0 ? QStringLiteral("Remaining effort") : QStringLiteral("Total effort"), total,
@@ -114,8 +109,8 @@ ProjectPlanDialog::ProjectPlanDialog(QWidget* parent, const PlanOptions& options
     Syncing s(_syncing);
     _update_range();
     _apply_day_limit();
-    days->setValue(static_cast<double>(
-        std::min<std::int64_t>(projects::suggested_days(total->value(), 120), static_cast<std::int64_t>(days->maximum()))));
+    days->setValue(static_cast<double>(std::min<std::int64_t>(projects::suggested_days(total->value(), 120),
+                                                              static_cast<std::int64_t>(days->maximum()))));
     _sync_per_day();
     _snap_days();
   }
@@ -139,7 +134,7 @@ std::int64_t ProjectPlanDialog::minutes_per_day() const {
 
 timefmt::AwareDateTime ProjectPlanDialog::_due_datetime() const {
   const auto [hour, minute] = prefs::current_due_time();
-  return timefmt::local_at(day_of(due->date()), hour, minute);
+  return timefmt::local_at(qt_dates::to_ymd(due->date()), hour, minute);
 }
 
 std::vector<projects::SessionPlan> ProjectPlanDialog::sessions() const {
@@ -154,7 +149,7 @@ std::vector<projects::SessionPlan> ProjectPlanDialog::sessions() const {
 
 void ProjectPlanDialog::_update_range() {
   const QDate today = qt_dates::today();
-  work_days->set_range(day_of(today), day_of(std::max(today, due->date())));
+  work_days->set_range(qt_dates::to_ymd(today), qt_dates::to_ymd(std::max(today, due->date())));
 }
 
 void ProjectPlanDialog::_apply_day_limit() {
@@ -167,8 +162,8 @@ void ProjectPlanDialog::_apply_day_limit() {
 }
 
 void ProjectPlanDialog::_sync_per_day() {
-  const std::int64_t per =
-      projects::suggested_minutes_per_day(total_minutes(), static_cast<std::int64_t>(days->value()));
+  const std::int64_t per = projects::suggested_minutes_per_day(total_minutes(),
+                                                               static_cast<std::int64_t>(days->value()));
   // Up to the next quarter hour; whole minutes, so ceil(per / 15) quarters.
   const std::int64_t quarters = (per + 14) / 15;
   hours_per_day->setValue(std::max(0.25, static_cast<double>(quarters) / 4.0));
@@ -231,7 +226,12 @@ void ProjectPlanDialog::_on_per_day() {
 
 void ProjectPlanDialog::_refresh_preview() {
   while (QLayoutItem* item = _chip_layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
+    // Hidden at once: a deletion asked for from inside the sheet's own loop waits for the
+    // loop that called exec(), and the old chip would show until then.
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
     delete item;
   }
   const std::vector<projects::SessionPlan> plan = sessions();

@@ -23,10 +23,13 @@ class SheetFactory : public project_dialogs::DialogFactory {
                                                                   std::int64_t completed_minutes) override;
   bool confirm(QWidget* parent, const project_dialogs::ConfirmSpec& spec) override;
   bool confirm_delete_task(QWidget* parent, const std::string& title, std::int64_t sessions) override;
-  std::unique_ptr<project_dialogs::GenreDialog> genre_dialog(QWidget* parent,
-                                                             const project_dialogs::GenreDialogOptions& options) override;
+  std::unique_ptr<project_dialogs::GenreDialog> genre_dialog(
+      QWidget* parent, const project_dialogs::GenreDialogOptions& options) override;
   std::unique_ptr<project_dialogs::DeleteGenreDialog> delete_genre_dialog(
       QWidget* parent, const models::Genre& genre, const std::vector<models::Genre>& others) override;
+  std::unique_ptr<project_dialogs::NewProjectDialog> new_project_dialog(
+      QWidget* parent, const std::vector<models::Genre>& genres,
+      const std::optional<std::string>& default_genre_id) override;
 
  private:
   GenresReader genres_;

@@ -9,6 +9,7 @@
 
 #include "look/theme.h"
 #include "shell/guarded_connect.h"
+#include "widgets/plain.h"
 #include "widgets/sheet.h"
 #include "widgets/sheet_messages.h"
 
@@ -31,13 +32,7 @@ QDateTime _qdatetime(const timefmt::AwareDateTime& value) {
   return QDateTime(d, t);
 }
 
-QLabel* plain_label(const QString& text, const QString& style, bool wrap) {
-  auto* label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(wrap);
-  label->setStyleSheet(style);
-  return label;
-}
+QLabel* plain_label(const QString& text, const QString& style, bool wrap) { return plain::label(text, style, wrap); }
 
 QLabel* _heading(const QString& text) {
   return plain_label(text, QStringLiteral("font-size: 22px; font-weight: 700; color: %1;").arg(theme::colors().TEXT));

@@ -27,7 +27,8 @@ namespace dialogs {
 
 namespace {
 
-const QString PLANNED_TIP = QStringLiteral("Planned by this project's work sessions. Use Resplit project to change it.");
+const QString PLANNED_TIP = QStringLiteral(
+    "Planned by this project's work sessions. Use Resplit project to change it.");
 
 QDateTime first_due(const std::optional<models::Task>& task) {
   if (!task) {
@@ -47,8 +48,8 @@ TaskDialog::TaskDialog(QWidget* parent, const std::vector<models::Genre>& genres
       task_(options.task),
       planned_(options.planned && options.task && options.task->is_project),
       is_session_(options.task && options.task->is_work_session()) {
-  QVBoxLayout* layout = frame_sheet(this, {.title = task_ ? QStringLiteral("Edit Task") : QStringLiteral("Add Task"),
-                                           .min_width = 560});
+  QVBoxLayout* layout = frame_sheet(
+      this, {.title = task_ ? QStringLiteral("Edit Task") : QStringLiteral("Add Task"), .min_width = 560});
   layout->addWidget(_heading(task_ ? QStringLiteral("Edit task") : QStringLiteral("New task")));
 
   // Twice the limit can be typed, so an over-long paste is refused on Save instead of cut.
@@ -124,9 +125,7 @@ TaskDialog::TaskDialog(QWidget* parent, const std::vector<models::Genre>& genres
   title_edit->setFocus();
 }
 
-void TaskDialog::_nudge_week() {
-  due->setDateTime(due->dateTime().addDays(prefs::current_push_days()));
-}
+void TaskDialog::_nudge_week() { due->setDateTime(due->dateTime().addDays(prefs::current_push_days())); }
 
 void TaskDialog::_accept() {
   const QString title = code_points::trimmed(title_edit->text());
@@ -136,8 +135,8 @@ void TaskDialog::_accept() {
     return;
   }
   if (code_points::count(title) > cloud::limits::TITLE) {
-    warn(this, QStringLiteral("A title can be up to %1 characters. Shorten it to save.")
-                   .arg(grouped(cloud::limits::TITLE)));
+    warn(this,
+         QStringLiteral("A title can be up to %1 characters. Shorten it to save.").arg(grouped(cloud::limits::TITLE)));
     title_edit->setFocus();
     return;
   }
@@ -166,9 +165,7 @@ project_dialogs::TaskValues TaskDialog::_raw_values() const {
     const QDateTime shown = due->dateTime();
     const QDate d = shown.date();
     const QTime t = shown.time();
-    due_at = timefmt::local_at(date::year_month_day{date::year(d.year()), date::month(static_cast<unsigned>(d.month())),
-                                                    date::day(static_cast<unsigned>(d.day()))},
-                               t.hour(), t.minute(), t.second());
+    due_at = timefmt::local_at(qt_dates::to_ymd(d), t.hour(), t.minute(), t.second());
   }
   v.due_at = due_at;
   v.is_project = project_box->isChecked() && !is_session_;

@@ -23,9 +23,9 @@ class TimeField;
 namespace dialogs {
 
 struct TaskDialogOptions {
-  std::optional<models::Task> task{};  // nothing: a new task
+  std::optional<models::Task> task{};             // nothing: a new task
   std::optional<std::string> default_genre_id{};  // a new task's list
-  bool planned = false;  // a project already split into work sessions
+  bool planned = false;                           // a project already split into work sessions
 };
 
 class TaskDialog : public QDialog {

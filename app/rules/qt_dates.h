@@ -12,6 +12,7 @@
 namespace qt_dates {
 
 QDate to_qdate(const date::year_month_day& day);
+date::year_month_day to_ymd(const QDate& day);
 // The local date of timefmt::now_local().
 QDate today();
 // That day at the hour and minute of `time` (seconds dropped) as a wall clock without offset,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "look/layer_cache.h"
 #include "look/theme.h"
 #include "rules/qt_dates.h"
 #include "rules/timefmt.h"
@@ -18,14 +19,12 @@ using projects::Day;
 
 namespace {
 
-QString month_abbreviation(const Day& day) {
-  return QString::fromStdString(timefmt::strftime(day, "%b")).toUpper();
-}
+QString month_abbreviation(const Day& day) { return QString::fromStdString(timefmt::strftime(day, "%b")).toUpper(); }
 
-Day today_day() {
-  const QDate d = qt_dates::today();
-  return Day{date::year(d.year()), date::month(static_cast<unsigned>(d.month())),
-             date::day(static_cast<unsigned>(d.day()))};
+// The pill's fill, copied from a kept picture: a year's grid fills hundreds of the same pill.
+void fill_pill(QPainter& p, const QRectF& rect, const QPainterPath& path, const QColor& fill) {
+  const auto draw = [&](QPainter& q) { q.fillPath(path, fill); };
+  if (!layer_cache::paint(p, rect, layer_cache::Key("day_pill").add(fill.name(QColor::HexArgb)), draw)) draw(p);
 }
 
 }  // namespace
@@ -116,11 +115,12 @@ void DayPicker::paintEvent(QPaintEvent* event) {
         QColor ink = _color(hot ? t.text : t.text_muted);
         if (days_.off_weekdays.count(i)) ink.setAlphaF(0.45f);
         p.setPen(ink);
-        p.drawText(QRectF(i * CELL_W, 0, CELL_W, HEADER_H), Qt::AlignCenter, QString::fromLatin1(fields::WEEKDAY_NAMES[i]));
+        p.drawText(QRectF(i * CELL_W, 0, CELL_W, HEADER_H), Qt::AlignCenter,
+                   QString::fromLatin1(fields::WEEKDAY_NAMES[i]));
       }
     }
 
-    const Day today = today_day();
+    const Day today = qt_dates::to_ymd(qt_dates::today());
     const int row_from = std::max(0, (dirty.top() - HEADER_H) / CELL_H);
     const int row_to = std::min(weeks_ - 1, (dirty.bottom() - HEADER_H) / CELL_H);
     const QColor outside = _color(t.text_dim, 0.45);
@@ -142,10 +142,10 @@ void DayPicker::paintEvent(QPaintEvent* event) {
         pill.addRoundedRect(pill_rect, 10, 10);
         QColor ink;
         if (!off) {
-          p.fillPath(pill, _color(t.chip_active));
+          fill_pill(p, pill_rect, pill, _color(t.chip_active));
           ink = _color(t.accent);
         } else if (hot) {
-          p.fillPath(pill, _color(t.glass_hover));
+          fill_pill(p, pill_rect, pill, _color(t.glass_hover));
           ink = _color(t.text_muted);
         } else {
           ink = _color(t.text_dim);

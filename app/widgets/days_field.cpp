@@ -11,24 +11,12 @@
 #include "shell/guarded_connect.h"
 #include "widgets/controls.h"
 #include "widgets/day_picker.h"
+#include "widgets/plain.h"
 #include "widgets/popup_menu.h"
 
 using projects::Day;
 
 namespace {
-
-Day today_day() {
-  const QDate d = qt_dates::today();
-  return Day{date::year(d.year()), date::month(static_cast<unsigned>(d.month())),
-             date::day(static_cast<unsigned>(d.day()))};
-}
-
-QLabel* styled(const QString& text, const QString& style) {
-  auto* label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
-  label->setStyleSheet(style);
-  return label;
-}
 
 QString available_text(const DayPicker* picker) {
   return QStringLiteral("%1 of %2 days available").arg(picker->on_count()).arg(picker->total());
@@ -36,7 +24,8 @@ QString available_text(const DayPicker* picker) {
 
 }  // namespace
 
-DaysField::DaysField(QWidget* parent) : PopupField(parent), first_(today_day()), last_(first_) {}
+DaysField::DaysField(QWidget* parent)
+    : PopupField(parent), first_(qt_dates::to_ymd(qt_dates::today())), last_(first_) {}
 
 work_days::WorkDays DaysField::days() const {
   auto* self = const_cast<DaysField*>(this);
@@ -66,7 +55,7 @@ void DaysField::_refresh_text() {
   const std::int64_t on = std::max<std::int64_t>(1, total - static_cast<std::int64_t>(off_days().size()));
   if (flipped.empty() && off_weekdays.empty()) {
     if (total > 1) text_ = QStringLiteral("Every day");
-    else text_ = first_ == today_day() ? QStringLiteral("Today only") : QStringLiteral("1 day");
+    else text_ = first_ == qt_dates::to_ymd(qt_dates::today()) ? QStringLiteral("Today only") : QStringLiteral("1 day");
   } else if (flipped.empty() && off_weekdays == std::set<int>{5, 6}) {
     text_ = QStringLiteral("Weekdays only  \u00B7  %1 of %2").arg(on).arg(total);
   } else {
@@ -84,10 +73,10 @@ void DaysField::_paint_icon(QPainter& painter, const QPen&) {
 QMenu* DaysField::_popup() {
   auto [menu, box] = fields::popup_menu(this, 14, 10);
   const theme::ColorVars& c = theme::colors();
-  box->addWidget(styled(QStringLiteral("Days to work"),
-                        QStringLiteral("color: %1; font-size: 14px; font-weight: 700;").arg(c.TEXT)));
-  QLabel* hint = styled(QStringLiteral("Tap a day to skip it. Tap a weekday name to skip all of them."),
-                        QStringLiteral("color: %1; font-size: 12px;").arg(c.TEXT_MUTED));
+  box->addWidget(plain::label(QStringLiteral("Days to work"),
+                              QStringLiteral("color: %1; font-size: 14px; font-weight: 700;").arg(c.TEXT)));
+  QLabel* hint = plain::label(QStringLiteral("Tap a day to skip it. Tap a weekday name to skip all of them."),
+                              QStringLiteral("color: %1; font-size: 12px;").arg(c.TEXT_MUTED));
   hint->setWordWrap(true);
   box->addWidget(hint);
 
@@ -98,9 +87,8 @@ QMenu* DaysField::_popup() {
                                      std::pair{QStringLiteral("Weekdays only"), std::set<int>{5, 6}}}) {
     auto* chip = new ChipButton(text, nullptr, 32);
     chip->setCheckable(false);
-    guarded::guarded_connect(chip, &QAbstractButton::clicked, picker, [picker, preset = preset] {
-      picker->set_preset(preset);
-    });
+    guarded::guarded_connect(chip, &QAbstractButton::clicked, picker,
+                             [picker, preset = preset] { picker->set_preset(preset); });
     presets->addWidget(chip);
   }
   presets->addStretch(1);
@@ -118,7 +106,8 @@ QMenu* DaysField::_popup() {
   } else {
     box->addWidget(picker);
   }
-  QLabel* counter = styled(QString(), QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(c.TEXT_MUTED));
+  QLabel* counter = plain::label(QString(),
+                                 QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(c.TEXT_MUTED));
   box->addWidget(counter);
   guarded::guarded_connect(picker, &DayPicker::changed, this, [this, picker, counter] {
     counter->setText(available_text(picker));

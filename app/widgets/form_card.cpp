@@ -8,18 +8,10 @@
 
 #include "look/theme.h"
 #include "widgets/controls.h"
+#include "widgets/plain.h"
 
 using controls::_color;
 using controls::_lerp;
-
-namespace {
-QLabel* plain_label(const QString& text, const QString& sheet) {
-  auto* label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
-  label->setStyleSheet(sheet);
-  return label;
-}
-}  // namespace
 
 FormCard::FormCard(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("FormCard"));
@@ -41,14 +33,14 @@ QWidget* FormCard::add_row(const QString& label, QWidget* control, const FormRow
   QWidget* row = _row(control);
   auto* line = static_cast<QHBoxLayout*>(row->layout());
   const theme::ColorVars& c = theme::colors();
-  QLabel* title = plain_label(label, QStringLiteral("font-size: 14px; font-weight: 600; color: %1;").arg(c.TEXT));
+  QLabel* title = plain::label(label, QStringLiteral("font-size: 14px; font-weight: 600; color: %1;").arg(c.TEXT));
   if (!options.caption.isEmpty()) {
     auto* stack = new QWidget;
     auto* column = new QVBoxLayout(stack);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);
     column->addWidget(title);
-    column->addWidget(plain_label(options.caption, QStringLiteral("font-size: 12px; color: %1;").arg(c.TEXT_MUTED)));
+    column->addWidget(plain::label(options.caption, QStringLiteral("font-size: 12px; color: %1;").arg(c.TEXT_MUTED)));
     line->addWidget(stack, 1, Qt::AlignVCenter);
   } else {
     line->addWidget(title, 1);
@@ -101,10 +93,10 @@ void FormCard::paintEvent(QPaintEvent*) {
 namespace fields {
 
 QLabel* section_caption(const QString& text) {
-  return plain_label(text.toUpper(),
-                     QStringLiteral("font-size: 11px; font-weight: 700; letter-spacing: 1px; color: %1; "
-                                    "padding-left: 4px;")
-                         .arg(theme::colors().TEXT_MUTED));
+  return plain::label(text.toUpper(),
+                      QStringLiteral("font-size: 11px; font-weight: 700; letter-spacing: 1px; color: %1; "
+                                     "padding-left: 4px;")
+                          .arg(theme::colors().TEXT_MUTED));
 }
 
 }  // namespace fields

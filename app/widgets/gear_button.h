@@ -1,21 +1,22 @@
-// A small painted gear button (30 × 30); its owner opens options from `clicked`.
+// The painted options button: a gear, brighter on a faint square while the pointer is over it
+// or it is held down. Owners name it and open their own menu from `clicked`.
 #pragma once
 
+#include <QAbstractButton>
 #include <QPainterPath>
 
-#include "widgets/lit_button.h"
-
-class GearButton : public LitButton {
+class GearButton : public QAbstractButton {
   Q_OBJECT
-
  public:
-  static constexpr int SIDE = 30;
+  static constexpr int SIZE = 30;
 
   explicit GearButton(QWidget* parent = nullptr);
 
-  // The gear's outline less its hole, around `centre`.
-  static QPainterPath gear_path(const QPointF& centre);
+  // The gear's shape around `center`: eight flat teeth on a 6 px body, less a 2.6 px hole.
+  static QPainterPath gear_path(QPointF center);
 
  protected:
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 };

@@ -1,12 +1,31 @@
-// Texts from people or feeds shown where Qt would read markup: a tooltip's rich-text guess
-// would otherwise render "<b>" or even load "<img src=file:…>".
+// Texts from people or feeds shown where Qt would read markup: a tooltip's or a label's
+// rich-text guess would otherwise render "<b>" or even load "<img src=file:…>".
 #pragma once
 
 #include <QString>
+
+class QLabel;
 
 namespace plain {
 
 // Tooltip markup that shows `text` literally, line breaks and runs of blanks included.
 QString plain_tooltip(const QString& text);
+
+// A new parentless label showing `text` as plain text, with its own style sheet (a label that
+// exists a few times per window, never one per row).
+QLabel* label(const QString& text, const QString& style, bool wrap = false);
+
+// A colour text as a style sheet may hold it ("#rrggbb"); `fallback` when it reads as no colour,
+// so text from another device never reaches a sheet as it stands.
+QString sheet_color(const QString& text, const QString& fallback);
+
+struct LabelStyle {
+  int size = 13;     // px
+  int weight = 500;  // CSS weight
+  QString color{};   // empty: the theme's text colour at the moment the label is made
+};
+
+// The same label in a pixel size, a CSS weight and a colour on a transparent background.
+QLabel* label(const QString& text, const LabelStyle& style = {});
 
 }  // namespace plain

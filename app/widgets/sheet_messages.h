@@ -5,6 +5,9 @@
 
 #include <QMessageBox>
 
+#include <utility>
+#include <vector>
+
 namespace sheet {
 
 using Button = QMessageBox::StandardButton;
@@ -29,6 +32,16 @@ Button critical(QWidget* parent, const QString& title, const QString& text, Butt
                 Button default_button = QMessageBox::NoButton);
 Button question(QWidget* parent, const QString& title, const QString& text,
                 Buttons buttons = QMessageBox::Yes | QMessageBox::No, Button default_button = QMessageBox::NoButton);
+
+// A question with buttons of its own, added in order with their roles, built and made a sheet
+// but not shown.
+QMessageBox* choice_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                        const QString& informative,
+                        const std::vector<std::pair<QString, QMessageBox::ButtonRole>>& buttons);
+// That box run as `message` runs its box; answers the index of the button that closed it, or -1
+// (Escape, closed, gone).
+int choose(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+           const QString& informative, const std::vector<std::pair<QString, QMessageBox::ButtonRole>>& buttons);
 
 // Called once by the application object at start. C++ cannot swap Qt's statics, so this only
 // marks that the sheet functions are in force; a second call changes nothing.

@@ -21,7 +21,8 @@ std::vector<QString> items(const RoundCombo* combo) {
 
 TEST_F(DeleteListSheet, OffersTheOtherListsThenDeletingTheTasks) {
   dialogs::DeleteGenreDialog d(&window, genre("g0", "Errands"), {genre("a", "A"), genre("b", "B")});
-  EXPECT_EQ(items(d.move_combo), (std::vector<QString>{"Move tasks to A", "Move tasks to B", "Delete tasks with the list"}));
+  EXPECT_EQ(items(d.move_combo),
+            (std::vector<QString>{"Move tasks to A", "Move tasks to B", "Delete tasks with the list"}));
   EXPECT_EQ(d.delete_button->text(), QStringLiteral("Delete list"));
   EXPECT_EQ(d.delete_button->objectName(), QStringLiteral("danger"));
   EXPECT_EQ(d.move_to(), "a");
@@ -40,8 +41,7 @@ TEST_F(DeleteListSheet, OffersTheOtherListsThenDeletingTheTasks) {
 
 TEST_F(DeleteListSheet, ALongNameIsCutInTheMessageOnly) {
   const std::string long_name(49, 'n');
-  dialogs::DeleteGenreDialog d(&window, genre("g0", ("  " + long_name + " ").c_str()),
-                               {genre("a", long_name.c_str())});
+  dialogs::DeleteGenreDialog d(&window, genre("g0", ("  " + long_name + " ").c_str()), {genre("a", long_name.c_str())});
   const QString message = dialog_testing::label_texts(&d).front();
   EXPECT_EQ(message, QStringLiteral("Delete “") + QString(45, QChar('n')) +
                          QStringLiteral("…”? Tasks in this list can be moved or removed."));

@@ -148,9 +148,8 @@ TEST_F(GenreSheet, OpenInWindowAndDeleteEndAtOnceWithTheirCodes) {
     SCOPED_TRACE(code);
     dialogs::GenreDialog d(&window, {.genre = genre("g1", "Home")});
     d.name->setText(QStringLiteral("   "));  // no check runs on these ends
-    dialog_testing::when_modal([&](QWidget*) {
-      (code == dialogs::GenreDialog::OPEN_WINDOW ? d.open_button : d.delete_button)->click();
-    });
+    dialog_testing::when_modal(
+        [&](QWidget*) { (code == dialogs::GenreDialog::OPEN_WINDOW ? d.open_button : d.delete_button)->click(); });
     EXPECT_EQ(d.exec(), code);
   }
 }

@@ -1,17 +1,23 @@
 // The sheets for tasks and lists over a window, in each look: the task sheet editing a task, a
 // planned project and an overdue task with its push link; the destructive and the plain confirm
-// sheet; the list sheet new and with its settings; the delete-list sheet.
+// sheet; the list sheet new and with its settings; the delete-list sheet; the project planner
+// with its preview chips and with the past-due warning, and its Skip-dates popup.
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <chrono>
 
 #include "dialogs/confirm_dialog.h"
 #include "dialogs/delete_genre_dialog.h"
 #include "dialogs/genre_dialog.h"
+#include "dialogs/project_plan_dialog.h"
 #include "dialogs/task_dialog.h"
 #include "rules/push_task.h"
+#include "rules/qt_dates.h"
 #include "rules/task_questions.h"
 #include "tests/screenshots/screenshot_states.h"
+#include "widgets/date_field.h"
+#include "widgets/days_field.h"
 
 namespace shots {
 
@@ -44,11 +50,49 @@ QWidget* sheet_scene(bool tahoe, QSize size, std::function<QDialog*(QWidget*)> m
   });
 }
 
+dialogs::ProjectPlanDialog* planner(QWidget* scene, int due_in_days) {
+  timefmt::AwareDateTime due = timefmt::now_local();
+  due.wall += date::days(due_in_days);
+  auto* d = new dialogs::ProjectPlanDialog(
+      scene, {.title = "Thesis chapter two", .total_minutes = 600, .due_at = due, .completed_minutes = 90});
+  d->work_days->toggle_weekday(5);
+  d->work_days->toggle_weekday(6);
+  return d;
+}
+
+// The planner's Skip-dates popup over a month with weekends off and two dates changed by hand.
+QWidget* skip_dates(bool tahoe) {
+  return float_scene(tahoe, {460, 560}, [](QWidget* scene) -> QWidget* {
+    auto* field = new DaysField(scene);
+    field->setGeometry(24, 24, 288, 40);
+    field->show();
+    const QDate today = qt_dates::today();
+    const auto day = qt_dates::to_ymd;
+    field->off_weekdays = {5, 6};
+    field->flipped = {day(today.addDays(2)), day(today.addDays(9))};
+    field->set_range(day(today), day(today.addDays(30)));
+    QMenu* menu = field->_popup();
+    menu->popup(field->mapToGlobal(QPoint(0, field->height() + 6)));
+    return menu;
+  });
+}
+
 }  // namespace
 
 void add_dialog_states(Registry& states) {
   for (const bool tahoe : {true, false}) {
     const QString look = tahoe ? QStringLiteral("tahoe") : QStringLiteral("minimal");
+    states.push_back({"plan-sheet-" + look, false, [tahoe] {
+                        return sheet_scene(tahoe, {840, 1040}, [](QWidget* scene) { return planner(scene, 12); });
+                      }});
+    states.push_back({"plan-sheet-past-due-" + look, false, [tahoe] {
+                        return sheet_scene(tahoe, {840, 1040}, [](QWidget* scene) {
+                          dialogs::ProjectPlanDialog* d = planner(scene, 12);
+                          d->due->setDate(qt_dates::today().addDays(-3));
+                          return d;
+                        });
+                      }});
+    states.push_back({"plan-skip-dates-" + look, false, [tahoe] { return skip_dates(tahoe); }});
     states.push_back({"task-sheet-edit-" + look, false, [tahoe] {
                         return sheet_scene(tahoe, {760, 640}, [](QWidget* scene) {
                           return new dialogs::TaskDialog(scene, lists(), {.task = sample_task(3)});
@@ -77,8 +121,8 @@ void add_dialog_states(Registry& states) {
     states.push_back({"confirm-push-" + look, false, [tahoe] {
                         return sheet_scene(tahoe, {720, 360}, [](QWidget* scene) {
                           const models::Task t = sample_task(-2);
-                          return new dialogs::ConfirmDialog(
-                              scene, push_task::_push_spec(t, 7, *push_task::push_target(t, 7)));
+                          return new dialogs::ConfirmDialog(scene,
+                                                            push_task::_push_spec(t, 7, *push_task::push_target(t, 7)));
                         });
                       }});
     states.push_back({"list-sheet-new-" + look, false, [tahoe] {
@@ -94,9 +138,9 @@ void add_dialog_states(Registry& states) {
                       }});
     states.push_back({"delete-list-" + look, false, [tahoe] {
                         return sheet_scene(tahoe, {720, 360}, [](QWidget* scene) {
-                          return new dialogs::DeleteGenreDialog(scene, list("g2", "Work", "#F06292"),
-                                                                {list("g1", "Inbox", "#4A9FFF"),
-                                                                 list("g3", "Reading list", "#FFB74D")});
+                          return new dialogs::DeleteGenreDialog(
+                              scene, list("g2", "Work", "#F06292"),
+                              {list("g1", "Inbox", "#4A9FFF"), list("g3", "Reading list", "#FFB74D")});
                         });
                       }});
   }

@@ -1,5 +1,5 @@
-// The header's hand-painted buttons: the Completed pill, the chart and search buttons, the gear,
-// and the lens they share with the search overlay.
+// The header's hand-painted buttons: the Completed pill and the chart and search buttons (the gear
+// and the lens have their own tests beside them).
 #include <QFontMetrics>
 #include <QPainter>
 #include <QSignalSpy>
@@ -9,9 +9,7 @@
 #include "look/theme.h"
 #include "tests/views/header_test_support.h"
 #include "views/header_buttons.h"
-#include "widgets/gear_button.h"
 #include "widgets/overview.h"
-#include "widgets/spotlight_parts.h"
 
 namespace {
 
@@ -141,45 +139,6 @@ TEST_P(ButtonPaint, SearchLensFaintUntilPointedAt) {
   EXPECT_TRUE(near_color(lit.pixelColor(3, 15), QColor(255, 255, 255, 22), 2));
 }
 
-TEST_P(ButtonPaint, GearTeethHoleAndHeldLook) {
-  GearButton g;
-  EXPECT_EQ(g.size(), QSize(30, 30));
-  EXPECT_EQ(g.accessibleName(), "Project options");
-  auto at = [](double radius, double degrees) {
-    const double a = degrees * M_PI / 180.0;
-    return QPoint(static_cast<int>(std::floor(15 + radius * std::cos(a))), static_cast<int>(std::floor(15 + radius * std::sin(a))));
-  };
-  const QImage idle = widget_test::paint(g);
-  EXPECT_TRUE(near_color(idle.pixelColor(at(7, 11.25)), QColor(theme::colors().TEXT_MUTED), 10));
-  EXPECT_LT(idle.pixelColor(at(7, 33.75)).alpha(), 16);  // a chord's antialiased edge at most
-  EXPECT_EQ(idle.pixelColor(14, 14).alpha(), 0);  // the hole
-  EXPECT_EQ(idle.pixelColor(15, 15).alpha(), 0);
-  EXPECT_TRUE(near_color(idle.pixelColor(at(4.5, 30)), QColor(theme::colors().TEXT_MUTED), 10));  // the ring
-  g.setDown(true);
-  const QImage held = widget_test::paint(g);
-  EXPECT_TRUE(near_color(held.pixelColor(at(7, 11.25)), QColor(theme::colors().TEXT), 10));
-  EXPECT_TRUE(near_color(held.pixelColor(2, 15), QColor(255, 255, 255, 22), 2));
-}
-
 INSTANTIATE_TEST_SUITE_P(BothLooks, ButtonPaint, ::testing::Values(true, false));
-
-TEST(PaintLens, DrawsWithThePaintersPenAndLeavesIt) {
-  QImage img(30, 30, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  QPen pen(Qt::red, 2.0);
-  p.setPen(pen);
-  p.setBrush(Qt::NoBrush);
-  spotlight::paint_lens(p, QPointF(12, 12), 6.0);
-  EXPECT_EQ(p.pen(), pen);
-  EXPECT_EQ(p.brush().style(), Qt::NoBrush);
-  p.end();
-  // Ring centred (10.5, 10.5) with radius 6; handle (15, 15) to (19.5, 19.5).
-  EXPECT_GT(img.pixelColor(10, 4).alpha(), 100);
-  EXPECT_GT(img.pixelColor(4, 10).alpha(), 100);
-  EXPECT_EQ(img.pixelColor(10, 10).alpha(), 0);
-  EXPECT_GT(img.pixelColor(17, 17).alpha(), 100);
-  EXPECT_EQ(img.pixelColor(22, 22).alpha(), 0);
-}
 
 }  // namespace

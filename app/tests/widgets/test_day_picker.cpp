@@ -122,13 +122,14 @@ TEST_F(DayPickerTest, CellsPaintTheirState) {
   const theme::ThemeTokens& t = theme::current_tokens();
   off = {6};
   DayPicker picker(day("2026-03-02"), day("2026-03-08"), off, flipped);  // today is Monday the 2nd
-  picker._toggle_day(day("2026-03-04"));  // Wednesday skipped
+  picker._toggle_day(day("2026-03-04"));                                 // Wednesday skipped
   QImage image = widget_test::paint(picker);
   QImage floor(image.size(), QImage::Format_ARGB32);
   floor.fill(Qt::transparent);
   // A working day: the chip_active fill, painted over nothing.
   const QColor active = _color(t.chip_active);
-  EXPECT_TRUE(close(pill_fill(image, picker, 0, 1), active)) << pill_fill(image, picker, 0, 1).name(QColor::HexArgb).toStdString();
+  EXPECT_TRUE(close(pill_fill(image, picker, 0, 1), active))
+      << pill_fill(image, picker, 0, 1).name(QColor::HexArgb).toStdString();
   // A skipped day: no fill, and a strike through its centre below the number.
   EXPECT_EQ(pill_fill(image, picker, 0, 2).alpha(), 0);
   const QPointF c = picker.cell_rect(0, 2).center();
@@ -151,6 +152,27 @@ TEST_F(DayPickerTest, CellsPaintTheirState) {
   QEvent leave(QEvent::Leave);
   QCoreApplication::sendEvent(&picker, &leave);
   EXPECT_FALSE(picker.hover());
+}
+
+TEST_F(DayPickerTest, EverySkippedDayIsStruck) {
+  off = {5, 6};
+  DayPicker picker(day("2026-03-02"), day("2026-04-05"), off, flipped);
+  const QImage image = widget_test::paint(picker);
+  // At both ends of the strike's line, past a single digit's ink; a working day shows its fill there.
+  const QColor active = _color(theme::current_tokens().chip_active);
+  for (int row = 0; row < picker.weeks(); ++row) {
+    for (int column = 0; column < 7; ++column) {
+      const QPointF c = picker.cell_rect(row, column).center();
+      for (const double dx : {-6.5, 6.0}) {
+        const QColor at = image.pixelColor(static_cast<int>(c.x() + dx), static_cast<int>(c.y() + 1));
+        if (column >= 5) {
+          EXPECT_GT(at.alpha(), 60) << row << "," << column;
+        } else if (static_cast<unsigned>(picker.cell_date(row, column).day()) < 10) {
+          EXPECT_TRUE(close(at, active)) << row << "," << column;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(DayPickerTest, MonthNamesSitUnderTheFirstDateAndEachFirstOfAMonth) {

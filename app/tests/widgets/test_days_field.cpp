@@ -42,7 +42,12 @@ TEST_F(DaysFieldTest, SummaryTexts) {
       {"today alone", "2026-03-02", "2026-03-02", {}, {}, QStringLiteral("Today only")},
       {"another day alone", "2026-03-05", "2026-03-05", {}, {}, QStringLiteral("1 day")},
       {"last before first", "2026-03-05", "2026-03-01", {}, {}, QStringLiteral("1 day")},
-      {"every day of the range off", "2026-03-07", "2026-03-07", {5, 6}, {}, QStringLiteral("Weekdays only  \u00B7  1 of 1")},
+      {"every day of the range off",
+       "2026-03-07",
+       "2026-03-07",
+       {5, 6},
+       {},
+       QStringLiteral("Weekdays only  \u00B7  1 of 1")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
