@@ -6,16 +6,7 @@
 
 #include "look/glass_paint.h"
 #include "look/theme.h"
-
-namespace {
-
-QFont sized(QFont font, int px, QFont::Weight weight) {
-  font.setPixelSize(px);
-  font.setWeight(weight);
-  return font;
-}
-
-}  // namespace
+#include "widgets/painted_text.h"
 
 NewProjectButton::NewProjectButton(QWidget* parent) : QAbstractButton(parent), hover_(this) {
   setText(QStringLiteral("New project"));
@@ -31,7 +22,7 @@ QRectF NewProjectButton::bar_rect() const {
   return r;
 }
 
-QFont NewProjectButton::name_font() const { return sized(font(), 15, QFont::DemiBold); }
+QFont NewProjectButton::name_font() const { return sized_font(font(), 15, QFont::DemiBold); }
 
 std::optional<NewProjectButton::HintBox> NewProjectButton::hint_box() const {
   const QRectF bar = bar_rect();
@@ -40,7 +31,7 @@ std::optional<NewProjectButton::HintBox> NewProjectButton::hint_box() const {
   const double hint_left = name_left + name_width + 14;
   const double room = bar.right() - 18 - hint_left;
   if (room <= 60) return std::nullopt;
-  const QFont hint_font = sized(font(), 13, QFont::Normal);
+  const QFont hint_font = sized_font(font(), 13, QFont::Normal);
   const QString shown = QFontMetricsF(hint_font).elidedText(HINT, Qt::ElideRight, std::floor(room));
   return HintBox{QRectF(hint_left, bar.top(), room, bar.height()), shown};
 }
@@ -88,7 +79,7 @@ void NewProjectButton::paintEvent(QPaintEvent*) {
   p.drawText(QRectF(name_left, bar.top(), name_width + 4, bar.height()), Qt::AlignVCenter, text());
 
   if (const auto hint = hint_box()) {
-    p.setFont(sized(font(), 13, QFont::Normal));
+    p.setFont(sized_font(font(), 13, QFont::Normal));
     p.setPen(QColor(level < 0.5 ? t.text_dim : t.text_muted));
     p.drawText(hint->rect, Qt::AlignLeft | Qt::AlignVCenter, hint->text);
   }

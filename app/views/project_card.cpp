@@ -26,9 +26,7 @@ constexpr int HEADER_SPACING = 10;
 constexpr int BAR_H = 5;
 
 QFont sized(const QFont& base, int px, QFont::Weight weight, bool struck = false) {
-  QFont f = base;
-  f.setPixelSize(px);
-  f.setWeight(weight);
+  QFont f = sized_font(base, px, weight);
   f.setStrikeOut(struck);
   return f;
 }

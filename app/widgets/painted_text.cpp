@@ -159,3 +159,10 @@ QString PaintedText::spoken() const {
   out.remove(SOFT_BREAK);
   return out;
 }
+
+QFont sized_font(const QFont& base, int px, std::optional<QFont::Weight> weight) {
+  QFont f = base;
+  f.setPixelSize(px);
+  if (weight) f.setWeight(*weight);
+  return f;
+}

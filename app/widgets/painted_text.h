@@ -10,10 +10,14 @@
 #include <QTextLayout>
 
 #include <memory>
+#include <optional>
 
 class QColor;
 class QPainter;
 class QRect;
+
+// A copy of `base` at `px` pixels and, when given, `weight`: the fonts painted texts are drawn in.
+QFont sized_font(const QFont& base, int px, std::optional<QFont::Weight> weight = std::nullopt);
 
 class PaintedText {
  public:

@@ -15,17 +15,12 @@
 #include "look/layer_cache.h"
 #include "rules/code_point_limit.h"
 #include "rules/floor_division.h"
+#include "widgets/painted_text.h"
 #include "widgets/spotlight_motion.h"
 
 namespace spotlight {
 
 namespace {
-
-QFont sized(QFont font, int px, std::optional<QFont::Weight> weight = std::nullopt) {
-  font.setPixelSize(px);
-  if (weight) font.setWeight(*weight);
-  return font;
-}
 
 QColor alpha(const QString& color, double a) {
   QColor c(color);
@@ -49,7 +44,7 @@ ValuePill::ValuePill(QWidget* parent) : QWidget(parent) {
   setCursor(Qt::PointingHandCursor);
 }
 
-QFont ValuePill::_font() const { return sized(font(), 13, QFont::DemiBold); }
+QFont ValuePill::_font() const { return sized_font(font(), 13, QFont::DemiBold); }
 
 void ValuePill::_tick(double value) {
   t_ = value;
@@ -173,7 +168,7 @@ ModeChip::ModeChip(QWidget* parent) : QWidget(parent) {
   hide();
 }
 
-QFont ModeChip::_font() const { return sized(font(), 13, QFont::Bold); }
+QFont ModeChip::_font() const { return sized_font(font(), 13, QFont::Bold); }
 
 void ModeChip::_tick(double value) {
   pop_ = value;
@@ -323,8 +318,8 @@ void RowList::paintEvent(QPaintEvent*) {
   p.setBrush(alpha(t.accent, 0.16));
   p.drawRoundedRect(QRectF(4, 4 + ROW_H * hl_, w - 8, 44), 10, 10);
 
-  const QFont title_font = sized(font(), 14, QFont::DemiBold);
-  const QFont sub_font = sized(font(), 12);
+  const QFont title_font = sized_font(font(), 14, QFont::DemiBold);
+  const QFont sub_font = sized_font(font(), 12);
   const QFontMetricsF title_metrics(title_font);
   const int last = std::min(static_cast<int>(rows_.size()), top_ + MAX_ROWS);
   for (int index = top_; index < last; ++index) {
@@ -370,7 +365,7 @@ void RowList::paintEvent(QPaintEvent*) {
 // ---- SearchLine and Lens ----------------------------------------------------------------
 
 SearchLine::SearchLine(QWidget* parent) : QLineEdit(parent) {
-  setFont(sized(font(), 20));
+  setFont(sized_font(font(), 20));
   setFrame(false);
   // Counted in code points: setMaxLength counts UTF-16 units and would split a pasted emoji.
   setValidator(new code_points::LimitValidator(cloud::limits::TITLE, this));
@@ -428,7 +423,7 @@ void GlassPanel::paintEvent(QPaintEvent*) {
 
 KeysHint::KeysHint(QWidget* parent) : QWidget(parent) { setFixedHeight(HEIGHT); }
 
-QFont KeysHint::_font(bool bold) const { return sized(font(), 11, bold ? QFont::Bold : QFont::Normal); }
+QFont KeysHint::_font(bool bold) const { return sized_font(font(), 11, bold ? QFont::Bold : QFont::Normal); }
 
 void KeysHint::set_keys(Keys keys) {
   keys_ = std::move(keys);
