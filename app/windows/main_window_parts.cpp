@@ -1,6 +1,7 @@
 #include "windows/main_window_parts.h"
 
 #include "views/genre_rail.h"
+#include "views/insights_view.h"
 #include "views/task_board.h"
 #include "views/task_composer.h"
 #include "views/task_list_view.h"
@@ -41,6 +42,7 @@ class DefaultParts : public StandInParts {
   views::TaskComposerBase* composer() override { return new TaskComposer; }
   views::TaskListViewBase* task_list() override { return new task_list::TaskListView; }
   views::TaskBoardBase* board() override { return new board::TaskBoard({&column_task_list, &column_composer}); }
+  views::InsightsViewBase* insights_view() override { return new InsightsView; }
 };
 
 }  // namespace
