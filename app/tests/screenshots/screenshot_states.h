@@ -54,6 +54,7 @@ QWidget* float_scene(bool tahoe, QSize size, std::function<QWidget*(QWidget*)> o
 void add_sidebar_states(Registry& states);
 void add_summary_states(Registry& states);
 void add_insights_chart_states(Registry& states);
+void add_insights_page_states(Registry& states);
 void add_calendar_states(Registry& states);
 void add_settings_part_states(Registry& states);
 void add_clip_states(Registry& states);
