@@ -216,22 +216,24 @@ InsightsView::InsightsView(QWidget* parent) : views::InsightsViewBase(parent) {
 
   auto* row_b = new QHBoxLayout;
   row_b->setSpacing(12);
-  const auto lists = insights_view::_card(QStringLiteral("Your lists"), QStringLiteral("How each list is doing this week."));
+  // A card of the bottom row: its content above a stretch, half the row.
+  const auto bottom_card = [row_b](const QString& title, const QString& caption, QWidget* content) {
+    const auto made = insights_view::_card(title, caption);
+    made.body->addWidget(content);
+    made.body->addStretch(1);
+    row_b->addWidget(made.card, 1);
+    return made;
+  };
+  list_progress = new ListProgress;
+  const auto lists = bottom_card(QStringLiteral("Your lists"), QStringLiteral("How each list is doing this week."), list_progress);
   lists_card = lists.card;
   lists_title = lists.heading;
   lists_caption = lists.sub;
-  list_progress = new ListProgress;
-  lists.body->addWidget(list_progress);
-  lists.body->addStretch(1);
-  row_b->addWidget(lists_card, 1);
-  const auto soon = insights_view::_card(QStringLiteral("Coming up"), QStringLiteral("Deadlines, soonest first."));
+  upcoming = new UpcomingList;
+  const auto soon = bottom_card(QStringLiteral("Coming up"), QStringLiteral("Deadlines, soonest first."), upcoming);
   soon_card = soon.card;
   soon_title = soon.heading;
   soon_caption = soon.sub;
-  upcoming = new UpcomingList;
-  soon.body->addWidget(upcoming);
-  soon.body->addStretch(1);
-  row_b->addWidget(soon_card, 1);
   root->addLayout(row_b);
   root->addStretch(1);
 

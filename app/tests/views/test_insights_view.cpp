@@ -305,6 +305,13 @@ TEST_F(WeekFixture, StepsBackThroughTheHistory) {
   EXPECT_EQ(page.week_title->text(), QStringLiteral("Last week"));
   EXPECT_EQ(page.week_total->text(), QStringLiteral("1h"));
 
+  // An open task made on 9 March alone: the core's clamp reads when it was made.
+  page.set_history({made("open", "2025-03-09T10:00:00+00:00")}, {}, {});
+  page.show_week(5);
+  EXPECT_EQ(page.week_back, 2);
+  EXPECT_EQ(page.week_title->text(), QStringLiteral("Week of Mar 3"));
+  EXPECT_EQ(page.week_foot->text(), QStringLiteral("0 tasks finished"));
+
   // Without a history: this week's numbers.
   InsightsView fresh;
   fresh.week_back = 3;
