@@ -312,6 +312,13 @@ TEST_F(WeekFixture, StepsBackThroughTheHistory) {
   EXPECT_EQ(page.week_title->text(), QStringLiteral("Week of Mar 3"));
   EXPECT_EQ(page.week_foot->text(), QStringLiteral("0 tasks finished"));
 
+  // Still open and due in that week: its bars' dashed part is named.
+  models::Task due = made("due", "2025-03-04T10:00:00+00:00");
+  due.due_at = at("2025-03-05T17:00:00+00:00");
+  page.set_history({due}, {}, {});
+  page.show_week(2);
+  EXPECT_EQ(page.week_foot->text(), QStringLiteral("0 tasks finished  ·  dashed = still open"));
+
   // Without a history: this week's numbers.
   InsightsView fresh;
   fresh.week_back = 3;
