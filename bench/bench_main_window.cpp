@@ -22,6 +22,7 @@
 #include "look/theme.h"
 #include "rules/insights.h"
 #include "rules/stats.h"
+#include "rules/stats_lean.h"
 #include "seam/corebridge.h"
 #include "seam/store.h"
 #include "shell/backup.h"
@@ -29,6 +30,8 @@
 #include "tests/support/library_fixture.h"
 #include "windows/genre_window_stand_in.h"
 #include "windows/main_window.h"
+#include "windows/main_window_parts.h"
+#include "views/insights_view.h"
 
 namespace fs = std::filesystem;
 
@@ -85,7 +88,7 @@ struct Library {
   std::unique_ptr<store::Store> store;
   std::unique_ptr<main_window::MainWindow> window;
 
-  explicit Library(int tasks) {
+  explicit Library(int tasks, main_window::MainWindowParts* parts = nullptr) {
     std::random_device rd;
     dir = fs::temp_directory_path() / ("orvane-bench-window-" + std::to_string(rd()));
     fs::create_directories(dir);
@@ -93,7 +96,9 @@ struct Library {
     store = std::make_unique<store::Store>();
     prefs::set_reader([this](const std::string& key) { return store->get_meta(key); });
     library_fixture::fill(*store, {20, tasks});
-    window = std::make_unique<main_window::MainWindow>(*store);
+    main_window::MainWindowOptions options;
+    options.parts = parts;
+    window = std::make_unique<main_window::MainWindow>(*store, nullptr, options);
   }
   ~Library() {
     window.reset();
@@ -162,6 +167,104 @@ void BM_RenderStatistics(benchmark::State& state) {
   state.counters["x_floor"] = floor_ms > 0 ? app_ms / floor_ms : 0.0;
 }
 BENCHMARK(BM_RenderStatistics)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// An earlier week through the core's "week_insights" as the Insights page asks for it (two weeks
+// back), beside the core's command alone on the very text sent; "encode_ms" is the writing of the
+// tasks (titles and creation times) alone.
+void BM_EarlierWeek(benchmark::State& state) {
+  install_meter();
+  Library lib(static_cast<int>(state.range(0)));
+  const std::vector<models::Task> tasks = lib.store->tasks();
+  const std::vector<models::Genre> genres = lib.store->genres();
+  std::map<std::string, std::string> sent;
+  meter().sent = &sent;
+  benchmark::DoNotOptimize(insights::week_insights(tasks, genres, 2));
+  meter().sent = nullptr;
+  double app_ms = 0, floor_ms = 0, encode_ms = 0;
+  for (auto _ : state) {
+    auto start = bench_floor::Clock::now();
+    benchmark::DoNotOptimize(insights::week_insights(tasks, genres, 2));
+    const double ms = bench_floor::ms_since(start);
+    state.SetIterationTime(ms / 1e3);
+    app_ms += ms;
+    start = bench_floor::Clock::now();
+    benchmark::DoNotOptimize(orvane_core::call_pure_text("week_insights", sent.at("week_insights"), *meter().real));
+    floor_ms += bench_floor::ms_since(start);
+    start = bench_floor::Clock::now();
+    std::string text;
+    stats::append_lean_tasks(text, tasks, true, true);
+    benchmark::DoNotOptimize(text);
+    encode_ms += bench_floor::ms_since(start);
+  }
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["core_alone_ms"] = floor_ms / n;
+  state.counters["encode_ms"] = encode_ms / n;
+  state.counters["encode_share"] = app_ms > 0 ? encode_ms / app_ms : 0.0;
+  state.counters["x_core"] = floor_ms > 0 ? app_ms / floor_ms : 0.0;
+}
+BENCHMARK(BM_EarlierWeek)->Arg(2000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The Insights page's render on this week from the window's own numbers; "core_ms" is the time
+// inside the core's commands during it (headline, streak note, comparison, the first week), so
+// the page's own share is the rest.
+void BM_InsightsRender(benchmark::State& state) {
+  install_meter();
+  Library lib(static_cast<int>(state.range(0)));
+  const std::vector<models::Task> tasks = lib.store->tasks();
+  const std::vector<models::Genre> genres = lib.store->genres();
+  const stats::StatsTasks lean = stats::stats_tasks(tasks);
+  const models::OverviewStats overview = stats::compute_overview_from(lean, std::nullopt, {});
+  const insights::Insights ins = insights::compute_insights_from(lean, tasks, genres, std::nullopt, {});
+  InsightsView page;
+  page.resize(1100, 1000);
+  page.set_history(tasks, genres, {});
+  page.render(overview, ins, genres, 1, false);
+  std::chrono::nanoseconds inside{0};
+  for (auto _ : state) {
+    const auto i0 = meter().inside;
+    page.render(overview, ins, genres, 1, false);
+    inside += meter().inside - i0;
+  }
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["core_ms"] = std::chrono::duration<double, std::milli>(inside).count() / n;
+}
+BENCHMARK(BM_InsightsRender)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The window's refresh on its Insights page, with the real page (arg 1) and with the stand-in
+// page (arg 0, the floor), and the first paint of the window after showing the page.
+void BM_RefreshOnInsights(benchmark::State& state) {
+  install_meter();
+  std::unique_ptr<main_window::MainWindowParts> stand_in = state.range(1) ? nullptr : main_window::stand_in_parts();
+  std::unique_ptr<main_window::MainWindowParts> real = state.range(1) ? main_window::default_parts() : nullptr;
+  Library lib(static_cast<int>(state.range(0)), state.range(1) ? real.get() : stand_in.get());
+  lib.window->resize(1280, 860);
+  lib.window->show();
+  lib.window->show_insights();
+  QApplication::processEvents();
+  double paint_ms = 0;
+  int paints = 0;
+  for (auto _ : state) {
+    lib.window->refresh(false);
+    state.PauseTiming();
+    if (paints < 5) {
+      const auto start = bench_floor::Clock::now();
+      QImage image(lib.window->size(), QImage::Format_ARGB32_Premultiplied);
+      lib.window->render(&image);
+      paint_ms += bench_floor::ms_since(start);
+      ++paints;
+    }
+    state.ResumeTiming();
+  }
+  state.counters["paint_ms"] = paints ? paint_ms / paints : 0.0;
+}
+BENCHMARK(BM_RefreshOnInsights)
+    ->Args({2000, 0})
+    ->Args({2000, 1})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // Every project card's figures as the task list asks for them, 200 projects among 2,000 tasks,
 // the sessions sought in the whole list; beside it, the core's command alone on each card's text.

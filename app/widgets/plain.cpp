@@ -3,7 +3,9 @@
 #include <QColor>
 #include <QLabel>
 
+#include "look/glass_paint.h"
 #include "look/theme.h"
+#include "widgets/style_sheet.h"
 
 namespace plain {
 
@@ -27,22 +29,33 @@ QLabel* label(const QString& text, const QString& style, bool wrap) {
   auto* l = new QLabel(text);
   l->setTextFormat(Qt::PlainText);
   l->setWordWrap(wrap);
-  l->setStyleSheet(style);
+  widgets::set_style_sheet(l, style);
   return l;
 }
 
 QString sheet_color(const QString& text, const QString& fallback) {
-  const QColor color(text);
-  return color.isValid() ? color.name() : fallback;
+  // Theme tokens may carry an alpha ("rgba(…)"): written back in the sheet's own rgba form.
+  const QColor color = glass_paint::_parse_color(text);
+  if (!color.isValid()) return fallback;
+  if (color.alpha() == 255) return color.name();
+  return QStringLiteral("rgba(%1, %2, %3, %4)")
+      .arg(color.red())
+      .arg(color.green())
+      .arg(color.blue())
+      .arg(QString::number(color.alphaF(), 'f', 3));
+}
+
+QString label_sheet(const LabelStyle& style) {
+  const QString& ink = theme::colors().TEXT;
+  const QString color = style.color.isEmpty() ? ink : sheet_color(style.color, ink);
+  return QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: transparent;")
+      .arg(color)
+      .arg(style.size)
+      .arg(style.weight);
 }
 
 QLabel* label(const QString& text, const LabelStyle& style) {
-  const QString& ink = theme::colors().TEXT;
-  const QString color = style.color.isEmpty() ? ink : sheet_color(style.color, ink);
-  return label(text, QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: transparent;")
-                         .arg(color)
-                         .arg(style.size)
-                         .arg(style.weight));
+  return label(text, label_sheet(style), style.wrap);
 }
 
 }  // namespace plain

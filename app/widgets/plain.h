@@ -19,12 +19,16 @@ QLabel* label(const QString& text, const QString& style, bool wrap = false);
 // so text from another device never reaches a sheet as it stands.
 QString sheet_color(const QString& text, const QString& fallback);
 
+// A label's look: pixel size, CSS weight, colour (the theme's text colour when empty), word wrap.
 struct LabelStyle {
   int size = 13;     // px
   int weight = 500;  // CSS weight
   QString color{};   // empty: the theme's text colour at the moment the label is made
+  bool wrap = false;
 };
 
+// The sheet such a label gets: "color: C; font-size: Npx; font-weight: W; background: transparent;".
+QString label_sheet(const LabelStyle& style);
 // The same label in a pixel size, a CSS weight and a colour on a transparent background.
 QLabel* label(const QString& text, const LabelStyle& style = {});
 

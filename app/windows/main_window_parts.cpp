@@ -2,6 +2,7 @@
 
 #include "views/calendar_view.h"
 #include "views/genre_rail.h"
+#include "views/insights_view.h"
 #include "views/projects_view.h"
 #include "views/summary_header.h"
 #include "views/task_board.h"
@@ -47,6 +48,7 @@ class DefaultParts : public StandInParts {
   views::TaskBoardBase* board() override { return new board::TaskBoard({&column_task_list, &column_composer}); }
   views::CalendarViewBase* calendar_view() override { return new CalendarView; }
   views::ProjectsViewBase* projects_view() override { return new projects_view::ProjectsView; }
+  views::InsightsViewBase* insights_view() override { return new InsightsView; }
 };
 
 }  // namespace
