@@ -1,7 +1,8 @@
 // The main window's render, with the real task list and stand-ins for the other views, on
 // fixture libraries of 1,000, 2,000 and 10,000 tasks in 20 lists, with the core calls each render
-// makes, their share of its time and the render beside its goal of 10 ms at 1,000 tasks; and a theme change applied to the whole window, shown, over an
-// empty library and the 2,000-task one.
+// makes, their share of its time and the render beside its goal of 10 ms at 1,000 tasks; a theme
+// change applied to the whole window, shown, over an empty library and the 2,000-task one; the
+// refresh and a theme change with the Projects or Calendar page shown, beside its stand-in.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -313,9 +314,9 @@ void BM_ProjectProgressCards(benchmark::State& state) {
 BENCHMARK(BM_ProjectProgressCards)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The window of a library of `tasks` shown and settled.
-std::unique_ptr<Library> shown_library(int tasks) {
+std::unique_ptr<Library> shown_library(int tasks, main_window::MainWindowParts* parts = nullptr) {
   install_meter();
-  auto lib = std::make_unique<Library>(tasks);
+  auto lib = std::make_unique<Library>(tasks, parts);
   lib->window->show();
   QApplication::processEvents();
   return lib;
@@ -446,6 +447,85 @@ BENCHMARK(BM_ApplyThemeId)
     ->Arg(2000)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// ---- A page shown: the window's refresh and a theme change with the Projects or Calendar page
+// on screen, the real page beside the stand-in it replaced ----
+
+enum class Page { Projects, Calendar };
+
+// The window's own parts, but for the one page, which is the stand-in when asked.
+class PageParts : public main_window::MainWindowParts {
+ public:
+  PageParts(Page page, bool real) : page_(page), real_(real) {}
+  views::GenreRailBase* rail() override { return real_parts_->rail(); }
+  views::SummaryHeaderBase* header() override { return real_parts_->header(); }
+  views::TaskComposerBase* composer() override { return real_parts_->composer(); }
+  views::TaskBoardBase* board() override { return real_parts_->board(); }
+  views::TaskListViewBase* task_list() override { return real_parts_->task_list(); }
+  views::InsightsViewBase* insights_view() override { return real_parts_->insights_view(); }
+  views::ProjectsViewBase* projects_view() override {
+    return (page_ != Page::Projects || real_ ? real_parts_ : stand_ins_)->projects_view();
+  }
+  views::CalendarViewBase* calendar_view() override {
+    return (page_ != Page::Calendar || real_ ? real_parts_ : stand_ins_)->calendar_view();
+  }
+  views::ImportsControllerBase* imports_controller(store::Store& store, QObject* parent) override {
+    return real_parts_->imports_controller(store, parent);
+  }
+  views::ImportsViewBase* imports_view(views::ImportsControllerBase* controller) override {
+    return real_parts_->imports_view(controller);
+  }
+  views::UpdateControllerBase* update_controller(QWidget* window, store::Store& store) override {
+    return real_parts_->update_controller(window, store);
+  }
+
+ private:
+  Page page_;
+  bool real_;
+  std::unique_ptr<main_window::MainWindowParts> real_parts_ = main_window::default_parts();
+  std::unique_ptr<main_window::MainWindowParts> stand_ins_ = main_window::stand_in_parts();
+};
+
+void show_page(main_window::MainWindow& window, Page page) {
+  if (page == Page::Projects) window.show_projects();
+  else window.show_calendar();
+  QApplication::processEvents();
+}
+
+// Arguments: the page (0 Projects, 1 Calendar), the real page (1) or its stand-in (0), the tasks.
+void BM_PageRefresh(benchmark::State& state) {
+  const Page page = state.range(0) == 0 ? Page::Projects : Page::Calendar;
+  PageParts parts(page, state.range(1) == 1);
+  const auto lib = shown_library(static_cast<int>(state.range(2)), &parts);
+  show_page(*lib->window, page);
+  for (auto _ : state) lib->window->refresh(false);
+  state.SetLabel(std::string(page == Page::Projects ? "projects" : "calendar") + (state.range(1) ? "" : ", stand-in"));
+}
+BENCHMARK(BM_PageRefresh)
+    ->ArgsProduct({{0, 1}, {0, 1}, {2000, 10000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// A theme change as the window makes it, with the page on screen, until everything has painted.
+void BM_PageThemeChange(benchmark::State& state) {
+  const Page page = state.range(0) == 0 ? Page::Projects : Page::Calendar;
+  PageParts parts(page, state.range(1) == 1);
+  const auto lib = shown_library(static_cast<int>(state.range(2)), &parts);
+  show_page(*lib->window, page);
+  int pass = 0;
+  for (auto _ : state) {
+    lib->window->apply_theme_id(next_theme(pass).toStdString(), false);
+    lib->window->repaint();
+    QApplication::processEvents();
+  }
+  state.SetLabel(std::string(page == Page::Projects ? "projects" : "calendar") + (state.range(1) ? "" : ", stand-in"));
+}
+BENCHMARK(BM_PageThemeChange)
+    ->ArgsProduct({{0, 1}, {0, 1}, {2000, 10000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 // ---- Backups through the window's own path: the save and open dialogs answered, the
