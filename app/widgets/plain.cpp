@@ -25,7 +25,7 @@ QString plain_tooltip(const QString& text) {
   return QStringLiteral("<p style='white-space:pre-wrap'>") + escaped + QStringLiteral("</p>");
 }
 
-QLabel* label(const QString& text, const QString& style, bool wrap) {
+QLabel* sheet_label(const QString& text, const QString& style, bool wrap) {
   auto* l = new QLabel(text);
   l->setTextFormat(Qt::PlainText);
   l->setWordWrap(wrap);
@@ -55,7 +55,7 @@ QString label_sheet(const LabelStyle& style) {
 }
 
 QLabel* label(const QString& text, const LabelStyle& style) {
-  return label(text, label_sheet(style), style.wrap);
+  return sheet_label(text, label_sheet(style), style.wrap);
 }
 
 }  // namespace plain

@@ -13,7 +13,7 @@ QString plain_tooltip(const QString& text);
 
 // A new parentless label showing `text` as plain text, with its own style sheet (a label that
 // exists a few times per window, never one per row).
-QLabel* label(const QString& text, const QString& style, bool wrap = false);
+QLabel* sheet_label(const QString& text, const QString& style, bool wrap = false);
 
 // A colour text as a style sheet may hold it ("#rrggbb"); `fallback` when it reads as no colour,
 // so text from another device never reaches a sheet as it stands.
