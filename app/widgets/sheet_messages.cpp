@@ -107,6 +107,21 @@ Button message(QWidget* parent, QMessageBox::Icon icon, const QString& title, co
   return static_cast<Button>(result);
 }
 
+void set_plain_detail(QMessageBox* box, const QString& detail) {
+  box->setInformativeText(detail);
+  if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+    label->setTextFormat(Qt::PlainText);
+}
+
+bool run_box(QMessageBox* built, const QAbstractButton* go) {
+  QPointer<QMessageBox> box = built;
+  box->exec();
+  if (!box) return false;
+  const bool went = box->clickedButton() == go;
+  delete box.data();
+  return went;
+}
+
 Button information(QWidget* parent, const QString& title, const QString& text, Buttons buttons, Button default_button) {
   return message(parent, QMessageBox::Information, title, text, buttons, default_button);
 }

@@ -30,6 +30,7 @@ Registry all_states() {
   add_calendar_states(states);
   add_settings_part_states(states);
   add_clip_states(states);
+  add_account_states(states);
   return states;
 }
 
