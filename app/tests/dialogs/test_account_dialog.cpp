@@ -429,6 +429,10 @@ TEST_F(AccountQuestions, TheFinalDialogIsArmedOnlyByTheTickBox) {
   d.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
   EXPECT_FALSE(d.property("sheetHeading").toBool());
+  // A disabled Delete looks it: its picture changes as the box arms it.
+  const QImage unarmed = d.delete_button->grab().toImage();
+  d.understand->setChecked(true);
+  EXPECT_NE(d.delete_button->grab().toImage(), unarmed);
 }
 
 TEST_F(AccountQuestions, TheFinalBodyShowsTheEmailOnceAndLiterally) {
