@@ -1,7 +1,8 @@
 // The Calendar page's pieces: narrow wrapping over real titles (per title); a task peek built
 // and placed; a six-week month of 126 one-line chips and a week of 300 cards built and painted
 // into one picture, in each look, beside one task card built and painted in the same run (the
-// anchor: the page's chips cost against what a list's card costs). Medians of repeated runs;
+// anchor: the page's chips cost against what a list's card costs); the page rendering the core's
+// month and week answers, and its waiting row refitting. Medians of repeated runs;
 // the per-chip and per-card figures are counters.
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,8 @@
 #include "views/calendar_grid.h"
 #include "views/task_card.h"
 #include "views/task_peek.h"
+#include "views/calendar_view.h"
+#include "rules/week_calendar.h"
 
 namespace {
 
@@ -158,5 +161,103 @@ BENCHMARK(BM_MonthOf126Chips)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Re
 
 void BM_WeekOf300Cards(benchmark::State& state) { run_days(state, 1, 300, false, QSize(1100, 6000)); }
 BENCHMARK(BM_WeekOf300Cards)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// ---- The page ---------------------------------------------------------------------------------
+
+// `count` open tasks due on the days around `first`, one a day in turn, at 09:30.
+std::vector<models::Task> tasks_over(int count, int days, date::local_days first) {
+  std::vector<models::Task> out;
+  const auto now = timefmt::now_local();
+  for (int i = 0; i < count; ++i) {
+    models::Task t;
+    t.id = "t" + std::to_string(i);
+    t.genre_id = "g1";
+    t.title = titles().at(i % titles().size()).toStdString();
+    t.minutes = 15 + (i % 6) * 15;
+    const auto day = first + date::days(i % days);
+    t.due_at = timefmt::AwareDateTime{day + std::chrono::hours(9) + std::chrono::minutes(30), now.offset_s, std::nullopt};
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
+views::GenreMap bench_genres() {
+  views::GenreMap g;
+  g["g1"].id = "g1";
+  g["g1"].color = "#4A9FFF";
+  return g;
+}
+
+// render of one answer into a shown page (second argument 1: and the page painted), the old
+// grid's deletion left out of the time.
+void run_render(benchmark::State& state, const corebridge::Json& answer) {
+  use_moonlight();
+  const Look look(state.range(0));
+  const bool paint = state.range(1) != 0;
+  state.SetLabel(std::string(state.range(0) ? "glass" : "minimal") + (paint ? ", painted" : ""));
+  CalendarView page;
+  page.resize(1100, 760);
+  page.show();
+  const views::GenreMap genres = bench_genres();
+  QImage image(page.size(), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    page.render(answer, genres, {});
+    if (paint) {
+      QPainter p(&image);
+      page.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    state.PauseTiming();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.ResumeTiming();
+  }
+}
+
+void BM_RenderMonth126Chips(benchmark::State& state) {
+  const date::local_days first = date::floor<date::days>(timefmt::now_local().wall) - date::days(14);
+  // Five a day over six weeks: each day shows three chips and "+2 more".
+  const auto tasks = tasks_over(5 * 42, 42, first);
+  run_render(state, week_calendar::calendar_month(tasks));
+}
+BENCHMARK(BM_RenderMonth126Chips)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_RenderWeek300Items(benchmark::State& state) {
+  const date::local_days today = date::floor<date::days>(timefmt::now_local().wall);
+  const date::local_days first = today - date::days(date::weekday(today).c_encoding());
+  const auto tasks = tasks_over(300, 7, first);
+  const corebridge::Json answer = week_calendar::calendar_week(tasks);
+  std::size_t items = 0;
+  for (const auto& d : answer.at("days")) items += d.at("items").size();
+  state.counters["items"] = static_cast<double>(items);
+  run_render(state, answer);
+}
+BENCHMARK(BM_RenderWeek300Items)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The waiting row refits to a new width (20 tasks waiting), alternating between two widths:
+// with the same chip count (0: the row stays) or another (1: the row is rebuilt).
+void BM_WaitingRowRefit(benchmark::State& state) {
+  const bool rebuild = state.range(0) != 0;
+  state.SetLabel(rebuild ? "count changes" : "same count");
+  use_moonlight();
+  CalendarView page;
+  page.resize(1100, 760);
+  page.show();
+  corebridge::Json answer = week_calendar::calendar_week({});
+  answer["overdue"] = corebridge::Json::array();
+  for (int i = 0; i < 20; ++i) {
+    corebridge::Json j{{"id", "w" + std::to_string(i)}, {"title", "Waiting task"}, {"due_at", "2026-03-05T09:30:00+00:00"},
+                       {"time", "09:30"}, {"minutes", 30}, {"completed", false}, {"overdue", true}, {"genre_id", "g1"},
+                       {"is_session", false}};
+    answer["overdue"].push_back(j);
+  }
+  page.render(answer, bench_genres(), {});
+  bool wide = false;
+  for (auto _ : state) {
+    wide = !wide;
+    page.overdue_row()->resize(wide ? 1100 : (rebuild ? 700 : 1097), 30);
+    // The retired chips go with the next refit's events, inside the time.
+    if (rebuild) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+BENCHMARK(BM_WaitingRowRefit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

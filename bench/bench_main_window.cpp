@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <map>
 #include <random>
@@ -23,6 +24,7 @@
 #include "rules/stats.h"
 #include "seam/corebridge.h"
 #include "seam/store.h"
+#include "shell/backup.h"
 #include "shell/prefs.h"
 #include "tests/support/library_fixture.h"
 #include "windows/genre_window_stand_in.h"
@@ -342,5 +344,98 @@ BENCHMARK(BM_ApplyThemeId)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// ---- Backups through the window's own path: the save and open dialogs answered, the
+// question answered Replace and confirmed, the messages dismissed ----
+
+class AnsweringPrompts : public main_window::Prompts {
+ public:
+  explicit AnsweringPrompts(QString path) : path_(std::move(path)) {}
+  QString save_file(QWidget*, const QString&, const QString&, const QString&) override { return path_; }
+  QString open_file(QWidget*, const QString&, const QString&, const QString&) override { return path_; }
+  void information(QWidget*, const QString&, const QString&) override {}
+  void warning(QWidget*, const QString&, const QString& text) override { failed = text.toStdString(); }
+  bool confirm(QWidget*, const QString&, const QString&) override { return true; }
+  int choose(QWidget*, const main_window::Question&) override { return 0; }
+  std::string failed;
+
+ private:
+  QString path_;
+};
+
+// The process's resident peak in MiB, and its reset (Linux: clear_refs 5).
+double peak_rss_mb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+void reset_peak_rss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+AnsweringPrompts& answer_with(main_window::MainWindow& window, const fs::path& path) {
+  auto prompts = std::make_unique<AnsweringPrompts>(QString::fromStdString(path.string()));
+  AnsweringPrompts& out = *prompts;
+  window.set_prompts(std::move(prompts));
+  return out;
+}
+
+// Export of the 10,000-task library as a backup (about 5 MB), as the window makes it.
+void BM_WindowBackupExport(benchmark::State& state) {
+  const auto lib = shown_library(static_cast<int>(state.range(0)));
+  const fs::path file = lib->dir / "bench.orvane.json";
+  answer_with(*lib->window, file);
+  for (auto _ : state) lib->window->export_backup();
+  state.counters["file_mb"] = static_cast<double>(fs::file_size(file)) / (1 << 20);
+}
+BENCHMARK(BM_WindowBackupExport)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Replace-import of that backup with the refresh (and the theme shown again) after it, against
+// its goal of 2 s.
+void BM_WindowBackupReplaceImport(benchmark::State& state) {
+  const auto lib = shown_library(static_cast<int>(state.range(0)));
+  const fs::path file = lib->dir / "bench.orvane.json";
+  backup::write_export(*lib->store, file);
+  AnsweringPrompts& prompts = answer_with(*lib->window, file);
+  double total_ms = 0;
+  for (auto _ : state) {
+    const bench_floor::Clock::time_point start = bench_floor::Clock::now();
+    if (!lib->window->import_backup_file()) state.SkipWithError(prompts.failed.c_str());
+    QApplication::processEvents();
+    total_ms += bench_floor::ms_since(start);
+  }
+  state.counters["of_2s_goal"] = total_ms / std::max<double>(1, state.iterations()) / 2000.0;
+}
+BENCHMARK(BM_WindowBackupReplaceImport)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The resident peak of a replace-import of a 50 MB backup: the 10,000 tasks with long notes.
+void BM_WindowBackupImportPeakMemory(benchmark::State& state) {
+  const auto lib = shown_library(10000);
+  const fs::path file = lib->dir / "big.orvane.json";
+  {
+    corebridge::Json data = corebridge::json_loads(backup::export_json_text(*lib->store));
+    const std::string notes(5000, 'n');
+    for (auto& list : data["lists"])
+      for (auto& task : list["tasks"]) task["description"] = notes;
+    std::ofstream(file, std::ios::binary) << data.dump();
+  }
+  AnsweringPrompts& prompts = answer_with(*lib->window, file);
+  double peak = 0, before = 0;
+  for (auto _ : state) {
+    reset_peak_rss();
+    before = peak_rss_mb();
+    if (!lib->window->import_backup_file()) state.SkipWithError(prompts.failed.c_str());
+    peak = peak_rss_mb();
+  }
+  state.counters["file_mb"] = static_cast<double>(fs::file_size(file)) / (1 << 20);
+  state.counters["peak_rss_mb"] = peak;
+  state.counters["peak_growth_mb"] = peak - before;
+}
+BENCHMARK(BM_WindowBackupImportPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -27,9 +27,8 @@ namespace {
 // default; every text plain, since the method names come from the backend.
 QMessageBox* question_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& detail,
                           const QString& go_text, QAbstractButton** go) {
-  QMessageBox* box = sheet::message_box(parent, icon, title, title, QMessageBox::NoButton);
-  sheet::set_plain_detail(box, detail);
-  *go = box->addButton(go_text, QMessageBox::AcceptRole);
+  QMessageBox* box = sheet::choice_box(parent, icon, title, title, detail, {{go_text, QMessageBox::AcceptRole}});
+  *go = box->buttons().front();
   box->setDefaultButton(box->addButton(QMessageBox::Cancel));
   return box;
 }

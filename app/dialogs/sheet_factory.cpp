@@ -4,6 +4,7 @@
 
 #include "dialogs/confirm_dialog.h"
 #include "dialogs/delete_genre_dialog.h"
+#include "dialogs/new_project_dialog.h"
 #include "dialogs/project_plan_dialog.h"
 #include "dialogs/task_dialog.h"
 
@@ -46,6 +47,21 @@ class TaskSheet : public project_dialogs::TaskDialog {
  private:
   Held<dialogs::TaskDialog> dialog_;
   project_dialogs::TaskValues values_;
+};
+
+class NewProjectSheet : public project_dialogs::NewProjectDialog {
+ public:
+  explicit NewProjectSheet(new_project_dialog::NewProjectDialog* dialog) : dialog_(dialog) {}
+  bool exec() override {
+    if (dialog_.run() != QDialog::Accepted) return false;
+    values_ = dialog_->values();
+    return true;
+  }
+  project_dialogs::NewProjectValues values() override { return values_; }
+
+ private:
+  Held<new_project_dialog::NewProjectDialog> dialog_;
+  project_dialogs::NewProjectValues values_;
 };
 
 class PlanSheet : public project_dialogs::ProjectPlanDialog {
@@ -136,6 +152,11 @@ std::unique_ptr<project_dialogs::GenreDialog> SheetFactory::genre_dialog(
 std::unique_ptr<project_dialogs::DeleteGenreDialog> SheetFactory::delete_genre_dialog(
     QWidget* parent, const models::Genre& genre, const std::vector<models::Genre>& others) {
   return std::make_unique<DeleteGenreSheet>(new dialogs::DeleteGenreDialog(parent, genre, others));
+}
+
+std::unique_ptr<project_dialogs::NewProjectDialog> SheetFactory::new_project_dialog(
+    QWidget* parent, const std::vector<models::Genre>& genres, const std::optional<std::string>& default_genre_id) {
+  return std::make_unique<NewProjectSheet>(new new_project_dialog::NewProjectDialog(parent, genres, default_genre_id));
 }
 
 InstalledSheets::InstalledSheets(GenresReader genres)

@@ -27,6 +27,9 @@ class SheetFactory : public project_dialogs::DialogFactory {
       QWidget* parent, const project_dialogs::GenreDialogOptions& options) override;
   std::unique_ptr<project_dialogs::DeleteGenreDialog> delete_genre_dialog(
       QWidget* parent, const models::Genre& genre, const std::vector<models::Genre>& others) override;
+  std::unique_ptr<project_dialogs::NewProjectDialog> new_project_dialog(
+      QWidget* parent, const std::vector<models::Genre>& genres,
+      const std::optional<std::string>& default_genre_id) override;
 
  private:
   GenresReader genres_;

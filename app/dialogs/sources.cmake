@@ -11,3 +11,5 @@ set(ORVANE_APP_DIALOGS_SOURCES
   dialogs/sheet_factory.cpp dialogs/sheet_factory.h
   dialogs/sheet_parts.cpp dialogs/sheet_parts.h
   dialogs/task_dialog.cpp dialogs/task_dialog.h)
+# The new-project sheet.
+list(APPEND ORVANE_APP_DIALOGS_SOURCES dialogs/new_project_dialog.cpp dialogs/new_project_dialog.h)

@@ -48,7 +48,7 @@ QPointer<QPropertyAnimation> animate_max_height(QWidget* widget, double start, d
 struct VariantOptions {
   QObject* parent = nullptr;              // the owner; its end ends the animation, no callback after
   QPointer<QAbstractAnimation> previous;  // stopped first, without its on_finished
-  QEasingCurve::Type easing = EASE;
+  QEasingCurve easing = EASE;         // a bare type or a tuned curve (an OutBack's overshoot)
   std::function<void()> on_finished;  // once, after the end value was ticked
 };
 

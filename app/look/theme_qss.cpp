@@ -237,6 +237,17 @@ std::vector<QssRule> qss_rules(const ThemeTokens& t) {
       {"QLabel[columnPart=\"title\"]", {"color: " + t.text, "font-size: 17px", "font-weight: 700"}},
       {"QLabel[columnPart=\"count\"]",
        {"color: " + t.text_dim, "font-size: 13px", "font-weight: 600", "padding-right: 4px"}},
+      // The Calendar page's toolbar and waiting row, matched by name: no label there carries a
+      // sheet, so its chips and days restyle under no ancestor of their own.
+      {"QLabel#calendarTitle", {"color: " + t.text, "font-size: 22px", "font-weight: 700"}},
+      {"QLabel#calendarNote", {"color: " + t.text_muted, "font-size: 12px"}},
+      {"QLabel#calendarOverdue", {"color: " + t.danger, "font-size: 12px", "font-weight: 600", "padding-right: 4px"}},
+      {"QLabel#calendarWaiting",
+       {"color: " + t.text_muted, "font-size: 12px", "font-weight: 600", "padding-right: 4px"}},
+      {"QPushButton#calendarArrow",
+       {"font-size: 17px", "min-width: 30px", "max-width: 30px", "min-height: 30px", "max-height: 30px", "padding: 0",
+        "border-radius: 15px"}},
+      {"QPushButton#calendarToday", {"min-height: 30px", "max-height: 30px", "padding: 0 14px", "border-radius: 15px"}},
       {"QFrame#GlassCard, QFrame#TaskCard, QFrame#Rail, QFrame#GenreColumn, QFrame#Composer",
        {transparent_bg, "border: none"}},
       {"QFrame#TaskCard:hover", {transparent_bg}},

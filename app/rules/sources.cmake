@@ -29,3 +29,5 @@ set(ORVANE_APP_RULES_SOURCES
   rules/undo_keys.cpp rules/undo_keys.h
   rules/week_calendar.cpp rules/week_calendar.h
   rules/work_days.cpp rules/work_days.h)
+# The quick-search overlay's actions, minutes ladder and task search.
+list(APPEND ORVANE_APP_RULES_SOURCES rules/spotlight_search.cpp rules/spotlight_search.h)

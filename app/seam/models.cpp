@@ -29,14 +29,16 @@ std::vector<Task> work_sessions_for(const std::vector<Task>& tasks, std::string_
   std::vector<Task> out;
   for (const auto& t : tasks)
     if (t.parent_id && *t.parent_id == project_id) out.push_back(t);
-  std::stable_sort(out.begin(), out.end(), [](const Task& a, const Task& b) {
-    bool au = !a.due_at, bu = !b.due_at;
-    if (au != bu) return !au;
-    if (!au && *a.due_at != *b.due_at) return *a.due_at < *b.due_at;
-    if (a.sort_order != b.sort_order) return a.sort_order < b.sort_order;
-    return a.created_at < b.created_at;
-  });
+  std::stable_sort(out.begin(), out.end(), session_order_less);
   return out;
+}
+
+bool session_order_less(const Task& a, const Task& b) {
+  bool au = !a.due_at, bu = !b.due_at;
+  if (au != bu) return !au;
+  if (!au && *a.due_at != *b.due_at) return *a.due_at < *b.due_at;
+  if (a.sort_order != b.sort_order) return a.sort_order < b.sort_order;
+  return a.created_at < b.created_at;
 }
 
 std::vector<Task> tasks_for_stats(const std::vector<Task>& tasks) {

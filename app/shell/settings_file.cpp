@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 
+#include "shell/file_io.h"
 #include "shell/identity.h"
+#include "shell/limited_json.h"
 #include "shell/prefs.h"
 
 namespace settings_transfer {
@@ -76,34 +77,36 @@ std::string dumps(const json& data) { return data.dump(2, ' ', true) + "\n"; }
 
 namespace {
 
-// Builds the tree like the library's own reader, refusing deep nesting and keeping the raw
-// token of a top-level marker that did not fit a 64-bit integer.
+// The shared limited reader, keeping the raw token of a top-level marker that did not fit a
+// 64-bit integer. Containers MAX_NESTING deep are refused.
 class LimitedReader {
  public:
-  explicit LimitedReader(json& root) : dom_(root, false) {}
+  explicit LimitedReader(json& root) : inner_(root, MAX_NESTING - 1) {}
 
-  bool null() { return value(dom_.null()); }
-  bool boolean(bool v) { return value(dom_.boolean(v)); }
-  bool number_integer(json::number_integer_t v) { return value(dom_.number_integer(v)); }
-  bool number_unsigned(json::number_unsigned_t v) { return value(dom_.number_unsigned(v)); }
+  bool null() { return value(inner_.null()); }
+  bool boolean(bool v) { return value(inner_.boolean(v)); }
+  bool number_integer(json::number_integer_t v) { return value(inner_.number_integer(v)); }
+  bool number_unsigned(json::number_unsigned_t v) { return value(inner_.number_unsigned(v)); }
   bool number_float(json::number_float_t v, const json::string_t& raw) {
     if (marker_next_) marker_raw_ = raw;
-    return value(dom_.number_float(v, raw));
+    return value(inner_.number_float(v, raw));
   }
-  bool string(json::string_t& v) { return value(dom_.string(v)); }
-  bool binary(json::binary_t& v) { return value(dom_.binary(v)); }
-  bool start_object(std::size_t n) { return open() && dom_.start_object(n); }
+  bool string(json::string_t& v) { return value(inner_.string(v)); }
+  bool binary(json::binary_t& v) { return value(inner_.binary(v)); }
+  bool start_object(std::size_t n) { return value(inner_.start_object(n)); }
   bool key(json::string_t& k) {
-    if (depth_ == 1 && k == FILE_KEY) {
+    if (inner_.depth() == 1 && k == FILE_KEY) {
       marker_next_ = true;
       marker_raw_.reset();
     }
-    return dom_.key(k);
+    return inner_.key(k);
   }
-  bool end_object() { return close(dom_.end_object()); }
-  bool start_array(std::size_t n) { return open() && dom_.start_array(n); }
-  bool end_array() { return close(dom_.end_array()); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+  bool end_object() { return inner_.end_object(); }
+  bool start_array(std::size_t n) { return value(inner_.start_array(n)); }
+  bool end_array() { return inner_.end_array(); }
+  bool parse_error(std::size_t at, const std::string& token, const nlohmann::detail::exception& e) {
+    return inner_.parse_error(at, token, e);
+  }
 
   const std::optional<std::string>& marker_raw() const { return marker_raw_; }
 
@@ -112,17 +115,8 @@ class LimitedReader {
     marker_next_ = false;
     return ok;
   }
-  bool open() {
-    marker_next_ = false;
-    return ++depth_ < MAX_NESTING;
-  }
-  bool close(bool ok) {
-    --depth_;
-    return ok;
-  }
 
-  nlohmann::detail::json_sax_dom_parser<json> dom_;
-  int depth_ = 0;
+  limited_json::Reader<json> inner_;
   bool marker_next_ = false;
   std::optional<std::string> marker_raw_;
 };
@@ -179,7 +173,10 @@ ImportResult import_settings(const json& data, const SetMeta& set_meta,
     if (member == settings.end()) continue;
     std::optional<std::string> tidy;
     if (member->is_string()) tidy = setting.read(member->get<std::string>());
-    if (tidy && setting.key == prefs::SEARCH_SHORTCUT_KEY && taken_keys.contains(*tidy)) tidy.reset();
+    if (tidy && setting.key == prefs::SEARCH_SHORTCUT_KEY && taken_keys.contains(*tidy)) {
+      result.taken.emplace_back(key, taken_keys.at(*tidy));
+      continue;
+    }
     if (tidy) chosen.emplace_back(key, *tidy);
     else result.skipped.push_back(key);
   }
@@ -190,15 +187,6 @@ ImportResult import_settings(const json& data, const SetMeta& set_meta,
   return result;
 }
 
-std::string read_limited(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    throw std::filesystem::filesystem_error("couldn't open the file", path,
-                                            std::make_error_code(std::errc::no_such_file_or_directory));
-  std::string bytes(MAX_FILE_BYTES + 1, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return bytes;
-}
+std::string read_limited(const std::filesystem::path& path) { return file_io::read_limited(path, MAX_FILE_BYTES); }
 
 }  // namespace settings_transfer

@@ -71,17 +71,20 @@ void validate(const nlohmann::json& data);
 
 struct ImportResult {
   std::vector<std::string> applied;  // allow-list order
-  std::vector<std::string> skipped;  // known keys whose value could not be used
+  std::vector<std::string> skipped;  // known keys whose value could not be read
+  // Keys whose readable value a menu command already uses, with that command's name.
+  std::vector<std::pair<std::string, std::string>> taken;
 };
 
 // Writes nothing unless the whole file is sound, then every readable value in allow-list order.
 // A search shortcut that a menu command already uses (`taken_keys`: portable key text to the
-// command's name) is skipped: two commands on one key make Qt run neither.
+// command's name) is not written but named in `taken`: two commands on one key make Qt run
+// neither, and the value itself was readable.
 ImportResult import_settings(const nlohmann::json& data, const SetMeta& set_meta,
                              const std::map<std::string, std::string>& taken_keys = {});
 
 // Reads at most MAX_FILE_BYTES + 1 bytes however large the file claims to be, so a file that
-// grows after the size test is still refused as too large. Filesystem errors throw.
+// grows after the size test is still refused as too large. Throws file_io::FileError.
 std::string read_limited(const std::filesystem::path& path);
 
 }  // namespace settings_transfer

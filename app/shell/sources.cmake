@@ -32,6 +32,8 @@ set(ORVANE_APP_SHELL_SOURCES
   shell/relaunch.cpp shell/relaunch.h
   shell/reviewer.h
   shell/settings_file.cpp shell/settings_file.h
+  shell/file_io.cpp shell/file_io.h shell/limited_json.h
+  shell/backup.cpp shell/backup.h
   shell/profile.cpp shell/profile.h
   shell/safety.cpp shell/safety.h
   shell/seed_data.cpp shell/seed_data.h

@@ -72,15 +72,17 @@ CalendarDay read_day(const Json& record) {
   const auto today = record.find("is_today");
   if (today == record.end()) refuse("is_today", "is missing");
   d.is_today = truth(*today);
-  if (const auto label = record.find("label"); label != record.end()) {
-    if (!label->is_string()) refuse("label", "must be text");
-    d.label = label->get<std::string>();
-  }
+  const auto label = record.find("label");
+  if (label == record.end() || !label->is_string()) refuse("label", "must be text");
+  d.label = label->get<std::string>();
   if (const auto in_month = record.find("in_month"); in_month != record.end()) d.in_month = truth(*in_month);
+  if (record.find("minutes") == record.end()) refuse("minutes", "is missing");
   d.minutes = minutes_of(record, "minutes");
   d.done_minutes = minutes_of(record, "done_minutes");
-  if (const auto items = record.find("items"); items != record.end() && items->is_array())
-    for (const Json& item : *items) d.items.push_back(read_item(item));
+  const auto items = record.find("items");
+  if (items == record.end() || !items->is_array()) refuse("items", "must be a list");
+  d.items.reserve(items->size());
+  for (const Json& item : *items) d.items.push_back(read_item(item));
   return d;
 }
 

@@ -38,7 +38,8 @@ struct CalendarDay {
 };
 
 // Refuses, naming the field, a "day" that is no ISO date, a missing "is_today", a "label" that
-// is not text, minutes that are no integer, and items read_item refuses.
+// is not text, missing or non-integer minutes, "items" that are no list, and items read_item
+// refuses. A missing "in_month" is inside, a missing "done_minutes" 0.
 CalendarDay read_day(const corebridge::Json& record);
 
 // A day's button that paints its own text: the month's date, "+" and "+N more". Its look

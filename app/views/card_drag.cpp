@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <utility>
+#include <vector>
 
 #include "views/task_card_text.h"
 
@@ -24,7 +25,34 @@ DragRunner& drag_runner() {
   return runner;
 }
 
+struct Loops {
+  int depth = 0;
+  std::vector<std::function<void()>> waiting;
+};
+
+Loops& loops() {
+  static Loops l;
+  return l;
+}
+
+// Counts a loop from its start to its end, a failure included, and runs what waited for it.
+struct InLoop {
+  InLoop() { ++loops().depth; }
+  ~InLoop() {
+    if (--loops().depth > 0) return;
+    std::vector<std::function<void()>> waiting = std::exchange(loops().waiting, {});
+    for (auto& then : waiting) then();
+  }
+};
+
 }  // namespace
+
+bool in_loop() { return loops().depth > 0; }
+
+void after_loops(std::function<void()> then) {
+  if (in_loop()) loops().waiting.push_back(std::move(then));
+  else then();
+}
 
 QMimeData* drag_data(const QString& task_id, const QString& title) {
   auto* data = new QMimeData;
@@ -56,11 +84,13 @@ MenuRunner set_menu_runner(MenuRunner runner) { return std::exchange(menu_runner
 DragRunner set_drag_runner(DragRunner runner) { return std::exchange(drag_runner(), std::move(runner)); }
 
 QAction* run_menu(QMenu& menu, const QPoint& global_pos) {
+  const InLoop counted;
   if (const MenuRunner& run = menu_runner()) return run(menu, global_pos);
   return menu.exec(global_pos);
 }
 
 void run_drag(QDrag& drag, Qt::DropActions actions) {
+  const InLoop counted;
   if (const DragRunner& run = drag_runner()) run(drag, actions);
   else drag.exec(actions);
 }

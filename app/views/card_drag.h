@@ -40,5 +40,10 @@ DragRunner set_drag_runner(DragRunner runner);
 // is deleted by Qt; a stand-in's dies with its source.
 QAction* run_menu(QMenu& menu, const QPoint& global_pos);
 void run_drag(QDrag& drag, Qt::DropActions actions);
+// Whether a task's menu or drag loop runs now. A view that replaces its widgets meanwhile keeps
+// the old ones (hidden) until `then` runs, once the outermost such loop has returned; at once
+// when none runs.
+bool in_loop();
+void after_loops(std::function<void()> then);
 
 }  // namespace card_drag

@@ -1,17 +1,24 @@
-# The pages of the window: the view bases; the calendar's labels, small parts, task chip, peek, day cell and grid panel; the task card (densities and notes text, construction,
+# The pages of the window: the view bases; the calendar's labels, small parts, task chip, peek, day cell, grid panel, answer reader and page; the task card (densities and notes text, construction,
 # painting, gestures, drag and menu, the relay its requests take once it is gone, the trash
 # button); the task list view and when its next task turns overdue; the task composer, its own
 # level (the default-effort hook) and its small pieces: the Today chip, the details glyph and the
 # close hint; the list board: its layout plan, columns and board; the sidebar (its painted rows and
-# buttons, its pop and arrival painters, its motion).
+# buttons, its pop and arrival painters, its motion); the summary header, its stat ticker and
+# painted buttons.
 set(ORVANE_APP_VIEWS_SOURCES
+  views/header_buttons.cpp views/header_buttons.h
+  views/stat_ticker.cpp views/stat_ticker.h
+  views/summary_header.cpp views/summary_header.h
   views/board_plan.cpp views/board_plan.h
+  views/calendar_answer.cpp views/calendar_answer.h
   views/calendar_chip.cpp views/calendar_chip.h
   views/calendar_chip_gestures.cpp
   views/calendar_day_cell.cpp views/calendar_day_cell.h
   views/calendar_grid.cpp views/calendar_grid.h
   views/calendar_labels.cpp views/calendar_labels.h
   views/calendar_parts.cpp views/calendar_parts.h
+  views/calendar_view.cpp views/calendar_view.h
+  views/calendar_view_render.cpp
   views/card_drag.cpp views/card_drag.h
   views/card_relay.h
   views/close_hint.cpp views/close_hint.h
@@ -43,3 +50,8 @@ set(ORVANE_APP_VIEWS_SOURCES
   views/task_peek.cpp views/task_peek.h
   views/trash_button.cpp views/trash_button.h
   views/view_bases.h)
+# The Projects page: its New project bar, the project cards with their session rows.
+list(APPEND ORVANE_APP_VIEWS_SOURCES
+  views/new_project_button.cpp views/new_project_button.h
+  views/project_card.cpp views/project_card.h
+  views/projects_view.cpp views/projects_view.h)

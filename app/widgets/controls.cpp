@@ -69,9 +69,9 @@ anim::VariantOptions options(QObject* owner, const QPointer<QVariantAnimation>& 
 
 HoverLevel::HoverLevel(QWidget* widget) : widget_(widget) { widget_->setAttribute(Qt::WA_Hover, true); }
 
-void HoverLevel::animate_to(double target) {
+void HoverLevel::animate_to(double target, int duration) {
   anim_ = anim::animate_variant(
-      level_, target, anim::SNAP,
+      level_, target, duration,
       [this](double v) {
         level_ = v;
         widget_->update();

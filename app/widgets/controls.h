@@ -16,6 +16,8 @@
 #include <QVariantAnimation>
 #include <optional>
 
+#include "look/anim.h"
+
 namespace controls {
 
 // A theme colour text (rgba(...) or a Qt colour name) as a colour; white at alpha 40 when it
@@ -38,8 +40,8 @@ class HoverLevel {
   // Turns WA_Hover on for `widget`, which owns the animations and is repainted at each step.
   explicit HoverLevel(QWidget* widget);
   double level() const { return level_; }
-  // Eases from the level reached to `target` over anim::SNAP, stopping the previous easing.
-  void animate_to(double target);
+  // Eases from the level reached to `target` over `duration`, stopping the previous easing.
+  void animate_to(double target, int duration = anim::SNAP);
   // Sets the level at once, stopping any easing (for owners that show a state without motion).
   void set(double level);
   QPointer<QVariantAnimation> animation() const { return anim_; }

@@ -1,20 +1,15 @@
 #include "widgets/help_video.h"
 
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
 #include <QUrl>
 
 #include "platform/browser.h"
-
-#if ORVANE_WITH_MULTIMEDIA
-#include <QAudioOutput>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
-#include <QVideoWidget>
-
-#include "widgets/help_video_dialog.h"
+#include "shell/diagnostics.h"
 #include "widgets/sheet.h"
-#endif
 
 #ifndef ORVANE_SITE_HOST
 #error "ORVANE_SITE_HOST names the product's web site; the build sets it"
@@ -33,29 +28,56 @@ std::function<bool()>& playback_check() {
   return check;
 }
 
+#if ORVANE_WITH_MULTIMEDIA
+
+struct Module {
+  AvailableFn available = nullptr;
+  MakeFn make = nullptr;
+};
+
+// Beside the program, else where this build put it.
+QString module_path() {
+  const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(ORVANE_HELP_VIDEO_FILE));
+  return QFileInfo::exists(beside) ? beside : QStringLiteral(ORVANE_HELP_VIDEO_MODULE);
+}
+
+// Loaded at the first ask and kept: a failure is asked once, then the browser serves.
+const Module& module() {
+  static const Module loaded = [] {
+    QLibrary library(module_path());
+    Module m;
+    if (!library.load()) {
+      diagnostics::logger().warning("help video: media playback cannot load: " + library.errorString().toStdString());
+      return m;
+    }
+    m.available = reinterpret_cast<AvailableFn>(library.resolve(AVAILABLE_SYMBOL));
+    m.make = reinterpret_cast<MakeFn>(library.resolve(MAKE_SYMBOL));
+    if (!m.available || !m.make) m = Module{};
+    return m;
+  }();
+  return loaded;
+}
+
+#endif
+
 }  // namespace
 
 void _set_playback_check(std::function<bool()> check) { playback_check() = std::move(check); }
 
 #if ORVANE_WITH_MULTIMEDIA
 
-void _choose_backend() {
-  if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-}
-
 bool playback_available() {
   if (playback_check()) return playback_check()();
-  _choose_backend();
-  QMediaPlayer probe;
-  return probe.isAvailable();
+  return module().available && module().available();
 }
 
 void show_help_video(QWidget* parent) {
-  if (!playback_available()) {
+  if (!playback_available() || !module().make) {
     open_in_browser();
     return;
   }
-  (new HelpVideoDialog(parent))->open();
+  static const Hooks hooks{&sheet::as_sheet, &open_in_browser};
+  module().make(&hooks, parent, &VIDEO_URL)->open();
 }
 
 #else
@@ -67,95 +89,3 @@ void show_help_video(QWidget*) { open_in_browser(); }
 #endif
 
 }  // namespace help_video
-
-#if ORVANE_WITH_MULTIMEDIA
-
-HelpVideoDialog::HelpVideoDialog(QWidget* parent, const QString& url) : QDialog(parent) {
-  sheet::as_sheet(this);
-  setAttribute(Qt::WA_DeleteOnClose);
-  help_video::_choose_backend();
-  audio = new QAudioOutput(this);
-  player = new QMediaPlayer(this);
-  video = new QVideoWidget;
-  setWindowTitle(help_video::TITLE);
-  resize(760, 560);
-
-  // The style's margins and spacing: the layout sets none of its own.
-  auto* column = new QVBoxLayout(this);
-  auto* blurb = new QLabel(help_video::BLURB);
-  blurb->setTextFormat(Qt::PlainText);
-  column->addWidget(blurb);
-  video->setMinimumHeight(380);
-  column->addWidget(video, 1);
-
-  auto* buttons = new QHBoxLayout;
-  toggle = new QPushButton(QStringLiteral("Pause"));
-  auto* browser_button = new QPushButton(QStringLiteral("Open in browser"));
-  status = new QLabel(QStringLiteral("Loading…"));
-  status->setTextFormat(Qt::PlainText);
-  close_button = new QPushButton(QStringLiteral("Close"));
-  close_button->setObjectName(QStringLiteral("primary"));
-  close_button->setCursor(Qt::PointingHandCursor);
-  buttons->addWidget(toggle);
-  buttons->addWidget(browser_button);
-  buttons->addStretch(1);
-  buttons->addWidget(status);
-  buttons->addWidget(close_button);
-  column->addLayout(buttons);
-
-  player->setAudioOutput(audio);
-  player->setVideoOutput(video);
-  connect(player, &QMediaPlayer::errorOccurred, this, [this] { _failed(); });
-  connect(player, &QMediaPlayer::mediaStatusChanged, this, &HelpVideoDialog::_loaded);
-  _wire_toggle(&HelpVideoDialog::_toggle);
-  connect(browser_button, &QPushButton::clicked, this, [] { help_video::open_in_browser(); });
-  connect(close_button, &QPushButton::clicked, this, &QDialog::reject);
-
-  player->setSource(QUrl(url));
-  player->play();
-}
-
-void HelpVideoDialog::done(int result) {
-  player->stop();
-  QDialog::done(result);
-}
-
-void HelpVideoDialog::_wire_toggle(void (HelpVideoDialog::*slot)()) {
-  disconnect(toggle, &QPushButton::clicked, nullptr, nullptr);
-  connect(toggle, &QPushButton::clicked, this, slot);
-}
-
-void HelpVideoDialog::_toggle() {
-  failed_ = false;
-  if (player->playbackState() == QMediaPlayer::PlayingState) {
-    player->pause();
-    toggle->setText(QStringLiteral("Play"));
-  } else {
-    player->play();
-    toggle->setText(QStringLiteral("Pause"));
-  }
-}
-
-void HelpVideoDialog::_loaded(QMediaPlayer::MediaStatus media_status) {
-  if (media_status == QMediaPlayer::LoadedMedia || media_status == QMediaPlayer::BufferedMedia) {
-    if (!failed_) status->clear();
-  } else if (media_status == QMediaPlayer::EndOfMedia) {
-    toggle->setText(QStringLiteral("Replay"));
-    _wire_toggle(&HelpVideoDialog::_replay);
-  }
-}
-
-void HelpVideoDialog::_replay() {
-  failed_ = false;
-  _wire_toggle(&HelpVideoDialog::_toggle);
-  toggle->setText(QStringLiteral("Pause"));
-  player->setPosition(0);
-  player->play();
-}
-
-void HelpVideoDialog::_failed() {
-  failed_ = true;
-  status->setText(help_video::FAILED);
-}
-
-#endif

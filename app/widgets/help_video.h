@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 namespace help_video {
@@ -24,9 +25,21 @@ void open_in_browser();
 // Opens a new sheet over `parent`'s window and returns at once, or falls back to the browser.
 void show_help_video(QWidget* parent);
 
-// Whether a player can be built and works here; tests put their own answer in its place (an
-// empty function asks the media module again).
+// Whether the sheet's module loads and a player works here; tests put their own answer in its
+// place (an empty function asks the module, loaded once).
 bool playback_available();
 void _set_playback_check(std::function<bool()> check);
+
+// What the sheet needs of the application.
+struct Hooks {
+  void (*as_sheet)(QDialog* dialog);
+  void (*open_in_browser)();
+};
+
+// The module's entry points, looked up by these names.
+inline constexpr const char* AVAILABLE_SYMBOL = "orvane_help_video_available";
+inline constexpr const char* MAKE_SYMBOL = "orvane_help_video_make";
+using AvailableFn = bool (*)();
+using MakeFn = QDialog* (*)(const Hooks* hooks, QWidget* parent, const QString* url);
 
 }  // namespace help_video

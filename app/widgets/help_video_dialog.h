@@ -1,5 +1,7 @@
-// The sheet that plays the help video (built only with media playback). It starts playing at
-// once; every way of closing it stops the player first, and a closed sheet deletes itself.
+// The sheet that plays the help video. It lives in a module of its own (liborvane_help_video),
+// which alone links Qt Multimedia and is loaded at the first "Watch": the program starts without
+// the media libraries, and a computer where they cannot load only loses this sheet. The module
+// sees nothing of the application but Qt and the two calls it is handed.
 #pragma once
 
 #include <QDialog>
@@ -12,10 +14,21 @@ class QLabel;
 class QPushButton;
 class QVideoWidget;
 
+namespace help_video {
+
+// Before the first player: Qt 6.4's default GStreamer backend crashes building a player where
+// GStreamer's plug-ins are missing, so FFmpeg is asked for unless a backend is named.
+void _choose_backend();
+
+}  // namespace help_video
+
+// Starts playing `url` at once; every way of closing stops the player first, and a closed sheet
+// deletes itself.
 class HelpVideoDialog : public QDialog {
   Q_OBJECT
  public:
-  explicit HelpVideoDialog(QWidget* parent = nullptr, const QString& url = help_video::VIDEO_URL);
+  HelpVideoDialog(const help_video::Hooks& hooks, QWidget* parent = nullptr,
+                  const QString& url = help_video::VIDEO_URL);
 
   void done(int result) override;
 
@@ -39,10 +52,8 @@ class HelpVideoDialog : public QDialog {
   bool failed_ = false;
 };
 
-namespace help_video {
-
-// Before the first player: Qt 6.4's default GStreamer backend crashes building a player where
-// GStreamer's plug-ins are missing, so FFmpeg is asked for unless a backend is named.
-void _choose_backend();
-
-}  // namespace help_video
+extern "C" {
+// A player can be built here and works.
+Q_DECL_EXPORT bool orvane_help_video_available();
+Q_DECL_EXPORT QDialog* orvane_help_video_make(const help_video::Hooks* hooks, QWidget* parent, const QString* url);
+}

@@ -21,20 +21,16 @@ QColor _qc(const QString& value) { return controls::_color(value); }
 
 QFont _font(int size, QFont::Weight weight, const QFont& base) { return charts::_font(base, size, weight); }
 
-}  // namespace overview
-
-namespace {
-
-// "color: C; font-size: Npx; font-weight: W; background: transparent;", the weight left out
-// when there is none.
-QString label_sheet(const QString& color, int px, int weight = 0) {
+QString label_sheet(const QString& color, int px, int weight) {
   QString sheet = QStringLiteral("color: ") + color + QStringLiteral("; font-size: ") + QString::number(px) +
                   QStringLiteral("px");
   if (weight) sheet += QStringLiteral("; font-weight: ") + QString::number(weight);
   return sheet + QStringLiteral("; background: transparent;");
 }
 
-}  // namespace
+}  // namespace overview
+
+using overview::label_sheet;
 
 // ---- ElidedLabel --------------------------------------------------------------------------
 
@@ -241,13 +237,27 @@ void OverviewCard::render(const models::OverviewStats& stats, const std::vector<
     gauge_->set_state(static_cast<double>(percent) / 100.0, QString::number(percent) + QLatin1Char('%'), c.TODAY,
                       animate);
   }
-  const std::int64_t left = stats.remaining_today_minutes;
-  auto shown = [&](std::int64_t n, const QString& color) { return n ? color : c.TEXT_MUTED; };
-  block(QStringLiteral("left"))
-      ->set(left ? QString::fromStdString(timefmt::format_minutes_chip(left)) : QStringLiteral("0m"),
-            shown(left, c.TODAY));
-  block(QStringLiteral("due"))->set(QString::number(stats.due_today_count), shown(stats.due_today_count, c.TEXT));
-  block(QStringLiteral("overdue"))
-      ->set(QString::number(stats.overdue_count), shown(stats.overdue_count, c.DANGER));
-  block(QStringLiteral("streak"))->set(QString::number(ins.streak), shown(ins.streak, insights_marks::STREAK_COLOR));
+  overview::set_number_blocks(blocks_, stats, ins.streak);
 }
+
+namespace overview {
+
+void set_number_blocks(const std::vector<std::pair<QString, Block*>>& blocks, const models::OverviewStats& stats,
+                       std::int64_t streak) {
+  const theme::ColorVars& c = theme::colors();
+  auto shown = [&](std::int64_t n, const QString& color) { return n ? color : c.TEXT_MUTED; };
+  const std::int64_t left = stats.remaining_today_minutes;
+  for (const auto& [key, block] : blocks) {
+    if (key == QLatin1String("left"))
+      block->set(left ? QString::fromStdString(timefmt::format_minutes_chip(left)) : QStringLiteral("0m"),
+                 shown(left, c.TODAY));
+    else if (key == QLatin1String("due"))
+      block->set(QString::number(stats.due_today_count), shown(stats.due_today_count, c.TEXT));
+    else if (key == QLatin1String("overdue"))
+      block->set(QString::number(stats.overdue_count), shown(stats.overdue_count, c.DANGER));
+    else if (key == QLatin1String("streak"))
+      block->set(QString::number(streak), shown(streak, insights_marks::STREAK_COLOR));
+  }
+}
+
+}  // namespace overview

@@ -33,6 +33,9 @@ namespace overview {
 QColor _qc(const QString& value);
 // A copy of `base` at `size` pixels and `weight`.
 QFont _font(int size, QFont::Weight weight, const QFont& base);
+// "color: C; font-size: Npx; font-weight: W; background: transparent;", the weight left out
+// when it is 0: the one shape of every summary label's sheet.
+QString label_sheet(const QString& color, int px, int weight = 0);
 
 }  // namespace overview
 
@@ -119,6 +122,16 @@ class LegendLine : public QWidget {
   QLabel* name_;
   QLabel* pct_;
 };
+
+namespace overview {
+
+// The four numbers of a summary, blocks keyed "left", "due", "overdue", "streak": minutes left
+// today in the today colour, due in the text colour, overdue in the danger colour, the streak in
+// the streak colour, each muted when zero.
+void set_number_blocks(const std::vector<std::pair<QString, Block*>>& blocks, const models::OverviewStats& stats,
+                       std::int64_t streak);
+
+}  // namespace overview
 
 struct OverviewCardOptions {
   bool compact = false;  // the ring and the headline only

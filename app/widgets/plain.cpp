@@ -1,6 +1,9 @@
 #include "widgets/plain.h"
 
+#include <QColor>
 #include <QLabel>
+
+#include "look/theme.h"
 
 namespace plain {
 
@@ -26,6 +29,20 @@ QLabel* label(const QString& text, const QString& style, bool wrap) {
   l->setWordWrap(wrap);
   l->setStyleSheet(style);
   return l;
+}
+
+QString sheet_color(const QString& text, const QString& fallback) {
+  const QColor color(text);
+  return color.isValid() ? color.name() : fallback;
+}
+
+QLabel* label(const QString& text, const LabelStyle& style) {
+  const QString& ink = theme::colors().TEXT;
+  const QString color = style.color.isEmpty() ? ink : sheet_color(style.color, ink);
+  return label(text, QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: transparent;")
+                         .arg(color)
+                         .arg(style.size)
+                         .arg(style.weight));
 }
 
 }  // namespace plain

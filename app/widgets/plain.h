@@ -15,4 +15,17 @@ QString plain_tooltip(const QString& text);
 // exists a few times per window, never one per row).
 QLabel* label(const QString& text, const QString& style, bool wrap = false);
 
+// A colour text as a style sheet may hold it ("#rrggbb"); `fallback` when it reads as no colour,
+// so text from another device never reaches a sheet as it stands.
+QString sheet_color(const QString& text, const QString& fallback);
+
+struct LabelStyle {
+  int size = 13;     // px
+  int weight = 500;  // CSS weight
+  QString color{};   // empty: the theme's text colour at the moment the label is made
+};
+
+// The same label in a pixel size, a CSS weight and a colour on a transparent background.
+QLabel* label(const QString& text, const LabelStyle& style = {});
+
 }  // namespace plain

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QPushButton>
 
 #include "look/theme.h"
 #include "widgets/message_glyphs.h"
@@ -120,6 +121,29 @@ bool run_box(QMessageBox* built, const QAbstractButton* go) {
   const bool went = box->clickedButton() == go;
   delete box.data();
   return went;
+}
+
+QMessageBox* choice_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                        const QString& informative,
+                        const std::vector<std::pair<QString, QMessageBox::ButtonRole>>& buttons) {
+  QMessageBox* box = message_box(parent, icon, title, text, QMessageBox::NoButton);
+  set_plain_detail(box, informative);
+  for (const auto& [label, role] : buttons) box->addButton(label, role);
+  return box;
+}
+
+int choose(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+           const QString& informative, const std::vector<std::pair<QString, QMessageBox::ButtonRole>>& buttons) {
+  QPointer<QMessageBox> box = choice_box(parent, icon, title, text, informative, buttons);
+  box->exec();
+  if (!box) return -1;
+  const QAbstractButton* clicked = box->clickedButton();
+  const QString label = clicked ? clicked->text() : QString();
+  delete box.data();
+  // The button box orders its buttons by role; the labels name them.
+  for (std::size_t i = 0; i < buttons.size(); ++i)
+    if (clicked && buttons[i].first == label) return static_cast<int>(i);
+  return -1;
 }
 
 Button information(QWidget* parent, const QString& title, const QString& text, Buttons buttons, Button default_button) {

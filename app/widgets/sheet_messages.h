@@ -5,6 +5,9 @@
 
 #include <QMessageBox>
 
+#include <utility>
+#include <vector>
+
 namespace sheet {
 
 using Button = QMessageBox::StandardButton;
@@ -25,7 +28,7 @@ Button message(QWidget* parent, QMessageBox::Icon icon, const QString& title, co
 // whatever the box's own text format.
 void set_plain_detail(QMessageBox* box, const QString& detail);
 
-// Runs a box built with message_box and given buttons of its own, then frees it; true only when
+// Runs a box built with message_box or choice_box and given buttons of its own, then frees it; true only when
 // `go` closed it. A parent freed while the box runs takes the box with it: false.
 bool run_box(QMessageBox* built, const QAbstractButton* go);
 
@@ -37,6 +40,16 @@ Button critical(QWidget* parent, const QString& title, const QString& text, Butt
                 Button default_button = QMessageBox::NoButton);
 Button question(QWidget* parent, const QString& title, const QString& text,
                 Buttons buttons = QMessageBox::Yes | QMessageBox::No, Button default_button = QMessageBox::NoButton);
+
+// A question with buttons of its own, added in order with their roles, built and made a sheet
+// but not shown.
+QMessageBox* choice_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                        const QString& informative,
+                        const std::vector<std::pair<QString, QMessageBox::ButtonRole>>& buttons);
+// That box run as `message` runs its box; answers the index of the button that closed it, or -1
+// (Escape, closed, gone).
+int choose(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+           const QString& informative, const std::vector<std::pair<QString, QMessageBox::ButtonRole>>& buttons);
 
 // Called once by the application object at start. C++ cannot swap Qt's statics, so this only
 // marks that the sheet functions are in force; a second call changes nothing.

@@ -5,9 +5,12 @@
 # popup chrome, calendar styling and popup menus; dialogs and messages as sheets, solid popups,
 # the rounded dropdown, the shortcuts sheet and the toast; the day picker, the days field and
 # the weekday bar of a plan; the activity rings, the ring gauge and the charts' eased base, the
-# summary text pieces and a list's overview card.
+# summary text pieces and a list's overview card; the week bar chart, the heat grid, the list
+# progress rows and the coming deadlines; the lit buttons' base.
 set(ORVANE_APP_WIDGETS_SOURCES
+  widgets/lit_button.cpp widgets/lit_button.h
   widgets/calendar_style.cpp widgets/calendar_style.h
+  widgets/bar_chart.cpp widgets/bar_chart.h
   widgets/charts.cpp widgets/charts.h
   widgets/check.cpp widgets/check.h
   widgets/controls.cpp widgets/controls.h
@@ -16,7 +19,9 @@ set(ORVANE_APP_WIDGETS_SOURCES
   widgets/days_field.cpp widgets/days_field.h
   widgets/field_chrome.cpp widgets/field_chrome.h
   widgets/form_card.cpp widgets/form_card.h
+  widgets/heat_grid.cpp widgets/heat_grid.h
   widgets/insights_marks.cpp widgets/insights_marks.h
+  widgets/list_progress.cpp widgets/list_progress.h
   widgets/message_glyphs.cpp widgets/message_glyphs.h
   widgets/overview.cpp widgets/overview.h
   widgets/painted_text.cpp widgets/painted_text.h
@@ -39,6 +44,7 @@ set(ORVANE_APP_WIDGETS_SOURCES
   widgets/time_field.cpp widgets/time_field.h
   widgets/time_of_day_box.cpp widgets/time_of_day_box.h
   widgets/toast.cpp widgets/toast.h
+  widgets/upcoming_list.cpp widgets/upcoming_list.h
   widgets/weekday_bar.cpp widgets/weekday_bar.h)
 # The settings' parts: theme tiles, colour dots, the press cooldown, the Search key recorder, the
 # preview clips with their link and popover, and the help video.
@@ -49,6 +55,8 @@ list(APPEND ORVANE_APP_WIDGETS_SOURCES
   widgets/press_cooldown.cpp widgets/press_cooldown.h
   widgets/setting_preview.cpp widgets/setting_preview.h
   widgets/theme_tile.cpp widgets/theme_tile.h)
-if(ORVANE_WITH_MULTIMEDIA)
-  list(APPEND ORVANE_APP_WIDGETS_SOURCES widgets/help_video_dialog.h)
-endif()
+# The painted gear of options menus; the quick-search overlay's motion helpers and painted parts.
+list(APPEND ORVANE_APP_WIDGETS_SOURCES
+  widgets/gear_button.cpp widgets/gear_button.h
+  widgets/spotlight_motion.cpp widgets/spotlight_motion.h
+  widgets/spotlight_parts.cpp widgets/spotlight_parts.h)

@@ -30,6 +30,7 @@
 #include "shell/call_log.h"
 #include "shell/prefs.h"
 #include "views/view_bases.h"
+#include "windows/window_prompts.h"
 
 class QAction;
 class QApplication;
@@ -240,7 +241,19 @@ class MainWindow : public QMainWindow {
   void open_settings();
   void toggle_search();
   void _about();
+  // True exactly when a backup was imported: its file read and checked, the person agreed, the
+  // import ran as one undo step.
   bool import_backup_file(QWidget* parent = nullptr);
+  // ---- Backups, readable lists and settings files; dialogs and messages over `parent` ----
+  void export_backup(QWidget* parent = nullptr);
+  void export_readable(QWidget* parent = nullptr);
+  void export_settings_file(QWidget* parent = nullptr);
+  // The keys applied; empty when cancelled or refused (nothing written then).
+  std::vector<std::string> import_settings_file(settings_dialog::SettingsDialogBase* settings = nullptr);
+  // Each device setting whose stored text differs from `before` goes through its setter.
+  void _apply_device_settings(const std::map<std::string, std::optional<std::string>>& before);
+  // Answers the one in place before.
+  std::unique_ptr<Prompts> set_prompts(std::unique_ptr<Prompts> prompts);
   void show_whats_new();
   void _maybe_onboard();
   void _on_arrived();
@@ -339,10 +352,17 @@ class MainWindow : public QMainWindow {
   void _on_tick_failed(const std::string& error_message);
   // The meta value of `key` read as a JSON list of ids; anything else gives an empty set.
   IdSet _id_set(const std::string& key);
-  // Writes `ids` under `key` in the stored form: a sorted JSON array of texts.
-  void _store_id_set(const std::string& key, const IdSet& ids);
+  // Puts `genre_id` in the set under `key` or takes it out, writes the set back in the stored
+  // form (a sorted JSON array of texts) and refreshes.
+  void _edit_id_set(const std::string& key, const std::string& genre_id, bool in_set, bool animate_rings);
   // The selected list, else the first list, else nothing.
   std::optional<std::string> _default_genre();
+  struct ExportKind;
+  void _export(const ExportKind& kind, QWidget* parent);
+  // `chosen` with `suffix` unless it ends with `ending`; nothing when the completed name is
+  // another file that exists and the person keeps it.
+  std::optional<QString> _complete_save_path(QWidget* owner, const QString& chosen, const QString& ending,
+                                             const QString& suffix);
 
   store::Store& store_;
   QPointer<QObject> cloud_;
@@ -392,6 +412,7 @@ class MainWindow : public QMainWindow {
   MainWindowParts* parts_ = nullptr;
   QPointer<views::SpotlightBase> spotlight_;
   GenreWindowsReader genre_windows_;
+  std::unique_ptr<Prompts> prompts_ = std::make_unique<Prompts>();
 };
 
 }  // namespace main_window

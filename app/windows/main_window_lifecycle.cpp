@@ -164,10 +164,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::open_settings() { _stub("open_settings"); }
 void MainWindow::_about() { _stub("_about"); }
-bool MainWindow::import_backup_file(QWidget*) {
-  _stub("import_backup_file");
-  return false;
-}
 void MainWindow::show_whats_new() { _stub("show_whats_new"); }
 void MainWindow::_maybe_onboard() { _stub("_maybe_onboard"); }
 void MainWindow::_on_arrived() { _stub("_on_arrived"); }

@@ -1,6 +1,9 @@
 #include "windows/main_window_parts.h"
 
+#include "views/calendar_view.h"
 #include "views/genre_rail.h"
+#include "views/projects_view.h"
+#include "views/summary_header.h"
 #include "views/task_board.h"
 #include "views/task_composer.h"
 #include "views/task_list_view.h"
@@ -38,9 +41,12 @@ class StandInParts : public MainWindowParts {
 class DefaultParts : public StandInParts {
  public:
   views::GenreRailBase* rail() override { return new genre_rail::GenreRail; }
+  views::SummaryHeaderBase* header() override { return new SummaryHeader; }
   views::TaskComposerBase* composer() override { return new TaskComposer; }
   views::TaskListViewBase* task_list() override { return new task_list::TaskListView; }
   views::TaskBoardBase* board() override { return new board::TaskBoard({&column_task_list, &column_composer}); }
+  views::CalendarViewBase* calendar_view() override { return new CalendarView; }
+  views::ProjectsViewBase* projects_view() override { return new projects_view::ProjectsView; }
 };
 
 }  // namespace

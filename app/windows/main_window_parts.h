@@ -37,7 +37,8 @@ class MainWindowParts {
 views::TaskListViewBase* column_task_list();
 views::TaskComposerBase* column_composer();
 
-// The parts in use today: the real sidebar, composer, task list and board, stand-ins for the rest.
+// The parts in use today: the real sidebar, header, composer, task list and board, stand-ins for
+// the rest.
 std::unique_ptr<MainWindowParts> default_parts();
 // Every part a stand-in, for tests that read what the window handed its views.
 std::unique_ptr<MainWindowParts> stand_in_parts();

@@ -55,7 +55,8 @@ void MainWindow::_set_stats_bar(bool visible) {
   show_stats_bar_ = visible;
   store_.set_meta("show_stats_bar", flag(show_stats_bar_));
   // The settings sheet refreshes the window when it closes.
-  overview_->set_mode(views::HeaderMode{insights_active_ || imports_active_, show_stats_bar_});
+  // The Calendar keeps its slim form: only the stats bar changes.
+  overview_->set_mode(views::HeaderMode{insights_active_ || imports_active_, show_stats_bar_, calendar_active_});
 }
 
 // ---- Preferences of this computer ----
@@ -155,28 +156,26 @@ void MainWindow::apply_theme_id(const std::string& theme_id, bool save) {
 
 // ---- Board and week list choices ----
 
-void MainWindow::_store_id_set(const std::string& meta_key, const IdSet& ids) {
-  // A std::set of UTF-8 texts is in code-point order, the phone's order.
+void MainWindow::_edit_id_set(const std::string& meta_key, const std::string& genre_id, bool in_set,
+                              bool animate_rings) {
+  IdSet ids = _id_set(meta_key);
+  if (in_set) ids.insert(genre_id);
+  else ids.erase(genre_id);
+  // A std::set of UTF-8 texts is in code-point order, the phone's order. The key is written also
+  // when nothing changed: the same text leaves a synced key untouched.
   corebridge::Json array = corebridge::Json::array();
   for (const std::string& id : ids) array.push_back(id);
   store_.set_meta(meta_key, corebridge::json_dumps(array));
+  refresh(animate_rings);
 }
 
 void MainWindow::_set_board_visibility(const std::string& genre_id, bool on_board) {
-  IdSet hidden = _hidden_board_lists();
-  if (on_board) hidden.erase(genre_id);
-  else hidden.insert(genre_id);
-  _store_id_set(HIDDEN_BOARD_KEY, hidden);
-  refresh(false);
+  _edit_id_set(HIDDEN_BOARD_KEY, genre_id, !on_board, false);
 }
 
 void MainWindow::_set_week_count(const std::string& genre_id, bool in_week) {
-  IdSet excluded = _week_excluded_lists();
-  if (in_week) excluded.erase(genre_id);
-  else excluded.insert(genre_id);
-  _store_id_set(WEEK_EXCLUDED_KEY, excluded);
   // The week's figures move to their new values with their animation.
-  refresh(true);
+  _edit_id_set(WEEK_EXCLUDED_KEY, genre_id, !in_week, true);
 }
 
 void MainWindow::_settings_genre_changed(const std::string& genre_id, const QVariantMap& values) {

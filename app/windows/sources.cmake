@@ -12,4 +12,6 @@ set(ORVANE_APP_WINDOWS_SOURCES
   windows/main_window_refresh.cpp
   windows/main_window_tasks.cpp
   windows/stand_in_dialogs.cpp windows/stand_in_dialogs.h
-  windows/stand_in_views.cpp windows/stand_in_views.h)
+  windows/stand_in_views.cpp windows/stand_in_views.h
+  windows/main_window_transfer.cpp
+  windows/window_prompts.cpp windows/window_prompts.h)

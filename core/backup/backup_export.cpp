@@ -8,6 +8,7 @@
 #include "core/base/row_maps.h"
 #include "core/rules/datetime_readers.h"
 #include "core/store/meta.h"
+#include "core/store/store_tasks.h"
 #include "core/base/value_text.h"
 
 namespace orvane {
@@ -133,19 +134,17 @@ Result<BackupRecords> backup_collect(Connection& conn, const AwareTime& now, con
     ORV_ASSIGN(list.name, column(row, "name"));
     ORV_ASSIGN(list.color, column(row, "color"));
     ORV_ASSIGN(list.sort_order, column(row, "sort_order"));
-    constexpr std::string_view kOrder =
-        " AND deleted_at IS NULL ORDER BY completed ASC, sort_order ASC, created_at ASC";
+    const std::string order = " AND deleted_at IS NULL" + std::string(kTaskOrder);
     Statement tasks_st;
     if (json_truthy(&list.id)) {
-      ORV_ASSIGN(tasks_st, conn.prepare("SELECT * FROM tasks WHERE genre_id = ?" + std::string(kOrder)));
+      ORV_ASSIGN(tasks_st, conn.prepare("SELECT * FROM tasks WHERE genre_id = ?" + order));
       const SqlValue key = list.id.is_number_integer() ? SqlValue(list.id.get<std::int64_t>())
                                                        : SqlValue(json_text_form(list.id));
       ORV_TRY(tasks_st.bind(1, key));
     } else {
       ORV_ASSIGN(
           tasks_st,
-          conn.prepare(
-              "SELECT * FROM tasks WHERE deleted_at IS NULL ORDER BY completed ASC, sort_order ASC, created_at ASC"));
+          conn.prepare("SELECT * FROM tasks WHERE deleted_at IS NULL" + std::string(kTaskOrder)));
     }
     const auto index = column_index(tasks_st);
     while (true) {

@@ -105,4 +105,30 @@ std::optional<Json> json_read_fast(std::string_view text) {
   return doc.to_json(doc.root());
 }
 
+std::optional<ArgsKeepingText> json_read_fast_keeping_text(std::string_view text, std::string_view member) {
+  // A reader of its own: the view it answers outlives calls of json_read_fast.
+  thread_local FastDocument doc;
+  if (!doc.parse(text)) return std::nullopt;
+  simdjson::dom::object o;
+  if (doc.root().get_object().get(o)) {
+    auto whole = doc.to_json(doc.root());
+    if (!whole) return std::nullopt;
+    return ArgsKeepingText{std::move(*whole), std::nullopt};
+  }
+  // The last member of the name decides, as the tree's insert_or_assign does.
+  std::optional<simdjson::dom::element> kept;
+  for (auto field : o)
+    if (field.key == member) kept = field.value;
+  ArgsKeepingText out{Json::object(), std::nullopt};
+  if (kept && kept->is_string()) out.text = kept->get_string().value_unsafe();
+  auto& members = *out.args.get_ptr<Json::object_t*>();
+  for (auto field : o) {
+    if (out.text && field.key == member) continue;
+    auto v = doc.to_json(field.value, 1);
+    if (!v) return std::nullopt;
+    members.insert_or_assign(std::string(field.key), std::move(*v));
+  }
+  return out;
+}
+
 }  // namespace orvane

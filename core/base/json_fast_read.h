@@ -48,4 +48,14 @@ class FastDocument {
 // The whole text as json_read_args would read it, or nullopt to ask the careful reader.
 std::optional<Json> json_read_fast(std::string_view text);
 
+// An argument object with one text member left where the reader put it: a calendar of
+// megabytes is not copied into the tree. `text` is a view into this thread's reader, valid
+// until its next call; none when the member is absent or, as the last of its name, no text
+// (the member then stays in `args`).
+struct ArgsKeepingText {
+  Json args;
+  std::optional<std::string_view> text;
+};
+std::optional<ArgsKeepingText> json_read_fast_keeping_text(std::string_view text, std::string_view member);
+
 }  // namespace orvane

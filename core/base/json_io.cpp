@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -196,11 +200,43 @@ bool plain_ascii_word(const char* p) {
   return ((w | ((control | quote | backslash) & ~w)) & kHigh) == 0;
 }
 
+// How many bytes at the start of `s` need no escaping, sixteen at a time where the processor
+// compares bytes in bulk.
+std::size_t plain_prefix(std::string_view s) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), below = _mm_set1_epi8(0x20);
+  for (; i + 16 <= s.size(); i += 16) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    // Signed: bytes of 0x80 and above read negative, so below 0x20 marks them too.
+    const __m128i special =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(w, quote), _mm_cmpeq_epi8(w, backslash)), _mm_cmplt_epi8(w, below));
+    if (const int hits = _mm_movemask_epi8(special))
+      return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+  }
+#endif
+  while (i + 8 <= s.size() && plain_ascii_word(s.data() + i)) i += 8;
+  for (; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
+  }
+  return i;
+}
+
 }  // namespace
 
 void json_write_string(std::string& out, std::string_view s) {
+  const std::size_t plain = plain_prefix(s);
+  if (plain == s.size()) {
+    // The common case, a text that needs nothing: written with its quotes in one go.
+    const std::size_t at = out.size();
+    out.append(s.size() + 2, '"');
+    if (!s.empty()) std::memcpy(out.data() + at + 1, s.data(), s.size());
+    return;
+  }
   out += '"';
-  for (std::size_t i = 0; i < s.size();) {
+  out.append(s.data(), plain);
+  for (std::size_t i = plain; i < s.size();) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (c >= 0x80) {
       i += append_utf8_or_replacement(out, s, i);

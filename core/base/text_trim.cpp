@@ -46,6 +46,20 @@ std::string_view text_trim_unicode(std::string_view s) {
   return s.substr(begin, end - begin);
 }
 
+std::vector<std::string_view> text_split_unicode_white(std::string_view s) {
+  std::vector<std::string_view> pieces;
+  std::size_t i = 0, start = 0;
+  while (i < s.size()) {
+    const std::size_t at = i;
+    if (is_unicode_white_space(next_code_point(s, i))) {
+      if (at > start) pieces.push_back(s.substr(start, at - start));
+      start = i;
+    }
+  }
+  if (s.size() > start) pieces.push_back(s.substr(start));
+  return pieces;
+}
+
 std::string text_strip_nul(std::string_view s) {
   if (s.find('\0') == std::string_view::npos) return std::string(s);
   std::string out;

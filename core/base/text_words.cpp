@@ -37,6 +37,15 @@ std::string text_lower_unicode(std::string_view text) {
   return out;
 }
 
+std::string text_fold_unicode(std::string_view text) {
+  if (all_ascii(text)) return text_lower_unicode(text);
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  u.foldCase(U_FOLD_CASE_DEFAULT);
+  std::string out;
+  u.toUTF8String(out);
+  return out;
+}
+
 std::set<std::string> text_word_set(std::string_view text) {
   std::set<std::string> words;
   text_for_each_word(text, [&](const std::string& w) { words.insert(w); });

@@ -1,6 +1,7 @@
 #include "core/feeds/feeds_pure_commands.h"
 
 #include "core/base/args.h"
+#include "core/base/json_fast_read.h"
 #include "core/rules/time_args.h"
 #include "core/feeds/feeds_address.h"
 #include "core/store/feeds_cache.h"
@@ -45,13 +46,15 @@ Result<Json> parse_command(const Json& args) {
   return feeds_parse(a.ics, a.now, a.tz);
 }
 
-// A feed's items run to megabytes: written straight to text, never through a Json tree.
+// A feed's items run to megabytes: written straight to text, never through a Json tree, and
+// the calendar is read where the argument reader left it, never copied.
 std::optional<Result<std::string>> parse_from_text(std::string_view args_text) {
-  auto args = json_read_args(args_text);
-  if (!args.ok()) return std::nullopt;  // the ordinary path gives the reader's error
-  auto a = read_parse_args(*args);
-  if (!a.ok()) return Result<std::string>(std::move(a).error());
-  return feeds_parse_text(a->ics, a->now, a->tz);
+  auto read = json_read_fast_keeping_text(args_text, "ics");
+  // The ordinary path gives the reader's error, and the one for a calendar that is no text.
+  if (!read || !read->text) return std::nullopt;
+  auto now = args_now_required(read->args);
+  if (!now.ok()) return Result<std::string>(std::move(now).error());
+  return feeds_parse_text(*read->text, *now, args_opt_str(read->args, "tz"));
 }
 
 constexpr CommandSpec kPureFeedCommands[] = {

@@ -154,20 +154,32 @@ unsigned days_in_month(int y, unsigned m) {
 
 // YYYY-MM-DDTHH:MM:SS±HH:MM, the form the application sends, read in one pass with the same
 // checks as the general reading below; nullopt for any other shape.
-std::optional<std::optional<AwareTime>> parse_iso_common_form(std::string_view s) {
-  if (!common_form_shape(s)) return std::nullopt;
+// The fields of a text of the common form, and whether they name a time.
+struct CommonFields {
+  int year;
+  unsigned month, day;
+  int hour, minute, second;
+  std::int32_t offset;  // unsigned; the text's sign is at [19]
+  bool valid() const {
+    return month >= 1 && month <= 12 && day >= 1 && day <= days_in_month(year, month) && hour <= 23 &&
+           minute <= 59 && second <= 59 && offset <= kMaxOffsetS;
+  }
+};
+
+CommonFields common_fields(std::string_view s) {
   const char* p = s.data();
   auto two = [p](int i) { return (p[i] - '0') * 10 + (p[i + 1] - '0'); };
-  const int year = two(0) * 100 + two(2);
-  const unsigned month = static_cast<unsigned>(two(5)), day = static_cast<unsigned>(two(8));
-  const int hour = two(11), minute = two(14), second = two(17);
-  const std::int32_t offset = two(20) * 3600 + two(23) * 60;
-  if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month) || hour > 23 || minute > 59 ||
-      second > 59 || offset > kMaxOffsetS)
-    return std::optional<AwareTime>();
-  const std::int64_t wall_s = days_from_civil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+  return CommonFields{two(0) * 100 + two(2),   static_cast<unsigned>(two(5)), static_cast<unsigned>(two(8)), two(11),
+                      two(14),                 two(17),                       two(20) * 3600 + two(23) * 60};
+}
+
+std::optional<std::optional<AwareTime>> parse_iso_common_form(std::string_view s) {
+  if (!common_form_shape(s)) return std::nullopt;
+  const CommonFields f = common_fields(s);
+  if (!f.valid()) return std::optional<AwareTime>();
+  const std::int64_t wall_s = days_from_civil(f.year, f.month, f.day) * 86400 + f.hour * 3600 + f.minute * 60 + f.second;
   const WallMicros wall{Micros(wall_s * 1000000)};
-  return std::optional<AwareTime>(AwareTime::from_wall(wall, p[19] == '-' ? -offset : offset));
+  return std::optional<AwareTime>(AwareTime::from_wall(wall, s[19] == '-' ? -f.offset : f.offset));
 }
 
 // The grammar on already-trimmed text; nullopt for any refusal.
@@ -267,8 +279,11 @@ bool timeutil_isoformat_is(std::string_view text, const AwareTime& t) {
 }
 
 bool timeutil_is_isoformat_text(std::string_view text) {
-  const auto common = parse_iso_common_form(text);
-  return common && *common && timeutil_isoformat_is(text, **common);
+  // What parse_iso_common_form and timeutil_isoformat_is decide together, without making the
+  // time: a listing asks it of three times in each of a hundred thousand rows.
+  if (!common_form_shape(text) || !common_fields(text).valid()) return false;
+  if (text[19] == '-' && text.substr(20) == "00:00") return false;
+  return text.substr(0, 4) != "0000" && text[23] <= '5';
 }
 
 Result<AwareTime> timeutil_parse_iso_at(std::string_view text, std::int32_t offset_s) {

@@ -1,6 +1,7 @@
 #include "core/store/schema.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/store/meta.h"
 #include "core/safety/locked_work_file.h"
@@ -80,14 +81,34 @@ CREATE TABLE IF NOT EXISTS feed_links (
 CREATE INDEX IF NOT EXISTS feed_links_item ON feed_links(source, item_key);
 )sql";
 
-// Indexes for the reads that run on every refresh: the listing in its display order, one
-// list's tasks (and its open count), and strike counts per task. Partial on live rows, so
-// they need `deleted_at`, which older files gain only in the sync migration.
-constexpr std::string_view kLookupIndexes = R"sql(
-CREATE INDEX IF NOT EXISTS tasks_listing ON tasks(completed, sort_order, created_at) WHERE deleted_at IS NULL;
-CREATE INDEX IF NOT EXISTS tasks_by_genre ON tasks(genre_id, completed, sort_order, created_at) WHERE deleted_at IS NULL;
-CREATE INDEX IF NOT EXISTS strikes_by_task ON strikes(task_id) WHERE deleted_at IS NULL;
-)sql";
+// Indexes for the reads that run on every refresh: one list's tasks, its open tasks in place
+// order (its open count and the place of a new task), and strike counts per task. Partial on
+// live rows, so they need `deleted_at`, which older files gain only in the sync migration.
+// No index holds `completed` as a key: a toggle would move the task's entry between two
+// leaves of each such index, and every extra page is a page the commit writes. Listings are
+// put in order after reading.
+const std::string& lookup_indexes_sql() {
+  static const std::string sql =
+      "CREATE INDEX IF NOT EXISTS tasks_of_genre ON tasks(genre_id) WHERE deleted_at IS NULL;"
+      "CREATE INDEX IF NOT EXISTS tasks_open_by_genre ON tasks(genre_id, sort_order) WHERE deleted_at IS NULL AND " +
+      std::string(kOpenTaskSql) +
+      ";"
+      "CREATE INDEX IF NOT EXISTS strikes_by_task ON strikes(task_id) WHERE deleted_at IS NULL;";
+  return sql;
+}
+
+// Indexes earlier versions made, which keyed `completed`. A version that still makes them
+// makes them again when it opens the file; both keep the file open to the other.
+constexpr std::array<std::string_view, 2> kRetiredIndexes = {"tasks_listing", "tasks_by_genre"};
+
+Status drop_retired_indexes(Connection& conn) {
+  for (std::string_view name : kRetiredIndexes) {
+    ORV_ASSIGN(bool present, conn.query_exists("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?",
+                                               {sql_text(name)}));
+    if (present) ORV_TRY(conn.exec("DROP INDEX IF EXISTS " + std::string(name)));
+  }
+  return {};
+}
 
 struct TrackedTable {
   std::string_view table;
@@ -327,7 +348,8 @@ Status db_migrate(Connection& conn) {
   ORV_TRY(add_column_if_absent(conn, "feeds", feed_columns, "added_at", "TEXT"));
   ORV_TRY(sync_migration(conn));
   ORV_TRY(db_add_local_revisions(conn));
-  ORV_TRY(conn.exec(kLookupIndexes));
+  ORV_TRY(drop_retired_indexes(conn));
+  ORV_TRY(conn.exec(lookup_indexes_sql()));
   ORV_TRY(reset_prefs_cursor(conn));
   ORV_TRY(repair_dst_dues(conn));
   ORV_TRY(db_scrub_deleted_text(conn));

@@ -266,26 +266,17 @@ Status store_require_task_row(Connection& conn, std::string_view task_id) {
 }
 
 Result<std::int64_t> store_open_task_count(Connection& conn, const std::string& genre_id) {
-  // Not completed as the row readers read the flag: NULL, a zero number, or an empty text or
-  // blob. With the column's integer affinity `completed = 0` matches exactly the zero numbers
-  // and `completed = ''` only the empty text, so both halves are ranges of the list's index.
-  return conn.query_int(
-      "SELECT (SELECT COUNT(*) FROM tasks WHERE genre_id = ?1 AND deleted_at IS NULL AND completed IN (0, '', x''))"
-      " + (SELECT COUNT(*) FROM tasks WHERE genre_id = ?1 AND deleted_at IS NULL AND completed IS NULL)",
-      {sql_text(genre_id)});
+  // A range of the list's open-task index: its WHERE clause names the index's own terms.
+  static const std::string sql =
+      "SELECT COUNT(*) FROM tasks WHERE genre_id = ?1 AND deleted_at IS NULL AND " + std::string(kOpenTaskSql);
+  return conn.query_int(sql, {sql_text(genre_id)});
 }
 
 Result<std::int64_t> store_next_open_place(Connection& conn, const std::string& genre_id) {
-  // One maximum per stored form of "open" (as in store_open_task_count), each the end of one
-  // range of the list's index.
-  ORV_ASSIGN(auto last,
-             conn.query_value("SELECT max(m) FROM (SELECT max(sort_order) AS m FROM tasks WHERE genre_id = ?1 AND "
-                              "deleted_at IS NULL AND completed = 0 UNION ALL SELECT max(sort_order) FROM tasks WHERE "
-                              "genre_id = ?1 AND deleted_at IS NULL AND completed = '' UNION ALL SELECT "
-                              "max(sort_order) FROM tasks WHERE genre_id = ?1 AND deleted_at IS NULL AND completed = "
-                              "x'' UNION ALL SELECT max(sort_order) FROM tasks WHERE genre_id = ?1 AND deleted_at IS "
-                              "NULL AND completed IS NULL)",
-                              {sql_text(genre_id)}));
+  // The last entry of the list's range in the open-task index.
+  static const std::string sql =
+      "SELECT max(sort_order) FROM tasks WHERE genre_id = ?1 AND deleted_at IS NULL AND " + std::string(kOpenTaskSql);
+  ORV_ASSIGN(auto last, conn.query_value(sql, {sql_text(genre_id)}));
   if (!last) return std::int64_t{0};
   const auto* place = std::get_if<std::int64_t>(&*last);
   if (!place) {
@@ -319,67 +310,103 @@ Status append_listing_row(std::string& out, const Statement& st, const IdCounts&
   return {};
 }
 
-// Joins the rows as a JSON array, in the order `slots` gives them.
-std::string join_rows(const std::string& rows, const std::vector<std::pair<std::size_t, std::size_t>>& slots) {
-  std::size_t bytes = 2 + slots.size();
-  for (const auto& [at, size] : slots) bytes += size;
+// A written row and where the listing's order puts it: the stored completed, sort_order and
+// created_at as SQLite orders them, then the row id, which breaks ties as an index on the
+// three would. Only rows whose keys hold their common types are keyed here (an integer
+// flag and place, a text or NULL creation time); any other row sends the listing to SQLite's
+// own sorter.
+struct ListingEntry {
+  std::int64_t completed = 0, sort_order = 0, rowid = 0;
+  std::uint32_t created_at = 0, created_size = 0;  // into the key texts
+  bool created_null = false;
+  std::size_t at = 0, size = 0;  // into the written rows
+};
+
+bool listing_before(const ListingEntry& a, const ListingEntry& b, const std::string& keys) {
+  if (a.completed != b.completed) return a.completed < b.completed;
+  if (a.sort_order != b.sort_order) return a.sort_order < b.sort_order;
+  if (a.created_null != b.created_null) return a.created_null;
+  if (!a.created_null) {
+    // BINARY collation: bytes compared unsigned, then the shorter first.
+    const int c = std::string_view(keys.data() + a.created_at, a.created_size)
+                      .compare(std::string_view(keys.data() + b.created_at, b.created_size));
+    if (c != 0) return c < 0;
+  }
+  return a.rowid < b.rowid;
+}
+
+// Joins the rows as a JSON array, in the entries' order.
+std::string join_rows(const std::string& rows, const std::vector<ListingEntry>& entries) {
+  std::size_t bytes = 2 + entries.size();
+  for (const auto& e : entries) bytes += e.size;
   std::string out = text_pool_take(bytes);
   out += '[';
-  for (const auto& [at, size] : slots) {
-    if (size == 0) continue;
+  for (const auto& e : entries) {
     if (out.size() > 1) out += ',';
-    out.append(rows, at, size);
+    out.append(rows, e.at, e.size);
   }
   out += ']';
   return out;
 }
 
-constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
+// Enough room that a listing's text is seldom grown, and large enough to come from the pool.
+constexpr std::size_t kListingFirstBytes = std::size_t{1} << 20;
 
-// Every live task, read in the table's own order (one pass over its pages) and put in the
-// listing's order after: walking the order's index and looking each row up in the table costs
-// several times more at a hundred thousand tasks. The order comes from the same index, read
-// alone, so ties fall as they would. Nothing when the row ids are too sparse for a table of
-// places; the caller then reads in the listing's order.
-Result<std::optional<std::string>> listing_in_table_order(Connection& conn, const AwareTime& now) {
-  std::vector<std::int64_t> order;
-  {
-    ORV_ASSIGN(CachedStatement lease,
-               conn.cached("SELECT rowid FROM tasks WHERE " + std::string(kLiveTasks) + std::string(kTaskOrder)));
-    while (true) {
-      ORV_ASSIGN(bool has_row, lease->step());
-      if (!has_row) break;
-      order.push_back(sqlite3_column_int64(lease->handle(), 0));
-    }
-  }
-  if (order.empty()) return std::optional<std::string>("[]");
-  const auto [lowest, highest] = std::minmax_element(order.begin(), order.end());
-  const std::int64_t first = *lowest;
-  const auto span = static_cast<std::uint64_t>(*highest) - static_cast<std::uint64_t>(first);
-  if (span > 4 * order.size() + 1024) return std::optional<std::string>();
-  std::vector<std::size_t> place(span + 1, kNoSlot);
-  for (std::size_t i = 0; i < order.size(); ++i) place[static_cast<std::size_t>(order[i] - first)] = i;
-
-  ORV_ASSIGN(auto counts, strike_counts(conn, kLiveTasks, {}));
-  ORV_ASSIGN(CachedStatement lease, conn.cached(std::string(kTaskColumns) + ", rowid FROM tasks NOT INDEXED WHERE " +
-                                                std::string(kLiveTasks)));
+// The live tasks `filter` picks, read in the order SQLite finds them (for all tasks, one pass
+// over the table's pages) and put in the listing's order after: walking an order's index and
+// looking each row up in the table costs several times more at a hundred thousand tasks, and an
+// index keyed on `completed` costs every toggle two more pages. Nothing when a row's keys need
+// SQLite's own ordering; the caller then lets SQLite sort.
+Result<std::optional<std::string>> listing_put_in_order(Connection& conn, const std::string& filter,
+                                                        const std::vector<SqlValue>& params, bool table_order,
+                                                        const AwareTime& now) {
+  ORV_ASSIGN(auto counts, strike_counts(conn, filter, params));
+  ORV_ASSIGN(CachedStatement lease, conn.cached(std::string(kTaskColumns) + ", rowid FROM tasks" +
+                                                (table_order ? " NOT INDEXED" : "") + " WHERE " + filter));
   Statement& st = *lease;
+  ORV_TRY(st.bind_all(params));
+  const TaskColumns c;
   const int rowid_column = st.column_count() - 1;
-  std::string rows = text_pool_take(order.size() * kListingBytesPerTask);
-  std::vector<std::pair<std::size_t, std::size_t>> slots(order.size(), {0, 0});
+  std::string rows = text_pool_take(kListingFirstBytes);
+  std::string keys;
+  std::vector<ListingEntry> entries;
   TaskRow row;
   StoredTimeTexts stored;
   while (true) {
     ORV_ASSIGN(bool has_row, st.step());
     if (!has_row) break;
-    const std::int64_t rowid = sqlite3_column_int64(st.handle(), rowid_column);
-    const auto offset = static_cast<std::uint64_t>(rowid) - static_cast<std::uint64_t>(first);
-    if (rowid < first || offset > span || place[offset] == kNoSlot) continue;
-    const std::size_t at = rows.size();
+    ListingEntry e;
+    sqlite3_value* completed = st.value(c.completed);
+    sqlite3_value* sort_order = st.value(c.sort_order);
+    sqlite3_value* created_at = st.value(c.created_at);
+    const int created_type = sqlite3_value_type(created_at);
+    const bool keyed = sqlite3_value_type(completed) == SQLITE_INTEGER &&
+                       sqlite3_value_type(sort_order) == SQLITE_INTEGER &&
+                       (created_type == SQLITE_NULL ||
+                        (created_type == SQLITE_TEXT &&
+                         keys.size() + sql_value_text(created_at).size() <= std::numeric_limits<std::uint32_t>::max()));
+    if (!keyed) {
+      text_pool_give(std::move(rows));
+      return std::optional<std::string>();
+    }
+    e.completed = sqlite3_value_int64(completed);
+    e.sort_order = sqlite3_value_int64(sort_order);
+    e.rowid = sqlite3_column_int64(st.handle(), rowid_column);
+    e.created_null = created_type == SQLITE_NULL;
+    if (!e.created_null) {
+      const std::string_view text = sql_value_text(created_at);
+      e.created_at = static_cast<std::uint32_t>(keys.size());
+      e.created_size = static_cast<std::uint32_t>(text.size());
+      keys += text;
+    }
+    e.at = rows.size();
     ORV_TRY(append_listing_row(rows, st, counts, now, row, stored));
-    slots[place[offset]] = {at, rows.size() - at};
+    e.size = rows.size() - e.at;
+    entries.push_back(e);
   }
-  std::string out = join_rows(rows, slots);
+  std::sort(entries.begin(), entries.end(),
+            [&](const ListingEntry& a, const ListingEntry& b) { return listing_before(a, b, keys); });
+  std::string out = join_rows(rows, entries);
   text_pool_give(std::move(rows));
   return std::optional<std::string>(std::move(out));
 }
@@ -395,14 +422,11 @@ Result<std::string> store_tasks_listing_text(Connection& conn, const std::option
     ORV_ASSIGN(Transaction tx, Transaction::begin(conn, "BEGIN"));
     reading.emplace(std::move(tx));
   }
-  std::optional<std::string> listed;
-  if (!one_list) {
-    ORV_ASSIGN(listed, listing_in_table_order(conn, now));
-  }
+  const std::string filter = one_list ? "genre_id = ? AND deleted_at IS NULL" : std::string(kLiveTasks);
+  std::vector<SqlValue> params;
+  if (one_list) params.push_back(sql_text(*genre_id));
+  ORV_ASSIGN(std::optional<std::string> listed, listing_put_in_order(conn, filter, params, !one_list, now));
   if (!listed) {
-    const std::string filter = one_list ? "genre_id = ? AND deleted_at IS NULL" : std::string(kLiveTasks);
-    std::vector<SqlValue> params;
-    if (one_list) params.push_back(sql_text(*genre_id));
     // Sized up front: growing a text of megabytes by doubling copies it several times over.
     ORV_ASSIGN(std::int64_t rows, conn.query_int("SELECT COUNT(*) FROM tasks WHERE " + filter, params));
     std::string out = text_pool_take(static_cast<std::size_t>(rows) * kListingBytesPerTask + 2);
@@ -452,7 +476,8 @@ class StagedText {
   StagedText& operator=(const StagedText&) = delete;
   ~StagedText() { flush(); }
 
-  void add(std::string_view s) {
+  // Inlined, so that a key's copy is a few moves of a size known where it is written.
+  [[gnu::always_inline]] void add(std::string_view s) {
     if (n_ + s.size() > sizeof buf_) {
       flush();
       if (s.size() > sizeof buf_) {

@@ -21,8 +21,9 @@ inline constexpr std::int64_t kTaskMinutesMax = 1000000;
 inline constexpr std::int64_t kSortOrderLimit = 1000000;
 inline constexpr std::size_t kTaskTitleMax = 1000;
 inline constexpr std::size_t kTaskDescriptionMax = 50000;
-// The order tasks are listed in.
-inline constexpr std::string_view kTaskOrder = " ORDER BY completed ASC, sort_order ASC, created_at ASC";
+// The order tasks are listed in. The row id settles ties, so the order does not depend on how
+// SQLite finds the rows.
+inline constexpr std::string_view kTaskOrder = " ORDER BY completed ASC, sort_order ASC, created_at ASC, rowid ASC";
 
 struct TaskRow {
   std::string id;

@@ -5,6 +5,7 @@
 #include "core/base/row_maps.h"
 #include "core/base/sql.h"
 #include "core/base/text_trim.h"
+#include "core/base/text_words.h"
 #include "core/base/uuid.h"
 #include "core/rules/time_args.h"
 #include "core/base/text_limits.h"
@@ -185,6 +186,26 @@ TEST(TextTrim, BrokenUtf8IsNotWhiteSpace) {
                               "ab"),
             "\xCB"
             "ab");
+}
+
+TEST(TextTrim, SplitsAtEveryUnicodeWhiteSpaceAndDropsEmptyPieces) {
+  using V = std::vector<std::string_view>;
+  const std::pair<std::string_view, V> cases[] = {
+      {"", V{}},
+      {" \t\n", V{}},
+      {"a", V{"a"}},
+      {"  buy\tmilk  ", V{"buy", "milk"}},
+      {"a\u00A0b\u3000\u2003c", V{"a", "b", "c"}},
+      {"\xCB x", V{"\xCB", "x"}},  // a broken byte is a letter, not a separator
+  };
+  for (const auto& [text, pieces] : cases) EXPECT_EQ(text_split_unicode_white(text), pieces) << text;
+}
+
+TEST(TextFold, FoldsFullyNotJustLowerCase) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"MILK", "milk"}, {"Straße", "strasse"}, {"STRASSE", "strasse"}, {"ſea", "sea"}, {"ΣΊΣΥΦΟΣ", "σίσυφοσ"},
+  };
+  for (const auto& [text, folded] : cases) EXPECT_EQ(text_fold_unicode(text), folded) << text;
 }
 
 }  // namespace

@@ -80,6 +80,10 @@ TEST(FeedResultText, TextPathMatchesTreePath) {
     auto dispatched = lib_call_pure_dispatch("feeds.parse", args);
     ASSERT_TRUE(framed.ok() && dispatched && dispatched->ok());
     EXPECT_EQ(*framed, json_write(**dispatched));
+    // An earlier member of the same name gives way to the calendar.
+    auto doubled = lib_call_pure("feeds.parse", "{\"ics\": 5, " + json_write(args).substr(1));
+    ASSERT_TRUE(doubled.ok());
+    EXPECT_EQ(*doubled, *framed);
   }
 }
 
@@ -91,6 +95,10 @@ TEST(FeedResultText, FrameErrorsAreTheValuePathsErrors) {
       R"({"now": "2024-03-01T12:00:00+02:00", "ics": "hello"})",
       R"({"now": "2024-03-01T12:00:00+02:00", "ics": )",
       R"([1, 2])",
+      // The last of repeated names decides, as in the tree; the time is read before the calendar.
+      R"({"now": "2024-03-01T12:00:00+02:00", "ics": "BEGIN:VCALENDAR\r\nEND:VCALENDAR", "ics": 5})",
+      R"({"ics": 5, "now": "2024-03-01T12:00:00+02:00", "ics": "hello\u0000"})",
+      R"({"now": "yesterday", "ics": "BEGIN:VCALENDAR\r\nEND:VCALENDAR"})",
   };
   for (const char* args : cases) {
     auto framed = lib_call_pure("feeds.parse", args);

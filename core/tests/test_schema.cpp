@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core_fixture.h"
+#include "core/commands/command_frame.h"
 #include "core/store/schema.h"
 
 namespace orvane {
@@ -18,7 +19,7 @@ TEST(Schema, NewFileGetsEverything) {
   EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 15);
   EXPECT_EQ(query_int(c,
                       "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
-                      "('feed_links_item', 'tasks_listing', 'tasks_by_genre', 'strikes_by_task')"),
+                      "('feed_links_item', 'tasks_of_genre', 'tasks_open_by_genre', 'strikes_by_task')"),
             4);
   EXPECT_EQ(query_text(c, "SELECT value FROM meta WHERE key = 'dst_dues_repaired'"), "0");
   auto feeds = db_table_columns(c, "feeds");
@@ -163,7 +164,7 @@ TEST(Schema, UpgradeFromVersion3AndNoSecondCopy) {
     EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 15);
     // The lookup indexes need the tombstone column that the upgrade adds.
     EXPECT_EQ(
-        query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND sql LIKE '%deleted_at IS NULL'"), 3);
+        query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND sql LIKE '%deleted_at IS NULL%'"), 3);
   }
   const auto copy = dir / "x.db.pre-7.0-schema3.bak";
   ASSERT_TRUE(fs::exists(copy));
@@ -213,6 +214,52 @@ TEST(Schema, ReopenChangesNothingButUnstampedPrefs) {
   EXPECT_EQ(query_int(lib->conn, "SELECT dirty FROM meta WHERE key = 'theme'"), 1);
   EXPECT_EQ(query_int(lib->conn, "SELECT dirty FROM meta WHERE key = 'app_key'"), 0);
   EXPECT_EQ(query_text(lib->conn, "SELECT group_concat(updated_at || dirty) FROM genres"), "fixed0,fixed0");
+}
+
+// Earlier versions keyed `completed` in two indexes. An open drops them, and drops them again
+// after such a version has opened the file and made them anew; the file opens both ways. The
+// list's open-task reads find their partial index, and a toggle then writes two pages: the
+// task's and one of that index.
+TEST(Schema, IndexesKeyingCompletionAreRetired) {
+  TempDir dir;
+  const auto path = dir / "x.db";
+  const std::string older_indexes =
+      "CREATE INDEX IF NOT EXISTS tasks_listing ON tasks(completed, sort_order, created_at) WHERE deleted_at IS NULL;"
+      "CREATE INDEX IF NOT EXISTS tasks_by_genre ON tasks(genre_id, completed, sort_order, created_at) "
+      "WHERE deleted_at IS NULL;";
+  ASSERT_TRUE(open_library(path));
+  exec_sql(path, older_indexes);
+  auto lib = open_library(path);
+  ASSERT_TRUE(lib);
+  EXPECT_EQ(query_int(lib->conn, "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('tasks_listing', 'tasks_by_genre')"),
+            0);
+  lib.reset();
+  exec_sql(path, older_indexes);
+  lib = open_library(path);
+  ASSERT_TRUE(lib);
+  auto& c = lib->conn;
+  EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('tasks_listing', 'tasks_by_genre')"), 0);
+  for (const char* query : {"SELECT COUNT(*) FROM tasks WHERE genre_id = ?1 AND deleted_at IS NULL AND ",
+                            "SELECT max(sort_order) FROM tasks WHERE genre_id = ?1 AND deleted_at IS NULL AND "}) {
+    auto plan = c.prepare("EXPLAIN QUERY PLAN " + std::string(query) + std::string(kOpenTaskSql));
+    ASSERT_TRUE(plan.ok());
+    ASSERT_TRUE(*plan->step());
+    EXPECT_NE(plan->column_text(3).value_or("").find("tasks_open_by_genre"), std::string::npos)
+        << query << ": " << plan->column_text(3).value_or("");
+  }
+  ASSERT_TRUE(c.exec("INSERT INTO tasks (id, genre_id, title, created_at, sort_order, updated_at) "
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                     "SELECT 't' || i, (SELECT id FROM genres LIMIT 1), 'Task', '2026-01-01T00:00:00+01:00', i, "
+                     "'2026-01-01T00:00:00Z' FROM n")
+                  .ok());
+  const std::string toggle = R"({"task_id": "t1000", "now": "2026-01-02T00:00:00+01:00"})";
+  // Completed and opened again first: an index just built is packed, and its first insert splits a page.
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(lib_call(*lib, "toggle_complete", toggle).ok());
+  ASSERT_TRUE(c.exec("PRAGMA wal_checkpoint(TRUNCATE)").ok());
+  ASSERT_TRUE(lib_call(*lib, "toggle_complete", toggle).ok());
+  const std::int64_t page = query_int(c, "PRAGMA page_size");
+  const auto wal_frames = (static_cast<std::int64_t>(fs::file_size(path.string() + "-wal")) - 32) / (page + 24);
+  EXPECT_EQ(wal_frames, 2);
 }
 
 // A tombstone still holding its text is blanked by the next open, whether the file comes

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+
 #include "core/base/core_warning.h"
 #include "core/store/store_tasks.h"
 #include "store_test_support.h"
@@ -8,6 +11,7 @@ namespace orvane {
 namespace {
 
 using namespace orvane::testing;
+namespace fs = std::filesystem;
 
 constexpr const char* kNow = "2026-03-01T10:00:00+01:00";
 
@@ -89,7 +93,7 @@ TEST_F(Tasks, AnUnreadableStoredTimeReadsAsAbsent) {
 // The listing copies stored values already in the written form and reads the others: the same
 // bytes as the one-task record, in the listing's order, for every stored form of a time
 // (offsets, UTC, dates, none) and other stored types the reader takes; all tasks and one list's,
-// read in the table's order and, with row ids too sparse for that, in the order's.
+// also with row ids far apart.
 TEST_F(Tasks, ListingWritesEveryStoredFormAsTheRecordDoes) {
   const std::optional<std::string> forms[] = {"2026-03-05T09:00:00+01:00",
                                               "2026-03-05T09:00:00-00:00",
@@ -157,6 +161,80 @@ TEST_F(Tasks, ListingWritesEveryStoredFormAsTheRecordDoes) {
       EXPECT_EQ(Json::parse(listing).size(), list.empty() ? n + 2 : 6u);
     }
   }
+}
+
+// The listing's answer, byte for byte, as recorded from the listing before it put its rows in
+// order itself: over a library whose stored times take every form the columns can hold (texts
+// of each shape, dates, offsets, UTC, none, and numbers and blobs), read for all tasks and for
+// one list, then again once other rows carry keys only SQLite's own ordering can sort.
+TEST_F(Tasks, ListingAnswersAsRecordedOverEveryStoredForm) {
+  const std::vector<SqlValue> text_forms = {
+      sql_text("2026-03-05T09:00:00+01:00"),        sql_text("2026-03-05T09:00:00-00:00"),
+      sql_text("2026-03-05T09:00:00+00:60"),        sql_text("2026-03-05T09:00:00Z"),
+      sql_text("2026-03-05T09:00:00+00:00"),        sql_text("2026-03-05T09:00:00-05:00"),
+      sql_text("2026-03-05T09:00:00.120000+05:30"), sql_text("2026-03-05T09:00:00.5Z"),
+      sql_text("2026-03-05T09:00:00.000000+01:00"), sql_text("2026-03-05T09:00:00.123456789+01:00"),
+      sql_text(" 2026-03-05T09:00:00+01:00"),       sql_text("2026-03-05T09:00:00+01:00 "),
+      sql_text("2026-03-05 09:00:00+01:00"),        sql_text("2026-03-05T09:00"),
+      sql_text("2026-03-05"),                       sql_text("20260305T090000Z"),
+      sql_text("2026-03-05T09:00:00+01:00:30"),     sql_text("2026-03-05T09:00:00+0100"),
+      sql_text("2026-10-25T02:30:00"),              sql_text("2026-02-30T09:00:00+01:00"),
+      sql_text("9999-12-31T23:59:59+14:00"),        sql_text("0001-01-01T00:00:00-12:00"),
+      sql_text("2026-03-05T09:00:00+23:59"),        sql_text("garbage"),
+      sql_text(""),                                 sql_text(std::string("2026-03-05\0T09", 13))};
+  std::vector<SqlValue> forms = text_forms;
+  for (SqlValue v : {SqlValue(SqlNull{}), SqlValue(std::int64_t{1772000000}), SqlValue(2.5),
+                     SqlValue(SqlBlob{'2', '0', '2', '6', '-', '0', '3', '-', '0', '5'})})
+    forms.push_back(v);
+  const std::size_t n = forms.size();
+  const std::string insert =
+      "INSERT INTO tasks (id, genre_id, title, description, minutes, due_at, completed, completed_at, created_at, "
+      "sort_order) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+  for (std::size_t i = 0; i < n; ++i) {
+    char id[24];
+    std::snprintf(id, sizeof id, "f%02zu", i);
+    ASSERT_TRUE(conn()
+                    .run(insert, {sql_text(id), sql_text(personal()), sql_text("Form " + std::to_string(i)),
+                                  sql_text(i % 5 ? "" : "a \"quoted\"\nnote"), sql_int(static_cast<std::int64_t>(15 + i)),
+                                  forms[i], sql_int(static_cast<std::int64_t>(i % 2)), forms[(i + 7) % n],
+                                  text_forms[(i + 3) % text_forms.size()], sql_int(static_cast<std::int64_t>(i % 4))})
+                    .ok())
+        << id;
+  }
+  // Two rows alike in every key: the one stored first comes first.
+  for (const char* id : {"tie-b", "tie-a"})
+    ASSERT_TRUE(conn()
+                    .run(insert, {sql_text(id), sql_text(personal()), sql_text("Tie"), sql_text(""), sql_int(20),
+                                  SqlValue(SqlNull{}), sql_int(0), SqlValue(SqlNull{}),
+                                  sql_text("2026-03-05T09:00:00+01:00"), sql_int(1)})
+                    .ok());
+  ASSERT_TRUE(conn()
+                  .exec("INSERT INTO strikes (id, task_id, created_at) VALUES ('s1', 'f03', 'x'), ('s2', 'f03', 'x'), "
+                        "('s3', 'f10', 'x');"
+                        "UPDATE tasks SET parent_id = 'f01' WHERE id = 'f02'")
+                  .ok());
+  auto listing = [&](const std::string& label, const std::string& list) {
+    return label + "\t" + call("tasks", {{"now", kNow}, {"genre_id", list}}).result + "\n";
+  };
+  std::string answers = listing("all", "") + listing("one list", personal());
+  // Keys of every other type, in the other list (a place may not be NULL).
+  const std::vector<SqlValue> flags = {SqlValue(SqlNull{}), sql_text("done"), SqlValue(2.5), SqlValue(SqlBlob{1}),
+                                       sql_int(1), sql_int(0)};
+  const std::vector<SqlValue> places = {sql_text("x"), SqlValue(2.5), SqlValue(SqlBlob{1}),
+                                        sql_int(1), sql_int(0), SqlValue(-1.5)};
+  for (std::size_t i = 0; i < 12; ++i) {
+    char id[24];
+    std::snprintf(id, sizeof id, "k%02zu", i);
+    ASSERT_TRUE(conn()
+                    .run(insert, {sql_text(id), sql_text(school()), sql_text("Key " + std::to_string(i)), sql_text(""),
+                                  sql_int(30), forms[(3 * i) % n], flags[i % flags.size()], forms[(5 * i) % n],
+                                  i % 3 == 1 ? forms[n - 3 + (i / 3) % 3] : text_forms[i % text_forms.size()],
+                                  places[(i + 2) % places.size()]})
+                    .ok())
+        << id;
+  }
+  answers += listing("all, other keys", "") + listing("one list", personal()) + listing("other list", school());
+  EXPECT_EQ(answers, read_file(fs::path(ORVANE_TEST_FIXTURES) / "listing-stored-forms.txt"));
 }
 
 TEST_F(Tasks, ListingOrderAndStrikeCounts) {

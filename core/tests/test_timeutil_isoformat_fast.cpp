@@ -92,9 +92,18 @@ TEST(TimeutilIsoformatFast, StoredTextAlreadyInWrittenForm) {
       {"0000-01-01T00:00:00+00:00", false},  {"2026-03-10T09:00:00.5+01:00", false},
       {" 2026-03-10T09:00:00+01:00", false}, {"2026-03-10 09:00:00+01:00", false},
       {"2026-03-10t09:00:00+01:00", false},  {"2026-03-10T09:00:00+01:00:30", false},
+      {"2024-02-29T09:00:00+01:00", true},   {"2026-02-29T09:00:00+01:00", false},
+      {"2026-13-01T09:00:00+01:00", false},  {"2026-04-31T09:00:00+01:00", false},
+      {"2026-03-10T24:00:00+01:00", false},  {"2026-03-10T09:60:00+01:00", false},
+      {"2026-03-10T09:00:60+01:00", false},  {"2026-03-10T09:00:00+24:00", false},
+      {"2026-03-10T09:00:00-23:59", true},   {"0001-01-01T00:00:00-00:01", true},
   };
   for (const auto& c : cases) {
     auto t = timeutil_parse_iso(c.text, 3600);
+    // Judged from the text alone: only a text that reads and writes back as itself passes (a
+    // rarer one may be written again instead).
+    EXPECT_EQ(timeutil_is_isoformat_text(c.text), c.same) << c.text;
+    if (c.same) EXPECT_TRUE(t.ok() && timeutil_isoformat(*t) == c.text) << c.text;
     if (!t.ok()) {
       EXPECT_FALSE(c.same) << c.text;
       continue;

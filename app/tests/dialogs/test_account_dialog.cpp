@@ -396,6 +396,8 @@ TEST_F(AccountQuestions, TheFirstBoxWarnsWithPlainTextsAndCancelAsDefault) {
       plain = seen_box->textFormat() == Qt::PlainText && info && info->textFormat() == Qt::PlainText;
       cancel_default = seen_box->defaultButton() == seen_box->button(QMessageBox::Cancel);
       EXPECT_EQ(seen_box->icon(), QMessageBox::Warning);
+      // The buttons added after the box was built wear no icons either, as on every message sheet.
+      for (QAbstractButton* b : seen_box->buttons()) EXPECT_TRUE(b->icon().isNull()) << b->text().toStdString();
       answer(w);
     }});
     EXPECT_EQ(dialogs::_ask_continue(&window), went);

@@ -6,6 +6,7 @@
 
 #include "dialogs/confirm_dialog.h"
 #include "dialogs/delete_genre_dialog.h"
+#include "dialogs/new_project_dialog.h"
 #include "dialogs/sheet_factory.h"
 #include "dialogs/task_dialog.h"
 #include "tests/dialogs/dialog_test_support.h"
@@ -81,7 +82,18 @@ TEST_F(SheetFactoryTest, EachDialogIsItsSheet) {
     static_cast<QDialog*>(modal)->accept();
   });
   EXPECT_TRUE(f.confirm_delete_task(&window, "Write report", 0));
-  EXPECT_EQ(f.new_project_dialog(&window, {}, std::nullopt), nullptr);
+
+  dialog_testing::when_modal([](QWidget* modal) {
+    auto* sheet = qobject_cast<new_project_dialog::NewProjectDialog*>(modal);
+    ASSERT_NE(sheet, nullptr);
+    sheet->name_field()->setText(QStringLiteral("  Thesis "));
+    sheet->next_button()->click();
+  });
+  auto project = f.new_project_dialog(&window, {genre("g1", "Inbox"), genre("g2", "Work")}, std::string("g2"));
+  ASSERT_TRUE(project->exec());
+  EXPECT_EQ(project->values().title, "Thesis");
+  EXPECT_EQ(project->values().genre_id, "g2");
+  EXPECT_EQ(project->values().minutes, 240);
 }
 
 TEST_F(SheetFactoryTest, ASheetWhoseWindowWentCountsAsCancelled) {

@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -19,6 +21,8 @@
 #include "views/calendar_parts.h"
 #include "views/card_drag.h"
 #include "views/task_peek.h"
+#include "views/calendar_view.h"
+#include "windows/main_window.h"
 
 namespace shots {
 
@@ -241,9 +245,46 @@ QWidget* days(bool tahoe, bool month) {
   return w;
 }
 
+// The window on its Calendar page over the fixture library, in a mode and a look; a month chip
+// clicked open into its peek, or a week card unfolded, and one day lit as a drop target.
+QWidget* page(bool tahoe, const std::string& mode) {
+  auto* w = window_over_library({});
+  const bool saved = theme::tahoe();
+  QObject::connect(w, &QObject::destroyed, [saved] {
+    theme::set_tahoe(saved);
+    theme::apply_theme(qApp);
+  });
+  auto* window = static_cast<main_window::MainWindow*>(w);
+  window->set_tahoe_look(tahoe);
+  window->show_calendar_in(mode);
+  QTimer::singleShot(60, w, [w, window, mode] {
+    auto* view = dynamic_cast<CalendarView*>(window->calendar_view());
+    if (!view || view->cells().empty()) return;
+    view->cells().at(4)->_set_hot(true);
+    for (DayCell* cell : view->cells()) {
+      if (cell->cards().empty()) continue;
+      TaskChip* chip = cell->cards().front();
+      QMouseEvent press(QEvent::MouseButtonPress, QPointF(60, 8), chip->mapToGlobal(QPointF(60, 8)), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+      QMouseEvent release(QEvent::MouseButtonRelease, QPointF(60, 8), chip->mapToGlobal(QPointF(60, 8)),
+                          Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(chip, &press);
+      QApplication::sendEvent(chip, &release);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      if (mode == calendar_view::MONTH && view->peek()) lay_over(w, view->peek());
+      break;
+    }
+  });
+  return w;
+}
+
 }  // namespace
 
 void add_calendar_states(Registry& states) {
+  for (bool tahoe : {true, false})
+    for (const char* mode : {calendar_view::WEEK, calendar_view::MONTH})
+      states.push_back({QStringLiteral("calendar-page-%1-%2").arg(mode, tahoe ? "glass" : "minimal"), false,
+                        [tahoe, mode] { return page(tahoe, mode); }});
   for (bool tahoe : {true, false}) {
     const QString look = tahoe ? QStringLiteral("glass") : QStringLiteral("minimal");
     states.push_back({"calendar-parts-" + look, false, [tahoe] { return parts(tahoe); }});

@@ -19,6 +19,7 @@
 #include "tests/support/library_fixture.h"
 #include "views/task_card_text.h"
 #include "widgets/sheet.h"
+#include "widgets/sheet_messages.h"
 #include "widgets/shortcuts_dialog.h"
 #include "widgets/toast.h"
 #include "windows/main_window.h"
@@ -111,6 +112,51 @@ void add_main_window_states(Registry& states) {
   states.push_back({"window-projects", false, [] { return on_page(&main_window::MainWindow::show_projects); }});
   states.push_back({"window-insights", false, [] { return on_page(&main_window::MainWindow::show_insights); }});
   states.push_back({"window-imports", false, [] { return on_page(&main_window::MainWindow::show_imports); }});
+  // ---- Backups and settings files: the sheets the window shows (their texts as it words them) ----
+  struct Said {
+    const char* state;
+    QMessageBox::Icon icon;
+    const char* title;
+    const char* text;
+    bool choice;
+  };
+  for (const Said& said : {
+           Said{"window-import-question", QMessageBox::Question, "Import Backup",
+                "Import 6 lists \u00B7 60 tasks?", true},
+           Said{"window-import-replace", QMessageBox::Warning, "Replace everything?",
+                "This permanently replaces your current lists and tasks with the backup.\n\nContinue?", false},
+           Said{"window-imported", QMessageBox::Information, "Imported",
+                "Merge complete.\n\n6 lists \u00B7 12 tasks \u00B7 3 strikes.\nSkipped 48 tasks that already existed.",
+                false},
+           Said{"window-settings-imported", QMessageBox::Information, "Settings imported",
+                "4 settings applied.\n\nSkipped (values Orvane couldn't read): Task cards, Start on.\n\n"
+                "Search shortcut: its keys are already used by New Task.",
+                false}}) {
+    states.push_back({QString::fromLatin1(said.state), false, [said] {
+                        auto* w = window_over({});
+                        lay_over_when_shown(w, [said](QWidget* parent) {
+                          QMessageBox* box =
+                              said.choice
+                                  ? sheet::choice_box(
+                                        parent, said.icon, QString::fromUtf8(said.title), QString::fromUtf8(said.text),
+                                        QStringLiteral("Replace everything: wipe current data and restore this "
+                                                       "backup.\nMerge: keep what you have and add missing lists/tasks."),
+                                        {{QStringLiteral("Replace everything"), QMessageBox::DestructiveRole},
+                                         {QStringLiteral("Merge"), QMessageBox::AcceptRole},
+                                         {QStringLiteral("Cancel"), QMessageBox::RejectRole}})
+                                  : sheet::message_box(parent, said.icon, QString::fromUtf8(said.title),
+                                                       QString::fromUtf8(said.text),
+                                                       said.icon == QMessageBox::Warning
+                                                           ? QMessageBox::Yes | QMessageBox::No
+                                                           : QMessageBox::Ok,
+                                                       said.icon == QMessageBox::Warning ? QMessageBox::No
+                                                                                         : QMessageBox::NoButton);
+                          box->show();
+                          return box;
+                        });
+                        return w;
+                      }});
+  }
   states.push_back({"window-keep-one-list", false, [] {
                       auto* w = window_over({});
                       lay_over_when_shown(w, [](QWidget* parent) {

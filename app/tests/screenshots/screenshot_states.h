@@ -53,6 +53,8 @@ void add_dialog_states(Registry& states);
 QWidget* float_scene(bool tahoe, QSize size, std::function<QWidget*(QWidget*)> open);
 void add_sidebar_states(Registry& states);
 void add_summary_states(Registry& states);
+void add_header_states(Registry& states);
+void add_insights_chart_states(Registry& states);
 void add_calendar_states(Registry& states);
 void add_settings_part_states(Registry& states);
 void add_clip_states(Registry& states);
@@ -61,6 +63,8 @@ void add_account_states(Registry& states);
 // The main window over a fresh library of six lists and sixty tasks, `prepare` run on its Store
 // first (main_window_states.cpp).
 QWidget* window_over_library(const std::function<void(store::Store&)>& prepare);
+void add_projects_states(Registry& states);
+void add_spotlight_states(Registry& states);
 
 // A list of the sample library the states show.
 models::Genre list(const char* id, const char* name, const char* color);

@@ -20,6 +20,7 @@
 #include <QPushButton>
 
 #include "widgets/help_video_dialog.h"
+#include "widgets/sheet.h"
 #endif
 
 namespace shots {
@@ -131,7 +132,8 @@ QWidget* help_failed() {
   auto* w = new Backdrop;
   w->resize(900, 700);
   QTimer::singleShot(0, w, [w] {
-    auto* sheet = new HelpVideoDialog(w, QStringLiteral("http://127.0.0.1:9/video/canvas-import.mp4"));
+    static const help_video::Hooks hooks{&sheet::as_sheet, &help_video::open_in_browser};
+    auto* sheet = new HelpVideoDialog(hooks, w, QStringLiteral("http://127.0.0.1:9/video/canvas-import.mp4"));
     sheet->show();
     lay_over(w, sheet, 1500);
   });

@@ -88,9 +88,8 @@ class AppRuntimeTest : public store_testing::StoreFixture {
     const auto& calls = runtime->stub_calls();
     return std::count(calls.begin(), calls.end(), stub);
   }
-  stand_ins::CalendarPage& calendar() {
-    return *dynamic_cast<stand_ins::CalendarPage*>(runtime->main->calendar_view());
-  }
+  // The window's page, the real one or a stand-in: the day's roll-over moves its anchor.
+  views::CalendarViewBase& calendar() { return *runtime->main->calendar_view(); }
   stand_ins::UpdateController& updates() {
     return *dynamic_cast<stand_ins::UpdateController*>(runtime->main->updates());
   }

@@ -141,14 +141,16 @@ TEST(SettingsFile, ImportAppliesReadableKnownKeysInAllowListOrder) {
   EXPECT_EQ(st::label_of("calendar_view"), "Calendar view");
 }
 
-TEST(SettingsFile, AShortcutAMenuUsesIsSkipped) {
+TEST(SettingsFile, AShortcutAMenuUsesIsNamedApartAndNotWritten) {
   Recorder rec;
-  auto data = st::parse_settings_file(R"({"orvane_settings": 1, "settings": {"search_shortcut": "Ctrl+N"}})");
+  auto data = st::parse_settings_file(
+      R"({"orvane_settings": 1, "settings": {"search_shortcut": "ctrl+n", "compact_header": "1"}})");
   auto result = st::import_settings(data, rec.set(), {{"Ctrl+N", "New Task"}});
-  EXPECT_TRUE(result.applied.empty());
-  EXPECT_EQ(result.skipped, std::vector<std::string>{"search_shortcut"});
-  EXPECT_EQ(st::label_of(result.skipped.front()), "Search shortcut");
-  EXPECT_TRUE(rec.writes.empty());
+  EXPECT_EQ(result.applied, std::vector<std::string>{"compact_header"});
+  EXPECT_TRUE(result.skipped.empty());  // readable: not a value Orvane couldn't read
+  using Taken = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(result.taken, (Taken{{"search_shortcut", "New Task"}}));
+  EXPECT_EQ(rec.writes.size(), 1u);
 }
 
 TEST(SettingsFile, ImportRefusesAWrongShapeBeforeWriting) {

@@ -1,6 +1,8 @@
 #include "tests/support/app_test_support.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "seam/corebridge.h"
@@ -31,6 +33,15 @@ int open_descriptors(const fs::path& file) {
   }
   return n;
 }
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void write_file(const fs::path& path, std::string_view bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 void replace_library_file(const fs::path& path, const std::string& change) {
   corebridge::_open_writer(path.string())->query("PRAGMA wal_checkpoint(TRUNCATE)");

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace app_testing {
 
@@ -51,6 +52,10 @@ int open_descriptors(const std::filesystem::path& file);
 
 // Puts a copy of a library file (with one statement `change` run on the copy) in its place, as
 // a restore does: the path then names another file than the one its connections hold.
+// A file's whole content, and a file written with exactly `bytes`.
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, std::string_view bytes);
+
 void replace_library_file(const std::filesystem::path& path, const std::string& change = "");
 
 }  // namespace app_testing

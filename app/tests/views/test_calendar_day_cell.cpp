@@ -166,6 +166,22 @@ TEST_F(DayCellTest, PlusShowsUnderThePointerAndDoubleClicksAdd) {
   EXPECT_FALSE(plus->isVisible());
 }
 
+TEST_F(DayCellTest, AWeekCardGrowsWhenItsNotesOpen) {
+  QWidget host;
+  auto* cell = new DayCell(day(), calendar_view::WEEK, 300, &host);
+  auto* chip = new TaskChip(calendar_test::item(), "#4A9FFF", {.notes = QStringLiteral("Some notes that wrap in a day")});
+  cell->add_card(chip);
+  cell->finish();
+  cell->resize(160, 400);
+  host.show();
+  QApplication::processEvents();
+  const int folded = chip->height();
+  chip->toggle_notes();
+  QApplication::processEvents();
+  EXPECT_GT(chip->height(), folded);
+  EXPECT_EQ(chip->height(), chip->heightForWidth(chip->width()));
+}
+
 TEST_F(DayCellTest, PulseRisesAndSettles) {
   EXPECT_DOUBLE_EQ(DayCell::wave(0.25), 1.0);
   EXPECT_DOUBLE_EQ(DayCell::wave(1.0), 0.0);

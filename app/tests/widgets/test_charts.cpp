@@ -9,7 +9,7 @@ namespace {
 
 using look_test::near_color;
 
-void drop_stopped_animations() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+using widget_test::drop_stopped_animations;
 
 TEST(Charts, FontIsACopyAtASizeAndWeight) {
   QFont base(QStringLiteral("DejaVu Sans"));

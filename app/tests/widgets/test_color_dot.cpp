@@ -40,13 +40,7 @@ TEST_F(ColorDotTest, RingAndDiscByState) {
     ColorDot dot(fill.name());
     ASSERT_EQ(dot.size(), QSize(22, 22));
     dot.ringed = look.ringed;
-    dot.setAttribute(Qt::WA_UnderMouse, look.hover);
-    if (look.focus) {
-      dot.show();
-      QApplication::setActiveWindow(&dot);
-      dot.setFocus();
-      ASSERT_TRUE(dot.hasFocus());
-    }
+    ASSERT_TRUE(widget_test::pose(dot, look.hover, look.focus));
     const QImage img = paint(dot);
     EXPECT_TRUE(near_color(img.pixelColor(11, 11), fill, 2)) << "the centre";
     EXPECT_TRUE(near_color(img.pixelColor(11, 5), fill, 2)) << "inside both discs (radius 5.5 to 6.5)";

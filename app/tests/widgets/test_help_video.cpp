@@ -14,6 +14,7 @@
 #include "look/theme.h"
 #include "widgets/help_video.h"
 #include "widgets/help_video_dialog.h"
+#include "widgets/sheet.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ class Browser : public QObject {
   void open(const QUrl& url) { opened.push_back(url); }
 };
 
+const help_video::Hooks HOOKS{&sheet::as_sheet, &help_video::open_in_browser};
+
 // Nothing listens on the discard port here: the player's connection is refused.
 const QString REFUSED = QStringLiteral("http://127.0.0.1:9/video/canvas-import.mp4");
 
@@ -52,7 +55,7 @@ class HelpVideo : public ::testing::Test {
 // First in this file: the first player of the process picks the media backend.
 TEST_F(HelpVideo, ABuildWithoutANamedBackendTakesFfmpeg) {
   qunsetenv("QT_MEDIA_BACKEND");
-  HelpVideoDialog dialog(nullptr, REFUSED);
+  HelpVideoDialog dialog(HOOKS, nullptr, REFUSED);
   EXPECT_EQ(qgetenv("QT_MEDIA_BACKEND"), "ffmpeg");
   EXPECT_TRUE(dialog.player->isAvailable());
 }
@@ -68,19 +71,24 @@ TEST_F(HelpVideo, WithoutPlaybackTheBrowserOpensAndNoSheet) {
   EXPECT_TRUE(parent.findChildren<QDialog*>().isEmpty());
 }
 
-TEST_F(HelpVideo, WithPlaybackASheetOpensOverTheWindow) {
-  help_video::_set_playback_check([] { return true; });
+// Through the module the program loads: its own copy of the sheet's class, so the test knows
+// the sheet by Qt's classes alone.
+TEST_F(HelpVideo, WithPlaybackTheModulesSheetOpensOverTheWindow) {
+  EXPECT_TRUE(help_video::playback_available()) << "the module loads and FFmpeg plays here";
   QWidget parent;
   parent.resize(900, 700);
   parent.show();
   help_video::show_help_video(&parent);
-  const auto dialogs = parent.findChildren<HelpVideoDialog*>();
+  const auto dialogs = parent.findChildren<QDialog*>();
   ASSERT_EQ(dialogs.size(), 1);
-  HelpVideoDialog* d = dialogs.front();
+  QDialog* d = dialogs.front();
   EXPECT_TRUE(d->isVisible());
   EXPECT_EQ(d->windowModality(), Qt::WindowModal);
+  EXPECT_TRUE(d->testAttribute(Qt::WA_DeleteOnClose));
   EXPECT_TRUE(browser_.opened.isEmpty());
-  EXPECT_EQ(d->player->source(), QUrl(help_video::VIDEO_URL));
+  auto* player = d->findChild<QMediaPlayer*>();
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->source(), QUrl(help_video::VIDEO_URL));
   // The sheet names itself above the blurb.
   QLayout* column = d->layout();
   auto* heading = qobject_cast<QLabel*>(column->itemAt(0)->widget());
@@ -90,14 +98,22 @@ TEST_F(HelpVideo, WithPlaybackASheetOpensOverTheWindow) {
   auto* blurb = qobject_cast<QLabel*>(column->itemAt(1)->widget());
   ASSERT_NE(blurb, nullptr);
   EXPECT_EQ(blurb->text(), help_video::BLURB);
-  EXPECT_EQ(column->itemAt(2)->widget(), d->video);
-  EXPECT_GE(d->video->minimumHeight(), 380);
+  auto* video = qobject_cast<QVideoWidget*>(column->itemAt(2)->widget());
+  ASSERT_NE(video, nullptr);
+  EXPECT_GE(video->minimumHeight(), 380);
+  QPushButton* open = button(*d, "Open in browser");
+  ASSERT_NE(open, nullptr);
+  open->click();
+  ASSERT_EQ(browser_.opened.size(), 1) << "the module calls back into the program's browser";
+  QPointer<QDialog> guard(d);
   d->reject();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(guard.isNull());
 }
 
 TEST_F(HelpVideo, TheStatusReadsLoadingUntilTheMediaLoaded) {
   // No address: the player reports nothing by itself.
-  HelpVideoDialog d(nullptr, QString());
+  HelpVideoDialog d(HOOKS, nullptr, QString());
   EXPECT_EQ(d.status->text(), "Loading…");
   EXPECT_EQ(d.toggle->text(), "Pause");
   EXPECT_EQ(d.close_button->objectName(), "primary");
@@ -114,7 +130,7 @@ TEST_F(HelpVideo, TheStatusReadsLoadingUntilTheMediaLoaded) {
 }
 
 TEST_F(HelpVideo, TheToggleFollowsThePlayersStateAndTheEndOffersAReplay) {
-  HelpVideoDialog d(nullptr, REFUSED);
+  HelpVideoDialog d(HOOKS, nullptr, REFUSED);
   d.player->play();
   ASSERT_EQ(d.player->playbackState(), QMediaPlayer::PlayingState);
   d.toggle->click();
@@ -142,7 +158,7 @@ TEST_F(HelpVideo, TheToggleFollowsThePlayersStateAndTheEndOffersAReplay) {
 }
 
 TEST_F(HelpVideo, AnotherAddressPlaysWhileTheButtonOpensTheVideo) {
-  HelpVideoDialog d(nullptr, REFUSED);
+  HelpVideoDialog d(HOOKS, nullptr, REFUSED);
   EXPECT_EQ(d.player->source(), QUrl(REFUSED));
   QPushButton* open = button(d, "Open in browser");
   ASSERT_NE(open, nullptr);
@@ -154,7 +170,7 @@ TEST_F(HelpVideo, AnotherAddressPlaysWhileTheButtonOpensTheVideo) {
 }
 
 TEST_F(HelpVideo, ARefusedStreamKeepsItsFailureUntilTheToggle) {
-  HelpVideoDialog d(nullptr, REFUSED);
+  HelpVideoDialog d(HOOKS, nullptr, REFUSED);
   ASSERT_TRUE(QTest::qWaitFor([&] { return d.status->text() == help_video::FAILED; }, 10000));
   // The backend reports "loaded" after a refusal: the text stays.
   QTest::qWait(300);
@@ -171,7 +187,7 @@ TEST_F(HelpVideo, ClosingStopsThePlayerAndDeletesTheSheet) {
   parent.show();
   for (auto close : {+[](QDialog* d) { d->reject(); }, +[](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); },
                      +[](QDialog* d) { d->accept(); }}) {
-    QPointer<HelpVideoDialog> d = new HelpVideoDialog(&parent, REFUSED);
+    QPointer<HelpVideoDialog> d = new HelpVideoDialog(HOOKS, &parent, REFUSED);
     d->show();
     d->player->play();
     QList<QMediaPlayer::PlaybackState> states;

@@ -18,15 +18,6 @@ namespace {
 
 using look_test::near_color;
 
-// Counts the style changes a widget receives.
-struct StyleCounter : QObject {
-  int changes = 0;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::StyleChange) ++changes;
-    return false;
-  }
-};
-
 QFont pinned(int px = 13) {
   QFont f(QStringLiteral("DejaVu Sans"));
   f.setPixelSize(px);
@@ -172,11 +163,16 @@ TEST_F(PiecesTest, BlockSheetsAndSizes) {
   EXPECT_EQ(block.value_label()->styleSheet(),
             QStringLiteral("color: ") + c.TEXT + QStringLiteral("; font-size: 30px; font-weight: 700; background: transparent;"));
   EXPECT_EQ(block.caption_label()->styleSheet(), caption);
-  StyleCounter counter;
+  block.show();  // polished: a sheet set now restyles at once
+  QApplication::processEvents();
+  widget_test::EventCounter counter(QEvent::StyleChange);
   block.value_label()->installEventFilter(&counter);
   block.caption_label()->installEventFilter(&counter);
   block.set_size(30);
-  EXPECT_EQ(counter.changes, 0);
+  EXPECT_EQ(counter.count, 0);
+  block.set_size(32);
+  EXPECT_GT(counter.count, 0);  // a new size does restyle
+  block.set_size(30);
 
   block.set(QStringLiteral("5"), QStringLiteral("#123456"));
   theme::apply_theme(qApp, theme::THEMES().back().id);

@@ -12,16 +12,7 @@ namespace {
 
 using look_test::near_color;
 
-// Counts the paints a widget receives.
-struct PaintCounter : QObject {
-  int paints = 0;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
-
-void drop_stopped_animations() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+using widget_test::drop_stopped_animations;
 
 TEST(RingGeometry, AtEverySideInUse) {
   struct Case {
@@ -73,14 +64,14 @@ TEST(ActivityRings, ClampsAndSkipsWhatIsAlreadyPainted) {
   rings.set_values(std::numeric_limits<double>::quiet_NaN(), -0.3, 1.7, false);
   EXPECT_EQ(rings.shown(), (std::array<double, 3>{1.0, 0.0, 1.0}));
 
-  PaintCounter counter;
+  widget_test::EventCounter counter(QEvent::Paint);
   rings.installEventFilter(&counter);
   rings.show();
   QApplication::processEvents();
-  counter.paints = 0;
+  counter.count = 0;
   rings.set_values(0.9995, 0.0009, 1.0);
   QApplication::processEvents();
-  EXPECT_EQ(counter.paints, 0);
+  EXPECT_EQ(counter.count, 0);
   EXPECT_TRUE(rings.animation().isNull());
   EXPECT_EQ(rings.shown()[1], 0.0009);  // the painted values take the targets
 }

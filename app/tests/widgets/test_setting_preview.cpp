@@ -14,11 +14,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tests_require.h>
 
 #include "look/theme.h"
 #include "shell/paths.h"
 #include "tests/widgets/widget_test_support.h"
-#include <tests_require.h>
 #include "widgets/setting_preview.h"
 
 using look_test::near_color;

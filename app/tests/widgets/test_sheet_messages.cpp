@@ -104,6 +104,38 @@ TEST_F(SheetMessages, ReturnPressesTheGivenDefault) {
   EXPECT_EQ(got, QMessageBox::No);
 }
 
+TEST_F(SheetMessages, AChoiceAnswersTheIndexOfItsButtonWhateverTheRoleOrder) {
+  const std::vector<std::pair<QString, QMessageBox::ButtonRole>> buttons = {
+      {QStringLiteral("Replace everything"), QMessageBox::DestructiveRole},
+      {QStringLiteral("Merge"), QMessageBox::AcceptRole},
+      {QStringLiteral("Cancel"), QMessageBox::RejectRole}};
+  struct Row {
+    QString press;  // a button's label, or nothing for Escape (Qt's escape: the reject role)
+    int index;
+  };
+  for (const Row& row : {Row{QStringLiteral("Merge"), 1}, Row{QStringLiteral("Replace everything"), 0},
+                         Row{QStringLiteral("Cancel"), 2}, Row{QString(), 2}}) {
+    SCOPED_TRACE(row.press.toStdString());
+    QString text, informative;
+    when_shown([&](QMessageBox* box) {
+      text = box->text();
+      informative = box->informativeText();
+      if (row.press.isEmpty()) {
+        QTest::keyClick(box, Qt::Key_Escape);
+        return;
+      }
+      for (QAbstractButton* button : box->buttons())
+        if (button->text() == row.press) button->click();
+    });
+    const int got = sheet::choose(&window_, QMessageBox::Question, QStringLiteral("Import Backup"),
+                                  QStringLiteral("Import 1 lists?"), QStringLiteral("Replace or merge."), buttons);
+    ASSERT_TRUE(answered_);
+    EXPECT_EQ(got, row.index);
+    EXPECT_EQ(text, QStringLiteral("Import 1 lists?"));
+    EXPECT_EQ(informative, QStringLiteral("Replace or merge."));
+  }
+}
+
 TEST_F(SheetMessages, WithoutAParentItIsAnOrdinaryDialog) {
   bool framed = false;
   QString title;

@@ -88,13 +88,7 @@ TEST_F(ThemeTileTest, EdgeWashAndSwatchByState) {
       ThemeTile tile(t);
       tile.resize(150, ThemeTile::HEIGHT);
       tile.setChecked(look.checked);
-      tile.setAttribute(Qt::WA_UnderMouse, look.hover);
-      if (look.focus) {
-        tile.show();
-        QApplication::setActiveWindow(&tile);
-        tile.setFocus();
-        ASSERT_TRUE(tile.hasFocus());
-      }
+      ASSERT_TRUE(widget_test::pose(tile, look.hover, look.focus));
       const QImage img = paint(tile);
       const QColor edge = look.checked                 ? accent
                           : (look.hover || look.focus) ? QColor(t.line_strong).lighter(140)
@@ -102,7 +96,9 @@ TEST_F(ThemeTileTest, EdgeWashAndSwatchByState) {
       SCOPED_TRACE(std::string(look.what) + (tahoe ? ", glass" : ", minimal"));
       EXPECT_EQ(img.pixelColor(0, 19).alpha(), 0) << "outside R";
       EXPECT_TRUE(near_color(img.pixelColor(1, 19), edge, 2)) << "the edge's outer column";
-      if (look.checked) EXPECT_TRUE(near_color(img.pixelColor(2, 19), accent, 2)) << "2 px wide";
+      if (look.checked) {
+        EXPECT_TRUE(near_color(img.pixelColor(2, 19), accent, 2)) << "2 px wide";
+      }
       EXPECT_TRUE(near_color(img.pixelColor(6, 19), look.checked ? washed : surface, 2)) << "body";
       EXPECT_TRUE(near_color(img.pixelColor(14, 19), accent, 2)) << "first swatch";
       EXPECT_TRUE(near_color(img.pixelColor(19, 19), QColor(t.week), 8)) << "second, over the first";
@@ -136,7 +132,9 @@ TEST_F(ThemeTileTest, NameSizeFitsTheRoom) {
     const theme_tile::NameFit fit = theme_tile::_fit_name(base, name, c.available);
     EXPECT_EQ(fit.pixel_size, c.size) << c.available;
     EXPECT_EQ(fit.text != name, c.cut) << c.available;
-    if (c.cut) EXPECT_TRUE(fit.text.endsWith(QChar(0x2026))) << fit.text.toStdString();
+    if (c.cut) {
+      EXPECT_TRUE(fit.text.endsWith(QChar(0x2026))) << fit.text.toStdString();
+    }
   }
 }
 

@@ -120,6 +120,12 @@ TEST_F(Preferences, TheFollowUpsReachTheirViews) {
   EXPECT_TRUE(header().mode.insights);
   EXPECT_FALSE(header().mode.show_stats);
   EXPECT_FALSE(window->show_stats_bar());
+  // And the Calendar its slim form.
+  MainWindowTestAccess::set_pages(*window, {false, false, false, true});
+  window->refresh(false);
+  window->_set_stats_bar(true);
+  EXPECT_TRUE(header().mode.slim);
+  EXPECT_TRUE(header().mode.show_stats);
 }
 
 TEST_F(Preferences, AStoredDensityAppliesAtTheNextStart) {

@@ -1,0 +1,174 @@
+// The summary header: its stat ticker (one item, four, mid-slide), the Completed pill's four
+// looks, the chart, search and gear buttons idle and lit; the header in each form and width
+// tier and half-way through the day's wash, in both looks and three themes.
+#include <QApplication>
+#include <QEnterEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include "look/theme.h"
+#include "tests/screenshots/screenshot_states.h"
+#include "views/header_buttons.h"
+#include "views/stat_ticker.h"
+#include "views/summary_header.h"
+#include "widgets/gear_button.h"
+#include "widgets/switch.h"
+
+namespace shots {
+
+namespace {
+
+QLabel* caption(const QString& words) {
+  auto* label = new QLabel(words);
+  label->setTextFormat(Qt::PlainText);
+  label->setStyleSheet(
+      QStringLiteral("color: %1; background: transparent; font-size: 12px;").arg(theme::current_tokens().text_muted));
+  return label;
+}
+
+// A look and a theme held while the picture is taken; moonlight comes back afterwards.
+class ThemedBackdrop : public LookBackdrop {
+ public:
+  ThemedBackdrop(bool tahoe, const QString& theme_id) : LookBackdrop(tahoe) { theme::apply_theme(qApp, theme_id); }
+  ~ThemedBackdrop() override { theme::apply_theme(qApp, QStringLiteral("moonlight")); }
+};
+
+void hold(QVariantAnimation* anim, double linear_value) {
+  if (!anim) return;
+  anim->pause();
+  anim->setEasingCurve(QEasingCurve::Linear);
+  anim->setCurrentTime(static_cast<int>(linear_value * anim->duration()));
+}
+
+models::OverviewStats day_numbers() {
+  models::OverviewStats s;
+  s.today = {2, 5, 95, 190, 95};
+  s.week = {9, 20, 420, 1200, 780};
+  s.month = {30, 80, 1400, 4000, 2600};
+  s.remaining_today_minutes = 95;
+  s.due_today_count = 3;
+  s.overdue_count = 2;
+  return s;
+}
+
+void lit(QWidget* w) { w->setAttribute(Qt::WA_UnderMouse, true); }
+
+QWidget* buttons(bool tahoe) {
+  auto* w = new LookBackdrop(tahoe);
+  auto* grid = new QGridLayout(w);
+  grid->setContentsMargins(24, 20, 24, 20);
+  grid->setHorizontalSpacing(18);
+  grid->setVerticalSpacing(10);
+  int row = 0;
+  grid->addWidget(caption(QStringLiteral("Ticker: one item, four items, four mid-slide, four under the pointer")), row++, 0, 1, 4);
+  const models::OverviewStats s = day_numbers();
+  auto* one = new StatTicker;
+  one->set_items(ticker_items(models::OverviewStats{}, 0));
+  auto* four = new StatTicker;
+  four->set_items(ticker_items(s, 4));
+  auto* sliding = new StatTicker;
+  sliding->set_items(ticker_items(s, 4));
+  sliding->advance();
+  hold(sliding->slide(), 0.5);
+  auto* held = new StatTicker;
+  held->set_items(ticker_items(s, 4));
+  QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+  QCoreApplication::sendEvent(held, &enter);
+  int column = 0;
+  for (QWidget* t : {static_cast<QWidget*>(one), static_cast<QWidget*>(four), static_cast<QWidget*>(sliding),
+                     static_cast<QWidget*>(held)})
+    grid->addWidget(t, row, column++, Qt::AlignLeft);
+  ++row;
+  grid->addWidget(caption(QStringLiteral("Completed pill: shown idle, shown lit, hidden idle, hidden lit")), row++, 0, 1, 4);
+  column = 0;
+  for (const auto& [checked, pointed] : {std::pair{true, false}, std::pair{true, true}, std::pair{false, false},
+                                         std::pair{false, true}}) {
+    auto* pill = new CompletedPill;
+    pill->set_count(checked ? std::nullopt : std::optional<std::int64_t>(275));
+    pill->setChecked(checked);
+    pill->_refresh();
+    if (pointed) lit(pill);
+    grid->addWidget(pill, row, column++, Qt::AlignLeft);
+  }
+  ++row;
+  grid->addWidget(caption(QStringLiteral("Chart, search and gear: idle, then lit")), row++, 0, 1, 4);
+  auto* icons = new QHBoxLayout;
+  icons->setSpacing(10);
+  for (bool pointed : {false, true}) {
+    for (QWidget* b : {static_cast<QWidget*>(new ChartButton), static_cast<QWidget*>(new SearchButton),
+                       static_cast<QWidget*>(new GearButton)}) {
+      if (pointed) lit(b);
+      icons->addWidget(b);
+    }
+    icons->addSpacing(24);
+  }
+  icons->addStretch();
+  grid->addLayout(icons, row++, 0, 1, 4);
+  return w;
+}
+
+struct Form {
+  const char* label;
+  int width;
+  views::HeaderMode mode;
+  bool compact;
+  std::optional<std::int64_t> to_go;
+  double wash;  // 0: none
+};
+
+QWidget* forms(bool tahoe, const QString& theme_id) {
+  auto* w = new ThemedBackdrop(tahoe, theme_id);
+  auto* column = new QVBoxLayout(w);
+  column->setContentsMargins(20, 16, 20, 16);
+  column->setSpacing(6);
+  insights::Insights ins;
+  ins.streak = 4;
+  const std::vector<Form> shown = {
+      {"Full at 1320 px", 1320, {false, true, false}, false, std::nullopt, 0},
+      {"Full at 1000 px: the compact tier", 1000, {false, true, false}, false, std::nullopt, 0},
+      {"Full at 800 px: no legend", 800, {false, true, false}, false, std::nullopt, 0},
+      {"Full at 580 px: no headline", 580, {false, true, false}, false, std::nullopt, 0},
+      {"Compact", 1000, {false, true, false}, true, std::nullopt, 0},
+      {"Slim (Calendar), 1h 30m to go", 1000, {false, true, true}, false, 90, 0},
+      {"Insights", 1000, {true, true, false}, false, std::nullopt, 0},
+      {"Full, the day's wash half-way", 1320, {false, true, false}, false, std::nullopt, 0.5},
+  };
+  for (const Form& f : shown) {
+    column->addWidget(caption(QString::fromLatin1(f.label)));
+    auto* h = new SummaryHeader;
+    h->set_compact(f.compact);
+    h->set_mode(f.mode);
+    h->set_completed_visible(!f.mode.insights && !f.mode.slim);
+    h->search_button()->setVisible(!f.mode.insights && !f.mode.slim);
+    h->title_label()->setText(f.mode.insights ? QStringLiteral("Insights") : QStringLiteral("All tasks"));
+    h->subtitle_label()->setText(QStringLiteral("Sunday, December 27 · 14 open"));
+    h->render(day_numbers(), {}, false, 0, ins);
+    h->set_completed_count(12);
+    h->set_to_go(f.to_go);
+    h->setFixedWidth(f.width);
+    if (f.wash > 0) {
+      h->celebrate_day();
+      hold(h->wash_animation(), 0.0);
+      h->set_wash(f.wash);
+    }
+    column->addWidget(h, 0, Qt::AlignLeft);
+  }
+  column->addStretch();
+  return w;
+}
+
+}  // namespace
+
+void add_header_states(Registry& states) {
+  states.push_back({"header-buttons-tahoe", false, [] { return buttons(true); }});
+  states.push_back({"header-buttons-minimal", false, [] { return buttons(false); }});
+  for (const char* id : {"moonlight", "ember", "aurora"}) {
+    const QString theme_id = QString::fromLatin1(id);
+    states.push_back({"header-forms-tahoe-" + theme_id, false, [theme_id] { return forms(true, theme_id); }});
+    states.push_back({"header-forms-minimal-" + theme_id, false, [theme_id] { return forms(false, theme_id); }});
+  }
+}
+
+}  // namespace shots

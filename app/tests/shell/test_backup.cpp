@@ -1,0 +1,297 @@
+// The backup module over a real library: key order, the written files (whole or not at all,
+// under a kill and a second writer), the proposed name, hostile files, the shape of the lists
+// and the import as one undo step.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "seam/store.h"
+#include "shell/backup.h"
+#include "shell/file_io.h"
+#include "shell/limited_json.h"
+#include "tests/rules/test_timefmt_support.h"
+#include "tests/support/test_store_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using backup::Json;
+using app_testing::read_file;
+using app_testing::write_file;
+
+std::string nested(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
+class Backup : public store_testing::StoreFixture {
+ protected:
+  void SetUp() override {
+    StoreFixture::SetUp();
+    store = std::make_unique<store::Store>();
+  }
+  void TearDown() override {
+    store.reset();
+    StoreFixture::TearDown();
+  }
+
+ public:
+  models::Task add(const std::string& title) {
+    store::NewTask t;
+    t.genre_id = store->genres().front().id;
+    t.title = title;
+    t.minutes = 20;
+    return store->add_task(t);
+  }
+
+  app_testing::ScopedTz tz_{"UTC"};
+  timefmt_testing::ScopedClock clock_{"2025-03-04T10:00:00+00:00"};
+  std::unique_ptr<store::Store> store;
+};
+
+TEST_F(Backup, TheObjectFormKeepsTheExportersOrderAtEveryLevel) {
+  add("Ordered");
+  const Json data = backup::export_dict(*store);
+  auto keys = [](const Json& object) {
+    std::vector<std::string> out;
+    for (const auto& [key, value] : object.items()) out.push_back(key);
+    return out;
+  };
+  auto expect_order = [&](const Json& object, auto expected) {
+    std::vector<std::string> in_order;
+    for (std::string_view key : expected)
+      if (object.contains(std::string(key))) in_order.emplace_back(key);
+    EXPECT_EQ(keys(object), in_order);
+  };
+  expect_order(data, backup::_EXPORT_KEYS);
+  expect_order(data.at("meta"), backup::_META_KEYS);
+  const Json& list = data.at("lists").at(0);
+  expect_order(list, backup::_LIST_KEYS);
+  expect_order(list.at("tasks").at(0), backup::_TASK_KEYS);
+
+  const Json sorted = Json::parse(R"({"lists": [{"tasks": [{"strikes": [{"id": "s", "created_at": "c", "x": 1}],
+      "title": "t", "id": "i"}], "name": "n", "id": "l"}], "meta": {"theme": null, "odd": 1}, "format": "f"})");
+  const Json ordered = backup::_ordered(sorted);
+  EXPECT_EQ(ordered.dump(), R"({"format":"f","lists":[{"id":"l","name":"n","tasks":[{"id":"i","title":"t",)"
+                            R"("strikes":[{"id":"s","created_at":"c"}]}]}],"meta":{"theme":null}})");
+  EXPECT_THROW(backup::_ordered(Json::parse(R"({"lists": []})")), orvane_core::KeyError);
+}
+
+TEST_F(Backup, WritesTheKindAskedForAndReplacesTheFileWhole) {
+  add("Caf\u00e9 visit");
+  struct Row {
+    const char* kind;
+    bool markdown;
+  };
+  for (const Row row : {Row{"markdown", true}, Row{"json", false}, Row{"", false}, Row{"pdf", false}}) {
+    SCOPED_TRACE(row.kind);
+    const fs::path target = dir.file("out");
+    write_file(target, std::string(100000, '~'));  // longer than the export: nothing of it may stay
+    EXPECT_EQ(backup::write_export(*store, target, row.kind), target);
+    const std::string text = read_file(target);
+    EXPECT_EQ(text.starts_with("# Orvane backup"), row.markdown);
+    EXPECT_TRUE(text.ends_with("\n"));
+    EXPECT_FALSE(text.ends_with("\n\n"));
+    EXPECT_EQ(text.find('~'), std::string::npos);
+    if (!row.markdown) EXPECT_NE(text.find("Caf\u00e9 visit"), std::string::npos);  // UTF-8, not escaped
+  }
+  EXPECT_THROW(backup::write_export(*store, dir.file("missing") / "out.json"), file_io::FileError);
+  EXPECT_FALSE(fs::exists(dir.file("missing")));
+}
+
+TEST_F(Backup, AFailedWriteLeavesTheOldFileAsItWas) {
+  const fs::path target = dir.file("b.orvane.json");
+  write_file(target, "old backup");
+  {
+    // A disk that fills up halfway, for root as for anyone: the process may not grow a file past
+    // 64 KiB, and the write fails instead of ending the process.
+    struct Limit {
+      rlimit saved{};
+      void (*handler)(int) = signal(SIGXFSZ, SIG_IGN);
+      Limit() {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 64 << 10;
+        setrlimit(RLIMIT_FSIZE, &small);
+      }
+      ~Limit() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, handler);
+      }
+    } limit;
+    EXPECT_THROW(file_io::write_replacing(target, std::string(1 << 20, 'n')), file_io::FileError);
+  }
+  EXPECT_EQ(read_file(target), "old backup");
+  // A target that is a folder is refused with its name.
+  fs::create_directories(dir.file("folder.json"));
+  try {
+    file_io::write_replacing(dir.file("folder.json"), "x");
+    ADD_FAILURE() << "written";
+  } catch (const file_io::FileError& e) {
+    EXPECT_NE(std::string(e.what()).find("folder.json"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(Backup, AKilledWriterOrASecondOneNeverLeavesAPartFile) {
+  const fs::path target = dir.file("shared.json");
+  write_file(target, "old");
+  const std::string big(32 << 20, 'n');
+  // A writer killed at a random moment of its writes: the old file or a whole new one.
+  for (int delay_ms : {0, 5, 30}) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (;;) file_io::write_replacing(target, big);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    const std::string now = read_file(target);
+    EXPECT_TRUE(now == "old" || now == big) << delay_ms << " ms: " << now.size() << " bytes";
+  }
+  // Two writers at once: one of the two texts, whole.
+  const std::string a(8 << 20, 'a'), b(8 << 20, 'b');
+  std::thread first([&] { for (int i = 0; i < 4; ++i) file_io::write_replacing(target, a); });
+  std::thread second([&] { for (int i = 0; i < 4; ++i) file_io::write_replacing(target, b); });
+  first.join();
+  second.join();
+  const std::string last = read_file(target);
+  EXPECT_TRUE(last == a || last == b);
+}
+
+TEST_F(Backup, TheProposedNameCarriesTheLocalDate) {
+  app_testing::ScopedTz berlin("Europe/Berlin");
+  // 00:30 in Berlin while it is still March 4 in UTC.
+  timefmt_testing::ScopedClock after_midnight("2025-03-05T00:30:00+01:00");
+  EXPECT_EQ(backup::default_export_name("json"), "Orvane-backup-2025-03-05.orvane.json");
+  EXPECT_EQ(backup::default_export_name(), "Orvane-backup-2025-03-05.orvane.json");
+  EXPECT_EQ(backup::default_export_name("markdown"), "Orvane-backup-2025-03-05.md");
+  EXPECT_EQ(backup::default_export_name("md"), "Orvane-backup-2025-03-05.orvane.json");
+}
+
+TEST_F(Backup, HostileFilesAreRefusedWithAReason) {
+  const std::string good = backup::export_json_text(*store);
+  struct Row {
+    const char* what;
+    std::string bytes;
+    std::string says;  // a part of the message
+  };
+  std::string two = good;
+  two.replace(two.find("\"format_version\": 1"), 19, "\"format_version\": 2");
+  const std::vector<Row> rows = {
+      {"byte-order mark", "\xEF\xBB\xBF" + good, "byte-order mark"},
+      {"not JSON", "hello", "isn't readable JSON"},
+      {"NUL", std::string("{\0}", 3), "isn't readable JSON"},
+      {"not UTF-8", "{\"a\": \"\xC3\x28\"}", "UTF-8"},
+      {"an overlong form", "{\"a\": \"\xC0\xAF\"}", "UTF-8"},
+      {"an array", "[]", "Backup file is not a Orvane JSON object"},
+      {"version 2", two, "This backup is newer (v2) than this app supports"},
+      {"NaN", "{\"format\": \"velora-backup\", \"x\": NaN}", "isn't readable JSON"},
+      {"Infinity", "{\"format\": \"velora-backup\", \"x\": -Infinity}", "isn't readable JSON"},
+      {"200 levels", "{\"format\": \"velora-backup\", \"x\": " + nested(199) + "}", "nesting too deep"},
+      {"513 levels", nested(513), "nested more than 512 levels"},
+      {"huge number", "{\"format\": \"velora-backup\", \"format_version\": 1e999, \"lists\": []}", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const fs::path file = dir.file("hostile.json");
+    write_file(file, row.bytes);
+    try {
+      backup::load_backup(file, 1 << 20);
+      ADD_FAILURE() << "loaded";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(row.says), std::string::npos) << e.what();
+    }
+  }
+  // 512 levels are built and handed to the core, whose own reader refuses them.
+  write_file(dir.file("deep.json"), nested(512));
+  EXPECT_THROW(backup::load_backup(dir.file("deep.json"), 1 << 20), orvane_core::ValueError);
+
+  // The read stops one byte past the limit, however large the file.
+  write_file(dir.file("big.json"), std::string(5000, ' ') + good);
+  try {
+    backup::load_backup(dir.file("big.json"), 4096);
+    ADD_FAILURE() << "loaded";
+  } catch (const orvane_core::ValueError& e) {
+    EXPECT_EQ(e.what(), backup::TOO_LARGE);
+  }
+  EXPECT_EQ(file_io::read_limited(dir.file("big.json"), 4096).size(), 4097u);
+  EXPECT_THROW(backup::load_backup(dir.file("absent.json"), 4096), file_io::FileError);
+}
+
+TEST_F(Backup, TheListsShapeAndCounts) {
+  struct Row {
+    const char* lists;  // the value of "lists", or nullptr for none
+    std::optional<std::pair<int, int>> counts;
+  };
+  const std::vector<Row> rows = {
+      {nullptr, std::pair{0, 0}},
+      {"null", std::pair{0, 0}},
+      {"false", std::pair{0, 0}},
+      {"0", std::pair{0, 0}},
+      {"[]", std::pair{0, 0}},
+      {R"([{"tasks": [{}]}])", std::pair{1, 1}},
+      {R"([{}, {"tasks": null}, {"tasks": false}, {"tasks": 0}, {"tasks": [1, 2]}])", std::pair{5, 2}},
+      {R"({"a": 1})", std::nullopt},
+      {R"([5])", std::nullopt},
+      {R"([{"tasks": {"a": 1}}])", std::nullopt},
+      {R"([{"tasks": "some"}])", std::nullopt},
+      {R"("lists")", std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.lists ? row.lists : "(absent)");
+    Json data = Json::object();
+    if (row.lists) data["lists"] = Json::parse(row.lists);
+    if (row.counts) {
+      const backup::Counts counts = backup::check_lists(data);
+      EXPECT_EQ(counts.lists, row.counts->first);
+      EXPECT_EQ(counts.tasks, row.counts->second);
+    } else {
+      try {
+        backup::check_lists(data);
+        ADD_FAILURE() << "accepted";
+      } catch (const orvane_core::ValueError& e) {
+        EXPECT_EQ(e.what(), backup::BAD_SHAPE);
+      }
+    }
+  }
+}
+
+TEST_F(Backup, AnImportIsOneUndoStepAndAWrongModeSendsNothing) {
+  const auto kept = add("Kept");
+  const fs::path file = dir.file("b.orvane.json");
+  backup::write_export(*store, file);
+  add("After the backup");
+  store_testing::SignalLog log(*store);
+
+  for (const char* mode : {"Replace", "MERGE", ""}) {
+    try {
+      backup::import_backup(*store, backup::load_backup(file, 1 << 20), mode);
+      ADD_FAILURE() << mode;
+    } catch (const orvane_core::ValueError& e) {
+      EXPECT_STREQ(e.what(), "mode must be replace or merge");
+    }
+  }
+  EXPECT_TRUE(log.take().empty());
+
+  const backup::ImportResult merged = backup::import_backup(*store, backup::load_backup(file, 1 << 20), "merge");
+  EXPECT_EQ(merged.mode, "merge");
+  EXPECT_EQ(merged.tasks, 0);
+  EXPECT_EQ(merged.skipped_tasks, 1);
+  EXPECT_EQ(log.take(), (store_testing::Names{"genres_changed", "tasks_changed", "changed"}));
+
+  const backup::ImportResult replaced = backup::import_backup(*store, backup::load_backup(file, 1 << 20));
+  EXPECT_EQ(replaced.mode, "replace");
+  EXPECT_EQ(replaced.tasks, 1);
+  EXPECT_EQ(store->tasks().size(), 1u);
+  EXPECT_EQ(store->tasks().front().id, kept.id);
+  EXPECT_EQ(store->undo_label(), "Import backup");
+  store->undo();
+  EXPECT_EQ(store->tasks().size(), 2u);
+}
+
+}  // namespace

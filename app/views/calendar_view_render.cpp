@@ -1,0 +1,238 @@
+// Drawing one answer: the toolbar's texts, the minutes to go, the waiting row, a new grid of
+// days and chips swapped in for the old one, and the slide or fade from the old view.
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+#include "look/theme.h"
+#include "rules/floor_division.h"
+#include "rules/timefmt.h"
+#include "views/calendar_chip.h"
+#include "views/calendar_grid.h"
+#include "views/calendar_view.h"
+#include "shell/guarded_connect.h"
+#include "views/card_drag.h"
+
+using calendar_view::CalendarItem;
+
+void CalendarView::retire(QWidget* widget) {
+  if (!widget) return;
+  widget->hide();
+  const QPointer<QWidget> held(widget);
+  card_drag::after_loops([held] {
+    if (held) held->deleteLater();
+  });
+}
+
+void CalendarView::render(const corebridge::Json& data, const views::GenreMap& genres, const Notes& notes) {
+  render(calendar_view::read_calendar_answer(data), genres, notes);
+}
+
+void CalendarView::render(const calendar_view::CalendarAnswer& answer, const views::GenreMap& genres,
+                          const std::optional<Notes>& notes) {
+  data_ = answer;
+  if (notes) notes_ = *notes;
+  const bool month = answer.is_month();
+  std::int64_t open = 0;
+  if (month) {
+    title_->setText(QString::fromStdString(timefmt::strftime(*answer.month, "%B %Y")));
+    for (const auto& d : answer.days)
+      if (d.in_month) open += d.minutes - d.done_minutes;
+  } else {
+    title_->setText(calendar_view::week_title(answer.days.front().day, answer.days.back().day));
+    for (const auto& d : answer.days) open += d.minutes - d.done_minutes;
+  }
+  open_minutes_ = open;
+  emit to_go_changed(static_cast<int>(std::clamp<std::int64_t>(open, INT32_MIN, INT32_MAX)));
+
+  const std::int64_t count = answer.undated_count;
+  note_->setText(count != 0 ? QStringLiteral("%1 task%2 without a date").arg(count).arg(count == 1 ? "" : "s")
+                            : QString());
+  note_->setVisible(count != 0);
+  today_->setEnabled(!answer.in_view);
+  set_switch_value(month ? calendar_view::MONTH : calendar_view::WEEK);
+
+  // A list that is gone, or a colour that does not read, counts as no colour.
+  ColorOf color_of = [genres](const CalendarItem& item) {
+    if (item.genre_id)
+      if (const auto g = genres.find(*item.genre_id); g != genres.end() && QColor(QString::fromStdString(g->second.color)).isValid())
+        return QString::fromStdString(g->second.color);
+    return theme::current_tokens().text_dim;
+  };
+  _render_overdue(answer.overdue, color_of, answer.undated);
+  if (!answer.undated.empty()) note_->hide();
+
+  QStringList labels;
+  for (std::size_t i = 0; i < std::min<std::size_t>(7, answer.days.size()); ++i)
+    labels << QString::fromStdString(answer.days[i].label);
+  const int rows = static_cast<int>(answer.days.size() / 7);
+  auto* grid = new CalendarGrid(labels, rows);
+  std::int64_t busiest = 0;
+  for (const auto& d : answer.days) busiest = std::max(busiest, d.minutes);
+  const std::string cell_mode = month ? calendar_view::MONTH : calendar_view::WEEK;
+  for (std::size_t i = 0; i < answer.days.size(); ++i) {
+    const calendar_view::CalendarDay& d = answer.days[i];
+    auto* cell = new DayCell(d, cell_mode, busiest);
+    connect(cell, &DayCell::dropped, this, &CalendarView::move_to_day);
+    connect(cell, &DayCell::add_requested, this, &CalendarView::add_on_day);
+    connect(cell, &DayCell::open_week, this, &CalendarView::show_week_of);
+    const std::size_t shown = month ? std::min<std::size_t>(d.items.size(), calendar_view::MONTH_CHIPS) : d.items.size();
+    for (std::size_t k = 0; k < shown; ++k) cell->add_card(_chip(d.items[k], color_of(d.items[k]), month));
+    if (month && d.items.size() > shown) cell->add_more(static_cast<int>(d.items.size() - shown));
+    cell->finish();
+    grid->add(cell, static_cast<int>(i));
+  }
+  grid->setMinimumHeight(month ? 84 * rows + 28 : 360);
+
+  const std::optional<Transition> transition = std::exchange(transition_, std::nullopt);
+  QPixmap before;
+  const bool animate = transition && grid_ && isVisible();
+  if (animate) before = scroll_->viewport()->grab();
+  // The old grid may hold the cell handling this very click or drop, or the chip whose menu or
+  // drag loop runs: it goes only once that is over.
+  retire(scroll_->takeWidget());
+  grid_ = grid;
+  scroll_->setWidget(grid);
+  if (animate) _animate_in(before, *transition);
+}
+
+void CalendarView::_animate_in(const QPixmap& before, const Transition& transition) {
+  const auto& [kind, direction] = transition;
+  QWidget* viewport = scroll_->viewport();
+  auto* ghost = new QLabel(viewport);
+  ghost->setPixmap(before);
+  ghost->setGeometry(QRect(QPoint(0, 0), viewport->size()));
+  ghost->setAttribute(Qt::WA_TransparentForMouseEvents);
+  auto* ghost_fx = new QGraphicsOpacityEffect(ghost);
+  ghost->setGraphicsEffect(ghost_fx);
+  ghost->show();
+  ghost->raise();
+  const bool slide = kind == QLatin1String("slide");
+  const int duration = slide ? 200 : 170;
+  const int shift = slide ? 56 * direction : 0;
+  auto* out = new QVariantAnimation(this);
+  out->setStartValue(0.0);
+  out->setEndValue(1.0);
+  out->setDuration(duration);
+  out->setEasingCurve(QEasingCurve::OutCubic);
+  const QPointer<QLabel> held(ghost);
+  const QPointer<QGraphicsOpacityEffect> held_fx(ghost_fx);
+  connect(out, &QVariantAnimation::valueChanged, this, [held, held_fx, shift](const QVariant& value) {
+    if (!held || !held_fx) return;
+    const double p = value.toDouble();
+    held_fx->setOpacity(1.0 - p);
+    held->move(static_cast<int>(std::trunc(-shift * p)), 0);
+  });
+  connect(out, &QVariantAnimation::finished, this, [held] {
+    if (held) held->deleteLater();
+  });
+  ghost_ = ghost;
+  ghost_anim_ = out;
+  out->start(QAbstractAnimation::DeleteWhenStopped);
+
+  const QPointer<CalendarGrid> grid(grid_);
+  auto* fx = new QGraphicsOpacityEffect(grid_);
+  grid_->setGraphicsEffect(fx);
+  auto* fade = new QPropertyAnimation(fx, "opacity", grid_);
+  fade->setStartValue(0.0);
+  fade->setEndValue(1.0);
+  fade->setDuration(duration + 40);
+  fade->setEasingCurve(QEasingCurve::OutCubic);
+  const QPointer<QGraphicsOpacityEffect> held_grid_fx(fx);
+  connect(fade, &QPropertyAnimation::finished, this, [grid, held_grid_fx] {
+    if (grid && held_grid_fx && grid->graphicsEffect() == held_grid_fx) grid->setGraphicsEffect(nullptr);
+  });
+  fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+// ---- The waiting row ------------------------------------------------------------------------
+
+QLabel* CalendarView::waiting_label(const QString& text, const char* name, QWidget* parent) const {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  return label;
+}
+
+void CalendarView::_empty_waiting() {
+  while (QLayoutItem* item = overdue_layout_->takeAt(0)) {
+    retire(item->widget());
+    delete item;
+  }
+}
+
+void CalendarView::_render_overdue(const std::vector<CalendarItem>& overdue, ColorOf color_of,
+                                   const std::vector<CalendarItem>& undated) {
+  _empty_waiting();
+  std::vector<CalendarItem> waiting = overdue;
+  waiting.insert(waiting.end(), undated.begin(), undated.end());
+  overdue_row_->setVisible(!waiting.empty());
+  if (waiting.empty()) {
+    waiting_.clear();
+    return;
+  }
+  QStringList parts;
+  if (!overdue.empty()) parts << QStringLiteral("%1 overdue").arg(overdue.size());
+  if (!undated.empty()) parts << QStringLiteral("%1 without a date").arg(undated.size());
+  waiting_ = std::move(waiting);
+  waiting_label_ = parts.join(QStringLiteral(" \u00B7 ")) + QStringLiteral(" \u00B7 drag onto a day");
+  waiting_overdue_ = !overdue.empty();
+  waiting_color_of_ = std::move(color_of);
+  waiting_shown_ = -1;
+  _fill_waiting();
+}
+
+int CalendarView::_waiting_fit(int label_width, int more_width) const {
+  const int spacing = overdue_layout_->spacing();
+  int room = overdue_row_->width() - label_width - spacing;
+  const auto n = static_cast<std::int64_t>(waiting_.size());
+  if (n * (WAITING_CHIP + spacing) <= room) return static_cast<int>(n);
+  room -= more_width + spacing;
+  const std::int64_t fit = floor_division::floor_div(room, WAITING_CHIP + spacing);
+  return static_cast<int>(std::clamp<std::int64_t>(fit, 0, n));
+}
+
+void CalendarView::_fill_waiting() {
+  const char* name = waiting_overdue_ ? "calendarOverdue" : "calendarWaiting";
+  // Measured in the look they will have in the row, by two hidden labels kept for it.
+  if (measure_label_->objectName() != QLatin1String(name)) {
+    measure_label_->setObjectName(QString::fromLatin1(name));
+    measure_label_->style()->unpolish(measure_label_);
+    measure_label_->style()->polish(measure_label_);
+  }
+  measure_label_->setText(waiting_label_);
+  measure_more_->setText(QStringLiteral("+%1 more").arg(waiting_.size()));
+  measure_label_->ensurePolished();
+  measure_more_->ensurePolished();
+  const int shown = _waiting_fit(measure_label_->sizeHint().width(), measure_more_->sizeHint().width());
+  if (shown == waiting_shown_ && overdue_layout_->count() > 0) return;
+  waiting_shown_ = shown;
+  _empty_waiting();
+  QLabel* label = waiting_label(waiting_label_, name, overdue_row_);
+  overdue_layout_->addWidget(label);
+  for (int i = 0; i < shown; ++i) {
+    const CalendarItem& item = waiting_[static_cast<std::size_t>(i)];
+    TaskChip* chip = _chip(item, waiting_color_of_(item), true);
+    chip->setFixedWidth(WAITING_CHIP);
+    overdue_layout_->addWidget(chip);
+  }
+  if (static_cast<int>(waiting_.size()) > shown)
+    overdue_layout_->addWidget(
+        waiting_label(QStringLiteral("+%1 more").arg(static_cast<int>(waiting_.size()) - shown), "calendarNote", overdue_row_));
+  overdue_layout_->addStretch(1);
+}
+
+bool CalendarView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == overdue_row_ && event->type() == QEvent::Resize && !waiting_.empty())
+    guarded::run([this] { _fill_waiting(); });
+  return views::CalendarViewBase::eventFilter(watched, event);
+}

@@ -1,0 +1,35 @@
+#include "windows/window_prompts.h"
+
+#include <QDir>
+#include <QFileDialog>
+
+#include "widgets/sheet_messages.h"
+
+namespace main_window {
+
+QString Prompts::save_file(QWidget* parent, const QString& title, const QString& proposed, const QString& filter) {
+  return QFileDialog::getSaveFileName(parent, title, proposed, filter);
+}
+
+QString Prompts::open_file(QWidget* parent, const QString& title, const QString& folder, const QString& filter) {
+  return QFileDialog::getOpenFileName(parent, title, folder, filter);
+}
+
+void Prompts::information(QWidget* parent, const QString& title, const QString& text) {
+  sheet::information(parent, title, text);
+}
+
+void Prompts::warning(QWidget* parent, const QString& title, const QString& text) { sheet::warning(parent, title, text); }
+
+bool Prompts::confirm(QWidget* parent, const QString& title, const QString& text) {
+  return sheet::warning(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+int Prompts::choose(QWidget* parent, const Question& question) {
+  return sheet::choose(parent, QMessageBox::Question, question.title, question.text, question.informative,
+                       question.buttons);
+}
+
+QString documents_folder() { return QDir(QDir::homePath()).filePath(QStringLiteral("Documents")); }
+
+}  // namespace main_window
