@@ -35,6 +35,7 @@ Registry all_states() {
   add_clip_states(states);
   add_projects_states(states);
   add_spotlight_states(states);
+  add_account_states(states);
   return states;
 }
 
