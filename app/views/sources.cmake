@@ -31,6 +31,7 @@ set(ORVANE_APP_VIEWS_SOURCES
   views/genre_rail_paint.cpp views/genre_rail_paint.h
   views/genre_rail_rows.cpp views/genre_rail_rows.h
   views/push_pill.cpp views/push_pill.h
+  views/spotlight.cpp views/spotlight.h views/spotlight_modes.cpp
   views/task_board.cpp views/task_board.h
   views/task_card.cpp views/task_card.h
   views/task_card_asking.h

@@ -3,6 +3,7 @@
 #include "views/calendar_view.h"
 #include "views/genre_rail.h"
 #include "views/projects_view.h"
+#include "views/spotlight.h"
 #include "views/summary_header.h"
 #include "views/task_board.h"
 #include "views/task_composer.h"
@@ -47,6 +48,9 @@ class DefaultParts : public StandInParts {
   views::TaskBoardBase* board() override { return new board::TaskBoard({&column_task_list, &column_composer}); }
   views::CalendarViewBase* calendar_view() override { return new CalendarView; }
   views::ProjectsViewBase* projects_view() override { return new projects_view::ProjectsView; }
+  views::SpotlightBase* spotlight(QWidget* parent, views::SpotlightSources sources) override {
+    return new spotlight::Spotlight(parent, std::move(sources));
+  }
 };
 
 }  // namespace
