@@ -29,6 +29,7 @@
 #include "shell/backup.h"
 #include "shell/prefs.h"
 #include "tests/support/library_fixture.h"
+#include "views/spotlight.h"
 #include "windows/genre_window_stand_in.h"
 #include "windows/main_window.h"
 #include "windows/main_window_parts.h"
@@ -132,6 +133,44 @@ void BM_Refresh(benchmark::State& state) {
   if (state.range(0) == 1000) state.counters["of_10ms_goal"] = mean_ms / 10.0;
 }
 BENCHMARK(BM_Refresh)->Arg(1000)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The search overlay opened by the window over a 10,000-task library: the opening's own share
+// (the time spent outside the window's readers) beside Store::tasks on the same library.
+void BM_SpotlightOpenOnLibrary(benchmark::State& state) {
+  Library lib(static_cast<int>(state.range(0)));
+  lib.window->resize(1100, 760);
+  lib.window->show();
+  QApplication::processEvents();
+  lib.window->toggle_search();
+  auto* overlay = dynamic_cast<spotlight::Spotlight*>(lib.window->spotlight());
+  if (!overlay) {
+    state.SkipWithError("the window built no real overlay");
+    return;
+  }
+  overlay->close_panel();
+  overlay->_finish_close();
+  double tasks_ms = 0, open_ms = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    overlay->open();
+    const double open = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    t0 = std::chrono::steady_clock::now();
+    const auto tasks = lib.store->tasks();
+    const auto genres = lib.store->genres();
+    benchmark::DoNotOptimize(tasks.data());
+    const double readers = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    tasks_ms += readers;
+    open_ms += open;
+    state.SetIterationTime(std::max(0.0, open - readers) / 1e3);
+    overlay->close_panel();
+    overlay->_finish_close();
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["store_tasks_ms"] = tasks_ms / n;
+  state.counters["open_ms"] = open_ms / n;
+  state.counters["of_30ms_goal"] = (open_ms - tasks_ms) / n / 30.0;
+}
+BENCHMARK(BM_SpotlightOpenOnLibrary)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The numbers of one render as the window asks for them (the tasks written once, the overview,
 // the insights record and the headline), beside their floor: the same three core commands alone

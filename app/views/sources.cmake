@@ -33,6 +33,7 @@ set(ORVANE_APP_VIEWS_SOURCES
   views/insights_parts.cpp views/insights_parts.h
   views/insights_view.cpp views/insights_view.h
   views/push_pill.cpp views/push_pill.h
+  views/spotlight.cpp views/spotlight.h views/spotlight_modes.cpp
   views/task_board.cpp views/task_board.h
   views/task_card.cpp views/task_card.h
   views/task_card_asking.h

@@ -4,6 +4,7 @@
 #include "views/genre_rail.h"
 #include "views/insights_view.h"
 #include "views/projects_view.h"
+#include "views/spotlight.h"
 #include "views/summary_header.h"
 #include "views/task_board.h"
 #include "views/task_composer.h"
@@ -49,6 +50,9 @@ class DefaultParts : public StandInParts {
   views::CalendarViewBase* calendar_view() override { return new CalendarView; }
   views::ProjectsViewBase* projects_view() override { return new projects_view::ProjectsView; }
   views::InsightsViewBase* insights_view() override { return new InsightsView; }
+  views::SpotlightBase* spotlight(QWidget* parent, views::SpotlightSources sources) override {
+    return new spotlight::Spotlight(parent, std::move(sources));
+  }
 };
 
 }  // namespace
