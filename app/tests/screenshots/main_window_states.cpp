@@ -14,6 +14,7 @@
 
 #include "seam/store.h"
 #include "look/theme.h"
+#include "shell/identity.h"
 #include "shell/prefs.h"
 #include "tests/screenshots/screenshot_states.h"
 #include "tests/support/library_fixture.h"
@@ -178,6 +179,28 @@ void add_main_window_states(Registry& states) {
                       });
                       return w;
                     }});
+  // ---- The window's own life: the About box, a stored place far off the screen pulled back ----
+  states.push_back({"window-about", false, [] {
+                      auto* w = window_over({});
+                      lay_over_when_shown(w, [](QWidget* parent) {
+                        // What QMessageBox::about builds, shown without its modal loop.
+                        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("About Orvane"),
+                                                    main_window::about_text(identity::VERSION), QMessageBox::Ok,
+                                                    parent);
+                        const QIcon icon = box->windowIcon();
+                        box->setIconPixmap(icon.pixmap(icon.actualSize(QSize(64, 64))));
+                        box->show();
+                        return box;
+                      });
+                      return w;
+                    }});
+  states.push_back({"window-restored-clamped", false,
+                    [] {
+                      return window_over([](store::Store& s) {
+                        s.set_window_state({{"geometry", {5000, 4000, 1100, 760}}});
+                      });
+                    },
+                    true});
   states.push_back({"window-undo-toast", false, [] {
                       auto* w = window_over({});
                       store::NewTask task;
