@@ -180,20 +180,21 @@ void add_main_window_states(Registry& states) {
                       return w;
                     }});
   // ---- The window's own life: the About box, a stored place far off the screen pulled back ----
-  states.push_back({"window-about", false, [] {
+  // Qt's own box, a window of its own: shot on the screen as the window manager frames it.
+  states.push_back({"window-about", false,
+                    [] {
                       auto* w = window_over({});
-                      lay_over_when_shown(w, [](QWidget* parent) {
+                      QTimer::singleShot(0, w, [w] {
                         // What QMessageBox::about builds, shown without its modal loop.
                         auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("About Orvane"),
-                                                    main_window::about_text(identity::VERSION), QMessageBox::Ok,
-                                                    parent);
+                                                    main_window::about_text(identity::VERSION), QMessageBox::Ok, w);
                         const QIcon icon = box->windowIcon();
                         box->setIconPixmap(icon.pixmap(icon.actualSize(QSize(64, 64))));
                         box->show();
-                        return box;
                       });
                       return w;
-                    }});
+                    },
+                    true});
   states.push_back({"window-restored-clamped", false,
                     [] {
                       return window_over([](store::Store& s) {
