@@ -158,15 +158,7 @@ class SheetParts : public main_window::MainWindowParts {
   QPointer<FakeSheet> sheet;
 };
 
-class Life : public WindowFixture {
- protected:
-  void TearDown() override {
-    task_card::set_density(std::nullopt);
-    theme::set_tahoe(tahoe_);
-    theme::apply_theme(qApp, QStringLiteral("moonlight"));
-    WindowFixture::TearDown();
-  }
-
+class Life : public window_testing::LookRestoringFixture {
  public:
   MainWindow& open_life() {
     window = std::make_unique<MainWindow>(*store, nullptr,
@@ -187,7 +179,6 @@ class Life : public WindowFixture {
   app_testing::RecordingScheduler shots;
   SheetParts parts;
   AboutPrompts* prompts = nullptr;
-  bool tahoe_ = theme::tahoe();
 };
 
 TEST_F(Life, TheRestoreRunsFromTheFirstTurnOfTheLoopOnTheRealScreen) {
@@ -282,6 +273,36 @@ TEST_F(Life, TheUpdateQueriesFollowTheController) {
   EXPECT_FALSE(w.is_critical_update_active());
   updates().critical = true;
   EXPECT_TRUE(w.is_critical_update_active());
+}
+
+TEST_F(Life, ACriticalUpdateLeavesOnlyAboutAndQuitUntilItEnds) {
+  MainWindow& w = open_life();
+  auto enabled = [&] {
+    std::vector<std::string> on;
+    for (QAction* a : w._lockable_actions())
+      if (a->isEnabled()) on.push_back(a->text().toStdString());
+    return on;
+  };
+  const std::vector<std::string> quit_only{"Quit Orvane"};
+  const auto before = enabled();
+  w._lock_for_critical_update();
+  EXPECT_EQ(enabled(), before);  // no critical update: nothing changes
+  ASSERT_GT(before.size(), 3u);
+
+  updates().set_critical(true);
+  EXPECT_EQ(enabled(), quit_only);
+  EXPECT_TRUE(w.about_action()->isEnabled());
+  // An undoable change relabels and enables Undo; the lock follows at once. So does usability.
+  add(first_genre(), "During the update");
+  EXPECT_EQ(enabled(), quit_only);
+  w._set_usable(true);
+  EXPECT_EQ(enabled(), quit_only);
+
+  updates().set_critical(false);
+  EXPECT_TRUE(w.undo_action()->isEnabled());
+  EXPECT_FALSE(w.redo_action()->isEnabled());  // nothing to redo
+  for (QAction* a : w._lockable_actions())
+    if (a != w.redo_action()) EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
 }
 
 // ---- Settings ----
