@@ -17,6 +17,11 @@ views::SpotlightBase* MainWindowParts::spotlight(QWidget* parent, views::Spotlig
   return new stand_ins::Spotlight(parent, std::move(sources));
 }
 
+settings_dialog::SettingsDialogBase* MainWindowParts::settings_dialog(QWidget* parent,
+                                                                      const settings_dialog::SettingsOptions& options) {
+  return new stand_ins::SettingsSheet(parent, options);
+}
+
 namespace {
 
 class StandInParts : public MainWindowParts {
