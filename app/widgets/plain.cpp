@@ -2,8 +2,8 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QRegularExpression>
 
-#include "look/glass_paint.h"
 #include "look/theme.h"
 #include "widgets/style_sheet.h"
 
@@ -34,15 +34,14 @@ QLabel* sheet_label(const QString& text, const QString& style, bool wrap) {
 }
 
 QString sheet_color(const QString& text, const QString& fallback) {
-  // Theme tokens may carry an alpha ("rgba(…)"): written back in the sheet's own rgba form.
-  const QColor color = glass_paint::_parse_color(text);
-  if (!color.isValid()) return fallback;
-  if (color.alpha() == 255) return color.name();
-  return QStringLiteral("rgba(%1, %2, %3, %4)")
-      .arg(color.red())
-      .arg(color.green())
-      .arg(color.blue())
-      .arg(QString::number(color.alphaF(), 'f', 3));
+  // Only a colour passes, written as given: a hex or named colour Qt reads, or a theme token's
+  // "rgba(r, g, b, a)". Anything else could carry more rules into the sheet.
+  static const QRegularExpression rgba(QStringLiteral(R"(^rgba\(\s*[0-9]{1,3},\s*[0-9]{1,3},\s*[0-9]{1,3},\s*[0-9.]+\s*\)$)"));
+  static const QRegularExpression plain_form(QStringLiteral("^(#[0-9A-Fa-f]{3,12}|[A-Za-z]+)$"));
+  const QString t = text.trimmed();
+  if (rgba.match(t).hasMatch()) return t;
+  if (plain_form.match(t).hasMatch() && QColor(t).isValid()) return t;
+  return fallback;
 }
 
 QString label_sheet(const LabelStyle& style) {
