@@ -35,14 +35,6 @@ constexpr char BLUE[] = "#4A9FFF";
 constexpr char GREEN[] = "#81C784";
 constexpr char PINK[] = "#F06292";
 
-QLabel* caption(const QString& words) {
-  auto* label = new QLabel(words);
-  label->setTextFormat(Qt::PlainText);
-  label->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent; font-size: 12px;").arg(theme::current_tokens().text_muted));
-  return label;
-}
-
 QLabel* picture(const QPixmap& pixmap) {
   auto* label = new QLabel;
   label->setAttribute(Qt::WA_TranslucentBackground);

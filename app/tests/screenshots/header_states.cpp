@@ -20,14 +20,6 @@ namespace shots {
 
 namespace {
 
-QLabel* caption(const QString& words) {
-  auto* label = new QLabel(words);
-  label->setTextFormat(Qt::PlainText);
-  label->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent; font-size: 12px;").arg(theme::current_tokens().text_muted));
-  return label;
-}
-
 // A look and a theme held while the picture is taken; moonlight comes back afterwards.
 class ThemedBackdrop : public LookBackdrop {
  public:

@@ -22,11 +22,8 @@ namespace shots {
 namespace {
 
 QLabel* caption(const QString& words) {
-  auto* label = new QLabel(words);
-  label->setTextFormat(Qt::PlainText);
+  QLabel* label = shots::caption(words);
   label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  label->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent; font-size: 12px;").arg(theme::current_tokens().text_muted));
   return label;
 }
 

@@ -39,6 +39,14 @@ Registry all_states() {
   return states;
 }
 
+QLabel* caption(const QString& words) {
+  auto* label = new QLabel(words);
+  label->setTextFormat(Qt::PlainText);
+  label->setStyleSheet(
+      QStringLiteral("color: %1; background: transparent; font-size: 12px;").arg(theme::current_tokens().text_muted));
+  return label;
+}
+
 void lay_over(QWidget* scene, QWidget* floating, int settle_ms) {
   QEventLoop wait;
   QTimer::singleShot(settle_ms, &wait, &QEventLoop::quit);

@@ -10,6 +10,8 @@
 #include "seam/models.h"
 #include "seam/store.h"
 
+class QLabel;
+
 namespace shots {
 
 struct State {
@@ -66,6 +68,9 @@ void add_account_states(Registry& states);
 QWidget* window_over_library(const std::function<void(store::Store&)>& prepare);
 void add_projects_states(Registry& states);
 void add_spotlight_states(Registry& states);
+
+// A muted 12 px caption under or beside a pictured part.
+QLabel* caption(const QString& words);
 
 // A list of the sample library the states show.
 models::Genre list(const char* id, const char* name, const char* color);

@@ -27,14 +27,6 @@ namespace shots {
 
 namespace {
 
-QLabel* note(const QString& words) {
-  auto* label = new QLabel(words);
-  label->setTextFormat(Qt::PlainText);
-  label->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent; font-size: 12px;").arg(theme::current_tokens().text_muted));
-  return label;
-}
-
 // The picker as the settings and the onboarding lay it out: four to a row, a 4 px row between
 // groups; moonlight checked, the next tile under the pointer, the one after it focused.
 QWidget* theme_grid(bool tahoe) {
@@ -70,7 +62,7 @@ QWidget* dots() {
   auto* column = new QVBoxLayout(w);
   column->setContentsMargins(24, 16, 24, 16);
   for (int size : {22, 26}) {
-    column->addWidget(note(QStringLiteral("%1 px: rest, hover, ringed, ringed and hover").arg(size)));
+    column->addWidget(caption(QStringLiteral("%1 px: rest, hover, ringed, ringed and hover").arg(size)));
     auto* line = new QHBoxLayout;
     line->setSpacing(12);
     const char* colours[] = {"#4A9FFF", "#FFB74D", "#81C784", "#FF6B6B"};
@@ -111,7 +103,7 @@ QWidget* preview_open() {
   auto* column = new QVBoxLayout(w);
   column->setContentsMargins(24, 20, 24, 20);
   auto* row = new QHBoxLayout;
-  row->addWidget(note(QStringLiteral("Tahoe look")));
+  row->addWidget(caption(QStringLiteral("Tahoe look")));
   row->addStretch();
   if (PreviewButton* link = setting_preview::preview_button(QStringLiteral("tahoe"))) row->addWidget(link);
   column->addLayout(row);

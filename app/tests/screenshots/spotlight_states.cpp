@@ -21,14 +21,6 @@ namespace shots {
 
 namespace {
 
-QLabel* caption(const QString& words) {
-  auto* label = new QLabel(words);
-  label->setTextFormat(Qt::PlainText);
-  label->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent; font-size: 12px;").arg(theme::current_tokens().text_muted));
-  return label;
-}
-
 // Stops a part's own motion so the picture holds the frame set by hand.
 void hold(const QPointer<QVariantAnimation>& animation) { spotlight::_stop(animation); }
 

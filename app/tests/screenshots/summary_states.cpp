@@ -15,14 +15,6 @@ namespace shots {
 
 namespace {
 
-QLabel* note(const QString& words) {
-  auto* label = new QLabel(words);
-  label->setTextFormat(Qt::PlainText);
-  label->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent; font-size: 12px;").arg(theme::current_tokens().text_muted));
-  return label;
-}
-
 // Held part-way: the ease paused where it stands.
 void hold(const QPointer<QVariantAnimation>& easing, int ms) {
   if (!easing) return;
@@ -36,8 +28,8 @@ QWidget* rings_gallery() {
   grid->setContentsMargins(24, 20, 24, 20);
   grid->setHorizontalSpacing(22);
   grid->setVerticalSpacing(8);
-  grid->addWidget(note(QStringLiteral("At rest: 62 %, 35 %, 80 %")), 0, 0, 1, 5);
-  grid->addWidget(note(QStringLiteral("Mid-ease from empty to full, 160 ms in")), 2, 0, 1, 5);
+  grid->addWidget(caption(QStringLiteral("At rest: 62 %, 35 %, 80 %")), 0, 0, 1, 5);
+  grid->addWidget(caption(QStringLiteral("Mid-ease from empty to full, 160 ms in")), 2, 0, 1, 5);
   int column = 0;
   for (int side : {156, 104, 76, 64, 40}) {
     auto* still = new ActivityRings(nullptr, side);
@@ -92,7 +84,7 @@ QWidget* text_pieces() {
   column->setSpacing(8);
   const theme::ColorVars& c = theme::colors();
 
-  column->addWidget(note(QStringLiteral("Eliding labels: one that fits, one that does not, one with markup")));
+  column->addWidget(caption(QStringLiteral("Eliding labels: one that fits, one that does not, one with markup")));
   for (const QString& text : {QStringLiteral("All tasks"),
                               QStringLiteral("Reading list · 14 open · 3 overdue · due this week and much more besides"),
                               QStringLiteral("<b>Bold?</b> <img src=x> no, typed")}) {
@@ -101,7 +93,7 @@ QWidget* text_pieces() {
     label->setFixedWidth(300);
     column->addWidget(label);
   }
-  column->addWidget(note(QStringLiteral("A sentence kept to two lines at 300 px")));
+  column->addWidget(caption(QStringLiteral("A sentence kept to two lines at 300 px")));
   auto* clamped = new ClampedLabel(QStringLiteral(
       "You're three tasks from clearing today. The essay draft is due tomorrow at 09:00, and the streak stands at "
       "six days: one more finished task keeps it going into next week."));
@@ -110,7 +102,7 @@ QWidget* text_pieces() {
   clamped->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   column->addWidget(clamped);
 
-  column->addWidget(note(QStringLiteral("Number blocks at 20 and 30 px")));
+  column->addWidget(caption(QStringLiteral("Number blocks at 20 and 30 px")));
   auto* blocks = new QHBoxLayout;
   blocks->setSpacing(18);
   const std::pair<const char*, const char*> numbers[] = {{"1h 30m", "left today"}, {"2", "due today"}, {"3", "overdue"}};
@@ -125,7 +117,7 @@ QWidget* text_pieces() {
   blocks->addStretch();
   column->addLayout(blocks);
 
-  column->addWidget(note(QStringLiteral("Legend lines")));
+  column->addWidget(caption(QStringLiteral("Legend lines")));
   const std::pair<const char*, int> legend[] = {{"Today", 21}, {"This week", 64}, {"This month", 100}};
   int i = 0;
   for (const auto& [name, pct] : legend) {
@@ -164,15 +156,15 @@ QWidget* cards(bool tahoe) {
   column->setSpacing(10);
   insights::Insights ins;
   ins.streak = 5;
-  column->addWidget(note(QStringLiteral("Full: today under way, a streak of five")));
+  column->addWidget(caption(QStringLiteral("Full: today under way, a streak of five")));
   auto* full = new OverviewCard;
   full->render(sample_stats(true), {}, false, 0, ins);
   column->addWidget(full);
-  column->addWidget(note(QStringLiteral("Full: nothing for today, no insights")));
+  column->addWidget(caption(QStringLiteral("Full: nothing for today, no insights")));
   auto* empty = new OverviewCard;
   empty->render(sample_stats(false), {}, false);
   column->addWidget(empty);
-  column->addWidget(note(QStringLiteral("Compact, and compact at 270 px with its headline elided")));
+  column->addWidget(caption(QStringLiteral("Compact, and compact at 270 px with its headline elided")));
   auto* compact = new OverviewCard(nullptr, {true});
   compact->render(sample_stats(true), {}, false, 0, ins);
   column->addWidget(compact);

@@ -45,14 +45,6 @@ models::Task task(const char* id, const char* title, std::int64_t minutes, std::
   return t;
 }
 
-QLabel* caption(const QString& words) {
-  auto* label = new QLabel(words);
-  label->setTextFormat(Qt::PlainText);
-  label->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent; font-size: 12px;").arg(theme::current_tokens().text_muted));
-  return label;
-}
-
 TaskCard* add_card(QVBoxLayout* column, const models::Task& t, const std::optional<models::Genre>& genre,
                    const TaskCardOptions& options = {}) {
   auto* card = new TaskCard(t, genre, nullptr, options);

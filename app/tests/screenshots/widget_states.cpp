@@ -15,14 +15,6 @@ namespace shots {
 
 namespace {
 
-QLabel* caption(const QString& words) {
-  auto* label = new QLabel(words);
-  label->setTextFormat(Qt::PlainText);
-  label->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent; font-size: 12px;").arg(theme::current_tokens().text_muted));
-  return label;
-}
-
 QHBoxLayout* row(QVBoxLayout* column, const QString& title) {
   column->addWidget(caption(title));
   auto* line = new QHBoxLayout;
