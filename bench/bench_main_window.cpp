@@ -1,7 +1,8 @@
 // The main window's render, with the real task list and stand-ins for the other views, on
 // fixture libraries of 1,000, 2,000 and 10,000 tasks in 20 lists, with the core calls each render
-// makes, their share of its time and the render beside its goal of 10 ms at 1,000 tasks; and a theme change applied to the whole window, shown, over an
-// empty library and the 2,000-task one.
+// makes, their share of its time and the render beside its goal of 10 ms at 1,000 tasks; a theme
+// change applied to the whole window, shown, over an empty library and the 2,000-task one; the
+// refresh and a theme change with the Projects or Calendar page shown, beside its stand-in.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -22,13 +23,17 @@
 #include "look/theme.h"
 #include "rules/insights.h"
 #include "rules/stats.h"
+#include "rules/stats_lean.h"
 #include "seam/corebridge.h"
 #include "seam/store.h"
 #include "shell/backup.h"
 #include "shell/prefs.h"
 #include "tests/support/library_fixture.h"
+#include "views/spotlight.h"
 #include "windows/genre_window_stand_in.h"
 #include "windows/main_window.h"
+#include "windows/main_window_parts.h"
+#include "views/insights_view.h"
 
 namespace fs = std::filesystem;
 
@@ -85,7 +90,7 @@ struct Library {
   std::unique_ptr<store::Store> store;
   std::unique_ptr<main_window::MainWindow> window;
 
-  explicit Library(int tasks) {
+  explicit Library(int tasks, main_window::MainWindowParts* parts = nullptr) {
     std::random_device rd;
     dir = fs::temp_directory_path() / ("orvane-bench-window-" + std::to_string(rd()));
     fs::create_directories(dir);
@@ -93,7 +98,9 @@ struct Library {
     store = std::make_unique<store::Store>();
     prefs::set_reader([this](const std::string& key) { return store->get_meta(key); });
     library_fixture::fill(*store, {20, tasks});
-    window = std::make_unique<main_window::MainWindow>(*store);
+    main_window::MainWindowOptions options;
+    options.parts = parts;
+    window = std::make_unique<main_window::MainWindow>(*store, nullptr, options);
   }
   ~Library() {
     window.reset();
@@ -126,6 +133,44 @@ void BM_Refresh(benchmark::State& state) {
   if (state.range(0) == 1000) state.counters["of_10ms_goal"] = mean_ms / 10.0;
 }
 BENCHMARK(BM_Refresh)->Arg(1000)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The search overlay opened by the window over a 10,000-task library: the opening's own share
+// (the time spent outside the window's readers) beside Store::tasks on the same library.
+void BM_SpotlightOpenOnLibrary(benchmark::State& state) {
+  Library lib(static_cast<int>(state.range(0)));
+  lib.window->resize(1100, 760);
+  lib.window->show();
+  QApplication::processEvents();
+  lib.window->toggle_search();
+  auto* overlay = dynamic_cast<spotlight::Spotlight*>(lib.window->spotlight());
+  if (!overlay) {
+    state.SkipWithError("the window built no real overlay");
+    return;
+  }
+  overlay->close_panel();
+  overlay->_finish_close();
+  double tasks_ms = 0, open_ms = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    overlay->open();
+    const double open = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    t0 = std::chrono::steady_clock::now();
+    const auto tasks = lib.store->tasks();
+    const auto genres = lib.store->genres();
+    benchmark::DoNotOptimize(tasks.data());
+    const double readers = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    tasks_ms += readers;
+    open_ms += open;
+    state.SetIterationTime(std::max(0.0, open - readers) / 1e3);
+    overlay->close_panel();
+    overlay->_finish_close();
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["store_tasks_ms"] = tasks_ms / n;
+  state.counters["open_ms"] = open_ms / n;
+  state.counters["of_30ms_goal"] = (open_ms - tasks_ms) / n / 30.0;
+}
+BENCHMARK(BM_SpotlightOpenOnLibrary)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The numbers of one render as the window asks for them (the tasks written once, the overview,
 // the insights record and the headline), beside their floor: the same three core commands alone
@@ -162,6 +207,104 @@ void BM_RenderStatistics(benchmark::State& state) {
   state.counters["x_floor"] = floor_ms > 0 ? app_ms / floor_ms : 0.0;
 }
 BENCHMARK(BM_RenderStatistics)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// An earlier week through the core's "week_insights" as the Insights page asks for it (two weeks
+// back), beside the core's command alone on the very text sent; "encode_ms" is the writing of the
+// tasks (titles and creation times) alone.
+void BM_EarlierWeek(benchmark::State& state) {
+  install_meter();
+  Library lib(static_cast<int>(state.range(0)));
+  const std::vector<models::Task> tasks = lib.store->tasks();
+  const std::vector<models::Genre> genres = lib.store->genres();
+  std::map<std::string, std::string> sent;
+  meter().sent = &sent;
+  benchmark::DoNotOptimize(insights::week_insights(tasks, genres, 2));
+  meter().sent = nullptr;
+  double app_ms = 0, floor_ms = 0, encode_ms = 0;
+  for (auto _ : state) {
+    auto start = bench_floor::Clock::now();
+    benchmark::DoNotOptimize(insights::week_insights(tasks, genres, 2));
+    const double ms = bench_floor::ms_since(start);
+    state.SetIterationTime(ms / 1e3);
+    app_ms += ms;
+    start = bench_floor::Clock::now();
+    benchmark::DoNotOptimize(orvane_core::call_pure_text("week_insights", sent.at("week_insights"), *meter().real));
+    floor_ms += bench_floor::ms_since(start);
+    start = bench_floor::Clock::now();
+    std::string text;
+    stats::append_lean_tasks(text, tasks, true, true);
+    benchmark::DoNotOptimize(text);
+    encode_ms += bench_floor::ms_since(start);
+  }
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["core_alone_ms"] = floor_ms / n;
+  state.counters["encode_ms"] = encode_ms / n;
+  state.counters["encode_share"] = app_ms > 0 ? encode_ms / app_ms : 0.0;
+  state.counters["x_core"] = floor_ms > 0 ? app_ms / floor_ms : 0.0;
+}
+BENCHMARK(BM_EarlierWeek)->Arg(2000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The Insights page's render on this week from the window's own numbers; "core_ms" is the time
+// inside the core's commands during it (headline, streak note, comparison, the first week), so
+// the page's own share is the rest.
+void BM_InsightsRender(benchmark::State& state) {
+  install_meter();
+  Library lib(static_cast<int>(state.range(0)));
+  const std::vector<models::Task> tasks = lib.store->tasks();
+  const std::vector<models::Genre> genres = lib.store->genres();
+  const stats::StatsTasks lean = stats::stats_tasks(tasks);
+  const models::OverviewStats overview = stats::compute_overview_from(lean, std::nullopt, {});
+  const insights::Insights ins = insights::compute_insights_from(lean, tasks, genres, std::nullopt, {});
+  InsightsView page;
+  page.resize(1100, 1000);
+  page.set_history(tasks, genres, {});
+  page.render(overview, ins, genres, 1, false);
+  std::chrono::nanoseconds inside{0};
+  for (auto _ : state) {
+    const auto i0 = meter().inside;
+    page.render(overview, ins, genres, 1, false);
+    inside += meter().inside - i0;
+  }
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["core_ms"] = std::chrono::duration<double, std::milli>(inside).count() / n;
+}
+BENCHMARK(BM_InsightsRender)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The window's refresh on its Insights page, with the real page (arg 1) and with the stand-in
+// page (arg 0, the floor), and the first paint of the window after showing the page.
+void BM_RefreshOnInsights(benchmark::State& state) {
+  install_meter();
+  std::unique_ptr<main_window::MainWindowParts> stand_in = state.range(1) ? nullptr : main_window::stand_in_parts();
+  std::unique_ptr<main_window::MainWindowParts> real = state.range(1) ? main_window::default_parts() : nullptr;
+  Library lib(static_cast<int>(state.range(0)), state.range(1) ? real.get() : stand_in.get());
+  lib.window->resize(1280, 860);
+  lib.window->show();
+  lib.window->show_insights();
+  QApplication::processEvents();
+  double paint_ms = 0;
+  int paints = 0;
+  for (auto _ : state) {
+    lib.window->refresh(false);
+    state.PauseTiming();
+    if (paints < 5) {
+      const auto start = bench_floor::Clock::now();
+      QImage image(lib.window->size(), QImage::Format_ARGB32_Premultiplied);
+      lib.window->render(&image);
+      paint_ms += bench_floor::ms_since(start);
+      ++paints;
+    }
+    state.ResumeTiming();
+  }
+  state.counters["paint_ms"] = paints ? paint_ms / paints : 0.0;
+}
+BENCHMARK(BM_RefreshOnInsights)
+    ->Args({2000, 0})
+    ->Args({2000, 1})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // Every project card's figures as the task list asks for them, 200 projects among 2,000 tasks,
 // the sessions sought in the whole list; beside it, the core's command alone on each card's text.
@@ -210,9 +353,9 @@ void BM_ProjectProgressCards(benchmark::State& state) {
 BENCHMARK(BM_ProjectProgressCards)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The window of a library of `tasks` shown and settled.
-std::unique_ptr<Library> shown_library(int tasks) {
+std::unique_ptr<Library> shown_library(int tasks, main_window::MainWindowParts* parts = nullptr) {
   install_meter();
-  auto lib = std::make_unique<Library>(tasks);
+  auto lib = std::make_unique<Library>(tasks, parts);
   lib->window->show();
   QApplication::processEvents();
   return lib;
@@ -343,6 +486,85 @@ BENCHMARK(BM_ApplyThemeId)
     ->Arg(2000)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// ---- A page shown: the window's refresh and a theme change with the Projects or Calendar page
+// on screen, the real page beside the stand-in it replaced ----
+
+enum class Page { Projects, Calendar };
+
+// The window's own parts, but for the one page, which is the stand-in when asked.
+class PageParts : public main_window::MainWindowParts {
+ public:
+  PageParts(Page page, bool real) : page_(page), real_(real) {}
+  views::GenreRailBase* rail() override { return real_parts_->rail(); }
+  views::SummaryHeaderBase* header() override { return real_parts_->header(); }
+  views::TaskComposerBase* composer() override { return real_parts_->composer(); }
+  views::TaskBoardBase* board() override { return real_parts_->board(); }
+  views::TaskListViewBase* task_list() override { return real_parts_->task_list(); }
+  views::InsightsViewBase* insights_view() override { return real_parts_->insights_view(); }
+  views::ProjectsViewBase* projects_view() override {
+    return (page_ != Page::Projects || real_ ? real_parts_ : stand_ins_)->projects_view();
+  }
+  views::CalendarViewBase* calendar_view() override {
+    return (page_ != Page::Calendar || real_ ? real_parts_ : stand_ins_)->calendar_view();
+  }
+  views::ImportsControllerBase* imports_controller(store::Store& store, QObject* parent) override {
+    return real_parts_->imports_controller(store, parent);
+  }
+  views::ImportsViewBase* imports_view(views::ImportsControllerBase* controller) override {
+    return real_parts_->imports_view(controller);
+  }
+  views::UpdateControllerBase* update_controller(QWidget* window, store::Store& store) override {
+    return real_parts_->update_controller(window, store);
+  }
+
+ private:
+  Page page_;
+  bool real_;
+  std::unique_ptr<main_window::MainWindowParts> real_parts_ = main_window::default_parts();
+  std::unique_ptr<main_window::MainWindowParts> stand_ins_ = main_window::stand_in_parts();
+};
+
+void show_page(main_window::MainWindow& window, Page page) {
+  if (page == Page::Projects) window.show_projects();
+  else window.show_calendar();
+  QApplication::processEvents();
+}
+
+// Arguments: the page (0 Projects, 1 Calendar), the real page (1) or its stand-in (0), the tasks.
+void BM_PageRefresh(benchmark::State& state) {
+  const Page page = state.range(0) == 0 ? Page::Projects : Page::Calendar;
+  PageParts parts(page, state.range(1) == 1);
+  const auto lib = shown_library(static_cast<int>(state.range(2)), &parts);
+  show_page(*lib->window, page);
+  for (auto _ : state) lib->window->refresh(false);
+  state.SetLabel(std::string(page == Page::Projects ? "projects" : "calendar") + (state.range(1) ? "" : ", stand-in"));
+}
+BENCHMARK(BM_PageRefresh)
+    ->ArgsProduct({{0, 1}, {0, 1}, {2000, 10000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// A theme change as the window makes it, with the page on screen, until everything has painted.
+void BM_PageThemeChange(benchmark::State& state) {
+  const Page page = state.range(0) == 0 ? Page::Projects : Page::Calendar;
+  PageParts parts(page, state.range(1) == 1);
+  const auto lib = shown_library(static_cast<int>(state.range(2)), &parts);
+  show_page(*lib->window, page);
+  int pass = 0;
+  for (auto _ : state) {
+    lib->window->apply_theme_id(next_theme(pass).toStdString(), false);
+    lib->window->repaint();
+    QApplication::processEvents();
+  }
+  state.SetLabel(std::string(page == Page::Projects ? "projects" : "calendar") + (state.range(1) ? "" : ", stand-in"));
+}
+BENCHMARK(BM_PageThemeChange)
+    ->ArgsProduct({{0, 1}, {0, 1}, {2000, 10000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 // ---- Backups through the window's own path: the save and open dialogs answered, the

@@ -1,6 +1,8 @@
 // The Projects page and the quick-search overlay: the task search over 10,000 tasks with notes
 // (and with ten huge notes among them), the page's render of 100 projects of 10 sessions beside
-// the share its rule calls take, and the overlay's painted rows and pill frame beside one chip.
+// the share its rule calls take, the overlay's painted rows and pill frame beside one chip, and
+// the overlay itself: typing a search over 10,000 tasks, opening over them, its shadow and one
+// frame of its growth beside the bare glass panel.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include "rules/stats.h"
 #include "rules/timefmt.h"
 #include "views/projects_view.h"
+#include "views/spotlight.h"
 #include "widgets/controls.h"
 #include "widgets/spotlight_parts.h"
 
@@ -194,5 +197,114 @@ void BM_SpotlightPillFrame(benchmark::State& state) {
   state.counters["x_chip"] = chip_ms > 0 ? pill_ms / chip_ms : 0;
 }
 BENCHMARK(BM_SpotlightPillFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly();
+
+// ---- The overlay over a 900 x 600 page --------------------------------------------------------
+
+struct OverlayScene {
+  QWidget page;
+  std::vector<models::Task> tasks = search_library(10'000, 0);
+  std::vector<models::Genre> genres;
+  spotlight::Spotlight* overlay;
+  OverlayScene() {
+    use_moonlight();
+    for (int i = 0; i < 20; ++i) genres.push_back({.id = "g" + std::to_string(i), .name = "List " + std::to_string(i), .color = "#81C784"});
+    for (std::size_t i = 0; i < tasks.size(); ++i) tasks[i].genre_id = "g" + std::to_string(i % 20);
+    page.resize(900, 600);
+    page.show();
+    overlay = new spotlight::Spotlight(&page, {[this] { return genres; }, [this] { return tasks; }, [] { return 30; },
+                                               [] { return std::nullopt; }});
+  }
+};
+
+// A keystroke in the search mode: the search, the rows and the panel's new height.
+void BM_SpotlightTyping(benchmark::State& state) {
+  OverlayScene scene;
+  auto& o = *scene.overlay;
+  o.open();
+  o._finish_open();
+  o.choose(spotlight::SEARCH);
+  int n = 0;
+  for (auto _ : state) {
+    o._on_text(++n % 2 ? QStringLiteral("milk buy") : QStringLiteral("number 1"));
+    benchmark::DoNotOptimize(o.found.data());
+  }
+  state.counters["rows"] = static_cast<double>(o.list->rows().size());
+}
+BENCHMARK(BM_SpotlightTyping)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly();
+
+// Opening over 10,000 tasks, the readers' own copies taken out: the overlay's share.
+void BM_SpotlightOpen(benchmark::State& state) {
+  OverlayScene scene;
+  auto& o = *scene.overlay;
+  double readers_ms = 0;
+  for (auto _ : state) {
+    const bench_floor::Clock::time_point start = bench_floor::Clock::now();
+    o.open();
+    const double ms = bench_floor::ms_since(start);
+    const bench_floor::Clock::time_point copy = bench_floor::Clock::now();
+    auto a = scene.genres;
+    auto b = scene.tasks;
+    benchmark::DoNotOptimize(b.data());
+    const double copy_ms = bench_floor::ms_since(copy);
+    readers_ms += copy_ms;
+    state.SetIterationTime((ms - copy_ms) / 1e3);
+    o.close_panel();
+    o._finish_close();
+  }
+  state.counters["readers_ms"] = readers_ms / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SpotlightOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly();
+
+// The shadow image made again for a new panel size (range 0: on a one-pixel target, so the
+// draw is clipped away), and the cached image drawn on the page (range 1).
+void BM_SpotlightShadow(benchmark::State& state) {
+  OverlayScene scene;
+  auto& o = *scene.overlay;
+  o.open();
+  o._finish_open();
+  const bool remake = state.range(0) == 0;
+  QImage image(remake ? QSize(1, 1) : scene.page.size(), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    if (remake) o._shadow_cache.reset();
+    QPainter p(&image);
+    o._paint_shadow(p);
+  }
+}
+BENCHMARK(BM_SpotlightShadow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly();
+
+// One frame of the opening (placing and painting the overlay with its panel and rows) beside
+// the bare glass panel of the same size painted in the same run; range(0) is the glass look.
+void BM_SpotlightFrame(benchmark::State& state) {
+  OverlayScene scene;
+  const bool was = theme::tahoe();
+  theme::set_tahoe(state.range(0) != 0);
+  auto& o = *scene.overlay;
+  o.open();
+  o._finish_open();
+  spotlight::GlassPanel bare;
+  bare.setAttribute(Qt::WA_TranslucentBackground);
+  QImage image(scene.page.size(), QImage::Format_ARGB32_Premultiplied);
+  double bare_ms = 0, total_ms = 0;
+  int n = 0;
+  for (auto _ : state) {
+    const bench_floor::Clock::time_point start = bench_floor::Clock::now();
+    o._grow(0.5 + 0.5 * ((++n % 10) / 10.0));
+    image.fill(Qt::white);
+    o.render(&image);
+    const double ms = bench_floor::ms_since(start);
+    total_ms += ms;
+    bare.resize(o.panel->size());
+    const bench_floor::Clock::time_point bare_start = bench_floor::Clock::now();
+    image.fill(Qt::white);
+    bare.render(&image);
+    const double b = bench_floor::ms_since(bare_start);
+    bare_ms += b;
+    state.SetIterationTime((ms - b) / 1e3);
+  }
+  state.counters["bare_ms"] = bare_ms / static_cast<double>(state.iterations());
+  state.counters["frame_ms"] = total_ms / static_cast<double>(state.iterations());
+  theme::set_tahoe(was);
+}
+BENCHMARK(BM_SpotlightFrame)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly();
 
 }  // namespace

@@ -32,7 +32,7 @@ QDateTime _qdatetime(const timefmt::AwareDateTime& value) {
   return QDateTime(d, t);
 }
 
-QLabel* plain_label(const QString& text, const QString& style, bool wrap) { return plain::label(text, style, wrap); }
+QLabel* plain_label(const QString& text, const QString& style, bool wrap) { return plain::sheet_label(text, style, wrap); }
 
 QLabel* _heading(const QString& text) {
   return plain_label(text, QStringLiteral("font-size: 22px; font-weight: 700; color: %1;").arg(theme::colors().TEXT));

@@ -1,7 +1,8 @@
 # The task, list, account and plan dialogs, built from the widgets: the sheets' shared parts,
-# the task sheet, the confirm sheet and the task questions on it, the list and delete-list
+# the task sheet, the account sheets, the confirm sheet and the task questions on it, the list and delete-list
 # sheets, the project planner, and the factory that hands them to the actions.
 set(ORVANE_APP_DIALOGS_SOURCES
+  dialogs/account_dialog.cpp dialogs/account_dialog.h
   dialogs/confirm_dialog.cpp dialogs/confirm_dialog.h
   dialogs/delete_genre_dialog.cpp dialogs/delete_genre_dialog.h
   dialogs/genre_dialog.cpp dialogs/genre_dialog.h

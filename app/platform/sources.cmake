@@ -1,7 +1,8 @@
 # The operating system's facilities behind small interfaces: the desktop notice, the macOS
-# window title, the Windows frame, the web browser.
+# window title, the Windows frame, the web browser, the file manager.
 set(ORVANE_APP_PLATFORM_SOURCES
   platform/browser.cpp platform/browser.h
+  platform/file_manager.cpp platform/file_manager.h
   platform/mac_window.cpp platform/mac_window.h
   platform/notifier.cpp platform/notifier.h
   platform/notifier_dbus.cpp platform/notifier_dbus.h

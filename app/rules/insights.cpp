@@ -9,6 +9,7 @@
 #include "rules/record_reader.h"
 #include "rules/timefmt_core_rules.h"
 #include "seam/corebridge.h"
+#include "rules/stats_lean.h"
 #include "shell/prefs.h"
 
 namespace insights {
@@ -161,29 +162,72 @@ Insights compute_insights(const std::vector<models::Task>& tasks, const std::vec
   return compute_insights_from(stats::stats_tasks(tasks), tasks, genres, now, exclude_week_genre_ids);
 }
 
+namespace {
+
+// The lists as the core's insights read them.
+void append_genres(std::string& args, const std::vector<models::Genre>& genres) {
+  Json lists = Json::array();
+  for (const auto& g : genres) lists.push_back(Json{{"id", g.id}, {"name", g.name}, {"color", g.color}});
+  corebridge::append_json(args, lists);
+}
+
+// The request's tail: now, the week start and the lists left out of the week.
+void append_when(std::string& args, const std::optional<timefmt::AwareDateTime>& now, const std::string& week_start,
+                 const std::set<std::string>& exclude_week_genre_ids) {
+  Json excluded = Json::array();
+  for (const auto& id : exclude_week_genre_ids) excluded.push_back(id);
+  args += ", \"now\": ";
+  corebridge::append_json_string(args, corebridge::now_arg(now));
+  args += ", \"week_start\": ";
+  corebridge::append_json_string(args, week_start);
+  args += ", \"exclude_week_genre_ids\": ";
+  corebridge::append_json(args, excluded);
+}
+
+}  // namespace
+
 Insights compute_insights_from(const stats::StatsTasks& lean, const std::vector<models::Task>& tasks,
                                const std::vector<models::Genre>& genres,
                                const std::optional<timefmt::AwareDateTime>& now,
                                const std::set<std::string>& exclude_week_genre_ids) {
-  Json lists = Json::array();
-  for (const auto& g : genres) lists.push_back(Json{{"id", g.id}, {"name", g.name}, {"color", g.color}});
-  Json excluded = Json::array();
-  for (const auto& id : exclude_week_genre_ids) excluded.push_back(id);
   std::string args;
   args.reserve(lean.json.size() + 256 + 64 * genres.size());
   args += "{\"tasks\": ";
   args += lean.json;
   args += ", \"genres\": ";
-  corebridge::append_json(args, lists);
-  args += ", \"now\": ";
-  corebridge::append_json_string(args, corebridge::now_arg(now));
-  args += ", \"week_start\": ";
-  corebridge::append_json_string(args, lean.week_start);
-  args += ", \"exclude_week_genre_ids\": ";
-  corebridge::append_json(args, excluded);
+  append_genres(args, genres);
+  append_when(args, now, lean.week_start, exclude_week_genre_ids);
   args += '}';
   Insights out = read_insights(corebridge::call_pure_text("compute_insights", args), tasks);
   name_sessions(out, tasks);
+  return out;
+}
+
+WeekInsights week_insights(const std::vector<models::Task>& tasks, const std::vector<models::Genre>& genres,
+                           std::int64_t weeks_back, const std::set<std::string>& exclude_week_genre_ids,
+                           const std::optional<timefmt::AwareDateTime>& now) {
+  std::string args;
+  args.reserve(tasks.size() * 300 + 256 + 64 * genres.size());
+  args += "{\"tasks\": ";
+  stats::append_lean_tasks(args, tasks, true, true);  // the clamp reads when each task was made
+  args += ", \"genres\": ";
+  append_genres(args, genres);
+  append_when(args, now, prefs::current_week_start(), exclude_week_genre_ids);
+  args += ", \"weeks_back\": ";
+  args += std::to_string(weeks_back);
+  args += '}';
+  const Json answer = corebridge::call_pure_text("week_insights", args);
+  WeekInsights out;
+  const auto member = [&](const char* key) -> const Json& {
+    if (!answer.is_object()) record_reader::type_error("the week's answer is not an object");
+    const auto it = answer.find(key);
+    if (it == answer.end()) record_reader::key_error(key);
+    return *it;
+  };
+  out.weeks_back = record_reader::integer(member("weeks_back"), "weeks_back");
+  out.oldest_weeks_back = record_reader::integer(member("oldest_weeks_back"), "oldest_weeks_back");
+  out.insights = read_insights(member("insights"), tasks);
+  name_sessions(out.insights, tasks);
   return out;
 }
 

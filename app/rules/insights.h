@@ -107,6 +107,18 @@ Insights compute_insights_from(const stats::StatsTasks& lean, const std::vector<
                                const std::optional<timefmt::AwareDateTime>& now = std::nullopt,
                                const std::set<std::string>& exclude_week_genre_ids = {});
 
+// An earlier week as it stood at 23:59:59 of its last day (in that day's offset), no bar as
+// today: `weeks_back` is the weeks back the core used (clamped to the history: 0 without one),
+// `oldest_weeks_back` how far back the first week lies.
+struct WeekInsights {
+  std::int64_t weeks_back = 0;
+  std::int64_t oldest_weeks_back = 0;
+  Insights insights{};
+};
+WeekInsights week_insights(const std::vector<models::Task>& tasks, const std::vector<models::Genre>& genres,
+                           std::int64_t weeks_back, const std::set<std::string>& exclude_week_genre_ids = {},
+                           const std::optional<timefmt::AwareDateTime>& now = std::nullopt);
+
 // A task's title as the headline names it: a work session by the project name in its own title.
 std::string _shown(const models::Task& task);
 

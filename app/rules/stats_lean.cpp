@@ -11,7 +11,7 @@ namespace {
 // integer, boolean, text that may be missing, or a time that may be missing; a missing one
 // stands as null).
 template <class Put>
-void lean_fields(const models::Task& task, bool title, Put&& put) {
+void lean_fields(const models::Task& task, bool title, bool created, Put&& put) {
   put("id", task.id);
   put("genre_id", task.genre_id);
   put("minutes", task.minutes);
@@ -21,6 +21,7 @@ void lean_fields(const models::Task& task, bool title, Put&& put) {
   put("parent_id", task.parent_id);
   put("is_project", task.is_project);
   if (title) put("title", task.title);
+  if (created) put("created_at", std::optional<timefmt::AwareDateTime>(task.created_at));
 }
 
 void append_value(std::string& out, const std::string& text) { corebridge::append_json_string(out, text); }
@@ -45,10 +46,10 @@ void append_value(std::string& out, const std::optional<timefmt::AwareDateTime>&
 
 // Written straight to text for the long lists: the overview and the insights send every task of
 // the library, and building a JSON object per task cost more than the commands themselves.
-void append_lean_task(std::string& out, const models::Task& task, bool title) {
+void append_lean_task(std::string& out, const models::Task& task, bool title, bool created) {
   out += '{';
   bool first = true;
-  lean_fields(task, title, [&](const char* key, const auto& value) {
+  lean_fields(task, title, created, [&](const char* key, const auto& value) {
     out += first ? "\"" : ", \"";
     first = false;
     out += key;
@@ -58,18 +59,18 @@ void append_lean_task(std::string& out, const models::Task& task, bool title) {
   out += '}';
 }
 
-void append_lean_tasks(std::string& out, const std::vector<models::Task>& tasks, bool title) {
+void append_lean_tasks(std::string& out, const std::vector<models::Task>& tasks, bool title, bool created) {
   out += '[';
   for (std::size_t i = 0; i < tasks.size(); ++i) {
     if (i) out += ", ";
-    append_lean_task(out, tasks[i], title);
+    append_lean_task(out, tasks[i], title, created);
   }
   out += ']';
 }
 
 corebridge::Json lean_task(const models::Task& task, bool title) {
   corebridge::Json out = corebridge::Json::object();
-  lean_fields(task, title, [&](const char* key, const auto& value) {
+  lean_fields(task, title, false, [&](const char* key, const auto& value) {
     using Value = std::decay_t<decltype(value)>;
     if constexpr (std::is_same_v<Value, std::optional<std::string>>)
       out[key] = value ? corebridge::Json(*value) : corebridge::Json(nullptr);

@@ -4,7 +4,7 @@
 # level (the default-effort hook) and its small pieces: the Today chip, the details glyph and the
 # close hint; the list board: its layout plan, columns and board; the sidebar (its painted rows and
 # buttons, its pop and arrival painters, its motion); the summary header, its stat ticker and
-# painted buttons.
+# painted buttons; the Insights page and its pieces.
 set(ORVANE_APP_VIEWS_SOURCES
   views/header_buttons.cpp views/header_buttons.h
   views/stat_ticker.cpp views/stat_ticker.h
@@ -30,7 +30,10 @@ set(ORVANE_APP_VIEWS_SOURCES
   views/genre_rail_buttons.cpp views/genre_rail_buttons.h
   views/genre_rail_paint.cpp views/genre_rail_paint.h
   views/genre_rail_rows.cpp views/genre_rail_rows.h
+  views/insights_parts.cpp views/insights_parts.h
+  views/insights_view.cpp views/insights_view.h
   views/push_pill.cpp views/push_pill.h
+  views/spotlight.cpp views/spotlight.h views/spotlight_modes.cpp
   views/task_board.cpp views/task_board.h
   views/task_card.cpp views/task_card.h
   views/task_card_asking.h

@@ -387,6 +387,8 @@ class UpdateControllerBase : public QObject {
   virtual void check(bool manual) = 0;
   // A critical update holds the window.
   virtual bool critical_active() const = 0;
+  // The update panel is up over the window.
+  virtual bool panel_visible() const = 0;
 
  signals:
   void critical_changed(bool active);

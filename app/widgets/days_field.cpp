@@ -73,9 +73,9 @@ void DaysField::_paint_icon(QPainter& painter, const QPen&) {
 QMenu* DaysField::_popup() {
   auto [menu, box] = fields::popup_menu(this, 14, 10);
   const theme::ColorVars& c = theme::colors();
-  box->addWidget(plain::label(QStringLiteral("Days to work"),
+  box->addWidget(plain::sheet_label(QStringLiteral("Days to work"),
                               QStringLiteral("color: %1; font-size: 14px; font-weight: 700;").arg(c.TEXT)));
-  QLabel* hint = plain::label(QStringLiteral("Tap a day to skip it. Tap a weekday name to skip all of them."),
+  QLabel* hint = plain::sheet_label(QStringLiteral("Tap a day to skip it. Tap a weekday name to skip all of them."),
                               QStringLiteral("color: %1; font-size: 12px;").arg(c.TEXT_MUTED));
   hint->setWordWrap(true);
   box->addWidget(hint);
@@ -106,7 +106,7 @@ QMenu* DaysField::_popup() {
   } else {
     box->addWidget(picker);
   }
-  QLabel* counter = plain::label(QString(),
+  QLabel* counter = plain::sheet_label(QString(),
                                  QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(c.TEXT_MUTED));
   box->addWidget(counter);
   guarded::guarded_connect(picker, &DayPicker::changed, this, [this, picker, counter] {

@@ -33,14 +33,14 @@ QWidget* FormCard::add_row(const QString& label, QWidget* control, const FormRow
   QWidget* row = _row(control);
   auto* line = static_cast<QHBoxLayout*>(row->layout());
   const theme::ColorVars& c = theme::colors();
-  QLabel* title = plain::label(label, QStringLiteral("font-size: 14px; font-weight: 600; color: %1;").arg(c.TEXT));
+  QLabel* title = plain::sheet_label(label, QStringLiteral("font-size: 14px; font-weight: 600; color: %1;").arg(c.TEXT));
   if (!options.caption.isEmpty()) {
     auto* stack = new QWidget;
     auto* column = new QVBoxLayout(stack);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);
     column->addWidget(title);
-    column->addWidget(plain::label(options.caption, QStringLiteral("font-size: 12px; color: %1;").arg(c.TEXT_MUTED)));
+    column->addWidget(plain::sheet_label(options.caption, QStringLiteral("font-size: 12px; color: %1;").arg(c.TEXT_MUTED)));
     line->addWidget(stack, 1, Qt::AlignVCenter);
   } else {
     line->addWidget(title, 1);
@@ -93,7 +93,7 @@ void FormCard::paintEvent(QPaintEvent*) {
 namespace fields {
 
 QLabel* section_caption(const QString& text) {
-  return plain::label(text.toUpper(),
+  return plain::sheet_label(text.toUpper(),
                       QStringLiteral("font-size: 11px; font-weight: 700; letter-spacing: 1px; color: %1; "
                                      "padding-left: 4px;")
                           .arg(theme::colors().TEXT_MUTED));

@@ -2,8 +2,10 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QRegularExpression>
 
 #include "look/theme.h"
+#include "widgets/style_sheet.h"
 
 namespace plain {
 
@@ -23,26 +25,36 @@ QString plain_tooltip(const QString& text) {
   return QStringLiteral("<p style='white-space:pre-wrap'>") + escaped + QStringLiteral("</p>");
 }
 
-QLabel* label(const QString& text, const QString& style, bool wrap) {
+QLabel* sheet_label(const QString& text, const QString& style, bool wrap) {
   auto* l = new QLabel(text);
   l->setTextFormat(Qt::PlainText);
   l->setWordWrap(wrap);
-  l->setStyleSheet(style);
+  widgets::set_style_sheet(l, style);
   return l;
 }
 
 QString sheet_color(const QString& text, const QString& fallback) {
-  const QColor color(text);
-  return color.isValid() ? color.name() : fallback;
+  // Only a colour passes, written as given: a hex or named colour Qt reads, or a theme token's
+  // "rgba(r, g, b, a)". Anything else could carry more rules into the sheet.
+  static const QRegularExpression rgba(QStringLiteral(R"(^rgba\(\s*[0-9]{1,3},\s*[0-9]{1,3},\s*[0-9]{1,3},\s*[0-9.]+\s*\)$)"));
+  static const QRegularExpression plain_form(QStringLiteral("^(#[0-9A-Fa-f]{3,12}|[A-Za-z]+)$"));
+  const QString t = text.trimmed();
+  if (rgba.match(t).hasMatch()) return t;
+  if (plain_form.match(t).hasMatch() && QColor(t).isValid()) return t;
+  return fallback;
+}
+
+QString label_sheet(const LabelStyle& style) {
+  const QString& ink = theme::colors().TEXT;
+  const QString color = style.color.isEmpty() ? ink : sheet_color(style.color, ink);
+  return QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: transparent;")
+      .arg(color)
+      .arg(style.size)
+      .arg(style.weight);
 }
 
 QLabel* label(const QString& text, const LabelStyle& style) {
-  const QString& ink = theme::colors().TEXT;
-  const QString color = style.color.isEmpty() ? ink : sheet_color(style.color, ink);
-  return label(text, QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: transparent;")
-                         .arg(color)
-                         .arg(style.size)
-                         .arg(style.weight));
+  return sheet_label(text, label_sheet(style), style.wrap);
 }
 
 }  // namespace plain

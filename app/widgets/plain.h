@@ -13,18 +13,22 @@ QString plain_tooltip(const QString& text);
 
 // A new parentless label showing `text` as plain text, with its own style sheet (a label that
 // exists a few times per window, never one per row).
-QLabel* label(const QString& text, const QString& style, bool wrap = false);
+QLabel* sheet_label(const QString& text, const QString& style, bool wrap = false);
 
 // A colour text as a style sheet may hold it ("#rrggbb"); `fallback` when it reads as no colour,
 // so text from another device never reaches a sheet as it stands.
 QString sheet_color(const QString& text, const QString& fallback);
 
+// A label's look: pixel size, CSS weight, colour (the theme's text colour when empty), word wrap.
 struct LabelStyle {
   int size = 13;     // px
   int weight = 500;  // CSS weight
   QString color{};   // empty: the theme's text colour at the moment the label is made
+  bool wrap = false;
 };
 
+// The sheet such a label gets: "color: C; font-size: Npx; font-weight: W; background: transparent;".
+QString label_sheet(const LabelStyle& style);
 // The same label in a pixel size, a CSS weight and a colour on a transparent background.
 QLabel* label(const QString& text, const LabelStyle& style = {});
 

@@ -108,11 +108,26 @@ Button message(QWidget* parent, QMessageBox::Icon icon, const QString& title, co
   return static_cast<Button>(result);
 }
 
+void set_plain_detail(QMessageBox* box, const QString& detail) {
+  box->setInformativeText(detail);
+  if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+    label->setTextFormat(Qt::PlainText);
+}
+
+bool run_box(QMessageBox* built, const QAbstractButton* go) {
+  QPointer<QMessageBox> box = built;
+  box->exec();
+  if (!box) return false;
+  const bool went = box->clickedButton() == go;
+  delete box.data();
+  return went;
+}
+
 QMessageBox* choice_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
                         const QString& informative,
                         const std::vector<std::pair<QString, QMessageBox::ButtonRole>>& buttons) {
   QMessageBox* box = message_box(parent, icon, title, text, QMessageBox::NoButton);
-  box->setInformativeText(informative);
+  set_plain_detail(box, informative);
   for (const auto& [label, role] : buttons) box->addButton(label, role);
   return box;
 }

@@ -24,6 +24,14 @@ QMessageBox* message_box(QWidget* parent, QMessageBox::Icon icon, const QString&
 Button message(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
                Buttons buttons = QMessageBox::Ok, Button default_button = QMessageBox::NoButton);
 
+// Sets the box's informative text, shown as plain text: Qt leaves that label in automatic format
+// whatever the box's own text format.
+void set_plain_detail(QMessageBox* box, const QString& detail);
+
+// Runs a box built with message_box or choice_box and given buttons of its own, then frees it; true only when
+// `go` closed it. A parent freed while the box runs takes the box with it: false.
+bool run_box(QMessageBox* built, const QAbstractButton* go);
+
 Button information(QWidget* parent, const QString& title, const QString& text, Buttons buttons = QMessageBox::Ok,
                    Button default_button = QMessageBox::NoButton);
 Button warning(QWidget* parent, const QString& title, const QString& text, Buttons buttons = QMessageBox::Ok,

@@ -55,6 +55,11 @@ MainWindow::MainWindow(store::Store& store, QObject* cloud, const MainWindowOpti
     parts = own_parts_.get();
   }
   parts_ = parts;
+  scheduler_ = options.scheduler;
+  if (!scheduler_) {
+    own_scheduler_ = std::make_unique<app::QtScheduler>();
+    scheduler_ = own_scheduler_.get();
+  }
 
   // Base and preferences. Cards take the density in force when they are made: it comes first.
   task_card::set_density(prefs::card_density(store_.get_meta(std::string(prefs::CARD_DENSITY_KEY))));
@@ -107,13 +112,7 @@ MainWindow::MainWindow(store::Store& store, QObject* cloud, const MainWindowOpti
   _open_on_home();
   refresh(true);
   if (!gated_) anim::fade_in(app_root_, 340);
-  QTimer::singleShot(0, this, [this] {
-    try {
-      _restore_geometry();
-    } catch (...) {
-      diagnostics::logger().exception("uncaught exception");
-    }
-  });
+  scheduler_->single_shot(0, this, "_restore_geometry", [this] { _restore_geometry(); });
 
   // Updates and the critical-update lock, connected last so the lock has the final word.
   launch_update_timer_ = new QTimer(this);

@@ -21,6 +21,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "rules/stats.h"
 #include "seam/store.h"
 #include "shell/call_log.h"
+#include "shell/app_seams.h"
 #include "shell/prefs.h"
 #include "views/view_bases.h"
 #include "windows/window_prompts.h"
@@ -129,8 +131,22 @@ class WindowChrome {
   virtual void zoom(QWidget* window);
 };
 
+// Where a stored window place puts the window: `state`'s "geometry" of four integers (no
+// fractions, no booleans) sized within `area` but never under `minimum`, then moved into it, the
+// far edges winning. Nothing when the member is missing or of another shape.
+std::optional<QRect> restored_geometry(const corebridge::Json& state, const QRect& area, const QSize& minimum);
+
+// Whether a close only hides the window: kept running, asked by the person, and a tray to bring
+// it back from.
+bool hides_on_close(bool keep_running, bool spontaneous, bool tray_available);
+
+// The About box's text for a version.
+QString about_text(std::string_view version);
+
 struct MainWindowOptions {
   std::optional<bool> require_login{};
+  // Nothing: Qt's own single shots. A given scheduler must outlive the window.
+  app::Scheduler* scheduler = nullptr;
   // Nothing: default_parts(). Given parts must outlive the window: the search overlay is made
   // from them at its first use.
   MainWindowParts* parts = nullptr;
@@ -241,6 +257,13 @@ class MainWindow : public QMainWindow {
   void open_settings();
   void toggle_search();
   void _about();
+  // Opens the data folder in the file manager.
+  void reveal_data_folder();
+  // The update panel is up over the window.
+  bool is_update_panel_visible() const;
+  // Whether the desktop has a tray; tests answer for it, offscreen has none.
+  void set_tray_check(std::function<bool()> check) { tray_available_ = std::move(check); }
+  app::Scheduler& scheduler() const { return *scheduler_; }
   // True exactly when a backup was imported: its file read and checked, the person agreed, the
   // import ran as one undo step.
   bool import_backup_file(QWidget* parent = nullptr);
@@ -255,6 +278,7 @@ class MainWindow : public QMainWindow {
   // Answers the one in place before.
   std::unique_ptr<Prompts> set_prompts(std::unique_ptr<Prompts> prompts);
   void show_whats_new();
+  void open_onboarding();
   void _maybe_onboard();
   void _on_arrived();
   void _on_preferences_changed(const QStringList& keys);
@@ -413,6 +437,9 @@ class MainWindow : public QMainWindow {
   QPointer<views::SpotlightBase> spotlight_;
   GenreWindowsReader genre_windows_;
   std::unique_ptr<Prompts> prompts_ = std::make_unique<Prompts>();
+  std::unique_ptr<app::Scheduler> own_scheduler_;
+  app::Scheduler* scheduler_ = nullptr;
+  std::function<bool()> tray_available_;
 };
 
 }  // namespace main_window

@@ -1,5 +1,5 @@
-// The usable state and the menu locks, the start page, the stored place, closing, the update
-// hooks, and the operations that wait for their own work.
+// The usable state and the menu locks, the start page, the stored place, closing, About and the
+// data folder, the update hooks, and the operations that wait for their own work.
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -9,9 +9,14 @@
 #include <QSystemTrayIcon>
 
 #include <algorithm>
-#include <cmath>
+#include <array>
+#include <climits>
+#include <cstdint>
 
+#include "platform/file_manager.h"
 #include "shell/diagnostics.h"
+#include "shell/identity.h"
+#include "shell/paths.h"
 #include "shell/prefs.h"
 #include "windows/main_window.h"
 
@@ -28,6 +33,45 @@ std::string command_name(const QAction* action) {
 }
 
 }  // namespace
+
+std::optional<QRect> restored_geometry(const corebridge::Json& state, const QRect& area, const QSize& minimum) {
+  if (!state.is_object()) return std::nullopt;
+  const auto found = state.find("geometry");
+  if (found == state.end() || !found->is_array() || found->size() != 4) return std::nullopt;
+  std::array<std::int64_t, 4> g{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const corebridge::Json& v = (*found)[i];
+    // Booleans and fractions (10.0 too) are not integers here.
+    if (!v.is_number_integer()) return std::nullopt;
+    if (v.is_number_unsigned())
+      g[i] = v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : v.get<std::int64_t>();
+    else
+      g[i] = v.get<std::int64_t>();
+  }
+  // In 64 bits every bound below stays near the area, so the results fit an int.
+  const std::int64_t left = area.left(), top = area.top();
+  const std::int64_t right = left + area.width() - 1, bottom = top + area.height() - 1;
+  const std::int64_t w = std::max<std::int64_t>(minimum.width(), std::min<std::int64_t>(g[2], area.width()));
+  const std::int64_t h = std::max<std::int64_t>(minimum.height(), std::min<std::int64_t>(g[3], area.height()));
+  // The far edges win: a window larger than the area starts left of or above it.
+  const std::int64_t x = std::min(std::max(g[0], left), right - w + 1);
+  const std::int64_t y = std::min(std::max(g[1], top), bottom - h + 1);
+  return QRect(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
+}
+
+bool hides_on_close(bool keep_running, bool spontaneous, bool tray_available) {
+  // Hiding without a tray would leave nothing on a plain Linux desktop to bring the window back.
+  return keep_running && spontaneous && tray_available;
+}
+
+QString about_text(std::string_view version) {
+  return QStringLiteral("Orvane ") + QString::fromUtf8(version.data(), static_cast<qsizetype>(version.size())) +
+         QStringLiteral("\n\nA time-weighted task manager.") +
+         QStringLiteral("\n\nYour lists and tasks stay on this computer when the app updates.") +
+         QStringLiteral("\nBefore switching computers, use Settings \u2192 General \u2192 Export backup, then Import "
+                        "backup on the new one.") +
+         QStringLiteral("\n\nOrvane \u2192 Settings for themes and list colors.");
+}
 
 bool MainWindow::usable() const {
   // No sign-in gate exists yet, so the window is usable for its whole life.
@@ -118,39 +162,23 @@ void MainWindow::_open_on_home() {
 }
 
 void MainWindow::_restore_geometry() {
-  const corebridge::Json state = store_.window_state();
-  const auto found = state.find("geometry");
-  if (found == state.end() || !found->is_array() || found->size() != 4) return;
-  std::array<double, 4> g{};
-  for (std::size_t i = 0; i < 4; ++i) {
-    if (!(*found)[i].is_number()) return;
-    g[i] = (*found)[i].get<double>();
-    if (!std::isfinite(g[i])) return;
-  }
   QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
-  const QRect area = screen->availableGeometry();
-  const int w = std::max(minimumWidth(), std::min(area.width(), static_cast<int>(std::clamp(g[2], 0.0, 1e6))));
-  const int h = std::max(minimumHeight(), std::min(area.height(), static_cast<int>(std::clamp(g[3], 0.0, 1e6))));
-  const int x = std::clamp(static_cast<int>(std::clamp(g[0], -1e6, 1e6)), area.left(),
-                           std::max(area.left(), area.right() + 1 - w));
-  const int y = std::clamp(static_cast<int>(std::clamp(g[1], -1e6, 1e6)), area.top(),
-                           std::max(area.top(), area.bottom() + 1 - h));
-  resize(w, h);
-  move(x, y);
+  const auto place = restored_geometry(store_.window_state(), screen->availableGeometry(), minimumSize());
+  if (place) setGeometry(*place);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   try {
-    corebridge::Json state = store_.window_state();
     const QRect g = geometry();
-    state["geometry"] = corebridge::Json::array({g.x(), g.y(), g.width(), g.height()});
-    store_.set_window_state(state);
+    store_.set_window_state(
+        corebridge::Json::object({{"geometry", corebridge::Json::array({g.x(), g.y(), g.width(), g.height()})}}));
   } catch (...) {
+    // A place that could not be saved is no reason to keep the window open.
     diagnostics::logger().exception("uncaught exception");
   }
-  // Hiding without a tray would leave nothing on a plain Linux desktop to bring the window back.
-  if (keep_running_on_close && event->spontaneous() && QSystemTrayIcon::isSystemTrayAvailable()) {
+  const bool tray = tray_available_ ? tray_available_() : QSystemTrayIcon::isSystemTrayAvailable();
+  if (hides_on_close(keep_running_on_close, event->spontaneous(), tray)) {
     event->ignore();
     hide();
     emit hidden_to_background();
@@ -160,12 +188,21 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   if (event->isAccepted()) emit closed();
 }
 
+void MainWindow::_about() {
+  prompts_->about(this, QStringLiteral("About Orvane"), about_text(identity::VERSION));
+}
+
+void MainWindow::reveal_data_folder() {
+  file_manager::show_folder(QString::fromStdString(paths::support_dir().string()));
+}
+
+bool MainWindow::is_update_panel_visible() const { return updates_ && updates_->panel_visible(); }
+
 // ---- Waiting for their own work: they note the call ----
 
-void MainWindow::open_settings() { _stub("open_settings"); }
-void MainWindow::_about() { _stub("_about"); }
 void MainWindow::show_whats_new() { _stub("show_whats_new"); }
 void MainWindow::_maybe_onboard() { _stub("_maybe_onboard"); }
 void MainWindow::_on_arrived() { _stub("_on_arrived"); }
+void MainWindow::open_onboarding() { _stub("open_onboarding"); }
 
 }  // namespace main_window

@@ -2,7 +2,9 @@
 
 #include "views/calendar_view.h"
 #include "views/genre_rail.h"
+#include "views/insights_view.h"
 #include "views/projects_view.h"
+#include "views/spotlight.h"
 #include "views/summary_header.h"
 #include "views/task_board.h"
 #include "views/task_composer.h"
@@ -13,6 +15,11 @@ namespace main_window {
 
 views::SpotlightBase* MainWindowParts::spotlight(QWidget* parent, views::SpotlightSources sources) {
   return new stand_ins::Spotlight(parent, std::move(sources));
+}
+
+settings_dialog::SettingsDialogBase* MainWindowParts::settings_dialog(QWidget* parent,
+                                                                      const settings_dialog::SettingsOptions& options) {
+  return new stand_ins::SettingsSheet(parent, options);
 }
 
 namespace {
@@ -47,6 +54,10 @@ class DefaultParts : public StandInParts {
   views::TaskBoardBase* board() override { return new board::TaskBoard({&column_task_list, &column_composer}); }
   views::CalendarViewBase* calendar_view() override { return new CalendarView; }
   views::ProjectsViewBase* projects_view() override { return new projects_view::ProjectsView; }
+  views::InsightsViewBase* insights_view() override { return new InsightsView; }
+  views::SpotlightBase* spotlight(QWidget* parent, views::SpotlightSources sources) override {
+    return new spotlight::Spotlight(parent, std::move(sources));
+  }
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "dialogs/settings_dialog_base.h"
 #include "seam/store.h"
 #include "views/view_bases.h"
 
@@ -30,6 +31,9 @@ class MainWindowParts {
   virtual views::UpdateControllerBase* update_controller(QWidget* window, store::Store& store) = 0;
   // The search overlay, a hidden child of `parent`; a recording stand-in until the real one.
   virtual views::SpotlightBase* spotlight(QWidget* parent, views::SpotlightSources sources);
+  // A new settings sheet over `parent`, opened with `options`; a plain stand-in until the real one.
+  virtual settings_dialog::SettingsDialogBase* settings_dialog(QWidget* parent,
+                                                               const settings_dialog::SettingsOptions& options);
 };
 
 // A board column's card list and composer, made without a parent; the column locks the composer

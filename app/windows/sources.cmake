@@ -10,6 +10,7 @@ set(ORVANE_APP_WINDOWS_SOURCES
   windows/main_window_parts.cpp windows/main_window_parts.h
   windows/main_window_prefs.cpp
   windows/main_window_refresh.cpp
+  windows/main_window_settings.cpp
   windows/main_window_tasks.cpp
   windows/stand_in_dialogs.cpp windows/stand_in_dialogs.h
   windows/stand_in_views.cpp windows/stand_in_views.h

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -467,6 +468,19 @@ void Spotlight::toggle() {
   if (parentWidget()) setGeometry(parentWidget()->rect());
   show();
   raise();
+}
+
+SettingsSheet::SettingsSheet(QWidget* parent, settings_dialog::SettingsOptions opened)
+    : SettingsDialogBase(parent), options(std::move(opened)) {
+  setWindowTitle(QStringLiteral("Settings"));
+  auto* layout = new QVBoxLayout(this);
+  auto* note = new QLabel(QStringLiteral("Settings"), this);
+  note->setTextFormat(Qt::PlainText);
+  layout->addWidget(note);
+  auto* done = new QPushButton(QStringLiteral("Done"), this);
+  done->setDefault(true);
+  connect(done, &QPushButton::clicked, this, &QDialog::accept);
+  layout->addWidget(done, 0, Qt::AlignRight);
 }
 
 }  // namespace stand_ins

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/settings_dialog_base.h"
 #include "views/view_bases.h"
 
 class QHBoxLayout;
@@ -276,11 +277,27 @@ class UpdateController : public UpdateControllerBase {
   using UpdateControllerBase::UpdateControllerBase;
   void check(bool manual) override { checks.push_back(manual); }
   bool critical_active() const override { return critical; }
+  bool panel_visible() const override { return panel; }
   // Begins or ends a critical update, as the real controller reports it.
   void set_critical(bool on);
 
   std::vector<bool> checks;
   bool critical = false;
+  bool panel = false;  // the stand-in shows no panel
+};
+
+// The settings sheet until the real one: it keeps what it was opened with and shows a Done
+// button, so the menu item leads somewhere.
+class SettingsSheet : public settings_dialog::SettingsDialogBase {
+  Q_OBJECT
+ public:
+  SettingsSheet(QWidget* parent, settings_dialog::SettingsOptions options);
+  void show_device_settings(const settings_dialog::DeviceSettingsShown& shown) override { this->shown = shown; }
+  void refresh_look() override { ++looks_refreshed; }
+
+  settings_dialog::SettingsOptions options;
+  std::optional<settings_dialog::DeviceSettingsShown> shown;
+  int looks_refreshed = 0;
 };
 
 }  // namespace stand_ins

@@ -30,6 +30,10 @@ int Prompts::choose(QWidget* parent, const Question& question) {
                        question.buttons);
 }
 
+void Prompts::about(QWidget* parent, const QString& title, const QString& text) {
+  QMessageBox::about(parent, title, text);
+}
+
 QString documents_folder() { return QDir(QDir::homePath()).filePath(QStringLiteral("Documents")); }
 
 }  // namespace main_window

@@ -31,6 +31,8 @@ class Prompts {
   virtual bool confirm(QWidget* parent, const QString& title, const QString& text);
   // The index of the button chosen, -1 for none.
   virtual int choose(QWidget* parent, const Question& question);
+  // Qt's own About box, not a message sheet.
+  virtual void about(QWidget* parent, const QString& title, const QString& text);
 };
 
 // The folder "Documents" in the person's home folder, where file dialogs start.

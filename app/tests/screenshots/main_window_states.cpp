@@ -14,6 +14,7 @@
 
 #include "seam/store.h"
 #include "look/theme.h"
+#include "shell/identity.h"
 #include "shell/prefs.h"
 #include "tests/screenshots/screenshot_states.h"
 #include "tests/support/library_fixture.h"
@@ -178,6 +179,29 @@ void add_main_window_states(Registry& states) {
                       });
                       return w;
                     }});
+  // ---- The window's own life: the About box, a stored place far off the screen pulled back ----
+  // Qt's own box, a window of its own: shot on the screen as the window manager frames it.
+  states.push_back({"window-about", false,
+                    [] {
+                      auto* w = window_over({});
+                      QTimer::singleShot(0, w, [w] {
+                        // What QMessageBox::about builds, shown without its modal loop.
+                        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("About Orvane"),
+                                                    main_window::about_text(identity::VERSION), QMessageBox::Ok, w);
+                        const QIcon icon = box->windowIcon();
+                        box->setIconPixmap(icon.pixmap(icon.actualSize(QSize(64, 64))));
+                        box->show();
+                      });
+                      return w;
+                    },
+                    true});
+  states.push_back({"window-restored-clamped", false,
+                    [] {
+                      return window_over([](store::Store& s) {
+                        s.set_window_state({{"geometry", {5000, 4000, 1100, 760}}});
+                      });
+                    },
+                    true});
   states.push_back({"window-undo-toast", false, [] {
                       auto* w = window_over({});
                       store::NewTask task;

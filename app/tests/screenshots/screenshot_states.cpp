@@ -29,11 +29,13 @@ Registry all_states() {
   add_summary_states(states);
   add_header_states(states);
   add_insights_chart_states(states);
+  add_insights_page_states(states);
   add_calendar_states(states);
   add_settings_part_states(states);
   add_clip_states(states);
   add_projects_states(states);
   add_spotlight_states(states);
+  add_account_states(states);
   return states;
 }
 

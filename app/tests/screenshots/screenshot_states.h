@@ -55,9 +55,11 @@ void add_sidebar_states(Registry& states);
 void add_summary_states(Registry& states);
 void add_header_states(Registry& states);
 void add_insights_chart_states(Registry& states);
+void add_insights_page_states(Registry& states);
 void add_calendar_states(Registry& states);
 void add_settings_part_states(Registry& states);
 void add_clip_states(Registry& states);
+void add_account_states(Registry& states);
 
 // The main window over a fresh library of six lists and sixty tasks, `prepare` run on its Store
 // first (main_window_states.cpp).

@@ -5,10 +5,17 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <QApplication>
+#include <QTimer>
+#include <functional>
+
 #include "look/theme.h"
+#include "seam/store.h"
 #include "tests/screenshots/screenshot_states.h"
+#include "views/spotlight.h"
 #include "widgets/spotlight_motion.h"
 #include "widgets/spotlight_parts.h"
+#include "windows/main_window.h"
 
 namespace shots {
 
@@ -106,11 +113,94 @@ QWidget* gallery(bool tahoe) {
   return w;
 }
 
+// Tasks the search finds, one of them done.
+void add_milk(store::Store& s) {
+  const std::string list = s.genres().front().id;
+  for (const char* title : {"Buy milk and bread", "Oat milk for the office", "Return the milk crates"}) {
+    store::NewTask task;
+    task.genre_id = list;
+    task.title = title;
+    task.minutes = 45;
+    const auto made = s.add_task(task);
+    if (std::string_view(title).starts_with("Return")) s.toggle_complete(made.id, true);
+  }
+}
+
+// Runs an animation to its end at once.
+void finish(const QPointer<QVariantAnimation>& animation) {
+  if (animation) animation->setCurrentTime(animation->duration());
+}
+
+// Every motion of the overlay and its parts at its end, the panel held at `progress`.
+void hold_overlay(spotlight::Spotlight& o, double progress) {
+  hold(o._anim);
+  finish(o._height_anim);
+  o._grow(progress);
+  finish(o.list->fade_animation());
+  finish(o.list->glide_animation());
+  finish(o.chip->pop_animation());
+  for (auto* pill : {o.list_pill, o.time_pill, o.done_pill}) {
+    finish(pill->roll_animation());
+    finish(pill->width_animation());
+  }
+}
+
+// The window over a used library with the overlay opened by its search command, then `drive`n.
+QWidget* overlay_over_window(bool tahoe, double progress, std::function<void(spotlight::Spotlight&)> drive) {
+  const bool was = theme::tahoe();
+  theme::set_tahoe(tahoe);
+  theme::apply_theme(qApp);
+  auto* w = static_cast<main_window::MainWindow*>(window_over_library(add_milk));
+  QObject::connect(w, &QObject::destroyed, [was] {
+    theme::set_tahoe(was);
+    theme::apply_theme(qApp);
+  });
+  QTimer::singleShot(0, w, [w, progress, drive = std::move(drive)] {
+    w->toggle_search();
+    auto* o = dynamic_cast<spotlight::Spotlight*>(w->spotlight());
+    if (!o) return;
+    o->_finish_open();
+    if (drive) drive(*o);
+    hold_overlay(*o, progress);
+  });
+  return w;
+}
+
 }  // namespace
 
 void add_spotlight_states(Registry& states) {
   states.push_back({QStringLiteral("spotlight-parts-glass"), false, [] { return gallery(true); }});
   states.push_back({QStringLiteral("spotlight-parts-minimal"), false, [] { return gallery(false); }});
+  using Drive = std::function<void(spotlight::Spotlight&)>;
+  struct Overlay {
+    const char* name;
+    double progress;
+    Drive drive;
+  };
+  const std::vector<Overlay> overlays = {
+      {"spotlight-pick", 1.0, {}},
+      {"spotlight-pick-ghost", 1.0, [](spotlight::Spotlight& o) { o.line->setText(QStringLiteral("n")); }},
+      {"spotlight-pick-milk", 1.0, [](spotlight::Spotlight& o) { o.line->setText(QStringLiteral("milk")); }},
+      {"spotlight-new", 1.0,
+       [](spotlight::Spotlight& o) {
+         o.line->setText(QStringLiteral("Water the plants"));
+         o.choose(spotlight::NEW);
+       }},
+      {"spotlight-search", 1.0,
+       [](spotlight::Spotlight& o) {
+         o.line->setText(QStringLiteral("milk"));
+         o.choose(spotlight::SEARCH);
+         o.toggle_completed();
+         o.list->select(1);
+       }},
+      {"spotlight-half-open", 0.5, {}},
+  };
+  for (const Overlay& overlay : overlays) {
+    for (const bool tahoe : {true, false}) {
+      states.push_back({QString::fromLatin1(overlay.name) + (tahoe ? QStringLiteral("-glass") : QStringLiteral("-minimal")),
+                        false, [overlay, tahoe] { return overlay_over_window(tahoe, overlay.progress, overlay.drive); }});
+    }
+  }
 }
 
 }  // namespace shots

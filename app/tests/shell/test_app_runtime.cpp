@@ -17,6 +17,7 @@
 #include "shell/prefs.h"
 #include "shell/safety.h"
 #include "tests/shell/recording_scheduler.h"
+#include "tests/support/recording_cloud.h"
 #include "tests/support/test_store_support.h"
 #include "views/task_card.h"
 #include "windows/stand_in_views.h"
@@ -28,18 +29,7 @@ namespace fs = std::filesystem;
 
 using app_testing::RecordingScheduler;
 
-class FakeCloud : public app::CloudApi {
- public:
-  void start() override { ++starts; }
-  bool verifying() const override { return false; }
-  void on_app_active() override {
-    if (on_active) on_active();
-    ++actives;
-  }
-  void on_app_inactive() override { ++inactives; }
-  int starts = 0, actives = 0, inactives = 0;
-  std::function<void()> on_active;
-};
+using FakeCloud = app_testing::RecordingCloud;
 
 struct Balloon {
   QString title, text;

@@ -20,6 +20,7 @@
 #include "tests/rules/confirm_stand_in.h"
 #include "tests/support/app_test_support.h"
 #include "tests/shell/recording_scheduler.h"
+#include "tests/support/recording_cloud.h"
 #include "tests/support/test_store_support.h"
 #include "windows/stand_in_views.h"
 
@@ -29,18 +30,7 @@ namespace fs = std::filesystem;
 
 using app_testing::RecordingScheduler;
 
-class FakeCloud : public app::CloudApi {
- public:
-  void start() override {}
-  bool verifying() const override { return verifying_now; }
-  void on_app_active() override {}
-  void on_app_inactive() override {}
-  void set_verifying(bool on) {
-    verifying_now = on;
-    emit state_changed();
-  }
-  bool verifying_now = false;
-};
+using FakeCloud = app_testing::RecordingCloud;
 
 class RecordingSurface : public app::AppIconSurface {
  public:

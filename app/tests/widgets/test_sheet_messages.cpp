@@ -117,9 +117,13 @@ TEST_F(SheetMessages, AChoiceAnswersTheIndexOfItsButtonWhateverTheRoleOrder) {
                          Row{QStringLiteral("Cancel"), 2}, Row{QString(), 2}}) {
     SCOPED_TRACE(row.press.toStdString());
     QString text, informative;
+    bool plain = false;
     when_shown([&](QMessageBox* box) {
       text = box->text();
       informative = box->informativeText();
+      // Qt leaves the informative label in automatic format unless told otherwise.
+      const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+      plain = label && label->textFormat() == Qt::PlainText;
       if (row.press.isEmpty()) {
         QTest::keyClick(box, Qt::Key_Escape);
         return;
@@ -128,11 +132,12 @@ TEST_F(SheetMessages, AChoiceAnswersTheIndexOfItsButtonWhateverTheRoleOrder) {
         if (button->text() == row.press) button->click();
     });
     const int got = sheet::choose(&window_, QMessageBox::Question, QStringLiteral("Import Backup"),
-                                  QStringLiteral("Import 1 lists?"), QStringLiteral("Replace or merge."), buttons);
+                                  QStringLiteral("Import 1 lists?"), QStringLiteral("Replace <b>or</b> merge."), buttons);
     ASSERT_TRUE(answered_);
     EXPECT_EQ(got, row.index);
     EXPECT_EQ(text, QStringLiteral("Import 1 lists?"));
-    EXPECT_EQ(informative, QStringLiteral("Replace or merge."));
+    EXPECT_EQ(informative, QStringLiteral("Replace <b>or</b> merge."));
+    EXPECT_TRUE(plain);
   }
 }
 

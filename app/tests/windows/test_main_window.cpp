@@ -217,7 +217,9 @@ TEST_F(MainWindowLifecycle, ClosingStoresThePlaceAndRestoringKeepsItOnScreen) {
   const QRect area = window->screen()->availableGeometry();
   EXPECT_LE(window->width(), std::max(area.width(), window->minimumWidth()));
   EXPECT_EQ(window->height(), window->minimumHeight());
-  EXPECT_GE(window->x(), area.left());
+  // Pulled in from the left; a window wider than the area (offscreen the area is narrower than
+  // the minimum) lines its right edge up with the area's and starts left of it.
+  EXPECT_EQ(window->x(), std::min(area.left(), area.right() - window->width() + 1));
 }
 
 TEST_F(MainWindowLifecycle, TheStartPageSetsItsFlag) {

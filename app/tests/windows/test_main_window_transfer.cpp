@@ -84,15 +84,7 @@ class ScriptedPrompts : public main_window::Prompts {
   }
 };
 
-class Transfer : public WindowFixture {
- protected:
-  void TearDown() override {
-    task_card::set_density(std::nullopt);
-    theme::set_tahoe(tahoe_);
-    theme::apply_theme(qApp, QStringLiteral("moonlight"));
-    WindowFixture::TearDown();
-  }
-
+class Transfer : public window_testing::LookRestoringFixture {
  public:
   MainWindow& open_scripted() {
     open();
@@ -104,7 +96,6 @@ class Transfer : public WindowFixture {
   QString at(const std::string& name) { return QString::fromStdString(dir.file(name).string()); }
 
   ScriptedPrompts* prompts = nullptr;
-  bool tahoe_ = theme::tahoe();
 };
 
 // ---- Exports ----

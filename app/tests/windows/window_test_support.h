@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+
+#include "look/theme.h"
 #include "seam/store.h"
 #include "shell/prefs.h"
+#include "views/task_card_text.h"
 #include "tests/rules/test_timefmt_support.h"
 #include "tests/support/test_store_support.h"
 #include "tests/windows/main_window_test_access.h"
@@ -66,6 +70,19 @@ class WindowFixture : public store_testing::StoreFixture {
 
  private:
   prefs::Reader previous_reader_;
+};
+
+// For tests whose setters change the look, the theme or the card size of the whole process:
+// each comes back afterwards.
+class LookRestoringFixture : public WindowFixture {
+ protected:
+  void TearDown() override {
+    task_card::set_density(std::nullopt);
+    theme::set_tahoe(tahoe_);
+    theme::apply_theme(qApp, QStringLiteral("moonlight"));
+    WindowFixture::TearDown();
+  }
+  bool tahoe_ = theme::tahoe();
 };
 
 }  // namespace window_testing

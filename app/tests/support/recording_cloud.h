@@ -1,0 +1,57 @@
+// A cloud controller for tests: its state is what the test sets, every call is counted or
+// written down, and change() sets state and emits state_changed as the controller does.
+#pragma once
+
+#include <QStringList>
+#include <functional>
+
+#include "shell/cloud_api.h"
+
+namespace app_testing {
+
+class RecordingCloud : public app::CloudApi {
+ public:
+  void start() override { ++starts; }
+  bool verifying() const override { return verifying_now; }
+  void on_app_active() override {
+    if (on_active) on_active();
+    ++actives;
+  }
+  void on_app_inactive() override { ++inactives; }
+  void set_verifying(bool on) {
+    verifying_now = on;
+    emit state_changed();
+  }
+
+  bool signed_in() const override { return signed_in_now; }
+  QString email() const override { return email_now; }
+  bool signing_in() const override { return signing_in_now; }
+  bool deleting() const override { return deleting_now; }
+  bool changing_sign_ins() const override { return changing_now; }
+  QSet<QString> connected() const override { return connected_now; }
+  QString primary_provider() const override { return primary_now; }
+  std::optional<cloud::SignIns> sign_ins() const override { return sign_ins_now; }
+
+  void load_connections() override { ++loads; }
+  void connect_provider(const QString& id) override { calls << QStringLiteral("connect ") + id; }
+  void make_primary(const QString& id) override { calls << QStringLiteral("make_primary ") + id; }
+  void unlink_provider(const QString& id) override { calls << QStringLiteral("unlink ") + id; }
+  void delete_account() override { calls << QStringLiteral("delete_account"); }
+
+  // Sets state as `step` says, then tells the listeners.
+  void change(const std::function<void(RecordingCloud&)>& step) {
+    step(*this);
+    emit state_changed();
+  }
+
+  int starts = 0, actives = 0, inactives = 0, loads = 0;
+  std::function<void()> on_active;
+  bool verifying_now = false;
+  bool signed_in_now = false, signing_in_now = false, deleting_now = false, changing_now = false;
+  QString email_now, primary_now;
+  QSet<QString> connected_now;
+  std::optional<cloud::SignIns> sign_ins_now;
+  QStringList calls;  // the account calls, in order
+};
+
+}  // namespace app_testing
