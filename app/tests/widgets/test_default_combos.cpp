@@ -34,6 +34,17 @@ struct Typed {
   int signals_;     // currentIndexChanged heard
 };
 
+// Types each step in turn; after each, what shows, what is chosen and what was heard.
+void run_steps(QComboBox& combo, QSignalSpy& heard, const std::vector<Typed>& steps) {
+  for (const Typed& step : steps) {
+    heard.clear();
+    type(combo, step.text);
+    EXPECT_EQ(combo.lineEdit()->text(), step.shown) << step.text.toStdString();
+    EXPECT_EQ(combo.currentIndex(), step.index) << step.text.toStdString();
+    EXPECT_EQ(heard.count(), step.signals_) << step.text.toStdString();
+  }
+}
+
 TEST(DefaultCombos, TypedLengths) {
   std::unique_ptr<RoundCombo> combo(default_combos::length_combo(30));
   combo->show();
@@ -54,13 +65,7 @@ TEST(DefaultCombos, TypedLengths) {
       {"1h", "1 hour", 5, 1},
       {"60", "1 hour", 5, 0},           // the same value in another form
   };
-  for (const Typed& step : steps) {
-    heard.clear();
-    type(*combo, step.text);
-    EXPECT_EQ(combo->lineEdit()->text(), step.shown) << step.text.toStdString();
-    EXPECT_EQ(combo->currentIndex(), step.index) << step.text.toStdString();
-    EXPECT_EQ(heard.count(), step.signals_) << step.text.toStdString();
-  }
+  run_steps(*combo, heard, steps);
   EXPECT_EQ(combo->count(), 11);
 }
 
@@ -89,13 +94,7 @@ TEST(DefaultCombos, TypedDueTimes) {
       {"25:00", "11:59 PM", 9, 0},
       {"abc", "11:59 PM", 9, 0},
   };
-  for (const Typed& step : steps) {
-    heard.clear();
-    type(*combo, step.text);
-    EXPECT_EQ(combo->lineEdit()->text(), step.shown) << step.text.toStdString();
-    EXPECT_EQ(combo->currentIndex(), step.index) << step.text.toStdString();
-    EXPECT_EQ(heard.count(), step.signals_) << step.text.toStdString();
-  }
+  run_steps(*combo, heard, steps);
   EXPECT_EQ(combo->currentData().value<HourMinute>(), (HourMinute{23, 59}));
   EXPECT_EQ(default_combos::time_label(HourMinute{-1, -1}), "");
 }
