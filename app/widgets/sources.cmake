@@ -60,3 +60,5 @@ list(APPEND ORVANE_APP_WIDGETS_SOURCES
   widgets/gear_button.cpp widgets/gear_button.h
   widgets/spotlight_motion.cpp widgets/spotlight_motion.h
   widgets/spotlight_parts.cpp widgets/spotlight_parts.h)
+# The typeable default length and due-time dropdowns.
+list(APPEND ORVANE_APP_WIDGETS_SOURCES widgets/default_combos.cpp widgets/default_combos.h)

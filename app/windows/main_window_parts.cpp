@@ -1,5 +1,6 @@
 #include "windows/main_window_parts.h"
 
+#include "dialogs/settings_dialog.h"
 #include "views/calendar_view.h"
 #include "views/genre_rail.h"
 #include "views/insights_view.h"
@@ -53,6 +54,10 @@ class DefaultParts : public StandInParts {
   views::TaskListViewBase* task_list() override { return new task_list::TaskListView; }
   views::TaskBoardBase* board() override { return new board::TaskBoard({&column_task_list, &column_composer}); }
   views::CalendarViewBase* calendar_view() override { return new CalendarView; }
+  settings_dialog::SettingsDialogBase* settings_dialog(QWidget* parent,
+                                                       const settings_dialog::SettingsOptions& options) override {
+    return new settings_dialog::SettingsDialog(parent, options);
+  }
   views::ProjectsViewBase* projects_view() override { return new projects_view::ProjectsView; }
   views::InsightsViewBase* insights_view() override { return new InsightsView; }
   views::SpotlightBase* spotlight(QWidget* parent, views::SpotlightSources sources) override {

@@ -1,0 +1,371 @@
+#include "dialogs/settings_dialog.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "look/anim.h"
+#include "look/theme.h"
+#include "shell/guarded_connect.h"
+#include "widgets/help_video.h"
+#include "widgets/key_recorder.h"
+#include "widgets/press_cooldown.h"
+#include "widgets/sheet.h"
+#include "widgets/switch.h"
+#include "widgets/sync_tag.h"
+#include "widgets/theme_tile.h"
+
+namespace settings_dialog {
+
+namespace {
+
+ReleaseNotesRunner& release_notes_runner() {
+  static ReleaseNotesRunner runner = nullptr;
+  return runner;
+}
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+QString tab_name(const QString& key) {
+  if (key == GENERAL) return QStringLiteral("General");
+  if (key == APPEARANCE) return QStringLiteral("Appearance");
+  if (key == LISTS) return QStringLiteral("Tasks & lists");
+  if (key == ACCOUNT) return QStringLiteral("Account");
+  return key;
+}
+
+QSize size_for_screen(std::optional<int> available_height, int minimum_height) {
+  const int room = available_height ? *available_height - 120 : 640;
+  return {640, std::max(minimum_height, std::min(600, room))};
+}
+
+void set_release_notes_runner(ReleaseNotesRunner runner) { release_notes_runner() = runner; }
+
+SettingsDialog::SettingsDialog(QWidget* parent, const SettingsOptions& options) : SettingsDialogBase(parent) {
+  _cloud = options.cloud;
+  setWindowTitle(QStringLiteral("Settings"));
+  setObjectName(QStringLiteral("settingsDialog"));
+  sheet::as_sheet(this);
+  setMinimumSize(560, 440);
+
+  _theme_id = QString::fromStdString(options.theme_id);
+  if (options.hidden_board_lists) _hidden = *options.hidden_board_lists;
+  if (options.week_excluded_lists) _week_excluded = *options.week_excluded_lists;
+  _board_layout = prefs::board_layout(options.board_layout);
+  _compact_header = options.compact_header;
+  _card_density = prefs::card_density(options.card_density);
+  _home_view = prefs::home_view(options.home_view);
+  _search_shortcut = prefs::search_shortcut(options.search_shortcut);
+  if (options.taken_keys) _taken_keys = *options.taken_keys;
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setSizeConstraint(QLayout::SetMinimumSize);
+  outer->setContentsMargins(20, 16, 20, 16);
+  outer->setSpacing(14);
+
+  _tabs = new QButtonGroup(this);
+  _tabs->setExclusive(true);
+  auto* tab_row = new QHBoxLayout();
+  tab_row->setSpacing(4);
+  _tab_bar = new QFrame();
+  _tab_bar->setObjectName(QStringLiteral("settingsTabs"));
+  auto* bar_layout = new QHBoxLayout(_tab_bar);
+  bar_layout->setContentsMargins(3, 3, 3, 3);
+  bar_layout->setSpacing(2);
+  _tab_pill = new QFrame(_tab_bar);
+  _tab_pill->setObjectName(QStringLiteral("settingsTabPill"));
+  _tab_pill->hide();
+  _tab_pill->lower();
+  _tab_bar->installEventFilter(this);
+  tab_row->addStretch(1);
+  tab_row->addWidget(_tab_bar);
+  tab_row->addStretch(1);
+  outer->addLayout(tab_row);
+
+  _pages = new QStackedWidget();
+  _add_page(GENERAL, _build_general());
+  _add_page(APPEARANCE, _build_appearance(options.show_stats_bar, options.tahoe_look.value_or(theme::tahoe()),
+                                          options.dock_rings));
+  _week_start = prefs::week_start(options.week_start);
+  _add_page(LISTS, _build_lists(options));
+  if (_cloud) _add_page(ACCOUNT, _build_account());
+  for (const auto& [key, button] : _tab_buttons) bar_layout->addWidget(button);
+  outer->addWidget(_pages, 1);
+
+  auto* done_button = new QPushButton(QStringLiteral("Done"));
+  done_button->setObjectName(QStringLiteral("primary"));
+  guarded::guarded_connect(done_button, &QPushButton::clicked, this, [this] { accept(); });
+  outer->addWidget(done_button, 0, Qt::AlignRight);
+
+  _cool_timer = new QTimer(this);
+  _cool_timer->setInterval(1000);
+  guarded::guarded_connect(_cool_timer, &QTimer::timeout, this, [this] { _refresh_cooldowns(); });
+  _cool_timer->start();
+  _refresh_cooldowns();
+
+  show_tab(GENERAL);
+  _apply_chrome();
+  _size_to_screen();
+}
+
+// ---- Tabs and size ------------------------------------------------------------------------
+
+void SettingsDialog::_add_page(const QString& key, QWidget* page) {
+  auto* scroll = qobject_cast<QScrollArea*>(page);
+  if (!scroll) {
+    scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    page->setAutoFillBackground(false);
+    scroll->setWidget(page);
+  }
+  _page_index.emplace_back(key, _pages->addWidget(scroll));
+  auto* button = new QPushButton(tab_name(key).replace(QLatin1Char('&'), QStringLiteral("&&")));
+  button->setObjectName(QStringLiteral("settingsTab"));
+  button->setCheckable(true);
+  button->setCursor(Qt::PointingHandCursor);
+  guarded::guarded_connect(button, &QPushButton::clicked, this, [this, key] { show_tab(key); });
+  _tabs->addButton(button);
+  _tab_buttons.emplace_back(key, button);
+}
+
+void SettingsDialog::show_tab(const QString& key) {
+  const auto page = std::find_if(_page_index.begin(), _page_index.end(), [&](const auto& p) { return p.first == key; });
+  if (page == _page_index.end()) return;
+  const bool changes = _pages->currentIndex() != page->second;
+  _pages->setCurrentIndex(page->second);
+  for (const auto& [k, button] : _tab_buttons) {
+    if (k == key) button->setChecked(true);
+  }
+  const bool animate = changes && isVisible();
+  _move_pill(animate);
+  if (animate) anim::fade_in(_pages->currentWidget(), PAGE_FADE_MS);
+}
+
+QString SettingsDialog::current_tab() const {
+  for (const auto& [key, index] : _page_index) {
+    if (index == _pages->currentIndex()) return key;
+  }
+  return QString();
+}
+
+void SettingsDialog::_move_pill(bool animate) {
+  QPushButton* checked = nullptr;
+  for (const auto& [key, button] : _tab_buttons) {
+    if (button->isChecked()) {
+      checked = button;
+      break;
+    }
+  }
+  if (!checked || checked->width() <= 1) return;
+  const QRect target = checked->geometry();
+  if (_pill_anim) _pill_anim->stop();
+  if (animate && _tab_pill->isVisible()) {
+    auto* slide = new QPropertyAnimation(_tab_pill, "geometry", this);
+    slide->setDuration(PILL_SLIDE_MS);
+    slide->setEasingCurve(QEasingCurve::OutCubic);
+    slide->setStartValue(_tab_pill->geometry());
+    slide->setEndValue(target);
+    _pill_anim = slide;
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+  } else {
+    _tab_pill->setGeometry(target);
+    _tab_pill->show();
+  }
+}
+
+bool SettingsDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _tab_bar) {
+    const auto type = event->type();
+    if (type == QEvent::Resize || type == QEvent::Show || type == QEvent::LayoutRequest) {
+      QTimer::singleShot(0, this, [this] { guarded::run([this] { _move_pill(false); }); });
+    }
+  }
+  return SettingsDialogBase::eventFilter(watched, event);
+}
+
+void SettingsDialog::_size_to_screen() {
+  const QScreen* on = screen();
+  resize(size_for_screen(on ? std::optional<int>(on->availableGeometry().height()) : std::nullopt, minimumHeight()));
+}
+
+// ---- General ------------------------------------------------------------------------------
+
+QWidget* SettingsDialog::_build_general() {
+  auto [page, layout] = _page();
+  auto button = [](const QString& text) { return new QPushButton(text); };
+  version_label = new QLabel(QCoreApplication::applicationVersion().isEmpty()
+                                 ? QStringLiteral("Orvane")
+                                 : QStringLiteral("Orvane %1").arg(QCoreApplication::applicationVersion()));
+  version_label->setObjectName(QStringLiteral("settingsAppName"));
+  notes_button = button(QStringLiteral("What's new"));
+  updates_button = button(QStringLiteral("Check for updates"));
+  help_video_button = button(QStringLiteral("Watch"));
+  shortcuts_button = button(QStringLiteral("Show"));
+  setup_again_button = button(QStringLiteral("Start"));
+  QMap<QString, QString> taken;
+  for (const auto& [keys, command] : _taken_keys) taken.insert(q(keys), q(command));
+  search_keys_edit = new KeyRecorder(q(_search_shortcut), q(prefs::search_shortcut_default()), taken);
+  export_button = button(QStringLiteral("Export"));
+  export_readable_button = button(QStringLiteral("Export"));
+  import_button = button(QStringLiteral("Import"));
+  reveal_button = button(QStringLiteral("Show"));
+  export_settings_button = button(QStringLiteral("Export"));
+  import_settings_button = button(QStringLiteral("Import"));
+
+  guarded::guarded_connect(search_keys_edit, &KeyRecorder::changed, this,
+                           [this](const QString& keys) { _on_search_keys(keys); });
+  const std::pair<QPushButton*, void (SettingsDialogBase::*)()> requests[] = {
+      {shortcuts_button, &SettingsDialogBase::shortcuts_requested},
+      {export_button, &SettingsDialogBase::export_backup_requested},
+      {export_readable_button, &SettingsDialogBase::export_readable_requested},
+      {import_button, &SettingsDialogBase::import_backup_requested},
+      {export_settings_button, &SettingsDialogBase::export_settings_requested},
+      {import_settings_button, &SettingsDialogBase::import_settings_requested},
+      {reveal_button, &SettingsDialogBase::reveal_data_requested},
+      {setup_again_button, &SettingsDialogBase::onboarding_requested},
+  };
+  for (const auto& [source, signal] : requests) {
+    guarded::guarded_connect(source, &QPushButton::clicked, this, [this, signal = signal] { (this->*signal)(); });
+  }
+  guarded::guarded_connect(updates_button, &QPushButton::clicked, this, [this] { _check_updates(); });
+  guarded::guarded_connect(notes_button, &QPushButton::clicked, this, [this] { show_release_notes(); });
+  guarded::guarded_connect(help_video_button, &QPushButton::clicked, this,
+                           [this] { help_video::show_help_video(this); });
+
+  layout->addWidget(version_label);
+  layout->addWidget(_group({_row(QStringLiteral("Release notes"), notes_button),
+                            _row(QStringLiteral("Updates"), updates_button),
+                            _row(QStringLiteral("Calendar link video"), help_video_button),
+                            _row(QStringLiteral("Keyboard shortcuts"), shortcuts_button),
+                            _row(QStringLiteral("Search keys"), search_keys_edit),
+                            _row(QStringLiteral("Set up Orvane again"), setup_again_button)}));
+  layout->addWidget(_caption(QStringLiteral("Data")));
+  layout->addWidget(_group({_row(QStringLiteral("Export backup"), export_button),
+                            _row(QStringLiteral("Export readable list"), export_readable_button),
+                            _row(QStringLiteral("Import backup"), import_button),
+                            _row(QStringLiteral("Data folder"), reveal_button),
+                            _row(QStringLiteral("Export settings"), export_settings_button),
+                            _row(QStringLiteral("Import settings"), import_settings_button)}));
+  layout->addStretch(1);
+  return page;
+}
+
+QWidget* SettingsDialog::_build_account() { return _page().first; }
+
+void SettingsDialog::_check_updates() {
+  press_cooldown::_press(QStringLiteral("updates"));
+  emit check_updates_requested();
+  _refresh_cooldowns();
+}
+
+void SettingsDialog::_refresh_cooldowns() {
+  const int left = press_cooldown::cooldown_left(QStringLiteral("updates"));
+  updates_button->setEnabled(left == 0);
+  updates_button->setText(left > 0 ? QStringLiteral("Check again in %1s").arg(left)
+                                   : QStringLiteral("Check for updates"));
+}
+
+void SettingsDialog::show_release_notes() {
+  if (release_notes_runner()) release_notes_runner()(this);
+}
+
+void SettingsDialog::done(int result) { SettingsDialogBase::done(result); }
+
+// ---- Look -----------------------------------------------------------------------------------
+
+namespace {
+
+// One rule per selector; each value names a token or a fixed text, filled in by _apply_chrome.
+struct ChromeRule {
+  const char* selector;
+  const char* body;
+};
+
+constexpr ChromeRule CHROME_RULES[] = {
+    {"QDialog#settingsDialog", "background: {bg}; border: 1px solid {line_strong}; border-radius: 16px;"},
+    {"QFrame#settingsTabs", "background: {panel_muted}; border: 1px solid {line}; border-radius: {small3}px;"},
+    {"QPushButton#settingsTab",
+     "background: transparent; border: none; border-radius: {small}px; padding: 6px 16px; color: {text_muted};"
+     " font-weight: 600;"},
+    {"QPushButton#settingsTab:hover", "color: {text};"},
+    {"QPushButton#settingsTab:checked", "background: transparent; color: {bg}; font-weight: 700;"},
+    {"QFrame#settingsTabPill", "background: {accent}; border: none; border-radius: {small}px;"},
+    {"QFrame#settingsGroup", "background: {panel_bg}; border: 1px solid {line}; border-radius: {radius}px;"},
+    {"QFrame#settingsRule", "background: {line}; border: none;"},
+    {"QLabel#settingsCaption", "color: {text_muted}; font-size: 12px; font-weight: 700; padding-left: 4px;"},
+    {"QLabel#settingsAppName", "font-size: 20px; font-weight: 700;"},
+    {"QLabel#settingsTitle", "color: {text}; font-size: 14px; font-weight: 600;"},
+    {"QLabel#settingsNote", "color: {text_muted}; font-size: 12px;"},
+    {"QLabel#betaTag",
+     "color: {text_muted}; background: transparent; border: 1px solid {line_strong}; border-radius: 7px;"
+     " padding: 0 6px; font-size: 10px; font-weight: 600;"},
+    {"#settingsBody", "background: transparent;"},
+};
+
+QString chrome_sheet(const theme::ThemeTokens& t) {
+  const int radius = static_cast<int>(theme::corner(14));
+  const int small = static_cast<int>(theme::corner(10));
+  const std::pair<const char*, QString> values[] = {
+      {"{bg}", t.bg},
+      {"{line_strong}", t.line_strong},
+      {"{line}", t.line},
+      {"{panel_muted}", t.panel_muted},
+      {"{text_muted}", t.text_muted},
+      {"{text}", t.text},
+      {"{accent}", t.accent},
+      {"{panel_bg}", theme::sheet_panel_background(t)},
+      {"{small3}", QString::number(small + 3)},
+      {"{small}", QString::number(small)},
+      {"{radius}", QString::number(radius)},
+  };
+  QString sheet;
+  for (const ChromeRule& rule : CHROME_RULES) {
+    QString body = QString::fromLatin1(rule.body);
+    for (const auto& [name, value] : values) body.replace(QLatin1String(name), value);
+    sheet += QLatin1String(rule.selector) + QStringLiteral(" { ") + body + QStringLiteral(" }\n");
+  }
+  return sheet;
+}
+
+}  // namespace
+
+void SettingsDialog::_apply_chrome() {
+  setStyleSheet(chrome_sheet(theme::current_tokens()));
+  for (SyncTag* tag : findChildren<SyncTag*>()) tag->restyle();
+  for (ToggleSwitch* toggle : findChildren<ToggleSwitch*>()) toggle->update();
+  for (const auto& [id, tile] : _theme_buttons) tile->update();
+}
+
+void SettingsDialog::_pick_theme(const QString& theme_id) {
+  _theme_id = theme_id;
+  for (const auto& [id, tile] : _theme_buttons) tile->setChecked(id == theme_id);
+  emit theme_changed(theme_id);
+  _apply_chrome();
+}
+
+void SettingsDialog::refresh_look() {
+  _apply_chrome();
+  update();
+}
+
+}  // namespace settings_dialog
