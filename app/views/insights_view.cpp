@@ -99,14 +99,7 @@ date::year_month_day this_week_start() {
 InsightsView::InsightsView(QWidget* parent) : views::InsightsViewBase(parent) {
   using plain::label;
   const theme::ColorVars& c = theme::colors();
-  setWidgetResizable(true);
-  setFrameShape(QFrame::NoFrame);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
-  setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-  auto* page = new QWidget;
-  page->setStyleSheet(QStringLiteral("background: transparent;"));
-  setWidget(page);
+  QWidget* page = views::make_transparent_page(*this);
   auto* root = new QVBoxLayout(page);
   root->setContentsMargins(0, 0, 0, 6);
   root->setSpacing(12);

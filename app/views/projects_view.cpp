@@ -70,14 +70,7 @@ Groups group_projects(const std::vector<models::Task>& tasks) {
 }
 
 ProjectsView::ProjectsView(QWidget* parent) : views::ProjectsViewBase(parent) {
-  setWidgetResizable(true);
-  setFrameShape(QFrame::NoFrame);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
-  setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-  auto* page = new QWidget;
-  page->setStyleSheet(QStringLiteral("background: transparent;"));
-  setWidget(page);
+  QWidget* page = views::make_transparent_page(*this);
   root_ = new QVBoxLayout(page);
   root_->setContentsMargins(0, 0, 0, 6);
   root_->setSpacing(column_spacing());

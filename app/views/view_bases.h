@@ -37,6 +37,21 @@ namespace views {
 // frame), without asking the contents. A board's or a list's preferred size sizes nothing, as
 // columns fill or fit to their cards, but asking for it walks every card's text layout at each
 // layout pass of the window.
+// Makes `area` a frameless page that scrolls only up and down over the window's backdrop and
+// answers the transparent page it now holds. A page exists once per window, so its own sheet is
+// no per-item cost.
+inline QWidget* make_transparent_page(QScrollArea& area) {
+  area.setWidgetResizable(true);
+  area.setFrameShape(QFrame::NoFrame);
+  area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area.viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
+  area.setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+  auto* page = new QWidget;
+  page->setStyleSheet(QStringLiteral("background: transparent;"));
+  area.setWidget(page);
+  return page;
+}
+
 inline QSize unmeasured_scroll_hint(const QFrame& area) {
   const int line = area.fontMetrics().height();
   const int frame = 2 * area.frameWidth();
