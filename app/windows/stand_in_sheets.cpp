@@ -56,26 +56,26 @@ void OnboardingSheet::leave(const std::string& how) {
 WhatsNewPage::WhatsNewPage(QWidget* parent) : WhatsNewPageBase(parent) {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(40, 40, 40, 40);
+  // A fixed width lets the wrapped notes take the height they need.
   auto* card = new GlassCard(this, {.margins = {32, 28, 32, 24}});
-  card->setMaximumWidth(560);
-  card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  card->setFixedWidth(560);
   auto* body = card->body();
-  body->setSpacing(10);
+  body->setSpacing(8);
   heading_ = plain_label({}, card);
-  // One page per window: a sheet of its own costs nothing.
+  // One page per window: sheets of its own cost nothing.
   heading_->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: 700;"));
   since_ = plain_label({}, card, "muted");
-  body_ = plain_label({}, card);
-  body_->setStyleSheet(QStringLiteral("font-size: 14px; line-height: 140%;"));
+  releases_ = new QVBoxLayout;
+  releases_->setSpacing(4);
   continue_button = new QPushButton(QStringLiteral("Continue"), card);
   continue_button->setObjectName(QStringLiteral("primary"));
   continue_button->setDefault(true);
   connect(continue_button, &QPushButton::clicked, this, &WhatsNewPage::continued);
   body->addWidget(heading_);
   body->addWidget(since_);
-  body->addSpacing(6);
-  body->addWidget(body_);
-  body->addSpacing(10);
+  body->addSpacing(8);
+  body->addLayout(releases_);
+  body->addSpacing(12);
   body->addWidget(continue_button, 0, Qt::AlignRight);
   outer->addStretch(1);
   outer->addWidget(card, 0, Qt::AlignHCenter);
@@ -91,13 +91,20 @@ void WhatsNewPage::set_notes(const std::vector<release_notes::Release>& given, c
   heading_->setText(QStringLiteral("What\u2019s new in Orvane ") + q(std::string(identity::VERSION)));
   since_->setText(seen ? QStringLiteral("Since version ") + q(*seen) : QString());
   since_->setVisible(seen.has_value());
-  QStringList lines;
-  for (const auto& release : given) {
-    if (!lines.isEmpty()) lines << QString();
-    lines << q(release.version);
-    for (const auto& note : release.notes) lines << QStringLiteral("\u2022  ") + q(note);
+  while (QLayoutItem* item = releases_->takeAt(0)) {
+    delete item->widget();
+    delete item;
   }
-  body_->setText(lines.join(QLatin1Char('\n')));
+  QWidget* card = heading_->parentWidget();
+  for (const auto& release : given) {
+    if (releases_->count() > 0) releases_->addSpacing(8);
+    auto* version = plain_label(q(release.version), card);
+    version->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700;"));
+    releases_->addWidget(version);
+    QStringList lines;
+    for (const auto& note : release.notes) lines << QStringLiteral("\u2022  ") + q(note);
+    releases_->addWidget(plain_label(lines.join(QLatin1Char('\n')), card));
+  }
 }
 
 void WhatsNewPage::focus_primary() { continue_button->setFocus(Qt::OtherFocusReason); }

@@ -15,6 +15,7 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace stand_ins {
 
@@ -51,7 +52,7 @@ class WhatsNewPage : public views::WhatsNewPageBase {
  private:
   QLabel* heading_;
   QLabel* since_;
-  QLabel* body_;
+  QVBoxLayout* releases_;
 };
 
 class ReleaseNotesSheet : public QDialog {
