@@ -301,7 +301,7 @@ TEST_F(AppWindowsTest, WhatsNewOffscreenMarksTheVersionSeenOncePerRun) {
   EXPECT_FALSE(release_notes::due_notes(*r.store).has_value());
 }
 
-TEST_F(AppWindowsTest, WhatsNewShowsItsDueNotesOnceThePanelIsDown) {
+TEST_F(AppWindowsTest, WhatsNewShowsItsDueNotesOnceNoUpdateHoldsTheWindow) {
   const release_notes::DueNotes due{{{"1.7.6", {"Faster board"}}, {"1.7.5", {"Fixed reminders"}}}, "1.7.4"};
   due_notes = [&due](store::Store&) { return std::optional<release_notes::DueNotes>(due); };
   app::AppRuntime& r = build(true);
@@ -309,11 +309,14 @@ TEST_F(AppWindowsTest, WhatsNewShowsItsDueNotesOnceThePanelIsDown) {
   const std::string key(release_notes::SEEN_KEY);
   auto* updates = dynamic_cast<stand_ins::UpdateController*>(r.main->updates());
   ASSERT_NE(updates, nullptr);
-  updates->panel = true;
-  EXPECT_EQ(scheduler.fire_once("_show_whats_new_once"), 1);
-  EXPECT_EQ(scheduler.armed("_show_whats_new_once", 3000), 1);
-  EXPECT_EQ(r.main->whats_new_page(), nullptr);
-  updates->panel = false;
+  // A critical update, then the update panel, each holds it back for another 3000 ms.
+  for (bool* hold : {&updates->critical, &updates->panel}) {
+    *hold = true;
+    scheduler.fire_once("_show_whats_new_once");
+    EXPECT_EQ(r.main->whats_new_page(), nullptr);
+    EXPECT_EQ(scheduler.armed("_show_whats_new_once", 3000), 1);
+    *hold = false;
+  }
   scheduler.fire_once("_show_whats_new_once");
   auto* page = dynamic_cast<stand_ins::WhatsNewPage*>(r.main->whats_new_page());
   ASSERT_NE(page, nullptr);
