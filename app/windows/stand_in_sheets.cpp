@@ -28,6 +28,7 @@ QLabel* plain_label(const QString& text, QWidget* parent, const char* name = nul
 OnboardingSheet::OnboardingSheet(QWidget* parent, views::MetaReader reader)
     : OnboardingSheetBase(parent), read(std::move(reader)) {
   setWindowTitle(QStringLiteral("Welcome to Orvane"));
+  setMinimumWidth(460);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 20, 24, 20);
   layout->setSpacing(14);

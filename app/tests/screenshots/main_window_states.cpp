@@ -203,7 +203,7 @@ void add_main_window_states(Registry& states) {
                       });
                     },
                     true});
-  // ---- Arrival: What's new laid over the app, the release notes sheet ----
+  // ---- Arrival: What's new laid over the app, the release notes and set-up sheets ----
   states.push_back({"window-whats-new", false, [] {
                       auto* w = window_over({});
                       w->show_whats_new({{"1.7.6", {"The board opens faster with many lists.", "Week starts can be "
@@ -219,6 +219,11 @@ void add_main_window_states(Registry& states) {
                         d->show();
                         return d;
                       });
+                      return w;
+                    }});
+  states.push_back({"window-onboarding", false, [] {
+                      auto* w = window_over({});
+                      lay_over_when_shown(w, [w](QWidget*) -> QWidget* { return w->open_onboarding(); });
                       return w;
                     }});
   states.push_back({"window-undo-toast", false, [] {
