@@ -58,7 +58,7 @@ WhatsNewPage::WhatsNewPage(QWidget* parent) : WhatsNewPageBase(parent) {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(40, 40, 40, 40);
   // A fixed width lets the wrapped notes take the height they need.
-  auto* card = new GlassCard(this, {.margins = {32, 28, 32, 24}});
+  auto* card = new GlassCard(this, {.margins = {32, 28, 32, 24}, .radius = std::nullopt});
   card->setFixedWidth(560);
   auto* body = card->body();
   body->setSpacing(8);
