@@ -168,7 +168,7 @@ void SettingsDialog::_refresh_profile() {
   store::Store* store = _cloud->store();
   const std::string name = read_or_empty(&profile::name, store);
   name_value->setText(name.empty() ? QStringLiteral("Not given yet") : q(name));
-  _name_row->setVisible(_cloud->signed_in());
+  _show_row(_name_row, _cloud->signed_in());
   const std::string accepted = read_or_empty(&terms::accepted_version, store);
   _terms_note->setText(accepted.empty()
                            ? QStringLiteral("The current version is %1.").arg(q(std::string(terms::TERMS_VERSION)))

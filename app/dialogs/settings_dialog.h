@@ -83,6 +83,8 @@ class SettingsDialog : public SettingsDialogBase {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   void _show_compact_header_row(bool summary_on);
+  // Shows or hides a row of a group with the hairline that parts it from its neighbour.
+  static void _show_row(QWidget* row, bool visible);
   void _on_home_view(int index);
   void _on_card_density(int index);
   void _on_board_layout(int index);

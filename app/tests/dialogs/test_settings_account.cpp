@@ -2,6 +2,7 @@
 // buttons in every state, the profile read from a real library, the size line, the sync rest
 // across a reopen, and what happens once the sheet is done or gone.
 #include <QDesktopServices>
+#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -153,6 +154,9 @@ TEST_F(AccountPage, LineStatusAndButtonsFollowEachFlagOfTheController) {
       EXPECT_EQ(d->_sync_btn->isEnabled(), c.sync_enabled);
       EXPECT_EQ(d->_manage_btn->isEnabled(), c.manage_enabled);
       EXPECT_EQ(d->_name_row->isHidden(), !cloud.signed_in_now);
+      // The hairline under the Name row goes with it: no stray line tops the box.
+      QLayout* you = d->_name_row->parentWidget()->layout();
+      EXPECT_EQ(you->itemAt(you->indexOf(d->_name_row) + 1)->widget()->isHidden(), !cloud.signed_in_now);
       EXPECT_FALSE(d->_profile_caption->isHidden());
       EXPECT_FALSE(d->terms_button->isHidden());
     }
