@@ -1,12 +1,12 @@
-// The Settings sheet's Account page: one controller change (_refresh_account: the account
-// section, then the profile's meta reads) over a real library, beside one Store::get_meta in
-// the same iteration, the floor every meta read pays. The core's commands are counted by
-// wrapping its function table, so the meta reads per change are printed beside the times; the
-// page's own share is the refresh less those reads at the anchor's price.
+// The Settings sheet's Account page, shown: one controller change (_refresh_account: the
+// account section, then the profile's meta reads) over a real library, each change turning the
+// page between signed in and waiting for the browser, beside one Store::get_meta in the same
+// iteration, the floor every meta read pays. The core's commands are counted by wrapping its
+// function table, so the meta reads per change are printed beside the times; the page's own
+// share is the refresh less those reads at the anchor's price.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QFont>
 
 #include <algorithm>
 #include <filesystem>
@@ -79,8 +79,14 @@ struct Library {
   }
 };
 
-std::vector<double> own_ms;
-long reads_per_refresh = -1;
+void print_goals(std::vector<double> own_ms, long reads_per_refresh) {
+  goal_table::header("Settings, Account page");
+  goal_table::goal("_refresh_account, signed in <-> waiting", "refresh", "Store::get_meta", "get_meta", "");
+  std::sort(own_ms.begin(), own_ms.end());
+  const double own = own_ms.empty() ? 0 : own_ms[own_ms.size() / 2];
+  goal_table::row("  its own share (less its meta reads)", goal_table::ms(own), "", "", "<= 1 ms");
+  goal_table::row("  meta reads per refresh", std::to_string(reads_per_refresh), "", "", "<= 2");
+}
 
 void BM_RefreshAccountBesideGetMeta(benchmark::State& state) {
   install_meter();
@@ -88,7 +94,18 @@ void BM_RefreshAccountBesideGetMeta(benchmark::State& state) {
   settings_dialog::SettingsOptions options;
   options.cloud = &lib.cloud;
   settings_dialog::SettingsDialog dialog(nullptr, options);
+  dialog.show();
+  dialog.show_tab(settings_dialog::ACCOUNT);
+  QApplication::processEvents();
+  std::vector<double> own_ms;
+  long reads_per_refresh = 0;
+  bool signed_in = true;
   for (auto _ : state) {
+    // Each change turns the page over: signed in, then waiting for the browser, and back.
+    signed_in = !signed_in;
+    lib.cloud.signed_in_now = signed_in;
+    lib.cloud.signing_in_now = !signed_in;
+    lib.cloud.status_now = signed_in ? QStringLiteral("Synced just now") : QStringLiteral("Waiting for your browser…");
     const long before = meter().reads;
     goal_table::timed("refresh", [&] { dialog._refresh_account(); });
     const long reads = meter().reads - before;
@@ -98,28 +115,8 @@ void BM_RefreshAccountBesideGetMeta(benchmark::State& state) {
                      static_cast<double>(reads) * goal_table::samples()["get_meta"].back());
   }
   state.counters["meta_reads"] = static_cast<double>(reads_per_refresh);
+  print_goals(std::move(own_ms), reads_per_refresh);
 }
 BENCHMARK(BM_RefreshAccountBesideGetMeta)->Iterations(400)->Unit(benchmark::kMillisecond);
 
-void print_goals() {
-  goal_table::header("Settings, Account page");
-  goal_table::goal("_refresh_account, signed in", "refresh", "Store::get_meta", "get_meta", "");
-  std::sort(own_ms.begin(), own_ms.end());
-  const double own = own_ms.empty() ? 0 : own_ms[own_ms.size() / 2];
-  goal_table::row("  its own share (less its meta reads)", goal_table::ms(own), "", "", "<= 1 ms");
-  goal_table::row("  meta reads per refresh", std::to_string(reads_per_refresh), "", "", "<= 2");
-}
-
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (qEnvironmentVariableIsEmpty("ORVANE_CORE_LIBRARY")) qputenv("ORVANE_CORE_LIBRARY", ORVANE_CORE_LIBRARY_PATH);
-  QApplication app(argc, argv);
-  QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  print_goals();
-  return 0;
-}
