@@ -22,6 +22,7 @@
 #include "shell/guarded_connect.h"
 #include "widgets/help_video.h"
 #include "widgets/key_recorder.h"
+#include "widgets/list_row.h"
 #include "widgets/press_cooldown.h"
 #include "widgets/sheet.h"
 #include "widgets/switch.h"
@@ -125,19 +126,22 @@ SettingsDialog::SettingsDialog(QWidget* parent, const SettingsOptions& options) 
 
 // ---- Tabs and size ------------------------------------------------------------------------
 
+QScrollArea* SettingsDialog::_scroll_page(QWidget* page) {
+  auto* scroll = new QScrollArea();
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+  scroll->viewport()->setAutoFillBackground(false);
+  page->setAutoFillBackground(false);
+  scroll->setWidget(page);
+  return scroll;
+}
+
 void SettingsDialog::_add_page(const QString& key, QWidget* page) {
   auto* scroll = qobject_cast<QScrollArea*>(page);
-  if (!scroll) {
-    scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-    scroll->viewport()->setAutoFillBackground(false);
-    page->setAutoFillBackground(false);
-    scroll->setWidget(page);
-  }
+  if (!scroll) scroll = _scroll_page(page);
   _page_index.emplace_back(key, _pages->addWidget(scroll));
   auto* button = new QPushButton(tab_name(key).replace(QLatin1Char('&'), QStringLiteral("&&")));
   button->setObjectName(QStringLiteral("settingsTab"));
@@ -320,6 +324,9 @@ constexpr ChromeRule CHROME_RULES[] = {
      "color: {text_muted}; background: transparent; border: 1px solid {line_strong}; border-radius: 7px;"
      " padding: 0 6px; font-size: 10px; font-weight: 600;"},
     {"#settingsBody", "background: transparent;"},
+    // The list rows' name fields: one rule here instead of a sheet on each of them.
+    {"QWidget#listRow > QLineEdit#bare",
+     "color: {text}; background: transparent; border: none; font-size: 14px; font-weight: 600; padding: 0px;"},
 };
 
 QString chrome_sheet(const theme::ThemeTokens& t) {
@@ -354,6 +361,7 @@ void SettingsDialog::_apply_chrome() {
   for (SyncTag* tag : findChildren<SyncTag*>()) tag->restyle();
   for (ToggleSwitch* toggle : findChildren<ToggleSwitch*>()) toggle->update();
   for (const auto& [id, tile] : _theme_buttons) tile->update();
+  for (list_row::ListRow* row : _list_rows) row->restyle();
 }
 
 void SettingsDialog::_pick_theme(const QString& theme_id) {

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,11 +22,18 @@ class QFrame;
 class QLabel;
 class QPropertyAnimation;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QTimer;
 class QVBoxLayout;
 class QWidget;
 class KeyRecorder;
+namespace color_popover {
+class ColorPopover;
+}
+namespace list_row {
+class ListRow;
+}
 class RoundCombo;
 class ThemeTile;
 class ToggleSwitch;
@@ -140,6 +148,17 @@ class SettingsDialog : public SettingsDialogBase {
   QPushButton* reveal_button = nullptr;
   QPushButton* export_settings_button = nullptr;
   QPushButton* import_settings_button = nullptr;
+
+  // ---- Tasks & lists: the list rows and the colour popover ----
+  // A page in a transparent scroll area of its own, as every tab shows.
+  static QScrollArea* _scroll_page(QWidget* page);
+  // One row over the sheet's own copy of a list, its controls wired.
+  list_row::ListRow* _list_row(std::shared_ptr<models::Genre> genre);
+  color_popover::ColorPopover* open_color_popover(list_row::ListRow* row);
+  // The ids hidden from All Tasks now, in code point order, those without a row included.
+  std::vector<std::string> hidden_board_lists() const;
+  std::vector<list_row::ListRow*> _list_rows;
+  QPointer<color_popover::ColorPopover> _color_popover;
 
  private:
   QWidget* _build_general();
