@@ -1,7 +1,8 @@
 // The Settings sheet as the window opens it: built over a shown window, shown and painted for the
 // first time, without lists and with 50; beside it, the floor of a plain dialog holding as many
 // plain labels as the sheet has widgets, built and painted the same way. And _apply_chrome, the
-// restyle after every theme pick, with the sheet's widget count and the style events it causes.
+// restyle after every theme pick (between two themes), with the sheet's widget count and the
+// style events it causes, beside the floor of a sheet of as many plain labels given a new sheet.
 // Wall time, medians of repeated runs.
 #include <benchmark/benchmark.h>
 
@@ -85,6 +86,11 @@ double open_and_paint(Make make, int& widgets) {
   return ms;
 }
 
+// No lists, and 50; medians of seven runs.
+void without_and_with_lists(benchmark::internal::Benchmark* b) {
+  b->Arg(0)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+}
+
 void BM_SettingsOpen(benchmark::State& state) {
   Window window;
   const auto options = options_with(static_cast<int>(state.range(0)));
@@ -110,42 +116,50 @@ void BM_SettingsOpen(benchmark::State& state) {
   state.counters["floor_ms"] = floor_ms / n;
   state.counters["x_floor"] = floor_ms > 0 ? sheet_ms / floor_ms : 0;
 }
-BENCHMARK(BM_SettingsOpen)
-    ->Arg(0)
-    ->Arg(50)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(7)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SettingsOpen)->Apply(without_and_with_lists);
 
 void BM_SettingsApplyChrome(benchmark::State& state) {
   Window window;
   settings_dialog::SettingsDialog dialog(&window.widget, options_with(static_cast<int>(state.range(0))));
   dialog.show();
   QApplication::processEvents();
+  const int widgets = static_cast<int>(dialog.findChildren<QWidget*>().size()) + 1;
+  // The floor: a shown sheet of as many plain labels, its own sheet set anew with each theme.
+  QDialog plain(&window.widget);
+  sheet::as_sheet(&plain);
+  auto* column = new QVBoxLayout(&plain);
+  for (int i = 1; i < widgets; ++i) column->addWidget(new QLabel(QStringLiteral("Row")));
+  plain.show();
+  QApplication::processEvents();
   Events events;
-  double styles = 0;
+  double styles = 0, floor_ms = 0, sheet_ms = 0;
+  bool flip = false;
   for (auto _ : state) {
+    // A theme picked: the window applies it (not timed), then the sheet restyles.
+    flip = !flip;
+    theme::apply_theme(qApp, flip ? QStringLiteral("ember") : QStringLiteral("moonlight"));
+    QApplication::processEvents();
     events.styles = 0;
     qApp->installEventFilter(&events);
     QElapsedTimer clock;
     clock.start();
     dialog._apply_chrome();
-    state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+    const double ms = clock.nsecsElapsed() / 1e6;
+    state.SetIterationTime(ms / 1e3);
+    sheet_ms += ms;
     qApp->removeEventFilter(&events);
     styles += events.styles;
+    clock.restart();
+    plain.setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(theme::current_tokens().text_muted));
+    floor_ms += clock.nsecsElapsed() / 1e6;
     QApplication::processEvents();
   }
-  const double widgets = static_cast<double>(dialog.findChildren<QWidget*>().size()) + 1;
+  const double n = static_cast<double>(state.iterations());
   state.counters["widgets"] = widgets;
-  state.counters["style_events_per_widget"] = styles / static_cast<double>(state.iterations()) / widgets;
+  state.counters["style_events_per_widget"] = styles / n / widgets;
+  state.counters["floor_ms"] = floor_ms / n;
+  state.counters["x_floor"] = floor_ms > 0 ? sheet_ms / floor_ms : 0;
 }
-BENCHMARK(BM_SettingsApplyChrome)
-    ->Arg(0)
-    ->Arg(50)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(7)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SettingsApplyChrome)->Apply(without_and_with_lists);
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "widgets/list_row.h"
 #include "widgets/press_cooldown.h"
 #include "widgets/sheet.h"
+#include "widgets/style_sheet.h"
 #include "widgets/switch.h"
 #include "widgets/sync_tag.h"
 #include "widgets/theme_tile.h"
@@ -39,6 +40,8 @@ ReleaseNotesRunner& release_notes_runner() {
 }
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
+
+QString chrome_sheet(const theme::ThemeTokens& t);
 
 }  // namespace
 
@@ -98,7 +101,11 @@ SettingsDialog::SettingsDialog(QWidget* parent, const SettingsOptions& options) 
   tab_row->addStretch(1);
   outer->addLayout(tab_row);
 
-  _pages = new QStackedWidget();
+  // The sheet's own look first, and the page stack in the sheet from the start: each page then
+  // takes its style once as it joins, where a sheet set (or a stack joined) afterwards made
+  // every widget below restyle again.
+  widgets::set_style_sheet(this, chrome_sheet(theme::current_tokens()));
+  _pages = new QStackedWidget(this);
   _add_page(GENERAL, _build_general());
   _add_page(APPEARANCE, _build_appearance(options.show_stats_bar, options.tahoe_look.value_or(theme::tahoe()),
                                           options.dock_rings));
@@ -357,7 +364,8 @@ QString chrome_sheet(const theme::ThemeTokens& t) {
 }  // namespace
 
 void SettingsDialog::_apply_chrome() {
-  setStyleSheet(chrome_sheet(theme::current_tokens()));
+  // An unchanged text is not set again: setting it restyles every widget of the sheet.
+  widgets::set_style_sheet(this, chrome_sheet(theme::current_tokens()));
   for (SyncTag* tag : findChildren<SyncTag*>()) tag->restyle();
   for (ToggleSwitch* toggle : findChildren<ToggleSwitch*>()) toggle->update();
   for (const auto& [id, tile] : _theme_buttons) tile->update();

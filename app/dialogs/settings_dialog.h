@@ -79,7 +79,8 @@ class SettingsDialog : public SettingsDialogBase {
   // Row helpers shared by every page.
   static std::pair<QWidget*, QVBoxLayout*> _page();
   static QWidget* _caption(const QString& text, bool synced = false);
-  QFrame* _group(const std::vector<QWidget*>& rows);
+  // Made with `parent` when given: rows then join a group already in the sheet.
+  QFrame* _group(const std::vector<QWidget*>& rows, QWidget* parent = nullptr);
   static QWidget* _row(const QString& title, QWidget* control = nullptr, const RowOptions& options = {});
 
   void _add_page(const QString& key, QWidget* page);

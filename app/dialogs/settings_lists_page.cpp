@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "dialogs/settings_dialog.h"
@@ -38,6 +39,10 @@ QWidget* SettingsDialog::_build_lists(const SettingsOptions& options) {
   page->setObjectName(QStringLiteral("settingsBody"));
   // Room on the right keeps the rows clear of the scroll bar.
   layout->setContentsMargins(0, 0, 10, 0);
+  // Built inside the sheet: a widget takes its style as it joins, once, instead of again with
+  // every container that joins after it.
+  QScrollArea* scroll = _scroll_page(page);
+  scroll->setParent(_pages);
 
   length_combo = default_combos::length_combo(options.default_minutes);
   guarded::guarded_connect(length_combo, &QComboBox::currentIndexChanged, this,
@@ -63,21 +68,21 @@ QWidget* SettingsDialog::_build_lists(const SettingsOptions& options) {
   layout->addWidget(_group({_row(QStringLiteral("Default planned time"), length_combo, {.synced = true}),
                             _row(QStringLiteral("Default due time"), due_time_combo, {.synced = true}),
                             _row(QStringLiteral("Push moves a task by"), push_combo, {.synced = true}),
-                            _row(QStringLiteral("Week starts on"), week_start_combo, {.synced = true})}));
+                            _row(QStringLiteral("Week starts on"), week_start_combo, {.synced = true})}, page));
   layout->addSpacing(8);
 
   notifications_switch = new ToggleSwitch(nullptr, options.desktop_notifications);
   guarded::guarded_connect(notifications_switch, &ToggleSwitch::toggled, this,
                            [this](bool on) { emit desktop_notifications_changed(on); });
   layout->addWidget(_caption(QStringLiteral("Notifications")));
-  layout->addWidget(_group({_row(QStringLiteral("Due date reminders"), notifications_switch)}));
+  layout->addWidget(_group({_row(QStringLiteral("Due date reminders"), notifications_switch)}, page));
   layout->addSpacing(8);
 
   imports_button = new QPushButton(QStringLiteral("Open"));
   imports_button->setCursor(Qt::PointingHandCursor);
   guarded::guarded_connect(imports_button, &QPushButton::clicked, this, [this] { emit imports_requested(); });
   layout->addWidget(_caption(QStringLiteral("Calendar imports")));
-  layout->addWidget(_group({_row(QStringLiteral("Calendar imports"), imports_button)}));
+  layout->addWidget(_group({_row(QStringLiteral("Calendar imports"), imports_button)}, page));
   layout->addSpacing(8);
 
   layout->addWidget(_caption(QStringLiteral("Lists"), true));
@@ -93,10 +98,10 @@ QWidget* SettingsDialog::_build_lists(const SettingsOptions& options) {
       // The sheet's own copy: the caller's records are never touched.
       rows.push_back(_list_row(std::make_shared<models::Genre>(genre)));
     }
-    layout->addWidget(_group(rows));
+    layout->addWidget(_group(rows, page));
   }
   layout->addStretch(1);
-  return _scroll_page(page);
+  return scroll;
 }
 
 void SettingsDialog::_on_week_start(int) {

@@ -68,8 +68,8 @@ QWidget* SettingsDialog::_caption(const QString& text, bool synced) {
   return box;
 }
 
-QFrame* SettingsDialog::_group(const std::vector<QWidget*>& rows) {
-  auto* frame = new QFrame();
+QFrame* SettingsDialog::_group(const std::vector<QWidget*>& rows, QWidget* parent) {
+  auto* frame = new QFrame(parent);
   frame->setObjectName(QStringLiteral("settingsGroup"));
   auto* layout = new QVBoxLayout(frame);
   layout->setContentsMargins(14, 4, 14, 4);
