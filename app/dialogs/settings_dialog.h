@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -24,11 +25,18 @@ class QFrame;
 class QLabel;
 class QPropertyAnimation;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QTimer;
 class QVBoxLayout;
 class QWidget;
 class KeyRecorder;
+namespace color_popover {
+class ColorPopover;
+}
+namespace list_row {
+class ListRow;
+}
 class RoundCombo;
 class ThemeTile;
 class ToggleSwitch;
@@ -74,7 +82,8 @@ class SettingsDialog : public SettingsDialogBase {
   // Row helpers shared by every page.
   static std::pair<QWidget*, QVBoxLayout*> _page();
   static QWidget* _caption(const QString& text, bool synced = false);
-  QFrame* _group(const std::vector<QWidget*>& rows);
+  // Made with `parent` when given: rows then join a group already in the sheet.
+  QFrame* _group(const std::vector<QWidget*>& rows, QWidget* parent = nullptr);
   static QWidget* _row(const QString& title, QWidget* control = nullptr, const RowOptions& options = {});
 
   void _add_page(const QString& key, QWidget* page);
@@ -171,6 +180,16 @@ class SettingsDialog : public SettingsDialogBase {
   QLabel* _data_size = nullptr;
   QTimer* _size_timer = nullptr;
   QMetaObject::Connection _account_listener;  // state_changed, let go of in done()
+  // ---- Tasks & lists: the list rows and the colour popover ----
+  // A page in a transparent scroll area of its own, as every tab shows.
+  static QScrollArea* _scroll_page(QWidget* page);
+  // One row over the sheet's own copy of a list, its controls wired.
+  list_row::ListRow* _list_row(std::shared_ptr<models::Genre> genre);
+  color_popover::ColorPopover* open_color_popover(list_row::ListRow* row);
+  // The ids hidden from All Tasks now, in code point order, those without a row included.
+  std::vector<std::string> hidden_board_lists() const;
+  std::vector<list_row::ListRow*> _list_rows;
+  QPointer<color_popover::ColorPopover> _color_popover;
 
  private:
   QWidget* _build_general();

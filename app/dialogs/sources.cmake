@@ -15,3 +15,5 @@ set(ORVANE_APP_DIALOGS_SOURCES
   dialogs/task_dialog.cpp dialogs/task_dialog.h)
 # The new-project sheet.
 list(APPEND ORVANE_APP_DIALOGS_SOURCES dialogs/new_project_dialog.cpp dialogs/new_project_dialog.h)
+# The Settings sheet's Tasks & lists page.
+list(APPEND ORVANE_APP_DIALOGS_SOURCES dialogs/settings_lists_page.cpp)
