@@ -270,6 +270,32 @@ void BM_InsightsRender(benchmark::State& state) {
 }
 BENCHMARK(BM_InsightsRender)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The page's own part of a refresh on it, as the window makes it: the history handed over, then
+// the render on this week; "history_ms" is the handing over alone.
+void BM_InsightsPageRefresh(benchmark::State& state) {
+  install_meter();
+  Library lib(static_cast<int>(state.range(0)));
+  const std::vector<models::Task> tasks = lib.store->tasks();
+  const std::vector<models::Genre> genres = lib.store->genres();
+  const stats::StatsTasks lean = stats::stats_tasks(tasks);
+  const models::OverviewStats overview = stats::compute_overview_from(lean, std::nullopt, {});
+  const insights::Insights ins = insights::compute_insights_from(lean, tasks, genres, std::nullopt, {});
+  InsightsView page;
+  page.resize(1100, 1000);
+  page.set_history(tasks, genres, {});
+  page.render(overview, ins, genres, 1, false);
+  double history_ms = 0;
+  for (auto _ : state) {
+    const auto start = bench_floor::Clock::now();
+    page.set_history(tasks, genres, {});
+    history_ms += bench_floor::ms_since(start);
+    page.render(overview, ins, genres, 1, false);
+  }
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["history_ms"] = history_ms / n;
+}
+BENCHMARK(BM_InsightsPageRefresh)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 // The window's refresh on its Insights page, with the real page (arg 1) and with the stand-in
 // page (arg 0, the floor), and the first paint of the window after showing the page.
 void BM_RefreshOnInsights(benchmark::State& state) {
