@@ -282,8 +282,10 @@ void BM_InsightsPageRefresh(benchmark::State& state) {
   const insights::Insights ins = insights::compute_insights_from(lean, tasks, genres, std::nullopt, {});
   InsightsView page;
   page.resize(1100, 1000);
+  page.show();
   page.set_history(tasks, genres, {});
   page.render(overview, ins, genres, 1, false);
+  QApplication::processEvents();
   double history_ms = 0;
   for (auto _ : state) {
     const auto start = bench_floor::Clock::now();
@@ -297,37 +299,42 @@ void BM_InsightsPageRefresh(benchmark::State& state) {
 BENCHMARK(BM_InsightsPageRefresh)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The window's refresh on its Insights page, with the real page (arg 1) and with the stand-in
-// page (arg 0, the floor), and the first paint of the window after showing the page.
+// page (arg 0, the floor), and the first paint of the window after showing the page, in the
+// minimal look (third arg 0) or the glass one (1).
 void BM_RefreshOnInsights(benchmark::State& state) {
   install_meter();
+  const bool was_tahoe = theme::tahoe();
+  theme::set_tahoe(state.range(2) != 0);
+  theme::apply_theme(qApp, theme::current_tokens().id);
   std::unique_ptr<main_window::MainWindowParts> stand_in = state.range(1) ? nullptr : main_window::stand_in_parts();
   std::unique_ptr<main_window::MainWindowParts> real = state.range(1) ? main_window::default_parts() : nullptr;
-  Library lib(static_cast<int>(state.range(0)), state.range(1) ? real.get() : stand_in.get());
-  lib.window->resize(1280, 860);
-  lib.window->show();
-  lib.window->show_insights();
-  QApplication::processEvents();
-  double paint_ms = 0;
-  int paints = 0;
-  for (auto _ : state) {
-    lib.window->refresh(false);
-    state.PauseTiming();
-    if (paints < 5) {
-      const auto start = bench_floor::Clock::now();
-      QImage image(lib.window->size(), QImage::Format_ARGB32_Premultiplied);
-      lib.window->render(&image);
-      paint_ms += bench_floor::ms_since(start);
-      ++paints;
+  {
+    Library lib(static_cast<int>(state.range(0)), state.range(1) ? real.get() : stand_in.get());
+    lib.window->resize(1280, 860);
+    lib.window->show();
+    lib.window->show_insights();
+    QApplication::processEvents();
+    double paint_ms = 0;
+    int paints = 0;
+    for (auto _ : state) {
+      lib.window->refresh(false);
+      state.PauseTiming();
+      if (paints < 5) {
+        const auto start = bench_floor::Clock::now();
+        QImage image(lib.window->size(), QImage::Format_ARGB32_Premultiplied);
+        lib.window->render(&image);
+        paint_ms += bench_floor::ms_since(start);
+        ++paints;
+      }
+      state.ResumeTiming();
     }
-    state.ResumeTiming();
+    state.counters["paint_ms"] = paints ? paint_ms / paints : 0.0;
   }
-  state.counters["paint_ms"] = paints ? paint_ms / paints : 0.0;
+  theme::set_tahoe(was_tahoe);
+  theme::apply_theme(qApp, theme::current_tokens().id);
 }
 BENCHMARK(BM_RefreshOnInsights)
-    ->Args({2000, 0})
-    ->Args({2000, 1})
-    ->Args({10000, 0})
-    ->Args({10000, 1})
+    ->ArgsProduct({{2000, 10000}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
