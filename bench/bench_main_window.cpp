@@ -244,25 +244,35 @@ void BM_EarlierWeek(benchmark::State& state) {
 }
 BENCHMARK(BM_EarlierWeek)->Arg(2000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The Insights page over a fixture library of `tasks`, with the window's numbers of this week,
+// handed its history and rendered once.
+struct InsightsPageOverLibrary {
+  Library lib;
+  std::vector<models::Task> tasks = lib.store->tasks();
+  std::vector<models::Genre> genres = lib.store->genres();
+  stats::StatsTasks lean = stats::stats_tasks(tasks);
+  models::OverviewStats overview = stats::compute_overview_from(lean, std::nullopt, {});
+  insights::Insights ins = insights::compute_insights_from(lean, tasks, genres, std::nullopt, {});
+  InsightsView page;
+
+  explicit InsightsPageOverLibrary(int task_count) : lib(task_count) {
+    page.resize(1100, 1000);
+    page.set_history(tasks, genres, {});
+    render();
+  }
+  void render() { page.render(overview, ins, genres, 1, false); }
+};
+
 // The Insights page's render on this week from the window's own numbers; "core_ms" is the time
 // inside the core's commands during it (headline, streak note, comparison, the first week), so
 // the page's own share is the rest.
 void BM_InsightsRender(benchmark::State& state) {
   install_meter();
-  Library lib(static_cast<int>(state.range(0)));
-  const std::vector<models::Task> tasks = lib.store->tasks();
-  const std::vector<models::Genre> genres = lib.store->genres();
-  const stats::StatsTasks lean = stats::stats_tasks(tasks);
-  const models::OverviewStats overview = stats::compute_overview_from(lean, std::nullopt, {});
-  const insights::Insights ins = insights::compute_insights_from(lean, tasks, genres, std::nullopt, {});
-  InsightsView page;
-  page.resize(1100, 1000);
-  page.set_history(tasks, genres, {});
-  page.render(overview, ins, genres, 1, false);
+  InsightsPageOverLibrary shown(static_cast<int>(state.range(0)));
   std::chrono::nanoseconds inside{0};
   for (auto _ : state) {
     const auto i0 = meter().inside;
-    page.render(overview, ins, genres, 1, false);
+    shown.render();
     inside += meter().inside - i0;
   }
   const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
@@ -270,28 +280,19 @@ void BM_InsightsRender(benchmark::State& state) {
 }
 BENCHMARK(BM_InsightsRender)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The page's own part of a refresh on it, as the window makes it: the history handed over, then
-// the render on this week; "history_ms" is the handing over alone.
+// The page's own part of a refresh on it, shown, as the window makes it: the history handed over,
+// then the render on this week; "history_ms" is the handing over alone.
 void BM_InsightsPageRefresh(benchmark::State& state) {
   install_meter();
-  Library lib(static_cast<int>(state.range(0)));
-  const std::vector<models::Task> tasks = lib.store->tasks();
-  const std::vector<models::Genre> genres = lib.store->genres();
-  const stats::StatsTasks lean = stats::stats_tasks(tasks);
-  const models::OverviewStats overview = stats::compute_overview_from(lean, std::nullopt, {});
-  const insights::Insights ins = insights::compute_insights_from(lean, tasks, genres, std::nullopt, {});
-  InsightsView page;
-  page.resize(1100, 1000);
-  page.show();
-  page.set_history(tasks, genres, {});
-  page.render(overview, ins, genres, 1, false);
+  InsightsPageOverLibrary shown(static_cast<int>(state.range(0)));
+  shown.page.show();
   QApplication::processEvents();
   double history_ms = 0;
   for (auto _ : state) {
     const auto start = bench_floor::Clock::now();
-    page.set_history(tasks, genres, {});
+    shown.page.set_history(shown.tasks, shown.genres, {});
     history_ms += bench_floor::ms_since(start);
-    page.render(overview, ins, genres, 1, false);
+    shown.render();
   }
   const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
   state.counters["history_ms"] = history_ms / n;
