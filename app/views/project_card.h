@@ -38,6 +38,18 @@ inline const Density COMPACT{{14, 10, 14, 10}, 14.0, 4, 15, {0, 0, 0, 0}, 8};
 // The one in force: COMPACT while the task cards are compact.
 const Density& density();
 
+// Marks a handler of the page's own widgets as running (a menu, or a signal going out to the
+// window, whose answer may open a dialog): a column dropped meanwhile waits for the event loop
+// instead of being deleted under it.
+class HandlerScope {
+ public:
+  HandlerScope();
+  ~HandlerScope();
+  HandlerScope(const HandlerScope&) = delete;
+  HandlerScope& operator=(const HandlerScope&) = delete;
+  static bool running();
+};
+
 // The card's colour: the list's when it reads as a colour, else the theme's today colour.
 QString accent_of(const std::optional<models::Genre>& genre);
 // "40% done  ·  1h 30m left  ·  2 of 5 sessions  ·  due Tomorrow".

@@ -1,6 +1,8 @@
 #include "views/projects_view.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <map>
@@ -74,26 +76,68 @@ ProjectsView::ProjectsView(QWidget* parent) : views::ProjectsViewBase(parent) {
   root_ = new QVBoxLayout(page);
   root_->setContentsMargins(0, 0, 0, 6);
   root_->setSpacing(column_spacing());
+  // Every event passes this filter; it looks only at the palette change sent to the application
+  // itself, which comes before the widgets hear of it and before the theme's style sheet.
+  qApp->installEventFilter(this);
+}
+
+bool ProjectsView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) _drop_column();
+  return views::ProjectsViewBase::eventFilter(watched, event);
+}
+
+void ProjectsView::showEvent(QShowEvent* event) {
+  views::ProjectsViewBase::showEvent(event);
+  if (dropped_) guarded::run([this] { _render_last(); });
+}
+
+void ProjectsView::_clear_column(bool later) {
+  while (QLayoutItem* item = root_->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      if (later) {
+        w->hide();
+        w->setParent(nullptr);
+        w->deleteLater();
+      } else {
+        delete w;
+      }
+    }
+    delete item;
+  }
+}
+
+void ProjectsView::_drop_column() {
+  if (!last_ || dropped_) return;
+  // The sheet that follows would restyle each card once for each of its ancestors; a card
+  // deleted now costs nothing. Under a running handler only the event loop may delete.
+  _clear_column(project_card::HandlerScope::running());
+  dropped_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (dropped_ && isVisible()) guarded::run([this] { _render_last(); });
+  });
+}
+
+void ProjectsView::_render_last() {
+  // Copied out: render replaces what it is handed.
+  auto [tasks, genres, hide] = *last_;
+  render(tasks, genres, hide);
 }
 
 void ProjectsView::render(const std::vector<views::Task>& tasks, const views::GenreMap& genres, bool hide_completed) {
   last_.emplace(tasks, genres, hide_completed);
+  dropped_ = false;
   const auto& [kept_tasks, kept_genres, hide] = *last_;
   root_->setSpacing(column_spacing());
   // The old column goes at once but is deleted later: a card may still be inside its own handler.
-  while (QLayoutItem* item = root_->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete item;
-  }
+  _clear_column(true);
   const Groups groups = group_projects(kept_tasks);
 
   auto* button = new NewProjectButton;
   root_->addWidget(button);
-  guarded::guarded_connect(button, &QAbstractButton::clicked, this, [this] { emit new_project_requested(); });
+  guarded::guarded_connect(button, &QAbstractButton::clicked, this, [this] {
+    const project_card::HandlerScope running;
+    emit new_project_requested();
+  });
   if (!groups.active.empty()) root_->addWidget(heading(QStringLiteral("Active"), groups.active.size()));
   if (groups.active.empty() && groups.finished.empty()) {
     root_->addWidget(note(EMPTY_NOTE, true));
@@ -110,10 +154,9 @@ void ProjectsView::render(const std::vector<views::Task>& tasks, const views::Ge
 }
 
 void ProjectsView::apply_theme() {
-  if (!last_) return;
-  // Copied out: render replaces what it is handed.
-  auto [tasks, genres, hide] = *last_;
-  render(tasks, genres, hide);
+  // A column the palette dropped is built at the window's next render or on the event loop's
+  // next turn, not twice.
+  if (last_ && !dropped_) _render_last();
 }
 
 QWidget* ProjectsView::_card(const Entry& entry, const views::GenreMap& genres) {
