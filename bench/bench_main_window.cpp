@@ -566,7 +566,9 @@ void BM_PageThemeChange(benchmark::State& state) {
   PageParts parts(page, state.range(1) == 1);
   const auto lib = shown_library(static_cast<int>(state.range(2)), &parts);
   show_page(*lib->window, page);
-  int pass = 0;
+  // The first pass goes to the theme not in force: a run may be a single pass.
+  int first = 0;
+  int pass = theme::active_theme() == next_theme(first) ? 1 : 0;
   for (auto _ : state) {
     lib->window->apply_theme_id(next_theme(pass).toStdString(), false);
     lib->window->repaint();

@@ -122,8 +122,8 @@ void TextLink::paintEvent(QPaintEvent*) {
 
 // ---- SessionRow -------------------------------------------------------------------------
 
-SessionRow::SessionRow(const models::Task& session, int number, const QString& accent, OnToggle on_toggle,
-                       OnEdit on_edit, QWidget* parent)
+SessionRow::SessionRow(const models::Task& session, int number, const QString& accent,
+                       const timefmt::AwareDateTime& now, OnToggle on_toggle, OnEdit on_edit, QWidget* parent)
     : QWidget(parent), density_(density()) {
   const theme::ColorVars& c = theme::colors();
   const QString id = q(session.id);
@@ -136,7 +136,6 @@ SessionRow::SessionRow(const models::Task& session, int number, const QString& a
   guarded::guarded_connect(check_, &CircleCheck::toggled, check_,
                   [id, on_toggle = std::move(on_toggle)](bool checked) { on_toggle(id, checked); });
 
-  const timefmt::AwareDateTime now = timefmt::now_local();
   const bool overdue = session.due_at && !done && in_process::overdue(*session.due_at, now);
   number_ = PaintedText(QStringLiteral("#%1").arg(number), sized(font(), 13, QFont::Bold), false);
   number_ink_ = {done ? c.TEXT_DIM : accent, false};
@@ -322,7 +321,9 @@ ProjectCard::ProjectCard(const models::Task& project, const std::optional<models
     if (page) emit page->edit_requested(id);
   };
   int number = 0;
-  for (const models::Task* s : sessions) body()->addWidget(new SessionRow(*s, ++number, accent, on_toggle, on_edit));
+  const timefmt::AwareDateTime now = timefmt::now_local();
+  for (const models::Task* s : sessions)
+    body()->addWidget(new SessionRow(*s, ++number, accent, now, on_toggle, on_edit));
   setAccessibleName(head_->accessibleName());
 }
 

@@ -14,6 +14,7 @@
 
 #include "look/glass_card.h"
 #include "rules/stats.h"
+#include "rules/timefmt.h"
 #include "seam/models.h"
 #include "views/view_bases.h"
 #include "widgets/painted_text.h"
@@ -80,8 +81,9 @@ class SessionRow : public QWidget {
   using OnToggle = std::function<void(const QString& id, bool done)>;
   using OnEdit = std::function<void(const QString& id)>;
 
-  SessionRow(const models::Task& session, int number, const QString& accent, OnToggle on_toggle, OnEdit on_edit,
-             QWidget* parent = nullptr);
+  // `now` decides the due text and whether it is overdue (the card reads the clock once).
+  SessionRow(const models::Task& session, int number, const QString& accent, const timefmt::AwareDateTime& now,
+             OnToggle on_toggle, OnEdit on_edit, QWidget* parent = nullptr);
 
   CircleCheck* check() const { return check_; }
   TextLink* edit_link() const { return edit_; }

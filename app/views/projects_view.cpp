@@ -73,9 +73,9 @@ Groups group_projects(const std::vector<models::Task>& tasks) {
 
 ProjectsView::ProjectsView(QWidget* parent) : views::ProjectsViewBase(parent) {
   QWidget* page = views::make_transparent_page(*this);
-  root_ = new QVBoxLayout(page);
-  root_->setContentsMargins(0, 0, 0, 6);
-  root_->setSpacing(column_spacing());
+  outer_ = new QVBoxLayout(page);
+  outer_->setContentsMargins(0, 0, 0, 0);
+  _new_column();
   // Every event passes this filter; it looks only at the palette change sent to the application
   // itself, which comes before the widgets hear of it and before the theme's style sheet.
   qApp->installEventFilter(this);
@@ -91,19 +91,25 @@ void ProjectsView::showEvent(QShowEvent* event) {
   if (dropped_) guarded::run([this] { _render_last(); });
 }
 
+void ProjectsView::_new_column() {
+  host_ = new QWidget;
+  root_ = new QVBoxLayout(host_);
+  root_->setContentsMargins(0, 0, 0, 6);
+  root_->setSpacing(column_spacing());
+  outer_->addWidget(host_);
+}
+
 void ProjectsView::_clear_column(bool later) {
-  while (QLayoutItem* item = root_->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      if (later) {
-        w->hide();
-        w->setParent(nullptr);
-        w->deleteLater();
-      } else {
-        delete w;
-      }
-    }
-    delete item;
+  // The column goes whole, one widget: taking its widgets out one by one made each of them
+  // walk the window's focus chain and restyle as it left its parent.
+  outer_->removeWidget(host_);
+  if (later) {
+    host_->hide();
+    host_->deleteLater();
+  } else {
+    delete host_;
   }
+  _new_column();
 }
 
 void ProjectsView::_drop_column() {
@@ -118,16 +124,19 @@ void ProjectsView::_drop_column() {
 }
 
 void ProjectsView::_render_last() {
-  // Copied out: render replaces what it is handed.
-  auto [tasks, genres, hide] = *last_;
+  // Moved out: render keeps its own copy of what it is handed.
+  auto [tasks, genres, hide] = std::move(*last_);
   render(tasks, genres, hide);
 }
 
 void ProjectsView::render(const std::vector<views::Task>& tasks, const views::GenreMap& genres, bool hide_completed) {
-  last_.emplace(tasks, genres, hide_completed);
+  // Only projects and sessions make the page: the rest of a large library is not kept.
+  std::vector<views::Task> kept;
+  for (const auto& t : tasks)
+    if (!t.is_regular()) kept.push_back(t);
+  last_.emplace(std::move(kept), genres, hide_completed);
   dropped_ = false;
   const auto& [kept_tasks, kept_genres, hide] = *last_;
-  root_->setSpacing(column_spacing());
   // The old column goes at once but is deleted later: a card may still be inside its own handler.
   _clear_column(true);
   const Groups groups = group_projects(kept_tasks);

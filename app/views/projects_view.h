@@ -51,13 +51,16 @@ class ProjectsView : public views::ProjectsViewBase {
 
  private:
   QWidget* _card(const Entry& entry, const views::GenreMap& genres);
-  // Takes every widget out of the column: deleted now, or by the event loop while a handler of
-  // the page's own widgets runs (it may be one of them) or when `later` is asked.
+  // Replaces the column by an empty one; the old one is deleted now, or by the event loop when
+  // `later` is asked (a handler of one of its widgets may be running).
   void _clear_column(bool later);
+  void _new_column();
   void _drop_column();
   void _render_last();
 
-  QVBoxLayout* root_;
+  QVBoxLayout* outer_;  // the scrolled page's: holds the column
+  QWidget* host_ = nullptr;  // the column's widget
+  QVBoxLayout* root_ = nullptr;
   bool dropped_ = false;  // the column went with the palette and waits for a render
   std::optional<std::tuple<std::vector<views::Task>, views::GenreMap, bool>> last_;
 };
