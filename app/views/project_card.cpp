@@ -298,8 +298,8 @@ GlassCardOptions card_options(const Density& d) {
 
 ProjectCard::ProjectCard(const models::Task& project, const std::optional<models::Genre>& genre,
                          const std::vector<const models::Task*>& sessions, const stats::ProjectProgress& progress,
-                         views::ProjectsViewBase* view)
-    : GlassCard(nullptr, card_options(density())) {
+                         views::ProjectsViewBase* view, QWidget* parent)
+    : GlassCard(parent, card_options(density())) {
   const Density& d = density();
   body()->setSpacing(d.body_spacing);
   const QString accent = accent_of(genre);
@@ -323,7 +323,7 @@ ProjectCard::ProjectCard(const models::Task& project, const std::optional<models
   int number = 0;
   const timefmt::AwareDateTime now = timefmt::now_local();
   for (const models::Task* s : sessions)
-    body()->addWidget(new SessionRow(*s, ++number, accent, now, on_toggle, on_edit));
+    body()->addWidget(new SessionRow(*s, ++number, accent, now, on_toggle, on_edit, this));
   setAccessibleName(head_->accessibleName());
 }
 

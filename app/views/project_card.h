@@ -157,9 +157,10 @@ class ProjectHead : public QWidget {
 class ProjectCard : public GlassCard {
   Q_OBJECT
  public:
+  // Built under its `parent` from the start, the card and its rows take their style once.
   ProjectCard(const models::Task& project, const std::optional<models::Genre>& genre,
               const std::vector<const models::Task*>& sessions, const stats::ProjectProgress& progress,
-              views::ProjectsViewBase* view);
+              views::ProjectsViewBase* view, QWidget* parent = nullptr);
 
   ProjectHead* head() const { return head_; }
   std::vector<SessionRow*> rows() const;

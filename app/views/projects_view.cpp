@@ -141,7 +141,7 @@ void ProjectsView::render(const std::vector<views::Task>& tasks, const views::Ge
   _clear_column(true);
   const Groups groups = group_projects(kept_tasks);
 
-  auto* button = new NewProjectButton;
+  auto* button = new NewProjectButton(host_);
   root_->addWidget(button);
   guarded::guarded_connect(button, &QAbstractButton::clicked, this, [this] {
     const project_card::HandlerScope running;
@@ -172,7 +172,7 @@ QWidget* ProjectsView::_card(const Entry& entry, const views::GenreMap& genres) 
   const stats::ProjectProgress progress = stats::project_progress(*entry.project, nullptr, &entry.sessions);
   std::optional<models::Genre> genre;
   if (auto it = genres.find(entry.project->genre_id); it != genres.end()) genre = it->second;
-  return new project_card::ProjectCard(*entry.project, genre, entry.sessions, progress, this);
+  return new project_card::ProjectCard(*entry.project, genre, entry.sessions, progress, this, host_);
 }
 
 }  // namespace projects_view
