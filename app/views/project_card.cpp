@@ -34,25 +34,6 @@ QFont sized(const QFont& base, int px, QFont::Weight weight, bool struck = false
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-// The core's own due and length texts, run in process as the task list runs them: three
-// commands per session row would outweigh the rest of a card.
-namespace in_process {
-
-using timefmt::core_rules::to_core;
-
-QString due_text(const timefmt::AwareDateTime& due, const timefmt::AwareDateTime& now) {
-  const timefmt::AwareDateTime local = timefmt::local_due(due, now.zone());
-  return q(timefmt::core_rules::value_or_raise(orvane::timefmt_format_due(to_core(local), to_core(now))));
-}
-
-bool overdue(const timefmt::AwareDateTime& due, const timefmt::AwareDateTime& now) {
-  const timefmt::AwareDateTime local = timefmt::local_due(due, now.zone());
-  return timefmt::core_rules::bound_or_overflow(orvane::timeutil_is_overdue(to_core(local), to_core(now), false));
-}
-
-QString minutes_text(std::int64_t minutes) { return q(orvane::timefmt_minutes_text(minutes)); }
-
-}  // namespace in_process
 
 // Vertically centred in a band of `height` from `top`.
 QRect centred(int left, int top, int width, int height, int text_height) {
@@ -72,6 +53,22 @@ HandlerScope::HandlerScope() { ++handlers_running(); }
 HandlerScope::~HandlerScope() { --handlers_running(); }
 bool HandlerScope::running() { return handlers_running() > 0; }
 
+// The core's own rules, run in process as the task list runs them: three commands per session
+// row would outweigh the rest of a card.
+QString due_text(const timefmt::AwareDateTime& due, const timefmt::AwareDateTime& now) {
+  using timefmt::core_rules::to_core;
+  const timefmt::AwareDateTime local = timefmt::local_due(due, now.zone());
+  return q(timefmt::core_rules::value_or_raise(orvane::timefmt_format_due(to_core(local), to_core(now))));
+}
+
+bool is_overdue(const timefmt::AwareDateTime& due, const timefmt::AwareDateTime& now) {
+  using timefmt::core_rules::to_core;
+  const timefmt::AwareDateTime local = timefmt::local_due(due, now.zone());
+  return timefmt::core_rules::bound_or_overflow(orvane::timeutil_is_overdue(to_core(local), to_core(now), false));
+}
+
+QString minutes_text(std::int64_t minutes) { return q(orvane::timefmt_minutes_text(minutes)); }
+
 const Density& density() { return &task_card::density() == &task_card::COMPACT ? COMPACT : REGULAR; }
 
 QString accent_of(const std::optional<models::Genre>& genre) {
@@ -81,9 +78,9 @@ QString accent_of(const std::optional<models::Genre>& genre) {
 
 QString summary_text(const models::Task& project, const stats::ProjectProgress& progress) {
   QStringList parts{QStringLiteral("%1% done").arg(progress.percent),
-                    in_process::minutes_text(progress.remaining_minutes) + QStringLiteral(" left"),
+                    minutes_text(progress.remaining_minutes) + QStringLiteral(" left"),
                     QStringLiteral("%1 of %2 sessions").arg(progress.completed_sessions).arg(progress.total_sessions)};
-  if (project.due_at) parts << QStringLiteral("due ") + in_process::due_text(*project.due_at, timefmt::now_local());
+  if (project.due_at) parts << QStringLiteral("due ") + due_text(*project.due_at, timefmt::now_local());
   return parts.join(QStringLiteral("  \u00B7  "));
 }
 
@@ -136,13 +133,13 @@ SessionRow::SessionRow(const models::Task& session, int number, const QString& a
   guarded::guarded_connect(check_, &CircleCheck::toggled, check_,
                   [id, on_toggle = std::move(on_toggle)](bool checked) { on_toggle(id, checked); });
 
-  const bool overdue = session.due_at && !done && in_process::overdue(*session.due_at, now);
+  const bool overdue = session.due_at && !done && is_overdue(*session.due_at, now);
   number_ = PaintedText(QStringLiteral("#%1").arg(number), sized(font(), 13, QFont::Bold), false);
   number_ink_ = {done ? c.TEXT_DIM : accent, false};
-  const QString due = session.due_at ? in_process::due_text(*session.due_at, now) : QStringLiteral("No date");
+  const QString due = session.due_at ? project_card::due_text(*session.due_at, now) : QStringLiteral("No date");
   due_ = PaintedText(due, sized(font(), 13, QFont::DemiBold, done), false);
   due_ink_ = {overdue ? c.TODAY : done ? c.TEXT_DIM : c.TEXT, done};
-  minutes_ = PaintedText(in_process::minutes_text(session.minutes), sized(font(), 12, QFont::Medium), false);
+  minutes_ = PaintedText(project_card::minutes_text(session.minutes), sized(font(), 12, QFont::Medium), false);
 
   edit_ = new TextLink(QStringLiteral("Edit"), this);
   guarded::guarded_connect(edit_, &QAbstractButton::clicked, edit_, [id, on_edit = std::move(on_edit)] { on_edit(id); });

@@ -51,6 +51,12 @@ class HandlerScope {
   static bool running();
 };
 
+// The due text of a session or project ("Tomorrow", "3 days ago"), whether an open due is past,
+// and a length ("1h 30m"): the core's rules, run in process.
+QString due_text(const timefmt::AwareDateTime& due, const timefmt::AwareDateTime& now);
+bool is_overdue(const timefmt::AwareDateTime& due, const timefmt::AwareDateTime& now);
+QString minutes_text(std::int64_t minutes);
+
 // The card's colour: the list's when it reads as a colour, else the theme's today colour.
 QString accent_of(const std::optional<models::Genre>& genre);
 // "40% done  ·  1h 30m left  ·  2 of 5 sessions  ·  due Tomorrow".
