@@ -527,13 +527,26 @@ void show_page(main_window::MainWindow& window, Page page) {
   QApplication::processEvents();
 }
 
+// What a turn of the application's event loop does after a handler: the posted events, and the
+// deletions the handler scheduled, which processEvents outside any loop keeps for ever (the
+// widgets a render replaced would pile up and be restyled at every later theme change).
+void event_loop_turn() {
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Arguments: the page (0 Projects, 1 Calendar), the real page (1) or its stand-in (0), the tasks.
 void BM_PageRefresh(benchmark::State& state) {
   const Page page = state.range(0) == 0 ? Page::Projects : Page::Calendar;
   PageParts parts(page, state.range(1) == 1);
   const auto lib = shown_library(static_cast<int>(state.range(2)), &parts);
   show_page(*lib->window, page);
-  for (auto _ : state) lib->window->refresh(false);
+  for (auto _ : state) {
+    lib->window->refresh(false);
+    state.PauseTiming();
+    event_loop_turn();
+    state.ResumeTiming();
+  }
   state.SetLabel(std::string(page == Page::Projects ? "projects" : "calendar") + (state.range(1) ? "" : ", stand-in"));
 }
 BENCHMARK(BM_PageRefresh)
@@ -548,11 +561,13 @@ void BM_PageThemeChange(benchmark::State& state) {
   PageParts parts(page, state.range(1) == 1);
   const auto lib = shown_library(static_cast<int>(state.range(2)), &parts);
   show_page(*lib->window, page);
-  int pass = 0;
+  // The first pass goes to the theme not in force: a run may be a single pass.
+  int first = 0;
+  int pass = theme::active_theme() == next_theme(first) ? 1 : 0;
   for (auto _ : state) {
     lib->window->apply_theme_id(next_theme(pass).toStdString(), false);
     lib->window->repaint();
-    QApplication::processEvents();
+    event_loop_turn();
   }
   state.SetLabel(std::string(page == Page::Projects ? "projects" : "calendar") + (state.range(1) ? "" : ", stand-in"));
 }
