@@ -335,6 +335,24 @@ bool listing_before(const ListingEntry& a, const ListingEntry& b, const std::str
   return a.rowid < b.rowid;
 }
 
+// Puts the entries in the listing's order. Flags are almost always 0 or 1, and a list's places
+// mostly grow with its rows: split by the flag, keeping the order read (in which the row ids
+// grow), each part is often in order already and is sorted only when it is not. The order is
+// total, so the result is the one a single sort gives.
+void put_in_listing_order(std::vector<ListingEntry>& entries, const std::string& keys) {
+  const auto before = [&](const ListingEntry& a, const ListingEntry& b) { return listing_before(a, b, keys); };
+  const bool two_flags = std::all_of(entries.begin(), entries.end(),
+                                     [](const ListingEntry& e) { return e.completed == 0 || e.completed == 1; });
+  if (!two_flags) {
+    std::sort(entries.begin(), entries.end(), before);
+    return;
+  }
+  const auto done = std::stable_partition(entries.begin(), entries.end(),
+                                          [](const ListingEntry& e) { return e.completed == 0; });
+  for (const auto& [first, last] : {std::pair(entries.begin(), done), std::pair(done, entries.end())})
+    if (!std::is_sorted(first, last, before)) std::sort(first, last, before);
+}
+
 // Joins the rows as a JSON array, in the entries' order.
 std::string join_rows(const std::string& rows, const std::vector<ListingEntry>& entries) {
   std::size_t bytes = 2 + entries.size();
@@ -404,8 +422,7 @@ Result<std::optional<std::string>> listing_put_in_order(Connection& conn, const 
     e.size = rows.size() - e.at;
     entries.push_back(e);
   }
-  std::sort(entries.begin(), entries.end(),
-            [&](const ListingEntry& a, const ListingEntry& b) { return listing_before(a, b, keys); });
+  put_in_listing_order(entries, keys);
   std::string out = join_rows(rows, entries);
   text_pool_give(std::move(rows));
   return std::optional<std::string>(std::move(out));
