@@ -52,7 +52,15 @@ struct StoredRow {
   std::string_view text(int i) const { return sql_value_text(value[i]); }
 };
 bool stored_row_is_plain(const StoredRow& row, const TaskColumns& c);
-void write_stored_row(std::string& out, const StoredRow& row, const TaskColumns& c, std::int64_t strikes);
+// The row's strike count is looked up as its record reaches it, so that the count's slot, asked
+// for when the row's id was read, has had the rest of the record's writing to arrive.
+struct LateCount {
+  const IdCounts& counts;
+  std::string_view id;
+  std::uint64_t hash;
+  std::int64_t get() const { return counts.find(id, hash); }
+};
+void write_stored_row(std::string& out, const StoredRow& row, const TaskColumns& c, const LateCount& strikes);
 constexpr std::string_view kLiveTasks = "deleted_at IS NULL";
 
 // Where each column of a task query sits: kTaskSelect names them in this order.
@@ -300,7 +308,7 @@ Status append_listing_row(std::string& out, const Statement& st, const IdCounts&
     const std::string_view id = stored_row.text(c.id);
     const std::uint64_t id_hash = counts.prefetch(id);
     if (stored_row_is_plain(stored_row, c)) {
-      write_stored_row(out, stored_row, c, counts.find(id, id_hash));
+      write_stored_row(out, stored_row, c, LateCount{counts, id, id_hash});
       return {};
     }
   }
@@ -621,7 +629,7 @@ void write_task(std::string& out, const TaskRow& t, const StoredTimeTexts* store
 struct StoredFields {
   const StoredRow& row;
   const TaskColumns& c;
-  std::int64_t strike_count;
+  const LateCount& strike_count;
 
   std::string_view text(int i) const { return row.text(i); }  // NULL reads as ""
   bool flag(int i) const { return sqlite3_value_int64(row.value[i]) != 0; }
@@ -646,7 +654,7 @@ struct StoredFields {
     return text(c.parent_id);
   }
   std::int64_t sort_order() const { return number(c.sort_order); }
-  std::int64_t strikes() const { return strike_count; }
+  std::int64_t strikes() const { return strike_count.get(); }
   std::string_view title() const { return text(c.title); }
 };
 
@@ -670,7 +678,7 @@ bool stored_row_is_plain(const StoredRow& row, const TaskColumns& c) {
          written_time(c.completed_at, true) && written_time(c.created_at, false);
 }
 
-void write_stored_row(std::string& out, const StoredRow& row, const TaskColumns& c, std::int64_t strikes) {
+void write_stored_row(std::string& out, const StoredRow& row, const TaskColumns& c, const LateCount& strikes) {
   write_task_fields(out, StoredFields{row, c, strikes});
 }
 
