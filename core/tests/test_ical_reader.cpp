@@ -15,6 +15,16 @@ using testing::ics;
 using testing::keys_of;
 using testing::parse_ok;
 
+// The lines of `n` timed events with the ids u0, u1, ...
+std::vector<std::string> numbered_events(int n) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < n; ++i)
+    for (std::string l : {std::string("BEGIN:VEVENT"), "UID:u" + std::to_string(i),
+                          std::string("DTSTART:20240304T100000Z"), std::string("END:VEVENT")})
+      lines.push_back(l);
+  return lines;
+}
+
 TEST(IcalReader, UnfoldsLinesOnBytes) {
   std::string text =
       "\xEF\xBB\xBF"
@@ -297,12 +307,7 @@ TEST(IcalReader, FindsItemsByKey) {
   ASSERT_TRUE(ical_find_item(stale, "c"));
   EXPECT_EQ(ical_find_item(stale, "c")->uid(), "a");
   // A calendar of many items finds each of them, and nothing else.
-  std::vector<std::string> lines;
-  for (int i = 0; i < 300; ++i)
-    for (std::string l : {std::string("BEGIN:VEVENT"), "UID:u" + std::to_string(i),
-                          std::string("DTSTART:20240304T100000Z"), std::string("END:VEVENT")})
-      lines.push_back(l);
-  auto many = parse_ok(ics(lines));
+  auto many = parse_ok(ics(numbered_events(300)));
   ASSERT_EQ(many.items.size(), 300u);
   for (int i = 0; i < 300; ++i) {
     const FeedItem* found = ical_find_item(many, "u" + std::to_string(i));
@@ -314,12 +319,7 @@ TEST(IcalReader, FindsItemsByKey) {
 }
 
 TEST(IcalReader, ComponentLimitSetsTruncated) {
-  std::vector<std::string> lines;
-  for (int i = 0; i < 5001; ++i)
-    for (std::string l : {std::string("BEGIN:VEVENT"), "UID:u" + std::to_string(i),
-                          std::string("DTSTART:20240304T100000Z"), std::string("END:VEVENT")})
-      lines.push_back(l);
-  auto cal = parse_ok(ics(lines));
+  auto cal = parse_ok(ics(numbered_events(5001)));
   EXPECT_EQ(cal.items.size(), 5000u);
   EXPECT_TRUE(cal.truncated);
 }
