@@ -260,7 +260,9 @@ Status Statement::bind(int index, const SqlValue& v) {
   } else if (auto* s = std::get_if<std::string>(&v)) {
     rc = sqlite3_bind_text64(st_, index, s->data(), s->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
   } else if (auto* b = std::get_if<SqlBlob>(&v)) {
-    rc = sqlite3_bind_blob64(st_, index, b->data(), b->size(), SQLITE_TRANSIENT);
+    // An empty vector has no data pointer, and SQLite binds a null pointer as NULL.
+    rc = b->empty() ? sqlite3_bind_zeroblob(st_, index, 0)
+                    : sqlite3_bind_blob64(st_, index, b->data(), b->size(), SQLITE_TRANSIENT);
   }
   if (rc != SQLITE_OK) return sqlite_error(db_, rc);
   return {};

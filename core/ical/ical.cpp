@@ -1,5 +1,7 @@
 #include "core/ical/ical.h"
 
+#include <bit>
+
 #include "core/base/json_text_writer.h"
 #include "core/base/json_tree_writer.h"
 #include "core/base/text_pool.h"
@@ -40,11 +42,33 @@ const FeedItemText& FeedItem::texts() const {
   return text ? *text : none;
 }
 
+void FeedItemKeys::build(const std::vector<FeedItem>& items) {
+  indexed_ = 0;
+  slots_.assign(items.size() < kFree / 4 ? std::bit_ceil(items.size() * 2 + 2) : 0, kFree);
+  if (slots_.empty()) return;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    std::size_t at = std::hash<std::string_view>{}(items[i].key) & mask;
+    while (slots_[at] != kFree) at = (at + 1) & mask;
+    slots_[at] = static_cast<std::uint32_t>(i);
+  }
+  indexed_ = items.size();
+}
+
+const FeedItem* FeedItemKeys::find(const std::vector<FeedItem>& items, std::string_view key) const {
+  if (slots_.empty()) return nullptr;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = std::hash<std::string_view>{}(key) & mask; slots_[at] != kFree; at = (at + 1) & mask) {
+    const std::uint32_t i = slots_[at];
+    if (i < items.size() && items[i].key == key) return &items[i];
+  }
+  return nullptr;
+}
+
 const FeedItem* ical_find_item(const ParsedCalendar& cal, std::string_view key) {
-  auto it = cal.key_index.find(std::string(key));
-  if (it != cal.key_index.end() && it->second < cal.items.size() && cal.items[it->second].key == key)
-    return &cal.items[it->second];
-  if (cal.key_index.size() >= cal.items.size()) return nullptr;
+  if (const FeedItem* found = cal.key_index.find(cal.items, key)) return found;
+  // Items changed since the index was built are looked for one by one.
+  if (cal.key_index.size() == cal.items.size()) return nullptr;
   for (const FeedItem& item : cal.items)
     if (item.key == key) return &item;
   return nullptr;

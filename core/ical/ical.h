@@ -49,6 +49,21 @@ struct FeedItem {
   const std::optional<std::string>& url() const { return texts().url; }
 };
 
+// Where each item sits by its key: positions in one open-addressed array rather than a node and
+// a copied key per item. It answers positions only; the caller checks the item's key.
+class FeedItemKeys {
+ public:
+  void build(const std::vector<FeedItem>& items);
+  // The item of `key` among `items`, when this index was built over them.
+  const FeedItem* find(const std::vector<FeedItem>& items, std::string_view key) const;
+  std::size_t size() const { return indexed_; }
+
+ private:
+  static constexpr std::uint32_t kFree = 0xffffffffu;
+  std::vector<std::uint32_t> slots_;
+  std::size_t indexed_ = 0;
+};
+
 struct ParsedCalendar {
   std::vector<FeedItem> items;
   std::optional<std::string> name;
@@ -56,7 +71,7 @@ struct ParsedCalendar {
   std::unordered_set<std::string> series_uids;
   AwareTime window_start;
   AwareTime window_end;
-  std::unordered_map<std::string, std::size_t> key_index;
+  FeedItemKeys key_index;
   std::uint64_t skipped = 0;
   bool truncated = false;
 };

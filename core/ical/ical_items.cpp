@@ -457,9 +457,7 @@ void ical_read_items(RawCalendar&& raw, ReaderConfig& cfg, ParsedCalendar& out) 
   sorted.reserve(order.size());
   for (std::uint32_t i : order) sorted.push_back(std::move(out.items[i]));
   out.items = std::move(sorted);
-  out.key_index.clear();
-  out.key_index.reserve(out.items.size());
-  for (std::size_t i = 0; i < out.items.size(); ++i) out.key_index[out.items[i].key] = i;
+  out.key_index.build(out.items);
 }
 
 }  // namespace orvane

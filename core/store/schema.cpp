@@ -90,16 +90,19 @@ CREATE INDEX IF NOT EXISTS feed_links_item ON feed_links(source, item_key);
 const std::string& lookup_indexes_sql() {
   static const std::string sql =
       "CREATE INDEX IF NOT EXISTS tasks_of_genre ON tasks(genre_id) WHERE deleted_at IS NULL;"
-      "CREATE INDEX IF NOT EXISTS tasks_open_by_genre ON tasks(genre_id, sort_order) WHERE deleted_at IS NULL AND " +
+      "CREATE INDEX IF NOT EXISTS tasks_open_in_genre ON tasks(genre_id, sort_order) WHERE deleted_at IS NULL AND " +
       std::string(kOpenTaskSql) +
       ";"
       "CREATE INDEX IF NOT EXISTS strikes_by_task ON strikes(task_id) WHERE deleted_at IS NULL;";
   return sql;
 }
 
-// Indexes earlier versions made, which keyed `completed`. A version that still makes them
-// makes them again when it opens the file; both keep the file open to the other.
-constexpr std::array<std::string_view, 2> kRetiredIndexes = {"tasks_listing", "tasks_by_genre"};
+// Indexes earlier versions made: two keyed `completed`, and the open-task index under its
+// earlier test of the flag (an IN list, which cost every task UPDATE two temporary tables). A
+// version that still makes them makes them again when it opens the file; both keep the file
+// open to the other.
+constexpr std::array<std::string_view, 3> kRetiredIndexes = {"tasks_listing", "tasks_by_genre",
+                                                             "tasks_open_by_genre"};
 
 Status drop_retired_indexes(Connection& conn) {
   for (std::string_view name : kRetiredIndexes) {

@@ -18,8 +18,11 @@ inline constexpr int kSchemaVersion = 4;
 // The stamp every row change made by the library carries: UTC with milliseconds and "Z".
 // A task not completed, as the row readers read the flag: NULL, a zero number, or an empty text
 // or blob. The open-task index is partial on exactly this text, so a query that names it in
-// its WHERE clause can use the index.
-inline constexpr std::string_view kOpenTaskSql = "(completed IS NULL OR completed IN (0, '', x''))";
+// its WHERE clause can use the index. Written as comparisons: SQLite builds a temporary table
+// for an IN list of three constants in every statement that tests it, and every UPDATE of a
+// task tests it twice to keep the partial index.
+inline constexpr std::string_view kOpenTaskSql =
+    "(completed IS NULL OR completed = 0 OR completed = '' OR completed = x'')";
 
 inline constexpr std::string_view kNowStampSql = "strftime('%Y-%m-%dT%H:%M:%fZ','now')";
 // What the tracking triggers make of a local change to a synced row (a new stamp, dirty, a

@@ -52,7 +52,15 @@ struct StoredRow {
   std::string_view text(int i) const { return sql_value_text(value[i]); }
 };
 bool stored_row_is_plain(const StoredRow& row, const TaskColumns& c);
-void write_stored_row(std::string& out, const StoredRow& row, const TaskColumns& c, std::int64_t strikes);
+// The row's strike count is looked up as its record reaches it, so that the count's slot, asked
+// for when the row's id was read, has had the rest of the record's writing to arrive.
+struct LateCount {
+  const IdCounts& counts;
+  std::string_view id;
+  std::uint64_t hash;
+  std::int64_t get() const { return counts.find(id, hash); }
+};
+void write_stored_row(std::string& out, const StoredRow& row, const TaskColumns& c, const LateCount& strikes);
 constexpr std::string_view kLiveTasks = "deleted_at IS NULL";
 
 // Where each column of a task query sits: kTaskSelect names them in this order.
@@ -300,7 +308,7 @@ Status append_listing_row(std::string& out, const Statement& st, const IdCounts&
     const std::string_view id = stored_row.text(c.id);
     const std::uint64_t id_hash = counts.prefetch(id);
     if (stored_row_is_plain(stored_row, c)) {
-      write_stored_row(out, stored_row, c, counts.find(id, id_hash));
+      write_stored_row(out, stored_row, c, LateCount{counts, id, id_hash});
       return {};
     }
   }
@@ -333,6 +341,24 @@ bool listing_before(const ListingEntry& a, const ListingEntry& b, const std::str
     if (c != 0) return c < 0;
   }
   return a.rowid < b.rowid;
+}
+
+// Puts the entries in the listing's order. Flags are almost always 0 or 1, and a list's places
+// mostly grow with its rows: split by the flag, keeping the order read (in which the row ids
+// grow), each part is often in order already and is sorted only when it is not. The order is
+// total, so the result is the one a single sort gives.
+void put_in_listing_order(std::vector<ListingEntry>& entries, const std::string& keys) {
+  const auto before = [&](const ListingEntry& a, const ListingEntry& b) { return listing_before(a, b, keys); };
+  const bool two_flags = std::all_of(entries.begin(), entries.end(),
+                                     [](const ListingEntry& e) { return e.completed == 0 || e.completed == 1; });
+  if (!two_flags) {
+    std::sort(entries.begin(), entries.end(), before);
+    return;
+  }
+  const auto done = std::stable_partition(entries.begin(), entries.end(),
+                                          [](const ListingEntry& e) { return e.completed == 0; });
+  for (const auto& [first, last] : {std::pair(entries.begin(), done), std::pair(done, entries.end())})
+    if (!std::is_sorted(first, last, before)) std::sort(first, last, before);
 }
 
 // Joins the rows as a JSON array, in the entries' order.
@@ -404,8 +430,7 @@ Result<std::optional<std::string>> listing_put_in_order(Connection& conn, const 
     e.size = rows.size() - e.at;
     entries.push_back(e);
   }
-  std::sort(entries.begin(), entries.end(),
-            [&](const ListingEntry& a, const ListingEntry& b) { return listing_before(a, b, keys); });
+  put_in_listing_order(entries, keys);
   std::string out = join_rows(rows, entries);
   text_pool_give(std::move(rows));
   return std::optional<std::string>(std::move(out));
@@ -604,7 +629,7 @@ void write_task(std::string& out, const TaskRow& t, const StoredTimeTexts* store
 struct StoredFields {
   const StoredRow& row;
   const TaskColumns& c;
-  std::int64_t strike_count;
+  const LateCount& strike_count;
 
   std::string_view text(int i) const { return row.text(i); }  // NULL reads as ""
   bool flag(int i) const { return sqlite3_value_int64(row.value[i]) != 0; }
@@ -629,7 +654,7 @@ struct StoredFields {
     return text(c.parent_id);
   }
   std::int64_t sort_order() const { return number(c.sort_order); }
-  std::int64_t strikes() const { return strike_count; }
+  std::int64_t strikes() const { return strike_count.get(); }
   std::string_view title() const { return text(c.title); }
 };
 
@@ -653,7 +678,7 @@ bool stored_row_is_plain(const StoredRow& row, const TaskColumns& c) {
          written_time(c.completed_at, true) && written_time(c.created_at, false);
 }
 
-void write_stored_row(std::string& out, const StoredRow& row, const TaskColumns& c, std::int64_t strikes) {
+void write_stored_row(std::string& out, const StoredRow& row, const TaskColumns& c, const LateCount& strikes) {
   write_task_fields(out, StoredFields{row, c, strikes});
 }
 

@@ -136,19 +136,25 @@ UndoRow statement_row(const Statement& st) {
 
 std::string select_by_id_sql(std::string_view table) { return "SELECT * FROM " + std::string(table) + " WHERE id = ?"; }
 
-// Reads one row by id with a prepared "SELECT * ... WHERE id = ?"; nothing when absent.
-Result<std::optional<UndoRow>> read_row(Statement& st, std::string_view id) {
+// Steps a prepared "SELECT * ... WHERE id = ?" onto the row of `id`; false when absent.
+Result<bool> seek_row(Statement& st, std::string_view id) {
   ORV_TRY(st.reset());
   ORV_TRY(st.bind(1, sql_text(id)));
-  ORV_ASSIGN(bool has_row, st.step());
+  return st.step();
+}
+
+// Reads one row by id; nothing when absent.
+Result<std::optional<UndoRow>> read_row(Statement& st, std::string_view id) {
+  ORV_ASSIGN(bool has_row, seek_row(st, id));
   if (!has_row) return std::optional<UndoRow>();
   return std::optional<UndoRow>(statement_row(st));
 }
 
-bool rows_equal(const UndoRow& a, const UndoRow& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (!sqlvalue_equal(a[i], b[i])) return false;
+// Whether the statement's current row holds `row`.
+bool row_is(const Statement& st, const UndoRow& row) {
+  if (st.column_count() != static_cast<int>(row.size())) return false;
+  for (int i = 0; i < st.column_count(); ++i)
+    if (!sqlvalue_equal_stored(row[static_cast<std::size_t>(i)], st.value(i))) return false;
   return true;
 }
 
@@ -160,9 +166,9 @@ const SqlValue& value_by_name(const std::vector<std::string>& columns, const Und
 }
 
 Status apply_table(Connection& conn, std::string_view table, const UndoTable& step) {
+  if (step.empty()) return {};
   const int id_pos = column_index(step.columns, "id");
   if (id_pos < 0) return core_error_bad_arguments("snapshot without id");
-  if (step.empty()) return {};
   const auto& tracked = db_tracked_columns(table);
   const std::string name(table);
   std::vector<std::string> insert_columns{"id"};
@@ -268,24 +274,53 @@ bool sqlvalue_equal(const SqlValue& a, const SqlValue& b) {
   return false;
 }
 
+bool sqlvalue_equal_stored(const SqlValue& a, sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: {
+      const std::int64_t i = sqlite3_value_int64(v);
+      if (auto* ai = std::get_if<std::int64_t>(&a)) return *ai == i;
+      if (auto* ad = std::get_if<double>(&a)) return *ad == static_cast<double>(i);
+      return false;
+    }
+    case SQLITE_FLOAT: {
+      const double d = sqlite3_value_double(v);
+      if (auto* ad = std::get_if<double>(&a)) return *ad == d;
+      if (auto* ai = std::get_if<std::int64_t>(&a)) return static_cast<double>(*ai) == d;
+      return false;
+    }
+    case SQLITE_TEXT: {
+      auto* as = std::get_if<std::string>(&a);
+      return as && *as == sql_value_text(v);
+    }
+    case SQLITE_BLOB: {
+      auto* ab = std::get_if<SqlBlob>(&a);
+      if (!ab) return false;
+      const auto* p = static_cast<const std::uint8_t*>(sqlite3_value_blob(v));
+      const auto n = static_cast<std::size_t>(sqlite3_value_bytes(v));
+      return ab->size() == n && (n == 0 || std::memcmp(ab->data(), p, n) == 0);
+    }
+    default: return std::holds_alternative<SqlNull>(a);
+  }
+}
+
 Status undo_step_begin(Library& lib, std::string label) {
   if (lib.undo.depth > 0) {
     ++lib.undo.depth;
     return {};
   }
   if (!lib.undo.table_columns) {
-    std::array<std::vector<std::string>, 4> columns;
+    UndoColumns columns;
     for (std::size_t i = 0; i < kUndoTables.size(); ++i) {
       ORV_ASSIGN(Statement st, lib.conn.prepare("SELECT * FROM " + std::string(kUndoTables[i]) + " LIMIT 0"));
       ORV_ASSIGN(columns[i], current_columns(st));
     }
-    lib.undo.table_columns = std::move(columns);
+    lib.undo.table_columns = std::make_shared<const UndoColumns>(std::move(columns));
   }
   UndoOpenStep open;
   open.label = std::move(label);
-  open.columns = *lib.undo.table_columns;
+  open.columns = lib.undo.table_columns;
   for (std::size_t i = 0; i < kUndoTables.size(); ++i) {
-    int id = column_index(open.columns[i], "id");
+    int id = column_index((*open.columns)[i], "id");
     open.id_column[i] = id < 0 ? 0 : id;
   }
   lib.undo.open = std::move(open);
@@ -307,8 +342,8 @@ Result<std::optional<UndoStep>> undo_step_finish(Library& lib) {
   bool any = false;
   for (std::size_t i = 0; i < kUndoTables.size(); ++i) {
     UndoTable& out = step.tables[i];
-    out.columns = std::move(open.columns[i]);
-    const std::string& id_name = out.columns[static_cast<std::size_t>(open.id_column[i])];
+    const std::vector<std::string>& columns = (*open.columns)[i];
+    const std::string& id_name = columns[static_cast<std::size_t>(open.id_column[i])];
     if (open.whole_tables) {
       // Rows no one had when the file was handed over were added since: undo takes them away.
       ORV_ASSIGN(Statement ids, lib.conn.prepare("SELECT " + id_name + " FROM " + std::string(kUndoTables[i])));
@@ -319,7 +354,9 @@ Result<std::optional<UndoStep>> undo_step_finish(Library& lib) {
         if (id && !open.originals[i].count(*id)) open.originals[i].emplace(*id, std::nullopt);
       }
     }
+    // A table the step did not touch keeps no columns: it writes nothing back.
     if (open.originals[i].empty()) continue;
+    out.columns = columns;
     ORV_ASSIGN(CachedStatement select_lease,
                lib.conn.cached("SELECT * FROM " + std::string(kUndoTables[i]) + " WHERE " + id_name + " = ?"));
     Statement& select = *select_lease;
@@ -328,7 +365,7 @@ Result<std::optional<UndoStep>> undo_step_finish(Library& lib) {
     // again by the next step.
     std::optional<bool> same_columns;
     for (auto& [id, original] : open.originals[i]) {
-      ORV_ASSIGN(auto current, read_row(select, id));
+      ORV_ASSIGN(const bool current, seek_row(select, id));
       if (!same_columns) {
         same_columns = columns_are(select, out.columns);
         if (!*same_columns) {
@@ -341,7 +378,7 @@ Result<std::optional<UndoStep>> undo_step_finish(Library& lib) {
         if (current) out.removed_ids.push_back(id);
         continue;
       }
-      if (*same_columns && current && rows_equal(*original, *current)) continue;
+      if (*same_columns && current && row_is(select, *original)) continue;
       out.rows.push_back(std::move(*original));
     }
     any = any || !out.empty();
@@ -372,7 +409,7 @@ void undo_note_hand_over(Library& lib) {
   std::array<std::vector<std::pair<std::string, UndoRow>>, 4> rows;
   for (std::size_t i = 0; i < kUndoTables.size(); ++i) {
     auto st = lib.conn.prepare("SELECT * FROM " + std::string(kUndoTables[i]));
-    if (!st.ok() || statement_columns(*st) != open->columns[i]) return;
+    if (!st.ok() || statement_columns(*st) != (*open->columns)[i]) return;
     const auto id_col = static_cast<std::size_t>(open->id_column[i]);
     while (true) {
       auto row = st->step();

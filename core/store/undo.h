@@ -15,6 +15,9 @@
 namespace orvane {
 
 bool sqlvalue_equal(const SqlValue& a, const SqlValue& b);
+// The same test against a value where SQLite holds it (a column of a stepped statement), so a
+// row is compared without being copied out.
+bool sqlvalue_equal_stored(const SqlValue& a, sqlite3_value* b);
 
 // Opens a step (or only deepens an open group). Changes are watched on the library's
 // connection from here on.

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,9 +35,13 @@ struct UndoStep {
 
 // The step being recorded: for every row touched since it opened, the row as it was then
 // (nothing when the row did not exist). Only touched rows are kept, never whole tables.
+// The undo tables' columns, in their order.
+using UndoColumns = std::array<std::vector<std::string>, 4>;
+
 struct UndoOpenStep {
   std::string label;
-  std::array<std::vector<std::string>, 4> columns;
+  // Shared with the state's copy: a step copies out only the columns of tables it touched.
+  std::shared_ptr<const UndoColumns> columns;
   std::array<int, 4> id_column{};
   std::array<std::map<std::string, std::optional<UndoRow>>, 4> originals;
   // Set at the first hand-over of the file: originals then hold every row, so the close also
@@ -54,7 +59,7 @@ struct UndoState {
   int depth = 0;
   // The undo tables' columns as this connection's schema has them, read on the first step
   // rather than on every command; forgotten when the connection is swapped.
-  std::optional<std::array<std::vector<std::string>, 4>> table_columns;
+  std::shared_ptr<const UndoColumns> table_columns;
   // A label the running command chose from the row it read, so the row is not read twice.
   std::optional<std::string> command_label;
 };

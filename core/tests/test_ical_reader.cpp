@@ -15,6 +15,16 @@ using testing::ics;
 using testing::keys_of;
 using testing::parse_ok;
 
+// The lines of `n` timed events with the ids u0, u1, ...
+std::vector<std::string> numbered_events(int n) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < n; ++i)
+    for (std::string l : {std::string("BEGIN:VEVENT"), "UID:u" + std::to_string(i),
+                          std::string("DTSTART:20240304T100000Z"), std::string("END:VEVENT")})
+      lines.push_back(l);
+  return lines;
+}
+
 TEST(IcalReader, UnfoldsLinesOnBytes) {
   std::string text =
       "\xEF\xBB\xBF"
@@ -286,20 +296,30 @@ TEST(IcalReader, FindsItemsByKey) {
   ASSERT_TRUE(ical_find_item(cal, "b"));
   EXPECT_EQ(ical_find_item(cal, "b")->uid(), "b");
   EXPECT_FALSE(ical_find_item(cal, "c"));
+  // Items changed after the index was built: the index's places are wrong or missing.
   ParsedCalendar stale = cal;
-  stale.key_index.erase("a");
-  stale.key_index["b"] = 0;  // points at the wrong item
+  stale.items.erase(stale.items.begin());
   ASSERT_TRUE(ical_find_item(stale, "b"));
   EXPECT_EQ(ical_find_item(stale, "b")->uid(), "b");
+  EXPECT_FALSE(ical_find_item(stale, "a"));
+  stale.items.push_back(cal.items[0]);
+  stale.items.back().key = "c";
+  ASSERT_TRUE(ical_find_item(stale, "c"));
+  EXPECT_EQ(ical_find_item(stale, "c")->uid(), "a");
+  // A calendar of many items finds each of them, and nothing else.
+  auto many = parse_ok(ics(numbered_events(300)));
+  ASSERT_EQ(many.items.size(), 300u);
+  for (int i = 0; i < 300; ++i) {
+    const FeedItem* found = ical_find_item(many, "u" + std::to_string(i));
+    ASSERT_TRUE(found) << i;
+    EXPECT_EQ(found->uid(), "u" + std::to_string(i));
+  }
+  EXPECT_FALSE(ical_find_item(many, "u300"));
+  EXPECT_FALSE(ical_find_item(many, ""));
 }
 
 TEST(IcalReader, ComponentLimitSetsTruncated) {
-  std::vector<std::string> lines;
-  for (int i = 0; i < 5001; ++i)
-    for (std::string l : {std::string("BEGIN:VEVENT"), "UID:u" + std::to_string(i),
-                          std::string("DTSTART:20240304T100000Z"), std::string("END:VEVENT")})
-      lines.push_back(l);
-  auto cal = parse_ok(ics(lines));
+  auto cal = parse_ok(ics(numbered_events(5001)));
   EXPECT_EQ(cal.items.size(), 5000u);
   EXPECT_TRUE(cal.truncated);
 }

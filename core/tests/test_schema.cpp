@@ -19,7 +19,7 @@ TEST(Schema, NewFileGetsEverything) {
   EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 15);
   EXPECT_EQ(query_int(c,
                       "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
-                      "('feed_links_item', 'tasks_of_genre', 'tasks_open_by_genre', 'strikes_by_task')"),
+                      "('feed_links_item', 'tasks_of_genre', 'tasks_open_in_genre', 'strikes_by_task')"),
             4);
   EXPECT_EQ(query_text(c, "SELECT value FROM meta WHERE key = 'dst_dues_repaired'"), "0");
   auto feeds = db_table_columns(c, "feeds");
@@ -216,35 +216,38 @@ TEST(Schema, ReopenChangesNothingButUnstampedPrefs) {
   EXPECT_EQ(query_text(lib->conn, "SELECT group_concat(updated_at || dirty) FROM genres"), "fixed0,fixed0");
 }
 
-// Earlier versions keyed `completed` in two indexes. An open drops them, and drops them again
-// after such a version has opened the file and made them anew; the file opens both ways. The
-// list's open-task reads find their partial index, and a toggle then writes two pages: the
-// task's and one of that index.
+// Earlier versions keyed `completed` in two indexes, and made the open-task index under
+// another name and test of the flag. An open drops them, and drops them again after such a
+// version has opened the file and made them anew; the file opens both ways. The list's
+// open-task reads find their partial index, and a toggle then writes two pages: the task's and
+// one of that index.
 TEST(Schema, IndexesKeyingCompletionAreRetired) {
   TempDir dir;
   const auto path = dir / "x.db";
   const std::string older_indexes =
       "CREATE INDEX IF NOT EXISTS tasks_listing ON tasks(completed, sort_order, created_at) WHERE deleted_at IS NULL;"
       "CREATE INDEX IF NOT EXISTS tasks_by_genre ON tasks(genre_id, completed, sort_order, created_at) "
-      "WHERE deleted_at IS NULL;";
+      "WHERE deleted_at IS NULL;"
+      "CREATE INDEX IF NOT EXISTS tasks_open_by_genre ON tasks(genre_id, sort_order) WHERE deleted_at IS NULL AND "
+      "(completed IS NULL OR completed IN (0, '', x''));";
+  const std::string older_names = "('tasks_listing', 'tasks_by_genre', 'tasks_open_by_genre')";
   ASSERT_TRUE(open_library(path));
   exec_sql(path, older_indexes);
   auto lib = open_library(path);
   ASSERT_TRUE(lib);
-  EXPECT_EQ(query_int(lib->conn, "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('tasks_listing', 'tasks_by_genre')"),
-            0);
+  EXPECT_EQ(query_int(lib->conn, "SELECT COUNT(*) FROM sqlite_master WHERE name IN " + older_names), 0);
   lib.reset();
   exec_sql(path, older_indexes);
   lib = open_library(path);
   ASSERT_TRUE(lib);
   auto& c = lib->conn;
-  EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('tasks_listing', 'tasks_by_genre')"), 0);
+  EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE name IN " + older_names), 0);
   for (const char* query : {"SELECT COUNT(*) FROM tasks WHERE genre_id = ?1 AND deleted_at IS NULL AND ",
                             "SELECT max(sort_order) FROM tasks WHERE genre_id = ?1 AND deleted_at IS NULL AND "}) {
     auto plan = c.prepare("EXPLAIN QUERY PLAN " + std::string(query) + std::string(kOpenTaskSql));
     ASSERT_TRUE(plan.ok());
     ASSERT_TRUE(*plan->step());
-    EXPECT_NE(plan->column_text(3).value_or("").find("tasks_open_by_genre"), std::string::npos)
+    EXPECT_NE(plan->column_text(3).value_or("").find("tasks_open_in_genre"), std::string::npos)
         << query << ": " << plan->column_text(3).value_or("");
   }
   ASSERT_TRUE(c.exec("INSERT INTO tasks (id, genre_id, title, created_at, sort_order, updated_at) "

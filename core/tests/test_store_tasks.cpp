@@ -153,11 +153,16 @@ TEST_F(Tasks, ListingWritesEveryStoredFormAsTheRecordDoes) {
     }
     return out + "]";
   };
-  for (int sparse = 0; sparse < 2; ++sparse) {
-    if (sparse) ASSERT_TRUE(conn().exec("UPDATE tasks SET rowid = 1000000000 WHERE id = 't6'").ok());
+  // Then a sparse row id, then integer flags besides 0 and 1.
+  for (int round = 0; round < 3; ++round) {
+    if (round == 1) ASSERT_TRUE(conn().exec("UPDATE tasks SET rowid = 1000000000 WHERE id = 't6'").ok());
+    if (round == 2)
+      ASSERT_TRUE(conn().exec("UPDATE tasks SET completed = -1 WHERE id = 't7'; "
+                              "UPDATE tasks SET completed = 2 WHERE id IN ('t8', 'p0')")
+                      .ok());
     for (const std::string& list : {std::string(), school()}) {
       const std::string listing = call("tasks", {{"now", kNow}, {"genre_id", list}}).result;
-      EXPECT_EQ(listing, records_in_order(list)) << "sparse " << sparse << ", list '" << list << "'";
+      EXPECT_EQ(listing, records_in_order(list)) << "round " << round << ", list '" << list << "'";
       EXPECT_EQ(Json::parse(listing).size(), list.empty() ? n + 2 : 6u);
     }
   }

@@ -266,8 +266,32 @@ TEST(SqlValueEqual, Table) {
       {std::string("ab"), std::string("ab"), true},
       {std::string("ab"), SqlBlob{'a', 'b'}, false},
       {SqlBlob{1, 2}, SqlBlob{1, 2}, true},
+      {SqlBlob{1, 2}, SqlBlob{1, 3}, false},
+      {SqlBlob{}, SqlBlob{}, true},
+      {std::string(), SqlBlob{}, false},
+      {SqlNull{}, std::string(), false},
+      {std::string("ab"), std::string("abc"), false},
+      {std::int64_t{2}, std::int64_t{3}, false},
+      {std::int64_t{-1}, std::int64_t{-1}, true},
+      {0.5, 0.5, true},
   };
-  for (const auto& c : cases) EXPECT_EQ(sqlvalue_equal(c.a, c.b), c.equal);
+  auto conn = Connection::open_library_file(":memory:");
+  ASSERT_TRUE(conn.ok());
+  auto held = conn->prepare("SELECT ?");
+  ASSERT_TRUE(held.ok());
+  for (const auto& c : cases) {
+    EXPECT_EQ(sqlvalue_equal(c.a, c.b), c.equal);
+    // Both ways round, against each value as SQLite holds it.
+    for (const auto& [mine, stored] : {std::pair(c.a, c.b), std::pair(c.b, c.a)}) {
+      ASSERT_TRUE(held->reset().ok());
+      ASSERT_TRUE(held->bind(1, stored).ok());
+      ASSERT_TRUE(*held->step());
+      // A bound value reads back as itself (NaN is bound as NULL).
+      EXPECT_TRUE(sqlvalue_equal(held->column(0), stored) || !sqlvalue_equal(stored, stored)) << (&c - cases);
+      EXPECT_EQ(sqlvalue_equal_stored(mine, held->value(0)), c.equal)
+          << sqlvalue_equal(mine, stored) << " index " << (&c - cases);
+    }
+  }
 }
 
 TEST(UndoAcrossRelease, HistoryAndOpenGroupSurviveReleaseAndReopen) {
