@@ -45,15 +45,19 @@ QWidget* empty_page(bool tahoe) {
 
 }  // namespace
 
+// The rings and bars ease in over most of a second.
+constexpr int kAtRest = 1500;
+
 void add_insights_page_states(Registry& states) {
   for (const char* id : {"moonlight", "honey", "tide"}) {
     const QString theme_id = QString::fromLatin1(id);
     states.push_back({QStringLiteral("insights-page-minimal-") + theme_id, false,
-                      [theme_id] { return insights_window(theme_id, false, false); }});
+                      [theme_id] { return insights_window(theme_id, false, false); }, false, kAtRest});
     states.push_back({QStringLiteral("insights-page-tahoe-") + theme_id, false,
-                      [theme_id] { return insights_window(theme_id, true, false); }});
+                      [theme_id] { return insights_window(theme_id, true, false); }, false, kAtRest});
   }
-  states.push_back({"insights-page-first-week", false, [] { return insights_window("moonlight", false, true); }});
+  states.push_back(
+      {"insights-page-first-week", false, [] { return insights_window("moonlight", false, true); }, false, kAtRest});
   states.push_back({"insights-page-empty", false, [] { return empty_page(false); }});
   states.push_back({"insights-page-empty-tahoe", false, [] { return empty_page(true); }});
 }

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -26,7 +27,7 @@ bool shoot(const shots::State& state, const QString& path) {
   std::unique_ptr<QWidget> widget(state.build());
   widget->show();
   // A window manager frames and places a new window a moment after it maps.
-  settle(state.screen ? 1200 : 60);
+  settle(std::max(state.screen ? 1200 : 60, state.settle_ms));
   const QPixmap picture = state.screen ? QGuiApplication::primaryScreen()->grabWindow(0) : widget->grab();
   const bool ok = picture.save(path, "PNG");
   std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));

@@ -21,6 +21,9 @@ struct State {
   // Shot as the whole screen, with the window manager's frame, and only when named: it needs
   // a display of its own with a window manager (scripts/screenshots.sh gives it one).
   bool screen = false;
+  // How long it is shown before the grab, when longer than the driver's own wait: pages whose
+  // rings and bars ease in are shot at rest.
+  int settle_ms = 0;
 };
 
 using Registry = std::vector<State>;
