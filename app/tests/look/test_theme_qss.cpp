@@ -47,7 +47,7 @@ TEST_F(ThemeQss, WholeSheetOfMoonlightMatchesTheGoldenCopy) {
 
 TEST_F(ThemeQss, SixtyFourRulesAndThePrimaryButtonWearsAccentOnBg) {
   const auto rules = theme::qss_rules(moon());
-  ASSERT_EQ(rules.size(), 70u);
+  ASSERT_EQ(rules.size(), 71u);
   EXPECT_EQ(rules[33].selector, "QPushButton#primary");
   EXPECT_TRUE(theme::qss_text({rules[33]}).contains("    background: #8FB8FF;\n    color: #101018;\n"));
   for (const theme::ThemeTokens& t : theme::THEMES()) {
@@ -161,7 +161,7 @@ TEST_F(ThemeQss, AnUnwritableFolderStillGivesTheFullSheet) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   }
   QString sheet = theme::build_qss(moon());
-  EXPECT_EQ(theme::qss_rules(moon()).size(), 70u);
+  EXPECT_EQ(theme::qss_rules(moon()).size(), 71u);
   EXPECT_TRUE(sheet.contains("image: url(\"" + check() + "\")"));
   EXPECT_FALSE(QFile::exists(check()));
 }
