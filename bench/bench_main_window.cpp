@@ -244,25 +244,35 @@ void BM_EarlierWeek(benchmark::State& state) {
 }
 BENCHMARK(BM_EarlierWeek)->Arg(2000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The Insights page over a fixture library of `tasks`, with the window's numbers of this week,
+// handed its history and rendered once.
+struct InsightsPageOverLibrary {
+  Library lib;
+  std::vector<models::Task> tasks = lib.store->tasks();
+  std::vector<models::Genre> genres = lib.store->genres();
+  stats::StatsTasks lean = stats::stats_tasks(tasks);
+  models::OverviewStats overview = stats::compute_overview_from(lean, std::nullopt, {});
+  insights::Insights ins = insights::compute_insights_from(lean, tasks, genres, std::nullopt, {});
+  InsightsView page;
+
+  explicit InsightsPageOverLibrary(int task_count) : lib(task_count) {
+    page.resize(1100, 1000);
+    page.set_history(tasks, genres, {});
+    render();
+  }
+  void render() { page.render(overview, ins, genres, 1, false); }
+};
+
 // The Insights page's render on this week from the window's own numbers; "core_ms" is the time
 // inside the core's commands during it (headline, streak note, comparison, the first week), so
 // the page's own share is the rest.
 void BM_InsightsRender(benchmark::State& state) {
   install_meter();
-  Library lib(static_cast<int>(state.range(0)));
-  const std::vector<models::Task> tasks = lib.store->tasks();
-  const std::vector<models::Genre> genres = lib.store->genres();
-  const stats::StatsTasks lean = stats::stats_tasks(tasks);
-  const models::OverviewStats overview = stats::compute_overview_from(lean, std::nullopt, {});
-  const insights::Insights ins = insights::compute_insights_from(lean, tasks, genres, std::nullopt, {});
-  InsightsView page;
-  page.resize(1100, 1000);
-  page.set_history(tasks, genres, {});
-  page.render(overview, ins, genres, 1, false);
+  InsightsPageOverLibrary shown(static_cast<int>(state.range(0)));
   std::chrono::nanoseconds inside{0};
   for (auto _ : state) {
     const auto i0 = meter().inside;
-    page.render(overview, ins, genres, 1, false);
+    shown.render();
     inside += meter().inside - i0;
   }
   const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
@@ -270,41 +280,24 @@ void BM_InsightsRender(benchmark::State& state) {
 }
 BENCHMARK(BM_InsightsRender)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The window's refresh on its Insights page, with the real page (arg 1) and with the stand-in
-// page (arg 0, the floor), and the first paint of the window after showing the page.
-void BM_RefreshOnInsights(benchmark::State& state) {
+// The page's own part of a refresh on it, shown, as the window makes it: the history handed over,
+// then the render on this week; "history_ms" is the handing over alone.
+void BM_InsightsPageRefresh(benchmark::State& state) {
   install_meter();
-  std::unique_ptr<main_window::MainWindowParts> stand_in = state.range(1) ? nullptr : main_window::stand_in_parts();
-  std::unique_ptr<main_window::MainWindowParts> real = state.range(1) ? main_window::default_parts() : nullptr;
-  Library lib(static_cast<int>(state.range(0)), state.range(1) ? real.get() : stand_in.get());
-  lib.window->resize(1280, 860);
-  lib.window->show();
-  lib.window->show_insights();
+  InsightsPageOverLibrary shown(static_cast<int>(state.range(0)));
+  shown.page.show();
   QApplication::processEvents();
-  double paint_ms = 0;
-  int paints = 0;
+  double history_ms = 0;
   for (auto _ : state) {
-    lib.window->refresh(false);
-    state.PauseTiming();
-    if (paints < 5) {
-      const auto start = bench_floor::Clock::now();
-      QImage image(lib.window->size(), QImage::Format_ARGB32_Premultiplied);
-      lib.window->render(&image);
-      paint_ms += bench_floor::ms_since(start);
-      ++paints;
-    }
-    state.ResumeTiming();
+    const auto start = bench_floor::Clock::now();
+    shown.page.set_history(shown.tasks, shown.genres, {});
+    history_ms += bench_floor::ms_since(start);
+    shown.render();
   }
-  state.counters["paint_ms"] = paints ? paint_ms / paints : 0.0;
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["history_ms"] = history_ms / n;
 }
-BENCHMARK(BM_RefreshOnInsights)
-    ->Args({2000, 0})
-    ->Args({2000, 1})
-    ->Args({10000, 0})
-    ->Args({10000, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_InsightsPageRefresh)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Every project card's figures as the task list asks for them, 200 projects among 2,000 tasks,
 // the sessions sought in the whole list; beside it, the core's command alone on each card's text.
@@ -491,7 +484,7 @@ BENCHMARK(BM_ApplyThemeId)
 // ---- A page shown: the window's refresh and a theme change with the Projects or Calendar page
 // on screen, the real page beside the stand-in it replaced ----
 
-enum class Page { Projects, Calendar };
+enum class Page { Projects, Calendar, Insights };
 
 // The window's own parts, but for the one page, which is the stand-in when asked.
 class PageParts : public main_window::MainWindowParts {
@@ -502,7 +495,9 @@ class PageParts : public main_window::MainWindowParts {
   views::TaskComposerBase* composer() override { return real_parts_->composer(); }
   views::TaskBoardBase* board() override { return real_parts_->board(); }
   views::TaskListViewBase* task_list() override { return real_parts_->task_list(); }
-  views::InsightsViewBase* insights_view() override { return real_parts_->insights_view(); }
+  views::InsightsViewBase* insights_view() override {
+    return (page_ != Page::Insights || real_ ? real_parts_ : stand_ins_)->insights_view();
+  }
   views::ProjectsViewBase* projects_view() override {
     return (page_ != Page::Projects || real_ ? real_parts_ : stand_ins_)->projects_view();
   }
@@ -532,13 +527,26 @@ void show_page(main_window::MainWindow& window, Page page) {
   QApplication::processEvents();
 }
 
+// What a turn of the application's event loop does after a handler: the posted events, and the
+// deletions the handler scheduled, which processEvents outside any loop keeps for ever (the
+// widgets a render replaced would pile up and be restyled at every later theme change).
+void event_loop_turn() {
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Arguments: the page (0 Projects, 1 Calendar), the real page (1) or its stand-in (0), the tasks.
 void BM_PageRefresh(benchmark::State& state) {
   const Page page = state.range(0) == 0 ? Page::Projects : Page::Calendar;
   PageParts parts(page, state.range(1) == 1);
   const auto lib = shown_library(static_cast<int>(state.range(2)), &parts);
   show_page(*lib->window, page);
-  for (auto _ : state) lib->window->refresh(false);
+  for (auto _ : state) {
+    lib->window->refresh(false);
+    state.PauseTiming();
+    event_loop_turn();
+    state.ResumeTiming();
+  }
   state.SetLabel(std::string(page == Page::Projects ? "projects" : "calendar") + (state.range(1) ? "" : ", stand-in"));
 }
 BENCHMARK(BM_PageRefresh)
@@ -553,11 +561,13 @@ void BM_PageThemeChange(benchmark::State& state) {
   PageParts parts(page, state.range(1) == 1);
   const auto lib = shown_library(static_cast<int>(state.range(2)), &parts);
   show_page(*lib->window, page);
-  int pass = 0;
+  // The first pass goes to the theme not in force: a run may be a single pass.
+  int first = 0;
+  int pass = theme::active_theme() == next_theme(first) ? 1 : 0;
   for (auto _ : state) {
     lib->window->apply_theme_id(next_theme(pass).toStdString(), false);
     lib->window->repaint();
-    QApplication::processEvents();
+    event_loop_turn();
   }
   state.SetLabel(std::string(page == Page::Projects ? "projects" : "calendar") + (state.range(1) ? "" : ", stand-in"));
 }
@@ -565,6 +575,46 @@ BENCHMARK(BM_PageThemeChange)
     ->ArgsProduct({{0, 1}, {0, 1}, {2000, 10000}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// The window's refresh on its Insights page, with the real page (second arg 1) and with the
+// stand-in page in the same window (0, the floor), and the first paint of the window after
+// showing the page, in the minimal look (third arg 0) or the glass one (1).
+void BM_RefreshOnInsights(benchmark::State& state) {
+  install_meter();
+  const bool was_tahoe = theme::tahoe();
+  theme::set_tahoe(state.range(2) != 0);
+  theme::apply_theme(qApp, theme::current_tokens().id);
+  PageParts parts(Page::Insights, state.range(1) == 1);
+  {
+    Library lib(static_cast<int>(state.range(0)), &parts);
+    lib.window->resize(1280, 860);
+    lib.window->show();
+    lib.window->show_insights();
+    QApplication::processEvents();
+    double paint_ms = 0;
+    int paints = 0;
+    for (auto _ : state) {
+      lib.window->refresh(false);
+      state.PauseTiming();
+      if (paints < 5) {
+        const auto start = bench_floor::Clock::now();
+        QImage image(lib.window->size(), QImage::Format_ARGB32_Premultiplied);
+        lib.window->render(&image);
+        paint_ms += bench_floor::ms_since(start);
+        ++paints;
+      }
+      state.ResumeTiming();
+    }
+    state.counters["paint_ms"] = paints ? paint_ms / paints : 0.0;
+  }
+  theme::set_tahoe(was_tahoe);
+  theme::apply_theme(qApp, theme::current_tokens().id);
+}
+BENCHMARK(BM_RefreshOnInsights)
+    ->ArgsProduct({{2000, 10000}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 // ---- Backups through the window's own path: the save and open dialogs answered, the

@@ -16,6 +16,7 @@
 #include "rules/spotlight_search.h"
 #include "rules/stats.h"
 #include "rules/timefmt.h"
+#include "views/project_card.h"
 #include "views/projects_view.h"
 #include "views/spotlight.h"
 #include "widgets/controls.h"
@@ -110,17 +111,18 @@ void BM_ProjectsView_Render(benchmark::State& state) {
   for (auto _ : state) {
     view.render(tasks, lists, false);
     state.PauseTiming();
-    widgets = static_cast<int>(view.widget()->findChildren<QWidget*>().size());
     settle();
+    widgets = static_cast<int>(view.widget()->findChildren<QWidget*>().size());
     const bench_floor::Clock::time_point start = bench_floor::Clock::now();
+    const timefmt::AwareDateTime now = timefmt::now_local();
     for (const auto& e : projects_view::group_projects(tasks).active) {
       benchmark::DoNotOptimize(stats::project_progress(*e.project, nullptr, &e.sessions));
       for (const auto* s : e.sessions) {
         if (s->due_at) {
-          benchmark::DoNotOptimize(timefmt::format_due(s->due_at));
-          benchmark::DoNotOptimize(timefmt::is_overdue(s->due_at, std::nullopt, s->completed));
+          benchmark::DoNotOptimize(project_card::due_text(*s->due_at, now));
+          if (!s->completed) benchmark::DoNotOptimize(project_card::is_overdue(*s->due_at, now));
         }
-        benchmark::DoNotOptimize(timefmt::format_minutes_chip(s->minutes));
+        benchmark::DoNotOptimize(project_card::minutes_text(s->minutes));
       }
     }
     rules_ms += bench_floor::ms_since(start);

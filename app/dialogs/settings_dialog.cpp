@@ -22,8 +22,10 @@
 #include "shell/guarded_connect.h"
 #include "widgets/help_video.h"
 #include "widgets/key_recorder.h"
+#include "widgets/list_row.h"
 #include "widgets/press_cooldown.h"
 #include "widgets/sheet.h"
+#include "widgets/style_sheet.h"
 #include "widgets/switch.h"
 #include "widgets/sync_tag.h"
 #include "widgets/theme_tile.h"
@@ -38,6 +40,8 @@ ReleaseNotesRunner& release_notes_runner() {
 }
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
+
+QString chrome_sheet(const theme::ThemeTokens& t);
 
 }  // namespace
 
@@ -57,7 +61,7 @@ QSize size_for_screen(std::optional<int> available_height, int minimum_height) {
 void set_release_notes_runner(ReleaseNotesRunner runner) { release_notes_runner() = runner; }
 
 SettingsDialog::SettingsDialog(QWidget* parent, const SettingsOptions& options) : SettingsDialogBase(parent) {
-  _cloud = options.cloud;
+  _cloud = qobject_cast<app::CloudApi*>(options.cloud);
   setWindowTitle(QStringLiteral("Settings"));
   setObjectName(QStringLiteral("settingsDialog"));
   sheet::as_sheet(this);
@@ -97,7 +101,11 @@ SettingsDialog::SettingsDialog(QWidget* parent, const SettingsOptions& options) 
   tab_row->addStretch(1);
   outer->addLayout(tab_row);
 
-  _pages = new QStackedWidget();
+  // The sheet's own look first, and the page stack in the sheet from the start: each page then
+  // takes its style once as it joins, where a sheet set (or a stack joined) afterwards made
+  // every widget below restyle again.
+  widgets::set_style_sheet(this, chrome_sheet(theme::current_tokens()));
+  _pages = new QStackedWidget(this);
   _add_page(GENERAL, _build_general());
   _add_page(APPEARANCE, _build_appearance(options.show_stats_bar, options.tahoe_look.value_or(theme::tahoe()),
                                           options.dock_rings));
@@ -125,19 +133,22 @@ SettingsDialog::SettingsDialog(QWidget* parent, const SettingsOptions& options) 
 
 // ---- Tabs and size ------------------------------------------------------------------------
 
+QScrollArea* SettingsDialog::_scroll_page(QWidget* page) {
+  auto* scroll = new QScrollArea();
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+  scroll->viewport()->setAutoFillBackground(false);
+  page->setAutoFillBackground(false);
+  scroll->setWidget(page);
+  return scroll;
+}
+
 void SettingsDialog::_add_page(const QString& key, QWidget* page) {
   auto* scroll = qobject_cast<QScrollArea*>(page);
-  if (!scroll) {
-    scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-    scroll->viewport()->setAutoFillBackground(false);
-    page->setAutoFillBackground(false);
-    scroll->setWidget(page);
-  }
+  if (!scroll) scroll = _scroll_page(page);
   _page_index.emplace_back(key, _pages->addWidget(scroll));
   auto* button = new QPushButton(tab_name(key).replace(QLatin1Char('&'), QStringLiteral("&&")));
   button->setObjectName(QStringLiteral("settingsTab"));
@@ -270,8 +281,6 @@ QWidget* SettingsDialog::_build_general() {
   return page;
 }
 
-QWidget* SettingsDialog::_build_account() { return _page().first; }
-
 void SettingsDialog::_check_updates() {
   press_cooldown::_press(QStringLiteral("updates"));
   emit check_updates_requested();
@@ -283,13 +292,17 @@ void SettingsDialog::_refresh_cooldowns() {
   updates_button->setEnabled(left == 0);
   updates_button->setText(left > 0 ? QStringLiteral("Check again in %1s").arg(left)
                                    : QStringLiteral("Check for updates"));
+  _refresh_sync_cooldown();
 }
 
 void SettingsDialog::show_release_notes() {
   if (release_notes_runner()) release_notes_runner()(this);
 }
 
-void SettingsDialog::done(int result) { SettingsDialogBase::done(result); }
+void SettingsDialog::done(int result) {
+  QObject::disconnect(_account_listener);  // a connection already gone answers false: nothing to do
+  SettingsDialogBase::done(result);
+}
 
 // ---- Look -----------------------------------------------------------------------------------
 
@@ -320,6 +333,9 @@ constexpr ChromeRule CHROME_RULES[] = {
      "color: {text_muted}; background: transparent; border: 1px solid {line_strong}; border-radius: 7px;"
      " padding: 0 6px; font-size: 10px; font-weight: 600;"},
     {"#settingsBody", "background: transparent;"},
+    // The list rows' name fields: one rule here instead of a sheet on each of them.
+    {"QWidget#listRow > QLineEdit#bare",
+     "color: {text}; background: transparent; border: none; font-size: 14px; font-weight: 600; padding: 0px;"},
 };
 
 QString chrome_sheet(const theme::ThemeTokens& t) {
@@ -350,10 +366,12 @@ QString chrome_sheet(const theme::ThemeTokens& t) {
 }  // namespace
 
 void SettingsDialog::_apply_chrome() {
-  setStyleSheet(chrome_sheet(theme::current_tokens()));
+  // An unchanged text is not set again: setting it restyles every widget of the sheet.
+  widgets::set_style_sheet(this, chrome_sheet(theme::current_tokens()));
   for (SyncTag* tag : findChildren<SyncTag*>()) tag->restyle();
   for (ToggleSwitch* toggle : findChildren<ToggleSwitch*>()) toggle->update();
   for (const auto& [id, tile] : _theme_buttons) tile->update();
+  for (list_row::ListRow* row : _list_rows) row->restyle();
 }
 
 void SettingsDialog::_pick_theme(const QString& theme_id) {

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <QMap>
+#include <QMetaObject>
 #include <QPointer>
 #include <QString>
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,17 +18,25 @@
 #include <vector>
 
 #include "dialogs/settings_dialog_base.h"
+#include "shell/cloud_api.h"
 
 class QButtonGroup;
 class QFrame;
 class QLabel;
 class QPropertyAnimation;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QTimer;
 class QVBoxLayout;
 class QWidget;
 class KeyRecorder;
+namespace color_popover {
+class ColorPopover;
+}
+namespace list_row {
+class ListRow;
+}
 class RoundCombo;
 class ThemeTile;
 class ToggleSwitch;
@@ -71,7 +82,8 @@ class SettingsDialog : public SettingsDialogBase {
   // Row helpers shared by every page.
   static std::pair<QWidget*, QVBoxLayout*> _page();
   static QWidget* _caption(const QString& text, bool synced = false);
-  QFrame* _group(const std::vector<QWidget*>& rows);
+  // Made with `parent` when given: rows then join a group already in the sheet.
+  QFrame* _group(const std::vector<QWidget*>& rows, QWidget* parent = nullptr);
   static QWidget* _row(const QString& title, QWidget* control = nullptr, const RowOptions& options = {});
 
   void _add_page(const QString& key, QWidget* page);
@@ -80,6 +92,8 @@ class SettingsDialog : public SettingsDialogBase {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   void _show_compact_header_row(bool summary_on);
+  // Shows or hides a row of a group with the hairline that parts it from its neighbour.
+  static void _show_row(QWidget* row, bool visible);
   void _on_home_view(int index);
   void _on_card_density(int index);
   void _on_board_layout(int index);
@@ -90,7 +104,7 @@ class SettingsDialog : public SettingsDialogBase {
   void _apply_chrome();
   void _pick_theme(const QString& theme_id);
 
-  QObject* _cloud = nullptr;
+  QPointer<app::CloudApi> _cloud;  // the Account tab's controller; none: no tab
   QString _theme_id;
   std::map<QString, ThemeTile*> _theme_buttons;
   std::set<std::string> _hidden;
@@ -140,6 +154,42 @@ class SettingsDialog : public SettingsDialogBase {
   QPushButton* reveal_button = nullptr;
   QPushButton* export_settings_button = nullptr;
   QPushButton* import_settings_button = nullptr;
+
+  // ---- Account (built only with a cloud controller) ----
+  // The size line's text: "Library size: " and the size, empty for 0 bytes.
+  static QString size_line(std::int64_t bytes);
+  void _refresh_account();
+  void _refresh_profile();
+  void _refresh_size();
+  void _refresh_sync_cooldown();
+  void _sync_now();
+  void _open_terms();
+  void _open_manage_account();
+  QLabel* _account_line = nullptr;
+  QLabel* _account_status = nullptr;
+  QPushButton* _sign_in_btn = nullptr;
+  QPushButton* _cancel_btn = nullptr;
+  QPushButton* _sync_btn = nullptr;
+  QPushButton* _sign_out_btn = nullptr;
+  QPushButton* _manage_btn = nullptr;
+  QLabel* name_value = nullptr;
+  QWidget* _name_row = nullptr;
+  QPushButton* terms_button = nullptr;
+  QLabel* _terms_note = nullptr;
+  QWidget* _profile_caption = nullptr;
+  QLabel* _data_size = nullptr;
+  QTimer* _size_timer = nullptr;
+  QMetaObject::Connection _account_listener;  // state_changed, let go of in done()
+  // ---- Tasks & lists: the list rows and the colour popover ----
+  // A page in a transparent scroll area of its own, as every tab shows.
+  static QScrollArea* _scroll_page(QWidget* page);
+  // One row over the sheet's own copy of a list, its controls wired.
+  list_row::ListRow* _list_row(std::shared_ptr<models::Genre> genre);
+  color_popover::ColorPopover* open_color_popover(list_row::ListRow* row);
+  // The ids hidden from All Tasks now, in code point order, those without a row included.
+  std::vector<std::string> hidden_board_lists() const;
+  std::vector<list_row::ListRow*> _list_rows;
+  QPointer<color_popover::ColorPopover> _color_popover;
 
  private:
   QWidget* _build_general();

@@ -1,16 +1,14 @@
-// The sheet's row helpers and its Appearance and Tasks & lists pages.
+// The sheet's row helpers, its Appearance page and the values applied behind it.
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "dialogs/settings_dialog.h"
 #include "look/theme.h"
 #include "shell/guarded_connect.h"
-#include "widgets/default_combos.h"
 #include "widgets/key_recorder.h"
 #include "widgets/round_combo.h"
 #include "widgets/setting_preview.h"
@@ -28,6 +26,18 @@ QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_
 int index_of_data(const QComboBox* combo, const QString& value) { return std::max(0, combo->findData(value)); }
 
 ToggleSwitch* make_switch(bool on) { return new ToggleSwitch(nullptr, on); }
+
+// A row title that asks for its whole line before it wraps: a wrapping label's own hint is a
+// quarter of a wide line, so beside a Synced tag a short title broke in two with room to spare.
+class RowTitle : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize sizeHint() const override {
+    QSize hint = QLabel::sizeHint();
+    hint.setWidth(std::max(hint.width(), fontMetrics().horizontalAdvance(text()) + 1));
+    return hint;
+  }
+};
 
 constexpr std::pair<std::string_view, std::string_view> BOARD_LAYOUT_LABELS[] = {
     {"board", "Board"}, {"adaptive", "Adaptive grid"}, {"list", "List"}};
@@ -58,8 +68,8 @@ QWidget* SettingsDialog::_caption(const QString& text, bool synced) {
   return box;
 }
 
-QFrame* SettingsDialog::_group(const std::vector<QWidget*>& rows) {
-  auto* frame = new QFrame();
+QFrame* SettingsDialog::_group(const std::vector<QWidget*>& rows, QWidget* parent) {
+  auto* frame = new QFrame(parent);
   frame->setObjectName(QStringLiteral("settingsGroup"));
   auto* layout = new QVBoxLayout(frame);
   layout->setContentsMargins(14, 4, 14, 4);
@@ -83,7 +93,7 @@ QWidget* SettingsDialog::_row(const QString& title, QWidget* control, const RowO
   layout->setSpacing(12);
   auto* text = new QVBoxLayout();
   text->setSpacing(2);
-  auto* title_label = new QLabel(title);
+  auto* title_label = new RowTitle(title);
   title_label->setObjectName(QStringLiteral("settingsTitle"));
   title_label->setWordWrap(true);
   if (options.synced || options.beta) {
@@ -203,14 +213,20 @@ QWidget* SettingsDialog::_build_appearance(bool show_stats_bar, bool tahoe, std:
   return page;
 }
 
-void SettingsDialog::_show_compact_header_row(bool summary_on) {
-  compact_header_row->setVisible(summary_on);
-  QWidget* group = compact_header_row->parentWidget();
+void SettingsDialog::_show_compact_header_row(bool summary_on) { _show_row(compact_header_row, summary_on); }
+
+void SettingsDialog::_show_row(QWidget* row, bool visible) {
+  row->setVisible(visible);
+  QWidget* group = row->parentWidget();
   if (!group || !group->layout()) return;
-  const int at = group->layout()->indexOf(compact_header_row);
-  if (at <= 0) return;
-  QWidget* before = group->layout()->itemAt(at - 1)->widget();
-  if (before && before->objectName() == QStringLiteral("settingsRule")) before->setVisible(summary_on);
+  QLayout* rows = group->layout();
+  const int at = rows->indexOf(row);
+  if (at < 0) return;
+  // The hairline above it; the first row has none, so the one below it goes.
+  const int rule_at = at > 0 ? at - 1 : at + 1;
+  QLayoutItem* item = rows->itemAt(rule_at);
+  QWidget* rule = item ? item->widget() : nullptr;
+  if (rule && rule->objectName() == QStringLiteral("settingsRule")) rule->setVisible(visible);
 }
 
 namespace {
@@ -244,54 +260,6 @@ void SettingsDialog::_on_board_layout(int) {
 void SettingsDialog::_on_search_keys(const QString& keys) {
   _search_shortcut = prefs::search_shortcut(keys.toStdString());
   emit search_shortcut_changed(keys);
-}
-
-// ---- Tasks & lists (the task defaults; the list rows come later) ----------------------------
-
-QWidget* SettingsDialog::_build_lists(const SettingsOptions& options) {
-  auto [page, layout] = _page();
-  length_combo = default_combos::length_combo(options.default_minutes);
-  due_time_combo = default_combos::due_time_combo(options.due_time);
-  push_combo = new RoundCombo();
-  for (int days : prefs::PUSH_CHOICES) push_combo->addItem(q(prefs::push_label(days)), days);
-  push_combo->setCurrentIndex(std::max(0, push_combo->findData(options.push_days)));
-  week_start_combo = new RoundCombo();
-  week_start_combo->addItem(QStringLiteral("Sunday"), QStringLiteral("sun"));
-  week_start_combo->addItem(QStringLiteral("Monday"), QStringLiteral("mon"));
-  week_start_combo->setCurrentIndex(prefs::first_weekday(_week_start) == 0 ? 1 : 0);
-  notifications_switch = make_switch(options.desktop_notifications);
-  imports_button = new QPushButton(QStringLiteral("Open"));
-  default_combos::same_width({length_combo, push_combo, due_time_combo, week_start_combo});
-
-  guarded::guarded_connect(length_combo, &QComboBox::currentIndexChanged, this,
-                           [this](int) { emit default_minutes_changed(length_combo->currentData().toInt()); });
-  guarded::guarded_connect(push_combo, &QComboBox::currentIndexChanged, this,
-                           [this](int) { emit push_days_changed(push_combo->currentData().toInt()); });
-  guarded::guarded_connect(due_time_combo, &QComboBox::currentIndexChanged, this, [this](int) {
-    const auto time = due_time_combo->currentData().value<default_combos::HourMinute>();
-    emit due_time_changed(time.hour, time.minute);
-  });
-  guarded::guarded_connect(week_start_combo, &QComboBox::currentIndexChanged, this,
-                           [this](int index) { _on_week_start(index); });
-  guarded::guarded_connect(notifications_switch, &ToggleSwitch::toggled, this,
-                           [this](bool on) { emit desktop_notifications_changed(on); });
-  guarded::guarded_connect(imports_button, &QPushButton::clicked, this, [this] { emit imports_requested(); });
-
-  layout->addWidget(_caption(QStringLiteral("Tasks"), true));
-  layout->addWidget(_group({_row(QStringLiteral("Default planned time"), length_combo),
-                            _row(QStringLiteral("Push moves a task by"), push_combo),
-                            _row(QStringLiteral("Default due time"), due_time_combo),
-                            _row(QStringLiteral("Week starts on"), week_start_combo)}));
-  layout->addWidget(_caption(QStringLiteral("Reminders and imports")));
-  layout->addWidget(_group({_row(QStringLiteral("Due date reminders"), notifications_switch),
-                            _row(QStringLiteral("Calendar imports"), imports_button)}));
-  layout->addStretch(1);
-  return page;
-}
-
-void SettingsDialog::_on_week_start(int) {
-  _week_start = prefs::week_start_with_day(_week_start, week_start_combo->currentData().toString().toStdString());
-  emit week_start_changed(q(_week_start));
 }
 
 // ---- Values applied behind the sheet --------------------------------------------------------

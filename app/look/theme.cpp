@@ -165,6 +165,11 @@ QColor qcolor(const QString& hex_color, int alpha) {
   return c;
 }
 
+QColor list_color(const QString& text, const QColor& fallback) {
+  const QColor c(text);
+  return c.isValid() ? c : fallback;
+}
+
 void paint_window_background(QWidget* window) {
   QPainter p(window);
   p.fillRect(window->rect(), QColor(current_tokens().bg));

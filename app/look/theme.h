@@ -118,6 +118,9 @@ QString sheet_panel_background(const ThemeTokens& t);
 double corner(double radius);
 // The colour of a colour text with its alpha set to `alpha` (0..255).
 QColor qcolor(const QString& hex_color, int alpha = 255);
+// A list colour as stored, or `fallback` when it is empty or does not read as a colour (another
+// client may have written a text that is no colour: it counts as none).
+QColor list_color(const QString& text, const QColor& fallback);
 // Fills a top-level window with the theme's background: the style sheet leaves it unpainted.
 void paint_window_background(QWidget* window);
 

@@ -272,20 +272,29 @@ Sentence past_week_comparison(std::int64_t that_week, std::int64_t week_before) 
 }
 
 std::optional<date::year_month_day> first_week_start(const std::vector<models::Task>& tasks) {
-  const std::int32_t offset = timefmt::now_local().offset_s;
-  // The core's records read views of their texts: the texts live here while the rule runs.
-  std::vector<std::pair<std::string, std::string>> times;
-  times.reserve(tasks.size());
-  for (const auto& t : tasks)
-    times.emplace_back(timefmt::to_iso(t.created_at), t.completed_at ? timefmt::to_iso(*t.completed_at) : "");
-  std::vector<orvane::StatTask> records(tasks.size());
-  for (std::size_t i = 0; i < tasks.size(); ++i) {
-    orvane::TaskFields f;
-    f.created_at = times[i].first;
-    f.completed_at = times[i].second;
-    const orvane::Status filled = orvane::stats_fill_task(records[i], f, offset);
-    if (!filled.ok()) timefmt::core_rules::raise(filled.error());
+  return first_week_start_from(earliest_activity(tasks));
+}
+
+std::optional<timefmt::AwareDateTime> earliest_activity(const std::vector<models::Task>& tasks) {
+  const timefmt::AwareDateTime* earliest = nullptr;
+  for (const auto& t : tasks) {
+    if (!earliest || t.created_at < *earliest) earliest = &t.created_at;
+    if (t.completed_at && *t.completed_at < *earliest) earliest = &*t.completed_at;
   }
+  if (!earliest) return std::nullopt;
+  return *earliest;
+}
+
+std::optional<date::year_month_day> first_week_start_from(const std::optional<timefmt::AwareDateTime>& earliest) {
+  if (!earliest) return std::nullopt;
+  // The core's rule over the one record that decides it: the earliest instant is all it reads.
+  const std::int32_t offset = timefmt::now_local().offset_s;
+  const std::string created = timefmt::to_iso(*earliest);
+  orvane::TaskFields f;
+  f.created_at = created;
+  std::vector<orvane::StatTask> records(1);
+  const orvane::Status filled = orvane::stats_fill_task(records[0], f, offset);
+  if (!filled.ok()) timefmt::core_rules::raise(filled.error());
   return timefmt::core_rules::value_or_raise(
       orvane::insights_first_week_start(records, offset, prefs::first_weekday(prefs::current_week_start())));
 }

@@ -136,5 +136,9 @@ Sentence week_comparison(std::int64_t this_week, std::int64_t last_week_to_date)
 Sentence past_week_comparison(std::int64_t that_week, std::int64_t week_before);
 // The first day of the earliest week in which a task was created or completed; none without one.
 std::optional<date::year_month_day> first_week_start(const std::vector<models::Task>& tasks);
+// The earliest moment a task was created or completed; none without tasks.
+std::optional<timefmt::AwareDateTime> earliest_activity(const std::vector<models::Task>& tasks);
+// The first day of the week that holds `earliest` in the machine's zone; none without it.
+std::optional<date::year_month_day> first_week_start_from(const std::optional<timefmt::AwareDateTime>& earliest);
 
 }  // namespace insights

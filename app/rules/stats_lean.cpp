@@ -68,6 +68,20 @@ void append_lean_tasks(std::string& out, const std::vector<models::Task>& tasks,
   out += ']';
 }
 
+// The fields of lean_fields, assigned one by one so that each text reuses the storage it has.
+void keep_lean_fields(models::Task& kept, const models::Task& task) {
+  kept.id = task.id;
+  kept.genre_id = task.genre_id;
+  kept.minutes = task.minutes;
+  kept.due_at = task.due_at;
+  kept.completed = task.completed;
+  kept.completed_at = task.completed_at;
+  kept.parent_id = task.parent_id;
+  kept.is_project = task.is_project;
+  kept.title = task.title;
+  kept.created_at = task.created_at;
+}
+
 corebridge::Json lean_task(const models::Task& task, bool title) {
   corebridge::Json out = corebridge::Json::object();
   lean_fields(task, title, false, [&](const char* key, const auto& value) {

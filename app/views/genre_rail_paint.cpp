@@ -50,12 +50,6 @@ void _paint_arrival(QPainter& painter, const QRectF& rect, const QPointF& dot, c
   painter.restore();
 }
 
-QColor list_color(const QString& text, const QColor& fallback) {
-  // Another client may have written a text that is no colour: it counts as none.
-  const QColor c(text);
-  return c.isValid() ? c : fallback;
-}
-
 void paint_pill(QPainter& painter, const QRectF& rect, const QColor& accent, double level, double fill_alpha,
                 double line_alpha) {
   if (!(level > 0.01)) return;

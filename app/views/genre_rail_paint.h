@@ -12,6 +12,8 @@
 #include <QString>
 #include <Qt>
 
+#include "look/theme.h"
+
 class QPainter;
 
 namespace genre_rail {
@@ -35,8 +37,7 @@ void begin_pop(QPainter& painter, const QRectF& rect, double pop);
 // dot, then a band of the list's colour sweeping across the row. The painter is left as it was.
 void _paint_arrival(QPainter& painter, const QRectF& rect, const QPointF& dot, const QColor& colour, double p);
 
-// A list colour as stored, or `fallback` when it is empty or does not read as a colour.
-QColor list_color(const QString& text, const QColor& fallback);
+using theme::list_color;
 
 // The eased selection pill: a fill and a 1 px outline of `accent` at the given alphas × level,
 // only above a level of 0.01.

@@ -13,6 +13,7 @@
 
 #include "look/glass_card.h"
 #include "look/theme.h"
+#include "rules/stats_lean.h"
 #include "rules/timefmt.h"
 #include "shell/guarded_connect.h"
 #include "widgets/bar_chart.h"
@@ -328,12 +329,17 @@ void InsightsView::render(const models::OverviewStats& stats, const insights::In
 
 void InsightsView::set_history(const std::vector<models::Task>& tasks, const std::vector<models::Genre>& genres,
                                const std::set<std::string>& excluded) {
-  history_ = std::make_shared<const History>(History{tasks, genres, excluded});
+  History& kept = history_ ? *history_ : history_.emplace();
+  kept.tasks.resize(tasks.size());
+  for (std::size_t i = 0; i < tasks.size(); ++i) stats::keep_lean_fields(kept.tasks[i], tasks[i]);
+  kept.genres = genres;
+  kept.excluded = excluded;
+  kept.earliest = insights::earliest_activity(tasks);
 }
 
 int InsightsView::oldest_week_back() const {
   if (!history_) return 0;
-  const auto first = insights::first_week_start(history_->tasks);
+  const auto first = insights::first_week_start_from(history_->earliest);
   if (!first) return 0;
   const auto days = (date::sys_days(this_week_start()) - date::sys_days(*first)).count();
   return days < 0 ? 0 : static_cast<int>(days / 7);

@@ -96,10 +96,14 @@ class InsightsView : public views::InsightsViewBase {
   int renders() const { return renders_; }
 
  private:
+  // What the week card reads of the window's lists: of each task only what the week's command
+  // is sent (no notes), in storage kept from one refresh to the next, and the earliest activity,
+  // the stepper's bound.
   struct History {
     std::vector<models::Task> tasks;
     std::vector<models::Genre> genres;
     std::set<std::string> excluded;
+    std::optional<timefmt::AwareDateTime> earliest;
   };
   struct Last {
     models::OverviewStats stats;
@@ -114,7 +118,7 @@ class InsightsView : public views::InsightsViewBase {
   // week, `week_back` taking the weeks back the core used.
   void fill_week(const insights::Insights& this_week, bool animate);
 
-  std::shared_ptr<const History> history_;
+  std::optional<History> history_;
   std::optional<Last> last_;
   int renders_ = 0;
 };

@@ -8,6 +8,7 @@
 
 #include "look/theme.h"
 #include "rules/timefmt.h"
+#include "rules/timefmt_core_rules.h"
 #include "shell/guarded_connect.h"
 #include "views/card_drag.h"
 #include "views/task_card_text.h"
@@ -33,12 +34,40 @@ QFont sized(const QFont& base, int px, QFont::Weight weight, bool struck = false
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
+
 // Vertically centred in a band of `height` from `top`.
 QRect centred(int left, int top, int width, int height, int text_height) {
   return QRect(left, top + (height - text_height) / 2, std::max(0, width), text_height);
 }
 
 }  // namespace
+
+namespace {
+int& handlers_running() {
+  static int count = 0;
+  return count;
+}
+}  // namespace
+
+HandlerScope::HandlerScope() { ++handlers_running(); }
+HandlerScope::~HandlerScope() { --handlers_running(); }
+bool HandlerScope::running() { return handlers_running() > 0; }
+
+// The core's own rules, run in process as the task list runs them: three commands per session
+// row would outweigh the rest of a card.
+QString due_text(const timefmt::AwareDateTime& due, const timefmt::AwareDateTime& now) {
+  using timefmt::core_rules::to_core;
+  const timefmt::AwareDateTime local = timefmt::local_due(due, now.zone());
+  return q(timefmt::core_rules::value_or_raise(orvane::timefmt_format_due(to_core(local), to_core(now))));
+}
+
+bool is_overdue(const timefmt::AwareDateTime& due, const timefmt::AwareDateTime& now) {
+  using timefmt::core_rules::to_core;
+  const timefmt::AwareDateTime local = timefmt::local_due(due, now.zone());
+  return timefmt::core_rules::bound_or_overflow(orvane::timeutil_is_overdue(to_core(local), to_core(now), false));
+}
+
+QString minutes_text(std::int64_t minutes) { return q(orvane::timefmt_minutes_text(minutes)); }
 
 const Density& density() { return &task_card::density() == &task_card::COMPACT ? COMPACT : REGULAR; }
 
@@ -49,9 +78,9 @@ QString accent_of(const std::optional<models::Genre>& genre) {
 
 QString summary_text(const models::Task& project, const stats::ProjectProgress& progress) {
   QStringList parts{QStringLiteral("%1% done").arg(progress.percent),
-                    q(timefmt::format_minutes_chip(progress.remaining_minutes)) + QStringLiteral(" left"),
+                    minutes_text(progress.remaining_minutes) + QStringLiteral(" left"),
                     QStringLiteral("%1 of %2 sessions").arg(progress.completed_sessions).arg(progress.total_sessions)};
-  if (project.due_at) parts << QStringLiteral("due ") + q(timefmt::format_due(project.due_at));
+  if (project.due_at) parts << QStringLiteral("due ") + due_text(*project.due_at, timefmt::now_local());
   return parts.join(QStringLiteral("  \u00B7  "));
 }
 
@@ -90,8 +119,8 @@ void TextLink::paintEvent(QPaintEvent*) {
 
 // ---- SessionRow -------------------------------------------------------------------------
 
-SessionRow::SessionRow(const models::Task& session, int number, const QString& accent, OnToggle on_toggle,
-                       OnEdit on_edit, QWidget* parent)
+SessionRow::SessionRow(const models::Task& session, int number, const QString& accent,
+                       const timefmt::AwareDateTime& now, OnToggle on_toggle, OnEdit on_edit, QWidget* parent)
     : QWidget(parent), density_(density()) {
   const theme::ColorVars& c = theme::colors();
   const QString id = q(session.id);
@@ -104,13 +133,13 @@ SessionRow::SessionRow(const models::Task& session, int number, const QString& a
   guarded::guarded_connect(check_, &CircleCheck::toggled, check_,
                   [id, on_toggle = std::move(on_toggle)](bool checked) { on_toggle(id, checked); });
 
-  const bool overdue = session.due_at && timefmt::is_overdue(session.due_at, std::nullopt, done);
+  const bool overdue = session.due_at && !done && is_overdue(*session.due_at, now);
   number_ = PaintedText(QStringLiteral("#%1").arg(number), sized(font(), 13, QFont::Bold), false);
   number_ink_ = {done ? c.TEXT_DIM : accent, false};
-  const QString due = session.due_at ? q(timefmt::format_due(session.due_at)) : QStringLiteral("No date");
+  const QString due = session.due_at ? project_card::due_text(*session.due_at, now) : QStringLiteral("No date");
   due_ = PaintedText(due, sized(font(), 13, QFont::DemiBold, done), false);
   due_ink_ = {overdue ? c.TODAY : done ? c.TEXT_DIM : c.TEXT, done};
-  minutes_ = PaintedText(q(timefmt::format_minutes_chip(session.minutes)), sized(font(), 12, QFont::Medium), false);
+  minutes_ = PaintedText(project_card::minutes_text(session.minutes), sized(font(), 12, QFont::Medium), false);
 
   edit_ = new TextLink(QStringLiteral("Edit"), this);
   guarded::guarded_connect(edit_, &QAbstractButton::clicked, edit_, [id, on_edit = std::move(on_edit)] { on_edit(id); });
@@ -266,8 +295,8 @@ GlassCardOptions card_options(const Density& d) {
 
 ProjectCard::ProjectCard(const models::Task& project, const std::optional<models::Genre>& genre,
                          const std::vector<const models::Task*>& sessions, const stats::ProjectProgress& progress,
-                         views::ProjectsViewBase* view)
-    : GlassCard(nullptr, card_options(density())) {
+                         views::ProjectsViewBase* view, QWidget* parent)
+    : GlassCard(parent, card_options(density())) {
   const Density& d = density();
   body()->setSpacing(d.body_spacing);
   const QString accent = accent_of(genre);
@@ -281,13 +310,17 @@ ProjectCard::ProjectCard(const models::Task& project, const std::optional<models
     _menu(page, project_id, head_->gear());
   });
   const auto on_toggle = [page](const QString& id, bool done) {
+    const HandlerScope running;
     if (page) emit page->toggled(id, done);
   };
   const auto on_edit = [page](const QString& id) {
+    const HandlerScope running;
     if (page) emit page->edit_requested(id);
   };
   int number = 0;
-  for (const models::Task* s : sessions) body()->addWidget(new SessionRow(*s, ++number, accent, on_toggle, on_edit));
+  const timefmt::AwareDateTime now = timefmt::now_local();
+  for (const models::Task* s : sessions)
+    body()->addWidget(new SessionRow(*s, ++number, accent, now, on_toggle, on_edit, this));
   setAccessibleName(head_->accessibleName());
 }
 
@@ -301,6 +334,7 @@ std::vector<SessionRow*> ProjectCard::rows() const {
 void ProjectCard::_menu(views::ProjectsViewBase* view, const QString& project_id, QWidget* anchor) {
   // A render while the menu runs (a sync, the day's turn) may delete this card, its menu and the
   // page's widgets: what the choice needs is held apart from them.
+  const HandlerScope running;
   const QPointer<views::ProjectsViewBase> page(view);
   const QPointer<ProjectCard> card(this);
   auto* built = new QMenu(this);

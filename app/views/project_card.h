@@ -14,6 +14,7 @@
 
 #include "look/glass_card.h"
 #include "rules/stats.h"
+#include "rules/timefmt.h"
 #include "seam/models.h"
 #include "views/view_bases.h"
 #include "widgets/painted_text.h"
@@ -37,6 +38,24 @@ inline const Density REGULAR{{20, 16, 20, 16}, 22.0, 10, 17, {0, 2, 0, 2}, 10};
 inline const Density COMPACT{{14, 10, 14, 10}, 14.0, 4, 15, {0, 0, 0, 0}, 8};
 // The one in force: COMPACT while the task cards are compact.
 const Density& density();
+
+// Marks a handler of the page's own widgets as running (a menu, or a signal going out to the
+// window, whose answer may open a dialog): a column dropped meanwhile waits for the event loop
+// instead of being deleted under it.
+class HandlerScope {
+ public:
+  HandlerScope();
+  ~HandlerScope();
+  HandlerScope(const HandlerScope&) = delete;
+  HandlerScope& operator=(const HandlerScope&) = delete;
+  static bool running();
+};
+
+// The due text of a session or project ("Tomorrow", "3 days ago"), whether an open due is past,
+// and a length ("1h 30m"): the core's rules, run in process.
+QString due_text(const timefmt::AwareDateTime& due, const timefmt::AwareDateTime& now);
+bool is_overdue(const timefmt::AwareDateTime& due, const timefmt::AwareDateTime& now);
+QString minutes_text(std::int64_t minutes);
 
 // The card's colour: the list's when it reads as a colour, else the theme's today colour.
 QString accent_of(const std::optional<models::Genre>& genre);
@@ -68,8 +87,9 @@ class SessionRow : public QWidget {
   using OnToggle = std::function<void(const QString& id, bool done)>;
   using OnEdit = std::function<void(const QString& id)>;
 
-  SessionRow(const models::Task& session, int number, const QString& accent, OnToggle on_toggle, OnEdit on_edit,
-             QWidget* parent = nullptr);
+  // `now` decides the due text and whether it is overdue (the card reads the clock once).
+  SessionRow(const models::Task& session, int number, const QString& accent, const timefmt::AwareDateTime& now,
+             OnToggle on_toggle, OnEdit on_edit, QWidget* parent = nullptr);
 
   CircleCheck* check() const { return check_; }
   TextLink* edit_link() const { return edit_; }
@@ -143,9 +163,10 @@ class ProjectHead : public QWidget {
 class ProjectCard : public GlassCard {
   Q_OBJECT
  public:
+  // Built under its `parent` from the start, the card and its rows take their style once.
   ProjectCard(const models::Task& project, const std::optional<models::Genre>& genre,
               const std::vector<const models::Task*>& sessions, const stats::ProjectProgress& progress,
-              views::ProjectsViewBase* view);
+              views::ProjectsViewBase* view, QWidget* parent = nullptr);
 
   ProjectHead* head() const { return head_; }
   std::vector<SessionRow*> rows() const;

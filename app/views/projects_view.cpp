@@ -1,6 +1,8 @@
 #include "views/projects_view.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <map>
@@ -71,29 +73,80 @@ Groups group_projects(const std::vector<models::Task>& tasks) {
 
 ProjectsView::ProjectsView(QWidget* parent) : views::ProjectsViewBase(parent) {
   QWidget* page = views::make_transparent_page(*this);
-  root_ = new QVBoxLayout(page);
+  outer_ = new QVBoxLayout(page);
+  outer_->setContentsMargins(0, 0, 0, 0);
+  _new_column();
+  // Every event passes this filter; it looks only at the palette change sent to the application
+  // itself, which comes before the widgets hear of it and before the theme's style sheet.
+  qApp->installEventFilter(this);
+}
+
+bool ProjectsView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) _drop_column();
+  return views::ProjectsViewBase::eventFilter(watched, event);
+}
+
+void ProjectsView::showEvent(QShowEvent* event) {
+  views::ProjectsViewBase::showEvent(event);
+  if (dropped_) guarded::run([this] { _render_last(); });
+}
+
+void ProjectsView::_new_column() {
+  host_ = new QWidget;
+  root_ = new QVBoxLayout(host_);
   root_->setContentsMargins(0, 0, 0, 6);
   root_->setSpacing(column_spacing());
+  outer_->addWidget(host_);
+}
+
+void ProjectsView::_clear_column(bool later) {
+  // The column goes whole, one widget: taking its widgets out one by one made each of them
+  // walk the window's focus chain and restyle as it left its parent.
+  outer_->removeWidget(host_);
+  if (later) {
+    host_->hide();
+    host_->deleteLater();
+  } else {
+    delete host_;
+  }
+  _new_column();
+}
+
+void ProjectsView::_drop_column() {
+  if (!last_ || dropped_) return;
+  // The sheet that follows would restyle each card once for each of its ancestors; a card
+  // deleted now costs nothing. Under a running handler only the event loop may delete.
+  _clear_column(project_card::HandlerScope::running());
+  dropped_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (dropped_ && isVisible()) guarded::run([this] { _render_last(); });
+  });
+}
+
+void ProjectsView::_render_last() {
+  // Moved out: render keeps its own copy of what it is handed.
+  auto [tasks, genres, hide] = std::move(*last_);
+  render(tasks, genres, hide);
 }
 
 void ProjectsView::render(const std::vector<views::Task>& tasks, const views::GenreMap& genres, bool hide_completed) {
-  last_.emplace(tasks, genres, hide_completed);
+  // Only projects and sessions make the page: the rest of a large library is not kept.
+  std::vector<views::Task> kept;
+  for (const auto& t : tasks)
+    if (!t.is_regular()) kept.push_back(t);
+  last_.emplace(std::move(kept), genres, hide_completed);
+  dropped_ = false;
   const auto& [kept_tasks, kept_genres, hide] = *last_;
-  root_->setSpacing(column_spacing());
   // The old column goes at once but is deleted later: a card may still be inside its own handler.
-  while (QLayoutItem* item = root_->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete item;
-  }
+  _clear_column(true);
   const Groups groups = group_projects(kept_tasks);
 
-  auto* button = new NewProjectButton;
+  auto* button = new NewProjectButton(host_);
   root_->addWidget(button);
-  guarded::guarded_connect(button, &QAbstractButton::clicked, this, [this] { emit new_project_requested(); });
+  guarded::guarded_connect(button, &QAbstractButton::clicked, this, [this] {
+    const project_card::HandlerScope running;
+    emit new_project_requested();
+  });
   if (!groups.active.empty()) root_->addWidget(heading(QStringLiteral("Active"), groups.active.size()));
   if (groups.active.empty() && groups.finished.empty()) {
     root_->addWidget(note(EMPTY_NOTE, true));
@@ -110,17 +163,16 @@ void ProjectsView::render(const std::vector<views::Task>& tasks, const views::Ge
 }
 
 void ProjectsView::apply_theme() {
-  if (!last_) return;
-  // Copied out: render replaces what it is handed.
-  auto [tasks, genres, hide] = *last_;
-  render(tasks, genres, hide);
+  // A column the palette dropped is built at the window's next render or on the event loop's
+  // next turn, not twice.
+  if (last_ && !dropped_) _render_last();
 }
 
 QWidget* ProjectsView::_card(const Entry& entry, const views::GenreMap& genres) {
   const stats::ProjectProgress progress = stats::project_progress(*entry.project, nullptr, &entry.sessions);
   std::optional<models::Genre> genre;
   if (auto it = genres.find(entry.project->genre_id); it != genres.end()) genre = it->second;
-  return new project_card::ProjectCard(*entry.project, genre, entry.sessions, progress, this);
+  return new project_card::ProjectCard(*entry.project, genre, entry.sessions, progress, this, host_);
 }
 
 }  // namespace projects_view

@@ -1,7 +1,10 @@
 // The Projects page: the New project bar, then every project that has work sessions as a card,
 // active ones by their next dated open session, then finished ones. Rebuilt whole at each
 // render from the tasks and lists its window hands it; it writes nothing and asks through the
-// page's signals.
+// page's signals. A new application palette (a theme change sets it before its style sheet)
+// drops the column at once, so the sheet restyles none of the cards it would then rebuild; the
+// page is built again from its last data at the next render, or on the next turn of the event
+// loop while shown, or when shown.
 #pragma once
 
 #include <optional>
@@ -42,10 +45,23 @@ class ProjectsView : public views::ProjectsViewBase {
 
   QVBoxLayout* column() const { return root_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
  private:
   QWidget* _card(const Entry& entry, const views::GenreMap& genres);
+  // Replaces the column by an empty one; the old one is deleted now, or by the event loop when
+  // `later` is asked (a handler of one of its widgets may be running).
+  void _clear_column(bool later);
+  void _new_column();
+  void _drop_column();
+  void _render_last();
 
-  QVBoxLayout* root_;
+  QVBoxLayout* outer_;  // the scrolled page's: holds the column
+  QWidget* host_ = nullptr;  // the column's widget
+  QVBoxLayout* root_ = nullptr;
+  bool dropped_ = false;  // the column went with the palette and waits for a render
   std::optional<std::tuple<std::vector<views::Task>, views::GenreMap, bool>> last_;
 };
 

@@ -30,7 +30,8 @@ void ColorDot::paintEvent(QPaintEvent*) {
     p.drawEllipse(c, h - 1.2, h - 1.2);
   }
   p.setPen(Qt::NoPen);
-  p.setBrush(QColor(colour));
+  // A stored text that reads as no colour paints in the accent, as the sidebar's dots do.
+  p.setBrush(theme::list_color(colour, QColor(t.accent)));
   const double disc = ring ? h - 4.5 : h - 3.0;
   p.drawEllipse(c, disc, disc);
 }

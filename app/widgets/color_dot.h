@@ -1,5 +1,6 @@
 // A round button in a list's colour. A ring marks the current choice (`ringed`), the focus or
-// the pointer over it, and while the ring shows the disc shrinks to leave a gap inside it.
+// the pointer over it, and while the ring shows the disc shrinks to leave a gap inside it. A
+// colour text that does not read as a colour paints in the accent.
 #pragma once
 
 #include <QAbstractButton>

@@ -62,3 +62,7 @@ list(APPEND ORVANE_APP_WIDGETS_SOURCES
   widgets/spotlight_parts.cpp widgets/spotlight_parts.h)
 # The typeable default length and due-time dropdowns.
 list(APPEND ORVANE_APP_WIDGETS_SOURCES widgets/default_combos.cpp widgets/default_combos.h)
+# The settings' list rows with their All Tasks and Week chips, and the colour popover.
+list(APPEND ORVANE_APP_WIDGETS_SOURCES
+  widgets/color_popover.cpp widgets/color_popover.h
+  widgets/list_row.cpp widgets/list_row.h)

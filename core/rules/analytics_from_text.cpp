@@ -185,6 +185,9 @@ std::optional<Result<std::string>> overview_from_text(std::string_view text) {
 std::optional<Result<std::string>> insights_from_text(std::string_view text) {
   return from_text(written<insights_command>, text);
 }
+std::optional<Result<std::string>> week_insights_from_text(std::string_view text) {
+  return from_text(written<insights_week_command>, text);
+}
 std::optional<Result<std::string>> calendar_week_from_text(std::string_view text) {
   return from_text(calendar_week_text, text);
 }

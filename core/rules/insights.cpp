@@ -84,24 +84,14 @@ Result<Json> insights_command(const Json& args, const TaskSource& source) {
   return insights_build(tasks, source, genres, now, excluded, first);
 }
 
-namespace {
-
-Result<Json> cmd_first_week_start(const Json& args) {
+Result<Json> insights_week_command(const Json& args, const TaskSource& source) {
   ORV_ASSIGN(AwareTime now, args_now_required(args));
-  ORV_ASSIGN(auto tasks, args_stat_tasks(args, now.offset_s));
-  ORV_ASSIGN(auto start, insights_first_week_start(tasks, now.offset_s, args_week_start(args).first_weekday));
-  return start ? Json(timeutil_date_text(*start)) : Json();
-}
-
-Result<Json> cmd_week_insights(const Json& args) {
-  ORV_ASSIGN(AwareTime now, args_now_required(args));
-  ORV_ASSIGN(auto tasks, args_stat_tasks(args, now.offset_s));
+  ORV_ASSIGN(auto tasks, source.records(now.offset_s));
   ORV_ASSIGN(auto genres, args_genres(args));
   const int first = args_week_start(args).first_weekday;
   const auto excluded = args_excluded_genre_ids(args);
   const Json* back_member = json_get_member(args, "weeks_back");
   const std::int64_t asked = back_member ? json_int_lenient(*back_member).value_or(0) : 0;
-  const JsonTaskSource sent(args);
 
   ORV_ASSIGN(AwareTime week_start, timeutil_start_of_week(now, first));
   const Day this_first(week_start.local_date());
@@ -114,7 +104,7 @@ Result<Json> cmd_week_insights(const Json& args) {
   result["weeks_back"] = t;
   result["oldest_weeks_back"] = oldest;
   if (t == 0) {
-    ORV_ASSIGN(Json insights, insights_build(tasks, sent, genres, now, excluded, first));
+    ORV_ASSIGN(Json insights, insights_build(tasks, source, genres, now, excluded, first));
     const auto cmp = insights_week_comparison(insights["week_done_minutes"].get<std::int64_t>(),
                                               insights["last_week_to_date_minutes"].get<std::int64_t>());
     result["start"] = date_text(this_first);
@@ -128,8 +118,12 @@ Result<Json> cmd_week_insights(const Json& args) {
   const WallMicros last_moment = date::local_days(date::year_month_day(that_first + date::days(6))) +
                                  std::chrono::hours(23) + std::chrono::minutes(59) + std::chrono::seconds(59);
   ORV_ASSIGN(AwareTime then, timeutil_local_datetime(last_moment, now.offset_s));
-  ORV_ASSIGN(auto then_tasks, args_stat_tasks(args, then.offset_s));
-  ORV_ASSIGN(Json insights, insights_build(then_tasks, sent, genres, then, excluded, first));
+  // The tasks are read in the offset of the week's last moment; mostly that is now's, and the
+  // records already read are those.
+  if (then.offset_s != now.offset_s) {
+    ORV_ASSIGN(tasks, source.records(then.offset_s));
+  }
+  ORV_ASSIGN(Json insights, insights_build(tasks, source, genres, then, excluded, first));
   for (Json& bar : insights["week"]) bar["is_today"] = false;
   if (insights["best_day"].is_object()) insights["best_day"]["is_today"] = false;
   const auto cmp = insights_past_week_comparison(insights["week_done_minutes"].get<std::int64_t>(),
@@ -140,6 +134,17 @@ Result<Json> cmd_week_insights(const Json& args) {
   result["insights"] = std::move(insights);
   return result;
 }
+
+namespace {
+
+Result<Json> cmd_first_week_start(const Json& args) {
+  ORV_ASSIGN(AwareTime now, args_now_required(args));
+  ORV_ASSIGN(auto tasks, args_stat_tasks(args, now.offset_s));
+  ORV_ASSIGN(auto start, insights_first_week_start(tasks, now.offset_s, args_week_start(args).first_weekday));
+  return start ? Json(timeutil_date_text(*start)) : Json();
+}
+
+Result<Json> cmd_week_insights(const Json& args) { return insights_week_command(args, JsonTaskSource(args)); }
 
 }  // namespace
 
@@ -385,7 +390,7 @@ namespace {
 
 constexpr CommandSpec kInsightCommands[] = {
     with_text(pure_command("compute_insights", cmd_compute), insights_from_text),
-    pure_command("week_insights", cmd_week_insights),
+    with_text(pure_command("week_insights", cmd_week_insights), week_insights_from_text),
     pure_command("first_week_start", cmd_first_week_start),
 };
 

@@ -30,6 +30,9 @@ Result<std::optional<date::year_month_day>> insights_first_week_start(const std:
 
 // compute_insights with its tasks from `source`.
 Result<Json> insights_command(const Json& args, const TaskSource& source);
+// week_insights with its tasks from `source`, read once unless the week's last moment has
+// another offset than now.
+Result<Json> insights_week_command(const Json& args, const TaskSource& source);
 
 // The insights commands.
 CommandTable insights_command_table();

@@ -56,8 +56,10 @@ TEST(AnalyticsFromText, SameAnswerAsTheJsonPath) {
       R"("none")",
   };
   const std::string extras[] = {"", R"(,"week_start":"sun@09","exclude_week_genre_ids":["g2"])",
-                                R"(,"hide_completed":true,"day":"2026-04-20","weeks_from_now":-0)"};
-  for (const char* method : {"compute_overview", "compute_insights", "calendar_week", "calendar_month"}) {
+                                R"(,"hide_completed":true,"day":"2026-04-20","weeks_from_now":-0)",
+                                R"(,"weeks_back":3)", R"(,"weeks_back":"1","week_start":"mon@09")"};
+  for (const char* method :
+       {"compute_overview", "compute_insights", "week_insights", "calendar_week", "calendar_month"}) {
     // The plain list is read straight from the text, not handed on to the Json path.
     const std::string plain_text = std::string("{") + kNow + "," + kGenres + ",\"tasks\":[" + plain + "]}";
     EXPECT_TRUE(command_find(method)->from_text(plain_text).has_value()) << method;
@@ -83,7 +85,8 @@ TEST(AnalyticsFromText, ArgumentsOutsideThePlainShapeStillAnswer) {
       "{\"now\":",
       std::string("{") + kNow + R"(,"weeks_from_now":-0,"tasks":[{"id":"task-0","minutes":0}]})",
   };
-  for (const char* method : {"compute_overview", "compute_insights", "calendar_week", "calendar_month"})
+  for (const char* method :
+       {"compute_overview", "compute_insights", "week_insights", "calendar_week", "calendar_month"})
     for (const auto& text : texts)
       EXPECT_EQ(outcome_text(lib_call_pure(method, text)), outcome_text(through_json(method, text)))
           << method << " " << text;

@@ -48,6 +48,32 @@ TEST(LeanTask, IsWrittenInItsFixedShape) {
   EXPECT_THROW(stats::append_lean_task(text, session, true), orvane_core::ValueError);
 }
 
+// A kept task writes the lean text of the task it was kept from, whatever it held before.
+TEST(LeanTask, KeptFieldsWriteTheSameText) {
+  models::Task session = task("s1", "g\u00e9", 45);
+  session.title = "Caf\u00e9 \"q\"";
+  session.parent_id = "p1";
+  session.due_at = at("2025-03-05T17:30:00+01:00");
+  session.description = "a long note the lean object leaves out";
+  models::Task project = task("p1", "a", 600, true);
+  project.is_project = true;
+  project.created_at = at("2024-12-31T23:59:59.5-05:00");
+  models::Task plain = task("t3", "", -5);
+  plain.strikes = 3;
+  plain.sort_order = 9;
+  const std::vector<models::Task> tasks{session, project, plain};
+  for (const auto& original : tasks) {
+    for (const auto& before : {models::Task{}, session, project, plain}) {
+      models::Task kept = before;
+      stats::keep_lean_fields(kept, original);
+      std::string want, got;
+      stats::append_lean_task(want, original, true, true);
+      stats::append_lean_task(got, kept, true, true);
+      EXPECT_EQ(got, want) << original.id << " over " << before.id;
+    }
+  }
+}
+
 TEST(ComputeOverview, SendsTheLeanTasksTheExclusionAndTheWeekStart) {
   PureRecorder recorder;
   const auto now = at("2025-03-04T10:00:00+00:00");

@@ -33,6 +33,7 @@ Registry all_states() {
   add_calendar_states(states);
   add_settings_part_states(states);
   add_settings_sheet_states(states);
+  add_settings_lists_states(states);
   add_clip_states(states);
   add_projects_states(states);
   add_spotlight_states(states);

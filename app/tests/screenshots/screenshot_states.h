@@ -61,6 +61,7 @@ void add_insights_page_states(Registry& states);
 void add_calendar_states(Registry& states);
 void add_settings_part_states(Registry& states);
 void add_settings_sheet_states(Registry& states);
+void add_settings_lists_states(Registry& states);
 void add_clip_states(Registry& states);
 void add_account_states(Registry& states);
 

@@ -330,6 +330,57 @@ TEST_F(WeekFixture, StepsBackThroughTheHistory) {
   EXPECT_EQ(fresh.week_total->text(), QStringLiteral("45m"));
 }
 
+// The page keeps of its history only what the week's command reads, in storage it reuses: its
+// weeks are those of the window's full lists, as the history grows, shrinks and changes.
+TEST_F(WeekFixture, KeptHistoryGivesTheWeeksOfTheFullLists) {
+  models::Task project = made("p", "2025-02-20T10:00:00+00:00");
+  project.is_project = true;
+  project.title = "Garden";
+  project.genre_id = "g1";
+  models::Task session = made("s", "2025-02-21T10:00:00+00:00");
+  session.parent_id = "p";
+  session.title = "Garden - Session 1";
+  session.genre_id = "g1";
+  session.due_at = at("2025-03-20T09:00:00+00:00");
+  models::Task done = made("d", "2025-03-01T10:00:00+00:00", "2025-03-05T18:00:00+00:00", 50);
+  done.genre_id = "g2";
+  done.due_at = at("2025-03-06T00:00:00+00:00");
+  done.description = "notes the page need not keep";
+  models::Task open = made("o", "2025-03-02T10:00:00+00:00");
+  open.genre_id = "g1";
+  open.due_at = at("2025-03-12T12:00:00+00:00");
+  open.description = "more notes";
+  const std::vector<models::Genre> genres{{"g1", "Work", "#112233"}, {"g2", "Home", "#445566"}};
+  const std::set<std::string> excluded{"g2"};
+  std::vector<models::Task> longer{done, open, session, project, made("x", "2025-01-02T10:00:00+00:00")};
+  longer[0].title = "a much longer title than the one that follows it here";
+  const std::vector<std::vector<models::Task>> histories{
+      longer, {project, session, done, open}, {open}, {open, done, session, project, made("y", "2025-03-18T08:00:00+00:00")}};
+  // Everything but the two chosen tasks' own records, which the page keeps without their notes.
+  auto comparable = [](insights::Insights ins) {
+    ins.quick_win.reset();
+    ins.next_due.reset();
+    return ins;
+  };
+  InsightsView page;
+  for (const auto& tasks : histories) {
+    page.set_history(tasks, genres, excluded);
+    // The page's own bound, from the earliest activity it kept, is the core's over the full lists.
+    EXPECT_EQ(page.oldest_week_back(), insights::week_insights(tasks, genres, 0, excluded).oldest_weeks_back)
+        << tasks.size();
+    for (int back : {0, 1, 2, 9}) {
+      const auto kept = page.week_insights(back);
+      const auto full = insights::week_insights(tasks, genres, back, excluded);
+      ASSERT_TRUE(kept.has_value());
+      EXPECT_EQ(kept->weeks_back, full.weeks_back);
+      EXPECT_EQ(kept->oldest_weeks_back, full.oldest_weeks_back);
+      EXPECT_EQ(comparable(kept->insights), comparable(full.insights)) << tasks.size() << " tasks, " << back << " back";
+      EXPECT_EQ(kept->insights.next_due.has_value(), full.insights.next_due.has_value());
+      if (kept->insights.next_due) EXPECT_EQ(kept->insights.next_due->id, full.insights.next_due->id);
+    }
+  }
+}
+
 TEST(InsightsWeek, AnEarlierWeekEndsInItsOwnOffset) {
   ScopedTz tz{"America/New_York"};
   ScopedClock clock{"2026-11-18T12:00:00-05:00"};

@@ -57,6 +57,30 @@ TEST_F(ProjectCardTest, SummarisesProgressAndEndsWithTheDueDay) {
             QStringLiteral("40% done  \u00B7  1h 30m left  \u00B7  2 of 5 sessions  \u00B7  due Tomorrow"));
 }
 
+// The rows run the core's rules in process: the same answers as the commands, in any zone.
+TEST_F(ProjectCardTest, DueTextsOverdueAndLengthsMatchTheCoresCommands) {
+  const timefmt::AwareDateTime now = at(card_test::NOW);
+  const char* dues[] = {
+      "2026-03-04T00:00:00+00:00",  // today, whole day: not overdue
+      "2026-03-03T00:00:00+00:00",  // yesterday, whole day
+      "2026-03-04T11:59:00+00:00",  // a minute ago
+      "2026-03-04T12:00:00+00:00",  // this instant
+      "2026-03-04T12:01:00+00:00",
+      "2026-03-05T09:00:00+00:00",  // tomorrow at the date-only hour
+      "2026-03-04T23:30:00-05:00",  // another offset: tomorrow here
+      "2026-02-20T17:00:00+00:00",
+      "2026-03-12T17:00:00+00:00",
+      "2027-01-02T08:00:00+00:00",
+  };
+  for (const char* iso : dues) {
+    const timefmt::AwareDateTime due = at(iso);
+    EXPECT_EQ(project_card::due_text(due, now).toStdString(), timefmt::format_due(due, now)) << iso;
+    EXPECT_EQ(project_card::is_overdue(due, now), timefmt::is_overdue(due, now, false)) << iso;
+  }
+  for (std::int64_t minutes : {0, 1, 45, 60, 90, 1440, 100000})
+    EXPECT_EQ(project_card::minutes_text(minutes).toStdString(), timefmt::format_minutes_chip(minutes)) << minutes;
+}
+
 TEST_F(ProjectCardTest, NumbersItsSessionsAndColoursThemByState) {
   const theme::ColorVars& c = theme::colors();
   const QString green = QColor(QString::fromStdString(card_test::work().color)).name();

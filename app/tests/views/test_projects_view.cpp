@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QVBoxLayout>
+
+#include "look/theme.h"
 
 #include "shell/prefs.h"
 #include "tests/views/project_page_test_support.h"
@@ -140,6 +143,84 @@ TEST_F(ProjectsPage, TheBarAsksForANewProjectAndARenderInsideACardsSignalIsSafe)
   EXPECT_TRUE(old);  // deleted only by the event loop
   flush_deletes();
   EXPECT_FALSE(old);
+}
+
+// A theme change sets the application palette before its style sheet: the page's widgets go at
+// the palette, so the sheet restyles none of them, and the column comes back from the last data.
+TEST_F(ProjectsPage, ANewThemeDropsTheColumnBeforeItsSheetAndBuildsItAgain) {
+  const std::vector<models::Task> tasks{project("A", "A"), session("a1", "A"), project("B", "B"), session("b1", "B")};
+  const std::vector<std::string> shown{"button", "Active \u00B7 2", "card:A", "card:B", "stretch"};
+  const QString other = theme::THEMES().back().id;
+  theme::apply_theme(qApp, QStringLiteral("moonlight"));  // the style and font a first theme sets once
+  ProjectsView view;
+  view.render(tasks, genres, false);
+  flush_deletes();
+  view.show();
+  QPointer<QWidget> card = view.column()->itemAt(2)->widget();
+  QPointer<QWidget> bar = view.column()->itemAt(0)->widget();
+  int restyled = 0;
+  struct StyleCount : QObject {
+    int* count;
+    QPointer<QWidget> watched;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::StyleChange && watched && (o == watched || watched->isAncestorOf(qobject_cast<QWidget*>(o))))
+        ++*count;
+      return false;
+    }
+  } counter;
+  counter.count = &restyled;
+  counter.watched = card;
+  qApp->installEventFilter(&counter);
+  theme::apply_theme(qApp, other);
+  qApp->removeEventFilter(&counter);
+  EXPECT_FALSE(card);  // deleted, not merely hidden
+  EXPECT_FALSE(bar);
+  EXPECT_EQ(restyled, 0);
+  EXPECT_EQ(view.column()->count(), 0);
+  view.apply_theme();  // the window's call after the sheet builds nothing twice
+  EXPECT_EQ(view.column()->count(), 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(column(view), shown);
+  // The window's own render comes first: the queued one finds nothing left to do.
+  theme::apply_theme(qApp, QStringLiteral("moonlight"));
+  view.render(tasks, genres, true);
+  QPointer<QWidget> rendered = view.column()->itemAt(2)->widget();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(rendered);
+  EXPECT_EQ(column(view), shown);
+
+  // A hidden page stays empty until it is shown.
+  view.hide();
+  theme::apply_theme(qApp, other);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view.column()->count(), 0);
+  view.show();
+  EXPECT_EQ(column(view), shown);
+}
+
+TEST_F(ProjectsPage, APaletteChangeInsideACardsSignalDeletesTheColumnOnlyThroughTheEventLoop) {
+  const std::vector<models::Task> tasks{project("A"), session("a1", "A")};
+  ProjectsView view;
+  view.render(tasks, genres, false);
+  flush_deletes();
+  view.show();
+  auto* card = qobject_cast<project_card::ProjectCard*>(view.column()->itemAt(2)->widget());
+  ASSERT_NE(card, nullptr);
+  QPointer<project_card::ProjectCard> old(card);
+  QPointer<CircleCheck> tick(card->rows().front()->check());
+  bool alive_inside = false;
+  QObject::connect(&view, &views::ProjectsViewBase::toggled, &view, [&](const QString&, bool) {
+    // A synced theme arriving while the window answers the tick, say.
+    theme::apply_theme(qApp, theme::THEMES().back().id);
+    alive_inside = tick && !tick->isVisible() && view.column()->count() == 0;
+  });
+  tick->click();
+  EXPECT_TRUE(alive_inside);
+  EXPECT_TRUE(old);
+  flush_deletes();
+  EXPECT_FALSE(old);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(column(view).size(), 4u);  // button, heading, card, stretch
 }
 
 }  // namespace

@@ -1,0 +1,82 @@
+// The Settings sheet's Tasks & lists page with six lists, scrolled to their rows, in both looks,
+// and the colour popover open under a row's dot.
+#include <QApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+
+#include "dialogs/settings_dialog.h"
+#include "look/theme.h"
+#include "tests/screenshots/screenshot_states.h"
+#include "widgets/color_dot.h"
+#include "widgets/color_popover.h"
+#include "widgets/list_row.h"
+
+namespace shots {
+
+namespace {
+
+using settings_dialog::SettingsDialog;
+
+settings_dialog::SettingsOptions six_lists() {
+  settings_dialog::SettingsOptions options;
+  options.theme_id = theme::active_theme().toStdString();
+  options.genres = {list("l1", "Inbox", "#4A9FFF"),    list("l2", "School", "#F06292"),
+                    list("l3", "Home", "#FFB74D"),     list("l4", "Reading list", "#81C784"),
+                    list("l5", "Side project", "#BA68C8"), list("l6", "Errands", "#4DD0E1")};
+  options.hidden_board_lists = std::set<std::string>{"l4"};
+  options.week_excluded_lists = std::set<std::string>{"l4", "l6"};
+  return options;
+}
+
+// The sheet on its Tasks & lists page, scrolled to the bottom, where the list rows are.
+SettingsDialog* lists_sheet(QWidget* scene) {
+  auto* dialog = new SettingsDialog(scene, six_lists());
+  dialog->show();
+  QApplication::processEvents();
+  dialog->show_tab(settings_dialog::LISTS);
+  dialog->_pages->currentWidget()->setGraphicsEffect(nullptr);
+  QApplication::processEvents();
+  if (auto* scroll = qobject_cast<QScrollArea*>(dialog->_pages->currentWidget())) {
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  }
+  return dialog;
+}
+
+QWidget* lists_scene(bool tahoe, bool popover) {
+  return float_scene(tahoe, {760, 720}, [popover](QWidget* scene) -> QWidget* {
+    SettingsDialog* dialog = lists_sheet(scene);
+    if (!popover) return dialog;
+    color_popover::ColorPopover* card = dialog->open_color_popover(dialog->_list_rows[2]);
+    QEventLoop wait;
+    QTimer::singleShot(30, &wait, &QEventLoop::quit);
+    wait.exec();
+    // Both are windows of their own: the card's picture goes over the sheet's.
+    const QPixmap card_shot = card->grab();
+    const QRect card_at(scene->mapFromGlobal(card->pos()), card->size());
+    card->close();
+    lay_over(scene, dialog, 0);
+    auto* shot = new QLabel(scene);
+    shot->setAttribute(Qt::WA_TranslucentBackground);
+    shot->setPixmap(card_shot);
+    shot->setGeometry(card_at);
+    shot->show();
+    shot->raise();
+    return nullptr;
+  });
+}
+
+}  // namespace
+
+void add_settings_lists_states(Registry& states) {
+  for (bool tahoe : {true, false}) {
+    const QString look = tahoe ? QStringLiteral("glass") : QStringLiteral("minimal");
+    states.push_back({"settings-lists-" + look, false, [tahoe] { return lists_scene(tahoe, false); }});
+    states.push_back({"settings-lists-popover-" + look, false, [tahoe] { return lists_scene(tahoe, true); }});
+  }
+}
+
+}  // namespace shots
