@@ -1,6 +1,6 @@
 // The task card: one card of each kind built and laid out at a list's width (last argument 0),
 // and also painted once in the minimal look (1) or the glass look (2), each beside its floor (a
-// bare widget drawing the same texts); and one card with 50,000
+// bare widget built, sized and painting the same texts with drawText); and one card with 50,000
 // characters of notes, whose preview, capped full text and soft wrap are worked out as it is
 // built. Medians of repeated runs.
 #include <benchmark/benchmark.h>
@@ -106,17 +106,17 @@ std::pair<QString, QSize> show_card(const models::Task& task, const TaskCardOpti
   return {card.accessibleName() + QLatin1Char('\n') + card.accessibleDescription(), card.size()};
 }
 
-// The floor of one card: a bare widget with the same texts, built, sized and painted the same way.
-double show_floor(const QString& texts, QSize size, bool paint, QImage& image) {
+// The floor of one card: a bare widget with the same texts, built, sized and painting them. It
+// paints also beside the card that is only built and laid out: a floor that draws no text would
+// measure no text, where laying out a card measures every one of its texts.
+double show_floor(const QString& texts, QSize size, QImage& image) {
   const bench_floor::Clock::time_point start = bench_floor::Clock::now();
   bench_floor::TextFloor floor(texts, size, Qt::AlignTop | Qt::AlignLeft);
-  if (paint) {
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    floor.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-    painter.end();
-    benchmark::DoNotOptimize(image.constBits());
-  }
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  floor.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+  painter.end();
+  benchmark::DoNotOptimize(image.constBits());
   return bench_floor::ms_since(start);
 }
 
@@ -141,7 +141,8 @@ void BM_CardOfKind(benchmark::State& state) {
     const auto [texts, size] = show_card(k.task, k.options, look.paint, image);
     card_ms += bench_floor::ms_since(start);
     state.PauseTiming();
-    floor_ms += show_floor(texts, size, look.paint, image);
+    if (image.height() < size.height()) image = QImage(WIDTH, size.height(), QImage::Format_ARGB32_Premultiplied);
+    floor_ms += show_floor(texts, size, image);
     state.ResumeTiming();
   }
   bench_floor::report(state, card_ms, floor_ms);

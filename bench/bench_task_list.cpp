@@ -1,16 +1,22 @@
 // The task list view over 500 tasks of mixed kinds (plain, dated, projects with sessions,
-// completed): the first build of every card, an unchanged set_tasks, which builds nothing, and
-// drop_cards of 150 cards. Medians of repeated runs, on the core's path.
+// completed): the first rendering of a shown list until painted (every card measured, those near
+// the screen built), beside its floor of 500 bare widgets painting the cards' texts; an unchanged
+// set_tasks, which builds nothing, and drop_cards of 150 cards. Medians of repeated runs, on the
+// core's path.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+#include <QStringList>
 #include <memory>
 
 #include "bench/moonlight_theme.h"
 #include "bench/text_floor.h"
 #include "look/theme.h"
 #include "rules/timefmt.h"
+#include "views/task_card_face.h"
 #include "views/task_list_view.h"
 
 namespace {
@@ -50,33 +56,54 @@ views::GenreMap genres() {
 
 void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
+// What a card of the task shows, as one text: its name and its chips.
+QString card_texts(const models::Task& task, const views::GenreMap& lists) {
+  const auto genre = lists.find(task.genre_id);
+  const task_card::Face face = task_card::make_face(
+      task, genre == lists.end() ? std::nullopt : std::optional(genre->second), {}, [] { return 7; });
+  QStringList chips;
+  for (const task_card::Chip& chip : face.chips) chips << chip.text.text();
+  return face.name + QLatin1Char('\n') + chips.join(QStringLiteral("  "));
+}
+
+// The list shown in its window before the tasks come, as a page shows it, and rendered until
+// painted: the whole first rendering a person waits for.
 void BM_TaskList_FirstBuild(benchmark::State& state) {
   use_moonlight();
   const auto all = tasks(static_cast<int>(state.range(0)));
   const auto lists = genres();
+  QStringList texts;
+  for (const auto& t : all) texts << card_texts(t, lists);
   double list_ms = 0, floor_ms = 0;
   std::size_t built = 0;
+  QImage image(420, 60 * 16, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
     state.PauseTiming();
     auto view = std::make_unique<task_list::TaskListView>();
     view->resize(420, 800);
+    view->show();
+    QApplication::processEvents();
     state.ResumeTiming();
     const bench_floor::Clock::time_point start = bench_floor::Clock::now();
     view->set_tasks(all, lists, false, false);
+    view->repaint();
     list_ms += bench_floor::ms_since(start);
     state.PauseTiming();
     built = view->shown_widgets().size();
     view.reset();
     settle();
-    // The floor: a bare widget per task with its title, built and sized in a column.
+    // The floor: a bare widget per task painting its card's texts, built, sized and painted.
     const bench_floor::Clock::time_point floor_start = bench_floor::Clock::now();
     {
-      QWidget column;
-      for (std::size_t i = 0; i < all.size(); ++i) {
-        auto* w = new bench_floor::TextFloor(QString::fromStdString(all[i].title), QSize(420, 60));
-        w->setParent(&column);
-        w->move(0, 60 * static_cast<int>(i));
-      }
+      std::vector<std::unique_ptr<bench_floor::TextFloor>> floor;
+      floor.reserve(all.size());
+      for (const QString& text : texts)
+        floor.push_back(std::make_unique<bench_floor::TextFloor>(text, QSize(420, 60), Qt::AlignTop | Qt::AlignLeft));
+      QPainter painter(&image);
+      for (std::size_t i = 0; i < floor.size(); ++i)
+        floor[i]->render(&painter, QPoint(0, 60 * static_cast<int>(i % 16)), QRegion(), QWidget::DrawChildren);
+      painter.end();
+      benchmark::DoNotOptimize(image.constBits());
       floor_ms += bench_floor::ms_since(floor_start);
     }
     settle();

@@ -208,6 +208,10 @@ QString apply_theme(QApplication* app, const QString& theme_id) {
   pal.setColor(QPalette::PlaceholderText, QColor(t.text_dim));
   QApplication::setPalette(pal);
 
+  // A new sheet over the old one makes Qt restyle each widget once for itself and once more for
+  // every ancestor (7 to 10 times on the board); by way of no sheet, each widget is restyled
+  // twice. Nothing paints in between.
+  if (!app->styleSheet().isEmpty()) app->setStyleSheet(QString());
   app->setStyleSheet(build_qss(t));
   return id;
 }

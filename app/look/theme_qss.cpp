@@ -262,6 +262,8 @@ std::vector<QssRule> qss_rules(const ThemeTokens& t) {
       {"QListWidget::item:selected", {"background: " + t.chip_active}},
       {"QListWidget::item:hover:!selected", {"background: " + t.glass_hover}},
       {"QListWidget::item:selected:hover", {"background: " + t.chip_active}},
+      // The sidebar's list paints its rows itself, in every state.
+      {"QListWidget#genreList::item", {transparent_bg, "border: none", "margin: 0", "padding: 0"}},
       {"QLineEdit#bare, QTextEdit#bare",
        {transparent_bg, "border: none", "padding: 4px 0", "border-radius: 0", "font-size: 15px"}},
       {"QLineEdit#bare:focus, QTextEdit#bare:focus", {"border: none"}},

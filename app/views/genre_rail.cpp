@@ -89,11 +89,10 @@ GenreRail::GenreRail(QWidget* parent) : views::GenreRailBase(parent, rail_card()
   list_->setFocusPolicy(Qt::NoFocus);
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // One list per window: its own sheet costs nothing per row, the rows are painted.
-  list_->setStyleSheet(QStringLiteral(
-      "QListWidget { background: transparent; border: none; outline: none; }"
-      "QListWidget::item { background: transparent; border: none; margin: 0; padding: 0; }"));
-  list_->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
+  // The rows are painted: the application's sheet gives the list by its name no item background,
+  // frame or margin. A sheet of its own would restyle the list's widgets once more at every theme
+  // change.
+  list_->setObjectName(QStringLiteral("genreList"));
   guarded_connect(list_, &QListWidget::currentItemChanged, this,
                   [this](QListWidgetItem* current) { _on_current(current); });
   guarded_connect(list_, &QListWidget::itemSelectionChanged, list_, [this] { list_->kick(); });

@@ -92,8 +92,9 @@ SummaryHeader::SummaryHeader(QWidget* parent)
   titles->addStretch(1);
   top_->addLayout(titles, 1);
 
+  // Transparent through the application's sheet, as is the stat row: a sheet of its own would
+  // restyle every widget under it once more at each theme change.
   mini_ = new QWidget;
-  mini_->setStyleSheet(QStringLiteral("background: transparent;"));
   auto* mini_row = new QHBoxLayout(mini_);
   mini_row->setContentsMargins(0, 0, 0, 0);
   mini_row->setSpacing(10);
@@ -159,7 +160,6 @@ SummaryHeader::SummaryHeader(QWidget* parent)
   body()->addLayout(top_);
 
   stats_row_ = new QWidget;
-  stats_row_->setStyleSheet(QStringLiteral("background: transparent;"));
   stats_box_ = new QVBoxLayout(stats_row_);
   stats_box_->setContentsMargins(0, 0, 0, 0);
   stats_box_->setSpacing(14);

@@ -27,13 +27,18 @@ constexpr int HINT_WIDTH = 300;
 
 TaskCard::TaskCard(const models::Task& task, const std::optional<models::Genre>& genre, QWidget* parent,
                    const TaskCardOptions& options)
+    : TaskCard(task, genre, parent, options,
+               task_card::make_face(task, genre, options, [] { return prefs::current_push_days(); })) {}
+
+TaskCard::TaskCard(const models::Task& task, const std::optional<models::Genre>& genre, QWidget* parent,
+                   const TaskCardOptions& options, task_card::Face face)
     : Hovering<QFrame>(parent),
       task_(task),
       genre_(genre),
       show_genre_(options.show_genre),
       id_(QString::fromStdString(task.id)),
-      density_(options.density.value_or(task_card::density())) {
-  face_ = task_card::make_face(task_, genre_, options, [] { return prefs::current_push_days(); });
+      density_(options.density.value_or(task_card::density())),
+      face_(std::move(face)) {
   name_ = face_.name;
   if (options.accent) accent_ = face_.kind_color.isEmpty() ? MISSING_LIST_STRIPE : face_.kind_color;
   setObjectName(QStringLiteral("TaskCard"));

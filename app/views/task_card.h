@@ -38,6 +38,9 @@ class TaskCard : public Hovering<QFrame> {
   // `genre` is nothing when the task's list is missing.
   TaskCard(const models::Task& task, const std::optional<models::Genre>& genre, QWidget* parent = nullptr,
            const TaskCardOptions& options = {});
+  // With the face a list already made of the same task and options: nothing is worked out twice.
+  TaskCard(const models::Task& task, const std::optional<models::Genre>& genre, QWidget* parent,
+           const TaskCardOptions& options, task_card::Face face);
 
   QString task_id() const { return id_; }
   const models::Task& task() const { return task_; }

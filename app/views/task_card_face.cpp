@@ -144,7 +144,10 @@ Face make_face(const models::Task& task, const std::optional<models::Genre>& gen
   f.name = options.heading && !options.heading->isEmpty() ? *options.heading : QString::fromStdString(task.title);
   f.title = PaintedText(soft_wrap(f.name), title_font(task.completed), true);
 
-  f.overdue = task.due_at && timefmt::is_overdue(task.due_at, std::nullopt, task.completed);
+  // One reading of the clock and the zone for both the overdue look and the due text.
+  const std::optional<timefmt::AwareDateTime> now =
+      task.due_at ? std::optional(timefmt::now_local()) : std::nullopt;
+  f.overdue = task.due_at && timefmt::is_overdue(task.due_at, now, task.completed);
   auto chip = [&f](QString words, Ink ink = Ink::Muted) {
     f.chips.push_back(Chip{PaintedText(std::move(words), chip_font(), false), ink});
   };
@@ -161,7 +164,8 @@ Face make_face(const models::Task& task, const std::optional<models::Genre>& gen
   } else {
     chip(chip_minutes(task.minutes));
   }
-  if (task.due_at) chip(QString::fromStdString(timefmt::format_due(task.due_at)), f.overdue ? Ink::Danger : Ink::Muted);
+  if (task.due_at)
+    chip(QString::fromStdString(timefmt::format_due(task.due_at, now)), f.overdue ? Ink::Danger : Ink::Muted);
   if (options.show_genre && genre) chip(QString::fromStdString(genre->name), Ink::Kind);
   if (task.strikes != 0) chip(QString::number(task.strikes) + QChar(0x00D7), task.strikes > 1 ? Ink::Danger : Ink::Muted);
   if (f.overdue && !task.completed) f.push_days = options.push_days ? *options.push_days : push_days();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 #include "core/rules/timefmt.h"
 #include "look/anim.h"
@@ -123,7 +124,10 @@ void TaskListView::_render() {
     return true;
   }());
 
+  const task_card::CardDensity measured_in = density_;
   density_ = task_card::density();
+  // After the cards were dropped, a face that still shows the same is kept, measured.
+  const bool reuse_faces = std::exchange(cards_dropped_, false);
   std::vector<Entry> next;
   next.reserve(signature.keys.size() + 1);
   push_days_.reset();
@@ -158,6 +162,14 @@ void TaskListView::_render() {
       e.measured_width = kept.measured_width;
     } else {
       e.fade = !quiet || (in.highlight_id && *in.highlight_id == e.id);
+      if (reuse_faces && old != index_.end() && _face_still_shows(entries_[old->second], e)) {
+        Entry& kept = entries_[old->second];
+        e.face = std::move(kept.face);
+        if (density_ == measured_in) {
+          e.height = kept.height;
+          e.measured_width = kept.measured_width;
+        }
+      }
     }
     next.push_back(std::move(e));
   }
@@ -179,6 +191,24 @@ void TaskListView::_render() {
     if (const auto it = index_.find(*in.highlight_id); it != index_.end()) highlighted = it->second;
   _sync_window(highlighted);
   if (highlighted) _reveal_index(*highlighted);
+}
+
+bool TaskListView::_face_still_shows(const Entry& kept, const Entry& next) {
+  if (!kept.face || kept.key != next.key) return false;
+  // Besides the task, the face is made from these; the folding state and the density only
+  // place it.
+  const TaskCardOptions& a = kept.options;
+  const TaskCardOptions& b = next.options;
+  if (a.show_genre != b.show_genre || a.project_percent != b.project_percent ||
+      a.project_remaining != b.project_remaining || a.session_count != b.session_count || a.heading != b.heading ||
+      a.badge != b.badge || a.deletable != b.deletable || a.push_days != b.push_days)
+    return false;
+  // The pill's length was read from the library when the face was made.
+  if (kept.face->push_days && !b.push_days) {
+    if (!push_days_) push_days_ = prefs::current_push_days();
+    return *kept.face->push_days == *push_days_;
+  }
+  return true;
 }
 
 }  // namespace task_list

@@ -102,8 +102,9 @@ void TaskListView::drop_cards() {
       w->hide();
       delete w;
     }
-  entries_.clear();
-  index_.clear();
+  // What each entry shows does not depend on the theme: the next rendering reuses the faces that
+  // still show the same, and builds only the cards near the screen.
+  cards_dropped_ = true;
   invalidate();
 }
 

@@ -122,7 +122,8 @@ class TaskListView : public views::TaskListViewBase {
   void set_tasks(const std::vector<models::Task>& tasks, const views::GenreMap& genres,
                  const views::TaskListOptions& options) override;
   void invalidate() override;
-  // Deletes every card and label now (before a new theme's style sheet restyles them).
+  // Deletes every card and label now (before a new theme's style sheet restyles them); nothing
+  // is built again before the next rendering, which keeps the faces that did not change.
   void drop_cards() override;
   QSize sizeHint() const override { return views::unmeasured_scroll_hint(*this); }
 
@@ -197,6 +198,8 @@ class TaskListView : public views::TaskListViewBase {
   void _fit_scroll_bar();
   bool _accepts(const QMimeData* data) const;
   void _let_go(QWidget* widget);
+  // The face an entry of the last rendering measured, when the new entry would show the same.
+  bool _face_still_shows(const Entry& kept, const Entry& next);
   // A list not on screen builds its first screen once a caller asks for its cards.
   void _build_when_asked() const;
 
@@ -211,6 +214,7 @@ class TaskListView : public views::TaskListViewBase {
   std::optional<Signature> signature_;
   bool force_ = false;
   bool populated_ = false;
+  bool cards_dropped_ = false;  // until the next rendering, nothing is built
   std::optional<Input> last_;
   bool undated_last_ = false;
   std::optional<int> push_days_;

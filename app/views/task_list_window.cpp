@@ -76,9 +76,12 @@ TaskCard* TaskListView::_make_card(Entry& entry) {
   TaskCardOptions options = entry.options;
   if (entry.face && entry.face->push_days) options.push_days = entry.face->push_days;
   else if (!options.push_days && push_days_) options.push_days = push_days_;
-  const auto genre = last_->genres.find(entry.task->genre_id);
-  auto* card = new TaskCard(*entry.task, genre == last_->genres.end() ? std::nullopt : std::optional(genre->second),
-                            container_, options);
+  const auto found = last_->genres.find(entry.task->genre_id);
+  const std::optional<models::Genre> genre =
+      found == last_->genres.end() ? std::nullopt : std::optional(found->second);
+  // The face the list measured shows the same task with the same options.
+  auto* card = entry.face ? new TaskCard(*entry.task, genre, container_, options, *entry.face)
+                          : new TaskCard(*entry.task, genre, container_, options);
   _connect(card);
   return card;
 }
@@ -175,7 +178,7 @@ void TaskListView::_let_go(QWidget* widget) {
 void TaskListView::_sync_window(std::optional<std::size_t> must_build) {
   // The strip the scroll bar keeps may follow a new bar policy.
   _fit_scroll_bar();
-  if (!last_) return;
+  if (!last_ || cards_dropped_) return;
   // While its window shows it (its own show comes after its cards'), the list knows where it is.
   // Before that it builds and measures nothing, unless a caller asks for its cards: a window
   // being made would build cards only to let most of them go at its first show, and would

@@ -38,16 +38,16 @@ namespace views {
 // columns fill or fit to their cards, but asking for it walks every card's text layout at each
 // layout pass of the window.
 // Makes `area` a frameless page that scrolls only up and down over the window's backdrop and
-// answers the transparent page it now holds. A page exists once per window, so its own sheet is
-// no per-item cost.
+// answers the transparent page it now holds. Transparent through the application's sheet (its
+// QWidget and QScrollArea rules): a sheet of their own would restyle the whole page once more for
+// each of the three at every theme change.
 inline QWidget* make_transparent_page(QScrollArea& area) {
   area.setWidgetResizable(true);
   area.setFrameShape(QFrame::NoFrame);
   area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  area.viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
-  area.setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+  area.viewport()->setAutoFillBackground(false);
   auto* page = new QWidget;
-  page->setStyleSheet(QStringLiteral("background: transparent;"));
+  page->setAutoFillBackground(false);
   area.setWidget(page);
   return page;
 }

@@ -59,7 +59,14 @@ void strike_out(QPainter& painter, const QTextLayout& layout, const QPointF& ori
 
 PaintedText::PaintedText(QString text, QFont font, bool wrap) : text_(std::move(text)), font_(std::move(font)), wrap_(wrap) {}
 
-PaintedText::PaintedText(const PaintedText& other) : text_(other.text_), font_(other.font_), wrap_(other.wrap_) {}
+// A copy keeps the measures that depend on the text and font alone, not the layout of a width.
+PaintedText::PaintedText(const PaintedText& other)
+    : text_(other.text_),
+      font_(other.font_),
+      wrap_(other.wrap_),
+      natural_(other.natural_),
+      advance_(other.advance_),
+      line_height_(other.line_height_) {}
 
 PaintedText& PaintedText::operator=(const PaintedText& other) {
   if (this != &other) {
@@ -67,6 +74,9 @@ PaintedText& PaintedText::operator=(const PaintedText& other) {
     font_ = other.font_;
     wrap_ = other.wrap_;
     forget_measures();
+    natural_ = other.natural_;
+    advance_ = other.advance_;
+    line_height_ = other.line_height_;
   }
   return *this;
 }

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPalette>
@@ -99,6 +100,40 @@ TEST_F(ApplyTheme, PaletteHasTheTwelveRolesAndWhiteHighlightedText) {
     for (const auto& [role, want] : roles)
       for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         EXPECT_EQ(pal.color(g, role), QColor(want)) << t.id.toStdString() << " role " << role;
+  }
+}
+
+// Between two themes the sheet is taken off and put on again: what the new sheet says reaches
+// widgets matched by a property and widgets under a sheet of their own, and what code set on a
+// widget stays.
+TEST_F(ApplyTheme, ASwitchDressesEveryWidgetInTheNewThemeAndKeepsWhatCodeSet) {
+  QWidget window;
+  window.resize(300, 200);
+  auto* caption = new QLabel(QStringLiteral("Completed"), &window);
+  caption->setProperty("listCaption", QStringLiteral("completed"));
+  auto* fixed = new QLabel(QStringLiteral("Fixed"), &window);
+  QFont big = fixed->font();
+  big.setPixelSize(30);
+  fixed->setFont(big);
+  auto* own = new QWidget(&window);
+  own->setStyleSheet(QStringLiteral("QLabel { font-size: 20px; }"));
+  own->setGeometry(0, 100, 300, 100);
+  auto* button = new QPushButton(own);
+  button->setGeometry(0, 0, 80, 40);
+  auto* inner = new QLabel(QStringLiteral("Inner"), own);
+  window.show();
+  const theme::ThemeTokens& first = theme::THEMES().front();
+  const theme::ThemeTokens& last = theme::THEMES().back();
+  for (const theme::ThemeTokens* t : {&first, &last, &first}) {
+    SCOPED_TRACE(t->id.toStdString());
+    theme::apply_theme(qApp, t->id);
+    EXPECT_EQ(caption->palette().color(caption->foregroundRole()), QColor(t->text_dim));
+    EXPECT_EQ(caption->font().pixelSize(), 12);
+    EXPECT_EQ(fixed->font().pixelSize(), 30);
+    EXPECT_EQ(inner->font().pixelSize(), 20);
+    EXPECT_EQ(own->styleSheet(), QStringLiteral("QLabel { font-size: 20px; }"));
+    // Inside the border and clear of the rounded corners: the button's ground.
+    EXPECT_EQ(button->grab().toImage().pixelColor(20, 20), QColor(t->surface_2));
   }
 }
 

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "seam/corebridge.h"
+#include "shell/prefs.h"
 #include "tests/rules/test_timefmt_support.h"
 #include "tests/views/task_list_test_support.h"
 
@@ -228,6 +229,53 @@ TEST_F(TaskListRender, FoldingKeepsTheProjectCardAndSurvivesDroppedCards) {
   view->_toggle_sessions("p");
   EXPECT_EQ(shown(*view).size(), 8);
   EXPECT_TRUE(view->collapsed().empty());
+}
+
+// After drop_cards the list builds nothing until it renders again; then every card comes back,
+// from the face made before where the card still shows the same, anew where it does not.
+TEST_F(TaskListRender, DroppedCardsComeBackFromTheFacesThatStillShowTheSame) {
+  auto forced = corebridge::force(std::string(corebridge::kCoreMode));
+  timefmt_testing::PureRecorder core;
+  auto tasks = essay_family();
+  tasks.push_back(task("late", "Late", "2026-03-02T14:30:00+00:00"));
+  view->set_tasks(tasks, genres(), false, false);
+  const QStringList first = shown(*view);
+  ASSERT_EQ(view->card_for("late")->face().push_days, 7);
+
+  view->drop_cards();
+  EXPECT_TRUE(view->shown_widgets().isEmpty());
+  EXPECT_FALSE(view->card_for("a"));
+
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    long faces_made;  // each face asks for its minutes chip once
+    std::function<void()> check;
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", nullptr, 0, [&] { EXPECT_EQ(shown(*view), first); }},
+      {"a title changed", [&] { by_id(tasks, "a").title = "Call Bob"; }, 1,
+       [&] { EXPECT_EQ(view->card_for("a")->name(), "Call Bob"); }},
+      {"the push length changed", [&] { push_days = "3"; }, 1,
+       [&] { EXPECT_EQ(view->card_for("late")->face().push_days, 3); }},
+      {"the density changed", [&] { task_card::set_density(std::string(prefs::CARD_DENSITY_COMPACT)); }, 0,
+       [&] {
+         TaskCard* card = view->card_for("u");
+         EXPECT_TRUE(card->density() == task_card::COMPACT);
+         EXPECT_EQ(card->height(), card->heightForWidth(card->width()));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    view->drop_cards();
+    if (c.change) c.change();
+    core.clear();
+    view->set_tasks(tasks, genres(), false, false);
+    const auto methods = core.methods();
+    EXPECT_EQ(std::count(methods.begin(), methods.end(), "format_minutes_chip"), c.faces_made);
+    EXPECT_EQ(shown(*view).size(), first.size());
+    c.check();
+  }
 }
 
 TEST_F(TaskListRender, OneOrderingAndOneFigurePerProjectAndAFailureTouchesNoWidget) {
