@@ -100,6 +100,10 @@ TaskChip::TaskChip(const CalendarItem& item, const QString& color, const TaskChi
   _place_check();
 }
 
+bool TaskChip::shows(const CalendarItem& item, const QString& color, const TaskChipOptions& options) const {
+  return compact_ == options.compact && color_ == color && notes_text_ == options.notes && item_ == item;
+}
+
 bool TaskChip::time_shown() const { return compact_ && !time_.text().isEmpty() && width() >= NARROW; }
 
 QString TaskChip::shown_title() const {

@@ -47,6 +47,9 @@ class TaskChip : public QFrame {
   QAbstractButton* check() const { return check_; }
   bool has_project_mark() const { return item_.is_session; }
   bool menu_open() const { return menu_open_; }
+  // Whether a chip built from these would look and speak the same: the same task snapshot,
+  // colour, shape and notes (whether its notes are open is the chip's own state).
+  bool shows(const calendar_view::CalendarItem& item, const QString& color, const TaskChipOptions& options) const;
 
   // What the chip paints. The compact chip: its time (shown from NARROW up) and its title cut
   // to one line; the week card: its wrapped title, second line and notes.
