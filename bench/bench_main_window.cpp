@@ -645,13 +645,50 @@ struct BenchLook {
   bool saved;
 };
 
-// Arguments: the mode, the real page or the stand-in, the look (1 glass), the tasks. From the
-// board to the calendar until the window has painted; back to the board outside the time.
+// Arguments: the mode, the real page or the stand-in, the look (1 glass), the tasks. A window
+// made and shown on the board (outside the time), then the calendar shown until the window has
+// painted: the page builds its first grid.
 void BM_CalendarFirstPaint(benchmark::State& state) {
   const CalendarCase c(state);
   const BenchLook look(state.range(2) != 0);
   PageParts parts(Page::Calendar, c.real);
   const auto lib = shown_library(static_cast<int>(state.range(3)), &parts);
+  std::chrono::nanoseconds inside{0};
+  double total_ms = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    lib->window.reset();
+    main_window::MainWindowOptions options;
+    options.parts = &parts;
+    lib->window = std::make_unique<main_window::MainWindow>(*lib->store, nullptr, options);
+    lib->window->show();
+    QApplication::processEvents();
+    state.ResumeTiming();
+    const auto i0 = meter().inside;
+    const bench_floor::Clock::time_point start = bench_floor::Clock::now();
+    lib->window->show_calendar_in(c.mode);
+    lib->window->repaint();
+    QApplication::processEvents();
+    total_ms += bench_floor::ms_since(start);
+    inside += meter().inside - i0;
+  }
+  count_items(state, *lib, c.mode);
+  report_core(state, inside, total_ms);
+  state.SetLabel(c.label() + (state.range(2) ? ", glass" : ", minimal"));
+}
+BENCHMARK(BM_CalendarFirstPaint)
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}, {2000, 10000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// Back to the calendar from the board (outside the time) until the window has painted: the page
+// kept its grid while hidden and draws the same week or month again. Arguments as the refresh's.
+void BM_CalendarShownAgain(benchmark::State& state) {
+  const CalendarCase c(state);
+  PageParts parts(Page::Calendar, c.real);
+  const auto lib = shown_library(static_cast<int>(state.range(2)), &parts);
   main_window::MainWindow& window = *lib->window;
   window.show_calendar_in(c.mode);
   QApplication::processEvents();
@@ -673,10 +710,10 @@ void BM_CalendarFirstPaint(benchmark::State& state) {
     inside += meter().inside - i0;
   }
   report_core(state, inside, total_ms);
-  state.SetLabel(c.label() + (state.range(2) ? ", glass" : ", minimal"));
+  state.SetLabel(c.label());
 }
-BENCHMARK(BM_CalendarFirstPaint)
-    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}, {2000, 10000}})
+BENCHMARK(BM_CalendarShownAgain)
+    ->ArgsProduct({{0, 1}, {0, 1}, {2000, 10000}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
@@ -697,6 +734,13 @@ void BM_CalendarThemeChange(benchmark::State& state) {
     QApplication::processEvents();
   }
   state.counters["widgets"] = static_cast<double>(QApplication::allWidgets().size());
+  // The page's own: each is restyled once for every ancestor at a change of sheet.
+  const QList<QWidget*> page = lib->window->calendar_view()->findChildren<QWidget*>();
+  state.counters["page_widgets"] = static_cast<double>(page.size());
+  std::map<std::string, int> classes;
+  for (QWidget* w : page) ++classes[w->metaObject()->className()];
+  for (const auto& [name, count] : classes)
+    if (count > 20) std::fprintf(stderr, "%s: %s x%d\n", c.label().c_str(), name.c_str(), count);
   state.SetLabel(c.label());
 }
 BENCHMARK(BM_CalendarThemeChange)

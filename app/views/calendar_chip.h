@@ -112,7 +112,10 @@ class TaskChip : public QFrame {
   bool _on_button(const QPoint& pos) const;
   void _place_check();
   int _column_left() const;
-  int _column_height(int column_width) const;
+  // The texts' column and the whole card at a width; `keep_layouts` keeps the text layouts
+  // made for it, for the paint at that width.
+  int _column_height(int column_width, bool keep_layouts) const;
+  int _card_height(int width, bool keep_layouts) const;
 
   calendar_view::CalendarItem item_;
   QString id_;
