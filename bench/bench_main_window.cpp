@@ -599,6 +599,28 @@ void count_items(benchmark::State& state, Library& lib, const char* mode) {
   state.counters["chips"] = static_cast<double>(chips);
 }
 
+// The window over the benchmark's tasks (its third argument) on the calendar in the case's mode,
+// settled, with the period's counts reported.
+std::unique_ptr<Library> calendar_library(benchmark::State& state, const CalendarCase& c, PageParts& parts) {
+  auto lib = shown_library(static_cast<int>(state.range(2)), &parts);
+  lib->window->show_calendar_in(c.mode);
+  QApplication::processEvents();
+  count_items(state, *lib, c.mode);
+  return lib;
+}
+
+// Shows the calendar in `mode` until the window has painted: its time in ms, and the core's
+// time added to `inside`.
+double timed_show(main_window::MainWindow& window, const char* mode, std::chrono::nanoseconds& inside) {
+  const auto i0 = meter().inside;
+  const bench_floor::Clock::time_point start = bench_floor::Clock::now();
+  window.show_calendar_in(mode);
+  window.repaint();
+  QApplication::processEvents();
+  inside += meter().inside - i0;
+  return bench_floor::ms_since(start);
+}
+
 void report_core(benchmark::State& state, std::chrono::nanoseconds inside, double total_ms) {
   const double runs = std::max<double>(1, state.iterations());
   const double core_ms = std::chrono::duration<double, std::milli>(inside).count();
@@ -611,10 +633,7 @@ void report_core(benchmark::State& state, std::chrono::nanoseconds inside, doubl
 void BM_CalendarRefresh(benchmark::State& state) {
   const CalendarCase c(state);
   PageParts parts(Page::Calendar, c.real);
-  const auto lib = shown_library(static_cast<int>(state.range(2)), &parts);
-  lib->window->show_calendar_in(c.mode);
-  QApplication::processEvents();
-  count_items(state, *lib, c.mode);
+  const auto lib = calendar_library(state, c, parts);
   std::chrono::nanoseconds inside{0};
   double total_ms = 0;
   for (auto _ : state) {
@@ -664,13 +683,7 @@ void BM_CalendarFirstPaint(benchmark::State& state) {
     lib->window->show();
     QApplication::processEvents();
     state.ResumeTiming();
-    const auto i0 = meter().inside;
-    const bench_floor::Clock::time_point start = bench_floor::Clock::now();
-    lib->window->show_calendar_in(c.mode);
-    lib->window->repaint();
-    QApplication::processEvents();
-    total_ms += bench_floor::ms_since(start);
-    inside += meter().inside - i0;
+    total_ms += timed_show(*lib->window, c.mode, inside);
   }
   count_items(state, *lib, c.mode);
   report_core(state, inside, total_ms);
@@ -688,11 +701,8 @@ BENCHMARK(BM_CalendarFirstPaint)
 void BM_CalendarShownAgain(benchmark::State& state) {
   const CalendarCase c(state);
   PageParts parts(Page::Calendar, c.real);
-  const auto lib = shown_library(static_cast<int>(state.range(2)), &parts);
+  const auto lib = calendar_library(state, c, parts);
   main_window::MainWindow& window = *lib->window;
-  window.show_calendar_in(c.mode);
-  QApplication::processEvents();
-  count_items(state, *lib, c.mode);
   std::chrono::nanoseconds inside{0};
   double total_ms = 0;
   for (auto _ : state) {
@@ -701,13 +711,7 @@ void BM_CalendarShownAgain(benchmark::State& state) {
     window.repaint();
     QApplication::processEvents();
     state.ResumeTiming();
-    const auto i0 = meter().inside;
-    const bench_floor::Clock::time_point start = bench_floor::Clock::now();
-    window.show_calendar_in(c.mode);
-    window.repaint();
-    QApplication::processEvents();
-    total_ms += bench_floor::ms_since(start);
-    inside += meter().inside - i0;
+    total_ms += timed_show(window, c.mode, inside);
   }
   report_core(state, inside, total_ms);
   state.SetLabel(c.label());
@@ -723,10 +727,7 @@ BENCHMARK(BM_CalendarShownAgain)
 void BM_CalendarThemeChange(benchmark::State& state) {
   const CalendarCase c(state);
   PageParts parts(Page::Calendar, c.real);
-  const auto lib = shown_library(static_cast<int>(state.range(2)), &parts);
-  lib->window->show_calendar_in(c.mode);
-  QApplication::processEvents();
-  count_items(state, *lib, c.mode);
+  const auto lib = calendar_library(state, c, parts);
   int pass = 0;
   for (auto _ : state) {
     lib->window->apply_theme_id(next_theme(pass).toStdString(), false);

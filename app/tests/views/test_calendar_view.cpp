@@ -516,6 +516,14 @@ struct LoopRefresh {
   bool grid_replaced;
 };
 
+// The page shown over the week of Monday 9 November with task "a" on it at 09:30.
+void show_task_a(CalendarView& page) {
+  page.resize(1000, 700);
+  page.show();
+  page.render(week_calendar::calendar_week({task("a", "2026-11-09T09:30:00+00:00")}, {ymd(2026, 11, 9), false, std::nullopt}),
+              genres(), {});
+}
+
 std::vector<LoopRefresh> loop_refreshes() {
   models::Task done = task("a", "2026-11-09T09:30:00+00:00");
   done.completed = true;
@@ -527,11 +535,8 @@ std::vector<LoopRefresh> loop_refreshes() {
 TEST_F(CalendarPage, ADropInsideTheDragLoopKeepsWhatItReplacesUntilItEnds) {
   for (const LoopRefresh& c : loop_refreshes()) {
     SCOPED_TRACE(c.what);
-    const std::vector<models::Task> tasks = {task("a", "2026-11-09T09:30:00+00:00")};
     CalendarView page;
-    page.resize(1000, 700);
-    page.show();
-    page.render(week(tasks, ymd(2026, 11, 9)), genres(), {});
+    show_task_a(page);
     QPointer<CalendarGrid> old_grid = page.grid();
     QPointer<TaskChip> chip = page.card_for("a");
     int moves = 0;
@@ -574,11 +579,8 @@ TEST_F(CalendarPage, ADropInsideTheDragLoopKeepsWhatItReplacesUntilItEnds) {
 TEST_F(CalendarPage, ARefreshInsideTheMenuKeepsWhatItReplacesUntilItCloses) {
   for (const LoopRefresh& c : loop_refreshes()) {
     SCOPED_TRACE(c.what);
-    const std::vector<models::Task> tasks = {task("a", "2026-11-09T09:30:00+00:00")};
     CalendarView page;
-    page.resize(1000, 700);
-    page.show();
-    page.render(week(tasks, ymd(2026, 11, 9)), genres(), {});
+    show_task_a(page);
     QPointer<TaskChip> chip = page.card_for("a");
     QPointer<CalendarGrid> old_grid = page.grid();
     QSignalSpy deletes(&page, &CalendarView::delete_requested);
