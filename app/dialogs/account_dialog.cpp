@@ -39,13 +39,6 @@ QString text_style(const QString& color, int size, int weight = 0) {
   return style;
 }
 
-// The application's sheet draws a disabled button as an enabled one; these sheets disable
-// theirs while the controller is busy or until the box is ticked, so they say so.
-QString disabled_buttons_style() {
-  const theme::ThemeTokens& t = theme::current_tokens();
-  return QStringLiteral("QPushButton:disabled { color: %1; border-color: %2; }").arg(t.text_dim, t.line);
-}
-
 }  // namespace
 
 bool _ask_continue(QWidget* parent) {
@@ -85,7 +78,6 @@ DeleteConfirmDialog::DeleteConfirmDialog(QWidget* parent, const QString& email) 
   row->addWidget(cancel);
   row->addWidget(delete_button);
   layout->addLayout(row);
-  setStyleSheet(disabled_buttons_style());
 }
 
 bool confirm_account_deletion(QWidget* parent, const QString& email) {
@@ -167,7 +159,6 @@ ManageAccountDialog::ManageAccountDialog(QWidget* parent, app::CloudApi& cloud) 
   connect(done_button, &QPushButton::clicked, this, &QDialog::accept);
   footer->addWidget(done_button);
   layout->addLayout(footer);
-  setStyleSheet(disabled_buttons_style());
 
   _following = guarded::guarded_connect(&_cloud, &app::CloudApi::state_changed, this, &ManageAccountDialog::_refresh);
   _refresh();

@@ -57,7 +57,7 @@ QSize size_for_screen(std::optional<int> available_height, int minimum_height) {
 void set_release_notes_runner(ReleaseNotesRunner runner) { release_notes_runner() = runner; }
 
 SettingsDialog::SettingsDialog(QWidget* parent, const SettingsOptions& options) : SettingsDialogBase(parent) {
-  _cloud = options.cloud;
+  _cloud = qobject_cast<app::CloudApi*>(options.cloud);
   setWindowTitle(QStringLiteral("Settings"));
   setObjectName(QStringLiteral("settingsDialog"));
   sheet::as_sheet(this);
@@ -270,8 +270,6 @@ QWidget* SettingsDialog::_build_general() {
   return page;
 }
 
-QWidget* SettingsDialog::_build_account() { return _page().first; }
-
 void SettingsDialog::_check_updates() {
   press_cooldown::_press(QStringLiteral("updates"));
   emit check_updates_requested();
@@ -283,13 +281,17 @@ void SettingsDialog::_refresh_cooldowns() {
   updates_button->setEnabled(left == 0);
   updates_button->setText(left > 0 ? QStringLiteral("Check again in %1s").arg(left)
                                    : QStringLiteral("Check for updates"));
+  _refresh_sync_cooldown();
 }
 
 void SettingsDialog::show_release_notes() {
   if (release_notes_runner()) release_notes_runner()(this);
 }
 
-void SettingsDialog::done(int result) { SettingsDialogBase::done(result); }
+void SettingsDialog::done(int result) {
+  QObject::disconnect(_account_listener);  // a connection already gone answers false: nothing to do
+  SettingsDialogBase::done(result);
+}
 
 // ---- Look -----------------------------------------------------------------------------------
 

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <QMap>
+#include <QMetaObject>
 #include <QPointer>
 #include <QString>
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "dialogs/settings_dialog_base.h"
+#include "shell/cloud_api.h"
 
 class QButtonGroup;
 class QFrame;
@@ -80,6 +83,8 @@ class SettingsDialog : public SettingsDialogBase {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   void _show_compact_header_row(bool summary_on);
+  // Shows or hides a row of a group with the hairline that parts it from its neighbour.
+  static void _show_row(QWidget* row, bool visible);
   void _on_home_view(int index);
   void _on_card_density(int index);
   void _on_board_layout(int index);
@@ -90,7 +95,7 @@ class SettingsDialog : public SettingsDialogBase {
   void _apply_chrome();
   void _pick_theme(const QString& theme_id);
 
-  QObject* _cloud = nullptr;
+  QPointer<app::CloudApi> _cloud;  // the Account tab's controller; none: no tab
   QString _theme_id;
   std::map<QString, ThemeTile*> _theme_buttons;
   std::set<std::string> _hidden;
@@ -140,6 +145,32 @@ class SettingsDialog : public SettingsDialogBase {
   QPushButton* reveal_button = nullptr;
   QPushButton* export_settings_button = nullptr;
   QPushButton* import_settings_button = nullptr;
+
+  // ---- Account (built only with a cloud controller) ----
+  // The size line's text: "Library size: " and the size, empty for 0 bytes.
+  static QString size_line(std::int64_t bytes);
+  void _refresh_account();
+  void _refresh_profile();
+  void _refresh_size();
+  void _refresh_sync_cooldown();
+  void _sync_now();
+  void _open_terms();
+  void _open_manage_account();
+  QLabel* _account_line = nullptr;
+  QLabel* _account_status = nullptr;
+  QPushButton* _sign_in_btn = nullptr;
+  QPushButton* _cancel_btn = nullptr;
+  QPushButton* _sync_btn = nullptr;
+  QPushButton* _sign_out_btn = nullptr;
+  QPushButton* _manage_btn = nullptr;
+  QLabel* name_value = nullptr;
+  QWidget* _name_row = nullptr;
+  QPushButton* terms_button = nullptr;
+  QLabel* _terms_note = nullptr;
+  QWidget* _profile_caption = nullptr;
+  QLabel* _data_size = nullptr;
+  QTimer* _size_timer = nullptr;
+  QMetaObject::Connection _account_listener;  // state_changed, let go of in done()
 
  private:
   QWidget* _build_general();

@@ -203,14 +203,20 @@ QWidget* SettingsDialog::_build_appearance(bool show_stats_bar, bool tahoe, std:
   return page;
 }
 
-void SettingsDialog::_show_compact_header_row(bool summary_on) {
-  compact_header_row->setVisible(summary_on);
-  QWidget* group = compact_header_row->parentWidget();
+void SettingsDialog::_show_compact_header_row(bool summary_on) { _show_row(compact_header_row, summary_on); }
+
+void SettingsDialog::_show_row(QWidget* row, bool visible) {
+  row->setVisible(visible);
+  QWidget* group = row->parentWidget();
   if (!group || !group->layout()) return;
-  const int at = group->layout()->indexOf(compact_header_row);
-  if (at <= 0) return;
-  QWidget* before = group->layout()->itemAt(at - 1)->widget();
-  if (before && before->objectName() == QStringLiteral("settingsRule")) before->setVisible(summary_on);
+  QLayout* rows = group->layout();
+  const int at = rows->indexOf(row);
+  if (at < 0) return;
+  // The hairline above it; the first row has none, so the one below it goes.
+  const int rule_at = at > 0 ? at - 1 : at + 1;
+  QLayoutItem* item = rows->itemAt(rule_at);
+  QWidget* rule = item ? item->widget() : nullptr;
+  if (rule && rule->objectName() == QStringLiteral("settingsRule")) rule->setVisible(visible);
 }
 
 namespace {

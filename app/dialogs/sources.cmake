@@ -9,6 +9,7 @@ set(ORVANE_APP_DIALOGS_SOURCES
   dialogs/project_plan_dialog.cpp dialogs/project_plan_dialog.h
   dialogs/settings_dialog_base.h
   dialogs/settings_dialog.cpp dialogs/settings_dialog.h dialogs/settings_pages.cpp
+  dialogs/settings_account_page.cpp
   dialogs/sheet_factory.cpp dialogs/sheet_factory.h
   dialogs/sheet_parts.cpp dialogs/sheet_parts.h
   dialogs/task_dialog.cpp dialogs/task_dialog.h)

@@ -217,6 +217,10 @@ std::vector<QssRule> qss_rules(const ThemeTokens& t) {
        {"background: " + t.panel_soft, "border: 1px solid " + t.line, "border-radius: 22px", "padding: 8px 16px",
         "font-weight: 600"}},
       {"QPushButton#danger", {"color: " + t.danger, "border-color: " + _rgba(t.danger, 0.4)}},
+      // A disabled button must read as one: dimmed text, and the primary's fill faded.
+      {"QPushButton:disabled, QPushButton#danger:disabled, QPushButton#link:disabled",
+       {"color: " + t.text_dim, "border-color: " + t.line}},
+      {"QPushButton#primary:disabled", {"background: " + _rgba(t.accent, 0.35), "color: " + _rgba(t.bg, 0.75)}},
       // Check boxes.
       {"QCheckBox", {"spacing: 10px", text}},
       {"QCheckBox::indicator",

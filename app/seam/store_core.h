@@ -111,6 +111,9 @@ class Store : public QObject {
   explicit Store(QObject* parent = nullptr);
   ~Store() override;
 
+  // The library file this store was opened on (store::database_path() at construction).
+  const std::filesystem::path& path() const { return path_; }
+
   // The application connection: opened and configured when none is held (or the one held was
   // closed by its user).
   corebridge::ConnectionPtr _conn();

@@ -38,6 +38,7 @@ void AppRuntime::_init_icons_and_accounts(RuntimeOptions& options) {
   }
   reviewer_ = options.reviewer;
   interactive_ = options.interactive;
+  due_notes_ = options.due_notes ? std::move(options.due_notes) : release_notes::due_notes;
 }
 
 bool AppRuntime::_is_interactive() const { return interactive_.value_or(_interactive()); }

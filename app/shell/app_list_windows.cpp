@@ -3,7 +3,6 @@
 #include "shell/app_notices.h"
 #include "shell/app_runtime.h"
 #include "shell/guarded_connect.h"
-#include "shell/identity.h"
 #include "shell/onboarding.h"
 #include "shell/whats_new.h"
 
@@ -84,19 +83,21 @@ void AppRuntime::_release_reminders() {
 void AppRuntime::_show_whats_new_once() {
   _stub("_show_whats_new_once");
   if (!main->usable() || _whats_new_shown) return;
-  if (main->is_critical_update_active()) {
+  // Nothing opens over a critical update or the update panel: try again later.
+  if (main->is_critical_update_active() || main->is_update_panel_visible()) {
     _after(WHATS_NEW_RETRY_MS, "_show_whats_new_once", [this] { _show_whats_new_once(); });
     return;
   }
   _whats_new_shown = true;
-  // The main window has no sign-in gate of its own yet, so no gate shows What's new instead.
+  // No sign-in gate has a What's new page of its own yet, so none shows it instead.
   std::optional<release_notes::DueNotes> due;
-  if (_is_interactive()) due = release_notes::due_notes(*store);
-  if (onboarding::due(*store) || !due) {
-    store->set_meta(std::string(release_notes::SEEN_KEY), std::string(identity::VERSION));
+  if (_is_interactive()) due = due_notes_(*store);
+  // A library being introduced, or one with nothing to show, takes this version as seen.
+  if (onboarding::due(*store) || main->onboarding() || !due) {
+    release_notes::mark_seen(*store);
     return;
   }
-  main->show_whats_new();
+  main->show_whats_new(due->releases, due->last_seen);
 }
 
 }  // namespace app

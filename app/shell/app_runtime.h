@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,6 +31,7 @@
 #include "shell/cloud_api.h"
 #include "shell/notifications.h"
 #include "shell/prefs.h"
+#include "shell/whats_new.h"
 #include "windows/genre_window_stand_in.h"
 #include "windows/main_window.h"
 
@@ -77,6 +79,8 @@ struct RuntimeOptions {
   Relauncher* relauncher = nullptr;           // nothing: the waiting process
   reviewer::Reviewer* reviewer = nullptr;     // nothing: no demo yet
   std::optional<bool> interactive{};          // nothing: the Qt platform decides (_interactive)
+  // What's new due on a library; empty: the notes that ship with the program.
+  std::function<std::optional<release_notes::DueNotes>(store::Store&)> due_notes{};
 };
 
 class AppRuntime : public QObject {
@@ -164,6 +168,7 @@ class AppRuntime : public QObject {
   reviewer::Reviewer* reviewer_ = nullptr;
   std::optional<bool> interactive_;
   bool _is_interactive() const;
+  std::function<std::optional<release_notes::DueNotes>(store::Store&)> due_notes_;
 };
 
 }  // namespace app

@@ -1,7 +1,7 @@
-// What the application object and the account sheet ask of the cloud controller. The running
-// app has none yet (every use is skipped when it is null); tests put a recorder in its place.
-// The account members answer as for a signed-out account and do nothing, until the controller
-// gives them their own answers.
+// What the application object, the account sheet and the Settings sheet ask of the cloud
+// controller. The running app has none yet (every use is skipped when it is null); tests put a
+// recorder in its place. The account members answer as for a signed-out account and do
+// nothing, until the controller gives them their own answers.
 #pragma once
 
 #include <QObject>
@@ -10,6 +10,10 @@
 #include <optional>
 
 #include "cloud/sign_ins.h"
+
+namespace store_core {
+class Store;
+}
 
 namespace app {
 
@@ -48,9 +52,30 @@ class CloudApi : public QObject {
   virtual void unlink_provider(const QString& /*provider_id*/) {}
   virtual void delete_account() {}
 
+  // The last error meant for the person; empty when there is none.
+  virtual QString error() const { return {}; }
+  // A sync runs.
+  virtual bool syncing() const { return false; }
+  // The library the controller syncs; nullptr without one.
+  virtual store_core::Store* store() const { return nullptr; }
+  // One line on sign-in and sync ("Waiting for your browser…", "Syncing…", the error, "Not
+  // synced yet", "Synced …"); empty while nobody is signed in.
+  virtual QString status_text() const { return {}; }
+
+  // Each returns at once; its outcome arrives through state_changed. An empty id is the
+  // default method; nothing starts while signing in or signed in.
+  virtual void sign_in(const QString& /*provider_id*/) {}
+  virtual void cancel_sign_in() {}
+  // Forgets this computer's sign-in; the library keeps its lists and tasks.
+  virtual void sign_out() {}
+  // Only while signed in and not signing in; during a sync it asks for one more afterwards.
+  virtual void sync_now() {}
+
  signals:
   // On the UI thread, on every change of sign-in, sync, error or connection state.
   void state_changed();
+  // On the UI thread, when the account's display name changed.
+  void profile_changed(const QString& name);
 };
 
 }  // namespace app

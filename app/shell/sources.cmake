@@ -1,8 +1,9 @@
 # The program around the rest: who it is and where its data lives, its log and crash hooks, the
 # single-instance lock, the preferences and the library's small records (display name, terms,
-# starter ids), the shortcut table, the reminder service, the guarded slot connection, the
-# widget guard of the code that includes no widgets; the library's health and daily snapshots,
-# the onboarding flag, the start-up notices, and the application object with its timers and tray.
+# starter ids) and its size on disk, the shortcut table, the reminder service, the guarded slot
+# connection, the widget guard of the code that includes no widgets; the library's health and
+# daily snapshots, the onboarding flag, the start-up notices, and the application object with its
+# timers and tray.
 # main.cpp is the Orvane program's own and stays out of the library.
 set(ORVANE_APP_SHELL_SOURCES
   shell/app.cpp shell/app.h
@@ -23,6 +24,7 @@ set(ORVANE_APP_SHELL_SOURCES
   shell/dock_icon.cpp shell/dock_icon.h
   shell/guarded_connect.h
   shell/identity.cpp shell/identity.h
+  shell/library_size.cpp shell/library_size.h
   shell/log_redaction.cpp shell/log_redaction.h
   shell/log_writer.cpp shell/log_writer.h
   shell/notifications.cpp shell/notifications.h

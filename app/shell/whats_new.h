@@ -25,5 +25,8 @@ struct DueNotes {
 
 // The releases newer than the one seen on `store`, or nothing when What's new is not due.
 std::optional<DueNotes> due_notes(store::Store& store);
+// Records the running version as seen on `store` (a plain meta write, no signal): the one
+// writer of SEEN_KEY.
+void mark_seen(store::Store& store);
 
 }  // namespace release_notes

@@ -52,7 +52,8 @@ set(ORVANE_APP_VIEWS_SOURCES
   views/task_list_window.cpp
   views/task_peek.cpp views/task_peek.h
   views/trash_button.cpp views/trash_button.h
-  views/view_bases.h)
+  views/view_bases.h
+  views/onboarding_sheet_base.h views/sign_in_gate_base.h views/whats_new_page_base.h)
 # The Projects page: its New project bar, the project cards with their session rows.
 list(APPEND ORVANE_APP_VIEWS_SOURCES
   views/new_project_button.cpp views/new_project_button.h

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "dialogs/settings_dialog.h"
 #include "look/anim.h"
 #include "platform/win_frame.h"
 #include "shell/guarded_connect.h"
@@ -98,6 +99,14 @@ MainWindow::MainWindow(store::Store& store, QObject* cloud, const MainWindowOpti
 #endif
   guarded_connect(&store_, &store::Store::undo_changed, this, [this] { _refresh_undo_actions(); });
   _refresh_undo_actions();
+  // The sign-in gate, when the window asks for one and one exists: it decides what is usable.
+  if (gated_) gate_ = parts->sign_in_gate(this, store_, cloud_);
+  if (gate_) {
+    guarded_connect(gate_.data(), &views::SignInGateBase::usable_changed, this, [this](bool on) { _set_usable(on); });
+    guarded_connect(gate_.data(), &views::SignInGateBase::arrived, this, [this] { _on_arrived(); });
+    _set_usable(usable());
+  }
+  settings_dialog::set_release_notes_runner(&run_release_notes);
   suppress_refresh_ = false;
   overdue_timer_ = new QTimer(this);
   overdue_timer_->setSingleShot(true);

@@ -31,7 +31,11 @@
 #include "shell/call_log.h"
 #include "shell/app_seams.h"
 #include "shell/prefs.h"
+#include "shell/whats_new.h"
+#include "views/onboarding_sheet_base.h"
+#include "views/sign_in_gate_base.h"
 #include "views/view_bases.h"
+#include "views/whats_new_page_base.h"
 #include "windows/window_prompts.h"
 
 class QAction;
@@ -142,6 +146,10 @@ bool hides_on_close(bool keep_running, bool spontaneous, bool tray_available);
 
 // The About box's text for a version.
 QString about_text(std::string_view version);
+
+// The release notes over `parent`, through the main window it belongs to; nothing when it
+// belongs to none. The Settings sheet's "What's new" runs this.
+void run_release_notes(QWidget* parent);
 
 struct MainWindowOptions {
   std::optional<bool> require_login{};
@@ -277,10 +285,26 @@ class MainWindow : public QMainWindow {
   void _apply_device_settings(const std::map<std::string, std::optional<std::string>>& before);
   // Answers the one in place before.
   std::unique_ptr<Prompts> set_prompts(std::unique_ptr<Prompts> prompts);
-  void show_whats_new();
-  void open_onboarding();
+  // ---- Arrival: What's new over the app, the release notes, the set-up sheet's timing ----
+  // Lays the page of `notes` (newest first; `since` the version last seen) over the app and
+  // answers it at once; Continue marks the notes seen, brings the app back unless something else
+  // became current meanwhile, then runs `on_done`.
+  views::WhatsNewPageBase* show_whats_new(const std::vector<release_notes::Release>& notes,
+                                          const std::optional<std::string>& since = std::nullopt,
+                                          std::function<void()> on_done = {});
+  // Runs the release notes sheet over `parent` (nothing: the window) until it is closed.
+  void show_release_notes(QWidget* parent = nullptr);
+  // Opens the set-up sheet without blocking, or raises the open one, and answers it.
+  views::OnboardingSheetBase* open_onboarding();
+  // One try at the due set-up sheet; a busy window tries again later.
   void _maybe_onboard();
   void _on_arrived();
+  void _onboarding_closed(views::OnboardingSheetBase* sheet);
+  views::SignInGateBase* gate() const { return gate_; }
+  views::OnboardingSheetBase* onboarding() const { return onboarding_; }
+  views::WhatsNewPageBase* whats_new_page() const { return whats_new_page_; }
+  int onboard_tries() const { return onboard_tries_; }
+  bool onboard_waiting() const { return onboard_waiting_; }
   void _on_preferences_changed(const QStringList& keys);
   bool set_search_shortcut(const std::string& keys);
   views::SpotlightBase* _make_spotlight();
@@ -351,6 +375,7 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private slots:
@@ -402,6 +427,10 @@ class MainWindow : public QMainWindow {
   bool calendar_active_ = false;
   bool suppress_refresh_ = false;
   int onboard_tries_ = 0;
+  bool onboard_waiting_ = false;
+  QPointer<views::SignInGateBase> gate_;
+  QPointer<views::OnboardingSheetBase> onboarding_;
+  views::WhatsNewPageBase* whats_new_page_ = nullptr;
   CallLog stub_calls_;
 
   task_motion::TaskMotion* motion_ = nullptr;

@@ -73,10 +73,7 @@ QString about_text(std::string_view version) {
          QStringLiteral("\n\nOrvane \u2192 Settings for themes and list colors.");
 }
 
-bool MainWindow::usable() const {
-  // No sign-in gate exists yet, so the window is usable for its whole life.
-  return true;
-}
+bool MainWindow::usable() const { return !gate_ || gate_->state() == views::GATE_APP; }
 
 void MainWindow::_set_usable(bool on) {
   for (QAction* action : _lockable_actions()) action->setEnabled(on);
@@ -197,12 +194,5 @@ void MainWindow::reveal_data_folder() {
 }
 
 bool MainWindow::is_update_panel_visible() const { return updates_ && updates_->panel_visible(); }
-
-// ---- Waiting for their own work: they note the call ----
-
-void MainWindow::show_whats_new() { _stub("show_whats_new"); }
-void MainWindow::_maybe_onboard() { _stub("_maybe_onboard"); }
-void MainWindow::_on_arrived() { _stub("_on_arrived"); }
-void MainWindow::open_onboarding() { _stub("open_onboarding"); }
 
 }  // namespace main_window

@@ -10,6 +10,7 @@
 #include "views/task_board.h"
 #include "views/task_composer.h"
 #include "views/task_list_view.h"
+#include "windows/stand_in_sheets.h"
 #include "windows/stand_in_views.h"
 
 namespace main_window {
@@ -22,6 +23,16 @@ settings_dialog::SettingsDialogBase* MainWindowParts::settings_dialog(QWidget* p
                                                                       const settings_dialog::SettingsOptions& options) {
   return new stand_ins::SettingsSheet(parent, options);
 }
+
+views::SignInGateBase* MainWindowParts::sign_in_gate(QWidget*, store::Store&, QObject*) { return nullptr; }
+
+views::OnboardingSheetBase* MainWindowParts::onboarding_sheet(QWidget* parent, views::MetaReader read) {
+  return new stand_ins::OnboardingSheet(parent, std::move(read));
+}
+
+views::WhatsNewPageBase* MainWindowParts::whats_new_page() { return new stand_ins::WhatsNewPage; }
+
+QDialog* MainWindowParts::release_notes_dialog(QWidget* parent) { return new stand_ins::ReleaseNotesSheet(parent); }
 
 namespace {
 

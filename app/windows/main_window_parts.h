@@ -6,8 +6,12 @@
 
 #include "dialogs/settings_dialog_base.h"
 #include "seam/store.h"
+#include "views/onboarding_sheet_base.h"
+#include "views/sign_in_gate_base.h"
 #include "views/view_bases.h"
+#include "views/whats_new_page_base.h"
 
+class QDialog;
 class QObject;
 class QWidget;
 
@@ -34,6 +38,16 @@ class MainWindowParts {
   // A new settings sheet over `parent`, opened with `options`; a plain stand-in until the real one.
   virtual settings_dialog::SettingsDialogBase* settings_dialog(QWidget* parent,
                                                                const settings_dialog::SettingsOptions& options);
+
+  // ---- What opens over the window on arrival; stand-ins until the real ones ----
+  // The sign-in gate of a window that asks for one, a child of `window`; none until it exists.
+  virtual views::SignInGateBase* sign_in_gate(QWidget* window, store::Store& store, QObject* cloud);
+  // A new set-up sheet over `parent`, showing what `read` answers.
+  virtual views::OnboardingSheetBase* onboarding_sheet(QWidget* parent, views::MetaReader read);
+  // The What's new page, made without a parent: the window's stack adopts it.
+  virtual views::WhatsNewPageBase* whats_new_page();
+  // A new sheet over `parent` with every desktop release's notes, run with exec.
+  virtual QDialog* release_notes_dialog(QWidget* parent);
 };
 
 // A board column's card list and composer, made without a parent; the column locks the composer

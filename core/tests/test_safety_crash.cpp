@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/safety/safety.h"
@@ -250,23 +252,43 @@ Figures kill_everywhere(const std::function<void(const fs::path&)>& make, const 
   const fs::path fixture = tmp / "fixture";
   fs::create_directories(fixture);
   make(fixture);
-  Figures fig;
   const auto counts = call_counts(fixture, op, tmp);
+  std::vector<std::pair<std::string, int>> points;
   for (const char* kind : kKinds) {
     const auto found = counts.find(kind);
-    for (int at : points_of(found == counts.end() ? 0 : found->second)) {
-      const std::string where = std::string(kind) + " #" + std::to_string(at);
-      const fs::path dir = tmp / ("run-" + std::string(kind) + "-" + std::to_string(at));
+    for (int at : points_of(found == counts.end() ? 0 : found->second)) points.emplace_back(kind, at);
+  }
+  // Each point works in a folder of its own, so a few run at once; the figures add up in order.
+  std::vector<Figures> each(points.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < points.size(); i = next++) {
+      const auto& [kind, at] = points[i];
+      const std::string where = kind + " #" + std::to_string(at);
+      const fs::path dir = tmp / ("run-" + kind + "-" + std::to_string(at));
       fs::copy(fixture, dir, fs::copy_options::recursive);
       std::vector<std::string> args = op;
       args.insert(args.begin() + 1, (dir / "velora.db").string());
-      const Exit run = run_helper(
-          args, shim({std::string("ORVANE_KILL_KIND=") + kind, "ORVANE_KILL_AT=" + std::to_string(at)}));
+      const Exit run =
+          run_helper(args, shim({"ORVANE_KILL_KIND=" + kind, "ORVANE_KILL_AT=" + std::to_string(at)}));
+      Figures& fig = each[i];
       if (!run.killed && run.code != 0) fig.notes.push_back(where + ": the helper failed");
       ++fig.points;
       look(dir, where, fig);
       fs::remove_all(dir);
     }
+  };
+  std::vector<std::thread> workers;
+  for (int w = 0; w < 4; ++w) workers.emplace_back(work);
+  for (auto& worker : workers) worker.join();
+  Figures fig;
+  for (const auto& one : each) {
+    fig.points += one.points;
+    fig.rows_lost += one.rows_lost;
+    fig.side_files += one.side_files;
+    fig.token_files += one.token_files;
+    fig.failed_opens += one.failed_opens;
+    fig.notes.insert(fig.notes.end(), one.notes.begin(), one.notes.end());
   }
   return fig;
 }

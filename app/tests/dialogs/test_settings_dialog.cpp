@@ -11,6 +11,7 @@
 #include "dialogs/settings_dialog.h"
 #include "look/theme.h"
 #include "tests/dialogs/dialog_test_support.h"
+#include "tests/support/recording_cloud.h"
 #include "widgets/press_cooldown.h"
 #include "widgets/round_combo.h"
 #include "widgets/switch.h"
@@ -52,7 +53,7 @@ int emitted(const std::vector<std::unique_ptr<QSignalSpy>>& spies) {
 }
 
 TEST_F(SettingsSheet, OpensOnGeneralWithTidiedValuesAndEmitsNothing) {
-  QObject cloud;
+  app_testing::RecordingCloud cloud;
   struct Case {
     SettingsOptions options;
     QStringList tabs;

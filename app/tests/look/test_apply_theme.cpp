@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPalette>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -180,3 +181,18 @@ TEST_F(ApplyTheme, AnAlreadyTranslucentMenuGetsOnlyItsSheet) {
 }
 
 }  // namespace
+
+TEST_F(ApplyTheme, ADisabledButtonLooksDisabled) {
+  theme::apply_theme(qApp, "moonlight");
+  for (const char* name : {"", "primary", "danger"}) {
+    SCOPED_TRACE(name);
+    BlackFloor floor;
+    floor.resize(160, 60);
+    auto* button = new QPushButton(QStringLiteral("Plan sessions"), &floor);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(0, 0, 160, 60);
+    const QImage enabled = floor.grab().toImage();
+    button->setEnabled(false);
+    EXPECT_NE(floor.grab().toImage(), enabled);
+  }
+}

@@ -18,6 +18,9 @@ using look_test::LookTest;
 
 const theme::ThemeTokens& moon() { return theme::THEMES().front(); }
 
+// Every rule of the sheet, counted once here for the tests below.
+constexpr size_t kRuleCount = 72;
+
 struct stat stat_of(const QString& path) {
   struct stat st {};
   EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
@@ -45,9 +48,9 @@ TEST_F(ThemeQss, WholeSheetOfMoonlightMatchesTheGoldenCopy) {
   EXPECT_EQ(sheet.toStdString(), QString::fromUtf8(golden.readAll()).toStdString());
 }
 
-TEST_F(ThemeQss, SixtyFourRulesAndThePrimaryButtonWearsAccentOnBg) {
+TEST_F(ThemeQss, EveryRuleIsThereAndThePrimaryButtonWearsAccentOnBg) {
   const auto rules = theme::qss_rules(moon());
-  ASSERT_EQ(rules.size(), 70u);
+  ASSERT_EQ(rules.size(), kRuleCount);
   EXPECT_EQ(rules[33].selector, "QPushButton#primary");
   EXPECT_TRUE(theme::qss_text({rules[33]}).contains("    background: #8FB8FF;\n    color: #101018;\n"));
   for (const theme::ThemeTokens& t : theme::THEMES()) {
@@ -161,7 +164,7 @@ TEST_F(ThemeQss, AnUnwritableFolderStillGivesTheFullSheet) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   }
   QString sheet = theme::build_qss(moon());
-  EXPECT_EQ(theme::qss_rules(moon()).size(), 70u);
+  EXPECT_EQ(theme::qss_rules(moon()).size(), kRuleCount);
   EXPECT_TRUE(sheet.contains("image: url(\"" + check() + "\")"));
   EXPECT_FALSE(QFile::exists(check()));
 }

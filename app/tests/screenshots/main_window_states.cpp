@@ -24,6 +24,7 @@
 #include "widgets/shortcuts_dialog.h"
 #include "widgets/toast.h"
 #include "windows/main_window.h"
+#include "windows/stand_in_sheets.h"
 
 namespace shots {
 
@@ -202,6 +203,29 @@ void add_main_window_states(Registry& states) {
                       });
                     },
                     true});
+  // ---- Arrival: What's new laid over the app, the release notes and set-up sheets ----
+  states.push_back({"window-whats-new", false, [] {
+                      auto* w = window_over({});
+                      w->show_whats_new({{"1.7.6", {"The board opens faster with many lists.", "Week starts can be "
+                                                    "set to any hour."}},
+                                         {"1.7.5", {"Reminders arrive once after the computer wakes."}}},
+                                        "1.7.4");
+                      return w;
+                    }});
+  states.push_back({"window-release-notes", false, [] {
+                      auto* w = window_over({});
+                      lay_over_when_shown(w, [](QWidget* parent) {
+                        auto* d = new stand_ins::ReleaseNotesSheet(parent);
+                        d->show();
+                        return d;
+                      });
+                      return w;
+                    }});
+  states.push_back({"window-onboarding", false, [] {
+                      auto* w = window_over({});
+                      lay_over_when_shown(w, [w](QWidget*) -> QWidget* { return w->open_onboarding(); });
+                      return w;
+                    }});
   states.push_back({"window-undo-toast", false, [] {
                       auto* w = window_over({});
                       store::NewTask task;

@@ -50,7 +50,7 @@ struct SignalLog {
 
 TEST_F(StoreTest, OpensOnTheReplacementPathAndHoldsAConfiguredConnection) {
   store::Store s;
-  EXPECT_EQ(StoreTestAccess::path(s), dir.file("velora.db"));
+  EXPECT_EQ(s.path(), dir.file("velora.db"));
   ASSERT_TRUE(StoreTestAccess::conn_obj(s));
   EXPECT_EQ(StoreTestAccess::core(s).writer, StoreTestAccess::conn_obj(s));
   auto mode = s._conn()->query("PRAGMA journal_mode");
@@ -61,9 +61,9 @@ TEST_F(StoreTest, OpensOnTheReplacementPathAndHoldsAConfiguredConnection) {
   auto mine = store::set_database_path([&] { return other.file("velora.db"); });
   store::Store t;
   store::set_database_path(mine);
-  EXPECT_EQ(StoreTestAccess::path(t), other.file("velora.db"));
+  EXPECT_EQ(t.path(), other.file("velora.db"));
   store::Store u;
-  EXPECT_EQ(StoreTestAccess::path(u), dir.file("velora.db"));
+  EXPECT_EQ(u.path(), dir.file("velora.db"));
 }
 
 TEST_F(StoreTest, TheConnectionStaysOpenAcrossCommandsAndSeesTheirWrites) {
@@ -114,7 +114,7 @@ TEST_F(StoreTest, AdoptingTheHeldConnectionDoesNotConfigureItAgain) {
       &statements);
   s._set_conn(conn);
   EXPECT_EQ(statements, 0);
-  auto other = corebridge::_open_writer(StoreTestAccess::path(s).string());
+  auto other = corebridge::_open_writer(s.path().string());
   sqlite3_trace_v2(
       other->raw(), SQLITE_TRACE_STMT, [](unsigned, void* n, void*, void*) { return ++*static_cast<int*>(n), 0; },
       &statements);

@@ -148,7 +148,7 @@ TEST_F(StoreRowsTest, TombstoneSoftDeletesMatchingLiveRowsAndCommits) {
   EXPECT_EQ(log.take(), Names{});
   EXPECT_FALSE(s._conn()->in_transaction());  // committed by itself
   // Another connection sees it.
-  auto other = sqlite_conn::Connection::open(StoreTestAccess::path(s).string());
+  auto other = sqlite_conn::Connection::open(s.path().string());
   auto rows = other->query("SELECT deleted_at IS NOT NULL FROM tasks WHERE id = ?", {a.id});
   EXPECT_EQ(std::get<std::int64_t>(rows.at(0)[0]), 1);
   other->close();

@@ -200,7 +200,7 @@ TEST_F(AppRuntimeTest, ActivationOrderIsIconDayCloudUpdateCheck) {
 
 TEST_F(AppRuntimeTest, FailingSnapshotIsLoggedNotRaised) {
   prepare({}, true);
-  app::AppRuntime& r = build();
+  build();
   std::ofstream(safety::snapshot_dir(dir.file("velora.db"))) << "in the way";
   EXPECT_NO_THROW(scheduler.fire("_snapshot"));
 }

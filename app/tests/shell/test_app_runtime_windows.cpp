@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -16,12 +17,14 @@
 #include "shell/app_runtime.h"
 #include "shell/identity.h"
 #include "shell/paths.h"
+#include "shell/onboarding.h"
 #include "shell/whats_new.h"
 #include "tests/rules/confirm_stand_in.h"
 #include "tests/support/app_test_support.h"
 #include "tests/shell/recording_scheduler.h"
 #include "tests/support/recording_cloud.h"
 #include "tests/support/test_store_support.h"
+#include "windows/stand_in_sheets.h"
 #include "windows/stand_in_views.h"
 
 namespace {
@@ -97,6 +100,7 @@ class AppWindowsTest : public store_testing::StoreFixture {
     o.icon_surface = &surface;
     o.relauncher = &relauncher;
     o.reviewer = &reviewer;
+    o.due_notes = due_notes;
     runtime = std::make_unique<app::AppRuntime>(*qApp, std::move(o));
     return *runtime;
   }
@@ -109,6 +113,7 @@ class AppWindowsTest : public store_testing::StoreFixture {
   app_testing::TempDir data;
   app_testing::ScopedEnv xdg_{"XDG_DATA_HOME", data.path().string()};
   FakeReviewer reviewer{data.path()};
+  std::function<std::optional<release_notes::DueNotes>(store::Store&)> due_notes;
   std::unique_ptr<app::AppRuntime> runtime;
 };
 
@@ -289,12 +294,48 @@ TEST_F(AppWindowsTest, WhatsNewOffscreenMarksTheVersionSeenOncePerRun) {
   updates->critical = false;
   scheduler.fire_once("_show_whats_new_once");
   EXPECT_EQ(r.store->get_meta(key), std::string(identity::VERSION));
-  EXPECT_EQ(r.main->stub_calls().end(),
-            std::find(r.main->stub_calls().begin(), r.main->stub_calls().end(), "show_whats_new"));
+  EXPECT_EQ(r.main->whats_new_page(), nullptr);
   r.store->set_meta(key, std::string("1.0.0"));
   r._show_whats_new_once();
   EXPECT_EQ(r.store->get_meta(key), "1.0.0");
   EXPECT_FALSE(release_notes::due_notes(*r.store).has_value());
+}
+
+TEST_F(AppWindowsTest, WhatsNewShowsItsDueNotesOnceNoUpdateHoldsTheWindow) {
+  const release_notes::DueNotes due{{{"1.7.6", {"Faster board"}}, {"1.7.5", {"Fixed reminders"}}}, "1.7.4"};
+  due_notes = [&due](store::Store&) { return std::optional<release_notes::DueNotes>(due); };
+  app::AppRuntime& r = build(true);
+  onboarding::mark_done(*r.store);
+  const std::string key(release_notes::SEEN_KEY);
+  auto* updates = dynamic_cast<stand_ins::UpdateController*>(r.main->updates());
+  ASSERT_NE(updates, nullptr);
+  // A critical update, then the update panel, each holds it back for another 3000 ms.
+  for (bool* hold : {&updates->critical, &updates->panel}) {
+    *hold = true;
+    scheduler.fire_once("_show_whats_new_once");
+    EXPECT_EQ(r.main->whats_new_page(), nullptr);
+    EXPECT_EQ(scheduler.armed("_show_whats_new_once", 3000), 1);
+    *hold = false;
+  }
+  scheduler.fire_once("_show_whats_new_once");
+  auto* page = dynamic_cast<stand_ins::WhatsNewPage*>(r.main->whats_new_page());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->notes.size(), 2u);
+  EXPECT_EQ(page->notes.front().version, "1.7.6");
+  EXPECT_EQ(page->since, "1.7.4");
+  EXPECT_FALSE(r.store->get_meta(key).has_value());  // marked only when the person continues
+  emit page->continued();
+  EXPECT_EQ(r.store->get_meta(key), std::string(identity::VERSION));
+}
+
+TEST_F(AppWindowsTest, WhatsNewStepsAsideForAnOpenSetUpSheet) {
+  due_notes = [](store::Store&) { return std::optional<release_notes::DueNotes>(release_notes::DueNotes{{{"1.7.6", {"A"}}}, {}}); };
+  app::AppRuntime& r = build(true);
+  onboarding::mark_done(*r.store);
+  ASSERT_NE(r.main->open_onboarding(), nullptr);
+  scheduler.fire_once("_show_whats_new_once");
+  EXPECT_EQ(r.main->whats_new_page(), nullptr);
+  EXPECT_EQ(r.store->get_meta(std::string(release_notes::SEEN_KEY)), std::string(identity::VERSION));
 }
 
 TEST_F(AppWindowsTest, QuestionsNameTheAccounts) {

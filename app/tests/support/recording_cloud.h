@@ -38,6 +38,18 @@ class RecordingCloud : public app::CloudApi {
   void unlink_provider(const QString& id) override { calls << QStringLiteral("unlink ") + id; }
   void delete_account() override { calls << QStringLiteral("delete_account"); }
 
+  QString error() const override { return error_now; }
+  bool syncing() const override { return syncing_now; }
+  store_core::Store* store() const override { return store_now; }
+  QString status_text() const override { return status_now; }
+  // "sign_in" for the default method, else "sign_in <id>".
+  void sign_in(const QString& id) override {
+    calls << (id.isEmpty() ? QStringLiteral("sign_in") : QStringLiteral("sign_in ") + id);
+  }
+  void cancel_sign_in() override { calls << QStringLiteral("cancel_sign_in"); }
+  void sign_out() override { calls << QStringLiteral("sign_out"); }
+  void sync_now() override { calls << QStringLiteral("sync_now"); }
+
   // Sets state as `step` says, then tells the listeners.
   void change(const std::function<void(RecordingCloud&)>& step) {
     step(*this);
@@ -48,7 +60,9 @@ class RecordingCloud : public app::CloudApi {
   std::function<void()> on_active;
   bool verifying_now = false;
   bool signed_in_now = false, signing_in_now = false, deleting_now = false, changing_now = false;
-  QString email_now, primary_now;
+  bool syncing_now = false;
+  QString email_now, primary_now, error_now, status_now;
+  store_core::Store* store_now = nullptr;  // not owned
   QSet<QString> connected_now;
   std::optional<cloud::SignIns> sign_ins_now;
   QStringList calls;  // the account calls, in order

@@ -129,31 +129,13 @@ class FakeSheet : public settings_dialog::SettingsDialogBase {
 };
 
 // The stand-in parts with a scripted settings sheet.
-class SheetParts : public main_window::MainWindowParts {
+class SheetParts : public window_testing::ForwardingParts {
  public:
-  views::GenreRailBase* rail() override { return inner->rail(); }
-  views::SummaryHeaderBase* header() override { return inner->header(); }
-  views::TaskComposerBase* composer() override { return inner->composer(); }
-  views::TaskBoardBase* board() override { return inner->board(); }
-  views::TaskListViewBase* task_list() override { return inner->task_list(); }
-  views::InsightsViewBase* insights_view() override { return inner->insights_view(); }
-  views::ProjectsViewBase* projects_view() override { return inner->projects_view(); }
-  views::CalendarViewBase* calendar_view() override { return inner->calendar_view(); }
-  views::ImportsControllerBase* imports_controller(store::Store& store, QObject* parent) override {
-    return inner->imports_controller(store, parent);
-  }
-  views::ImportsViewBase* imports_view(views::ImportsControllerBase* controller) override {
-    return inner->imports_view(controller);
-  }
-  views::UpdateControllerBase* update_controller(QWidget* window, store::Store& store) override {
-    return inner->update_controller(window, store);
-  }
   settings_dialog::SettingsDialogBase* settings_dialog(QWidget* parent,
                                                        const settings_dialog::SettingsOptions& options) override {
     sheet = new FakeSheet(parent, options, script);
     return sheet;
   }
-  std::unique_ptr<main_window::MainWindowParts> inner = main_window::stand_in_parts();
   std::function<void(FakeSheet&)> script;
   QPointer<FakeSheet> sheet;
 };
@@ -415,9 +397,9 @@ TEST_F(Life, TheSheetsRequestsForWorkOutsideIt) {
     EXPECT_EQ(sheet->closes, 1);
     EXPECT_TRUE(armed_while_open);
   }
-  EXPECT_TRUE(std::find(w.stub_calls().begin(), w.stub_calls().end(), "open_onboarding") == w.stub_calls().end());
+  EXPECT_FALSE(w.onboarding());
   shots.fire_once("open_onboarding");
-  EXPECT_TRUE(std::find(w.stub_calls().begin(), w.stub_calls().end(), "open_onboarding") != w.stub_calls().end());
+  EXPECT_TRUE(w.onboarding());
   const int renders = header().renders;
   shots.fire_once("show_imports");
   EXPECT_GT(header().renders, renders);

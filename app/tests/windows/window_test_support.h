@@ -72,6 +72,29 @@ class WindowFixture : public store_testing::StoreFixture {
   prefs::Reader previous_reader_;
 };
 
+// The stand-in parts, each open to a test's own override of any member.
+class ForwardingParts : public main_window::MainWindowParts {
+ public:
+  views::GenreRailBase* rail() override { return inner->rail(); }
+  views::SummaryHeaderBase* header() override { return inner->header(); }
+  views::TaskComposerBase* composer() override { return inner->composer(); }
+  views::TaskBoardBase* board() override { return inner->board(); }
+  views::TaskListViewBase* task_list() override { return inner->task_list(); }
+  views::InsightsViewBase* insights_view() override { return inner->insights_view(); }
+  views::ProjectsViewBase* projects_view() override { return inner->projects_view(); }
+  views::CalendarViewBase* calendar_view() override { return inner->calendar_view(); }
+  views::ImportsControllerBase* imports_controller(store::Store& store, QObject* parent) override {
+    return inner->imports_controller(store, parent);
+  }
+  views::ImportsViewBase* imports_view(views::ImportsControllerBase* controller) override {
+    return inner->imports_view(controller);
+  }
+  views::UpdateControllerBase* update_controller(QWidget* window, store::Store& store) override {
+    return inner->update_controller(window, store);
+  }
+  std::unique_ptr<main_window::MainWindowParts> inner = main_window::stand_in_parts();
+};
+
 // For tests whose setters change the look, the theme or the card size of the whole process:
 // each comes back afterwards.
 class LookRestoringFixture : public WindowFixture {

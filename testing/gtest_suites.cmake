@@ -1,0 +1,31 @@
+# One CTest test per GoogleTest suite: a test program that starts Qt pays about a second of
+# start-up per process under the sanitizers, more than most of its tests take, so its suites run
+# whole. `ctest -R` then matches suite names; a single test runs with the program's --gtest_filter.
+#
+#   orvane_add_gtest_suites(TARGET TIMEOUT seconds [ENVIRONMENT var=value]
+#                           [PER_TEST suite...])
+# Suites named under PER_TEST hold slow tests (processes killed at every step): each of their
+# tests is a CTest test of its own, so that they spread over the cores.
+
+set(ORVANE_GTEST_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/gtest_suites_list.cmake")
+
+function(orvane_add_gtest_suites target)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "TIMEOUT;ENVIRONMENT" "PER_TEST")
+  set(listed "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_listed.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
+  string(REPLACE ";" "," per_test "${ARG_PER_TEST}")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" -D "PROGRAM=$<TARGET_FILE:${target}>" -D "OUTPUT=${listed}"
+            -D "TIMEOUT=${ARG_TIMEOUT}" -D "ENVIRONMENT=${ARG_ENVIRONMENT}"
+            -D "PER_TEST=${per_test}"
+            -P "${ORVANE_GTEST_SUITES_SCRIPT}"
+    BYPRODUCTS "${listed}"
+    VERBATIM)
+  file(WRITE "${include_file}"
+    "if(EXISTS \"${listed}\")\n"
+    "  include(\"${listed}\")\n"
+    "else()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+endfunction()
