@@ -474,6 +474,58 @@ TEST_F(CalendarPage, WaitingRowLabelsAndFit) {
   EXPECT_EQ(page.overdue_layout()->count(), 0) << "nothing waiting: no refill";
 }
 
+// The waiting row's chips are kept: a narrower row hides those past the fit and a wider one
+// shows the same widgets again; a render keeps the chips of waiting tasks that did not change.
+TEST_F(CalendarPage, TheWaitingRowKeepsItsChips) {
+  CalendarView page;
+  page.resize(1400, 600);
+  page.show();
+  Json answer = week({}, ymd(2026, 11, 9));
+  answer["overdue"] = Json::array();
+  for (int i = 0; i < 5; ++i) answer["overdue"].push_back(calendar_test::item_json("o" + std::to_string(i)));
+  answer["undated"] = Json::array();
+  page.render(answer, genres(), {});
+  QApplication::processEvents();
+  const auto shown = [&page] {
+    std::vector<TaskChip*> out;
+    for (int i = 0; i < page.overdue_layout()->count(); ++i)
+      if (auto* chip = qobject_cast<TaskChip*>(page.overdue_layout()->itemAt(i)->widget())) out.push_back(chip);
+    return out;
+  };
+  const std::vector<TaskChip*> wide = shown();
+  ASSERT_EQ(wide.size(), 5u);
+  std::vector<QPointer<TaskChip>> held(wide.begin(), wide.end());
+  for (int width : {700, 1400}) {
+    page.resize(width, 600);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const std::vector<TaskChip*> now = shown();
+    ASSERT_FALSE(now.empty());
+    for (std::size_t i = 0; i < now.size(); ++i) {
+      EXPECT_EQ(now[i], held[i].data()) << width << " " << i;
+      EXPECT_TRUE(now[i]->isVisible());
+    }
+    for (std::size_t i = now.size(); i < held.size(); ++i) {
+      ASSERT_TRUE(held[i]) << "kept for a wider row";
+      EXPECT_FALSE(held[i]->isVisible());
+    }
+  }
+  EXPECT_EQ(shown().size(), 5u);
+
+  // o1 changes: its chip is built anew, the others stay, in the answer's order.
+  answer["overdue"][1]["title"] = "Renamed";
+  page.render(answer, genres(), {});
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  const std::vector<TaskChip*> after = shown();
+  ASSERT_EQ(after.size(), 5u);
+  EXPECT_EQ(after[0], held[0].data());
+  EXPECT_FALSE(held[1]) << "the changed task's chip went";
+  EXPECT_EQ(after[1]->item().title, "Renamed");
+  EXPECT_TRUE(after[1]->isVisible());
+  EXPECT_EQ(after[2], held[2].data());
+}
+
 TEST_F(CalendarPage, UnfoldedCardsStayUnfoldedAndThePeekFollowsTheNewest) {
   const std::vector<models::Task> tasks = {task("a", "2026-11-09T09:30:00+00:00"), task("b", "2026-11-09T10:30:00+00:00")};
   CalendarView page;
