@@ -208,8 +208,6 @@ void run_render(benchmark::State& state, const corebridge::Json& answer, const c
   for (auto _ : state) {
     flip = !flip;
     page.render(anew && flip ? other : answer, genres, {});
-    // The cards a shown week builds after its first paint count here too.
-    page.finish_cards();
     if (paint) {
       QPainter p(&image);
       page.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);

@@ -31,7 +31,6 @@
 #include "shell/prefs.h"
 #include "tests/support/library_fixture.h"
 #include "views/calendar_labels.h"
-#include "views/calendar_view.h"
 #include "views/spotlight.h"
 #include "windows/genre_window_stand_in.h"
 #include "windows/main_window.h"
@@ -667,14 +666,14 @@ struct BenchLook {
 
 // Arguments: the mode, the real page or the stand-in, the look (1 glass), the tasks. A window
 // made and shown on the board (outside the time), then the calendar shown until the window has
-// painted: the page builds its first grid; the cards a week builds after that are rest_ms.
+// painted: the page builds its first grid.
 void BM_CalendarFirstPaint(benchmark::State& state) {
   const CalendarCase c(state);
   const BenchLook look(state.range(2) != 0);
   PageParts parts(Page::Calendar, c.real);
   const auto lib = shown_library(static_cast<int>(state.range(3)), &parts);
   std::chrono::nanoseconds inside{0};
-  double total_ms = 0, rest_ms = 0;
+  double total_ms = 0;
   for (auto _ : state) {
     state.PauseTiming();
     lib->window.reset();
@@ -685,20 +684,9 @@ void BM_CalendarFirstPaint(benchmark::State& state) {
     QApplication::processEvents();
     state.ResumeTiming();
     total_ms += timed_show(*lib->window, c.mode, inside);
-    // A week builds its cards past the first screen after its first paint: timed apart.
-    state.PauseTiming();
-    const bench_floor::Clock::time_point rest = bench_floor::Clock::now();
-    if (auto* page = dynamic_cast<CalendarView*>(lib->window->calendar_view())) page->finish_cards();
-    lib->window->repaint();
-    QApplication::processEvents();
-    rest_ms += bench_floor::ms_since(rest);
-    state.ResumeTiming();
   }
   count_items(state, *lib, c.mode);
   report_core(state, inside, total_ms);
-  const double runs = std::max<double>(1, state.iterations());
-  state.counters["rest_ms"] = rest_ms / runs;
-  state.counters["settled_ms"] = (total_ms + rest_ms) / runs;
   state.SetLabel(c.label() + (state.range(2) ? ", glass" : ", minimal"));
 }
 BENCHMARK(BM_CalendarFirstPaint)

@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -76,9 +75,6 @@ class CalendarView : public views::CalendarViewBase {
   const std::optional<Transition>& transition() const { return transition_; }
   std::int64_t open_minutes() const { return open_minutes_; }
   const std::vector<calendar_view::CalendarItem>& waiting() const { return waiting_; }
-  // Whether some of a new week's cards wait for its first paint; building them now.
-  bool cards_to_follow() const { return later_.has_value(); }
-  void finish_cards();
   // The ghost of the last transition and its animation, while they live.
   QPointer<QLabel> ghost() const { return ghost_; }
   QPointer<QVariantAnimation> ghost_animation() const { return ghost_anim_; }
@@ -99,9 +95,7 @@ class CalendarView : public views::CalendarViewBase {
   // Whether the grid shows exactly these days in this shape, so a render can keep it.
   bool _shows_days(const calendar_view::CalendarAnswer& answer, const std::string& cell_mode) const;
   // The day's chips: those of tasks that did not change are kept, the others built anew.
-  // `limit` caps the chips built now (the rest follow after the first paint).
-  void _fill_cell(DayCell* cell, const calendar_view::CalendarDay& day, bool month, const ColorOf& color_of,
-                  std::size_t limit = SIZE_MAX);
+  void _fill_cell(DayCell* cell, const calendar_view::CalendarDay& day, bool month, const ColorOf& color_of);
   TaskChipOptions _chip_options(const calendar_view::CalendarItem& item, bool compact) const;
   TaskChip* _make_chip(const calendar_view::CalendarItem& item, const QString& color, const TaskChipOptions& options);
   void _animate_in(const QPixmap& before, const Transition& transition);
@@ -142,8 +136,4 @@ class CalendarView : public views::CalendarViewBase {
   QLabel* measure_more_ = nullptr;
   QPointer<QLabel> ghost_;
   QPointer<QVariantAnimation> ghost_anim_;
-  // A new week's cards past the first screen: built once its grid has painted.
-  std::optional<calendar_view::CalendarAnswer> later_;
-  ColorOf later_color_of_;
-  bool later_asked_ = false;
 };

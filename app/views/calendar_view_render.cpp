@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
-#include <QTimer>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -27,13 +26,6 @@
 #include "views/card_drag.h"
 
 using calendar_view::CalendarItem;
-
-namespace {
-
-// The least height a week card takes with the column's spacing: how many fill a screen.
-constexpr int FIRST_SCREEN_CARD = 42;
-
-}  // namespace
 
 void CalendarView::retire(QWidget* widget) {
   if (!widget) return;
@@ -106,7 +98,6 @@ void CalendarView::render(const calendar_view::CalendarAnswer& answer, const vie
   // The same days again (a refresh): the grid stays, each day keeping the chips of the tasks
   // that did not change. Only a move to other days builds a grid and plays the transition.
   if (!transition && _shows_days(answer, cell_mode)) {
-    later_.reset();
     for (std::size_t i = 0; i < answer.days.size(); ++i) {
       DayCell* cell = grid_->cells()[i];
       cell->set_info(answer.days[i], busiest);
@@ -114,11 +105,6 @@ void CalendarView::render(const calendar_view::CalendarAnswer& answer, const vie
     }
     return;
   }
-  later_.reset();
-  // A week on screen builds the cards of its first screen now; the rest follow its first paint
-  // (a grid fading in from nothing paints at the fade's first visible frame).
-  const std::size_t first_screen =
-      month || !isVisible() ? SIZE_MAX : static_cast<std::size_t>(std::max(scroll_->viewport()->height(), height()) / FIRST_SCREEN_CARD + 2);
 
   QStringList labels;
   for (std::size_t i = 0; i < std::min<std::size_t>(7, answer.days.size()); ++i)
@@ -131,15 +117,9 @@ void CalendarView::render(const calendar_view::CalendarAnswer& answer, const vie
     connect(cell, &DayCell::dropped, this, &CalendarView::move_to_day);
     connect(cell, &DayCell::add_requested, this, &CalendarView::add_on_day);
     connect(cell, &DayCell::open_week, this, &CalendarView::show_week_of);
-    _fill_cell(cell, d, month, color_of, first_screen);
-    if (d.items.size() > first_screen && !later_) {
-      later_ = answer;
-      later_color_of_ = color_of;
-      later_asked_ = false;
-    }
+    _fill_cell(cell, d, month, color_of);
     grid->add(cell, static_cast<int>(i));
   }
-  if (later_) grid->installEventFilter(this);
   grid->setMinimumHeight(month ? 84 * rows + 28 : 360);
 
   QPixmap before;
@@ -153,12 +133,6 @@ void CalendarView::render(const calendar_view::CalendarAnswer& answer, const vie
   if (animate) _animate_in(before, *transition);
 }
 
-void CalendarView::finish_cards() {
-  if (!later_ || !grid_ || grid_->cells().size() != later_->days.size()) return;
-  const calendar_view::CalendarAnswer answer = *std::exchange(later_, std::nullopt);
-  for (std::size_t i = 0; i < answer.days.size(); ++i) _fill_cell(grid_->cells()[i], answer.days[i], false, later_color_of_);
-}
-
 bool CalendarView::_shows_days(const calendar_view::CalendarAnswer& answer, const std::string& cell_mode) const {
   if (!grid_ || grid_->cells().size() != answer.days.size()) return false;
   for (std::size_t i = 0; i < answer.days.size(); ++i) {
@@ -169,10 +143,8 @@ bool CalendarView::_shows_days(const calendar_view::CalendarAnswer& answer, cons
   return true;
 }
 
-void CalendarView::_fill_cell(DayCell* cell, const calendar_view::CalendarDay& day, bool month, const ColorOf& color_of,
-                              std::size_t limit) {
-  const std::size_t all = month ? std::min<std::size_t>(day.items.size(), calendar_view::MONTH_CHIPS) : day.items.size();
-  const std::size_t shown = std::min(all, limit);
+void CalendarView::_fill_cell(DayCell* cell, const calendar_view::CalendarDay& day, bool month, const ColorOf& color_of) {
+  const std::size_t shown = month ? std::min<std::size_t>(day.items.size(), calendar_view::MONTH_CHIPS) : day.items.size();
   const std::vector<TaskChip*> before = cell->cards();
   std::unordered_map<std::string_view, TaskChip*> by_id;
   by_id.reserve(before.size());
@@ -193,7 +165,7 @@ void CalendarView::_fill_cell(DayCell* cell, const calendar_view::CalendarDay& d
       cards.push_back(_make_chip(item, color, options));
     }
   }
-  cell->set_cards(cards, month && day.items.size() > all ? static_cast<int>(day.items.size() - all) : 0);
+  cell->set_cards(cards, month && day.items.size() > shown ? static_cast<int>(day.items.size() - shown) : 0);
   for (TaskChip* chip : before)
     if (!kept.count(chip)) retire(chip);
 }
@@ -363,15 +335,6 @@ void CalendarView::_fill_waiting() {
 }
 
 bool CalendarView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == grid_ && event->type() == QEvent::Paint && later_ && !later_asked_) {
-    later_asked_ = true;
-    const QPointer<CalendarGrid> painted(grid_);
-    QTimer::singleShot(0, this, [this, painted] {
-      guarded::run([&] {
-        if (painted && painted == grid_) finish_cards();
-      });
-    });
-  }
   if (watched == overdue_row_ && event->type() == QEvent::Resize && !waiting_.empty())
     guarded::run([this] { _fill_waiting(); });
   return views::CalendarViewBase::eventFilter(watched, event);

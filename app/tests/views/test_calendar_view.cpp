@@ -323,54 +323,6 @@ TEST_F(CalendarPage, ARefreshKeepsTheChipsOfUnchangedTasks) {
   EXPECT_EQ(page.card_for("a")->color(), "#FF8800");
 }
 
-// A new week on screen builds the cards of its first screen at once and the rest once it has
-// painted, keeping the first ones; a hidden page, or a refresh, builds them all at once.
-TEST_F(CalendarPage, AWeekOnScreenBuildsItsFirstScreenFirst) {
-  std::vector<models::Task> tasks;
-  for (int i = 0; i < 60; ++i) {
-    char due[32];
-    std::snprintf(due, sizeof due, "2026-11-10T%02d:%02d:00+00:00", i / 4, (i % 4) * 15);
-    tasks.push_back(task("t" + std::to_string(i), due));
-  }
-  const Json answer = week(tasks, ymd(2026, 11, 9));
-  {
-    CalendarView hidden;
-    hidden.render(answer, genres(), {});
-    EXPECT_FALSE(hidden.cards_to_follow());
-    EXPECT_EQ(static_cast<DayCell*>(hidden.cell_for(ymd(2026, 11, 10)))->cards().size(), 60u);
-  }
-  CalendarView page;
-  page.resize(1000, 600);
-  page.show();
-  page.render(week({}, ymd(2026, 11, 16)), genres(), {});
-  page.render(answer, genres(), {});  // a new week
-  auto* tuesday = static_cast<DayCell*>(page.cell_for(ymd(2026, 11, 10)));
-  ASSERT_TRUE(page.cards_to_follow());
-  const std::size_t first = tuesday->cards().size();
-  EXPECT_LT(first, 60u);
-  EXPECT_GE(first * 42, static_cast<std::size_t>(page.height())) << "enough to fill the screen";
-  const QPointer<TaskChip> top = tuesday->cards().front();
-  // Laid out, painted, then the rest: a few passes of the event loop.
-  for (int pass = 0; pass < 5 && page.cards_to_follow(); ++pass) QApplication::processEvents();
-  EXPECT_FALSE(page.cards_to_follow());
-  ASSERT_EQ(tuesday->cards().size(), 60u);
-  EXPECT_EQ(tuesday->cards().front(), top.data()) << "the first screen's cards stay";
-  QApplication::processEvents();
-  const Json& items = answer.at("days").at(2).at("items");
-  for (std::size_t i = 0; i < tuesday->cards().size(); ++i) {
-    EXPECT_EQ(tuesday->cards()[i]->task_id().toStdString(), items.at(i).at("id").get<std::string>()) << "in the answer's order";
-    EXPECT_TRUE(tuesday->cards()[i]->isVisible()) << i;
-  }
-
-  // A refresh before the paint builds them all.
-  page.render(week({}, ymd(2026, 11, 16)), genres(), {});
-  page.render(answer, genres(), {});
-  ASSERT_TRUE(page.cards_to_follow());
-  page.render(answer, genres(), {});
-  EXPECT_FALSE(page.cards_to_follow());
-  EXPECT_EQ(static_cast<DayCell*>(page.cell_for(ymd(2026, 11, 10)))->cards().size(), 60u);
-}
-
 // A month day's "+N more" follows its count on a kept grid, and goes at three or fewer.
 TEST_F(CalendarPage, AKeptMonthDayFollowsItsCount) {
   auto tasks_on_tuesday = [](int n) {
