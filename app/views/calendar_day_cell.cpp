@@ -257,10 +257,15 @@ void DayCell::set_cards(std::vector<TaskChip*> cards, int more) {
   if (finished_ && cards == cards_ && more == shown_more) return;
   _clear_column();
   cards_ = std::move(cards);
+  // A chip shown on its own in a cell on screen lays out the cell and the grid again: more than
+  // a few new chips (a list's new colour, a sync) show with the cell instead, at once.
+  const auto fresh = std::count_if(cards_.begin(), cards_.end(), [](const TaskChip* card) { return card->isHidden(); });
+  const bool together = isVisible() && fresh > 4;
+  if (together) hide();
   for (TaskChip* card : cards_) {
     items_->addWidget(card);
     // A chip new to a cell on screen shows now, not at the next pass of the event loop.
-    if (card->isHidden() && isVisible()) card->show();
+    if (!together && card->isHidden() && isVisible()) card->show();
   }
   if (more > 0 && more_) {
     if (more != more_count_) {
@@ -277,6 +282,7 @@ void DayCell::set_cards(std::vector<TaskChip*> cards, int more) {
     more_ = nullptr;
   }
   finish();
+  if (together) show();
 }
 
 QWidget* DayCell::add_button() { return add_; }

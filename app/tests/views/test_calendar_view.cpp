@@ -316,11 +316,20 @@ TEST_F(CalendarPage, ARefreshKeepsTheChipsOfUnchangedTasks) {
   EXPECT_TRUE(drop.isAccepted());
   EXPECT_EQ(moved.count(), 1);
 
-  // A new colour for the list draws the chip anew.
+  // A new colour for the list draws the chips anew, shown at once however many.
+  std::vector<models::Task> many = after;
+  for (int i = 0; i < 12; ++i) many.push_back(task("m" + std::to_string(i), "2026-11-09T2" + std::to_string(i % 4) + ":00:00+00:00"));
+  page.render(week(many, ymd(2026, 11, 9)), genres(), {{"a", "notes of a"}});
   views::GenreMap recoloured = genres();
   recoloured["g1"].color = "#FF8800";
-  page.render(week(after, ymd(2026, 11, 9)), recoloured, {{"a", "notes of a"}});
+  page.render(week(many, ymd(2026, 11, 9)), recoloured, {{"a", "notes of a"}});
   EXPECT_EQ(page.card_for("a")->color(), "#FF8800");
+  ASSERT_EQ(monday->cards().size(), 15u);
+  for (TaskChip* chip : monday->cards()) {
+    EXPECT_EQ(chip->color(), "#FF8800");
+    EXPECT_TRUE(chip->isVisible()) << chip->task_id().toStdString();
+  }
+  EXPECT_TRUE(monday->isVisible());
 }
 
 // A month day's "+N more" follows its count on a kept grid, and goes at three or fewer.
