@@ -188,20 +188,26 @@ views::GenreMap bench_genres() {
   return g;
 }
 
-// render of one answer into a shown page (second argument 1: and the page painted), the old
-// grid's deletion left out of the time.
-void run_render(benchmark::State& state, const corebridge::Json& answer) {
+// render into a shown page (second argument 1: and the page painted), the old grid's deletion
+// left out of the time. Third argument 0: the same answer again, a refresh that keeps the grid
+// and its chips; 1: two answers of other days in turn, each render building its grid anew.
+void run_render(benchmark::State& state, const corebridge::Json& answer, const corebridge::Json& other) {
   use_moonlight();
   const Look look(state.range(0));
   const bool paint = state.range(1) != 0;
-  state.SetLabel(std::string(state.range(0) ? "glass" : "minimal") + (paint ? ", painted" : ""));
+  const bool anew = state.range(2) != 0;
+  state.SetLabel(std::string(state.range(0) ? "glass" : "minimal") + (paint ? ", painted" : "") +
+                 (anew ? ", built anew" : ", kept"));
   CalendarView page;
   page.resize(1100, 760);
   page.show();
   const views::GenreMap genres = bench_genres();
   QImage image(page.size(), QImage::Format_ARGB32_Premultiplied);
+  page.render(answer, genres, {});
+  bool flip = false;
   for (auto _ : state) {
-    page.render(answer, genres, {});
+    flip = !flip;
+    page.render(anew && flip ? other : answer, genres, {});
     if (paint) {
       QPainter p(&image);
       page.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
@@ -216,21 +222,26 @@ void BM_RenderMonth126Chips(benchmark::State& state) {
   const date::local_days first = date::floor<date::days>(timefmt::now_local().wall) - date::days(14);
   // Five a day over six weeks: each day shows three chips and "+2 more".
   const auto tasks = tasks_over(5 * 42, 42, first);
-  run_render(state, week_calendar::calendar_month(tasks));
+  const date::year_month_day today{date::floor<date::days>(timefmt::now_local().wall)};
+  const week_calendar::CalendarOptions later{calendar_view::add_months(today, 1), false, std::nullopt};
+  run_render(state, week_calendar::calendar_month(tasks), week_calendar::calendar_month(tasks_over(5 * 42, 42, first + date::days(35)), later));
 }
-BENCHMARK(BM_RenderMonth126Chips)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RenderMonth126Chips)->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_RenderWeek300Items(benchmark::State& state) {
   const date::local_days today = date::floor<date::days>(timefmt::now_local().wall);
   const date::local_days first = today - date::days(date::weekday(today).c_encoding());
   const auto tasks = tasks_over(300, 7, first);
   const corebridge::Json answer = week_calendar::calendar_week(tasks);
+  const week_calendar::CalendarOptions next{date::year_month_day(date::sys_days(first.time_since_epoch()) + date::days(7)),
+                                            false, std::nullopt};
+  const corebridge::Json other = week_calendar::calendar_week(tasks_over(300, 7, first + date::days(7)), next);
   std::size_t items = 0;
   for (const auto& d : answer.at("days")) items += d.at("items").size();
   state.counters["items"] = static_cast<double>(items);
-  run_render(state, answer);
+  run_render(state, answer, other);
 }
-BENCHMARK(BM_RenderWeek300Items)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RenderWeek300Items)->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The waiting row refits to a new width (20 tasks waiting), alternating between two widths:
 // with the same chip count (0: the row stays) or another (1: the row is rebuilt).

@@ -24,11 +24,13 @@
 #include "rules/insights.h"
 #include "rules/stats.h"
 #include "rules/stats_lean.h"
+#include "rules/week_calendar.h"
 #include "seam/corebridge.h"
 #include "seam/store.h"
 #include "shell/backup.h"
 #include "shell/prefs.h"
 #include "tests/support/library_fixture.h"
+#include "views/calendar_labels.h"
 #include "views/spotlight.h"
 #include "windows/genre_window_stand_in.h"
 #include "windows/main_window.h"
@@ -615,6 +617,187 @@ BENCHMARK(BM_RefreshOnInsights)
     ->ArgsProduct({{2000, 10000}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// ---- The Calendar page in the window, week and month: a refresh until the old grid is gone,
+// the first paint after show_calendar from the board in each look, and a theme change, each
+// beside the stand-in page (the floor) in the same run, with the answer's item count and the
+// core call's share ----
+
+// The calendar's mode (0 week, 1 month) and the real page (1) or its stand-in (0).
+struct CalendarCase {
+  explicit CalendarCase(const benchmark::State& state)
+      : mode(state.range(0) == 0 ? calendar_view::WEEK : calendar_view::MONTH), real(state.range(1) == 1) {}
+  std::string label() const { return std::string(mode) + (real ? "" : ", stand-in"); }
+  const char* mode;
+  bool real;
+};
+
+// The items of the period the page shows, and the chips a month shows of them (three a day).
+void count_items(benchmark::State& state, Library& lib, const char* mode) {
+  const week_calendar::CalendarOptions ask{lib.window->calendar_view()->anchor, false, std::nullopt};
+  const std::vector<models::Task> tasks = lib.store->tasks();
+  const corebridge::Json answer = std::string(mode) == calendar_view::MONTH ? week_calendar::calendar_month(tasks, ask)
+                                                                              : week_calendar::calendar_week(tasks, ask);
+  std::size_t items = 0, chips = 0;
+  for (const auto& day : answer.at("days")) {
+    items += day.at("items").size();
+    chips += std::string(mode) == calendar_view::MONTH ? std::min<std::size_t>(3, day.at("items").size())
+                                                       : day.at("items").size();
+  }
+  state.counters["items"] = static_cast<double>(items);
+  state.counters["chips"] = static_cast<double>(chips);
+}
+
+// The window over the benchmark's tasks (its third argument) on the calendar in the case's mode,
+// settled, with the period's counts reported.
+std::unique_ptr<Library> calendar_library(benchmark::State& state, const CalendarCase& c, PageParts& parts) {
+  auto lib = shown_library(static_cast<int>(state.range(2)), &parts);
+  lib->window->show_calendar_in(c.mode);
+  QApplication::processEvents();
+  count_items(state, *lib, c.mode);
+  return lib;
+}
+
+// Shows the calendar in `mode` until the window has painted: its time in ms, and the core's
+// time added to `inside`.
+double timed_show(main_window::MainWindow& window, const char* mode, std::chrono::nanoseconds& inside) {
+  const auto i0 = meter().inside;
+  const bench_floor::Clock::time_point start = bench_floor::Clock::now();
+  window.show_calendar_in(mode);
+  window.repaint();
+  QApplication::processEvents();
+  inside += meter().inside - i0;
+  return bench_floor::ms_since(start);
+}
+
+void report_core(benchmark::State& state, std::chrono::nanoseconds inside, double total_ms) {
+  const double runs = std::max<double>(1, state.iterations());
+  const double core_ms = std::chrono::duration<double, std::milli>(inside).count();
+  state.counters["core_ms"] = core_ms / runs;
+  state.counters["core_share"] = total_ms > 0 ? core_ms / total_ms : 0.0;
+}
+
+// Arguments: the mode, the real page or the stand-in, the tasks. The old grid's deletion, which
+// the next pass of the event loop makes, is inside the time.
+void BM_CalendarRefresh(benchmark::State& state) {
+  const CalendarCase c(state);
+  PageParts parts(Page::Calendar, c.real);
+  const auto lib = calendar_library(state, c, parts);
+  std::chrono::nanoseconds inside{0};
+  double total_ms = 0;
+  for (auto _ : state) {
+    const auto i0 = meter().inside;
+    const bench_floor::Clock::time_point start = bench_floor::Clock::now();
+    lib->window->refresh(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    total_ms += bench_floor::ms_since(start);
+    inside += meter().inside - i0;
+  }
+  report_core(state, inside, total_ms);
+  state.SetLabel(c.label());
+}
+BENCHMARK(BM_CalendarRefresh)
+    ->ArgsProduct({{0, 1}, {0, 1}, {2000, 10000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The look for a benchmark's run: glass (1) or minimal (0), the theme applied again in it.
+struct BenchLook {
+  explicit BenchLook(bool glass) : saved(theme::tahoe()) { set(glass); }
+  ~BenchLook() { set(saved); }
+  static void set(bool glass) {
+    theme::set_tahoe(glass);
+    theme::apply_theme(qApp, theme::active_theme());
+  }
+  bool saved;
+};
+
+// Arguments: the mode, the real page or the stand-in, the look (1 glass), the tasks. A window
+// made and shown on the board (outside the time), then the calendar shown until the window has
+// painted: the page builds its first grid.
+void BM_CalendarFirstPaint(benchmark::State& state) {
+  const CalendarCase c(state);
+  const BenchLook look(state.range(2) != 0);
+  PageParts parts(Page::Calendar, c.real);
+  const auto lib = shown_library(static_cast<int>(state.range(3)), &parts);
+  std::chrono::nanoseconds inside{0};
+  double total_ms = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    lib->window.reset();
+    main_window::MainWindowOptions options;
+    options.parts = &parts;
+    lib->window = std::make_unique<main_window::MainWindow>(*lib->store, nullptr, options);
+    lib->window->show();
+    QApplication::processEvents();
+    state.ResumeTiming();
+    total_ms += timed_show(*lib->window, c.mode, inside);
+  }
+  count_items(state, *lib, c.mode);
+  report_core(state, inside, total_ms);
+  state.SetLabel(c.label() + (state.range(2) ? ", glass" : ", minimal"));
+}
+BENCHMARK(BM_CalendarFirstPaint)
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}, {2000, 10000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// Back to the calendar from the board (outside the time) until the window has painted: the page
+// kept its grid while hidden and draws the same week or month again. Arguments as the refresh's.
+void BM_CalendarShownAgain(benchmark::State& state) {
+  const CalendarCase c(state);
+  PageParts parts(Page::Calendar, c.real);
+  const auto lib = calendar_library(state, c, parts);
+  main_window::MainWindow& window = *lib->window;
+  std::chrono::nanoseconds inside{0};
+  double total_ms = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    window._on_rail_genre(std::nullopt);
+    window.repaint();
+    QApplication::processEvents();
+    state.ResumeTiming();
+    total_ms += timed_show(window, c.mode, inside);
+  }
+  report_core(state, inside, total_ms);
+  state.SetLabel(c.label());
+}
+BENCHMARK(BM_CalendarShownAgain)
+    ->ArgsProduct({{0, 1}, {0, 1}, {2000, 10000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// A theme change as the window makes it with the calendar shown, until everything has painted.
+// Run it alone (--benchmark_filter): windows of earlier benchmarks stay alive in the process.
+void BM_CalendarThemeChange(benchmark::State& state) {
+  const CalendarCase c(state);
+  PageParts parts(Page::Calendar, c.real);
+  const auto lib = calendar_library(state, c, parts);
+  int pass = 0;
+  for (auto _ : state) {
+    lib->window->apply_theme_id(next_theme(pass).toStdString(), false);
+    lib->window->repaint();
+    QApplication::processEvents();
+  }
+  state.counters["widgets"] = static_cast<double>(QApplication::allWidgets().size());
+  // The page's own: each is restyled once for every ancestor at a change of sheet.
+  const QList<QWidget*> page = lib->window->calendar_view()->findChildren<QWidget*>();
+  state.counters["page_widgets"] = static_cast<double>(page.size());
+  std::map<std::string, int> classes;
+  for (QWidget* w : page) ++classes[w->metaObject()->className()];
+  for (const auto& [name, count] : classes)
+    if (count > 20) std::fprintf(stderr, "%s: %s x%d\n", c.label().c_str(), name.c_str(), count);
+  state.SetLabel(c.label());
+}
+BENCHMARK(BM_CalendarThemeChange)
+    ->ArgsProduct({{0, 1}, {0, 1}, {2000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 // ---- Backups through the window's own path: the save and open dialogs answered, the

@@ -100,6 +100,10 @@ TaskChip::TaskChip(const CalendarItem& item, const QString& color, const TaskChi
   _place_check();
 }
 
+bool TaskChip::shows(const CalendarItem& item, const QString& color, const TaskChipOptions& options) const {
+  return compact_ == options.compact && color_ == color && notes_text_ == options.notes && item_ == item;
+}
+
 bool TaskChip::time_shown() const { return compact_ && !time_.text().isEmpty() && width() >= NARROW; }
 
 QString TaskChip::shown_title() const {
@@ -122,12 +126,20 @@ bool TaskChip::toggle_notes() {
 
 int TaskChip::_column_left() const { return CARD_LEFT + CIRCLE_CHECK + SPACING; }
 
-int TaskChip::_column_height(int column_width) const {
-  int h = title_.height_for_width(column_width) + COLUMN_SPACING;
+int TaskChip::_column_height(int column_width, bool keep_layouts) const {
+  const auto height = [keep_layouts](const PaintedText& text, int width) {
+    return keep_layouts ? text.height_for_width(width) : text.measure_height(width);
+  };
+  int h = height(title_, column_width) + COLUMN_SPACING;
   const int meta_width = has_project_mark() ? column_width - MARK - SPACING : column_width;
-  h += std::max(meta_.height_for_width(std::max(1, meta_width)), has_project_mark() ? MARK : 0);
-  if (notes_open_) h += COLUMN_SPACING + NOTES_PAD + notes_.height_for_width(column_width);
+  h += std::max(height(meta_, std::max(1, meta_width)), has_project_mark() ? MARK : 0);
+  if (notes_open_) h += COLUMN_SPACING + NOTES_PAD + height(notes_, column_width);
   return h;
+}
+
+int TaskChip::_card_height(int width, bool keep_layouts) const {
+  const int column = std::max(1, width - _column_left() - CARD_RIGHT);
+  return std::max(CIRCLE_CHECK, _column_height(column, keep_layouts)) + 2 * CARD_V;
 }
 
 TaskChip::Parts TaskChip::parts() const {
@@ -175,8 +187,10 @@ void TaskChip::_place_check() {
 
 QSize TaskChip::sizeHint() const {
   if (compact_) return QSize(NARROW, COMPACT_HEIGHT);
+  // Only a hint (the layout asks heightForWidth at the real width): measured without keeping
+  // a text layout at a width the card is not shown at.
   const int w = 160;
-  return QSize(w, heightForWidth(w));
+  return QSize(w, _card_height(w, false));
 }
 
 QSize TaskChip::minimumSizeHint() const {
@@ -186,8 +200,7 @@ QSize TaskChip::minimumSizeHint() const {
 
 int TaskChip::heightForWidth(int width) const {
   if (compact_) return COMPACT_HEIGHT;
-  const int column = std::max(1, width - _column_left() - CARD_RIGHT);
-  return std::max(CIRCLE_CHECK, _column_height(column)) + 2 * CARD_V;
+  return _card_height(width, true);
 }
 
 void TaskChip::resizeEvent(QResizeEvent* event) {

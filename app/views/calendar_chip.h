@@ -47,6 +47,9 @@ class TaskChip : public QFrame {
   QAbstractButton* check() const { return check_; }
   bool has_project_mark() const { return item_.is_session; }
   bool menu_open() const { return menu_open_; }
+  // Whether a chip built from these would look and speak the same: the same task snapshot,
+  // colour, shape and notes (whether its notes are open is the chip's own state).
+  bool shows(const calendar_view::CalendarItem& item, const QString& color, const TaskChipOptions& options) const;
 
   // What the chip paints. The compact chip: its time (shown from NARROW up) and its title cut
   // to one line; the week card: its wrapped title, second line and notes.
@@ -109,7 +112,10 @@ class TaskChip : public QFrame {
   bool _on_button(const QPoint& pos) const;
   void _place_check();
   int _column_left() const;
-  int _column_height(int column_width) const;
+  // The texts' column and the whole card at a width; `keep_layouts` keeps the text layouts
+  // made for it, for the paint at that width.
+  int _column_height(int column_width, bool keep_layouts) const;
+  int _card_height(int width, bool keep_layouts) const;
 
   calendar_view::CalendarItem item_;
   QString id_;

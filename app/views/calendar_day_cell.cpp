@@ -51,6 +51,17 @@ std::int64_t minutes_of(const Json& record, const char* key) {
   return it->get<std::int64_t>();
 }
 
+CalendarDay without_items(const CalendarDay& info) {
+  CalendarDay d;
+  d.day = info.day;
+  d.label = info.label;
+  d.is_today = info.is_today;
+  d.in_month = info.in_month;
+  d.minutes = info.minutes;
+  d.done_minutes = info.done_minutes;
+  return d;
+}
+
 QFont sized(const QFont& base, int px, QFont::Weight weight) {
   QFont f = base;
   f.setPixelSize(px);
@@ -150,7 +161,7 @@ using namespace calendar_view;
 DayCell::DayCell(const calendar_view::CalendarDay& info, const std::string& mode, std::int64_t busiest,
                  QWidget* parent)
     : views::DayCellBase(parent),
-      info_(info),
+      info_(without_items(info)),
       mode_(mode),
       week_(mode == calendar_view::WEEK),
       busiest_(std::max<std::int64_t>(1, busiest)) {
@@ -189,8 +200,7 @@ DayCell::DayCell(const calendar_view::CalendarDay& info, const std::string& mode
   }
   header->addStretch(1);
   if (week_) {
-    load_ = PaintedText(info_.minutes != 0 ? QString::fromStdString(timefmt::format_minutes_chip(info_.minutes)) : QString(),
-                        sized(base, 11, QFont::Normal), false);
+    load_ = PaintedText(QString(), sized(base, 11, QFont::Normal), false);
     load_space_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     header->addItem(load_space_);
   }
@@ -207,10 +217,72 @@ DayCell::DayCell(const calendar_view::CalendarDay& info, const std::string& mode
   header->addWidget(add_);
   items_->addLayout(header);
   if (week_) items_->addSpacing(6);
+  head_items_ = items_->count();
+  _set_load(info_.minutes);
+}
 
+void DayCell::_set_load(std::int64_t minutes) {
+  if (week_) load_.set_text(minutes != 0 ? QString::fromStdString(timefmt::format_minutes_chip(minutes)) : QString());
   QStringList spoken{QString::fromStdString(timefmt::strftime(info_.day, "%A, %B %-d"))};
   if (!load_.text().isEmpty()) spoken << load_.text();
   setAccessibleName(spoken.join(QStringLiteral(", ")));
+}
+
+void DayCell::set_info(const calendar_view::CalendarDay& info, std::int64_t busiest) {
+  const std::int64_t most = std::max<std::int64_t>(1, busiest);
+  if (info.minutes == info_.minutes && info.done_minutes == info_.done_minutes && info.is_today == info_.is_today &&
+      info.in_month == info_.in_month && most == busiest_)
+    return;
+  const bool load_changed = info.minutes != info_.minutes;
+  info_ = without_items(info);
+  busiest_ = most;
+  if (number_) {
+    number_->setProperty("today", info_.is_today);
+    number_->setProperty("outside", !info_.in_month);
+    number_->update();
+  }
+  if (load_changed) {
+    _set_load(info_.minutes);
+    _fit_header(true);
+  }
+  update();
+}
+
+void DayCell::_clear_column() {
+  while (items_->count() > head_items_) delete items_->takeAt(head_items_);
+}
+
+void DayCell::set_cards(std::vector<TaskChip*> cards, int more) {
+  const int shown_more = more_ ? more_count_ : 0;
+  if (finished_ && cards == cards_ && more == shown_more) return;
+  _clear_column();
+  cards_ = std::move(cards);
+  // A chip shown on its own in a cell on screen lays out the cell and the grid again: more than
+  // a few new chips (a list's new colour, a sync) show with the cell instead, at once.
+  const auto fresh = std::count_if(cards_.begin(), cards_.end(), [](const TaskChip* card) { return card->isHidden(); });
+  const bool together = isVisible() && fresh > 4;
+  if (together) hide();
+  for (TaskChip* card : cards_) {
+    items_->addWidget(card);
+    // A chip new to a cell on screen shows now, not at the next pass of the event loop.
+    if (!together && card->isHidden() && isVisible()) card->show();
+  }
+  if (more > 0 && more_) {
+    if (more != more_count_) {
+      more_count_ = more;
+      more_->setText(QStringLiteral("+%1 more").arg(more));
+      more_->updateGeometry();
+    }
+    items_->addWidget(more_, 0, Qt::AlignLeft);
+  } else if (more > 0) {
+    add_more(more);
+  } else if (more_) {
+    more_->hide();
+    more_->deleteLater();
+    more_ = nullptr;
+  }
+  finish();
+  if (together) show();
 }
 
 QWidget* DayCell::add_button() { return add_; }
@@ -231,13 +303,17 @@ void DayCell::add_card(TaskChip* card) {
 }
 
 void DayCell::add_more(int count) {
+  more_count_ = count;
   more_ = new CellButton(CellButton::Role::More, QStringLiteral("+%1 more").arg(count), this);
   more_->setCursor(Qt::PointingHandCursor);
   connect(more_, &QAbstractButton::clicked, this, [this] { emit open_week(info_.day); });
   items_->addWidget(more_, 0, Qt::AlignLeft);
 }
 
-void DayCell::finish() { items_->addStretch(1); }
+void DayCell::finish() {
+  items_->addStretch(1);
+  finished_ = true;
+}
 
 double DayCell::wave(double p) { return p < 0.25 ? p / 0.25 : std::max(0.0, 1.0 - (p - 0.25) / 0.75); }
 
@@ -254,10 +330,10 @@ void DayCell::pulse() {
       o);
 }
 
-void DayCell::_fit_header() {
+void DayCell::_fit_header(bool again) {
   if (!week_) return;
   const bool show = !load_.text().isEmpty() && width() >= header_need();
-  if (show == load_shown_) return;
+  if (show == load_shown_ && !again) return;
   load_shown_ = show;
   load_space_->changeSize(show ? load_.natural_size().width() : 0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
   items_->invalidate();

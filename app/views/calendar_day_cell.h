@@ -74,6 +74,7 @@ class DayCell : public views::DayCellBase {
   DayCell(const calendar_view::CalendarDay& info, const std::string& mode, std::int64_t busiest,
           QWidget* parent = nullptr);
 
+  // The day as it was given, without its items (the chips hold them).
   const calendar_view::CalendarDay& info() const { return info_; }
   const views::Day& day() const { return info_.day; }
   const std::string& mode() const { return mode_; }
@@ -102,6 +103,12 @@ class DayCell : public views::DayCellBase {
   void add_more(int count);
   // Closes the column, so the chips sit at the top.
   void finish();
+  // A newer answer for the same day: its minutes, today and the busiest day's minutes.
+  void set_info(const calendar_view::CalendarDay& info, std::int64_t busiest);
+  // Shows `cards` in this order and "+N more" for `more` others (none at 0), in a finished
+  // cell. The chips left out stay children of the cell, out of its column: the caller lets
+  // them go. The column is laid out again only when something changed.
+  void set_cards(std::vector<TaskChip*> cards, int more);
   void pulse() override;
   // The rise over the first quarter of the eased pulse and the fall over the rest.
   static double wave(double p);
@@ -124,7 +131,11 @@ class DayCell : public views::DayCellBase {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  void _fit_header();
+  // Shows the hours when they fit; `again` measures them anew after their text changed.
+  void _fit_header(bool again = false);
+  void _set_load(std::int64_t minutes);
+  // Everything after the header in the column: the chips, "+N more" and the closing stretch.
+  void _clear_column();
 
   calendar_view::CalendarDay info_;
   std::string mode_;
@@ -145,4 +156,7 @@ class DayCell : public views::DayCellBase {
   calendar_view::CellButton* add_ = nullptr;
   calendar_view::CellButton* more_ = nullptr;
   QVBoxLayout* items_ = nullptr;
+  int head_items_ = 0;
+  int more_count_ = 0;
+  bool finished_ = false;  // the column's header items, before the first chip
 };

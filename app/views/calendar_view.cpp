@@ -178,12 +178,21 @@ void CalendarView::_style() {
   update();
 }
 
-TaskChip* CalendarView::_chip(const calendar_view::CalendarItem& item, const QString& color, bool compact) {
+TaskChipOptions CalendarView::_chip_options(const calendar_view::CalendarItem& item, bool compact) const {
   const auto note = notes_.find(item.id);
   TaskChipOptions options;
   options.compact = compact;
   options.notes = note == notes_.end() ? QString() : QString::fromStdString(note->second);
   options.expanded = expanded_.count(item.id) > 0;
+  return options;
+}
+
+TaskChip* CalendarView::_chip(const calendar_view::CalendarItem& item, const QString& color, bool compact) {
+  return _make_chip(item, color, _chip_options(item, compact));
+}
+
+TaskChip* CalendarView::_make_chip(const calendar_view::CalendarItem& item, const QString& color,
+                                   const TaskChipOptions& options) {
   auto* chip = new TaskChip(item, color, options);
   chip->set_relay(relay_);
   const QPointer<TaskChip> held(chip);

@@ -19,6 +19,7 @@
 
 #include "views/calendar_answer.h"
 #include "views/calendar_parts.h"
+#include "views/calendar_chip.h"
 #include "views/card_relay.h"
 #include "views/task_peek.h"
 #include "views/view_bases.h"
@@ -30,7 +31,6 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QVariantAnimation;
-class TaskChip;
 
 class CalendarView : public views::CalendarViewBase {
   Q_OBJECT
@@ -92,6 +92,12 @@ class CalendarView : public views::CalendarViewBase {
                        const std::vector<calendar_view::CalendarItem>& undated);
   void _fill_waiting();
   void _empty_waiting();
+  // Whether the grid shows exactly these days in this shape, so a render can keep it.
+  bool _shows_days(const calendar_view::CalendarAnswer& answer, const std::string& cell_mode) const;
+  // The day's chips: those of tasks that did not change are kept, the others built anew.
+  void _fill_cell(DayCell* cell, const calendar_view::CalendarDay& day, bool month, const ColorOf& color_of);
+  TaskChipOptions _chip_options(const calendar_view::CalendarItem& item, bool compact) const;
+  TaskChip* _make_chip(const calendar_view::CalendarItem& item, const QString& color, const TaskChipOptions& options);
   void _animate_in(const QPixmap& before, const Transition& transition);
   void _on_chip_clicked(TaskChip* chip);
   void _style();
@@ -100,7 +106,6 @@ class CalendarView : public views::CalendarViewBase {
   QLabel* waiting_label(const QString& text, const char* name, QWidget* parent) const;
 
   std::int64_t open_minutes_ = 0;
-  std::optional<calendar_view::CalendarAnswer> data_;
   CalendarGrid* grid_ = nullptr;
   QPointer<TaskPeek> peek_;
   Notes notes_;
@@ -119,6 +124,11 @@ class CalendarView : public views::CalendarViewBase {
   bool waiting_overdue_ = false;
   ColorOf waiting_color_of_;
   int waiting_shown_ = -1;
+  // The row's widgets, kept across refits and renders: its label, a chip per waiting task once
+  // built (those past the fit hidden, out of the layout), and "+N more".
+  QLabel* waiting_text_ = nullptr;
+  std::vector<TaskChip*> waiting_chips_;
+  QLabel* waiting_more_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   CardRelay* relay_ = nullptr;
   // Hidden children of the row that measure its label and "+N more" in the sheet's look.

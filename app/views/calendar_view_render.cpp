@@ -11,6 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "look/theme.h"
 #include "rules/floor_division.h"
@@ -36,10 +40,27 @@ void CalendarView::render(const corebridge::Json& data, const views::GenreMap& g
   render(calendar_view::read_calendar_answer(data), genres, notes);
 }
 
+namespace {
+
+// The notes of the tasks this answer may show on a chip, out of every task's.
+CalendarView::Notes notes_of(const calendar_view::CalendarAnswer& answer, const CalendarView::Notes& all) {
+  CalendarView::Notes out;
+  const auto take = [&](const CalendarItem& item) {
+    if (const auto it = all.find(item.id); it != all.end()) out.insert(*it);
+  };
+  const std::size_t per_day = answer.is_month() ? calendar_view::MONTH_CHIPS : SIZE_MAX;
+  for (const auto& d : answer.days)
+    for (std::size_t k = 0; k < std::min(per_day, d.items.size()); ++k) take(d.items[k]);
+  for (const auto& item : answer.overdue) take(item);
+  for (const auto& item : answer.undated) take(item);
+  return out;
+}
+
+}  // namespace
+
 void CalendarView::render(const calendar_view::CalendarAnswer& answer, const views::GenreMap& genres,
                           const std::optional<Notes>& notes) {
-  data_ = answer;
-  if (notes) notes_ = *notes;
+  if (notes) notes_ = notes_of(answer, *notes);
   const bool month = answer.is_month();
   std::int64_t open = 0;
   if (month) {
@@ -70,29 +91,37 @@ void CalendarView::render(const calendar_view::CalendarAnswer& answer, const vie
   _render_overdue(answer.overdue, color_of, answer.undated);
   if (!answer.undated.empty()) note_->hide();
 
+  std::int64_t busiest = 0;
+  for (const auto& d : answer.days) busiest = std::max(busiest, d.minutes);
+  const std::string cell_mode = month ? calendar_view::MONTH : calendar_view::WEEK;
+  const std::optional<Transition> transition = std::exchange(transition_, std::nullopt);
+  // The same days again (a refresh): the grid stays, each day keeping the chips of the tasks
+  // that did not change. Only a move to other days builds a grid and plays the transition.
+  if (!transition && _shows_days(answer, cell_mode)) {
+    for (std::size_t i = 0; i < answer.days.size(); ++i) {
+      DayCell* cell = grid_->cells()[i];
+      cell->set_info(answer.days[i], busiest);
+      _fill_cell(cell, answer.days[i], month, color_of);
+    }
+    return;
+  }
+
   QStringList labels;
   for (std::size_t i = 0; i < std::min<std::size_t>(7, answer.days.size()); ++i)
     labels << QString::fromStdString(answer.days[i].label);
   const int rows = static_cast<int>(answer.days.size() / 7);
   auto* grid = new CalendarGrid(labels, rows);
-  std::int64_t busiest = 0;
-  for (const auto& d : answer.days) busiest = std::max(busiest, d.minutes);
-  const std::string cell_mode = month ? calendar_view::MONTH : calendar_view::WEEK;
   for (std::size_t i = 0; i < answer.days.size(); ++i) {
     const calendar_view::CalendarDay& d = answer.days[i];
     auto* cell = new DayCell(d, cell_mode, busiest);
     connect(cell, &DayCell::dropped, this, &CalendarView::move_to_day);
     connect(cell, &DayCell::add_requested, this, &CalendarView::add_on_day);
     connect(cell, &DayCell::open_week, this, &CalendarView::show_week_of);
-    const std::size_t shown = month ? std::min<std::size_t>(d.items.size(), calendar_view::MONTH_CHIPS) : d.items.size();
-    for (std::size_t k = 0; k < shown; ++k) cell->add_card(_chip(d.items[k], color_of(d.items[k]), month));
-    if (month && d.items.size() > shown) cell->add_more(static_cast<int>(d.items.size() - shown));
-    cell->finish();
+    _fill_cell(cell, d, month, color_of);
     grid->add(cell, static_cast<int>(i));
   }
   grid->setMinimumHeight(month ? 84 * rows + 28 : 360);
 
-  const std::optional<Transition> transition = std::exchange(transition_, std::nullopt);
   QPixmap before;
   const bool animate = transition && grid_ && isVisible();
   if (animate) before = scroll_->viewport()->grab();
@@ -102,6 +131,43 @@ void CalendarView::render(const calendar_view::CalendarAnswer& answer, const vie
   grid_ = grid;
   scroll_->setWidget(grid);
   if (animate) _animate_in(before, *transition);
+}
+
+bool CalendarView::_shows_days(const calendar_view::CalendarAnswer& answer, const std::string& cell_mode) const {
+  if (!grid_ || grid_->cells().size() != answer.days.size()) return false;
+  for (std::size_t i = 0; i < answer.days.size(); ++i) {
+    const DayCell* cell = grid_->cells()[i];
+    if (cell->day() != answer.days[i].day || cell->mode() != cell_mode || cell->info().label != answer.days[i].label)
+      return false;
+  }
+  return true;
+}
+
+void CalendarView::_fill_cell(DayCell* cell, const calendar_view::CalendarDay& day, bool month, const ColorOf& color_of) {
+  const std::size_t shown = month ? std::min<std::size_t>(day.items.size(), calendar_view::MONTH_CHIPS) : day.items.size();
+  const std::vector<TaskChip*> before = cell->cards();
+  std::unordered_map<std::string_view, TaskChip*> by_id;
+  by_id.reserve(before.size());
+  for (TaskChip* chip : before) by_id.emplace(chip->item().id, chip);
+  std::vector<TaskChip*> cards;
+  cards.reserve(shown);
+  std::unordered_set<TaskChip*> kept;
+  for (std::size_t k = 0; k < shown; ++k) {
+    const CalendarItem& item = day.items[k];
+    const QString color = color_of(item);
+    const TaskChipOptions options = _chip_options(item, month);
+    const auto old = by_id.find(item.id);
+    if (old != by_id.end() && old->second->shows(item, color, options)) {
+      cards.push_back(old->second);
+      kept.insert(old->second);
+      by_id.erase(old);
+    } else {
+      cards.push_back(_make_chip(item, color, options));
+    }
+  }
+  cell->set_cards(cards, month && day.items.size() > shown ? static_cast<int>(day.items.size() - shown) : 0);
+  for (TaskChip* chip : before)
+    if (!kept.count(chip)) retire(chip);
 }
 
 void CalendarView::_animate_in(const QPixmap& before, const Transition& transition) {
@@ -164,25 +230,42 @@ QLabel* CalendarView::waiting_label(const QString& text, const char* name, QWidg
 }
 
 void CalendarView::_empty_waiting() {
-  while (QLayoutItem* item = overdue_layout_->takeAt(0)) {
-    retire(item->widget());
-    delete item;
-  }
+  while (QLayoutItem* item = overdue_layout_->takeAt(0)) delete item;
+  retire(std::exchange(waiting_text_, nullptr));
+  retire(std::exchange(waiting_more_, nullptr));
+  for (TaskChip* chip : std::exchange(waiting_chips_, {})) retire(chip);
 }
 
 void CalendarView::_render_overdue(const std::vector<CalendarItem>& overdue, ColorOf color_of,
                                    const std::vector<CalendarItem>& undated) {
-  _empty_waiting();
   std::vector<CalendarItem> waiting = overdue;
   waiting.insert(waiting.end(), undated.begin(), undated.end());
   overdue_row_->setVisible(!waiting.empty());
   if (waiting.empty()) {
+    _empty_waiting();
     waiting_.clear();
     return;
   }
   QStringList parts;
   if (!overdue.empty()) parts << QStringLiteral("%1 overdue").arg(overdue.size());
   if (!undated.empty()) parts << QStringLiteral("%1 without a date").arg(undated.size());
+  // Chips already built for a waiting task that did not change stay, wherever it now waits.
+  std::unordered_map<std::string_view, TaskChip*> by_id;
+  for (TaskChip* chip : waiting_chips_)
+    if (chip) by_id.emplace(chip->item().id, chip);
+  std::vector<TaskChip*> chips(waiting.size(), nullptr);
+  std::unordered_set<TaskChip*> kept;
+  for (std::size_t i = 0; i < waiting.size(); ++i) {
+    const auto old = by_id.find(waiting[i].id);
+    if (old == by_id.end() || !old->second->shows(waiting[i], color_of(waiting[i]), _chip_options(waiting[i], true)))
+      continue;
+    chips[i] = old->second;
+    kept.insert(old->second);
+    by_id.erase(old);
+  }
+  for (TaskChip* chip : waiting_chips_)
+    if (chip && !kept.count(chip)) retire(chip);
+  waiting_chips_ = std::move(chips);
   waiting_ = std::move(waiting);
   waiting_label_ = parts.join(QStringLiteral(" \u00B7 ")) + QStringLiteral(" \u00B7 drag onto a day");
   waiting_overdue_ = !overdue.empty();
@@ -216,18 +299,38 @@ void CalendarView::_fill_waiting() {
   const int shown = _waiting_fit(measure_label_->sizeHint().width(), measure_more_->sizeHint().width());
   if (shown == waiting_shown_ && overdue_layout_->count() > 0) return;
   waiting_shown_ = shown;
-  _empty_waiting();
-  QLabel* label = waiting_label(waiting_label_, name, overdue_row_);
-  overdue_layout_->addWidget(label);
-  for (int i = 0; i < shown; ++i) {
-    const CalendarItem& item = waiting_[static_cast<std::size_t>(i)];
-    TaskChip* chip = _chip(item, waiting_color_of_(item), true);
-    chip->setFixedWidth(WAITING_CHIP);
+  // The widgets stay; only the row's layout is made again.
+  while (QLayoutItem* item = overdue_layout_->takeAt(0)) delete item;
+  if (waiting_text_ && waiting_text_->objectName() != QLatin1String(name)) retire(std::exchange(waiting_text_, nullptr));
+  if (!waiting_text_) waiting_text_ = waiting_label(waiting_label_, name, overdue_row_);
+  else waiting_text_->setText(waiting_label_);
+  overdue_layout_->addWidget(waiting_text_);
+  for (std::size_t i = 0; i < waiting_chips_.size(); ++i) {
+    TaskChip*& chip = waiting_chips_[i];
+    if (static_cast<int>(i) >= shown) {
+      // Past the fit: hidden, kept for a wider row.
+      if (chip) chip->hide();
+      continue;
+    }
+    if (!chip) {
+      const CalendarItem& item = waiting_[i];
+      chip = _chip(item, waiting_color_of_(item), true);
+      chip->setFixedWidth(WAITING_CHIP);
+    }
     overdue_layout_->addWidget(chip);
+    // Shown again after a narrower fit hid it (with the row, when the row is hidden).
+    if (chip->isHidden()) chip->show();
   }
-  if (static_cast<int>(waiting_.size()) > shown)
-    overdue_layout_->addWidget(
-        waiting_label(QStringLiteral("+%1 more").arg(static_cast<int>(waiting_.size()) - shown), "calendarNote", overdue_row_));
+  const int rest = static_cast<int>(waiting_.size()) - shown;
+  if (rest > 0) {
+    const QString more = QStringLiteral("+%1 more").arg(rest);
+    if (!waiting_more_) waiting_more_ = waiting_label(more, "calendarNote", overdue_row_);
+    else waiting_more_->setText(more);
+    overdue_layout_->addWidget(waiting_more_);
+    if (waiting_more_->isHidden()) waiting_more_->show();
+  } else if (waiting_more_) {
+    waiting_more_->hide();
+  }
   overdue_layout_->addStretch(1);
 }
 

@@ -260,6 +260,111 @@ TEST_F(CalendarPage, ABadAnswerChangesNothing) {
   (void)later;
 }
 
+// Chips are widgets: a refresh of the same days keeps those of the tasks that did not change,
+// still wired to the page once, and builds only what changed, in the answer's order.
+TEST_F(CalendarPage, ARefreshKeepsTheChipsOfUnchangedTasks) {
+  const std::vector<models::Task> before = {task("a", "2026-11-09T09:30:00+00:00", 30), task("b", "2026-11-09T10:30:00+00:00", 30),
+                                            task("c", "2026-11-10T10:00:00+00:00")};
+  CalendarView page;
+  page.resize(1000, 700);
+  page.show();
+  page.render(week(before, ymd(2026, 11, 9)), genres(), {{"a", "notes of a"}});
+  QPointer<CalendarGrid> grid = page.grid();
+  QPointer<TaskChip> a = page.card_for("a");
+  QPointer<TaskChip> b = page.card_for("b");
+  QPointer<TaskChip> c = page.card_for("c");
+  auto* monday = static_cast<DayCell*>(page.cell_for(ymd(2026, 11, 9)));
+  EXPECT_EQ(monday->load_text(), "1h");
+  QTest::mouseClick(a, Qt::LeftButton, {}, QPoint(60, 10));
+  ASSERT_TRUE(a->notes_open());
+
+  // b takes longer, c is gone, d is new before a.
+  const std::vector<models::Task> after = {task("d", "2026-11-09T08:00:00+00:00"), task("a", "2026-11-09T09:30:00+00:00", 30),
+                                           task("b", "2026-11-09T10:30:00+00:00", 60)};
+  page.render(week(after, ymd(2026, 11, 9)), genres(), {{"a", "notes of a"}});
+  EXPECT_EQ(page.grid(), grid.data()) << "the same week keeps its grid";
+  EXPECT_EQ(page.card_for("a"), a.data());
+  EXPECT_TRUE(a->notes_open()) << "a kept card stays unfolded";
+  EXPECT_NE(page.card_for("b"), b.data());
+  EXPECT_EQ(page.card_for("b")->item().minutes, 60);
+  EXPECT_FALSE(page.card_for("c"));
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(b) << "the replaced chip went";
+  EXPECT_FALSE(c);
+  EXPECT_EQ(monday->load_text(), "2h") << "the kept day shows its new hours";
+  std::vector<QString> order;
+  int y = -1;
+  for (TaskChip* chip : monday->cards()) {
+    order.push_back(chip->task_id());
+    EXPECT_TRUE(chip->isVisible()) << chip->task_id().toStdString();
+    EXPECT_GT(chip->y(), y) << "laid out in the answer's order";
+    y = chip->y();
+  }
+  EXPECT_EQ(order, (std::vector<QString>{"d", "a", "b"}));
+
+  // The kept chip and day speak once, as before.
+  QSignalSpy toggled(&page, &CalendarView::toggled);
+  QTest::mouseClick(a->check(), Qt::LeftButton, {}, QPoint(8, 8));
+  EXPECT_EQ(toggled.count(), 1);
+  QSignalSpy moved(&page, &CalendarView::move_to_day);
+  const std::unique_ptr<QMimeData> data(card_drag::drag_data(QStringLiteral("a"), QStringLiteral("Task a")));
+  QDragEnterEvent enter(QPoint(20, 20), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(page.cell_for(ymd(2026, 11, 11)), &enter);
+  QDropEvent drop(QPointF(20, 20), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(page.cell_for(ymd(2026, 11, 11)), &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  EXPECT_EQ(moved.count(), 1);
+
+  // A new colour for the list draws the chips anew, shown at once however many.
+  std::vector<models::Task> many = after;
+  for (int i = 0; i < 12; ++i) many.push_back(task("m" + std::to_string(i), "2026-11-09T2" + std::to_string(i % 4) + ":00:00+00:00"));
+  page.render(week(many, ymd(2026, 11, 9)), genres(), {{"a", "notes of a"}});
+  views::GenreMap recoloured = genres();
+  recoloured["g1"].color = "#FF8800";
+  page.render(week(many, ymd(2026, 11, 9)), recoloured, {{"a", "notes of a"}});
+  EXPECT_EQ(page.card_for("a")->color(), "#FF8800");
+  ASSERT_EQ(monday->cards().size(), 15u);
+  for (TaskChip* chip : monday->cards()) {
+    EXPECT_EQ(chip->color(), "#FF8800");
+    EXPECT_TRUE(chip->isVisible()) << chip->task_id().toStdString();
+  }
+  EXPECT_TRUE(monday->isVisible());
+}
+
+// A month day's "+N more" follows its count on a kept grid, and goes at three or fewer.
+TEST_F(CalendarPage, AKeptMonthDayFollowsItsCount) {
+  auto tasks_on_tuesday = [](int n) {
+    std::vector<models::Task> out;
+    for (int i = 0; i < n; ++i) out.push_back(task("t" + std::to_string(i), "2026-11-10T1" + std::to_string(i) + ":00:00+00:00"));
+    return out;
+  };
+  CalendarView page;
+  page.resize(1000, 700);
+  page.show();
+  struct Case {
+    int tasks;
+    const char* more;  // nothing: no button
+  } cases[] = {{5, "+2 more"}, {4, "+1 more"}, {3, nullptr}, {6, "+3 more"}};
+  QPointer<CalendarGrid> grid;
+  for (const Case& c : cases) {
+    page.render(month(tasks_on_tuesday(c.tasks), ymd(2026, 11, 9)), genres(), {});
+    if (!grid) grid = page.grid();
+    EXPECT_EQ(page.grid(), grid.data());
+    QApplication::processEvents();
+    auto* tuesday = static_cast<DayCell*>(page.cell_for(ymd(2026, 11, 10)));
+    EXPECT_EQ(tuesday->cards().size(), 3u) << c.tasks;
+    if (!c.more) {
+      EXPECT_FALSE(tuesday->more_button()) << c.tasks;
+      continue;
+    }
+    ASSERT_TRUE(tuesday->more_button()) << c.tasks;
+    EXPECT_EQ(tuesday->more_button()->text(), c.more);
+    EXPECT_TRUE(tuesday->more_button()->isVisible());
+    EXPECT_GT(tuesday->more_button()->y(), tuesday->cards().back()->y()) << "under the chips";
+  }
+}
+
 TEST_F(CalendarPage, TransitionSlidesTheOldViewAway) {
   CalendarView page;
   page.resize(900, 600);
@@ -378,6 +483,58 @@ TEST_F(CalendarPage, WaitingRowLabelsAndFit) {
   EXPECT_EQ(page.overdue_layout()->count(), 0) << "nothing waiting: no refill";
 }
 
+// The waiting row's chips are kept: a narrower row hides those past the fit and a wider one
+// shows the same widgets again; a render keeps the chips of waiting tasks that did not change.
+TEST_F(CalendarPage, TheWaitingRowKeepsItsChips) {
+  CalendarView page;
+  page.resize(1400, 600);
+  page.show();
+  Json answer = week({}, ymd(2026, 11, 9));
+  answer["overdue"] = Json::array();
+  for (int i = 0; i < 5; ++i) answer["overdue"].push_back(calendar_test::item_json("o" + std::to_string(i)));
+  answer["undated"] = Json::array();
+  page.render(answer, genres(), {});
+  QApplication::processEvents();
+  const auto shown = [&page] {
+    std::vector<TaskChip*> out;
+    for (int i = 0; i < page.overdue_layout()->count(); ++i)
+      if (auto* chip = qobject_cast<TaskChip*>(page.overdue_layout()->itemAt(i)->widget())) out.push_back(chip);
+    return out;
+  };
+  const std::vector<TaskChip*> wide = shown();
+  ASSERT_EQ(wide.size(), 5u);
+  std::vector<QPointer<TaskChip>> held(wide.begin(), wide.end());
+  for (int width : {700, 1400}) {
+    page.resize(width, 600);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const std::vector<TaskChip*> now = shown();
+    ASSERT_FALSE(now.empty());
+    for (std::size_t i = 0; i < now.size(); ++i) {
+      EXPECT_EQ(now[i], held[i].data()) << width << " " << i;
+      EXPECT_TRUE(now[i]->isVisible());
+    }
+    for (std::size_t i = now.size(); i < held.size(); ++i) {
+      ASSERT_TRUE(held[i]) << "kept for a wider row";
+      EXPECT_FALSE(held[i]->isVisible());
+    }
+  }
+  EXPECT_EQ(shown().size(), 5u);
+
+  // o1 changes: its chip is built anew, the others stay, in the answer's order.
+  answer["overdue"][1]["title"] = "Renamed";
+  page.render(answer, genres(), {});
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  const std::vector<TaskChip*> after = shown();
+  ASSERT_EQ(after.size(), 5u);
+  EXPECT_EQ(after[0], held[0].data());
+  EXPECT_FALSE(held[1]) << "the changed task's chip went";
+  EXPECT_EQ(after[1]->item().title, "Renamed");
+  EXPECT_TRUE(after[1]->isVisible());
+  EXPECT_EQ(after[2], held[2].data());
+}
+
 TEST_F(CalendarPage, UnfoldedCardsStayUnfoldedAndThePeekFollowsTheNewest) {
   const std::vector<models::Task> tasks = {task("a", "2026-11-09T09:30:00+00:00"), task("b", "2026-11-09T10:30:00+00:00")};
   CalendarView page;
@@ -411,76 +568,106 @@ TEST_F(CalendarPage, UnfoldedCardsStayUnfoldedAndThePeekFollowsTheNewest) {
   EXPECT_FALSE(page.peek());
 }
 
-TEST_F(CalendarPage, ADropInsideTheDragLoopKeepsTheOldGridUntilItEnds) {
-  const std::vector<models::Task> tasks = {task("a", "2026-11-09T09:30:00+00:00")};
-  CalendarView page;
+// What a render inside a chip's loop replaces: the chip of a task that moved or changed (the
+// grid of the same week stays), or the whole grid of another week.
+struct LoopRefresh {
+  const char* what;
+  std::vector<models::Task> tasks;  // the library the render inside the loop draws
+  views::Day shown;                 // a day of the week it draws
+  bool grid_replaced;
+};
+
+// The page shown over the week of Monday 9 November with task "a" on it at 09:30.
+void show_task_a(CalendarView& page) {
   page.resize(1000, 700);
   page.show();
-  page.render(week(tasks, ymd(2026, 11, 9)), genres(), {});
-  QPointer<CalendarGrid> old_grid = page.grid();
-  QPointer<TaskChip> chip = page.card_for("a");
-  int moves = 0;
-  // The main window's answer to a drop: move, then render anew at once.
-  QObject::connect(&page, &CalendarView::move_to_day, [&](const QString& id, const views::Day& day) {
-    ++moves;
-    EXPECT_EQ(id, "a");
-    EXPECT_EQ(day, ymd(2026, 11, 11));
-    page.render(week(tasks, ymd(2026, 11, 9)), genres(), {});
-  });
-  const auto previous = card_drag::set_drag_runner([&](QDrag& drag, Qt::DropActions) {
-    // The drop arrives inside a nested loop, as Qt delivers it.
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, [&] {
-      DayCell* target = static_cast<DayCell*>(page.cell_for(ymd(2026, 11, 11)));
-      ASSERT_TRUE(target);
-      QDragEnterEvent enter(QPoint(20, 20), Qt::MoveAction, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(target, &enter);
-      QDropEvent drop(QPointF(20, 20), Qt::MoveAction, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(target, &drop);
-      EXPECT_TRUE(drop.isAccepted()) << drag.mimeData()->formats().join(",").toStdString();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      EXPECT_TRUE(chip) << "the dragged chip lives while its drag runs";
-      EXPECT_TRUE(old_grid);
-      loop.quit();
-    });
-    loop.exec();
-  });
-  chip->start_drag();
-  card_drag::set_drag_runner(previous);
-  EXPECT_EQ(moves, 1);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_FALSE(old_grid) << "deleted once the drag is over";
-  EXPECT_NE(page.grid(), nullptr);
+  page.render(week_calendar::calendar_week({task("a", "2026-11-09T09:30:00+00:00")}, {ymd(2026, 11, 9), false, std::nullopt}),
+              genres(), {});
 }
 
-TEST_F(CalendarPage, ARefreshInsideTheMenuKeepsTheChipUntilItCloses) {
-  const std::vector<models::Task> tasks = {task("a", "2026-11-09T09:30:00+00:00")};
-  CalendarView page;
-  page.resize(1000, 700);
-  page.show();
-  page.render(week(tasks, ymd(2026, 11, 9)), genres(), {});
-  QPointer<TaskChip> chip = page.card_for("a");
-  QPointer<CalendarGrid> old_grid = page.grid();
-  QSignalSpy deletes(&page, &CalendarView::delete_requested);
-  const auto previous = card_drag::set_menu_runner([&](QMenu& menu, const QPoint&) -> QAction* {
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, [&] {
-      page.render(week(tasks, ymd(2026, 11, 9)), genres(), {});  // a sync or the day's roll-over
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      loop.quit();
+std::vector<LoopRefresh> loop_refreshes() {
+  models::Task done = task("a", "2026-11-09T09:30:00+00:00");
+  done.completed = true;
+  return {{"the task moved", {task("a", "2026-11-11T09:30:00+00:00")}, ymd(2026, 11, 9), false},
+          {"the task changed", {done}, ymd(2026, 11, 9), false},
+          {"another week", {task("a", "2026-11-09T09:30:00+00:00")}, ymd(2026, 11, 16), true}};
+}
+
+TEST_F(CalendarPage, ADropInsideTheDragLoopKeepsWhatItReplacesUntilItEnds) {
+  for (const LoopRefresh& c : loop_refreshes()) {
+    SCOPED_TRACE(c.what);
+    CalendarView page;
+    show_task_a(page);
+    QPointer<CalendarGrid> old_grid = page.grid();
+    QPointer<TaskChip> chip = page.card_for("a");
+    int moves = 0;
+    // The main window's answer to a drop: move, then render anew at once.
+    QObject::connect(&page, &CalendarView::move_to_day, [&](const QString& id, const views::Day& day) {
+      ++moves;
+      EXPECT_EQ(id, "a");
+      EXPECT_EQ(day, ymd(2026, 11, 11));
+      page.render(week(c.tasks, c.shown), genres(), {});
     });
-    loop.exec();
-    EXPECT_TRUE(chip);
-    for (QAction* a : menu.actions())
-      if (a->text() == "Delete") return a;
-    return nullptr;
-  });
-  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), chip->mapToGlobal(QPoint(10, 10)));
-  QApplication::sendEvent(chip, &event);
-  card_drag::set_menu_runner(previous);
-  EXPECT_EQ(deletes.count(), 1);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_FALSE(old_grid);
+    const auto previous = card_drag::set_drag_runner([&](QDrag& drag, Qt::DropActions) {
+      // The drop arrives inside a nested loop, as Qt delivers it.
+      QEventLoop loop;
+      QTimer::singleShot(0, &loop, [&] {
+        DayCell* target = static_cast<DayCell*>(page.cell_for(ymd(2026, 11, 11)));
+        ASSERT_TRUE(target);
+        QDragEnterEvent enter(QPoint(20, 20), Qt::MoveAction, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDropEvent drop(QPointF(20, 20), Qt::MoveAction, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        EXPECT_TRUE(drop.isAccepted()) << drag.mimeData()->formats().join(",").toStdString();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(chip) << "the dragged chip lives while its drag runs";
+        EXPECT_TRUE(old_grid);
+        EXPECT_NE(page.card_for("a"), chip.data()) << "the page shows the new state at once";
+        loop.quit();
+      });
+      loop.exec();
+    });
+    chip->start_drag();
+    card_drag::set_drag_runner(previous);
+    EXPECT_EQ(moves, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(chip) << "deleted once the drag is over";
+    EXPECT_EQ(!old_grid, c.grid_replaced);
+    EXPECT_NE(page.grid(), nullptr);
+  }
+}
+
+TEST_F(CalendarPage, ARefreshInsideTheMenuKeepsWhatItReplacesUntilItCloses) {
+  for (const LoopRefresh& c : loop_refreshes()) {
+    SCOPED_TRACE(c.what);
+    CalendarView page;
+    show_task_a(page);
+    QPointer<TaskChip> chip = page.card_for("a");
+    QPointer<CalendarGrid> old_grid = page.grid();
+    QSignalSpy deletes(&page, &CalendarView::delete_requested);
+    const auto previous = card_drag::set_menu_runner([&](QMenu& menu, const QPoint&) -> QAction* {
+      QEventLoop loop;
+      QTimer::singleShot(0, &loop, [&] {
+        page.render(week(c.tasks, c.shown), genres(), {});  // a sync or the day's roll-over
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        loop.quit();
+      });
+      loop.exec();
+      EXPECT_TRUE(chip);
+      EXPECT_TRUE(old_grid);
+      for (QAction* a : menu.actions())
+        if (a->text() == "Delete") return a;
+      return nullptr;
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), chip->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(chip, &event);
+    card_drag::set_menu_runner(previous);
+    ASSERT_EQ(deletes.count(), 1);
+    EXPECT_EQ(deletes.at(0).at(0).toString(), "a");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(chip);
+    EXPECT_EQ(!old_grid, c.grid_replaced);
+  }
 }
 
 TEST_F(CalendarPage, PaintedLookFollowsTheTheme) {
