@@ -15,19 +15,8 @@
 
 namespace header_test {
 
-struct EventCounter : QObject {
-  explicit EventCounter(QEvent::Type type) : type_(type) {}
-  int count = 0;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == type_) ++count;
-    return false;
-  }
-
- private:
-  QEvent::Type type_;
-};
-
-inline void drop_stopped_animations() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+using widget_test::drop_stopped_animations;
+using widget_test::EventCounter;
 
 // What Qt does when the pointer arrives or leaves: the under-mouse flag, then the event.
 inline void point_at(QWidget& w, bool inside) {
