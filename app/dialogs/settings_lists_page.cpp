@@ -37,8 +37,6 @@ void note_chip(std::set<std::string>& left_out, const std::string& id, bool on) 
 QWidget* SettingsDialog::_build_lists(const SettingsOptions& options) {
   auto [page, layout] = _page();
   page->setObjectName(QStringLiteral("settingsBody"));
-  // Room on the right keeps the rows clear of the scroll bar.
-  layout->setContentsMargins(0, 0, 10, 0);
   // Built inside the sheet: a widget takes its style as it joins, once, instead of again with
   // every container that joins after it.
   QScrollArea* scroll = _scroll_page(page);

@@ -49,7 +49,8 @@ constexpr std::pair<std::string_view, std::string_view> BOARD_LAYOUT_LABELS[] = 
 std::pair<QWidget*, QVBoxLayout*> SettingsDialog::_page() {
   auto* page = new QWidget();
   auto* layout = new QVBoxLayout(page);
-  layout->setContentsMargins(0, 0, 0, 0);
+  // Room on the right keeps every tab's rows clear of its scroll bar.
+  layout->setContentsMargins(0, 0, 10, 0);
   layout->setSpacing(10);
   return {page, layout};
 }
