@@ -2,7 +2,8 @@
 // first time, without lists and with 50; beside it, the floor of a plain dialog holding as many
 // plain labels as the sheet has widgets, built and painted the same way. And _apply_chrome, the
 // restyle after every theme pick (between two themes), with the sheet's widget count and the
-// style events it causes, beside the floor of a sheet of as many plain labels given a new sheet.
+// style events it causes, beside the floor of a sheet of as many plain labels given a new sheet;
+// and a theme pick as a whole with the sheet open.
 // Wall time, medians of repeated runs.
 #include <benchmark/benchmark.h>
 
@@ -160,6 +161,44 @@ void BM_SettingsApplyChrome(benchmark::State& state) {
   state.counters["floor_ms"] = floor_ms / n;
   state.counters["x_floor"] = floor_ms > 0 ? sheet_ms / floor_ms : 0;
 }
-BENCHMARK(BM_SettingsApplyChrome)->Apply(without_and_with_lists);
+// A fixed count: each round's untimed theme change dwarfs the timed part.
+BENCHMARK(BM_SettingsApplyChrome)->Apply(without_and_with_lists)->Iterations(20);
+
+// A theme picked with the sheet open, as a whole: the application sheet set anew (which restyles
+// the window and the sheet) and then _apply_chrome. Beside it, the same theme change with no sheet
+// open; the difference is what the open sheet adds to a pick.
+void BM_SettingsThemeChange(benchmark::State& state) {
+  Window window;
+  const auto options = options_with(static_cast<int>(state.range(0)));
+  bool flip = false;
+  const auto pick = [&](settings_dialog::SettingsDialog* open) {
+    flip = !flip;
+    QElapsedTimer clock;
+    clock.start();
+    theme::apply_theme(qApp, flip ? QStringLiteral("ember") : QStringLiteral("moonlight"));
+    if (open) open->_apply_chrome();
+    QApplication::processEvents();
+    return clock.nsecsElapsed() / 1e6;
+  };
+  int widgets = 0;
+  double with_ms = 0, without_ms = 0;
+  for (auto _ : state) {
+    auto dialog = std::make_unique<settings_dialog::SettingsDialog>(&window.widget, options);
+    dialog->show();
+    QApplication::processEvents();
+    widgets = static_cast<int>(dialog->findChildren<QWidget*>().size()) + 1;
+    const double ms = pick(dialog.get());
+    state.SetIterationTime(ms / 1e3);
+    with_ms += ms;
+    dialog.reset();
+    QApplication::processEvents();
+    without_ms += pick(nullptr);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["widgets"] = widgets;
+  state.counters["no_sheet_ms"] = without_ms / n;
+  state.counters["sheet_adds_ms"] = (with_ms - without_ms) / n;
+}
+BENCHMARK(BM_SettingsThemeChange)->Apply(without_and_with_lists)->Iterations(10);
 
 }  // namespace

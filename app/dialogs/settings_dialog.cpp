@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -19,13 +20,13 @@
 
 #include "look/anim.h"
 #include "look/theme.h"
+#include "look/theme_qss.h"
 #include "shell/guarded_connect.h"
 #include "widgets/help_video.h"
 #include "widgets/key_recorder.h"
 #include "widgets/list_row.h"
 #include "widgets/press_cooldown.h"
 #include "widgets/sheet.h"
-#include "widgets/style_sheet.h"
 #include "widgets/switch.h"
 #include "widgets/sync_tag.h"
 #include "widgets/theme_tile.h"
@@ -101,10 +102,8 @@ SettingsDialog::SettingsDialog(QWidget* parent, const SettingsOptions& options) 
   tab_row->addStretch(1);
   outer->addLayout(tab_row);
 
-  // The sheet's own look first, and the page stack in the sheet from the start: each page then
-  // takes its style once as it joins, where a sheet set (or a stack joined) afterwards made
-  // every widget below restyle again.
-  widgets::set_style_sheet(this, chrome_sheet(theme::current_tokens()));
+  // The page stack in the sheet from the start: each page then takes its style once as it joins,
+  // where a stack joined afterwards made every widget below restyle again.
   _pages = new QStackedWidget(this);
   _add_page(GENERAL, _build_general());
   _add_page(APPEARANCE, _build_appearance(options.show_stats_bar, options.tahoe_look.value_or(theme::tahoe()),
@@ -139,7 +138,6 @@ QScrollArea* SettingsDialog::_scroll_page(QWidget* page) {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
   scroll->viewport()->setAutoFillBackground(false);
   page->setAutoFillBackground(false);
   scroll->setWidget(page);
@@ -306,68 +304,18 @@ void SettingsDialog::done(int result) {
 
 // ---- Look -----------------------------------------------------------------------------------
 
-namespace {
-
-// One rule per selector; each value names a token or a fixed text, filled in by _apply_chrome.
-struct ChromeRule {
-  const char* selector;
-  const char* body;
-};
-
-constexpr ChromeRule CHROME_RULES[] = {
-    {"QDialog#settingsDialog", "background: {bg}; border: 1px solid {line_strong}; border-radius: 16px;"},
-    {"QFrame#settingsTabs", "background: {panel_muted}; border: 1px solid {line}; border-radius: {small3}px;"},
-    {"QPushButton#settingsTab",
-     "background: transparent; border: none; border-radius: {small}px; padding: 6px 16px; color: {text_muted};"
-     " font-weight: 600;"},
-    {"QPushButton#settingsTab:hover", "color: {text};"},
-    {"QPushButton#settingsTab:checked", "background: transparent; color: {bg}; font-weight: 700;"},
-    {"QFrame#settingsTabPill", "background: {accent}; border: none; border-radius: {small}px;"},
-    {"QFrame#settingsGroup", "background: {panel_bg}; border: 1px solid {line}; border-radius: {radius}px;"},
-    {"QFrame#settingsRule", "background: {line}; border: none;"},
-    {"QLabel#settingsCaption", "color: {text_muted}; font-size: 12px; font-weight: 700; padding-left: 4px;"},
-    {"QLabel#settingsAppName", "font-size: 20px; font-weight: 700;"},
-    {"QLabel#settingsTitle", "color: {text}; font-size: 14px; font-weight: 600;"},
-    {"QLabel#settingsNote", "color: {text_muted}; font-size: 12px;"},
-    {"QLabel#betaTag",
-     "color: {text_muted}; background: transparent; border: 1px solid {line_strong}; border-radius: 7px;"
-     " padding: 0 6px; font-size: 10px; font-weight: 600;"},
-    {"#settingsBody", "background: transparent;"},
-    // The list rows' name fields: one rule here instead of a sheet on each of them.
-    {"QWidget#listRow > QLineEdit#bare",
-     "color: {text}; background: transparent; border: none; font-size: 14px; font-weight: 600; padding: 0px;"},
-};
-
-QString chrome_sheet(const theme::ThemeTokens& t) {
-  const int radius = static_cast<int>(theme::corner(14));
-  const int small = static_cast<int>(theme::corner(10));
-  const std::pair<const char*, QString> values[] = {
-      {"{bg}", t.bg},
-      {"{line_strong}", t.line_strong},
-      {"{line}", t.line},
-      {"{panel_muted}", t.panel_muted},
-      {"{text_muted}", t.text_muted},
-      {"{text}", t.text},
-      {"{accent}", t.accent},
-      {"{panel_bg}", theme::sheet_panel_background(t)},
-      {"{small3}", QString::number(small + 3)},
-      {"{small}", QString::number(small)},
-      {"{radius}", QString::number(radius)},
-  };
-  QString sheet;
-  for (const ChromeRule& rule : CHROME_RULES) {
-    QString body = QString::fromLatin1(rule.body);
-    for (const auto& [name, value] : values) body.replace(QLatin1String(name), value);
-    sheet += QLatin1String(rule.selector) + QStringLiteral(" { ") + body + QStringLiteral(" }\n");
-  }
-  return sheet;
-}
-
-}  // namespace
-
 void SettingsDialog::_apply_chrome() {
-  // An unchanged text is not set again: setting it restyles every widget of the sheet.
-  widgets::set_style_sheet(this, chrome_sheet(theme::current_tokens()));
+  // The chrome's colours are rules of the application sheet, which the theme change has already
+  // set; only the groups' look is the dialog's to tell, and only a group whose look changed
+  // restyles.
+  const QString look = theme::settings_group_look(theme::tahoe());
+  for (QFrame* group : findChildren<QFrame*>(QStringLiteral("settingsGroup"))) {
+    if (group->property("look").toString() == look) continue;
+    group->setProperty("look", look);
+    group->style()->unpolish(group);
+    group->style()->polish(group);
+    group->update();
+  }
   for (SyncTag* tag : findChildren<SyncTag*>()) tag->restyle();
   for (ToggleSwitch* toggle : findChildren<ToggleSwitch*>()) toggle->update();
   for (const auto& [id, tile] : _theme_buttons) tile->update();

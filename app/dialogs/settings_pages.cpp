@@ -8,6 +8,7 @@
 
 #include "dialogs/settings_dialog.h"
 #include "look/theme.h"
+#include "look/theme_qss.h"
 #include "shell/guarded_connect.h"
 #include "widgets/key_recorder.h"
 #include "widgets/round_combo.h"
@@ -72,6 +73,7 @@ QWidget* SettingsDialog::_caption(const QString& text, bool synced) {
 QFrame* SettingsDialog::_group(const std::vector<QWidget*>& rows, QWidget* parent) {
   auto* frame = new QFrame(parent);
   frame->setObjectName(QStringLiteral("settingsGroup"));
+  frame->setProperty("look", theme::settings_group_look(theme::tahoe()));
   auto* layout = new QVBoxLayout(frame);
   layout->setContentsMargins(14, 4, 14, 4);
   layout->setSpacing(0);

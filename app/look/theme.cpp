@@ -150,14 +150,18 @@ const ColorVars& colors() { return state().vars; }
 bool tahoe() { return state().tahoe; }
 void set_tahoe(bool on) { state().tahoe = on; }
 
-QString sheet_panel_background(const ThemeTokens& t) {
-  if (!tahoe()) return t.panel_soft;
+QString sheet_panel_background(const ThemeTokens& t) { return sheet_panel_background(t, tahoe()); }
+
+QString sheet_panel_background(const ThemeTokens& t, bool tahoe_look) {
+  if (!tahoe_look) return t.panel_soft;
   // A little more tint at the top, like light on glass.
   return QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:0.45 %2, stop:1 %3)")
       .arg(_rgba(t.tint, 0.22), _rgba(t.tint, 0.16), _rgba(t.tint, 0.12));
 }
 
-double corner(double radius) { return tahoe() ? radius : std::min(radius, 12.0); }
+double corner(double radius) { return corner(radius, tahoe()); }
+
+double corner(double radius, bool tahoe_look) { return tahoe_look ? radius : std::min(radius, 12.0); }
 
 QColor qcolor(const QString& hex_color, int alpha) {
   QColor c(hex_color);

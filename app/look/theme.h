@@ -114,8 +114,12 @@ void set_tahoe(bool on);
 
 // Style-sheet background of a group or preview panel inside a sheet.
 QString sheet_panel_background(const ThemeTokens& t);
+// The same for a named look (true: Tahoe), for sheets that carry both.
+QString sheet_panel_background(const ThemeTokens& t, bool tahoe_look);
 // A panel's corner radius in the current look: unchanged with Tahoe, at most 12 without.
 double corner(double radius);
+// The same for a named look (true: Tahoe).
+double corner(double radius, bool tahoe_look);
 // The colour of a colour text with its alpha set to `alpha` (0..255).
 QColor qcolor(const QString& hex_color, int alpha = 255);
 // A list colour as stored, or `fallback` when it is empty or does not read as a colour (another

@@ -101,7 +101,48 @@ bool is_usable_dir(const QString& path) {
 
 QString quoted_url(const QString& path) { return "image: url(\"" + path + "\")"; }
 
+// The Settings sheet's chrome, scoped to it. It lives here rather than in a sheet of the dialog's
+// own: a theme change re-sets this sheet anyway, and a second sheet below it would restyle every
+// widget of the dialog once more. Its groups carry the look as a property, so the sheet stays the
+// same in both looks.
+void append_settings_rules(std::vector<QssRule>& rules, const ThemeTokens& t) {
+  const QString in = QStringLiteral("QDialog#settingsDialog ");
+  // The tabs' radii start from 10 px, under the minimal look's 12 px cap: the same in both looks.
+  const QString muted = "color: " + t.text_muted;
+  const QString none = QStringLiteral("border: none");
+  const QString clear = QStringLiteral("background: transparent");
+  rules.push_back({"QDialog#settingsDialog",
+                   {"background: " + t.bg, "border: 1px solid " + t.line_strong, "border-radius: 16px"}});
+  rules.push_back({in + "QFrame#settingsTabs",
+                   {"background: " + t.panel_muted, "border: 1px solid " + t.line, "border-radius: 13px"}});
+  rules.push_back({in + "QPushButton#settingsTab",
+                   {clear, none, "border-radius: 10px", "padding: 6px 16px", muted, "font-weight: 600"}});
+  rules.push_back({in + "QPushButton#settingsTab:hover", {"color: " + t.text}});
+  rules.push_back({in + "QPushButton#settingsTab:checked", {clear, "color: " + t.bg, "font-weight: 700"}});
+  rules.push_back({in + "QFrame#settingsTabPill", {"background: " + t.accent, none, "border-radius: 10px"}});
+  for (const bool tahoe_look : {true, false})
+    rules.push_back({in + "QFrame#settingsGroup[look=\"" + settings_group_look(tahoe_look) + "\"]",
+                     {"background: " + sheet_panel_background(t, tahoe_look), "border: 1px solid " + t.line,
+                      "border-radius: " + QString::number(static_cast<int>(corner(14, tahoe_look))) + "px"}});
+  rules.push_back({in + "QFrame#settingsRule", {"background: " + t.line, none}});
+  rules.push_back({in + "QLabel#settingsCaption", {muted, "font-size: 12px", "font-weight: 700", "padding-left: 4px"}});
+  rules.push_back({in + "QLabel#settingsAppName", {"font-size: 20px", "font-weight: 700"}});
+  rules.push_back({in + "QLabel#settingsTitle", {"color: " + t.text, "font-size: 14px", "font-weight: 600"}});
+  rules.push_back({in + "QLabel#settingsNote", {muted, "font-size: 12px"}});
+  rules.push_back({in + "QLabel#betaTag",
+                   {muted, clear, "border: 1px solid " + t.line_strong, "border-radius: 7px", "padding: 0 6px",
+                    "font-size: 10px", "font-weight: 600"}});
+  rules.push_back({in + "#settingsBody", {clear}});
+  // The list rows' name fields: one rule instead of a sheet on each of them.
+  rules.push_back({in + "QWidget#listRow > QLineEdit#bare",
+                   {"color: " + t.text, clear, none, "font-size: 14px", "font-weight: 600", "padding: 0px"}});
+}
+
 }  // namespace
+
+QString settings_group_look(bool tahoe_look) {
+  return tahoe_look ? QStringLiteral("tahoe") : QStringLiteral("minimal");
+}
 
 QString qss_text(const std::vector<QssRule>& rules) {
   QString out = QStringLiteral("\n");
@@ -152,7 +193,7 @@ QString _chevron_icon(const QString& color_hex) {
 std::vector<QssRule> qss_rules(const ThemeTokens& t) {
   const QString text = "color: " + t.text;
   const QString transparent_bg = "background: transparent";
-  return {
+  std::vector<QssRule> rules{
       // Windows, dialogs and base widgets.
       {"QMainWindow, QDialog", {"background-color: " + t.bg, text, "selection-background-color: " + t.accent}},
       {"QDialog[sheet=\"true\"]",
@@ -279,6 +320,8 @@ std::vector<QssRule> qss_rules(const ThemeTokens& t) {
       {"QFrame#OpaquePopup",
        {"background: " + t.bg_elevated, "border: 1px solid " + t.line_strong, "border-radius: 18px"}},
   };
+  append_settings_rules(rules, t);
+  return rules;
 }
 
 QString build_qss(const ThemeTokens& t) { return qss_text(qss_rules(t)); }

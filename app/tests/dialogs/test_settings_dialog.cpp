@@ -1,6 +1,9 @@
 // The Settings sheet: what it opens with, the tabs under their pill, the rows, the Appearance
 // page's signals and the rest of a pressed update check.
+#include <QApplication>
 #include <QGridLayout>
+#include <QLabel>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QPropertyAnimation>
@@ -15,6 +18,7 @@
 #include "widgets/press_cooldown.h"
 #include "widgets/round_combo.h"
 #include "widgets/switch.h"
+#include "widgets/sync_tag.h"
 #include "widgets/theme_tile.h"
 
 namespace {
@@ -178,16 +182,60 @@ TEST_F(SettingsSheet, ThemeGridAndPicking) {
   auto unknown = open({.theme_id = "nope"});
   for (const auto& [id, tile] : unknown->_theme_buttons) EXPECT_FALSE(tile->isChecked());
 
-  // The window restyles in a direct receiver, before the sheet takes on its new sheet.
+  // The window applies the theme in a direct receiver; the sheet's own parts restyle after it.
+  auto* tag = dialog->findChild<SyncTag*>();
+  ASSERT_NE(tag, nullptr);
   QStringList order;
   QObject::connect(dialog.get(), &SettingsDialog::theme_changed, [&](const QString& id) {
-    order << id << dialog->styleSheet();
+    order << id << tag->styleSheet();
+    theme::apply_theme(qApp, id);
   });
-  const QString before = dialog->styleSheet();
+  const QString before = tag->styleSheet();
   dialog->_theme_buttons.at("dusk")->click();
+  const QString after = tag->styleSheet();
+  EXPECT_NE(after, before);
+  EXPECT_TRUE(after.contains(QColor(theme::current_tokens().accent).name()));
   dialog->_theme_buttons.at("dusk")->click();
-  EXPECT_EQ(order, (QStringList{"dusk", before, "dusk", before}));
+  EXPECT_EQ(order, (QStringList{"dusk", before, "dusk", after}));
   EXPECT_TRUE(dialog->_theme_buttons.at("dusk")->isChecked());
+}
+
+TEST_F(SettingsSheet, ChromeComesFromTheWindowsSheetAndGroupsFollowTheLook) {
+  auto dialog = open();
+  dialog->show();
+  QApplication::processEvents();
+  // No sheet of its own, so a theme change restyles its widgets once, with the window's.
+  EXPECT_TRUE(dialog->styleSheet().isEmpty());
+  auto* note = dialog->findChild<QLabel*>(QStringLiteral("settingsNote"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->font().pixelSize(), 12);
+  EXPECT_EQ(note->palette().color(QPalette::WindowText), QColor(theme::current_tokens().text_muted));
+  // Scoped to the sheet: a label of the same name elsewhere keeps the window's plain look.
+  QLabel stray(&window);
+  stray.setObjectName(QStringLiteral("settingsNote"));
+  stray.ensurePolished();
+  EXPECT_NE(stray.font().pixelSize(), 12);
+
+  const auto groups = dialog->findChildren<QFrame*>(QStringLiteral("settingsGroup"));
+  ASSERT_FALSE(groups.empty());
+  const auto looks = [&] {
+    QStringList seen;
+    for (QFrame* group : groups) seen << group->property("look").toString();
+    seen.removeDuplicates();
+    return seen;
+  };
+  EXPECT_EQ(looks(), QStringList{"minimal"});
+  theme::set_tahoe(true);
+  dialog->refresh_look();
+  EXPECT_EQ(looks(), QStringList{"tahoe"});
+  // The Tahoe rule's gradient reaches the group's own style.
+  QPixmap tahoe_face(groups.front()->size());
+  groups.front()->render(&tahoe_face);
+  theme::set_tahoe(false);
+  dialog->refresh_look();
+  QPixmap minimal_face(groups.front()->size());
+  groups.front()->render(&minimal_face);
+  EXPECT_NE(tahoe_face.toImage(), minimal_face.toImage());
 }
 
 TEST_F(SettingsSheet, SummaryOffHidesTheCompactHeaderAfterTellingTheWindow) {
