@@ -1,6 +1,9 @@
 #include "core/ical/ical.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
+#include <mutex>
 
 #include "core/base/json_text_writer.h"
 #include "core/base/json_tree_writer.h"
@@ -12,10 +15,10 @@ namespace orvane {
 
 Result<ParsedCalendar> ical_parse(std::string_view text, const AwareTime& now, const CalendarZone& zone) {
   bool saw_calendar = false;
-  RawCalendar raw;
+  ParsedCalendar out;
+  RawCalendar raw{out.store};
   ical_read_components(text, raw, saw_calendar);
   if (!saw_calendar) return core_error_value(std::string(kNotACalendarMessage));
-  ParsedCalendar out;
   out.name = std::move(raw.name);
   out.zone = zone;
   out.truncated = raw.truncated;
@@ -33,13 +36,81 @@ Result<ParsedCalendar> ical_parse(std::string_view text, const AwareTime& now, c
   cfg.skipped = raw.skipped;
   ical_read_items(std::move(raw), cfg, out);
   out.skipped = cfg.skipped;
-  text_pool_give(std::move(raw.unfolded));  // the items hold copies of what they took from it
   return out;
 }
 
 const FeedItemText& FeedItem::texts() const {
   static const FeedItemText none;
   return text ? *text : none;
+}
+
+namespace {
+// Chunks of the store: a calendar's changed texts and keys take a few allocations in all.
+constexpr std::size_t kStoreChunkBytes = 64 * 1024;
+constexpr std::size_t kStoreChunkTexts = 256;
+}  // namespace
+
+// One spare buffer for unfolded texts, kept apart from the shared text pool: a calendar holds
+// its unfolded text while its answer is written, and the answer's buffer comes from the pool.
+// Taking both from the pool would hand the text the answer's larger buffer, and the answer
+// fresh memory, on every parse.
+struct SpareUnfolded {
+  std::mutex mu;
+  std::string kept;
+};
+
+SpareUnfolded& spare_unfolded() {
+  static auto* s = new SpareUnfolded();  // never destroyed: calendars may be freed during exit
+  return *s;
+}
+
+void IcalTextStore::GiveBack::operator()(std::string* s) const {
+  constexpr std::size_t kSpareMinBytes = 64 * 1024;
+  if (s->capacity() >= kSpareMinBytes && s->capacity() <= kTextKeptMaxBytes) {
+    auto& spare = spare_unfolded();
+    std::lock_guard<std::mutex> lock(spare.mu);
+    if (s->capacity() > spare.kept.capacity()) spare.kept.swap(*s);
+  }
+  delete s;
+}
+
+std::string& IcalTextStore::unfolded() {
+  if (!unfolded_) {
+    unfolded_.reset(new std::string());
+    auto& spare = spare_unfolded();
+    std::lock_guard<std::mutex> lock(spare.mu);
+    unfolded_->swap(spare.kept);
+    unfolded_->clear();
+  }
+  return *unfolded_;
+}
+
+char* IcalTextStore::room(std::size_t n) {
+  if (n > room_) {
+    const std::size_t size = std::max(kStoreChunkBytes, n);
+    chunks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    next_ = chunks_.back().get();
+    room_ = size;
+  }
+  char* at = next_;
+  next_ += n;
+  room_ -= n;
+  return at;
+}
+
+std::string_view IcalTextStore::keep(std::string_view s) {
+  if (s.empty()) return {};
+  char* at = room(s.size());
+  std::memcpy(at, s.data(), s.size());
+  return {at, s.size()};
+}
+
+FeedItemText& IcalTextStore::add_text() {
+  const std::size_t in_chunk = text_count_ % kStoreChunkTexts;
+  if (in_chunk == 0) texts_.push_back(std::make_unique<FeedItemText[]>(kStoreChunkTexts));
+  FeedItemText& t = texts_.back()[in_chunk];
+  t.id = static_cast<std::uint32_t>(text_count_++);
+  return t;
 }
 
 void FeedItemKeys::build(const std::vector<FeedItem>& items) {

@@ -23,7 +23,9 @@ struct RawComponent {
 // The components of a text with everything they hold: the unfolded text their views point
 // into and the arenas of their properties and parameters.
 struct RawCalendar {
-  std::string unfolded;  // the unfolded lines, each ended by '\n'; never moved while read
+  explicit RawCalendar(IcalTextStore& s) : store(s), unfolded(s.unfolded()) {}
+  IcalTextStore& store;  // the parsed calendar's: its items keep viewing the text
+  std::string& unfolded;  // the unfolded lines, each ended by '\n'; never moved while read
   IcalArena<IcalProperty> props;
   IcalArena<IcalParam> params;
   std::vector<RawComponent> components;

@@ -100,10 +100,12 @@ TEST(FeedsLinkRows, TaskDescriptionFromItem) {
   EXPECT_EQ(feeds_item_task_description(item), "");
   auto with = [&](std::optional<std::string> url, std::string description) {
     FeedItemText text;
-    text.url = std::move(url);
-    text.description = std::move(description);
-    item.text = std::make_shared<const FeedItemText>(std::move(text));
-    return feeds_item_task_description(item);
+    text.url = url;
+    text.description = description;
+    item.text = &text;
+    std::string composed = feeds_item_task_description(item);
+    item.text = nullptr;
+    return composed;
   };
   EXPECT_EQ(with("  https://school.example/a  ", "\n Read chapter 2 \n"), "https://school.example/a\n\nRead chapter 2");
   EXPECT_EQ(with(" ", "\n Read chapter 2 \n"), "Read chapter 2");

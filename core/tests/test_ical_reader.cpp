@@ -297,7 +297,8 @@ TEST(IcalReader, FindsItemsByKey) {
   EXPECT_EQ(ical_find_item(cal, "b")->uid(), "b");
   EXPECT_FALSE(ical_find_item(cal, "c"));
   // Items changed after the index was built: the index's places are wrong or missing.
-  ParsedCalendar stale = cal;
+  auto stale = parse_ok(ics({"BEGIN:VEVENT", "UID:a", "DTSTART:20240304T100000Z", "END:VEVENT", "BEGIN:VEVENT",
+                             "UID:b", "DTSTART:20240305T100000Z", "END:VEVENT"}));
   stale.items.erase(stale.items.begin());
   ASSERT_TRUE(ical_find_item(stale, "b"));
   EXPECT_EQ(ical_find_item(stale, "b")->uid(), "b");
