@@ -26,7 +26,7 @@ struct WrittenDescriptions {
     std::size_t offset = 0;
     std::size_t size = 0;
   };
-  std::vector<At> at;
+  IcalVector<At> at;
 };
 
 template <class Writer>

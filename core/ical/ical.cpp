@@ -88,7 +88,7 @@ std::string& IcalTextStore::unfolded() {
 char* IcalTextStore::room(std::size_t n) {
   if (n > room_) {
     const std::size_t size = std::max(kStoreChunkBytes, n);
-    chunks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    chunks_.push_back(ical_block_make<char>(size));
     next_ = chunks_.back().get();
     room_ = size;
   }
@@ -107,13 +107,13 @@ std::string_view IcalTextStore::keep(std::string_view s) {
 
 FeedItemText& IcalTextStore::add_text() {
   const std::size_t in_chunk = text_count_ % kStoreChunkTexts;
-  if (in_chunk == 0) texts_.push_back(std::make_unique<FeedItemText[]>(kStoreChunkTexts));
+  if (in_chunk == 0) texts_.push_back(ical_block_make<FeedItemText>(kStoreChunkTexts));
   FeedItemText& t = texts_.back()[in_chunk];
   t.id = static_cast<std::uint32_t>(text_count_++);
   return t;
 }
 
-void FeedItemKeys::build(const std::vector<FeedItem>& items) {
+void FeedItemKeys::build(const FeedItems& items) {
   indexed_ = 0;
   slots_.assign(items.size() < kFree / 4 ? std::bit_ceil(items.size() * 2 + 2) : 0, kFree);
   if (slots_.empty()) return;
@@ -126,7 +126,7 @@ void FeedItemKeys::build(const std::vector<FeedItem>& items) {
   indexed_ = items.size();
 }
 
-const FeedItem* FeedItemKeys::find(const std::vector<FeedItem>& items, std::string_view key) const {
+const FeedItem* FeedItemKeys::find(const FeedItems& items, std::string_view key) const {
   if (slots_.empty()) return nullptr;
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t at = std::hash<std::string_view>{}(key) & mask; slots_[at] != kFree; at = (at + 1) & mask) {

@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/ical/ical_blocks.h"
 #include "core/ical/ical_time.h"
 #include "core/base/json_io.h"
 #include "core/base/result.h"
@@ -74,34 +75,39 @@ class IcalTextStore {
     void operator()(std::string* s) const;
   };
   std::unique_ptr<std::string, GiveBack> unfolded_;
-  std::vector<std::unique_ptr<char[]>> chunks_;
+  IcalVector<IcalBlock<char>> chunks_;
   char* next_ = nullptr;
   std::size_t room_ = 0;
-  std::vector<std::unique_ptr<FeedItemText[]>> texts_;
+  IcalVector<IcalBlock<FeedItemText>> texts_;
   std::size_t text_count_ = 0;
 };
+
+// The items of a calendar, in reused blocks.
+using FeedItems = IcalVector<FeedItem>;
 
 // Where each item sits by its key: positions in one open-addressed array rather than a node and
 // a copied key per item. It answers positions only; the caller checks the item's key.
 class FeedItemKeys {
  public:
-  void build(const std::vector<FeedItem>& items);
+  void build(const FeedItems& items);
   // The item of `key` among `items`, when this index was built over them.
-  const FeedItem* find(const std::vector<FeedItem>& items, std::string_view key) const;
+  const FeedItem* find(const FeedItems& items, std::string_view key) const;
   std::size_t size() const { return indexed_; }
 
  private:
   static constexpr std::uint32_t kFree = 0xffffffffu;
-  std::vector<std::uint32_t> slots_;
+  IcalVector<std::uint32_t> slots_;
   std::size_t indexed_ = 0;
 };
 
 struct ParsedCalendar {
   IcalTextStore store;  // what the items and series_uids view; first, so it outlives them
-  std::vector<FeedItem> items;
+  FeedItems items;
   std::optional<std::string> name;
   CalendarZone zone;
-  std::unordered_set<std::string_view> series_uids;  // views into `store`
+  std::unordered_set<std::string_view, std::hash<std::string_view>, std::equal_to<std::string_view>,
+                     IcalReuse<std::string_view>>
+      series_uids;  // views into `store`
   AwareTime window_start;
   AwareTime window_end;
   FeedItemKeys key_index;

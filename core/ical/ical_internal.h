@@ -28,7 +28,7 @@ struct RawCalendar {
   std::string& unfolded;  // the unfolded lines, each ended by '\n'; never moved while read
   IcalArena<IcalProperty> props;
   IcalArena<IcalParam> params;
-  std::vector<RawComponent> components;
+  IcalVector<RawComponent> components;
   VTimezoneDefs defs;
   std::optional<std::string> name;
   std::uint64_t skipped = 0;

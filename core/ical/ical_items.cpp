@@ -71,19 +71,19 @@ class ViewTable {
     std::uint32_t number = 0;
   };
   void grow() {
-    std::vector<Slot> old(slots_.size() * 2);
+    IcalVector<Slot> old(slots_.size() * 2);
     old.swap(slots_);
     used_ = 0;
     for (const Slot& s : old)
       if (s.text.data()) insert(s.text, s.number);
   }
-  std::vector<Slot> slots_;
+  IcalVector<Slot> slots_;
   std::size_t used_ = 0;
 };
 
 // Room for `more` items, growing by at least half so that series added one by one do not
 // move every item each time.
-void reserve_items(std::vector<FeedItem>& items, std::size_t more) {
+void reserve_items(FeedItems& items, std::size_t more) {
   const std::size_t need = items.size() + more;
   if (need > items.capacity()) items.reserve(std::max(need, items.capacity() + items.capacity() / 2));
 }
@@ -272,7 +272,7 @@ struct KeyedOverride {
 
 // The overrides of one series by key, in key order: of several with one key, the last of the
 // highest sequence wins.
-void key_overrides(const ReaderConfig& cfg, std::vector<Override>& overrides, std::vector<KeyedOverride>& out) {
+void key_overrides(const ReaderConfig& cfg, IcalVector<Override>& overrides, IcalVector<KeyedOverride>& out) {
   out.clear();
   for (Override& o : overrides) out.push_back(KeyedOverride{occurrence_key(cfg, o.recurrence_id), &o});
   std::stable_sort(out.begin(), out.end(),
@@ -288,7 +288,7 @@ void key_overrides(const ReaderConfig& cfg, std::vector<Override>& overrides, st
   out.resize(kept);
 }
 
-KeyedOverride* find_override(std::vector<KeyedOverride>& keyed, std::string_view key) {
+KeyedOverride* find_override(IcalVector<KeyedOverride>& keyed, std::string_view key) {
   auto it = std::lower_bound(keyed.begin(), keyed.end(), key,
                              [](const KeyedOverride& k, std::string_view v) { return k.key.view() < v; });
   return it != keyed.end() && it->key.view() == key ? &*it : nullptr;
@@ -298,15 +298,15 @@ struct SeriesReader {
   ReaderConfig& cfg;
   ParsedCalendar& out;
   // Working room shared by the series, so each series costs no allocations of its own.
-  std::vector<IcalTime> occurrences;
-  std::vector<IcalStamp> excluded_keys;
+  IcalVector<IcalTime> occurrences;
+  IcalVector<IcalStamp> excluded_keys;
   ViewTable excluded, excluded_days, used;
-  std::vector<std::pair<IcalTime, IcalStamp>> kept;
-  std::vector<KeyedOverride> by_key;
+  IcalVector<std::pair<IcalTime, IcalStamp>> kept;
+  IcalVector<KeyedOverride> by_key;
 
   // False when the expansion failed and the series is dropped.
   bool expand(const ItemBase& master, const std::optional<RecurrenceRule>& rule, const std::vector<IcalTime>& rdates,
-              std::vector<Override>& overrides) {
+              IcalVector<Override>& overrides) {
     const VTimezoneDefs& defs = *cfg.defs;
     const IcalTime& start = master.due_value;
     occurrences.clear();
@@ -411,10 +411,10 @@ void ical_read_items(RawCalendar&& raw, ReaderConfig& cfg, ParsedCalendar& out) 
   const VTimezoneDefs& defs = *cfg.defs;
   // Uids are views of the calendar's text, which stays where it is: a master replaced by a
   // later one keeps its key.
-  std::vector<ItemBase> masters;
+  IcalVector<ItemBase> masters;
   ViewTable master_at;
   master_at.reset(raw.components.size());
-  std::vector<Override> overrides;  // in arrival order
+  IcalVector<Override> overrides;  // in arrival order
   for (RawComponent& c : raw.components) {
     std::optional<IcalTime> rid;
     bool dropped = false;
@@ -437,7 +437,7 @@ void ical_read_items(RawCalendar&& raw, ReaderConfig& cfg, ParsedCalendar& out) 
   raw.components.clear();
 
   // The overrides as runs of one uid each, in uid order, each run in arrival order.
-  std::vector<std::uint32_t> by_uid(overrides.size());
+  IcalVector<std::uint32_t> by_uid(overrides.size());
   std::iota(by_uid.begin(), by_uid.end(), 0u);
   std::stable_sort(by_uid.begin(), by_uid.end(),
                    [&](std::uint32_t x, std::uint32_t y) { return overrides[x].base.uid() < overrides[y].base.uid(); });
@@ -445,7 +445,7 @@ void ical_read_items(RawCalendar&& raw, ReaderConfig& cfg, ParsedCalendar& out) 
   run_at.reset(by_uid.size());
   for (std::size_t i = 0; i < by_uid.size(); ++i) run_at.insert(overrides[by_uid[i]].base.uid(), static_cast<std::uint32_t>(i));
   // Gathers the run of `uid` into `into`, moved out of `overrides`.
-  auto take_run = [&](std::string_view uid, std::vector<Override>& into) {
+  auto take_run = [&](std::string_view uid, IcalVector<Override>& into) {
     into.clear();
     const std::uint32_t* first = run_at.find(uid);
     if (!first) return;
@@ -454,7 +454,7 @@ void ical_read_items(RawCalendar&& raw, ReaderConfig& cfg, ParsedCalendar& out) 
   };
 
   SeriesReader series{cfg, out};
-  std::vector<Override> own;
+  IcalVector<Override> own;
   for (ItemBase& m : masters) {
     std::optional<RecurrenceRule> rule;
     if (const IcalProperty* rr = ical_prop_first(m.props, "RRULE")) rule = ical_parse_rrule(rr->value);
@@ -473,7 +473,7 @@ void ical_read_items(RawCalendar&& raw, ReaderConfig& cfg, ParsedCalendar& out) 
   }
 
   // Overrides whose series is missing stand alone, by uid.
-  std::vector<IcalStamp> occ;
+  IcalVector<IcalStamp> occ;
   ViewTable used;
   for (std::size_t i = 0; i < by_uid.size();) {
     const std::string_view uid = overrides[by_uid[i]].base.uid();
@@ -501,11 +501,11 @@ void ical_read_items(RawCalendar&& raw, ReaderConfig& cfg, ParsedCalendar& out) 
   // Keys seen by view: the items stay where they are until every key has been looked at.
   ViewTable seen;
   seen.reset(out.items.size());
-  std::vector<bool> repeated(out.items.size());
+  IcalVector<bool> repeated(out.items.size());
   for (std::size_t i = 0; i < out.items.size(); ++i) repeated[i] = !seen.insert(out.items[i].key);
   // Sorted as positions, and each item moved once into its place: moving the items themselves
   // through the sort costs more than comparing them. Keys are unique, so the order is total.
-  std::vector<std::uint32_t> order;
+  IcalVector<std::uint32_t> order;
   order.reserve(out.items.size());
   for (std::size_t i = 0; i < out.items.size(); ++i) {
     if (repeated[i]) ++cfg.skipped;
@@ -517,7 +517,7 @@ void ical_read_items(RawCalendar&& raw, ReaderConfig& cfg, ParsedCalendar& out) 
     if (a.due.instant != b.due.instant) return a.due.instant < b.due.instant;
     return a.key < b.key;
   });
-  std::vector<FeedItem> sorted;
+  FeedItems sorted;
   sorted.reserve(order.size());
   for (std::uint32_t i : order) sorted.push_back(out.items[i]);
   out.items = std::move(sorted);

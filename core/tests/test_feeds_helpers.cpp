@@ -79,6 +79,10 @@ TEST_F(FeedsHelpersTest, ParseCacheReusesWithinOneMinute) {
   auto other_zone = feeds_load_items(*lib, feed, at("2026-03-01T10:01:00+01:00"), fixed_zone(0));
   EXPECT_NE(other_zone->parsed.get(), next_minute->parsed.get());
   EXPECT_EQ(lib->feed_cache.entries.size(), 1u);
+  // The entry was replaced twice: a calendar still held reads its items' texts.
+  ASSERT_EQ(first->parsed->items.size(), 1u);
+  EXPECT_EQ(first->parsed->items[0].key, "a1");
+  EXPECT_EQ(first->parsed->items[0].title(), "Essay");
   // A parse failure leaves the entry that was there.
   std::string key = lib->feed_cache.entries[feed].key;
   FetchState bad;
