@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "core/base/json_text_writer.h"
 #include "core/base/json_tree_writer.h"
@@ -45,10 +45,10 @@ const FeedItemText& FeedItem::texts() const {
 }
 
 namespace {
-// Chunks of the store: a calendar's changed texts and keys take a few allocations in all.
+
+// Chunks of the store: a calendar's changed texts and keys take a few blocks in all.
 constexpr std::size_t kStoreChunkBytes = 64 * 1024;
 constexpr std::size_t kStoreChunkTexts = 256;
-}  // namespace
 
 // One spare buffer for unfolded texts, kept apart from the shared text pool: a calendar holds
 // its unfolded text while its answer is written, and the answer's buffer comes from the pool.
@@ -62,6 +62,23 @@ struct SpareUnfolded {
 SpareUnfolded& spare_unfolded() {
   static auto* s = new SpareUnfolded();  // never destroyed: calendars may be freed during exit
   return *s;
+}
+
+}  // namespace
+
+IcalTextStore& IcalTextStore::operator=(IcalTextStore&& other) noexcept {
+  // The blocks change hands whole, so every view into them stays valid; the store left behind
+  // starts afresh rather than writing into blocks it no longer holds.
+  if (this == &other) return *this;
+  unfolded_ = std::move(other.unfolded_);
+  chunks_ = std::move(other.chunks_);
+  texts_ = std::move(other.texts_);
+  next_ = std::exchange(other.next_, nullptr);
+  room_ = std::exchange(other.room_, 0);
+  text_count_ = std::exchange(other.text_count_, 0);
+  other.chunks_.clear();
+  other.texts_.clear();
+  return *this;
 }
 
 void IcalTextStore::GiveBack::operator()(std::string* s) const {
@@ -96,13 +113,6 @@ char* IcalTextStore::room(std::size_t n) {
   next_ += n;
   room_ -= n;
   return at;
-}
-
-std::string_view IcalTextStore::keep(std::string_view s) {
-  if (s.empty()) return {};
-  char* at = room(s.size());
-  std::memcpy(at, s.data(), s.size());
-  return {at, s.size()};
 }
 
 FeedItemText& IcalTextStore::add_text() {

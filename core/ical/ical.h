@@ -29,8 +29,7 @@ struct FeedItemText {
   std::string_view description;
   std::optional<std::string_view> course;
   std::optional<std::string_view> url;
-  std::uint32_t id = 0;     // its place in the store
-  std::uint32_t shown = 0;  // how many of the calendar's items show these texts
+  std::uint32_t id = 0;  // its place in the store
 };
 
 // An item views texts its calendar holds: it is valid while that ParsedCalendar lives, and
@@ -61,11 +60,14 @@ struct FeedItem {
 // so items may view it; it cannot be copied, which would leave the copy's views in the original.
 class IcalTextStore {
  public:
+  IcalTextStore() = default;
+  IcalTextStore(IcalTextStore&& other) noexcept { *this = std::move(other); }
+  IcalTextStore& operator=(IcalTextStore&& other) noexcept;
+
   // The unfolded text's buffer, made on first use from the reused large buffers.
   std::string& unfolded();
   // `n` bytes to write, which then stay where they are.
   char* room(std::size_t n);
-  std::string_view keep(std::string_view s);
   // A fresh record of texts, numbered in order.
   FeedItemText& add_text();
   std::size_t text_count() const { return text_count_; }

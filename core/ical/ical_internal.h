@@ -23,9 +23,9 @@ struct RawComponent {
 // The components of a text with everything they hold: the unfolded text their views point
 // into and the arenas of their properties and parameters.
 struct RawCalendar {
-  explicit RawCalendar(IcalTextStore& s) : store(s), unfolded(s.unfolded()) {}
-  IcalTextStore& store;  // the parsed calendar's: its items keep viewing the text
-  std::string& unfolded;  // the unfolded lines, each ended by '\n'; never moved while read
+  explicit RawCalendar(IcalTextStore& store) : unfolded(store.unfolded()) {}
+  // The unfolded lines, each ended by '\n': the parsed calendar's, whose items keep viewing it.
+  std::string& unfolded;
   IcalArena<IcalProperty> props;
   IcalArena<IcalParam> params;
   IcalVector<RawComponent> components;
