@@ -76,7 +76,7 @@ Result<AddOutcome> add_body(Library& lib, const Json& args, bool& replaced) {
   const CalendarZone zone = feeds_item_zone(args, now.offset_s);
   ORV_ASSIGN(ParsedCalendar cal, ical_parse(text, now, zone));
   std::unordered_set<std::string> keys;
-  for (const FeedItem& item : cal.items) keys.insert(item.key);
+  for (const FeedItem& item : cal.items) keys.emplace(item.key);
   ORV_TRY(remember_max_feeds(conn, args));
   ORV_ASSIGN(std::int64_t limit, limits_feed_max(conn, &args));
   ORV_ASSIGN(int merged, feeds_merge_duplicates_secure(lib));

@@ -169,7 +169,7 @@ Result<LinkedChanges> feeds_apply_linked_changes(Library& lib, std::string_view 
         std::optional<std::string>& target;
       };
       TextField fields[] = {
-          {link.follow_title, task->title, link.applied_title_hash, item->title(), "applied_title_hash", "follow_title",
+          {link.follow_title, task->title, link.applied_title_hash, std::string(item->title()), "applied_title_hash", "follow_title",
            new_title},
           {link.follow_description, task->description, link.applied_description_hash,
            feeds_item_task_description(*item), "applied_description_hash", "follow_description", new_description},

@@ -48,7 +48,7 @@ Result<std::int64_t> link_minutes(Connection& conn, const Json& args) {
 
 Result<std::string> link_title(const Json& args, const FeedItem& item) {
   auto given = args_opt_str(args, "title");
-  if (!given) return item.title();
+  if (!given) return std::string(item.title());
   std::string title(text_trim_unicode(*given));
   if (title.empty()) return core_error_value("Task title is required");
   ORV_TRY(limits_too_long_message(title, kTaskTitleMax, "Task title"));

@@ -18,7 +18,7 @@ Result<std::optional<FeedRow>> feeds_match_existing_calendar(Library& lib, const
     std::unordered_set<std::string> gathered(keys.begin(), keys.end());
     ORV_ASSIGN(LoadedItems loaded, feeds_load_items(lib, candidate.id, now, zone));
     if (loaded.parsed)
-      for (const FeedItem& item : loaded.parsed->items) gathered.insert(item.key);
+      for (const FeedItem& item : loaded.parsed->items) gathered.emplace(item.key);
     std::size_t common = 0;
     for (const std::string& key : gathered) common += new_keys.count(key);
     if (common >= 1 && 2 * common >= new_keys.size() && 2 * common >= gathered.size())

@@ -20,11 +20,11 @@
 namespace orvane {
 
 // The link state of one calendar source as one import sees it. Maps by item key keep byte
-// order, the order links are walked in.
+// order, the order links are walked in, and are looked up by an item's key as it stands.
 struct LinkSet {
-  std::map<std::string, LinkRow> links;
-  std::map<std::string, LinkRow> elsewhere;
-  std::map<std::string, LinkRow> ignores;
+  std::map<std::string, LinkRow, std::less<>> links;
+  std::map<std::string, LinkRow, std::less<>> elsewhere;
+  std::map<std::string, LinkRow, std::less<>> ignores;
   std::map<std::string, std::string> feed_names;
   std::unordered_map<std::string, TaskRow> tasks;  // live linked tasks, with strike counts
 

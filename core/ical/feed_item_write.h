@@ -2,10 +2,12 @@
 // straight to text, JsonTreeWriter for a value. Keys go in byte order, as a Json object holds them.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/base/json_io.h"
 #include "core/ical/ical.h"
@@ -16,10 +18,50 @@ namespace orvane {
 // Descriptions shorter than this are escaped where they are written.
 inline constexpr std::size_t kFeedsEscapeOnceBytes = 256;
 
+// Where the answer holds each longer description already written, by the number of its texts:
+// the occurrences of a series share one description, escaped once and copied after.
+struct WrittenDescriptions {
+  struct At {
+    const FeedItemText* text = nullptr;  // the texts written there, none while unwritten
+    std::size_t offset = 0;
+    std::size_t size = 0;
+  };
+  IcalVector<At> at;
+};
+
+template <class Writer>
+void feeds_write_opt_text(Writer& w, const std::optional<std::string_view>& s) {
+  if (s) w.value(*s);
+  else w.null();
+}
+
 template <class Writer>
 void feeds_write_opt_text(Writer& w, const std::optional<std::string>& s) {
   if (s) w.value(std::string_view(*s));
   else w.null();
+}
+
+template <class Writer>
+void feeds_write_description(Writer& w, const FeedItem& item, WrittenDescriptions* written) {
+  const std::string_view d = item.description();
+  if constexpr (requires { w.written_value(d); w.text().size(); }) {
+    if (written && item.text && d.size() >= kFeedsEscapeOnceBytes && item.text->id < written->at.size()) {
+      WrittenDescriptions::At& at = written->at[item.text->id];
+      if (at.text == item.text) {
+        w.written_value(std::string_view(w.text()).substr(at.offset, at.size));
+        return;
+      }
+      if (!at.text) {
+        // The key was just written, so the value starts where the text ends.
+        at.offset = w.text().size();
+        w.value(d);
+        at.size = w.text().size() - at.offset;
+        at.text = item.text;
+        return;
+      }
+    }
+  }
+  w.value(d);
 }
 
 template <class Writer>
@@ -36,9 +78,9 @@ void feeds_write_time(Writer& w, const AwareTime& t) {
   }
 }
 
-// `description_json`, when given, is the description already written as a JSON string.
+// `written`, when given, lets the occurrences of a series share their description's text.
 template <class Writer>
-void feeds_item_write(Writer& w, const FeedItem& item, std::string_view description_json = {}) {
+void feeds_item_write(Writer& w, const FeedItem& item, WrittenDescriptions* written = nullptr) {
   w.begin_object();
   w.key("all_day");
   w.value(item.all_day);
@@ -47,26 +89,21 @@ void feeds_item_write(Writer& w, const FeedItem& item, std::string_view descript
   w.key("course");
   feeds_write_opt_text(w, item.course());
   w.key("description");
-  if constexpr (requires { w.written_value(description_json); }) {
-    if (!description_json.empty()) w.written_value(description_json);
-    else w.value(std::string_view(item.description()));
-  } else {
-    w.value(std::string_view(item.description()));
-  }
+  feeds_write_description(w, item, written);
   w.key("due");
   feeds_write_time(w, item.due);
   w.key("key");
-  w.value(std::string_view(item.key));
+  w.value(item.key);
   w.key("kind");
   w.value(item.is_event ? "event" : "assignment");
   w.key("occurrence");
   feeds_write_opt_text(w, item.occurrence);
   w.key("summary");
-  w.value(std::string_view(item.summary()));
+  w.value(item.summary());
   w.key("title");
-  w.value(std::string_view(item.title()));
+  w.value(item.title());
   w.key("uid");
-  w.value(std::string_view(item.uid()));
+  w.value(item.uid());
   w.key("url");
   feeds_write_opt_text(w, item.url());
   w.end_object();
@@ -80,18 +117,9 @@ void feeds_parse_write(Writer& w, const ParsedCalendar& cal, const std::optional
   w.key("items");
   w.begin_array();
   if constexpr (requires { w.written_value(std::string_view()); }) {
-    // The occurrences of a series share one description: it is escaped once and copied after.
-    // A text no other item shares is written where it stands.
-    std::unordered_map<const FeedItemText*, std::string> escaped;
-    for (const FeedItem& item : cal.items) {
-      if (item.description().size() < kFeedsEscapeOnceBytes || !item.text || item.text.use_count() < 2) {
-        feeds_item_write(w, item);
-        continue;
-      }
-      auto [at, fresh] = escaped.try_emplace(item.text.get());
-      if (fresh) json_write_string(at->second, item.description());
-      feeds_item_write(w, item, at->second);
-    }
+    WrittenDescriptions written;
+    written.at.resize(cal.store.text_count());
+    for (const FeedItem& item : cal.items) feeds_item_write(w, item, &written);
   } else {
     for (const FeedItem& item : cal.items) feeds_item_write(w, item);
   }

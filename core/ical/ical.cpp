@@ -1,6 +1,9 @@
 #include "core/ical/ical.h"
 
+#include <algorithm>
 #include <bit>
+#include <mutex>
+#include <utility>
 
 #include "core/base/json_text_writer.h"
 #include "core/base/json_tree_writer.h"
@@ -12,10 +15,10 @@ namespace orvane {
 
 Result<ParsedCalendar> ical_parse(std::string_view text, const AwareTime& now, const CalendarZone& zone) {
   bool saw_calendar = false;
-  RawCalendar raw;
+  ParsedCalendar out;
+  RawCalendar raw{out.store};
   ical_read_components(text, raw, saw_calendar);
   if (!saw_calendar) return core_error_value(std::string(kNotACalendarMessage));
-  ParsedCalendar out;
   out.name = std::move(raw.name);
   out.zone = zone;
   out.truncated = raw.truncated;
@@ -33,7 +36,6 @@ Result<ParsedCalendar> ical_parse(std::string_view text, const AwareTime& now, c
   cfg.skipped = raw.skipped;
   ical_read_items(std::move(raw), cfg, out);
   out.skipped = cfg.skipped;
-  text_pool_give(std::move(raw.unfolded));  // the items hold copies of what they took from it
   return out;
 }
 
@@ -42,7 +44,86 @@ const FeedItemText& FeedItem::texts() const {
   return text ? *text : none;
 }
 
-void FeedItemKeys::build(const std::vector<FeedItem>& items) {
+namespace {
+
+// Chunks of the store: a calendar's changed texts and keys take a few blocks in all.
+constexpr std::size_t kStoreChunkBytes = 64 * 1024;
+constexpr std::size_t kStoreChunkTexts = 256;
+
+// One spare buffer for unfolded texts, kept apart from the shared text pool: a calendar holds
+// its unfolded text while its answer is written, and the answer's buffer comes from the pool.
+// Taking both from the pool would hand the text the answer's larger buffer, and the answer
+// fresh memory, on every parse.
+struct SpareUnfolded {
+  std::mutex mu;
+  std::string kept;
+};
+
+SpareUnfolded& spare_unfolded() {
+  static auto* s = new SpareUnfolded();  // never destroyed: calendars may be freed during exit
+  return *s;
+}
+
+}  // namespace
+
+IcalTextStore& IcalTextStore::operator=(IcalTextStore&& other) noexcept {
+  // The blocks change hands whole, so every view into them stays valid; the store left behind
+  // starts afresh rather than writing into blocks it no longer holds.
+  if (this == &other) return *this;
+  unfolded_ = std::move(other.unfolded_);
+  chunks_ = std::move(other.chunks_);
+  texts_ = std::move(other.texts_);
+  next_ = std::exchange(other.next_, nullptr);
+  room_ = std::exchange(other.room_, 0);
+  text_count_ = std::exchange(other.text_count_, 0);
+  other.chunks_.clear();
+  other.texts_.clear();
+  return *this;
+}
+
+void IcalTextStore::GiveBack::operator()(std::string* s) const {
+  constexpr std::size_t kSpareMinBytes = 64 * 1024;
+  if (s->capacity() >= kSpareMinBytes && s->capacity() <= kTextKeptMaxBytes) {
+    auto& spare = spare_unfolded();
+    std::lock_guard<std::mutex> lock(spare.mu);
+    if (s->capacity() > spare.kept.capacity()) spare.kept.swap(*s);
+  }
+  delete s;
+}
+
+std::string& IcalTextStore::unfolded() {
+  if (!unfolded_) {
+    unfolded_.reset(new std::string());
+    auto& spare = spare_unfolded();
+    std::lock_guard<std::mutex> lock(spare.mu);
+    unfolded_->swap(spare.kept);
+    unfolded_->clear();
+  }
+  return *unfolded_;
+}
+
+char* IcalTextStore::room(std::size_t n) {
+  if (n > room_) {
+    const std::size_t size = std::max(kStoreChunkBytes, n);
+    chunks_.push_back(ical_block_make<char>(size));
+    next_ = chunks_.back().get();
+    room_ = size;
+  }
+  char* at = next_;
+  next_ += n;
+  room_ -= n;
+  return at;
+}
+
+FeedItemText& IcalTextStore::add_text() {
+  const std::size_t in_chunk = text_count_ % kStoreChunkTexts;
+  if (in_chunk == 0) texts_.push_back(ical_block_make<FeedItemText>(kStoreChunkTexts));
+  FeedItemText& t = texts_.back()[in_chunk];
+  t.id = static_cast<std::uint32_t>(text_count_++);
+  return t;
+}
+
+void FeedItemKeys::build(const FeedItems& items) {
   indexed_ = 0;
   slots_.assign(items.size() < kFree / 4 ? std::bit_ceil(items.size() * 2 + 2) : 0, kFree);
   if (slots_.empty()) return;
@@ -55,7 +136,7 @@ void FeedItemKeys::build(const std::vector<FeedItem>& items) {
   indexed_ = items.size();
 }
 
-const FeedItem* FeedItemKeys::find(const std::vector<FeedItem>& items, std::string_view key) const {
+const FeedItem* FeedItemKeys::find(const FeedItems& items, std::string_view key) const {
   if (slots_.empty()) return nullptr;
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t at = std::hash<std::string_view>{}(key) & mask; slots_[at] != kFree; at = (at + 1) & mask) {

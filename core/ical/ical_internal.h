@@ -23,10 +23,12 @@ struct RawComponent {
 // The components of a text with everything they hold: the unfolded text their views point
 // into and the arenas of their properties and parameters.
 struct RawCalendar {
-  std::string unfolded;  // the unfolded lines, each ended by '\n'; never moved while read
+  explicit RawCalendar(IcalTextStore& store) : unfolded(store.unfolded()) {}
+  // The unfolded lines, each ended by '\n': the parsed calendar's, whose items keep viewing it.
+  std::string& unfolded;
   IcalArena<IcalProperty> props;
   IcalArena<IcalParam> params;
-  std::vector<RawComponent> components;
+  IcalVector<RawComponent> components;
   VTimezoneDefs defs;
   std::optional<std::string> name;
   std::uint64_t skipped = 0;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ical/ical_blocks.h"
+
 namespace orvane {
 
 struct IcalParam {
@@ -32,7 +34,8 @@ inline const IcalProperty* ical_prop_first(IcalProps props, std::string_view upp
 }
 
 // Keeps runs of records in chunks that never move, so spans into it stay valid while it grows:
-// the properties of a whole calendar take a few allocations instead of one or more each.
+// the properties of a whole calendar take a few reused blocks instead of an allocation or more
+// each.
 template <class T>
 class IcalArena {
  public:
@@ -40,7 +43,7 @@ class IcalArena {
     if (items.empty()) return {};
     if (room_ < items.size()) {
       const std::size_t size = std::max(kChunk, items.size());
-      chunks_.push_back(std::make_unique_for_overwrite<T[]>(size));
+      chunks_.push_back(ical_block_make<T>(size));
       next_ = chunks_.back().get();
       room_ = size;
     }
@@ -53,7 +56,7 @@ class IcalArena {
 
  private:
   static constexpr std::size_t kChunk = 4096;
-  std::vector<std::unique_ptr<T[]>> chunks_;
+  IcalVector<IcalBlock<T>> chunks_;
   T* next_ = nullptr;
   std::size_t room_ = 0;
 };

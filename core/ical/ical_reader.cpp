@@ -72,9 +72,7 @@ void unfold_into(std::string_view text, std::string& out) {
   if (n >= 3 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
       static_cast<unsigned char>(text[2]) == 0xBF)
     i = 3;
-  // A reused buffer: a calendar of megabytes would otherwise take fresh memory on every read.
-  if (out.empty()) out = text_pool_take(n - i + 1);
-  else out.reserve(out.size() + n - i + 1);
+  out.reserve(out.size() + n - i + 1);
   std::size_t line_start = out.size();
   unsigned char line_bytes = 0;  // the line's bytes gathered by run_end: ASCII needs no check
   auto end_line = [&] {
@@ -134,29 +132,46 @@ std::string_view upper_in_place(std::span<char> line, std::string_view part) {
 }  // namespace
 
 std::vector<std::string> ical_unfold_lines(std::string_view text) {
-  std::string unfolded;
+  // A reused buffer: a calendar of megabytes would otherwise take fresh memory on every read.
+  std::string unfolded = text_pool_take(text.size() + 1);
   unfold_into(text, unfolded);
   std::vector<std::string> out;
   for_each_unfolded(unfolded, [&](std::span<char> line) { out.emplace_back(line.data(), line.size()); });
+  text_pool_give(std::move(unfolded));
   return out;
 }
 
-std::string ical_unescape_text(std::string_view v) {
-  std::string out;
-  out.reserve(v.size());
+namespace {
+
+// Writes the unescaped `v` to `out`, which has room for v.size() bytes; answers the size.
+std::size_t unescape_to(std::string_view v, char* out) {
+  char* at = out;
   std::size_t i = 0;
   while (i < v.size()) {
-    std::size_t slash = v.find('\\', i);
-    if (slash == std::string_view::npos || slash + 1 >= v.size()) {
-      out.append(v.substr(i));
-      break;
-    }
-    out.append(v.substr(i, slash - i));
-    char next = v[slash + 1];
-    out += (next == 'n' || next == 'N') ? '\n' : next;
+    const std::size_t slash = v.find('\\', i);
+    const std::size_t plain = (slash == std::string_view::npos || slash + 1 >= v.size()) ? v.size() : slash;
+    std::memcpy(at, v.data() + i, plain - i);
+    at += plain - i;
+    if (plain == v.size()) break;
+    const char next = v[slash + 1];
+    *at++ = (next == 'n' || next == 'N') ? '\n' : next;
     i = slash + 2;
   }
+  return static_cast<std::size_t>(at - out);
+}
+
+}  // namespace
+
+std::string ical_unescape_text(std::string_view v) {
+  std::string out(v.size(), '\0');
+  out.resize(unescape_to(v, out.data()));
   return out;
+}
+
+std::string_view ical_unescape_text_into(IcalTextStore& store, std::string_view v) {
+  if (v.find('\\') == std::string_view::npos) return v;
+  char* at = store.room(v.size());
+  return {at, unescape_to(v, at)};
 }
 
 bool ical_read_content_line(std::span<char> text, IcalProperty& out, std::vector<IcalParam>& params) {

@@ -66,24 +66,31 @@ static void put_date(char* out, std::int64_t days) {
   put_digits(out + 6, d.day, 2);
 }
 
-std::string ical_format_date(std::int64_t days) {
-  char buf[8];
-  put_date(buf, days);
-  return std::string(buf, 8);
+IcalStamp ical_stamp_date(std::int64_t days) {
+  IcalStamp out;
+  put_date(out.text, days);
+  out.size = 8;
+  return out;
 }
 
-std::string ical_format_date_time(IcalSeconds s, bool utc_mark) {
+IcalStamp ical_stamp_date_time(IcalSeconds s, bool utc_mark) {
   std::int64_t days = ical_day_of(s);
   unsigned sod = static_cast<unsigned>(s - days * kDaySeconds);
-  // Written whole into one buffer, so the text is made once.
-  char buf[16];
-  put_date(buf, days);
-  buf[8] = 'T';
-  put_digits(buf + 9, sod / 3600, 2);
-  put_digits(buf + 11, sod / 60 % 60, 2);
-  put_digits(buf + 13, sod % 60, 2);
-  buf[15] = 'Z';
-  return std::string(buf, utc_mark ? 16 : 15);
+  IcalStamp out;
+  put_date(out.text, days);
+  out.text[8] = 'T';
+  put_digits(out.text + 9, sod / 3600, 2);
+  put_digits(out.text + 11, sod / 60 % 60, 2);
+  put_digits(out.text + 13, sod % 60, 2);
+  out.text[15] = 'Z';
+  out.size = utc_mark ? 16 : 15;
+  return out;
+}
+
+std::string ical_format_date(std::int64_t days) { return std::string(ical_stamp_date(days).view()); }
+
+std::string ical_format_date_time(IcalSeconds s, bool utc_mark) {
+  return std::string(ical_stamp_date_time(s, utc_mark).view());
 }
 
 std::string ical_upper_ascii(std::string_view s) {

@@ -47,6 +47,15 @@ IcalSeconds ical_clamp_naive(IcalSeconds wall);
 std::string ical_format_date(std::int64_t days);
 std::string ical_format_date_time(IcalSeconds s, bool utc_mark);
 
+// The same texts held in place: occurrence keys are made by the thousand.
+struct IcalStamp {
+  char text[16];
+  std::uint8_t size = 0;
+  std::string_view view() const { return {text, size}; }
+};
+IcalStamp ical_stamp_date(std::int64_t days);
+IcalStamp ical_stamp_date_time(IcalSeconds s, bool utc_mark);
+
 std::string ical_upper_ascii(std::string_view s);
 std::string ical_lower_ascii(std::string_view s);
 bool ical_iequals_ascii(std::string_view a, std::string_view b);

@@ -42,7 +42,7 @@ inline ParsedCalendar parse_ok(const std::string& text, const char* now = "2024-
 
 inline std::vector<std::string> keys_of(const ParsedCalendar& cal) {
   std::vector<std::string> out;
-  for (const FeedItem& i : cal.items) out.push_back(i.key);
+  for (const FeedItem& i : cal.items) out.emplace_back(i.key);
   return out;
 }
 

@@ -4,8 +4,12 @@
 
 #include "core/base/json_text_writer.h"
 #include "core/base/json_tree_writer.h"
+#include <filesystem>
+
 #include "core/commands/command_frame.h"
+#include "hostile_calendars.h"
 #include "ical_test_util.h"
+#include "test_support.h"
 
 namespace orvane {
 namespace {
@@ -85,6 +89,13 @@ TEST(FeedResultText, TextPathMatchesTreePath) {
     ASSERT_TRUE(doubled.ok());
     EXPECT_EQ(*doubled, *framed);
   }
+}
+
+// The answers to rough calendars, byte for byte as recorded: the reader's views, unescaping,
+// cuts and keys must give the very texts the reader has always given.
+TEST(FeedResultText, RoughCalendarsAnswerTheRecordedBytes) {
+  EXPECT_EQ(testing::hostile_calendar_answers(),
+            testing::read_file(std::filesystem::path(ORVANE_TEST_FIXTURES) / "feed-parse-hostile-answers.txt"));
 }
 
 TEST(FeedResultText, FrameErrorsAreTheValuePathsErrors) {

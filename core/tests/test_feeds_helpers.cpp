@@ -79,6 +79,10 @@ TEST_F(FeedsHelpersTest, ParseCacheReusesWithinOneMinute) {
   auto other_zone = feeds_load_items(*lib, feed, at("2026-03-01T10:01:00+01:00"), fixed_zone(0));
   EXPECT_NE(other_zone->parsed.get(), next_minute->parsed.get());
   EXPECT_EQ(lib->feed_cache.entries.size(), 1u);
+  // The entry was replaced twice: a calendar still held reads its items' texts.
+  ASSERT_EQ(first->parsed->items.size(), 1u);
+  EXPECT_EQ(first->parsed->items[0].key, "a1");
+  EXPECT_EQ(first->parsed->items[0].title(), "Essay");
   // A parse failure leaves the entry that was there.
   std::string key = lib->feed_cache.entries[feed].key;
   FetchState bad;
@@ -100,10 +104,12 @@ TEST(FeedsLinkRows, TaskDescriptionFromItem) {
   EXPECT_EQ(feeds_item_task_description(item), "");
   auto with = [&](std::optional<std::string> url, std::string description) {
     FeedItemText text;
-    text.url = std::move(url);
-    text.description = std::move(description);
-    item.text = std::make_shared<const FeedItemText>(std::move(text));
-    return feeds_item_task_description(item);
+    text.url = url;
+    text.description = description;
+    item.text = &text;
+    std::string composed = feeds_item_task_description(item);
+    item.text = nullptr;
+    return composed;
   };
   EXPECT_EQ(with("  https://school.example/a  ", "\n Read chapter 2 \n"), "https://school.example/a\n\nRead chapter 2");
   EXPECT_EQ(with(" ", "\n Read chapter 2 \n"), "Read chapter 2");

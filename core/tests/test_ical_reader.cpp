@@ -297,7 +297,8 @@ TEST(IcalReader, FindsItemsByKey) {
   EXPECT_EQ(ical_find_item(cal, "b")->uid(), "b");
   EXPECT_FALSE(ical_find_item(cal, "c"));
   // Items changed after the index was built: the index's places are wrong or missing.
-  ParsedCalendar stale = cal;
+  auto stale = parse_ok(ics({"BEGIN:VEVENT", "UID:a", "DTSTART:20240304T100000Z", "END:VEVENT", "BEGIN:VEVENT",
+                             "UID:b", "DTSTART:20240305T100000Z", "END:VEVENT"}));
   stale.items.erase(stale.items.begin());
   ASSERT_TRUE(ical_find_item(stale, "b"));
   EXPECT_EQ(ical_find_item(stale, "b")->uid(), "b");
@@ -316,6 +317,24 @@ TEST(IcalReader, FindsItemsByKey) {
   }
   EXPECT_FALSE(ical_find_item(many, "u300"));
   EXPECT_FALSE(ical_find_item(many, ""));
+}
+
+TEST(IcalReader, ItemsKeepTheirTextsWhenTheCalendarMoves) {
+  // Texts viewing the calendar's text, an escaped one written apart, and the keys of occurrences.
+  std::optional<ParsedCalendar> moved;
+  {
+    auto cal = parse_ok(ics({"BEGIN:VEVENT", "UID:s", "SUMMARY:Lab", "DESCRIPTION:one\\ntwo",
+                             "DTSTART:20240304T100000Z", "RRULE:FREQ=DAILY;COUNT=2", "END:VEVENT"}));
+    moved.emplace(std::move(cal));
+  }
+  auto held = std::make_shared<const ParsedCalendar>(std::move(*moved));
+  moved.reset();
+  ASSERT_EQ(keys_of(*held), (std::vector<std::string>{"s/20240304T100000Z", "s/20240305T100000Z"}));
+  EXPECT_EQ(held->items[1].occurrence, "20240305T100000Z");
+  EXPECT_EQ(held->items[1].title(), "Lab");
+  EXPECT_EQ(held->items[1].description(), "one\ntwo");
+  EXPECT_EQ(held->series_uids.count("s"), 1u);
+  ASSERT_TRUE(ical_find_item(*held, "s/20240305T100000Z"));
 }
 
 TEST(IcalReader, ComponentLimitSetsTruncated) {
