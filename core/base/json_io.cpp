@@ -214,6 +214,15 @@ std::size_t plain_prefix(std::string_view s) {
     if (const int hits = _mm_movemask_epi8(special))
       return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
   }
+  if (i < s.size() && s.size() >= 16) {
+    // The rest as the last sixteen bytes, leaving out those already looked at.
+    const std::size_t from = s.size() - 16;
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + from));
+    const __m128i special =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(w, quote), _mm_cmpeq_epi8(w, backslash)), _mm_cmplt_epi8(w, below));
+    const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(special)) & (0xffffu << (i - from));
+    return hits ? from + static_cast<std::size_t>(__builtin_ctz(hits)) : s.size();
+  }
 #endif
   while (i + 8 <= s.size() && plain_ascii_word(s.data() + i)) i += 8;
   for (; i < s.size(); ++i) {
@@ -224,6 +233,8 @@ std::size_t plain_prefix(std::string_view s) {
 }
 
 }  // namespace
+
+bool json_string_is_plain(std::string_view s) { return plain_prefix(s) == s.size(); }
 
 void json_write_string(std::string& out, std::string_view s) {
   const std::size_t plain = plain_prefix(s);

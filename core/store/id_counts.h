@@ -16,14 +16,16 @@ namespace orvane {
 class IdCounts {
  public:
   // Ids may come in any order; a repeated id adds to its count.
-  void add(std::string_view id, std::int64_t n) {
-    if (std::int64_t* c = slot_count(id)) {
+  void add(std::string_view id, std::int64_t n) { add(id, n, hash(id)); }
+  // The same with the id's hash, as prefetch answered it.
+  void add(std::string_view id, std::int64_t n, std::uint64_t h) {
+    if (std::int64_t* c = slot_count(id, h)) {
       *c += n;
       return;
     }
     if ((used_ + 1) * 2 > slots_.size()) grow();
     Slot s;
-    s.hash = hash(id);
+    s.hash = h;
     s.count = n;
     s.length = static_cast<std::uint32_t>(id.size());
     if (id.size() <= kInline) {
@@ -34,6 +36,14 @@ class IdCounts {
     }
     place(s);
     ++used_;
+  }
+
+  // Room for `n` ids without growing: a table of megabytes grown by doubling is written
+  // several times over.
+  void reserve(std::size_t n) {
+    std::size_t size = slots_.empty() ? 64 : slots_.size();
+    while (size < 2 * n) size *= 2;
+    if (size > slots_.size()) rehash(size);
   }
 
   std::int64_t find(std::string_view id) const { return find(id, hash(id)); }
@@ -89,8 +99,10 @@ class IdCounts {
     slots_[i] = s;
   }
 
-  void grow() {
-    std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2);
+  void grow() { rehash(slots_.empty() ? 64 : slots_.size() * 2); }
+
+  void rehash(std::size_t size) {
+    std::vector<Slot> old(size);
     old.swap(slots_);
     for (const Slot& s : old)
       if (s.length != kEmpty) place(s);
