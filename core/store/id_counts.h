@@ -15,6 +15,12 @@ namespace orvane {
 
 class IdCounts {
  public:
+  IdCounts() = default;
+  IdCounts(IdCounts&&) = default;
+  IdCounts& operator=(IdCounts&&) = default;
+  // The slots go back to this thread's spare, for the next table.
+  ~IdCounts() { keep(std::move(slots_)); }
+
   // Ids may come in any order; a repeated id adds to its count.
   void add(std::string_view id, std::int64_t n) { add(id, n, hash(id)); }
   // The same with the id's hash, as prefetch answered it.
@@ -101,11 +107,26 @@ class IdCounts {
 
   void grow() { rehash(slots_.empty() ? 64 : slots_.size() * 2); }
 
+  // The slots of the largest table made on the thread, kept for the next one: a listing of a
+  // large library makes a table of megabytes on every call, and fresh pages of that size cost
+  // more in faults than filling them.
+  static std::vector<Slot>& spare() {
+    thread_local std::vector<Slot> slots;
+    return slots;
+  }
+  static constexpr std::size_t kKeptMaxSlots = (std::size_t{32} << 20) / sizeof(Slot);
+  static void keep(std::vector<Slot>&& slots) {
+    if (slots.capacity() <= kKeptMaxSlots && slots.capacity() > spare().capacity()) spare().swap(slots);
+  }
+
   void rehash(std::size_t size) {
-    std::vector<Slot> old(size);
-    old.swap(slots_);
-    for (const Slot& s : old)
+    std::vector<Slot> fresh;
+    if (spare().capacity() >= size) fresh.swap(spare());
+    fresh.assign(size, Slot{});
+    fresh.swap(slots_);
+    for (const Slot& s : fresh)
       if (s.length != kEmpty) place(s);
+    keep(std::move(fresh));
   }
 
   std::vector<Slot> slots_;
