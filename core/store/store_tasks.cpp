@@ -453,6 +453,38 @@ struct ListingParts {
   }
 };
 
+// The keys of a listing's rows, in buffers kept on the thread for its next listing: at a
+// hundred thousand rows they are megabytes, grown by doubling on every call otherwise.
+class ListingKeys {
+ public:
+  std::string keys;
+  std::vector<ListingEntry> entries;
+
+  ListingKeys() {
+    keys.swap(spare().keys);
+    entries.swap(spare().entries);
+    keys.clear();
+    entries.clear();
+  }
+  ListingKeys(const ListingKeys&) = delete;
+  ListingKeys& operator=(const ListingKeys&) = delete;
+  ~ListingKeys() {
+    if (keys.capacity() <= kKeptMaxBytes) spare().keys.swap(keys);
+    if (entries.capacity() * sizeof(ListingEntry) <= kKeptMaxBytes) spare().entries.swap(entries);
+  }
+
+ private:
+  static constexpr std::size_t kKeptMaxBytes = std::size_t{32} << 20;
+  struct Spare {
+    std::string keys;
+    std::vector<ListingEntry> entries;
+  };
+  static Spare& spare() {
+    thread_local Spare kept;
+    return kept;
+  }
+};
+
 // The live tasks `filter` picks, read in the order SQLite finds them (for all tasks, one pass
 // over the table's pages) and put in the listing's order after: walking an order's index and
 // looking each row up in the table costs several times more at a hundred thousand tasks, and an
@@ -469,8 +501,9 @@ Result<std::optional<std::string>> listing_put_in_order(Connection& conn, const 
   const TaskColumns c;
   const int rowid_column = st.column_count() - 1;
   ListingParts parts;
-  std::string keys;
-  std::vector<ListingEntry> entries;
+  ListingKeys kept;
+  std::string& keys = kept.keys;
+  std::vector<ListingEntry>& entries = kept.entries;
   TaskRow row;
   StoredTimeTexts stored;
   while (true) {
