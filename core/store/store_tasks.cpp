@@ -10,6 +10,7 @@
 #include "core/base/row_maps.h"
 #include "core/rules/time_args.h"
 #include "core/store/id_counts.h"
+#include "core/store/listing_order.h"
 #include "core/store/meta.h"
 #include "core/store/schema.h"
 #include "core/base/text_limits.h"
@@ -336,163 +337,14 @@ Status append_listing_row(std::string& out, const StoredRow& stored_row, const S
   return {};
 }
 
-// A written row and where the listing's order puts it: the stored completed, sort_order and
-// created_at as SQLite orders them, then the row id, which breaks ties as an index on the
-// three would. Only rows whose keys hold their common types are keyed here (an integer
-// flag and place, a text or NULL creation time); any other row sends the listing to SQLite's
-// own sorter.
-struct ListingEntry {
-  std::int64_t completed = 0, sort_order = 0, rowid = 0;
-  std::uint32_t created_at = 0, created_size = 0;  // into the key texts
-  bool created_null = false;
-  bool open = false;             // written among the open rows, else among the later ones
-  std::size_t at = 0, size = 0;  // into the rows of its part
-};
-
-bool listing_before(const ListingEntry& a, const ListingEntry& b, const std::string& keys) {
-  if (a.completed != b.completed) return a.completed < b.completed;
-  if (a.sort_order != b.sort_order) return a.sort_order < b.sort_order;
-  if (a.created_null != b.created_null) return a.created_null;
-  if (!a.created_null) {
-    // BINARY collation: bytes compared unsigned, then the shorter first.
-    const int c = std::string_view(keys.data() + a.created_at, a.created_size)
-                      .compare(std::string_view(keys.data() + b.created_at, b.created_size));
-    if (c != 0) return c < 0;
-  }
-  return a.rowid < b.rowid;
-}
-
-bool has_two_flags(const std::vector<ListingEntry>& entries) {
-  return std::all_of(entries.begin(), entries.end(),
-                     [](const ListingEntry& e) { return e.completed == 0 || e.completed == 1; });
-}
-
-// Whether the rows, read in the table's order, are already in the listing's order within each
-// flag: then the open rows, followed by the done ones, are the listing. A list's places mostly
-// grow with its rows, so this is the common case of a library of one list.
-bool parts_in_listing_order(const std::vector<ListingEntry>& entries, const std::string& keys) {
-  if (!has_two_flags(entries)) return false;
-  const ListingEntry* last[2] = {nullptr, nullptr};
-  for (const ListingEntry& e : entries) {
-    const ListingEntry*& before = last[e.completed];
-    if (before && !listing_before(*before, e, keys)) return false;
-    before = &e;
-  }
-  return true;
-}
-
-// Puts the entries in the listing's order. Flags are almost always 0 or 1: split by the flag,
-// keeping the order read (in which the row ids grow), each part is often in order already and
-// is sorted only when it is not. The order is total, so the result is the one a single sort gives.
-void put_in_listing_order(std::vector<ListingEntry>& entries, const std::string& keys) {
-  const auto before = [&](const ListingEntry& a, const ListingEntry& b) { return listing_before(a, b, keys); };
-  if (!has_two_flags(entries)) {
-    std::sort(entries.begin(), entries.end(), before);
-    return;
-  }
-  const auto done = std::stable_partition(entries.begin(), entries.end(),
-                                          [](const ListingEntry& e) { return e.completed == 0; });
-  for (const auto& [first, last] : {std::pair(entries.begin(), done), std::pair(done, entries.end())})
-    if (!std::is_sorted(first, last, before)) std::sort(first, last, before);
-}
-
-// Enough room that a listing's text is seldom grown, and large enough to come from the pool.
-constexpr std::size_t kListingFirstBytes = std::size_t{1} << 20;
-
-// A listing's rows as written: the open ones straight into the answer after its "[", the
-// others into a second text, each part's rows separated by commas. When each part is in order
-// the answer is finished with one append, instead of every row being copied into place.
-struct ListingParts {
-  std::string answer = text_pool_take(kListingFirstBytes);
-  std::string later = text_pool_take(kListingFirstBytes);
-
-  ListingParts() { answer += '['; }
-  ListingParts(const ListingParts&) = delete;
-  ListingParts& operator=(const ListingParts&) = delete;
-  ~ListingParts() {
-    text_pool_give(std::move(answer));
-    text_pool_give(std::move(later));
-  }
-
-  // Where a row goes: its text is appended to the part answered.
-  std::string& start_row(bool open) {
-    std::string& part = open ? answer : later;
-    if (part.size() > (open ? 1u : 0u)) part += ',';
-    return part;
-  }
-
-  // The parts in order, as one text.
-  std::string finish() {
-    if (!later.empty()) {
-      if (answer.size() > 1) answer += ',';
-      answer += later;
-    }
-    answer += ']';
-    return std::move(answer);
-  }
-
-  // The rows in the entries' order, as one text. The open rows move behind the others first,
-  // so that the answer's own buffer can take the joined rows without a third one.
-  std::string join(std::vector<ListingEntry>& entries) {
-    const std::size_t open_from = later.size();
-    later.append(answer, 1);
-    std::size_t bytes = 2 + entries.size();
-    for (ListingEntry& e : entries) {
-      bytes += e.size;
-      if (e.open) e.at += open_from - 1;
-    }
-    answer.clear();
-    answer.reserve(bytes);
-    answer += '[';
-    for (const auto& e : entries) {
-      if (answer.size() > 1) answer += ',';
-      answer.append(later, e.at, e.size);
-    }
-    answer += ']';
-    return std::move(answer);
-  }
-};
-
-// The keys of a listing's rows, in buffers kept on the thread for its next listing: at a
-// hundred thousand rows they are megabytes, grown by doubling on every call otherwise.
-class ListingKeys {
- public:
-  std::string keys;
-  std::vector<ListingEntry> entries;
-
-  ListingKeys() {
-    keys.swap(spare().keys);
-    entries.swap(spare().entries);
-    keys.clear();
-    entries.clear();
-  }
-  ListingKeys(const ListingKeys&) = delete;
-  ListingKeys& operator=(const ListingKeys&) = delete;
-  ~ListingKeys() {
-    if (keys.capacity() <= kKeptMaxBytes) spare().keys.swap(keys);
-    if (entries.capacity() * sizeof(ListingEntry) <= kKeptMaxBytes) spare().entries.swap(entries);
-  }
-
- private:
-  static constexpr std::size_t kKeptMaxBytes = std::size_t{32} << 20;
-  struct Spare {
-    std::string keys;
-    std::vector<ListingEntry> entries;
-  };
-  static Spare& spare() {
-    thread_local Spare kept;
-    return kept;
-  }
-};
-
 // The live tasks `filter` picks, read in the order SQLite finds them (for all tasks, one pass
 // over the table's pages) and put in the listing's order after: walking an order's index and
 // looking each row up in the table costs several times more at a hundred thousand tasks, and an
 // index keyed on `completed` costs every toggle two more pages. Nothing when a row's keys need
 // SQLite's own ordering; the caller then lets SQLite sort.
-Result<std::optional<std::string>> listing_put_in_order(Connection& conn, const std::string& filter,
-                                                        const std::vector<SqlValue>& params, bool table_order,
-                                                        const AwareTime& now) {
+Result<std::optional<std::string>> listing_read_in_table_order(Connection& conn, const std::string& filter,
+                                                               const std::vector<SqlValue>& params, bool table_order,
+                                                               const AwareTime& now) {
   ORV_ASSIGN(auto counts, strike_counts(conn, filter, params));
   ORV_ASSIGN(CachedStatement lease, conn.cached(std::string(kTaskColumns) + ", rowid FROM tasks" +
                                                 (table_order ? " NOT INDEXED" : "") + " WHERE " + filter));
@@ -535,8 +387,8 @@ Result<std::optional<std::string>> listing_put_in_order(Connection& conn, const 
     e.size = part.size() - e.at;
     entries.push_back(e);
   }
-  if (parts_in_listing_order(entries, keys)) return std::optional<std::string>(parts.finish());
-  put_in_listing_order(entries, keys);
+  if (listing_parts_in_order(entries, keys)) return std::optional<std::string>(parts.finish());
+  listing_put_in_order(entries, keys);
   return std::optional<std::string>(parts.join(entries));
 }
 
@@ -554,7 +406,7 @@ Result<std::string> store_tasks_listing_text(Connection& conn, const std::option
   const std::string filter = one_list ? "genre_id = ? AND deleted_at IS NULL" : std::string(kLiveTasks);
   std::vector<SqlValue> params;
   if (one_list) params.push_back(sql_text(*genre_id));
-  ORV_ASSIGN(std::optional<std::string> listed, listing_put_in_order(conn, filter, params, !one_list, now));
+  ORV_ASSIGN(std::optional<std::string> listed, listing_read_in_table_order(conn, filter, params, !one_list, now));
   if (!listed) {
     // Sized up front: growing a text of megabytes by doubling copies it several times over.
     ORV_ASSIGN(std::int64_t rows, conn.query_int("SELECT COUNT(*) FROM tasks WHERE " + filter, params));
