@@ -1,5 +1,6 @@
 #include "core/base/json_fast_read.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "core/base/text_pool.h"
@@ -28,6 +29,17 @@ bool has_minus_zero_integer(std::string_view text) {
   return false;
 }
 
+// simdjson reads up to SIMDJSON_PADDING bytes past the text's end, whatever they hold. Where
+// those bytes lie in the text's last page they can be read, and the text is parsed where it
+// stands, as the library's own guide on padding advises: a listing of tens of megabytes is
+// not copied. Pages are a multiple of 4096 bytes everywhere the program runs.
+bool padding_readable(std::string_view text) {
+  constexpr std::uintptr_t kPage = 4096;
+  if (text.empty()) return false;
+  const auto last = reinterpret_cast<std::uintptr_t>(text.data() + text.size() - 1);
+  return last % kPage + simdjson::SIMDJSON_PADDING < kPage;
+}
+
 }  // namespace
 
 bool FastDocument::parse(std::string_view text) {
@@ -38,6 +50,7 @@ bool FastDocument::parse(std::string_view text) {
     padded_.reset();
     padded_capacity_ = 0;
   }
+  if (padding_readable(text)) return !parser_.parse(text.data(), text.size(), false).get(root_);
   if (!padded_ || padded_capacity_ < text.size()) {
     padded_capacity_ = text.size();
     padded_.reset(new char[padded_capacity_ + simdjson::SIMDJSON_PADDING]);

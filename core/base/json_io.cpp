@@ -206,13 +206,20 @@ std::size_t plain_prefix(std::string_view s) {
   std::size_t i = 0;
 #if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), below = _mm_set1_epi8(0x20);
-  for (; i + 16 <= s.size(); i += 16) {
-    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-    // Signed: bytes of 0x80 and above read negative, so below 0x20 marks them too.
-    const __m128i special =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(w, quote), _mm_cmpeq_epi8(w, backslash)), _mm_cmplt_epi8(w, below));
-    if (const int hits = _mm_movemask_epi8(special))
-      return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+  // A bit for each of the sixteen bytes at `at` that needs escaping. Signed: bytes of 0x80 and
+  // above read negative, so below 0x20 marks them too.
+  auto special = [&](std::size_t at) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at));
+    return static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(w, quote), _mm_cmpeq_epi8(w, backslash)), _mm_cmplt_epi8(w, below))));
+  };
+  for (; i + 16 <= s.size(); i += 16)
+    if (const unsigned hits = special(i)) return i + static_cast<std::size_t>(__builtin_ctz(hits));
+  if (i < s.size() && s.size() >= 16) {
+    // The rest as the last sixteen bytes, leaving out those already looked at.
+    const std::size_t from = s.size() - 16;
+    const unsigned hits = special(from) & (0xffffu << (i - from));
+    return hits ? from + static_cast<std::size_t>(__builtin_ctz(hits)) : s.size();
   }
 #endif
   while (i + 8 <= s.size() && plain_ascii_word(s.data() + i)) i += 8;
@@ -224,6 +231,8 @@ std::size_t plain_prefix(std::string_view s) {
 }
 
 }  // namespace
+
+bool json_string_is_plain(std::string_view s) { return plain_prefix(s) == s.size(); }
 
 void json_write_string(std::string& out, std::string_view s) {
   const std::size_t plain = plain_prefix(s);

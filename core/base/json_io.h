@@ -25,6 +25,8 @@ std::string json_write(const Json& value);
 void json_write_to(std::string& out, const Json& value);
 // The string form alone, quotes included.
 void json_write_string(std::string& out, std::string_view s);
+// Whether the string form is the text between two quotes, with nothing escaped.
+bool json_string_is_plain(std::string_view s);
 
 bool utf8_valid(std::string_view s);
 // Replaces bytes that are not valid UTF-8 by U+FFFD.

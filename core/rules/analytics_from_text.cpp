@@ -88,8 +88,8 @@ bool task_fields(FastDocument& doc, element e, TaskFields& f) {
 class TextTaskSource final : public TaskSource {
  public:
   explicit TextTaskSource(FastDocument& doc) : doc_(doc) {}
+  // Each a task whose members task_fields has read.
   std::vector<element> elements;
-  std::vector<TaskFields> fields;
 
   // Records read ahead in `offset_s`, while each task's texts were still in the cache.
   void read_ahead(std::vector<StatTask> records, std::int32_t offset_s) {
@@ -103,9 +103,15 @@ class TextTaskSource final : public TaskSource {
       ahead_.reset();
       return out;
     }
+    // The members are read again rather than kept: a hundred thousand of them are megabytes
+    // written for a reading that is seldom needed.
     std::vector<StatTask> out;
-    out.reserve(fields.size());
-    for (const TaskFields& f : fields) ORV_TRY(stats_fill_task(out.emplace_back(), f, offset_s));
+    out.reserve(elements.size());
+    for (element e : elements) {
+      TaskFields f;
+      task_fields(doc_, e, f);
+      ORV_TRY(stats_fill_task(out.emplace_back(), f, offset_s));
+    }
     return out;
   }
   // Plain members only (checked on reading), echoed into the result text.
@@ -158,7 +164,6 @@ std::optional<Result<std::string>> from_text(Command command, std::string_view t
 
   TextTaskSource source(doc);
   source.elements.reserve(list.size());
-  source.fields.reserve(list.size());
   // A document of megabytes has left the cache by the time a command asks for the records:
   // the times are read as each task is met, and read again only if the command's offset differs
   // or a time fails (then the command's own reading gives the error).
@@ -170,7 +175,6 @@ std::optional<Result<std::string>> from_text(Command command, std::string_view t
     TaskFields f;
     if (!task_fields(doc, e, f)) return std::nullopt;
     source.elements.push_back(e);
-    source.fields.push_back(f);
     if (ahead_ok && !stats_fill_task(ahead.emplace_back(), f, *offset).ok()) ahead_ok = false;
   }
   if (ahead_ok) source.read_ahead(std::move(ahead), *offset);

@@ -4,6 +4,10 @@
 #include <ctime>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/base/args.h"
 #include "core/base/text_trim.h"
 
@@ -124,11 +128,34 @@ std::optional<std::int32_t> parse_offset(std::string_view s) {
 }
 
 // Whether the text has the shape of the common form below (digits and separators).
+#if defined(__SSE2__)
+// Whether the sixteen bytes at p hold a digit where `digits` has a byte set and `a` or `b`
+// elsewhere.
+bool shape_of_sixteen(const char* p, __m128i digits, __m128i a, __m128i b) {
+  const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i d = _mm_sub_epi8(w, _mm_set1_epi8('0'));
+  const __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
+  const __m128i is_mark = _mm_or_si128(_mm_cmpeq_epi8(w, a), _mm_cmpeq_epi8(w, b));
+  const __m128i fits = _mm_or_si128(_mm_and_si128(is_digit, digits), _mm_andnot_si128(digits, is_mark));
+  return _mm_movemask_epi8(fits) == 0xffff;
+}
+#endif
+
 bool common_form_shape(std::string_view s) {
   if (s.size() != 25) return false;
   const char* p = s.data();
-  // Spelled out: listings read three of these per row, and a loop over positions costs more
-  // than the rest of the reading.
+#if defined(__SSE2__)
+  // Two overlapping loads of sixteen bytes: listings read three of these per row, and the
+  // overview as many again.
+  const __m128i digits_0 = _mm_setr_epi8(-1, -1, -1, -1, 0, -1, -1, 0, -1, -1, 0, -1, -1, 0, -1, -1);
+  const __m128i marks_0 = _mm_setr_epi8(0, 0, 0, 0, '-', 0, 0, '-', 0, 0, 'T', 0, 0, ':', 0, 0);
+  // Bytes 9 .. 24: ...:SS±HH:MM
+  const __m128i digits_9 = _mm_setr_epi8(-1, 0, -1, -1, 0, -1, -1, 0, -1, -1, 0, -1, -1, 0, -1, -1);
+  const __m128i plus_9 = _mm_setr_epi8(0, 'T', 0, 0, ':', 0, 0, ':', 0, 0, '+', 0, 0, ':', 0, 0);
+  const __m128i minus_9 = _mm_setr_epi8(0, 'T', 0, 0, ':', 0, 0, ':', 0, 0, '-', 0, 0, ':', 0, 0);
+  return shape_of_sixteen(p, digits_0, marks_0, marks_0) && shape_of_sixteen(p + 9, digits_9, plus_9, minus_9);
+#endif
+  // Spelled out: a loop over positions costs more than the rest of the reading.
   auto d = [p](int i) { return static_cast<unsigned char>(p[i] - '0') <= 9; };
   return d(0) && d(1) && d(2) && d(3) && p[4] == '-' && d(5) && d(6) && p[7] == '-' && d(8) && d(9) && p[10] == 'T' &&
          d(11) && d(12) && p[13] == ':' && d(14) && d(15) && p[16] == ':' && d(17) && d(18) &&

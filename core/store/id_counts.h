@@ -15,15 +15,23 @@ namespace orvane {
 
 class IdCounts {
  public:
+  IdCounts() = default;
+  IdCounts(IdCounts&&) = default;
+  IdCounts& operator=(IdCounts&&) = default;
+  // The slots go back to this thread's spare, for the next table.
+  ~IdCounts() { keep(std::move(slots_)); }
+
   // Ids may come in any order; a repeated id adds to its count.
-  void add(std::string_view id, std::int64_t n) {
-    if (std::int64_t* c = slot_count(id)) {
+  void add(std::string_view id, std::int64_t n) { add(id, n, hash(id)); }
+  // The same with the id's hash, as prefetch answered it.
+  void add(std::string_view id, std::int64_t n, std::uint64_t h) {
+    if (std::int64_t* c = slot_count(id, h)) {
       *c += n;
       return;
     }
     if ((used_ + 1) * 2 > slots_.size()) grow();
     Slot s;
-    s.hash = hash(id);
+    s.hash = h;
     s.count = n;
     s.length = static_cast<std::uint32_t>(id.size());
     if (id.size() <= kInline) {
@@ -34,6 +42,14 @@ class IdCounts {
     }
     place(s);
     ++used_;
+  }
+
+  // Room for `n` ids without growing: a table of megabytes grown by doubling is written
+  // several times over.
+  void reserve(std::size_t n) {
+    std::size_t size = slots_.empty() ? 64 : slots_.size();
+    while (size < 2 * n) size *= 2;
+    if (size > slots_.size()) rehash(size);
   }
 
   std::int64_t find(std::string_view id) const { return find(id, hash(id)); }
@@ -89,11 +105,28 @@ class IdCounts {
     slots_[i] = s;
   }
 
-  void grow() {
-    std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2);
-    old.swap(slots_);
-    for (const Slot& s : old)
+  void grow() { rehash(slots_.empty() ? 64 : slots_.size() * 2); }
+
+  // The slots of the largest table made on the thread, kept for the next one: a listing of a
+  // large library makes a table of megabytes on every call, and fresh pages of that size cost
+  // more in faults than filling them.
+  static std::vector<Slot>& spare() {
+    thread_local std::vector<Slot> slots;
+    return slots;
+  }
+  static constexpr std::size_t kKeptMaxSlots = (std::size_t{32} << 20) / sizeof(Slot);
+  static void keep(std::vector<Slot>&& slots) {
+    if (slots.capacity() <= kKeptMaxSlots && slots.capacity() > spare().capacity()) spare().swap(slots);
+  }
+
+  void rehash(std::size_t size) {
+    std::vector<Slot> fresh;
+    if (spare().capacity() >= size) fresh.swap(spare());
+    fresh.assign(size, Slot{});
+    fresh.swap(slots_);
+    for (const Slot& s : fresh)
       if (s.length != kEmpty) place(s);
+    keep(std::move(fresh));
   }
 
   std::vector<Slot> slots_;

@@ -10,6 +10,7 @@
 #include "core/base/row_maps.h"
 #include "core/rules/time_args.h"
 #include "core/store/id_counts.h"
+#include "core/store/listing_order.h"
 #include "core/store/meta.h"
 #include "core/store/schema.h"
 #include "core/base/text_limits.h"
@@ -38,18 +39,26 @@ void write_task(std::string& out, const TaskRow& t, const StoredTimeTexts* store
 struct TaskColumns;
 // A listing's row is written from its stored values as they stand when each column holds its
 // common type and each time is already in the written form; any other row is read first.
-// The row's values and their types, asked of SQLite once each.
+// The row's values, their types and texts, asked of SQLite once each: a listing reads a
+// hundred thousand rows, and every call into SQLite has its price. The row's strike count
+// starts loading as soon as its id (the first column) is read, so that the count's slot has
+// the rest of the row's reading and writing to arrive.
 struct StoredRow {
   static constexpr int kColumns = 16;
   sqlite3_value* value[kColumns];
   int type[kColumns];
-  explicit StoredRow(const Statement& st) {
+  std::string_view texts[kColumns];  // empty unless the column holds a text
+  std::uint64_t id_hash = 0;         // of a text id, for the strike counts
+  StoredRow(const Statement& st, const IdCounts& counts) {
     for (int i = 0; i < kColumns; ++i) {
       value[i] = st.value(i);
       type[i] = sqlite3_value_type(value[i]);
+      if (type[i] == SQLITE_TEXT) texts[i] = sql_value_text(value[i]);
+      if (i == 0 && type[0] == SQLITE_TEXT) id_hash = counts.prefetch(texts[0]);  // kTaskColumns starts with id
     }
   }
-  std::string_view text(int i) const { return sql_value_text(value[i]); }
+  // A text column's text; NULL reads as "".
+  std::string_view text(int i) const { return texts[i]; }
 };
 bool stored_row_is_plain(const StoredRow& row, const TaskColumns& c);
 // The row's strike count is looked up as its record reaches it, so that the count's slot, asked
@@ -177,23 +186,39 @@ Result<IdCounts> strike_counts(Connection& conn, std::string_view task_filter, c
   ORV_ASSIGN(CachedStatement st_lease, conn.cached(sql + " ORDER BY task_id"));
   Statement& st = *st_lease;
   ORV_TRY(st.bind_all(params));
-  IdCounts by_id;
-  std::string run_id;
-  std::int64_t run = 0;
+  // The runs of equal ids are gathered first, so that the table is sized once.
+  struct Run {
+    std::size_t at, size;
+    std::int64_t n;
+  };
+  std::string ids;
+  std::vector<Run> runs;
   while (true) {
     ORV_ASSIGN(bool has_row, st.step());
     if (!has_row) break;
-    if (sqlite3_value_type(st.value(0)) == SQLITE_NULL) continue;
-    const std::string_view id = sql_value_text(st.value(0));
-    if (run > 0 && id == run_id) {
-      ++run;
+    sqlite3_value* v = st.value(0);
+    if (sqlite3_value_type(v) == SQLITE_NULL) continue;
+    const std::string_view id = sql_value_text(v);
+    if (!runs.empty() && id == std::string_view(ids).substr(runs.back().at)) {
+      ++runs.back().n;
       continue;
     }
-    if (run > 0) by_id.add(run_id, run);
-    run_id.assign(id);
-    run = 1;
+    runs.push_back({ids.size(), id.size(), 1});
+    ids += id;
   }
-  if (run > 0) by_id.add(run_id, run);
+  IdCounts by_id;
+  by_id.reserve(runs.size());
+  // Each slot is asked for a few ids ahead of its filling: the slots of a large library lie
+  // far apart in megabytes.
+  constexpr std::size_t kAhead = 8;
+  auto id_of = [&](std::size_t i) { return std::string_view(ids).substr(runs[i].at, runs[i].size); };
+  std::vector<std::uint64_t> hashes(std::min(runs.size(), kAhead));
+  for (std::size_t i = 0; i < hashes.size(); ++i) hashes[i] = by_id.prefetch(id_of(i));
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const std::uint64_t h = hashes[i % kAhead];
+    if (i + kAhead < runs.size()) hashes[i % kAhead] = by_id.prefetch(id_of(i + kAhead));
+    by_id.add(id_of(i), runs[i].n, h);
+  }
   return by_id;
 }
 
@@ -299,18 +324,12 @@ namespace {
 
 // One row of a listing, appended to `out`: written from its stored values where they stand, and
 // read into `row` only when a value needs reading.
-Status append_listing_row(std::string& out, const Statement& st, const IdCounts& counts, const AwareTime& now,
-                          TaskRow& row, StoredTimeTexts& stored) {
+Status append_listing_row(std::string& out, const StoredRow& stored_row, const Statement& st, const IdCounts& counts,
+                          const AwareTime& now, TaskRow& row, StoredTimeTexts& stored) {
   const TaskColumns c;
-  const StoredRow stored_row(st);
-  if (stored_row.type[c.id] == SQLITE_TEXT) {
-    // The count's slot loads while the row's types are looked at.
-    const std::string_view id = stored_row.text(c.id);
-    const std::uint64_t id_hash = counts.prefetch(id);
-    if (stored_row_is_plain(stored_row, c)) {
-      write_stored_row(out, stored_row, c, LateCount{counts, id, id_hash});
-      return {};
-    }
+  if (stored_row.type[c.id] == SQLITE_TEXT && stored_row_is_plain(stored_row, c)) {
+    write_stored_row(out, stored_row, c, LateCount{counts, stored_row.text(c.id), stored_row.id_hash});
+    return {};
   }
   ORV_TRY(task_from_row(st, c, now, row, &stored));
   row.strikes = counts.find(row.id);
@@ -318,74 +337,14 @@ Status append_listing_row(std::string& out, const Statement& st, const IdCounts&
   return {};
 }
 
-// A written row and where the listing's order puts it: the stored completed, sort_order and
-// created_at as SQLite orders them, then the row id, which breaks ties as an index on the
-// three would. Only rows whose keys hold their common types are keyed here (an integer
-// flag and place, a text or NULL creation time); any other row sends the listing to SQLite's
-// own sorter.
-struct ListingEntry {
-  std::int64_t completed = 0, sort_order = 0, rowid = 0;
-  std::uint32_t created_at = 0, created_size = 0;  // into the key texts
-  bool created_null = false;
-  std::size_t at = 0, size = 0;  // into the written rows
-};
-
-bool listing_before(const ListingEntry& a, const ListingEntry& b, const std::string& keys) {
-  if (a.completed != b.completed) return a.completed < b.completed;
-  if (a.sort_order != b.sort_order) return a.sort_order < b.sort_order;
-  if (a.created_null != b.created_null) return a.created_null;
-  if (!a.created_null) {
-    // BINARY collation: bytes compared unsigned, then the shorter first.
-    const int c = std::string_view(keys.data() + a.created_at, a.created_size)
-                      .compare(std::string_view(keys.data() + b.created_at, b.created_size));
-    if (c != 0) return c < 0;
-  }
-  return a.rowid < b.rowid;
-}
-
-// Puts the entries in the listing's order. Flags are almost always 0 or 1, and a list's places
-// mostly grow with its rows: split by the flag, keeping the order read (in which the row ids
-// grow), each part is often in order already and is sorted only when it is not. The order is
-// total, so the result is the one a single sort gives.
-void put_in_listing_order(std::vector<ListingEntry>& entries, const std::string& keys) {
-  const auto before = [&](const ListingEntry& a, const ListingEntry& b) { return listing_before(a, b, keys); };
-  const bool two_flags = std::all_of(entries.begin(), entries.end(),
-                                     [](const ListingEntry& e) { return e.completed == 0 || e.completed == 1; });
-  if (!two_flags) {
-    std::sort(entries.begin(), entries.end(), before);
-    return;
-  }
-  const auto done = std::stable_partition(entries.begin(), entries.end(),
-                                          [](const ListingEntry& e) { return e.completed == 0; });
-  for (const auto& [first, last] : {std::pair(entries.begin(), done), std::pair(done, entries.end())})
-    if (!std::is_sorted(first, last, before)) std::sort(first, last, before);
-}
-
-// Joins the rows as a JSON array, in the entries' order.
-std::string join_rows(const std::string& rows, const std::vector<ListingEntry>& entries) {
-  std::size_t bytes = 2 + entries.size();
-  for (const auto& e : entries) bytes += e.size;
-  std::string out = text_pool_take(bytes);
-  out += '[';
-  for (const auto& e : entries) {
-    if (out.size() > 1) out += ',';
-    out.append(rows, e.at, e.size);
-  }
-  out += ']';
-  return out;
-}
-
-// Enough room that a listing's text is seldom grown, and large enough to come from the pool.
-constexpr std::size_t kListingFirstBytes = std::size_t{1} << 20;
-
 // The live tasks `filter` picks, read in the order SQLite finds them (for all tasks, one pass
 // over the table's pages) and put in the listing's order after: walking an order's index and
 // looking each row up in the table costs several times more at a hundred thousand tasks, and an
 // index keyed on `completed` costs every toggle two more pages. Nothing when a row's keys need
 // SQLite's own ordering; the caller then lets SQLite sort.
-Result<std::optional<std::string>> listing_put_in_order(Connection& conn, const std::string& filter,
-                                                        const std::vector<SqlValue>& params, bool table_order,
-                                                        const AwareTime& now) {
+Result<std::optional<std::string>> listing_read_in_table_order(Connection& conn, const std::string& filter,
+                                                               const std::vector<SqlValue>& params, bool table_order,
+                                                               const AwareTime& now) {
   ORV_ASSIGN(auto counts, strike_counts(conn, filter, params));
   ORV_ASSIGN(CachedStatement lease, conn.cached(std::string(kTaskColumns) + ", rowid FROM tasks" +
                                                 (table_order ? " NOT INDEXED" : "") + " WHERE " + filter));
@@ -393,47 +352,44 @@ Result<std::optional<std::string>> listing_put_in_order(Connection& conn, const 
   ORV_TRY(st.bind_all(params));
   const TaskColumns c;
   const int rowid_column = st.column_count() - 1;
-  std::string rows = text_pool_take(kListingFirstBytes);
-  std::string keys;
-  std::vector<ListingEntry> entries;
+  ListingParts parts;
+  ListingKeys kept;
+  std::string& keys = kept.keys;
+  std::vector<ListingEntry>& entries = kept.entries;
   TaskRow row;
   StoredTimeTexts stored;
   while (true) {
     ORV_ASSIGN(bool has_row, st.step());
     if (!has_row) break;
-    ListingEntry e;
-    sqlite3_value* completed = st.value(c.completed);
-    sqlite3_value* sort_order = st.value(c.sort_order);
-    sqlite3_value* created_at = st.value(c.created_at);
-    const int created_type = sqlite3_value_type(created_at);
-    const bool keyed = sqlite3_value_type(completed) == SQLITE_INTEGER &&
-                       sqlite3_value_type(sort_order) == SQLITE_INTEGER &&
+    const StoredRow stored_row(st, counts);
+    const int created_type = stored_row.type[c.created_at];
+    const std::string_view created_text = stored_row.text(c.created_at);
+    const bool keyed = stored_row.type[c.completed] == SQLITE_INTEGER &&
+                       stored_row.type[c.sort_order] == SQLITE_INTEGER &&
                        (created_type == SQLITE_NULL ||
                         (created_type == SQLITE_TEXT &&
-                         keys.size() + sql_value_text(created_at).size() <= std::numeric_limits<std::uint32_t>::max()));
-    if (!keyed) {
-      text_pool_give(std::move(rows));
-      return std::optional<std::string>();
-    }
-    e.completed = sqlite3_value_int64(completed);
-    e.sort_order = sqlite3_value_int64(sort_order);
+                         keys.size() + created_text.size() <= std::numeric_limits<std::uint32_t>::max()));
+    if (!keyed) return std::optional<std::string>();
+    ListingEntry e;
+    e.completed = sqlite3_value_int64(stored_row.value[c.completed]);
+    e.sort_order = sqlite3_value_int64(stored_row.value[c.sort_order]);
     e.rowid = sqlite3_column_int64(st.handle(), rowid_column);
     e.created_null = created_type == SQLITE_NULL;
     if (!e.created_null) {
-      const std::string_view text = sql_value_text(created_at);
       e.created_at = static_cast<std::uint32_t>(keys.size());
-      e.created_size = static_cast<std::uint32_t>(text.size());
-      keys += text;
+      e.created_size = static_cast<std::uint32_t>(created_text.size());
+      keys += created_text;
     }
-    e.at = rows.size();
-    ORV_TRY(append_listing_row(rows, st, counts, now, row, stored));
-    e.size = rows.size() - e.at;
+    e.open = e.completed == 0;
+    std::string& part = parts.start_row(e.open);
+    e.at = part.size();
+    ORV_TRY(append_listing_row(part, stored_row, st, counts, now, row, stored));
+    e.size = part.size() - e.at;
     entries.push_back(e);
   }
-  put_in_listing_order(entries, keys);
-  std::string out = join_rows(rows, entries);
-  text_pool_give(std::move(rows));
-  return std::optional<std::string>(std::move(out));
+  if (listing_parts_in_order(entries, keys)) return std::optional<std::string>(parts.finish());
+  listing_put_in_order(entries, keys);
+  return std::optional<std::string>(parts.join(entries));
 }
 
 }  // namespace
@@ -450,7 +406,7 @@ Result<std::string> store_tasks_listing_text(Connection& conn, const std::option
   const std::string filter = one_list ? "genre_id = ? AND deleted_at IS NULL" : std::string(kLiveTasks);
   std::vector<SqlValue> params;
   if (one_list) params.push_back(sql_text(*genre_id));
-  ORV_ASSIGN(std::optional<std::string> listed, listing_put_in_order(conn, filter, params, !one_list, now));
+  ORV_ASSIGN(std::optional<std::string> listed, listing_read_in_table_order(conn, filter, params, !one_list, now));
   if (!listed) {
     // Sized up front: growing a text of megabytes by doubling copies it several times over.
     ORV_ASSIGN(std::int64_t rows, conn.query_int("SELECT COUNT(*) FROM tasks WHERE " + filter, params));
@@ -467,7 +423,7 @@ Result<std::string> store_tasks_listing_text(Connection& conn, const std::option
       ORV_ASSIGN(bool has_row, st.step());
       if (!has_row) break;
       if (out.size() > 1) out += ',';
-      ORV_TRY(append_listing_row(out, st, counts, now, row, stored));
+      ORV_TRY(append_listing_row(out, StoredRow(st, counts), st, counts, now, row, stored));
     }
     out += ']';
     listed = std::move(out);
@@ -492,8 +448,9 @@ void store_task_json_write(std::string& out, const TaskRow& t) { write_task(out,
 
 namespace {
 
-// Keys, flags, numbers and copied times gather in a small buffer and reach the text in one
-// append per run: a listing writes a hundred thousand records, and each append has its price.
+// Keys, flags, numbers, copied times and texts that need no escaping gather in a small buffer
+// and reach the text in one append per record: a listing writes a hundred thousand records,
+// and each append has its price.
 class StagedText {
  public:
   explicit StagedText(std::string& out) : out_(out) {}
@@ -513,6 +470,18 @@ class StagedText {
     std::memcpy(buf_ + n_, s.data(), s.size());
     n_ += s.size();
   }
+  // A JSON string; one that needs no escaping is gathered with the rest.
+  void add_string(std::string_view s) {
+    if (s.size() + 2 <= sizeof buf_ && json_string_is_plain(s)) {
+      if (n_ + s.size() + 2 > sizeof buf_) flush();
+      buf_[n_] = '"';
+      std::memcpy(buf_ + n_ + 1, s.data(), s.size());
+      buf_[n_ + 1 + s.size()] = '"';
+      n_ += s.size() + 2;
+      return;
+    }
+    json_write_string(direct(), s);
+  }
   void add(std::int64_t v) {
     char digits[24];
     add(std::string_view(digits,
@@ -531,7 +500,7 @@ class StagedText {
   }
 
   std::string& out_;
-  char buf_[256];
+  char buf_[1024];
   std::size_t n_ = 0;
 };
 
@@ -557,7 +526,7 @@ void write_task_fields(std::string& out, const Fields& f) {
   };
   auto text = [&](std::string_view key, std::string_view v) {
     w.add(key);
-    json_write_string(w.direct(), v);
+    w.add_string(v);
   };
   auto time = [&](std::string_view key, const TimeOut& v) {
     w.add(key);

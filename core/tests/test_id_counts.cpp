@@ -30,5 +30,24 @@ TEST(IdCounts, CountsByIdThroughGrowth) {
   EXPECT_EQ(counts.find(long_id.substr(0, 40)), 0);
 }
 
+// A table takes the slots an earlier, larger one left behind: none of the earlier ids or counts
+// may show through, whether it is sized ahead or grows, and a moved table keeps its counts.
+TEST(IdCounts, ATableMadeAfterALargerOneStartsEmpty) {
+  {
+    IdCounts large;
+    large.reserve(5000);
+    for (int i = 0; i < 5000; ++i) large.add("old-" + std::to_string(i), 3);
+  }
+  for (bool sized : {true, false}) {
+    IdCounts counts;
+    if (sized) counts.reserve(100);
+    for (int i = 0; i < 100; ++i) counts.add("new-" + std::to_string(i), 1);
+    EXPECT_EQ(counts.find("old-7"), 0) << sized;
+    EXPECT_EQ(counts.find("new-7"), 1) << sized;
+    IdCounts moved = std::move(counts);
+    EXPECT_EQ(moved.find("new-99"), 1) << sized;
+  }
+}
+
 }  // namespace
 }  // namespace orvane

@@ -20,6 +20,19 @@ class Tasks : public StoreTest {
   std::string column(const std::string& id, const std::string& expr) {
     return text("SELECT " + expr + " FROM tasks WHERE id = '" + id + "'");
   }
+  // The listing as the one-task records give it, in SQLite's own order: all tasks, or one list's.
+  std::string records_in_order(const std::string& genre_id) {
+    auto st = conn().prepare("SELECT id FROM tasks WHERE deleted_at IS NULL AND (?1 = '' OR genre_id = ?1)" +
+                             std::string(kTaskOrder));
+    EXPECT_TRUE(st.ok());
+    EXPECT_TRUE(st->bind(1, sql_text(genre_id)).ok());
+    std::string out = "[";
+    while (*st->step()) {
+      if (out.size() > 1) out += ',';
+      out += call("task", Json{{"task_id", st->column_text(0).value_or("")}, {"now", kNow}}).result;
+    }
+    return out + "]";
+  }
 };
 
 TEST_F(Tasks, RecordIsWrittenWithSortedKeysAndOffsets) {
@@ -141,18 +154,6 @@ TEST_F(Tasks, ListingWritesEveryStoredFormAsTheRecordDoes) {
                         "INSERT INTO strikes (id, task_id, created_at) VALUES ('s1', 't4', 'x'), ('s2', 't4', 'x');"
                         "UPDATE tasks SET deleted_at = 'gone' WHERE id = 't5'")
                   .ok());
-  auto records_in_order = [&](const std::string& genre_id) {
-    auto st = conn().prepare("SELECT id FROM tasks WHERE deleted_at IS NULL AND (?1 = '' OR genre_id = ?1)" +
-                             std::string(kTaskOrder));
-    EXPECT_TRUE(st.ok());
-    EXPECT_TRUE(st->bind(1, sql_text(genre_id)).ok());
-    std::string out = "[";
-    while (*st->step()) {
-      if (out.size() > 1) out += ',';
-      out += call("task", Json{{"task_id", st->column_text(0).value_or("")}, {"now", kNow}}).result;
-    }
-    return out + "]";
-  };
   // Then a sparse row id, then integer flags besides 0 and 1.
   for (int round = 0; round < 3; ++round) {
     if (round == 1) ASSERT_TRUE(conn().exec("UPDATE tasks SET rowid = 1000000000 WHERE id = 't6'").ok());
@@ -165,6 +166,47 @@ TEST_F(Tasks, ListingWritesEveryStoredFormAsTheRecordDoes) {
       EXPECT_EQ(listing, records_in_order(list)) << "round " << round << ", list '" << list << "'";
       EXPECT_EQ(Json::parse(listing).size(), list.empty() ? n + 2 : 6u);
     }
+  }
+}
+
+// The listing reads the table in its own order: rows already in the listing's order within each
+// flag are answered as they were written, any others put in order. Each case gives the rows'
+// flags and places in the order they were added, against SQLite's own order.
+TEST_F(Tasks, ListingOrdersRowsWhetherOrNotTheTableHoldsThemInOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> rows;  // completed, sort_order
+  };
+  const Case cases[] = {
+      {"both flags, places growing", {{0, 0}, {1, 1}, {1, 2}, {0, 3}, {1, 4}, {0, 5}}},
+      {"open places out of order", {{0, 3}, {1, 1}, {0, 1}, {1, 2}, {0, 2}}},
+      {"done places out of order", {{1, 5}, {0, 1}, {1, 4}, {0, 2}, {1, 6}}},
+      {"open only", {{0, 0}, {0, 1}, {0, 2}}},
+      {"done only, equal places", {{1, 0}, {1, 0}, {1, 1}}},
+      {"done first in the table", {{1, 0}, {1, 1}, {0, 0}, {0, 1}}},
+      {"another flag", {{0, 0}, {2, 1}, {1, 2}, {0, 3}}},
+      {"none", {}},
+  };
+  int made = 0;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(conn().exec("DELETE FROM strikes; DELETE FROM tasks").ok());
+    for (const auto& [completed, place] : c.rows) {
+      const std::string id = "r" + std::to_string(made++);
+      set_ids({id});
+      add_task("Row " + id, made % 2 ? Json::object() : Json{{"genre_id", school()}});
+      ASSERT_TRUE(conn()
+                      .run("UPDATE tasks SET completed = ?, sort_order = ?, created_at = ? WHERE id = ?",
+                           {sql_int(completed), sql_int(place), sql_text("2026-02-0" + std::to_string(made % 3 + 1) +
+                                                                          "T09:00:00+01:00"),
+                            sql_text(id)})
+                      .ok());
+      if (made % 3 == 0)
+        ASSERT_TRUE(conn().run("INSERT INTO strikes (id, task_id, created_at) VALUES (?, ?, 'x')",
+                               {sql_text("s" + id), sql_text(id)}).ok());
+    }
+    for (const std::string& list : {std::string(), school()})
+      EXPECT_EQ(call("tasks", {{"now", kNow}, {"genre_id", list}}).result, records_in_order(list))
+          << c.name << ", list '" << list << "'";
   }
 }
 

@@ -113,5 +113,20 @@ TEST(TimeutilIsoformatFast, StoredTextAlreadyInWrittenForm) {
   }
 }
 
+// The common form's shape is compared many bytes at once: a wrong byte at any place must
+// still be seen, and only a sign may take the other sign's place.
+TEST(TimeutilIsoformatFast, CommonFormShapeIsCheckedAtEveryPlace) {
+  const std::string text = "2026-03-10T09:00:00+01:00";
+  ASSERT_TRUE(timeutil_is_isoformat_text(text));
+  for (std::size_t at = 0; at < text.size(); ++at)
+    for (char wrong : {'/', ':', '-', '+', 'T', 't', ' ', 'a', '\0', '\x80', '\xb0', '\xff'}) {
+      if (wrong == text[at]) continue;
+      std::string changed = text;
+      changed[at] = wrong;
+      EXPECT_EQ(timeutil_is_isoformat_text(changed), at == 19 && wrong == '-')
+          << "byte " << static_cast<int>(static_cast<unsigned char>(wrong)) << " at " << at;
+    }
+}
+
 }  // namespace
 }  // namespace orvane
