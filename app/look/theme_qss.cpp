@@ -107,12 +107,12 @@ QString quoted_url(const QString& path) { return "image: url(\"" + path + "\")";
 // same in both looks.
 void append_settings_rules(std::vector<QssRule>& rules, const ThemeTokens& t) {
   const QString in = QStringLiteral("QDialog#settingsDialog ");
-  // The tabs' radii start from 10 px, under the minimal look's 12 px cap: the same in both looks.
   const QString muted = "color: " + t.text_muted;
   const QString none = QStringLiteral("border: none");
   const QString clear = QStringLiteral("background: transparent");
   rules.push_back({"QDialog#settingsDialog",
                    {"background: " + t.bg, "border: 1px solid " + t.line_strong, "border-radius: 16px"}});
+  // The tabs' radii start from 10 px, under the minimal look's 12 px cap: the same in both looks.
   rules.push_back({in + "QFrame#settingsTabs",
                    {"background: " + t.panel_muted, "border: 1px solid " + t.line, "border-radius: 13px"}});
   rules.push_back({in + "QPushButton#settingsTab",

@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
-#include <QPixmap>
 #include <QLineEdit>
 #include <QMetaMethod>
+#include <QPixmap>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSignalSpy>
