@@ -2,39 +2,8 @@
 
 namespace orvane {
 
-std::int64_t ical_days_from_civil(int y0, unsigned m, unsigned d) {
-  std::int64_t y = y0 - (m <= 2 ? 1 : 0);
-  std::int64_t era = ical_floor_div(y, 400);
-  std::int64_t yoe = y - era * 400;
-  std::int64_t mp = (m + 9) % 12;
-  std::int64_t doy = (153 * mp + 2) / 5 + d - 1;
-  std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-IcalDate ical_civil_from_days(std::int64_t z) {
-  z += 719468;
-  std::int64_t era = ical_floor_div(z, 146097);
-  std::int64_t doe = z - era * 146097;
-  std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  std::int64_t y = yoe + era * 400;
-  std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  std::int64_t mp = (5 * doy + 2) / 153;
-  unsigned d = static_cast<unsigned>(doy - (153 * mp + 2) / 5 + 1);
-  unsigned m = static_cast<unsigned>(mp < 10 ? mp + 3 : mp - 9);
-  return {static_cast<int>(y + (m <= 2 ? 1 : 0)), m, d};
-}
-
-static bool is_leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-unsigned ical_days_in_month(int y, unsigned m) {
-  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (m == 2 && is_leap(y)) return 29;
-  return kDays[(m - 1) % 12];
-}
-
 bool ical_valid_date(int y, unsigned m, unsigned d) {
-  return y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= ical_days_in_month(y, m);
+  return y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= civil_days_in_month(y, m);
 }
 
 int ical_weekday_of_days(std::int64_t days) {

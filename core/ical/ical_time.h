@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/rules/civil_days.h"
+
 namespace date {
 class time_zone;
 }
@@ -17,17 +19,13 @@ namespace orvane {
 using IcalSeconds = std::int64_t;
 inline constexpr IcalSeconds kDaySeconds = 86400;
 
-struct IcalDate {
-  int year = 1970;
-  unsigned month = 1;
-  unsigned day = 1;
-};
+using IcalDate = CivilDate;
 
-// Days since 1970-01-01 of a valid civil date, and back.
-std::int64_t ical_days_from_civil(int y, unsigned m, unsigned d);
-IcalDate ical_civil_from_days(std::int64_t days);
+// Days since 1970-01-01 of a valid civil date, and back: the rules' conversion by the reader's names.
+inline std::int64_t ical_days_from_civil(int y, unsigned m, unsigned d) { return civil_to_days(y, m, d); }
+inline IcalDate ical_civil_from_days(std::int64_t days) { return civil_from_days(days); }
 bool ical_valid_date(int y, unsigned m, unsigned d);
-unsigned ical_days_in_month(int y, unsigned m);
+inline unsigned ical_days_in_month(int y, unsigned m) { return civil_days_in_month(y, m); }
 // Monday 0 .. Sunday 6.
 int ical_weekday_of_days(std::int64_t days);
 

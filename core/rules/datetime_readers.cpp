@@ -5,6 +5,7 @@
 #include "core/base/json_values.h"
 #include "core/base/text_limits.h"
 #include "core/base/value_text.h"
+#include "core/rules/civil_days.h"
 
 namespace orvane {
 
@@ -29,8 +30,6 @@ bool digits(std::string_view s, std::size_t pos, std::size_t n, int& out) {
   }
   return true;
 }
-
-bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 std::size_t separator_position(std::string_view s) {
   const std::size_t n = s.size();
@@ -58,7 +57,7 @@ bool week_date(int iso_year, int week, int weekday, Fields& f) {
   if (iso_year < 1 || iso_year > 9999 || week < 1 || weekday < 1 || weekday > 7) return false;
   const date::sys_days jan1(date::year(iso_year) / date::January / 1);
   const int jan1_wd = static_cast<int>(date::weekday(jan1).iso_encoding());  // 1..7
-  const bool long_year = jan1_wd == 4 || (jan1_wd == 3 && leap(iso_year));
+  const bool long_year = jan1_wd == 4 || (jan1_wd == 3 && date::year(iso_year).is_leap());
   if (week > (long_year ? 53 : 52)) return false;
   // Monday of week 1: the week holding the year's first Thursday.
   const date::sys_days week1 = jan1 - date::days(jan1_wd - 1) + date::days(jan1_wd > 4 ? 7 : 0);
@@ -215,9 +214,8 @@ std::string timedelta_text(std::int64_t offset_s, std::int64_t offset_us) {
 bool offset_too_big(const Fields& f) { return f.offset_s >= 86400 || f.offset_s <= -86400; }
 
 bool fields_in_range(const Fields& f) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (f.year < 1 || f.year > 9999 || f.month < 1 || f.month > 12) return false;
-  const int max_day = kDays[f.month - 1] + (f.month == 2 && leap(f.year) ? 1 : 0);
+  const int max_day = static_cast<int>(civil_days_in_month(f.year, static_cast<unsigned>(f.month)));
   return f.day >= 1 && f.day <= max_day && f.hour <= 23 && f.minute <= 59 && f.second <= 59;
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/base/args.h"
 #include "core/base/text_trim.h"
+#include "core/rules/civil_days.h"
 
 namespace orvane {
 
@@ -162,23 +163,6 @@ bool common_form_shape(std::string_view s) {
          (p[19] == '+' || p[19] == '-') && d(20) && d(21) && p[22] == ':' && d(23) && d(24);
 }
 
-// Days since 1970-01-01 of a proleptic Gregorian date (the civil-from-days inverse), for any
-// year the four digits can hold.
-std::int64_t days_from_civil(int y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return static_cast<std::int64_t>(era) * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-unsigned days_in_month(int y, unsigned m) {
-  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
-  return m == 2 && leap ? 29 : kDays[m - 1];
-}
-
 // YYYY-MM-DDTHH:MM:SS±HH:MM, the form the application sends, read in one pass with the same
 // checks as the general reading below; nullopt for any other shape.
 // The fields of a text of the common form, and whether they name a time.
@@ -188,7 +172,7 @@ struct CommonFields {
   int hour, minute, second;
   std::int32_t offset;  // unsigned; the text's sign is at [19]
   bool valid() const {
-    return month >= 1 && month <= 12 && day >= 1 && day <= days_in_month(year, month) && hour <= 23 &&
+    return month >= 1 && month <= 12 && day >= 1 && day <= civil_days_in_month(year, month) && hour <= 23 &&
            minute <= 59 && second <= 59 && offset <= kMaxOffsetS;
   }
 };
@@ -204,7 +188,7 @@ std::optional<std::optional<AwareTime>> parse_iso_common_form(std::string_view s
   if (!common_form_shape(s)) return std::nullopt;
   const CommonFields f = common_fields(s);
   if (!f.valid()) return std::optional<AwareTime>();
-  const std::int64_t wall_s = days_from_civil(f.year, f.month, f.day) * 86400 + f.hour * 3600 + f.minute * 60 + f.second;
+  const std::int64_t wall_s = civil_to_days(f.year, f.month, f.day) * 86400 + f.hour * 3600 + f.minute * 60 + f.second;
   const WallMicros wall{Micros(wall_s * 1000000)};
   return std::optional<AwareTime>(AwareTime::from_wall(wall, s[19] == '-' ? -f.offset : f.offset));
 }
