@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "shell/paint_probe.h"
+#include "program/paint_probe.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/diagnostics.h"
+#include "system/diagnostics.h"
 
 namespace fs = std::filesystem;
 

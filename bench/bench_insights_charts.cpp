@@ -14,13 +14,13 @@
 
 #include "look/theme.h"
 #include "seam/store.h"
-#include "shell/prefs.h"
+#include "system/prefs.h"
+#include "text_floor.h"
 #include "widgets/bar_chart.h"
 #include "widgets/controls.h"
 #include "widgets/heat_grid.h"
 #include "widgets/list_progress.h"
 #include "widgets/upcoming_list.h"
-#include "text_floor.h"
 
 namespace {
 

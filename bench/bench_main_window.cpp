@@ -28,14 +28,14 @@
 #include "seam/corebridge.h"
 #include "seam/store.h"
 #include "shell/backup.h"
-#include "shell/prefs.h"
+#include "system/prefs.h"
 #include "tests/support/library_fixture.h"
 #include "views/calendar_labels.h"
+#include "views/insights_view.h"
 #include "views/spotlight.h"
 #include "windows/genre_window_stand_in.h"
 #include "windows/main_window.h"
 #include "windows/main_window_parts.h"
-#include "views/insights_view.h"
 
 namespace fs = std::filesystem;
 

@@ -17,11 +17,11 @@
 #include <optional>
 #include <random>
 
+#include "program/app_runtime.h"
 #include "seam/store.h"
-#include "shell/paths.h"
-#include "shell/app_runtime.h"
 #include "shell/safety.h"
 #include "shell/single_instance.h"
+#include "system/paths.h"
 #include "tests/support/library_fixture.h"
 
 namespace fs = std::filesystem;

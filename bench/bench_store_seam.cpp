@@ -18,7 +18,7 @@
 #include "goal_table.h"
 #include "rules/insights.h"
 #include "seam/store.h"
-#include "shell/prefs.h"
+#include "system/prefs.h"
 
 namespace fs = std::filesystem;
 

@@ -14,25 +14,26 @@ APP_CORE_PREFIXES=(core/binding/ core/rules/ core/base/)
 # Core folders on the application's include path, whose headers it names without a folder.
 APP_CORE_BARE_DIRS=(core/binding)
 
-# What each app folder may include. The widget layers, top down: windows -> dialogs, views ->
-# widgets -> look, all of them over the services seam, the rules, the shell and the platform.
-# The base folders include each other: the time rules read the preferences (shell/prefs), the
-# reminder service (shell/notifications) runs the time rules and reads the Store, and the Store
-# opens the library in the data folder (shell/paths). They are one library, so that links.
-# The shell is also where the application object builds the windows: it may include every layer.
-# The platform stands under everything and includes only itself.
-BASE="seam rules shell platform"
+# What each app folder may include: every arrow points down. The base, bottom first: the
+# platform's facilities; the system (identity, data folder, log, preferences, shortcut table);
+# the seam (the core's bridge, the Store, its records and the model of time they carry); the
+# rules over the records; the shell's services over the library (backups, reminders, safety,
+# the settings file, the single-instance lock). Over the base the account (cloud), then the
+# widget layers top down: windows -> dialogs, views -> widgets -> look. The program, the
+# application object that builds the windows and controllers, stands on everything.
 declare -A APP_MAY_INCLUDE=(
   [platform]="platform"
-  [seam]="$BASE"
-  [rules]="$BASE"
-  [shell]="$BASE cloud look widgets views dialogs windows"
-  [cloud]="$BASE cloud"
-  [look]="$BASE cloud look"
-  [widgets]="$BASE cloud look widgets"
-  [views]="$BASE cloud look widgets views"
-  [dialogs]="$BASE cloud look widgets dialogs"
-  [windows]="$BASE cloud look widgets views dialogs windows"
+  [system]="platform system"
+  [seam]="platform system seam"
+  [rules]="platform system seam rules"
+  [shell]="platform system seam rules shell"
+  [cloud]="platform system seam rules shell cloud"
+  [look]="platform system seam rules shell cloud look"
+  [widgets]="platform system seam rules shell cloud look widgets"
+  [views]="platform system seam rules shell cloud look widgets views"
+  [dialogs]="platform system seam rules shell cloud look widgets dialogs"
+  [windows]="platform system seam rules shell cloud look widgets views dialogs windows"
+  [program]="platform system seam rules shell cloud look widgets views dialogs windows program"
   [tests]="*"
 )
 # App folders that include no Qt Widgets header: they work without any widget.

@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "cloud/cloud_api.h"
 #include "cloud/providers.h"
 #include "dialogs/sheet_parts.h"
 #include "look/theme.h"
-#include "shell/cloud_api.h"
 #include "shell/guarded_connect.h"
 #include "widgets/sheet_messages.h"
 

@@ -10,7 +10,7 @@
 #include "look/theme.h"
 #include "rules/qt_dates.h"
 #include "shell/guarded_connect.h"
-#include "shell/prefs.h"
+#include "system/prefs.h"
 #include "widgets/controls.h"
 #include "widgets/date_field.h"
 #include "widgets/days_field.h"

@@ -11,15 +11,15 @@
 
 #include <string>
 
+#include "cloud/profile.h"
 #include "dialogs/account_dialog.h"
 #include "dialogs/settings_dialog.h"
 #include "platform/browser.h"
 #include "seam/store.h"
-#include "shell/diagnostics.h"
 #include "shell/guarded_connect.h"
 #include "shell/library_size.h"
-#include "shell/profile.h"
 #include "shell/terms.h"
+#include "system/diagnostics.h"
 #include "widgets/press_cooldown.h"
 
 namespace settings_dialog {

@@ -42,8 +42,6 @@ ReleaseNotesRunner& release_notes_runner() {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
-QString chrome_sheet(const theme::ThemeTokens& t);
-
 }  // namespace
 
 QString tab_name(const QString& key) {

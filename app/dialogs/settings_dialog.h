@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "cloud/cloud_api.h"
 #include "dialogs/settings_dialog_base.h"
-#include "shell/cloud_api.h"
 
 class QButtonGroup;
 class QFrame;

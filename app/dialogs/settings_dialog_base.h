@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "seam/models.h"
-#include "shell/prefs.h"
+#include "system/prefs.h"
 
 namespace settings_dialog {
 

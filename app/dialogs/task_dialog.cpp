@@ -16,7 +16,7 @@
 #include "rules/qt_dates.h"
 #include "rules/timefmt.h"
 #include "shell/guarded_connect.h"
-#include "shell/prefs.h"
+#include "system/prefs.h"
 #include "widgets/date_field.h"
 #include "widgets/field_chrome.h"
 #include "widgets/form_card.h"

@@ -7,10 +7,10 @@
 #include "core/rules/insights.h"
 #include "rules/projects.h"
 #include "rules/record_reader.h"
+#include "rules/stats_lean.h"
 #include "rules/timefmt_core_rules.h"
 #include "seam/corebridge.h"
-#include "rules/stats_lean.h"
-#include "shell/prefs.h"
+#include "system/prefs.h"
 
 namespace insights {
 

@@ -8,7 +8,7 @@
 #include "rules/code_points.h"
 #include "rules/project_dialogs.h"
 #include "rules/projects.h"
-#include "shell/widget_guard.h"
+#include "system/widget_guard.h"
 
 namespace project_actions {
 

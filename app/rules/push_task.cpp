@@ -4,7 +4,7 @@
 
 #include "rules/task_questions.h"
 #include "rules/undo_keys.h"
-#include "shell/prefs.h"
+#include "system/prefs.h"
 
 namespace push_task {
 

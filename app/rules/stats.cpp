@@ -9,7 +9,7 @@
 #include "rules/stats_lean.h"
 #include "rules/timefmt_core_rules.h"
 #include "seam/corebridge.h"
-#include "shell/prefs.h"
+#include "system/prefs.h"
 
 namespace stats {
 

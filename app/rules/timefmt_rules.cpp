@@ -6,7 +6,7 @@
 
 #include "rules/timefmt.h"
 #include "rules/timefmt_core_rules.h"
-#include "shell/prefs.h"
+#include "system/prefs.h"
 
 namespace timefmt {
 

@@ -1,6 +1,6 @@
 #include "rules/undo_keys.h"
 
-#include "shell/shortcuts.h"
+#include "system/shortcuts.h"
 
 namespace undo_keys {
 

@@ -4,7 +4,7 @@
 #include "rules/projects.h"
 #include "rules/stats_lean.h"
 #include "seam/corebridge.h"
-#include "shell/prefs.h"
+#include "system/prefs.h"
 
 namespace week_calendar {
 

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <tuple>
 
-#include "shell/diagnostics.h"
+#include "system/diagnostics.h"
 
 #ifndef ORVANE_APP_VERSION
 #error "ORVANE_APP_VERSION must be defined by the build"

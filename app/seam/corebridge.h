@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "library_core.hpp"
-#include "rules/timefmt.h"
+#include "seam/aware_time.h"
 #include "seam/corebridge_json.h"
 #include "seam/models.h"
 #include "seam/sqlite_conn.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rules/timefmt.h"
+#include "seam/aware_time.h"
 
 namespace models {
 

@@ -1,6 +1,7 @@
 # The services seam: the core's loader and handle, the application's SQLite connection, the
-# Store and the records handed around.
+# Store and the records handed around, and the model of time those records carry.
 set(ORVANE_APP_SEAM_SOURCES
+  seam/aware_time.cpp seam/aware_time.h
   seam/corebridge.cpp seam/corebridge.h
   seam/corebridge_json.cpp seam/corebridge_json.h
   seam/corebridge_json_fast.cpp seam/corebridge_json_fast.h

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "shell/paths.h"
+#include "system/paths.h"
 
 namespace store {
 

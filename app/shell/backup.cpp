@@ -1,8 +1,8 @@
 #include "shell/backup.h"
 
 #include "shell/file_io.h"
-#include "shell/identity.h"
 #include "shell/limited_json.h"
+#include "system/identity.h"
 
 namespace backup {
 

@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "shell/diagnostics.h"
+#include "system/diagnostics.h"
 
 namespace guarded {
 

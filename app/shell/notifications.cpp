@@ -8,7 +8,7 @@
 
 #include "rules/projects.h"
 #include "seam/store_core.h"
-#include "shell/prefs.h"
+#include "system/prefs.h"
 
 namespace notifications {
 

@@ -1,6 +1,6 @@
 #include "shell/onboarding.h"
 
-#include "shell/diagnostics.h"
+#include "system/diagnostics.h"
 
 namespace onboarding {
 

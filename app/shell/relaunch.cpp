@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "shell/paths.h"
+#include "system/paths.h"
 
 extern char** environ;
 

@@ -1,8 +1,8 @@
 #include "shell/safety.h"
 
 #include "rules/timefmt.h"
-#include "shell/paths.h"
 #include "seam/corebridge.h"
+#include "system/paths.h"
 
 namespace safety {
 

@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "shell/file_io.h"
-#include "shell/identity.h"
 #include "shell/limited_json.h"
-#include "shell/prefs.h"
+#include "system/identity.h"
+#include "system/prefs.h"
 
 namespace settings_transfer {
 

@@ -17,9 +17,9 @@
 #include <cstring>
 #include <limits>
 
-#include "shell/paths.h"
-#include "shell/diagnostics.h"
 #include "shell/guarded_connect.h"
+#include "system/diagnostics.h"
+#include "system/paths.h"
 
 namespace single_instance {
 

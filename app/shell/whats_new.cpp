@@ -1,6 +1,6 @@
 #include "shell/whats_new.h"
 
-#include "shell/identity.h"
+#include "system/identity.h"
 
 namespace release_notes {
 

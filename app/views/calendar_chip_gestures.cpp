@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "look/theme.h"
-#include "shell/diagnostics.h"
+#include "system/diagnostics.h"
 #include "views/calendar_chip.h"
 #include "views/card_drag.h"
 

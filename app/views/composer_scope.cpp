@@ -1,6 +1,6 @@
 #include "views/composer_scope.h"
 
-#include "shell/prefs.h"
+#include "system/prefs.h"
 
 namespace composer {
 

@@ -20,7 +20,7 @@
 
 #include "look/theme.h"
 #include "rules/task_families.h"
-#include "shell/prefs.h"
+#include "system/prefs.h"
 #include "views/board_plan.h"
 #include "views/genre_drag.h"
 #include "views/task_card_text.h"

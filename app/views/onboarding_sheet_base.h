@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/prefs.h"
+#include "system/prefs.h"
 
 namespace views {
 

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "shell/guarded_connect.h"
-#include "shell/prefs.h"
+#include "system/prefs.h"
 
 namespace board {
 

@@ -9,7 +9,7 @@
 #include "look/theme.h"
 #include "rules/push_task.h"
 #include "shell/guarded_connect.h"
-#include "shell/prefs.h"
+#include "system/prefs.h"
 #include "views/push_pill.h"
 #include "views/task_card_asking.h"
 #include "views/trash_button.h"

@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "rules/timefmt.h"
-#include "shell/prefs.h"
+#include "system/prefs.h"
 
 namespace task_card {
 

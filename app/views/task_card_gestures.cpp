@@ -10,8 +10,8 @@
 #include <QMouseEvent>
 
 #include "rules/timefmt.h"
-#include "shell/diagnostics.h"
-#include "shell/prefs.h"
+#include "system/diagnostics.h"
+#include "system/prefs.h"
 #include "views/card_drag.h"
 #include "views/task_card.h"
 #include "views/task_card_asking.h"

@@ -3,7 +3,7 @@
 #include <QMenu>
 
 #include "look/theme.h"
-#include "shell/prefs.h"
+#include "system/prefs.h"
 
 namespace task_card_menu {
 

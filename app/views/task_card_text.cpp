@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 
 #include "rules/code_points.h"
-#include "shell/prefs.h"
+#include "system/prefs.h"
 
 namespace task_card {
 

@@ -14,7 +14,7 @@
 #include "look/theme.h"
 #include "rules/qt_dates.h"
 #include "shell/guarded_connect.h"
-#include "shell/prefs.h"
+#include "system/prefs.h"
 #include "views/composer_chips.h"
 #include "views/task_composer.h"
 #include "widgets/calendar_style.h"

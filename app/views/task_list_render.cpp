@@ -10,7 +10,7 @@
 #include "look/theme.h"
 #include "rules/task_families.h"
 #include "rules/timefmt_order.h"
-#include "shell/prefs.h"
+#include "system/prefs.h"
 #include "views/task_card_text.h"
 #include "views/task_list_view.h"
 

@@ -12,8 +12,8 @@
 #include <QTimer>
 
 #include "rules/projects.h"
-#include "shell/diagnostics.h"
 #include "shell/guarded_connect.h"
+#include "system/diagnostics.h"
 #include "views/task_card_text.h"
 
 namespace task_list {

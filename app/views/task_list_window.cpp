@@ -15,7 +15,7 @@
 #include "look/anim.h"
 #include "rules/projects.h"
 #include "shell/guarded_connect.h"
-#include "shell/prefs.h"
+#include "system/prefs.h"
 #include "views/task_list_view.h"
 #include "widgets/check.h"
 

@@ -12,7 +12,7 @@
 #include "look/theme.h"
 #include "rules/qt_dates.h"
 #include "shell/guarded_connect.h"
-#include "shell/prefs.h"
+#include "system/prefs.h"
 #include "widgets/calendar_style.h"
 #include "widgets/popup_menu.h"
 #include "widgets/time_of_day_box.h"

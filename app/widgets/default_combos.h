@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "shell/prefs.h"
+#include "system/prefs.h"
 
 class QEvent;
 class RoundCombo;

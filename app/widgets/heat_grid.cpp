@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "look/theme.h"
-#include "shell/prefs.h"
+#include "system/prefs.h"
 #include "widgets/charts.h"
 #include "widgets/controls.h"
 

@@ -8,7 +8,7 @@
 #include <QUrl>
 
 #include "platform/browser.h"
-#include "shell/diagnostics.h"
+#include "system/diagnostics.h"
 #include "widgets/sheet.h"
 
 #ifndef ORVANE_SITE_HOST

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "look/theme.h"
-#include "shell/shortcuts.h"
+#include "system/shortcuts.h"
 
 namespace key_recorder {
 

@@ -5,8 +5,8 @@
 #include <QPen>
 
 #include "look/theme.h"
-#include "shell/diagnostics.h"
 #include "shell/guarded_connect.h"
+#include "system/diagnostics.h"
 #include "widgets/field_chrome.h"
 
 using controls::_color;

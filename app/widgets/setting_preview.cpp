@@ -13,7 +13,7 @@
 #include <algorithm>
 
 #include "look/theme.h"
-#include "shell/paths.h"
+#include "system/paths.h"
 #include "widgets/sheet_paint.h"
 
 namespace setting_preview {

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <vector>
 
-#include "shell/shortcuts.h"
+#include "system/shortcuts.h"
 
 class QVBoxLayout;
 

@@ -16,13 +16,13 @@
 #include "look/anim.h"
 #include "platform/win_frame.h"
 #include "shell/guarded_connect.h"
-#include "shell/prefs.h"
+#include "system/prefs.h"
+#include "views/calendar_labels.h"
 #include "views/task_card_text.h"
 #include "widgets/switch.h"
 #include "widgets/toast.h"
 #include "windows/main_window_parts.h"
 #include "windows/stand_in_dialogs.h"
-#include "views/calendar_labels.h"
 
 namespace main_window {
 

@@ -14,10 +14,10 @@
 #include <cstdint>
 
 #include "platform/file_manager.h"
-#include "shell/diagnostics.h"
-#include "shell/identity.h"
-#include "shell/paths.h"
-#include "shell/prefs.h"
+#include "system/diagnostics.h"
+#include "system/identity.h"
+#include "system/paths.h"
+#include "system/prefs.h"
 #include "windows/main_window.h"
 
 namespace main_window {

@@ -6,13 +6,13 @@
 #include <QMenuBar>
 
 #include "rules/action_toasts.h"
-#include "shell/diagnostics.h"
 #include "shell/guarded_connect.h"
-#include "shell/prefs.h"
-#include "shell/shortcuts.h"
+#include "system/diagnostics.h"
+#include "system/prefs.h"
+#include "system/shortcuts.h"
+#include "views/calendar_labels.h"
 #include "widgets/toast.h"
 #include "windows/main_window.h"
-#include "views/calendar_labels.h"
 
 namespace main_window {
 

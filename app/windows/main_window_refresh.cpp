@@ -3,18 +3,18 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "cloud/profile.h"
 #include "rules/insights.h"
 #include "rules/projects.h"
 #include "rules/stats.h"
 #include "rules/timefmt.h"
 #include "rules/week_calendar.h"
 #include "seam/corebridge_json.h"
-#include "shell/prefs.h"
-#include "shell/profile.h"
+#include "system/prefs.h"
+#include "views/calendar_labels.h"
 #include "views/task_list_overdue.h"
 #include "widgets/switch.h"
 #include "windows/main_window.h"
-#include "views/calendar_labels.h"
 
 namespace main_window {
 

@@ -5,7 +5,7 @@
 #include "dialogs/settings_dialog_base.h"
 #include "look/theme.h"
 #include "shell/guarded_connect.h"
-#include "shell/prefs.h"
+#include "system/prefs.h"
 #include "widgets/shortcuts_dialog.h"
 #include "windows/main_window.h"
 #include "windows/main_window_parts.h"

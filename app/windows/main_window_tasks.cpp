@@ -8,8 +8,8 @@
 #include "rules/project_dialogs.h"
 #include "rules/projects.h"
 #include "rules/undo_keys.h"
-#include "shell/diagnostics.h"
 #include "shell/guarded_connect.h"
+#include "system/diagnostics.h"
 #include "widgets/toast.h"
 #include "windows/main_window.h"
 

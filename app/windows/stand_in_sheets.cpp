@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "look/glass_card.h"
-#include "shell/identity.h"
+#include "system/identity.h"
 #include "widgets/sheet.h"
 
 namespace stand_ins {

@@ -11,9 +11,9 @@
 #include <algorithm>
 
 #include "look/theme.h"
-#include "shell/prefs.h"
-#include "widgets/switch.h"
+#include "system/prefs.h"
 #include "views/calendar_labels.h"
+#include "widgets/switch.h"
 
 namespace stand_ins {
 

@@ -21,7 +21,7 @@
 #include "seam/models.h"
 #include "tests/look/look_test_support.h"
 #include "tests/rules/test_timefmt_support.h"
-#include "tests/shell/test_prefs_support.h"
+#include "tests/system/test_prefs_support.h"
 
 namespace dialog_testing {
 

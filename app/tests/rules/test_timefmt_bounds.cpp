@@ -3,7 +3,7 @@
 
 #include "library_core.hpp"
 #include "rules/timefmt.h"
-#include "shell/prefs.h"
+#include "system/prefs.h"
 #include "tests/rules/test_timefmt_support.h"
 
 namespace {

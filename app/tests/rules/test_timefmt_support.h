@@ -17,7 +17,7 @@
 
 #include "rules/timefmt.h"
 #include "seam/corebridge.h"
-#include "shell/prefs.h"
+#include "system/prefs.h"
 #include "tests/support/app_test_support.h"
 
 namespace timefmt_testing {

@@ -1,7 +1,7 @@
 // The Calendar page's week and month from the core, with work sessions named and numbered by
 // the application, and the due date a task takes when it is dropped on a day.
 #include "rules/week_calendar.h"
-#include "shell/prefs.h"
+#include "system/prefs.h"
 #include "tests/rules/test_timefmt_support.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "look/app_icon.h"
 #include "look/theme.h"
-#include "shell/prefs.h"
+#include "system/prefs.h"
 #include "tests/screenshots/screenshot_states.h"
 #include "views/task_card_text.h"
 

@@ -5,7 +5,7 @@
 #include <QPixmap>
 
 #include "look/app_icon.h"
-#include "shell/dock_icon.h"
+#include "program/dock_icon.h"
 #include "tests/screenshots/screenshot_states.h"
 
 namespace shots {

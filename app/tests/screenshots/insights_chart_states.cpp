@@ -10,7 +10,7 @@
 
 #include "look/glass_card.h"
 #include "look/theme.h"
-#include "shell/prefs.h"
+#include "system/prefs.h"
 #include "tests/screenshots/screenshot_states.h"
 #include "widgets/bar_chart.h"
 #include "widgets/heat_grid.h"

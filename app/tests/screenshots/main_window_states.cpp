@@ -12,10 +12,10 @@
 
 #include <functional>
 
-#include "seam/store.h"
 #include "look/theme.h"
-#include "shell/identity.h"
-#include "shell/prefs.h"
+#include "seam/store.h"
+#include "system/identity.h"
+#include "system/prefs.h"
 #include "tests/screenshots/screenshot_states.h"
 #include "tests/support/library_fixture.h"
 #include "views/task_card_text.h"

@@ -2,7 +2,7 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
-#include "shell/app_notices.h"
+#include "program/app_notices.h"
 #include "tests/screenshots/screenshot_states.h"
 
 namespace shots {

@@ -16,10 +16,10 @@
 #include <string>
 #include <thread>
 
-#include "shell/paths.h"
-#include "shell/diagnostics.h"
 #include "shell/guarded_connect.h"
 #include "shell/single_instance.h"
+#include "system/diagnostics.h"
+#include "system/paths.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <QTest>
 
-#include "shell/prefs.h"
+#include "system/prefs.h"
 #include "tests/shell/test_notifications_support.h"
 
 namespace {

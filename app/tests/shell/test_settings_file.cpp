@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/prefs.h"
 #include "shell/settings_file.h"
+#include "system/prefs.h"
 
 namespace st = settings_transfer;
 

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "shell/app.h"
+#include "program/app.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "shell/cloud_api.h"
+#include "cloud/cloud_api.h"
 
 namespace app_testing {
 

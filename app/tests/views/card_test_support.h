@@ -15,7 +15,7 @@
 #include "tests/look/look_test_support.h"
 #include "tests/rules/confirm_stand_in.h"
 #include "tests/rules/test_timefmt_support.h"
-#include "tests/shell/test_prefs_support.h"
+#include "tests/system/test_prefs_support.h"
 #include "views/task_card.h"
 #include "views/task_card_text.h"
 

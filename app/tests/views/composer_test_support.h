@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/prefs.h"
+#include "system/prefs.h"
 #include "tests/rules/test_timefmt_support.h"
 #include "views/composer_scope.h"
 #include "views/task_composer.h"

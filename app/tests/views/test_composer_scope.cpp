@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "tests/shell/test_prefs_support.h"
+#include "tests/system/test_prefs_support.h"
 #include "views/composer_scope.h"
 
 namespace {

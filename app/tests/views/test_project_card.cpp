@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "shell/prefs.h"
+#include "system/prefs.h"
 #include "tests/views/project_page_test_support.h"
 #include "tests/widgets/widget_test_support.h"
 #include "views/project_card.h"

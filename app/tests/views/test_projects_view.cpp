@@ -7,7 +7,7 @@
 
 #include "look/theme.h"
 
-#include "shell/prefs.h"
+#include "system/prefs.h"
 #include "tests/views/project_page_test_support.h"
 #include "views/new_project_button.h"
 #include "views/project_card.h"

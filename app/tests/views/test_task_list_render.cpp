@@ -11,7 +11,7 @@
 #include <map>
 
 #include "seam/corebridge.h"
-#include "shell/prefs.h"
+#include "system/prefs.h"
 #include "tests/rules/test_timefmt_support.h"
 #include "tests/views/task_list_test_support.h"
 

@@ -14,7 +14,7 @@
 
 #include "rules/timefmt.h"
 #include "tests/rules/test_timefmt_support.h"
-#include "tests/shell/test_prefs_support.h"
+#include "tests/system/test_prefs_support.h"
 #include "widgets/date_field.h"
 #include "widgets/time_of_day_box.h"
 

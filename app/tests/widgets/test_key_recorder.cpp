@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "look/theme.h"
-#include "shell/shortcuts.h"
+#include "system/shortcuts.h"
 #include "tests/widgets/widget_test_support.h"
 #include "widgets/key_recorder.h"
 

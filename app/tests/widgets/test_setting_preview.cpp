@@ -17,7 +17,7 @@
 #include <tests_require.h>
 
 #include "look/theme.h"
-#include "shell/paths.h"
+#include "system/paths.h"
 #include "tests/widgets/widget_test_support.h"
 #include "widgets/setting_preview.h"
 

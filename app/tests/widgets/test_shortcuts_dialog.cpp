@@ -5,10 +5,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "shell/prefs.h"
-#include "shell/shortcuts.h"
+#include "system/prefs.h"
+#include "system/shortcuts.h"
 #include "tests/look/look_test_support.h"
-#include "tests/shell/test_prefs_support.h"
+#include "tests/system/test_prefs_support.h"
 #include "widgets/shortcuts_dialog.h"
 
 namespace {

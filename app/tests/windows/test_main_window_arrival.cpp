@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "dialogs/settings_dialog.h"
-#include "shell/identity.h"
 #include "shell/onboarding.h"
 #include "shell/whats_new.h"
-#include "tests/shell/recording_scheduler.h"
+#include "system/identity.h"
+#include "tests/program/recording_scheduler.h"
 #include "tests/windows/window_test_support.h"
 #include "windows/stand_in_sheets.h"
 

@@ -15,9 +15,9 @@
 
 #include "dialogs/settings_dialog_base.h"
 #include "look/theme.h"
-#include "shell/identity.h"
-#include "shell/paths.h"
-#include "tests/shell/recording_scheduler.h"
+#include "system/identity.h"
+#include "system/paths.h"
+#include "tests/program/recording_scheduler.h"
 #include "tests/windows/window_test_support.h"
 #include "views/task_card_text.h"
 #include "windows/window_prompts.h"

@@ -12,11 +12,11 @@
 
 #include "look/theme.h"
 #include "seam/store.h"
-#include "shell/prefs.h"
-#include "views/task_card_text.h"
+#include "system/prefs.h"
 #include "tests/rules/test_timefmt_support.h"
 #include "tests/support/test_store_support.h"
 #include "tests/windows/main_window_test_access.h"
+#include "views/task_card_text.h"
 #include "windows/main_window.h"
 #include "windows/main_window_parts.h"
 #include "windows/stand_in_views.h"

@@ -1,0 +1,37 @@
+#include "program/app.h"
+
+#include "program/paint_probe.h"
+#include "system/diagnostics.h"
+
+OrvaneApplication::OrvaneApplication(int& argc, char** argv, app::RuntimeOptions options) : QApplication(argc, argv) {
+  runtime_ = std::make_unique<app::AppRuntime>(*this, std::move(options));
+}
+
+OrvaneApplication::~OrvaneApplication() { runtime_.reset(); }
+
+int OrvaneApplication::run() {
+  runtime_->show_at_start(arguments());
+  paint_probe::arm(runtime_->main.get());
+  return exec();
+}
+
+bool OrvaneApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    diagnostics::logger().exception("uncaught exception");
+    return false;
+  }
+}
+
+bool OrvaneApplication::event(QEvent* event) {
+  // Events that arrive while the parts are built are only passed on.
+  if (runtime_) {
+    try {
+      runtime_->on_application_event(event);
+    } catch (...) {
+      diagnostics::logger().exception("uncaught exception");
+    }
+  }
+  return QApplication::event(event);
+}

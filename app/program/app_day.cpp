@@ -1,0 +1,61 @@
+// Following time and the operating system: the daily snapshot, the calendar-day roll-over and
+// the application's active and inactive states.
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+#include "program/app_runtime.h"
+#include "shell/safety.h"
+#include "system/diagnostics.h"
+#include "windows/genre_window_stand_in.h"
+
+namespace app {
+
+void AppRuntime::_snapshot() {
+  try {
+    safety::daily_snapshot(*store);
+  } catch (...) {
+    diagnostics::logger("velora.app").exception("daily snapshot failed");
+  }
+}
+
+void AppRuntime::_tick_calendar_day() {
+  const date::year_month_day today = local_today();
+  // Any other date counts, earlier too: a zone or clock change moves the day back.
+  if (today == _calendar_day) return;
+  const date::year_month_day previous = _calendar_day;
+  _calendar_day = today;
+  main->invalidate_day(previous);
+  // A plain virtual, not a slot: found through the window's type, not Qt's method table.
+  for (auto& [id, window] : genre_windows)
+    if (auto* list_window = qobject_cast<genre_window::GenreWindowBase*>(window.data())) list_window->invalidate_day();
+  emit store->changed();
+  // A copy left open for weeks would otherwise take no snapshot after its first day.
+  _snapshot();
+}
+
+void AppRuntime::_on_app_state(Qt::ApplicationState state) {
+  switch (state) {
+    case Qt::ApplicationActive:
+      _apply_dock_icon();
+      _tick_calendar_day();
+      if (cloud) cloud->on_app_active();
+      if (main->updates()) main->updates()->check(false);
+      break;
+    case Qt::ApplicationInactive:
+    case Qt::ApplicationHidden:
+      if (cloud) cloud->on_app_inactive();
+      break;
+    default: break;
+  }
+}
+
+void AppRuntime::on_application_event(QEvent* event) {
+  if (event->type() != QEvent::ApplicationActivate || !main) return;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->isWindow() && !widget->inherits("QMenu") && widget->isVisible()) return;
+  }
+  _after(0, "show_main", [this] { show_main(); });
+}
+
+}  // namespace app

@@ -1,0 +1,156 @@
+// The construction: the order of the steps is the order the parts depend on each other.
+#include "program/app_runtime.h"
+
+#include <QStyleHints>
+
+#include "dialogs/sheet_factory.h"
+#include "look/theme.h"
+#include "shell/guarded_connect.h"
+#include "shell/onboarding.h"
+#include "shell/single_instance.h"
+#include "system/identity.h"
+#include "views/composer_scope.h"
+#include "widgets/sheet_messages.h"
+
+namespace app {
+
+using guarded::guarded_connect;
+
+date::year_month_day local_today() { return date::year_month_day(date::floor<date::days>(timefmt::now_local().wall)); }
+
+bool background_start(const QStringList& args, bool has_tray, bool usable) {
+  return has_tray && usable && args.contains(QString::fromUtf8(BACKGROUND_ARG.data(), BACKGROUND_ARG.size()));
+}
+
+void AppRuntime::_after(int ms, const char* what, std::function<void()> call) {
+  scheduler_->single_shot(ms, this, what, std::move(call));
+}
+
+AppRuntime::AppRuntime(QApplication& qapp, RuntimeOptions options) : qapp_(qapp) {
+  if (options.scheduler) {
+    scheduler_ = options.scheduler;
+  } else {
+    own_scheduler_ = std::make_unique<QtScheduler>();
+    scheduler_ = own_scheduler_.get();
+  }
+  const QString name = QString::fromUtf8(identity::APP_NAME.data(), identity::APP_NAME.size());
+  QApplication::setApplicationName(name);
+  QApplication::setOrganizationName(name);
+  QApplication::setApplicationDisplayName(name);
+  QApplication::setApplicationVersion(QString::fromUtf8(identity::VERSION.data(), identity::VERSION.size()));
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+  QGuiApplication::styleHints()->setColorScheme(Qt::ColorScheme::Dark);
+#endif
+  sheet::install_message_sheets();
+  sheets_ = std::make_unique<dialogs::InstalledSheets>(
+      [this] { return store ? store->genres() : std::vector<models::Genre>{}; });
+  // Listening first: a launch at the same moment is heard while this copy still builds its
+  // window. Requests wait in the socket until the event loop runs, when the window exists.
+  if (options.listen)
+    _show_server = single_instance::listen([this] {
+      try {
+        if (main) show_main();
+      } catch (...) {
+        diagnostics::logger().exception("uncaught exception");
+      }
+    });
+
+  store = std::make_unique<store::Store>();
+  store::Store* s = store.get();
+  reader_hook_.previous = prefs::set_reader([s](const std::string& key) { return s->get_meta(key); });
+  reader_hook_.set = true;
+  // A new task's default effort reads the library from now on, before any composer is built.
+  composer::install_default_minutes();
+
+  // The look comes before the theme, so the style sheet is built for it.
+  const std::optional<std::string> theme_id = store->get_meta("theme");
+  const QString id = theme_id && !theme_id->empty() ? QString::fromStdString(*theme_id)
+                                                    : QString::fromUtf8(DEFAULT_THEME.data(), DEFAULT_THEME.size());
+  theme::set_tahoe(prefs::tahoe_look(store->get_meta(std::string(prefs::TAHOE_KEY))));
+  theme::apply_theme(&qapp_, id);
+
+  _init_icons_and_accounts(options);
+  QGuiApplication::setWindowIcon(_dock_icon());
+  _dock_rings = std::nullopt;
+  _after(0, "_apply_dock_icon", [this] { _apply_dock_icon(); });
+  _after(DOCK_ICON_AGAIN_MS, "_apply_dock_icon", [this] { _apply_dock_icon(); });
+
+  notifier = std::make_unique<notifications::NotificationService>(*store, std::move(options.notifier));
+  cloud = options.cloud;
+
+  main_window::MainWindowOptions window_options;
+  window_options.require_login = options.require_login;
+  window_options.parts = options.parts;
+  main = std::make_unique<main_window::MainWindow>(*store, cloud, window_options);
+  // A theme change dresses the open list windows too.
+  main->set_genre_windows([this] {
+    std::vector<genre_window::GenreWindowBase*> out;
+    for (auto& [id, window] : genre_windows)
+      if (auto* list_window = qobject_cast<genre_window::GenreWindowBase*>(window.data())) out.push_back(list_window);
+    return out;
+  });
+  // Only once the window has read the library whole: a start that fails before this point
+  // has written nothing to it.
+  onboarding::note_library_opened(*store);
+  // The window shows the application's icon, so the live-ring icon reaches it when it changes.
+  guarded_connect(main.get(), &main_window::MainWindow::open_genre_window, this,
+                  [this](const QString& genre_id) { open_genre_window(genre_id.toStdString()); });
+
+  QApplication::setQuitOnLastWindowClosed(false);
+  TrayActions actions{[this] { show_main(); }, [] { QCoreApplication::quit(); }};
+  _tray = options.make_tray ? options.make_tray(actions) : system_tray(actions);
+  // Without a tray nothing but a second launch could bring a hidden window back: closing quits.
+  main->keep_running_on_close = _tray != nullptr;
+  if (!_tray) connect(main.get(), &main_window::MainWindow::closed, &qapp_, &QCoreApplication::quit);
+  guarded_connect(main.get(), &main_window::MainWindow::hidden_to_background, this,
+                  [this] { _on_hidden_to_background(); });
+  guarded_connect(main.get(), &main_window::MainWindow::ring_progress, this,
+                  [this](const main_window::RingFractions& rings) { _show_dock_rings(rings); });
+  // On the loop's first turn, after the window's first paint: on 10,000 tasks the overview takes
+  // a fifth of a second, and the icon can wait for it.
+  _after(0, "report_rings", [this] { main->report_rings(); });
+  guarded_connect(main.get(), &main_window::MainWindow::usable_changed, this,
+                  [this](bool usable) { _on_main_usable(usable); });
+  demo_window = nullptr;
+
+  notifier->paused = !main->usable();
+  _reminders_waiting = false;
+  _reminder_wait = new QTimer(this);
+  _reminder_wait->setSingleShot(true);
+  _reminder_wait->setInterval(REMINDER_WAIT_MS);
+  guarded_connect(_reminder_wait, &QTimer::timeout, this, [this] { _release_reminders(); });
+  if (cloud) guarded_connect(cloud, &CloudApi::state_changed, this, [this] { _on_cloud_state(); });
+  if (main->usable()) _after(WHATS_NEW_DELAY_MS, "_show_whats_new_once", [this] { _show_whats_new_once(); });
+
+  _calendar_day = local_today();
+  _day_timer = new QTimer(this);
+  _day_timer->setInterval(DAY_CHECK_MS);
+  guarded_connect(_day_timer, &QTimer::timeout, this, [this] { _tick_calendar_day(); });
+  _day_timer->start();
+  guarded_connect(&qapp_, &QGuiApplication::applicationStateChanged, this,
+                  [this](Qt::ApplicationState state) { _on_app_state(state); });
+
+  _after(GENRE_RESTORE_MS, "_restore_genre_windows", [this] { _restore_genre_windows(); });
+  if (cloud) {
+    const bool gate = main_window::gated(true, options.require_login, main_window::login_required());
+    _after(gate ? CLOUD_GATED_MS : CLOUD_UNGATED_MS, "cloud.start", [this] {
+      if (cloud) cloud->start();
+    });
+  }
+  _after(SNAPSHOT_DELAY_MS, "_snapshot", [this] { _snapshot(); });
+}
+
+AppRuntime::~AppRuntime() {
+  // The window and the reminders read the store: they go first, the reader hook before the store.
+  _tray.reset();
+  // List windows read the store too; deleted, not closed, so they stay recorded open.
+  for (auto& [id, window] : genre_windows) delete window.data();
+  genre_windows.clear();
+  main.reset();
+  sheets_.reset();
+  notifier.reset();
+  reader_hook_.restore();
+  store.reset();
+}
+
+}  // namespace app

@@ -1,0 +1,174 @@
+// Everything the running application owns and does: the one open library, the reminder
+// service, the main window, the tray, the show server and the application-wide timers, wired
+// in a fixed order. OrvaneApplication holds one; tests build one on their own QApplication.
+#pragma once
+
+#include <date/date.h>
+
+#include <QApplication>
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cloud/cloud_api.h"
+#include "platform/notifier.h"
+#include "program/account_switch.h"
+#include "program/app_seams.h"
+#include "program/dock_icon.h"
+#include "seam/store.h"
+#include "shell/notifications.h"
+#include "shell/relaunch.h"
+#include "shell/reviewer.h"
+#include "shell/whats_new.h"
+#include "system/prefs.h"
+#include "windows/genre_window_stand_in.h"
+#include "windows/main_window.h"
+
+namespace main_window {
+class MainWindowParts;
+}
+
+namespace dialogs {
+class InstalledSheets;
+}
+
+namespace app {
+
+// Windows restarts a store package with this after installing an update: start in the tray.
+inline constexpr std::string_view BACKGROUND_ARG = "--background";
+inline constexpr std::string_view DEFAULT_THEME = "moonlight";
+inline constexpr std::string_view TRAY_HINT_KEY = "tray_hint_seen";
+inline constexpr int REMINDER_WAIT_MS = 10000;
+inline constexpr int DAY_CHECK_MS = 30000;
+inline constexpr int SNAPSHOT_DELAY_MS = 6000;
+inline constexpr int WHATS_NEW_DELAY_MS = 1500;
+inline constexpr int GENRE_RESTORE_MS = 400;
+inline constexpr int DOCK_ICON_AGAIN_MS = 1200;
+inline constexpr int CLOUD_GATED_MS = 60;
+inline constexpr int CLOUD_UNGATED_MS = 1500;
+inline constexpr int TRAY_HINT_MS = 6000;
+
+// A start that stays in the tray: asked for on the command line, with a tray to stay in and a
+// window that is usable without the person.
+bool background_start(const QStringList& args, bool has_tray, bool usable);
+// Today in the computer's zone, by the application's clock.
+date::year_month_day local_today();
+
+struct RuntimeOptions {
+  Scheduler* scheduler = nullptr;       // nothing: Qt's single shots
+  TrayFactory make_tray;                // empty: the system tray where there is one
+  CloudApi* cloud = nullptr;            // not owned; nothing: no cloud yet
+  bool listen = true;                   // answer later launches through the show server
+  std::optional<bool> require_login{};  // handed to the main window
+  main_window::MainWindowParts* parts = nullptr;
+  std::unique_ptr<platform::Notifier> notifier{};  // nothing: this system's notifier
+  // ---- The icons, list windows and account libraries ----
+  AppIconSurface* icon_surface = nullptr;     // nothing: the window icon and the tray icon
+  genre_window::Factory make_genre_window{};  // empty: the list window stand-in
+  Relauncher* relauncher = nullptr;           // nothing: the waiting process
+  reviewer::Reviewer* reviewer = nullptr;     // nothing: no demo yet
+  std::optional<bool> interactive{};          // nothing: the Qt platform decides (_interactive)
+  // What's new due on a library; empty: the notes that ship with the program.
+  std::function<std::optional<release_notes::DueNotes>(store::Store&)> due_notes{};
+};
+
+class AppRuntime : public QObject {
+  Q_OBJECT
+
+ public:
+  // Builds every part in order; what fails to build raises, and start-up reports it.
+  explicit AppRuntime(QApplication& qapp, RuntimeOptions options = {});
+  ~AppRuntime() override;
+
+  // ---- Activation, the day, snapshots and background ----
+  void _snapshot();
+  void _tick_calendar_day();
+  void _on_app_state(Qt::ApplicationState state);
+  // The application object's event override: an activation with no visible window (a menu
+  // does not count) brings the main window back on the next turn of the loop.
+  void on_application_event(QEvent* event);
+  void show_main();
+  void _on_hidden_to_background();
+  // Shows the main window unless this is a background start.
+  void show_at_start(const QStringList& args);
+
+  // ---- Declared here, their bodies come with the icons and account libraries ----
+  void _apply_dock_icon();
+  void _show_dock_rings(const main_window::RingFractions& rings);
+  void open_genre_window(const std::string& genre_id);
+  void _genre_window_closed(const std::string& genre_id);
+  void _on_main_usable(bool usable);
+  void _on_cloud_state();
+  void _release_reminders();
+  void _show_whats_new_once();
+  void _restore_genre_windows();
+  bool _confirm_adopt(const std::string& email);
+  bool _switch_library(const accounts::Session& session, const std::string& linked_email);
+  void open_reviewer_demo();
+
+  // ---- What it holds ----
+  std::unique_ptr<store::Store> store;
+  std::unique_ptr<notifications::NotificationService> notifier;
+  CloudApi* cloud = nullptr;
+  std::unique_ptr<main_window::MainWindow> main;
+  std::map<std::string, QPointer<QWidget>> genre_windows;
+  QPointer<QWidget> demo_window;
+  main_window::RingFractions _dock_rings{};
+  std::unique_ptr<Tray> _tray;
+  std::unique_ptr<QLocalServer> _show_server;
+  bool _reminders_waiting = false;
+  QTimer* _reminder_wait = nullptr;
+  date::year_month_day _calendar_day{};
+  QTimer* _day_timer = nullptr;
+  std::unique_ptr<QLockFile> _instance_lock;
+  bool _whats_new_shown = false;
+
+  // The names of the operations still waiting for their own work, in the order called.
+  const std::vector<std::string>& stub_calls() const { return stub_calls_.calls(); }
+
+ private:
+  void _stub(const char* name) { stub_calls_.note(name); }
+  void _after(int ms, const char* what, std::function<void()> call);
+
+  QApplication& qapp_;
+  std::unique_ptr<Scheduler> own_scheduler_;
+  Scheduler* scheduler_ = nullptr;
+  // Puts the previous preference reader back before the store goes, also when a later step of
+  // the construction fails.
+  struct ReaderHook {
+    prefs::Reader previous;
+    bool set = false;
+    void restore() {
+      if (set) prefs::set_reader(std::move(previous));
+      set = false;
+    }
+    ~ReaderHook() { restore(); }
+  } reader_hook_;
+  CallLog stub_calls_;
+  // The real sheets behind the actions' dialog factory, from the start to the end.
+  std::unique_ptr<dialogs::InstalledSheets> sheets_;
+  // Set from the options by the icons' and accounts' part of the construction.
+  void _init_icons_and_accounts(RuntimeOptions& options);
+  std::unique_ptr<AppIconSurface> own_icon_surface_;
+  AppIconSurface* icon_surface_ = nullptr;
+  genre_window::Factory make_genre_window_;
+  std::unique_ptr<Relauncher> own_relauncher_;
+  Relauncher* relauncher_ = nullptr;
+  reviewer::Reviewer* reviewer_ = nullptr;
+  std::optional<bool> interactive_;
+  bool _is_interactive() const;
+  std::function<std::optional<release_notes::DueNotes>(store::Store&)> due_notes_;
+};
+
+}  // namespace app

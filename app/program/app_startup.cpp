@@ -1,0 +1,92 @@
+// The launch, step by step. The order matters: the log first, the lock before anything reads
+// the data folder, the health check before anything opens the library.
+#include <QTimer>
+
+#include <cstdio>
+#include <exception>
+#include <optional>
+
+#include "program/app.h"
+#include "program/app_notices.h"
+#include "shell/safety.h"
+#include "shell/single_instance.h"
+#include "system/diagnostics.h"
+#include "system/paths.h"
+
+namespace app {
+
+namespace {
+
+QString message_of(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return QString::fromStdString(e.what());
+  } catch (...) {
+    return QStringLiteral("unknown error");
+  }
+}
+
+int fail_start(int& argc, char** argv, const std::exception_ptr& failure) {
+  diagnostics::logger("velora.app").exception("startup failed", failure);
+  std::unique_ptr<QApplication> plain;
+  if (!QCoreApplication::instance()) plain = std::make_unique<QApplication>(argc, argv);
+  QString log;
+  try {
+    log = QString::fromStdString(diagnostics::log_path().string());
+  } catch (...) {
+    log = QStringLiteral("the log folder");
+  }
+  _notice(QStringLiteral("Orvane couldn't start"),
+          message_of(failure) + QStringLiteral("\n\nYour data file was not changed. Details are in ") + log +
+              QStringLiteral("."),
+          true);
+  return 1;
+}
+
+}  // namespace
+
+int run(int& argc, char** argv) {
+  if (!diagnostics::setup_logging())
+    std::fprintf(stderr, "Orvane runs without a log: %s\n", diagnostics::setup_failure().c_str());
+  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+
+  std::unique_ptr<QLockFile> lock;
+  try {
+    lock = single_instance::acquire();
+  } catch (...) {
+    // No data folder to lock, or a lock that cannot be written: nothing could be opened either.
+    return fail_start(argc, argv, std::current_exception());
+  }
+  if (!lock) {
+    QApplication plain(argc, argv);
+    if (single_instance::hand_over_to_running_copy()) return 0;
+    _notice(QStringLiteral("Orvane is already running"),
+            QStringLiteral("Another Orvane window is already open for this account's data. Switch to it instead of "
+                           "starting a second copy."));
+    return 0;
+  }
+
+  std::optional<safety::Recovery> recovery;
+  std::unique_ptr<OrvaneApplication> application;
+  try {
+    if (!safety::is_healthy(paths::database_path())) recovery = safety::recover(paths::database_path());
+    application = std::make_unique<OrvaneApplication>(argc, argv);
+  } catch (...) {
+    return fail_start(argc, argv, std::current_exception());
+  }
+  application->runtime()._instance_lock = std::move(lock);
+  if (recovery) {
+    const QString text = _explain_recovery(*recovery);
+    QTimer::singleShot(RECOVERY_NOTICE_MS, application.get(), [text] {
+      try {
+        _notice(QStringLiteral("Library restored"), text);
+      } catch (...) {
+        diagnostics::logger().exception("uncaught exception");
+      }
+    });
+  }
+  return application->run();
+}
+
+}  // namespace app

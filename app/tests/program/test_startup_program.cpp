@@ -1,0 +1,90 @@
+// The built Orvane program, offscreen, on a data folder and home of the test's own: the
+// hand-over, the notices of the start-up sequence and the recovery notice.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "seam/store.h"
+#include "shell/single_instance.h"
+#include "tests/program/startup_program_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using startup_testing::StartupProgram;
+
+TEST_F(StartupProgram, BesideALiveCopyALaunchHandsOverSilently) {
+  QProcess first;
+  start(first, QStringLiteral("-"));
+  ASSERT_TRUE(answers(first)) << first.readAllStandardError().toStdString();
+  const shell_testing::ProbeRun second = run_to_end();
+  EXPECT_EQ(second.exit_code, 0);
+  EXPECT_EQ(second.err, "");
+  stop(first);
+}
+
+TEST_F(StartupProgram, ALockThatDoesNotAnswerGetsTheAlreadyRunningNotice) {
+  const std::unique_ptr<QLockFile> lock = single_instance::acquire();
+  ASSERT_TRUE(lock);
+  const shell_testing::ProbeRun run = run_to_end();
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err,
+            "Orvane is already running: Another Orvane window is already open for this account's data. Switch to it "
+            "instead of starting a second copy.\n");
+}
+
+TEST_F(StartupProgram, AMissingCoreFailsTheStartWithTheLogsPlace) {
+  const shell_testing::ProbeRun run = run_to_end(QString::fromStdString((home_.path() / "none.so").string()));
+  EXPECT_EQ(run.exit_code, 1);
+  const std::string tail = "\n\nYour data file was not changed. Details are in " + log_file().string() + ".\n";
+  EXPECT_EQ(run.err.rfind("Orvane couldn't start: ", 0), 0u) << run.err;
+  ASSERT_GE(run.err.size(), tail.size());
+  EXPECT_EQ(run.err.substr(run.err.size() - tail.size()), tail) << run.err;
+  EXPECT_NE(shell_testing::read_text(log_file()).find("startup failed"), std::string::npos);
+  EXPECT_FALSE(fs::exists(folders_.support() / "velora.db"));
+}
+
+TEST_F(StartupProgram, ADamagedLibraryIsRestoredAndExplained) {
+  struct Case {
+    bool snapshot;
+    std::string first_block;
+  };
+  const Case cases[] = {
+      {false,
+       "Library restored: Orvane found damage in its database file and had no snapshot to restore. It started with a "
+       "fresh library; sign in to sync to get your data back from your account.\n"},
+      {true,
+       "Library restored: Orvane found damage in its database file, so it restored your newest daily snapshot "
+       "(velora-2025-03-03.db). Anything from after that snapshot may be missing; if you sync with an account, it "
+       "will come back on the next sync.\n"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(folders_.support());
+    fs::create_directories(folders_.support() / "backups");
+    if (c.snapshot) {
+      const fs::path snapshot = folders_.support() / "backups" / "velora-2025-03-03.db";
+      const store::DatabasePathFn previous = store::set_database_path([snapshot] { return snapshot; });
+      { store::Store made; }
+      store::set_database_path(previous);
+    }
+    // A database header over a ruined schema page.
+    std::ofstream(folders_.support() / "velora.db", std::ios::binary)
+        << std::string("SQLite format 3\0", 16) << std::string(4080, '\x5a');
+    QProcess p;
+    start(p);
+    const std::string err = wait_for_err(p, " in the data folder.\n");
+    stop(p);
+    const auto at = err.find("Library restored: ");
+    ASSERT_NE(at, std::string::npos) << err;
+    const std::string notice = err.substr(at);
+    EXPECT_EQ(notice.rfind(c.first_block + "\nThe damaged file was kept as velora.db.damaged-", 0), 0u) << notice;
+    EXPECT_NE(notice.find(" in the data folder.\n"), std::string::npos);
+    EXPECT_NE(shell_testing::read_text(log_file()).find("onboarding: library is new, onboarding due"),
+              std::string::npos);
+  }
+}
+
+}  // namespace
