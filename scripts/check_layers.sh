@@ -18,8 +18,8 @@ APP_CORE_BARE_DIRS=(core/binding)
 # platform's facilities; the system (identity, data folder, log, preferences, shortcut table);
 # the seam (the core's bridge, the Store, its records and the model of time they carry); the
 # rules over the records; the shell's services over the library (backups, reminders, safety,
-# the settings file, the single-instance lock). Over the base the account (cloud), then the
-# widget layers top down: windows -> dialogs, views -> widgets -> look. The program, the
+# the settings file, the single-instance lock). Over the base the account (cloud) and the
+# calendar imports over it, then the widget layers top down: windows -> dialogs, views -> widgets -> look. The program, the
 # application object that builds the windows and controllers, stands on everything.
 declare -A APP_MAY_INCLUDE=(
   [platform]="platform"
@@ -28,16 +28,17 @@ declare -A APP_MAY_INCLUDE=(
   [rules]="platform system seam rules"
   [shell]="platform system seam rules shell"
   [cloud]="platform system seam rules shell cloud"
+  [imports]="platform system seam rules shell cloud imports"
   [look]="platform system seam rules shell cloud look"
   [widgets]="platform system seam rules shell cloud look widgets"
-  [views]="platform system seam rules shell cloud look widgets views"
-  [dialogs]="platform system seam rules shell cloud look widgets dialogs"
-  [windows]="platform system seam rules shell cloud look widgets views dialogs windows"
-  [program]="platform system seam rules shell cloud look widgets views dialogs windows program"
+  [views]="platform system seam rules shell cloud imports look widgets views"
+  [dialogs]="platform system seam rules shell cloud imports look widgets dialogs"
+  [windows]="platform system seam rules shell cloud imports look widgets views dialogs windows"
+  [program]="platform system seam rules shell cloud imports look widgets views dialogs windows program"
   [tests]="*"
 )
 # App folders that include no Qt Widgets header: they work without any widget.
-NO_QT_WIDGETS=(seam rules)
+NO_QT_WIDGETS=(seam rules imports)
 
 # The core's folders, bottom first: a folder includes its own headers and those of folders on
 # lower lines. Folders on one line are peers and include neither other.

@@ -37,6 +37,8 @@ cases=(
   'app/rules/zz_account.cpp|#include "cloud/zz_account.h"|app/cloud/zz_account.h'
   'app/shell/zz_account.h|#include "cloud/sign_ins.h"|-'
   'app/windows/zz_upward.cpp|#include "program/app.h"|-'
+  'app/imports/zz_widget.cpp|#include <QLabel>|-'
+  'app/imports/zz_upward.cpp|#include "look/theme.h"|-'
   'app/seam/zz_widget.cpp|#include <QWidget>|-'
   'app/rules/zz_widget.cpp|#include <QtWidgets/QDialog>|-'
   'app/rules/zz_core.cpp|#include "core/store/library.h"|-'

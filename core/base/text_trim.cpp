@@ -2,11 +2,7 @@
 
 namespace orvane {
 
-namespace {
-
-// Decodes the code point at s[i] and advances i; a broken sequence reads as U+FFFD (one byte),
-// so a stray lead byte is never mistaken for white space.
-char32_t next_code_point(std::string_view s, std::size_t& i) {
+char32_t text_next_code_point(std::string_view s, std::size_t& i) {
   unsigned char c = static_cast<unsigned char>(s[i++]);
   if (c < 0x80) return c;
   int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
@@ -21,18 +17,16 @@ char32_t next_code_point(std::string_view s, std::size_t& i) {
   return cp;
 }
 
-bool is_unicode_white_space(char32_t c) {
+bool text_is_unicode_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
-
-}  // namespace
 
 std::string_view text_trim_unicode(std::string_view s) {
   std::size_t begin = 0;
   while (begin < s.size()) {
     std::size_t j = begin;
-    if (!is_unicode_white_space(next_code_point(s, j))) break;
+    if (!text_is_unicode_white_space(text_next_code_point(s, j))) break;
     begin = j;
   }
   std::size_t end = s.size();
@@ -40,7 +34,7 @@ std::string_view text_trim_unicode(std::string_view s) {
     std::size_t start = end - 1;
     while (start > begin && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
     std::size_t j = start;
-    if (!is_unicode_white_space(next_code_point(s, j))) break;
+    if (!text_is_unicode_white_space(text_next_code_point(s, j))) break;
     end = start;
   }
   return s.substr(begin, end - begin);
@@ -51,7 +45,7 @@ std::vector<std::string_view> text_split_unicode_white(std::string_view s) {
   std::size_t i = 0, start = 0;
   while (i < s.size()) {
     const std::size_t at = i;
-    if (is_unicode_white_space(next_code_point(s, i))) {
+    if (text_is_unicode_white_space(text_next_code_point(s, i))) {
       if (at > start) pieces.push_back(s.substr(start, at - start));
       start = i;
     }

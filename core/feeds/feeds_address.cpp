@@ -1,43 +1,20 @@
 #include "core/feeds/feeds_address.h"
 
-#include <cstdint>
-
 #include "core/base/text_trim.h"
 #include "core/base/uuid.h"
 #include "core/ical/ical_time.h"
 #include "core/base/text_limits.h"
 
 namespace orvane {
-namespace {
-
-bool is_white_space(std::uint32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// The code point at s[i] (advancing i); a stray byte stands for itself.
-std::uint32_t next_char(std::string_view s, std::size_t& i) {
-  unsigned char b = static_cast<unsigned char>(s[i]);
-  int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-  if (len <= 1 || i + static_cast<std::size_t>(len) > s.size()) {
-    ++i;
-    return len == 1 ? b : 0xFFFD;
-  }
-  std::uint32_t c = b & (0xFF >> (len + 1));
-  for (int k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  i += static_cast<std::size_t>(len);
-  return c;
-}
-
-}  // namespace
 
 Result<NormalizedUrl> feeds_normalize_url(std::string_view text) {
   std::string_view t = text_trim_unicode(text);
   if (t.empty()) return core_error_value("Calendar address is required");
   for (std::size_t i = 0; i < t.size();)
-    if (is_white_space(next_char(t, i))) return core_error_value("The calendar address can't contain spaces");
+    if (text_is_unicode_white_space(text_next_code_point(t, i)))
+      return core_error_value("The calendar address can't contain spaces");
   for (std::size_t i = 0; i < t.size();) {
-    std::uint32_t c = next_char(t, i);
+    const char32_t c = text_next_code_point(t, i);
     if (c < 0x21 || c == 0x7F)
       return core_error_value("The calendar address has characters that can't be in an address");
   }

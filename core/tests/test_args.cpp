@@ -188,6 +188,15 @@ TEST(TextTrim, BrokenUtf8IsNotWhiteSpace) {
             "ab");
 }
 
+// The one white-space rule of trimming, splitting and the address checks.
+TEST(TextTrim, WhiteSpaceIsWhatUnicodeClassesAsSpace) {
+  for (char32_t c : {U'\t', U'\n', U'\v', U'\f', U'\r', U' ', U'\u0085', U'\u00A0', U'\u1680', U'\u2000', U'\u2007',
+                     U'\u200A', U'\u2028', U'\u2029', U'\u202F', U'\u205F', U'\u3000'})
+    EXPECT_TRUE(text_is_unicode_white_space(c)) << static_cast<unsigned>(c);
+  for (char32_t c : {U'\0', U'\x08', U'\x1F', U'!', U'\x7F', U'\u00AD', U'\u200B', U'\u2060', U'\uFEFF', U'\uFFFD'})
+    EXPECT_FALSE(text_is_unicode_white_space(c)) << static_cast<unsigned>(c);
+}
+
 TEST(TextTrim, SplitsAtEveryUnicodeWhiteSpaceAndDropsEmptyPieces) {
   using V = std::vector<std::string_view>;
   const std::pair<std::string_view, V> cases[] = {

@@ -1,0 +1,5 @@
+# Calendar imports: the feed address rules and the classifier of local addresses they share
+# with the download's connect-time check.
+set(ORVANE_APP_IMPORTS_SOURCES
+  imports/address_class.cpp imports/address_class.h
+  imports/feed_address.cpp imports/feed_address.h)
