@@ -11,7 +11,8 @@ namespace app {
 
 namespace {
 
-// The demo's library and window; the window goes first, it reads the library.
+// The demo's library and window; the window goes first, it reads the library (and flushes
+// waiting ticks into it as it goes).
 class DemoSession : public QObject {
  public:
   DemoSession(QObject* parent, reviewer::DemoStore demo) : QObject(parent), demo_(std::move(demo)) {
@@ -19,7 +20,11 @@ class DemoSession : public QObject {
   }
   ~DemoSession() override { window_.reset(); }
   main_window::MainWindow& window() { return *window_; }
-  reviewer::DemoStore& demo() { return demo_; }
+  // Ends the window and hands the library over.
+  reviewer::DemoStore end() {
+    window_.reset();
+    return std::move(demo_);
+  }
 
  private:
   reviewer::DemoStore demo_;
@@ -62,7 +67,7 @@ void AppRuntime::open_reviewer_demo() {
   QPointer<DemoSession> guard(session);
   connect(&qapp_, &QCoreApplication::aboutToQuit, session, [this, guard] {
     if (!guard) return;
-    reviewer_->discard_demo(guard->demo().folder, *guard->demo().store);
+    reviewer_->discard_demo(guard->end());
   });
   main->hide();
   for (auto& [id, w] : genre_windows)

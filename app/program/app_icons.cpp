@@ -2,6 +2,7 @@
 // and the tray icon, redrawn only when a ring moved by a visible amount.
 #include "program/app_notices.h"
 #include "program/app_runtime.h"
+#include "shell/reviewer_demo.h"
 
 namespace app {
 
@@ -36,7 +37,12 @@ void AppRuntime::_init_icons_and_accounts(RuntimeOptions& options) {
     own_relauncher_ = std::make_unique<ProcessRelauncher>();
     relauncher_ = own_relauncher_.get();
   }
-  reviewer_ = options.reviewer;
+  if (options.reviewer) {
+    reviewer_ = options.reviewer;
+  } else {
+    own_reviewer_ = std::make_unique<reviewer::DemoReviewer>();
+    reviewer_ = own_reviewer_.get();
+  }
   interactive_ = options.interactive;
   due_notes_ = options.due_notes ? std::move(options.due_notes) : release_notes::due_notes;
 }

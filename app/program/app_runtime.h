@@ -77,7 +77,7 @@ struct RuntimeOptions {
   AppIconSurface* icon_surface = nullptr;     // nothing: the window icon and the tray icon
   genre_window::Factory make_genre_window{};  // empty: the list window stand-in
   Relauncher* relauncher = nullptr;           // nothing: the waiting process
-  reviewer::Reviewer* reviewer = nullptr;     // nothing: no demo yet
+  reviewer::Reviewer* reviewer = nullptr;     // nothing: the demo in a temporary folder
   std::optional<bool> interactive{};          // nothing: the Qt platform decides (_interactive)
   // What's new due on a library; empty: the notes that ship with the program.
   std::function<std::optional<release_notes::DueNotes>(store::Store&)> due_notes{};
@@ -165,6 +165,7 @@ class AppRuntime : public QObject {
   genre_window::Factory make_genre_window_;
   std::unique_ptr<Relauncher> own_relauncher_;
   Relauncher* relauncher_ = nullptr;
+  std::unique_ptr<reviewer::Reviewer> own_reviewer_;
   reviewer::Reviewer* reviewer_ = nullptr;
   std::optional<bool> interactive_;
   bool _is_interactive() const;

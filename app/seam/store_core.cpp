@@ -40,7 +40,9 @@ orvane_core::CoreText GuardedCore::call_text(std::string_view method, const Json
   return guarded([&] { return corebridge::CoreHandle::call_text(method, args); });
 }
 
-Store::Store(QObject* parent) : QObject(parent), path_(store::database_path()) {
+Store::Store(QObject* parent) : Store(store::database_path(), parent) {}
+
+Store::Store(std::filesystem::path library, QObject* parent) : QObject(parent), path_(std::move(library)) {
   core_ = std::make_unique<GuardedCore>(path_.string(), this);
   core_->writer = _conn();
 }

@@ -109,6 +109,8 @@ class Store : public QObject {
  public:
   // Opens the library named by store::database_path() now.
   explicit Store(QObject* parent = nullptr);
+  // Opens the library in that file, whatever store::database_path() names.
+  explicit Store(std::filesystem::path library, QObject* parent = nullptr);
   ~Store() override;
 
   // The library file this store was opened on (store::database_path() at construction).

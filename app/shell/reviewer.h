@@ -19,7 +19,7 @@ class Reviewer {
   // A new filled demo library; throws when its folder would lie in the real data folder.
   virtual DemoStore open_demo_store() = 0;
   // Closes the demo library and deletes its folder, ignoring errors.
-  virtual void discard_demo(const std::filesystem::path& folder, store::Store& store) = 0;
+  virtual void discard_demo(DemoStore demo) noexcept = 0;
 };
 
 }  // namespace reviewer

@@ -12,6 +12,8 @@ set(ORVANE_APP_SHELL_SOURCES
   shell/onboarding.cpp shell/onboarding.h
   shell/relaunch.cpp shell/relaunch.h
   shell/reviewer.h
+  shell/reviewer_check.cpp shell/reviewer_check.h
+  shell/reviewer_demo.cpp shell/reviewer_demo.h
   shell/safety.cpp shell/safety.h
   shell/scheduler.cpp shell/scheduler.h
   shell/seed_data.cpp shell/seed_data.h

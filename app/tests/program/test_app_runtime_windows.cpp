@@ -67,11 +67,20 @@ class FakeReviewer : public reviewer::Reviewer {
     store::set_database_path(std::move(previous));
     return demo;
   }
-  void discard_demo(const fs::path& folder, store::Store&) override {
+  void discard_demo(reviewer::DemoStore demo) noexcept override {
+    // The demo's window is gone by now: it would flush waiting ticks into the closed store.
+    window_gone_first = window_gone_first && !any_window_on(demo.store.get());
+    demo.store.reset();
     std::error_code ec;
-    fs::remove_all(folder, ec);
-    discarded.push_back(folder);
+    fs::remove_all(demo.folder, ec);
+    discarded.push_back(demo.folder);
   }
+  static bool any_window_on(const store::Store* store) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* window = qobject_cast<main_window::MainWindow*>(w); window && &window->store() == store) return true;
+    return false;
+  }
+  bool window_gone_first = true;
   int opens = 0;
   std::vector<fs::path> discarded;
 
@@ -88,7 +97,7 @@ class AppWindowsTest : public store_testing::StoreFixture {
     theme::set_tahoe(false);
     StoreFixture::TearDown();
   }
-  app::AppRuntime& build(std::optional<bool> interactive = std::nullopt) {
+  app::AppRuntime& build(std::optional<bool> interactive = std::nullopt, bool real_reviewer = false) {
     app::RuntimeOptions o;
     o.interactive = interactive;
     o.scheduler = &scheduler;
@@ -99,7 +108,7 @@ class AppWindowsTest : public store_testing::StoreFixture {
     o.make_tray = [](const app::TrayActions&) { return std::unique_ptr<app::Tray>(); };
     o.icon_surface = &surface;
     o.relauncher = &relauncher;
-    o.reviewer = &reviewer;
+    o.reviewer = real_reviewer ? nullptr : &reviewer;
     o.due_notes = due_notes;
     runtime = std::make_unique<app::AppRuntime>(*qApp, std::move(o));
     return *runtime;
@@ -443,6 +452,53 @@ TEST_F(AppWindowsTest, ReviewerDemoOpensOnceAndItsEndDiscardsTheFolder) {
   EXPECT_FALSE(timed_out);
   ASSERT_EQ(reviewer.discarded.size(), 1u);
   EXPECT_FALSE(fs::exists(reviewer.discarded.front()));
+  EXPECT_TRUE(reviewer.window_gone_first);
+  EXPECT_FALSE(r.demo_window);
+}
+
+TEST_F(AppWindowsTest, TheRealDemoLeavesTheRealLibraryAloneAndGoesAtQuit) {
+  app_testing::TempDir temp;
+  app_testing::ScopedEnv tmpdir{"TMPDIR", temp.path().string()};
+  app::AppRuntime& r = build(std::nullopt, true);
+  r.store->add_task({.genre_id = first_genre(), .title = "Real work"});
+  const auto real_tasks = r.store->tasks();
+  const auto real_lists = r.store->genres();
+  const auto real_hide = r.store->get_meta("hide_completed");
+  r.main->show();
+
+  r.open_reviewer_demo();
+  ASSERT_TRUE(r.demo_window);
+  auto* demo = qobject_cast<main_window::MainWindow*>(r.demo_window.data());
+  ASSERT_NE(demo, nullptr);
+  EXPECT_EQ(demo->windowTitle(), "Orvane (demo)");
+  EXPECT_FALSE(demo->store().can_undo());
+  r.open_reviewer_demo();
+  std::vector<fs::path> folders;
+  for (const auto& entry : fs::directory_iterator(temp.path())) folders.push_back(entry.path());
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(folders.front().filename().string().rfind("orvane-demo-", 0), 0u);
+
+  store::Store& demo_store = demo->store();
+  demo_store.add_task({.genre_id = demo_store.genres().front().id, .title = "Demo work"});
+  demo_store.set_meta("hide_completed", "1");
+
+  bool timed_out = false;
+  QTimer::singleShot(0, [&] { r.demo_window->close(); });
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    timed_out = true;
+    QCoreApplication::quit();
+  });
+  guard.start(10000);
+  qApp->exec();
+  guard.stop();
+  EXPECT_FALSE(timed_out);
+  EXPECT_FALSE(r.demo_window);
+  EXPECT_FALSE(fs::exists(folders.front()));
+  EXPECT_EQ(r.store->tasks(), real_tasks);
+  EXPECT_EQ(r.store->genres(), real_lists);
+  EXPECT_EQ(r.store->get_meta("hide_completed"), real_hide);
 }
 
 }  // namespace
