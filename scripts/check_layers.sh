@@ -14,27 +14,28 @@ APP_CORE_PREFIXES=(core/binding/ core/rules/ core/base/)
 # Core folders on the application's include path, whose headers it names without a folder.
 APP_CORE_BARE_DIRS=(core/binding)
 
-# What each app folder may include: every arrow points down. The base, bottom first: the
-# platform's facilities; the system (identity, data folder, log, preferences, shortcut table);
-# the seam (the core's bridge, the Store, its records and the model of time they carry); the
-# rules over the records; the shell's services over the library (backups, reminders, safety,
-# the settings file, the single-instance lock). Over the base the account (cloud) and the
-# calendar imports over it, then the widget layers top down: windows -> dialogs, views -> widgets -> look. The program, the
-# application object that builds the windows and controllers, stands on everything.
+# What each app folder may include: every arrow points down. The base, bottom first: the system
+# (identity, data folder, log, preferences, shortcut table); the platform's facilities, which log
+# through it; the seam (the core's bridge, the Store, its records and the model of time they
+# carry); the rules over the records; the shell's services over the library (backups, reminders,
+# safety, the settings file, the single-instance lock). Over the base the account (cloud) and the
+# calendar imports over it, then the widget layers top down: windows -> dialogs, views ->
+# widgets -> look. The program, the application object that builds the windows and
+# controllers, stands on everything.
 declare -A APP_MAY_INCLUDE=(
-  [platform]="platform"
-  [system]="platform system"
-  [seam]="platform system seam"
-  [rules]="platform system seam rules"
-  [shell]="platform system seam rules shell"
-  [cloud]="platform system seam rules shell cloud"
-  [imports]="platform system seam rules shell cloud imports"
-  [look]="platform system seam rules shell cloud look"
-  [widgets]="platform system seam rules shell cloud look widgets"
-  [views]="platform system seam rules shell cloud imports look widgets views"
-  [dialogs]="platform system seam rules shell cloud imports look widgets dialogs"
-  [windows]="platform system seam rules shell cloud imports look widgets views dialogs windows"
-  [program]="platform system seam rules shell cloud imports look widgets views dialogs windows program"
+  [system]="system"
+  [platform]="system platform"
+  [seam]="system platform seam"
+  [rules]="system platform seam rules"
+  [shell]="system platform seam rules shell"
+  [cloud]="system platform seam rules shell cloud"
+  [imports]="system platform seam rules shell cloud imports"
+  [look]="system platform seam rules shell cloud look"
+  [widgets]="system platform seam rules shell cloud look widgets"
+  [views]="system platform seam rules shell cloud imports look widgets views"
+  [dialogs]="system platform seam rules shell cloud imports look widgets dialogs"
+  [windows]="system platform seam rules shell cloud imports look widgets views dialogs windows"
+  [program]="system platform seam rules shell cloud imports look widgets views dialogs windows program"
   [tests]="*"
 )
 # App folders that include no Qt Widgets header: they work without any widget.

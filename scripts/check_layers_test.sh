@@ -31,6 +31,7 @@ cases=(
   'app/look/zz_upward.h|#include "views/zz_card.h"|app/views/zz_card.h'
   'app/views/zz_sideways.h|#include "dialogs/zz_sheet.h"|app/dialogs/zz_sheet.h'
   'app/platform/zz_upward.cpp|#include "seam/store.h"|-'
+  'app/system/zz_upward.h|#include "platform/notifier.h"|-'
   'app/system/zz_upward.cpp|#include "seam/store.h"|-'
   'app/seam/zz_upward.h|#include "rules/timefmt.h"|-'
   'app/shell/zz_upward.cpp|#include "windows/zz_window.h"|app/windows/zz_window.h'

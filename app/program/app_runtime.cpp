@@ -5,6 +5,7 @@
 
 #include "dialogs/sheet_factory.h"
 #include "look/theme.h"
+#include "platform/store_updates.h"
 #include "shell/guarded_connect.h"
 #include "shell/onboarding.h"
 #include "shell/single_instance.h"
@@ -19,7 +20,9 @@ using guarded::guarded_connect;
 date::year_month_day local_today() { return date::year_month_day(date::floor<date::days>(timefmt::now_local().wall)); }
 
 bool background_start(const QStringList& args, bool has_tray, bool usable) {
-  return has_tray && usable && args.contains(QString::fromUtf8(BACKGROUND_ARG.data(), BACKGROUND_ARG.size()));
+  // Windows restarts a store package with it after installing an update: start in the tray.
+  const std::string_view arg = store_updates::BACKGROUND_ARG;
+  return has_tray && usable && args.contains(QString::fromUtf8(arg.data(), static_cast<qsizetype>(arg.size())));
 }
 
 void AppRuntime::_after(int ms, const char* what, std::function<void()> call) {

@@ -45,8 +45,6 @@ class InstalledSheets;
 
 namespace app {
 
-// Windows restarts a store package with this after installing an update: start in the tray.
-inline constexpr std::string_view BACKGROUND_ARG = "--background";
 inline constexpr std::string_view DEFAULT_THEME = "moonlight";
 inline constexpr std::string_view TRAY_HINT_KEY = "tray_hint_seen";
 inline constexpr int REMINDER_WAIT_MS = 10000;
