@@ -189,13 +189,13 @@ void make_room(std::string& text, std::size_t more, std::size_t ceiling) {
 
 Handle::Handle(const std::string& url, HandleOptions options) : options_(std::move(options)) {
   if (url.find('\0') != std::string::npos) throw std::invalid_argument("the address holds a NUL character");
-  CURLU* parsed = curl_url();
-  if (parsed == nullptr) throw std::bad_alloc();
-  const CURLUcode read = curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0);
-  const std::string scheme = lowered(url_part(parsed, CURLUPART_SCHEME));
-  const std::string host = lowered(url_part(parsed, CURLUPART_HOST));
-  const std::string port = url_part(parsed, CURLUPART_PORT);
-  curl_url_cleanup(parsed);
+  // The address is read once, and curl connects to what was checked here.
+  url_.reset(curl_url());
+  if (!url_) throw std::bad_alloc();
+  const CURLUcode read = curl_url_set(url_.get(), CURLUPART_URL, url.c_str(), 0);
+  const std::string scheme = lowered(url_part(url_.get(), CURLUPART_SCHEME));
+  const std::string host = lowered(url_part(url_.get(), CURLUPART_HOST));
+  const std::string port = url_part(url_.get(), CURLUPART_PORT);
   if (read != CURLUE_OK || host.empty()) {
     throw std::invalid_argument(std::string("not an address the client can use: ") + curl_url_strerror(read));
   }
@@ -213,27 +213,24 @@ Handle::Handle(const std::string& url, HandleOptions options) : options_(std::mo
   }
 
   global_init();
-  curl_ = curl_easy_init();
-  if (curl_ == nullptr) throw std::bad_alloc();
-  curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, error_);
-  curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, options_.protocols.c_str());
-  curl_easy_setopt(curl_, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, options_.redirects > 0 ? 1L : 0L);
-  curl_easy_setopt(curl_, CURLOPT_MAXREDIRS, options_.redirects);
+  curl_.reset(curl_easy_init());
+  if (!curl_) throw std::bad_alloc();
+  CURL* c = curl_.get();
+  curl_easy_setopt(c, CURLOPT_CURLU, url_.get());
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_);
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, options_.protocols.c_str());
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, options_.redirects > 0 ? 1L : 0L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, options_.redirects);
   // Bodies arrive as sent; a caller that asks for a compressed answer unpacks it itself.
-  curl_easy_setopt(curl_, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+  curl_easy_setopt(c, CURLOPT_HTTP_CONTENT_DECODING, 0L);
   const long limit_ms = std::max(1L, static_cast<long>(options_.timeout * 1000.0));
-  curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT_MS, limit_ms);
-  curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, &Handle::progress);
-  curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, this);
-  use_trust(curl_);
-}
-
-Handle::~Handle() {
-  if (curl_ != nullptr) curl_easy_cleanup(curl_);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, limit_ms);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Handle::progress);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
+  use_trust(c);
 }
 
 int Handle::progress(void* self, curl_off_t /*dltotal*/, curl_off_t dlnow, curl_off_t /*ultotal*/,
@@ -243,8 +240,8 @@ int Handle::progress(void* self, curl_off_t /*dltotal*/, curl_off_t dlnow, curl_
   // from then on, and a request sent after a slow connect starts a fresh wait.
   long request_bytes = 0;
   long header_bytes = 0;
-  curl_easy_getinfo(h.curl_, CURLINFO_REQUEST_SIZE, &request_bytes);
-  curl_easy_getinfo(h.curl_, CURLINFO_HEADER_SIZE, &header_bytes);
+  curl_easy_getinfo(h.curl_.get(), CURLINFO_REQUEST_SIZE, &request_bytes);
+  curl_easy_getinfo(h.curl_.get(), CURLINFO_HEADER_SIZE, &header_bytes);
   const curl_off_t moved = dlnow + ulnow + request_bytes + header_bytes;
   const auto now = std::chrono::steady_clock::now();
   if (moved != h.moved_) {
@@ -267,7 +264,7 @@ CURLcode Handle::perform() {
   last_move_ = std::chrono::steady_clock::now();
   timed_out_ = false;
   stopped_ = false;
-  return curl_easy_perform(curl_);
+  return curl_easy_perform(curl_.get());
 }
 
 std::string Handle::why(CURLcode code) const {

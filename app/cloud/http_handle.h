@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,11 +38,10 @@ struct HandleOptions {
 class Handle {
  public:
   Handle(const std::string& url, HandleOptions options = {});
-  ~Handle();
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
 
-  CURL* get() const { return curl_; }
+  CURL* get() const { return curl_.get(); }
   // "scheme://host[:port]" of the address: what a log line may name.
   const std::string& origin() const { return origin_; }
 
@@ -53,7 +53,12 @@ class Handle {
  private:
   static int progress(void* self, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow);
 
-  CURL* curl_ = nullptr;
+  struct Free {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+  };
+  std::unique_ptr<CURLU, Free> url_;
+  std::unique_ptr<CURL, Free> curl_;
   HandleOptions options_;
   std::string origin_;
   char error_[CURL_ERROR_SIZE] = {};
