@@ -344,11 +344,11 @@ TEST_F(RequestJson, SilencePastTheTimeoutIsUnreachable) {
 }
 
 TEST_F(RequestJson, TheTimeoutBoundsEachSilenceNotTheWholeExchange) {
-  // 0.6 s before the headers and 0.6 s before the body: 1.2 s in all under a 1 s limit.
-  gateway().answer("/x", {.body = R"({"late":true})", .delay = 600ms, .stall_after_headers = true});
-  auto call = std::async(std::launch::async, [&] { return request_json("GET", at("/x"), {.timeout = 1}); });
+  // 1.3 s before the headers and 1.3 s before the body: 2.6 s in all under a 2 s limit.
+  gateway().answer("/x", {.body = R"({"late":true})", .delay = 1300ms, .stall_after_headers = true});
+  auto call = std::async(std::launch::async, [&] { return request_json("GET", at("/x"), {.timeout = 2}); });
   ASSERT_TRUE(gateway().wait_for_requests(1, 5s));
-  std::this_thread::sleep_for(1200ms);
+  std::this_thread::sleep_for(2600ms);
   gateway().release();
   EXPECT_EQ(call.get(), (json{{"late", true}}));
 }

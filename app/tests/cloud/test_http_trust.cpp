@@ -1,5 +1,6 @@
 // The trust list: read from the shipped file once, and the same list for Qt's sockets.
 #include <gtest/gtest.h>
+#include <tests_require.h>
 
 #include <QSslCertificate>
 #include <QSslSocket>
@@ -33,7 +34,7 @@ TEST_F(HttpTrust, ComesFromTheShippedList) {
 }
 
 TEST_F(HttpTrust, QtSocketsVerifyTheServerAgainstIt) {
-  if (!QSslSocket::supportsSsl()) GTEST_SKIP() << "Qt has no TLS backend here";
+  TESTS_REQUIRE(QSslSocket::supportsSsl(), "TLS backend of Qt");
   struct Case {
     test_backend::Certificate certificate;
     bool encrypted;
