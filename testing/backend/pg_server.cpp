@@ -32,6 +32,8 @@ namespace test_backend {
 namespace {
 
 constexpr const char* DIRECT_PREFIX = "orvane-pg-direct-";
+// The process that ran the fixture's set-up (the ctest run), in the folder.
+constexpr const char* RUN_FILE = "run.pid";
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error("test backend server: " + what); }
 
@@ -223,6 +225,14 @@ pid_t postmaster_of(const fs::path& dir) {
 }
 
 void PgServer::setup(const fs::path& dir) {
+  // The run that set the folder up (ctest, this program's parent) may still be going: its
+  // server is in use, not left behind.
+  std::ifstream owner_file(dir / RUN_FILE);
+  long owner = 0;
+  if (owner_file >> owner && owner > 0 && owner != ::getppid() && alive(static_cast<pid_t>(owner)) &&
+      command_line(static_cast<pid_t>(owner)).find("ctest") != std::string::npos) {
+    fail("the run " + std::to_string(owner) + " still uses " + dir.string() + "; let it finish first");
+  }
   stop_server_in(dir);
   std::error_code ec;
   fs::remove_all(dir, ec);
@@ -236,6 +246,7 @@ void PgServer::setup(const fs::path& dir) {
     return ::waitpid(pid, &status, WNOHANG) == pid;
   });
   make_template(dir);
+  std::ofstream(dir / RUN_FILE) << ::getppid() << "\n";
 }
 
 void PgServer::cleanup(const fs::path& dir) {
