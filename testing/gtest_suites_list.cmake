@@ -1,6 +1,7 @@
 # Run after each build of a test program: asks it for its tests and writes into OUTPUT, which
 # CTest includes, one add_test per suite, or per test for the suites listed in PER_TEST
-# (comma-separated).
+# (comma-separated). The suites listed in FIXTURE_SUITES (comma-separated) require the fixture
+# FIXTURE and get FIXTURE_ENVIRONMENT too.
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND "${CMAKE_COMMAND}" -E env QT_QPA_PLATFORM=offscreen "${PROGRAM}" --gtest_list_tests
   OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 60)
@@ -8,6 +9,7 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} --gtest_list_tests failed: ${result}")
 endif()
 string(REPLACE "," ";" per_test_suites "${PER_TEST}")
+string(REPLACE "," ";" fixture_suites "${FIXTURE_SUITES}")
 string(REPLACE "\n" ";" lines "${listing}")
 
 set(script "")
@@ -15,8 +17,15 @@ macro(add_one name filter)
   string(APPEND script
     "add_test([==[${name}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${TIMEOUT}")
-  if(ENVIRONMENT)
-    string(APPEND script " ENVIRONMENT [==[${ENVIRONMENT}]==]")
+  set(environment "${ENVIRONMENT}")
+  if(suite IN_LIST fixture_suites)
+    string(APPEND script " FIXTURES_REQUIRED [==[${FIXTURE}]==]")
+    if(FIXTURE_ENVIRONMENT)
+      list(APPEND environment "${FIXTURE_ENVIRONMENT}")
+    endif()
+  endif()
+  if(environment)
+    string(APPEND script " ENVIRONMENT [==[${environment}]==]")
   endif()
   string(APPEND script ")\n")
 endmacro()

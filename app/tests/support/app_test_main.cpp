@@ -1,12 +1,18 @@
 // Runs the application's tests inside one QApplication, offscreen, with the core library of
-// this build.
+// this build; the test backend checks that nothing read the cloud settings before it started.
 #include <gtest/gtest.h>
 
+#include <backend/backend_test.h>
+
 #include <QApplication>
+
+#include "cloud/config.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("ORVANE_CORE_LIBRARY")) qputenv("ORVANE_CORE_LIBRARY", ORVANE_TEST_CORE_LIBRARY);
+  // The test backend must start before anything reads the cloud settings.
+  test_backend::settings_read = [] { return cloud::config::settings_read(); };
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();

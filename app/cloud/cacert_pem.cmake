@@ -1,0 +1,16 @@
+# Joins the certificate files (*.crt) of DIR into OUTPUT, in name order, written through a
+# temporary file so that two build trees writing it at once never leave half a list.
+cmake_minimum_required(VERSION 3.25)
+file(GLOB INPUTS "${DIR}/*.crt")
+list(SORT INPUTS)
+set(text "")
+foreach(file IN LISTS INPUTS)
+  file(READ "${file}" one)
+  string(APPEND text "${one}")
+  if(NOT one MATCHES "\n$")
+    string(APPEND text "\n")
+  endif()
+endforeach()
+string(RANDOM LENGTH 8 tag)
+file(WRITE "${OUTPUT}.${tag}" "${text}")
+file(RENAME "${OUTPUT}.${tag}" "${OUTPUT}")

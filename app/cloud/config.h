@@ -1,0 +1,49 @@
+// Where the account backend lives and where the browser sign-in comes back to. Read from the
+// environment once per process; the built-in pair is the build's (empty unless the build names
+// one), so a build without it runs locally and connects nowhere.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cloud::config {
+
+inline constexpr std::string_view LOOPBACK_HOST = "127.0.0.1";
+inline constexpr int LOOPBACK_PORT = 53682;
+inline constexpr std::string_view RELEASES_BUCKET = "releases";
+
+// The build's backend address and publishable key (the ORVANE_BACKEND_URL and
+// ORVANE_BACKEND_KEY build settings); both empty by default.
+std::string_view built_in_url();
+std::string_view built_in_key();
+
+struct Settings {
+  std::string supabase_url;       // no "/" at its end; every reader appends a path starting with "/"
+  std::string supabase_anon_key;  // used as given, blanks included
+  std::string loopback_host;
+  int loopback_port = 0;
+  std::string redirect_uri;
+  std::string releases_bucket;
+  std::string releases_base_url;
+  std::string update_feed_url;
+};
+
+// The value of an environment variable, or none when it is not set (set but empty is "").
+using Lookup = std::function<std::optional<std::string>(const char* name)>;
+
+// ORVANE_SUPABASE_URL, else the built-in address, with every trailing "/" removed;
+// ORVANE_SUPABASE_KEY, else ORVANE_SUPABASE_ANON_KEY, else the built-in key; the rest derived.
+Settings from_environment(const Lookup& env, std::string_view default_url, std::string_view default_key);
+
+// A backend to talk to: its address is not empty. Without one the application stays local.
+bool configured(const Settings& settings);
+
+// The process's settings, read from its environment at the first call and kept; any thread.
+const Settings& settings();
+bool configured();
+// Whether settings() has been called in this process (a test backend must be set up before).
+bool settings_read();
+
+}  // namespace cloud::config

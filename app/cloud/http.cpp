@@ -1,0 +1,169 @@
+#include "cloud/http.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <stdexcept>
+
+#include "cloud/answer_json.h"
+#include "cloud/cloud_error.h"
+#include "cloud/http_handle.h"
+#include "system/identity.h"
+
+namespace cloud::http {
+
+namespace {
+
+constexpr const char* TOO_BIG = "The server sent more than expected";
+constexpr const char* UNEXPECTED = "The server sent something unexpected";
+constexpr std::size_t INFLATE_STEP = 65536;
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+bool is_token(std::string_view text) {
+  static constexpr std::string_view extra = "!#$%&'*+-.^_`|~";
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           extra.find(c) != std::string_view::npos;
+  });
+}
+
+// Sets `name` to `value`, in the place of an entry of the same name when there is one.
+void put(HeaderList& headers, const std::string& name, const std::string& value) {
+  for (auto& entry : headers) {
+    if (same_name(entry.first, name)) {
+      entry = {name, value};
+      return;
+    }
+  }
+  headers.emplace_back(name, value);
+}
+
+struct SlistFree {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistFree>;
+
+void append(Slist& list, const std::string& line) {
+  curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+  if (grown == nullptr) throw std::bad_alloc();
+  list.release();
+  list.reset(grown);
+}
+
+bool is_gzip(const HeaderList& headers) { return lowered(header_value(headers, "Content-Encoding")) == "gzip"; }
+
+}  // namespace
+
+const std::string& user_agent() {
+  static const std::string agent = "Orvane/" + std::string(identity::VERSION);
+  return agent;
+}
+
+std::string _gunzip(std::string_view raw, std::size_t limit) {
+  z_stream z{};
+  // 16 + 15: the gzip wrapper only, neither a bare zlib stream nor raw deflate data.
+  if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) throw CloudError(UNEXPECTED);
+  const std::size_t ceiling = limit == SIZE_MAX ? limit : limit + 1;
+  std::string out;
+  int rc = Z_OK;
+  while (out.size() < ceiling) {
+    if (z.avail_in == 0 && !raw.empty()) {
+      const std::size_t feed = std::min<std::size_t>(raw.size(), UINT_MAX);
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
+      z.avail_in = static_cast<uInt>(feed);
+      raw.remove_prefix(feed);
+    }
+    const std::size_t step = std::min({ceiling - out.size(), std::max(INFLATE_STEP, out.size()), std::size_t{UINT_MAX}});
+    make_room(out, step, ceiling);
+    const std::size_t before = out.size();
+    out.resize(before + step);
+    z.next_out = reinterpret_cast<Bytef*>(out.data() + before);
+    z.avail_out = static_cast<uInt>(step);
+    rc = inflate(&z, Z_NO_FLUSH);
+    out.resize(before + step - z.avail_out);
+    if (rc == Z_STREAM_END) break;
+    if (rc != Z_OK && rc != Z_BUF_ERROR) {
+      inflateEnd(&z);
+      throw CloudError(UNEXPECTED);
+    }
+    // All input taken and room left over: a stream cut short gives what came out.
+    if (z.avail_in == 0 && raw.empty() && z.avail_out > 0) break;
+  }
+  inflateEnd(&z);
+  if (out.size() > limit) throw CloudError(TOO_BIG, 502);
+  return out;
+}
+
+std::string _message(std::string_view raw, const std::string& fallback) {
+  const auto value = answer_json::try_decode(raw);
+  if (!value || !value->is_object()) return fallback;
+  for (const char* key : {"error_description", "msg", "message", "error"}) {
+    const auto found = value->find(key);
+    if (found == value->end() || !answer_json::truthy(*found)) continue;
+    return found->is_string() ? found->get<std::string>() : found->dump();
+  }
+  return fallback;
+}
+
+nlohmann::json request_json(std::string_view method, const std::string& url, const JsonCall& call) {
+  if (!is_token(method)) throw std::invalid_argument("not an HTTP method: " + std::string(method));
+  const bool has_body = !call.body.is_null();
+  const std::string payload = has_body ? call.body.dump() : std::string();
+
+  HeaderList headers = {{"Accept", "application/json"}, {"Accept-Encoding", "gzip"}, {"User-Agent", user_agent()}};
+  for (const auto& [name, value] : call.headers) {
+    if (!is_token(name) || value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+      throw std::invalid_argument("a header the client cannot send: " + name);
+    }
+    put(headers, name, value);
+  }
+  if (has_body) put(headers, "Content-Type", "application/json");
+  const bool has_content_type =
+      std::any_of(headers.begin(), headers.end(), [](const auto& h) { return same_name(h.first, "Content-Type"); });
+
+  HandleOptions options;
+  options.timeout = call.timeout;
+  options.stop = call.stop;
+  Handle handle(url, options);
+  CURL* curl = handle.get();
+
+  Slist list;
+  // "Name;" is curl's form for a header sent with an empty value ("Name:" would remove it).
+  for (const auto& [name, value] : headers) append(list, value.empty() ? name + ";" : name + ": " + value);
+  // No waiting for "100 Continue" before a body.
+  append(list, "Expect:");
+  const std::string verb(method);
+  const bool sends_length = has_body || verb == "POST" || verb == "PUT" || verb == "PATCH";
+  // curl would label a body it sends as a form.
+  if (sends_length && !has_content_type) append(list, "Content-Type:");
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list.get());
+  curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, verb.c_str());
+  if (sends_length) {
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, payload.data());
+  }
+  if (verb == "HEAD") curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+
+  Answer answer = read_capped(handle, call.max_bytes);
+  if (answer.status >= 200 && answer.status <= 299) {
+    if (call.response_headers != nullptr) {
+      for (const auto& [name, value] : answer.headers) (*call.response_headers)[lowered(name)] = value;
+    }
+    if (is_gzip(answer.headers)) answer.body = _gunzip(answer.body, call.max_bytes);
+    return answer_json::decode(answer.body);
+  }
+  std::string detail = std::move(answer.body);
+  if (is_gzip(answer.headers)) {
+    try {
+      detail = _gunzip(detail, ERROR_BODY_BYTES);
+    } catch (const CloudError&) {
+      detail.clear();
+    }
+  }
+  throw CloudError(_message(detail, "Server said " + std::to_string(answer.status)), static_cast<int>(answer.status));
+}
+
+}  // namespace cloud::http

@@ -1,0 +1,64 @@
+// The application's JSON calls to the account backend's auth and REST interfaces: one blocking
+// exchange per call on a worker thread, gzip answers accepted, every byte capped, no redirect
+// followed (it would carry the key and the bearer to the host the answer names), and every
+// failure a CloudError whose offline() marks an unreachable server.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace cloud::http {
+
+// The default cap on one JSON answer (also the update feed's); a sync pull page's cap.
+inline constexpr std::size_t MAX_JSON_BYTES = 1048576;
+inline constexpr std::size_t MAX_PULL_BYTES = 268435456;
+inline constexpr double DEFAULT_TIMEOUT = 25.0;
+
+// "Orvane/" and the application's version.
+const std::string& user_agent();
+
+struct JsonCall {
+  // Sent after the three defaults (Accept, Accept-Encoding, User-Agent), replacing one of the
+  // same name (compared without case); in this order.
+  std::vector<std::pair<std::string, std::string>> headers;
+  // Written as JSON in the caller's member order; null sends no body (false, 0, {} and [] are
+  // bodies, sent with "Content-Type: application/json").
+  nlohmann::ordered_json body;
+  // Seconds for the connect and each silence, not for the whole exchange.
+  double timeout = DEFAULT_TIMEOUT;
+  // The cap on a 2xx answer's body, as received and after unpacking.
+  std::size_t max_bytes = MAX_JSON_BYTES;
+  // When given, a 2xx answer's headers are added under lower-case names (the last of a
+  // repeated name wins) once its body is in, before it is unpacked and parsed.
+  std::map<std::string, std::string>* response_headers = nullptr;
+  // Asked while the exchange waits; true ends it as unreachable.
+  std::function<bool()> stop;
+};
+
+// One exchange: the answer's JSON value, null for an empty body or a JSON null. Raises
+// CloudError: "Can't reach the server" (0) for any network failure, a refused plain http host
+// included; "The server sent more than expected" (502) past the cap; "The server sent
+// something unexpected" (0) for a body that is not JSON or a broken gzip; for an error status
+// the server's own text (_message) or "Server said " and the status, with that status. A
+// method, header or address the client cannot send raises std::invalid_argument.
+nlohmann::json request_json(std::string_view method, const std::string& url, const JsonCall& call = {});
+
+// The error text of an error answer's body: the first truthy of its top-level
+// "error_description", "msg", "message" and "error" (a string as it is, anything else as JSON
+// text), else `fallback`.
+std::string _message(std::string_view raw, const std::string& fallback);
+
+// The unpacked bytes of one gzip stream (nothing after its end is read; a stream cut short
+// gives what came out). Never produces more than limit + 1 bytes: more than `limit` raises
+// CloudError("The server sent more than expected", 502); bad data raises
+// CloudError("The server sent something unexpected"), status 0.
+std::string _gunzip(std::string_view raw, std::size_t limit);
+
+}  // namespace cloud::http

@@ -1,0 +1,99 @@
+// One libcurl exchange as every network caller of the application makes it: a fresh easy
+// handle per call, the shared trust list, only the protocols asked, no redirect unless asked,
+// a time limit on the connect and on each silence, and a capped reader of the answer.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace cloud::http {
+
+// An error answer's body is read this far and no further, before and after unpacking.
+inline constexpr std::size_t ERROR_BODY_BYTES = 65536;
+
+struct HandleOptions {
+  // The schemes the call may use, in curl's list form.
+  std::string protocols = "http,https";
+  // Redirect hops followed, https ones only; 0 follows none (the answer is the redirect).
+  long redirects = 0;
+  // Seconds: the connection attempt, and each wait for the next byte, not the whole exchange.
+  double timeout = 25.0;
+  // Asked while the exchange waits; true ends it as unreachable.
+  std::function<bool()> stop;
+};
+
+// A curl easy handle set up for one exchange with `url`. Refuses, before any connection: an
+// address curl cannot read or whose scheme was not asked (std::invalid_argument); plain http
+// to a host that is not loopback (127.0.0.0/8, ::1, "localhost"), which would carry tokens in
+// the clear, and a name under the reserved ".invalid" domain, which no resolver is asked for
+// (CloudError "Can't reach the server", logged with why).
+class Handle {
+ public:
+  Handle(const std::string& url, HandleOptions options = {});
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+
+  CURL* get() const { return curl_.get(); }
+  // "scheme://host[:port]" of the address: what a log line may name.
+  const std::string& origin() const { return origin_; }
+
+  // Runs the exchange; curl's result. After a failure, why() says what happened.
+  CURLcode perform();
+  // A short reason for the last failure (curl's own words, or the time limit or stop).
+  std::string why(CURLcode code) const;
+
+ private:
+  static int progress(void* self, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow);
+
+  struct Free {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+  };
+  std::unique_ptr<CURLU, Free> url_;
+  std::unique_ptr<CURL, Free> curl_;
+  HandleOptions options_;
+  std::string origin_;
+  char error_[CURL_ERROR_SIZE] = {};
+  // The silence watch: the bytes seen so far and when they last grew.
+  curl_off_t moved_ = -1;
+  std::chrono::steady_clock::time_point last_move_;
+  bool timed_out_ = false;
+  bool stopped_ = false;
+};
+
+// The final answer of an exchange.
+struct Answer {
+  long status = 0;
+  // Its headers as received, in order (names as sent).
+  std::vector<std::pair<std::string, std::string>> headers;
+  // A 2xx answer's whole body; an error answer's first ERROR_BODY_BYTES.
+  std::string body;
+};
+
+// Runs the handle's exchange and reads the answer; a redirect the handle may not follow (a
+// hop past its count or to plain http) is the answer. A 2xx body past `limit` bytes raises
+// CloudError("The server sent more than expected", 502): at once for an all-digit
+// Content-Length above it, before any body byte, else as the count passes it, keeping no more
+// than `limit` bytes. An error answer's body is cut at ERROR_BODY_BYTES without refusal. A
+// network failure raises CloudError("Can't reach the server"), logged with curl's reason.
+Answer read_capped(Handle& handle, std::size_t limit);
+
+// Header names and schemes compare without regard to ASCII case.
+std::string lowered(std::string_view text);
+bool same_name(std::string_view a, std::string_view b);
+
+// Makes room in `text` for `more` bytes, doubling, but never holding more than `ceiling`.
+void make_room(std::string& text, std::size_t more, std::size_t ceiling);
+
+// The first value of a header, its name compared without case; empty when absent.
+std::string header_value(const std::vector<std::pair<std::string, std::string>>& headers, std::string_view name);
+
+}  // namespace cloud::http

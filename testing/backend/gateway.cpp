@@ -1,0 +1,430 @@
+#include "gateway.h"
+
+#include <arpa/inet.h>
+#include <pthread.h>
+#include <signal.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "gzip_bytes.h"
+#include "wire.h"
+
+using namespace std::chrono_literals;
+
+namespace test_backend {
+
+namespace {
+
+// How long anything waits for a test that forgot to release it: requests stay bounded.
+constexpr auto LONGEST_WAIT = 60s;
+constexpr std::size_t IDLE_CONNECTIONS = 8;
+
+int listen_on_loopback(int& port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  socklen_t size = sizeof address;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 128) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    const std::string why = std::strerror(errno);
+    ::close(fd);
+    throw std::runtime_error("listening on 127.0.0.1: " + why);
+  }
+  port = ntohs(address.sin_port);
+  return fd;
+}
+
+std::string json_text(std::initializer_list<std::pair<const char*, const char*>> members) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  for (const auto& [k, v] : members) out[k] = v;
+  return out.dump();
+}
+
+// The "apikey" a request carries: its header, else its query parameter.
+std::optional<std::string> api_key_of(const Request& request) {
+  if (request.has_header("apikey")) return request.header("apikey");
+  const auto query = request.target.find('?');
+  if (query == std::string::npos) return std::nullopt;
+  std::string_view rest = std::string_view(request.target).substr(query + 1);
+  while (!rest.empty()) {
+    const auto amp = rest.find('&');
+    const std::string_view pair = rest.substr(0, amp);
+    if (pair.starts_with("apikey=")) return std::string(pair.substr(7));
+    if (amp == std::string_view::npos) break;
+    rest.remove_prefix(amp + 1);
+  }
+  return std::nullopt;
+}
+
+bool has(const std::vector<std::pair<std::string, std::string>>& headers, std::string_view name) {
+  for (const auto& h : headers) {
+    if (same_name(h.first, name)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+struct Gateway::Connection {
+  int fd = -1;
+  bool open = true;  // under the gateway's mutex: the socket may be shut down from outside
+  std::atomic<bool> done{false};
+  std::thread thread;
+};
+
+Gateway::Gateway(GatewayOptions options) : options_(std::move(options)) {
+  listener_ = listen_on_loopback(port_);
+  tls_listener_ = listen_on_loopback(tls_port_);
+  tls_identity();  // made before the first handshake waits for it
+  accepter_ = std::thread([this] { accept_loop(listener_, false); });
+  tls_accepter_ = std::thread([this] { accept_loop(tls_listener_, true); });
+}
+
+Gateway::~Gateway() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    for (auto& c : connections_) {
+      if (c->open) ::shutdown(c->fd, SHUT_RDWR);
+    }
+  }
+  changed_.notify_all();
+  ::shutdown(listener_, SHUT_RDWR);
+  ::shutdown(tls_listener_, SHUT_RDWR);
+  accepter_.join();
+  tls_accepter_.join();
+  ::close(listener_);
+  ::close(tls_listener_);
+  std::list<std::unique_ptr<Connection>> left;
+  {
+    std::lock_guard lock(mutex_);
+    left.swap(connections_);
+  }
+  for (auto& c : left) c->thread.join();
+}
+
+std::unique_ptr<Gateway> Gateway::alone() { return std::make_unique<Gateway>(GatewayOptions{}); }
+
+std::string Gateway::url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string Gateway::tls_url() const { return "https://127.0.0.1:" + std::to_string(tls_port_); }
+const std::string& Gateway::authority_pem() { return tls_identity().authority_pem; }
+
+void Gateway::answer(const std::string& path, Override override) {
+  std::lock_guard lock(mutex_);
+  overrides_[path] = std::move(override);
+}
+
+void Gateway::set_certificate(Certificate which) {
+  std::lock_guard lock(mutex_);
+  certificate_ = which;
+}
+
+void Gateway::set_clock(std::optional<std::chrono::system_clock::time_point> now) {
+  std::lock_guard lock(mutex_);
+  clock_ = now;
+}
+
+std::chrono::system_clock::time_point Gateway::now() const {
+  std::lock_guard lock(mutex_);
+  return clock_.value_or(std::chrono::system_clock::now());
+}
+
+void Gateway::release() {
+  {
+    std::lock_guard lock(mutex_);
+    ++release_count_;
+  }
+  changed_.notify_all();
+}
+
+void Gateway::reset() {
+  {
+    std::lock_guard lock(mutex_);
+    overrides_.clear();
+    certificate_ = Certificate::Right;
+    clock_.reset();
+    keep_log_ = true;
+    log_.clear();
+    ++reset_count_;
+  }
+  changed_.notify_all();
+}
+
+std::vector<Request> Gateway::requests() const {
+  std::lock_guard lock(mutex_);
+  return log_;
+}
+
+std::size_t Gateway::request_count() const {
+  std::lock_guard lock(mutex_);
+  return log_.size();
+}
+
+bool Gateway::wait_for_requests(std::size_t count, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, limit, [&] { return log_.size() >= count; });
+}
+
+std::string Gateway::printed_log() const {
+  std::string out;
+  for (const Request& r : requests()) out += printed(r);
+  return out;
+}
+
+void Gateway::keep_log(bool keep) {
+  std::lock_guard lock(mutex_);
+  keep_log_ = keep;
+}
+
+void Gateway::use_database(const std::string& name) {
+  std::lock_guard lock(mutex_);
+  database_ = name;
+  idle_.clear();
+}
+
+std::string Gateway::database() const {
+  std::lock_guard lock(mutex_);
+  return database_;
+}
+
+pg::Connection Gateway::take_connection() {
+  std::string name;
+  {
+    std::lock_guard lock(mutex_);
+    if (options_.database_host.empty() || database_.empty()) throw pg::Error("no test database is in use", "");
+    if (!idle_.empty()) {
+      pg::Connection c = std::move(idle_.back());
+      idle_.pop_back();
+      return c;
+    }
+    name = database_;
+  }
+  return pg::connect(pg::conninfo(options_.database_host.string(), name));
+}
+
+void Gateway::give_back(pg::Connection connection, const std::string& database) {
+  std::lock_guard lock(mutex_);
+  if (database == database_ && idle_.size() < IDLE_CONNECTIONS) idle_.push_back(std::move(connection));
+}
+
+void Gateway::with_connection(const std::function<void(PGconn*)>& body) {
+  const std::string name = database();
+  pg::Connection c = take_connection();
+  body(c.get());  // a connection whose statement threw is dropped, not kept
+  give_back(std::move(c), name);
+}
+
+void Gateway::as_user(const std::string& user_id, const std::function<void(PGconn*)>& body) {
+  with_connection([&](PGconn* c) {
+    pg::exec(c, "BEGIN");
+    try {
+      pg::exec(c, "SET LOCAL ROLE authenticated");
+      pg::exec(c, "SELECT set_config('request.user_id', $1, true)", {user_id});
+      body(c);
+      pg::exec(c, "COMMIT");
+    } catch (...) {
+      PQclear(PQexec(c, "ROLLBACK"));
+      throw;
+    }
+  });
+}
+
+void Gateway::accept_loop(int listener, bool tls) {
+  while (true) {
+    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return;  // shut down
+    }
+    timeval limit{static_cast<time_t>(LONGEST_WAIT.count()), 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    std::list<std::unique_ptr<Connection>> finished;
+    std::lock_guard lock(mutex_);
+    if (stopping_) {
+      ::close(fd);
+      return;
+    }
+    for (auto it = connections_.begin(); it != connections_.end();) {
+      if ((*it)->done) {
+        finished.push_back(std::move(*it));
+        it = connections_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (auto& f : finished) f->thread.join();  // already past their last step
+    auto connection = std::make_unique<Connection>();
+    connection->fd = fd;
+    Connection* raw = connection.get();
+    connections_.push_back(std::move(connection));
+    raw->thread = std::thread([this, raw, tls] { serve(raw, tls); });
+  }
+}
+
+void Gateway::serve(Connection* connection, bool tls) {
+  // A peer gone mid-write is an EPIPE for this thread, not a SIGPIPE for the test program
+  // (OpenSSL writes with plain write()).
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+  SSL_CTX* context = nullptr;
+  if (tls) {
+    std::lock_guard lock(mutex_);
+    context = tls_identity().context(certificate_);
+  }
+  {
+    std::unique_ptr<wire::Stream> stream =
+        tls ? wire::Stream::tls(connection->fd, context) : wire::Stream::plain(connection->fd);
+    if (stream) {
+      Request request;
+      switch (wire::read_request(*stream, request)) {
+        case wire::Read::Request: {
+          {
+            std::lock_guard lock(mutex_);
+            if (keep_log_) log_.push_back(request);
+          }
+          changed_.notify_all();
+          try {
+            respond(*stream, request);
+          } catch (const std::exception& e) {
+            send_json(*stream, 500, json_text({{"message", e.what()}}));
+          }
+          break;
+        }
+        case wire::Read::Malformed: send_json(*stream, 400, json_text({{"message", "malformed request"}})); break;
+        case wire::Read::TooLarge: send_json(*stream, 413, json_text({{"message", "request too large"}})); break;
+        case wire::Read::End: break;
+      }
+    }
+  }
+  {
+    std::lock_guard lock(mutex_);
+    connection->open = false;
+    ::close(connection->fd);
+  }
+  connection->done = true;
+}
+
+void Gateway::respond(wire::Stream& stream, const Request& request) {
+  if (!options_.key.empty()) {
+    const auto given = api_key_of(request);
+    if (!given) {
+      send_json(stream, 401,
+                json_text({{"message", "No API key found in request"},
+                            {"hint", "No `apikey` request header or url param was found."}}));
+      return;
+    }
+    if (*given != options_.key) {
+      send_json(stream, 401,
+                json_text({{"message", "Invalid API key"},
+                            {"hint", "Double check your Supabase `anon` or `service_role` API key."}}));
+      return;
+    }
+  }
+  std::optional<Override> chosen;
+  {
+    std::lock_guard lock(mutex_);
+    const auto matches = [&](const std::string& key) {
+      const auto it = overrides_.find(key);
+      return it != overrides_.end() && (it->second.method.empty() || it->second.method == request.method) ? it
+                                                                                                           : overrides_.end();
+    };
+    auto it = matches(request.path());
+    if (it == overrides_.end()) it = matches("*");
+    if (it != overrides_.end()) chosen = it->second;
+  }
+  if (chosen) {
+    send_override(stream, *chosen);
+    return;
+  }
+  if (request.method == "GET" && request.path() == "/auth/v1/health") {
+    health(stream);
+    return;
+  }
+  send_json(stream, 404, json_text({{"message", "no Route matched with those values"}}));
+}
+
+void Gateway::health(wire::Stream& stream) {
+  try {
+    with_connection([](PGconn* c) { pg::exec(c, "SELECT 1"); });
+  } catch (const pg::Error& e) {
+    send_json(stream, 503, json_text({{"msg", e.what()}}));
+    return;
+  }
+  send_json(stream, 200,
+            json_text({{"version", "v2.170.0"},
+                        {"name", "GoTrue"},
+                        {"description", "GoTrue is a user registration and authentication API"}}));
+}
+
+bool Gateway::wait_release(std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  const std::uint64_t released = release_count_;
+  const std::uint64_t resets = reset_count_;
+  changed_.wait_for(lock, limit, [&] { return stopping_ || release_count_ != released || reset_count_ != resets; });
+  return !stopping_ && reset_count_ == resets && release_count_ != released;
+}
+
+bool Gateway::send_override(wire::Stream& stream, const Override& o) {
+  if (o.delay.count() > 0) {
+    std::unique_lock lock(mutex_);
+    if (changed_.wait_for(lock, o.delay, [&] { return stopping_; })) return false;
+  }
+  if (o.hold && !wait_release(LONGEST_WAIT)) return false;
+  if (o.close_without_answer) return true;
+  std::string body = o.gzip || o.broken_gzip ? gzip(o.body) : o.body;
+  // A wrong magic byte: no gzip reader gets past the header.
+  if (o.broken_gzip) body[0] = '\x00';
+  std::vector<std::pair<std::string, std::string>> headers = o.headers;
+  if (o.gzip || o.broken_gzip) headers.emplace_back("Content-Encoding", "gzip");
+  if (o.stall_after_headers) {
+    std::string out = head(o.status, headers);
+    out += "Content-Length: " + o.content_length.value_or(std::to_string(body.size())) + "\r\n\r\n";
+    if (!stream.write(out)) return false;
+    // Released: the body follows; reset or stopped: the connection just ends.
+    if (wait_release(LONGEST_WAIT)) stream.write(body);
+    return true;
+  }
+  send(stream, o.status, headers, body, o.content_length);
+  return true;
+}
+
+void Gateway::send_json(wire::Stream& stream, int status, const std::string& body) {
+  send(stream, status, {}, body, std::nullopt);
+}
+
+std::string Gateway::head(int status, const std::vector<std::pair<std::string, std::string>>& headers) const {
+  std::string out = "HTTP/1.1 " + std::to_string(status) + " " + std::string(wire::reason(status)) + "\r\n";
+  out += "Date: " + wire::http_date(std::chrono::duration_cast<std::chrono::seconds>(now().time_since_epoch()).count()) +
+         "\r\n";
+  if (!has(headers, "Content-Type")) out += "Content-Type: application/json\r\n";
+  for (const auto& [name, value] : headers) out += name + ": " + value + "\r\n";
+  out += "Connection: close\r\n";
+  return out;
+}
+
+void Gateway::send(wire::Stream& stream, int status, const std::vector<std::pair<std::string, std::string>>& headers,
+                   const std::string& body, const std::optional<std::string>& length) {
+  std::string out = head(status, headers);
+  const bool bodiless = status == 204 || status == 304 || status < 200;
+  if (!bodiless) out += "Content-Length: " + length.value_or(std::to_string(body.size())) + "\r\n";
+  out += "\r\n";
+  if (!bodiless) out += body;
+  stream.write(out);
+}
+
+}  // namespace test_backend
