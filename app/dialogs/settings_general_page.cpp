@@ -1,13 +1,18 @@
 // The sheet's General page: the app block (icon, name, version, What's new and the update check),
 // then Help, Your data and Your settings. Every button asks the window for something; the page
 // itself changes nothing.
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <compare>
+#include <map>
 
 #include "dialogs/settings_dialog.h"
 #include "shell/guarded_connect.h"
@@ -32,6 +37,29 @@ QPushButton* pointing(QPushButton* button) {
   return button;
 }
 
+// The icon scaled to `side` pixels, kept for the run: decoding the 1024 px artwork costs about
+// 20 ms, so only the first sheet pays it. Keyed by the file's size and time as well, so a file
+// replaced under the same name is read again. A null image when the file does not load.
+QImage scaled_icon(const std::filesystem::path& path, int side) {
+  struct Key {
+    std::string path;
+    qint64 bytes;
+    qint64 modified;
+    int side;
+    auto operator<=>(const Key&) const = default;
+  };
+  static std::map<Key, QImage> kept;
+  const QFileInfo file(QFile::decodeName(path.c_str()));
+  if (!file.isFile()) return {};
+  const Key key{path.string(), file.size(), file.lastModified().toMSecsSinceEpoch(), side};
+  if (const auto it = kept.find(key); it != kept.end()) return it->second;
+  QImage image;
+  if (!image.load(file.filePath())) return {};
+  const QImage scaled = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return kept.emplace(key, scaled).first->second;
+}
+
 QLabel* plain_label(const QString& text, const QString& name) {
   auto* label = new QLabel(text);
   label->setObjectName(name);
@@ -44,11 +72,10 @@ QLabel* plain_label(const QString& text, const QString& name) {
 QLabel* SettingsDialog::_app_icon(const std::filesystem::path& path, qreal ratio) {
   auto* icon = new QLabel();
   icon->setFixedSize(ICON_SIDE, ICON_SIDE);
-  QImage image;
-  if (!image.load(QFile::decodeName(path.c_str()))) return icon;
   if (ratio <= 0) ratio = 1.0;
-  const int side = static_cast<int>(ICON_SIDE * ratio);
-  QPixmap pixmap = QPixmap::fromImage(image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  const QImage image = scaled_icon(path, static_cast<int>(ICON_SIDE * ratio));
+  if (image.isNull()) return icon;
+  QPixmap pixmap = QPixmap::fromImage(image);
   pixmap.setDevicePixelRatio(ratio);
   icon->setPixmap(pixmap);
   return icon;
@@ -95,11 +122,11 @@ QWidget* SettingsDialog::_build_general() {
                            [this] { help_video::show_help_video(this); });
   setup_again_button = action(QStringLiteral("Start"), &SettingsDialogBase::onboarding_requested);
   layout->addWidget(_caption(QStringLiteral("Help")));
-  layout->addWidget(_group({_row(QStringLiteral("Search"), search_keys_edit),
-                            _row(QStringLiteral("Keyboard shortcuts"), shortcuts_button,
-                                 {.subtitle = shortcuts::sheet_keys_text()}),
-                            _row(QStringLiteral("Add your Canvas calendar"), help_video_button),
-                            _row(QStringLiteral("Set up Orvane again"), setup_again_button)}));
+  layout->addWidget(
+      _group({_row(QStringLiteral("Search"), search_keys_edit),
+              _row(QStringLiteral("Keyboard shortcuts"), shortcuts_button, {.subtitle = shortcuts::sheet_keys_text()}),
+              _row(QStringLiteral("Add your Canvas calendar"), help_video_button),
+              _row(QStringLiteral("Set up Orvane again"), setup_again_button)}));
 
   const QString export_text = QStringLiteral(u"Export\u2026");
   const QString import_text = QStringLiteral(u"Import\u2026");

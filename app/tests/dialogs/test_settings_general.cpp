@@ -9,8 +9,10 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTransform>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 
@@ -51,9 +53,7 @@ class Browser : public QObject {
 
 QWidget* general_page(SettingsDialog& d) { return qobject_cast<QScrollArea*>(d._pages->widget(0))->widget(); }
 
-QFrame* app_block(SettingsDialog& d) {
-  return qobject_cast<QFrame*>(general_page(d)->layout()->itemAt(0)->widget());
-}
+QFrame* app_block(SettingsDialog& d) { return qobject_cast<QFrame*>(general_page(d)->layout()->itemAt(0)->widget()); }
 
 // One row of a group as a person reads it.
 struct Row {
@@ -93,13 +93,14 @@ TEST_F(SettingsGeneral, PageReadsTopToBottomAsLaidOut) {
         seen << w->objectName() + " " + qobject_cast<QLabel*>(w)->text();
       }
     } else if (QSpacerItem* space = item->spacerItem()) {
-      seen << (space->expandingDirections() & Qt::Vertical ? QStringLiteral("stretch %1").arg(column->stretch(i))
-                                                           : QStringLiteral("space %1").arg(space->sizeHint().height()));
+      seen << (space->expandingDirections() & Qt::Vertical
+                   ? QStringLiteral("stretch %1").arg(column->stretch(i))
+                   : QStringLiteral("space %1").arg(space->sizeHint().height()));
     }
   }
-  EXPECT_EQ(seen, (QStringList{"group", "space 8", "settingsCaption Help", "group", "space 8",
-                               "settingsCaption Your data", "group", "space 8", "settingsCaption Your settings", "group",
-                               "stretch 1"}));
+  EXPECT_EQ(seen,
+            (QStringList{"group", "space 8", "settingsCaption Help", "group", "space 8", "settingsCaption Your data",
+                         "group", "space 8", "settingsCaption Your settings", "group", "stretch 1"}));
   ASSERT_EQ(groups.size(), 4u);
 
   // The app block: icon, name over version, then the two buttons.
@@ -230,6 +231,18 @@ TEST_F(SettingsGeneral, IconFillsItsSquareAtTheRatioOrStaysAnEmptySquare) {
     EXPECT_EQ(shown.size(), c.pixels);
     EXPECT_DOUBLE_EQ(shown.devicePixelRatio(), c.shown_ratio);
   }
+  // Read again when the file comes, or changes under the same name; a failure is not kept.
+  const fs::path late = folder / "late.png";
+  const auto icon_at = [&](const fs::path& path) {
+    return std::unique_ptr<QLabel>(SettingsDialog::_app_icon(path, 1.0))->pixmap();
+  };
+  EXPECT_TRUE(icon_at(late).isNull());
+  ASSERT_TRUE(wide.save(QString::fromStdString(late.string())));
+  EXPECT_EQ(icon_at(late).size(), QSize(52, 26));
+  ASSERT_TRUE(wide.transformed(QTransform().rotate(90)).save(QString::fromStdString(late.string())));
+  fs::last_write_time(late, fs::last_write_time(late) + std::chrono::seconds(5));
+  EXPECT_EQ(icon_at(late).size(), QSize(26, 52));
+
   // The sheet's own: the resource drawn for the sheet's screen.
   auto d = open();
   const QPixmap shown = qobject_cast<QLabel*>(app_block(*d)->layout()->itemAt(0)->widget())->pixmap();

@@ -133,8 +133,8 @@ TEST_F(SettingsImported, EachValueIsReadThroughItsReader) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.board_layout + " / " + c.home_view + " / " + c.card_density);
-    auto d = open({.board_layout = "adaptive", .card_density = "compact", .home_view = "calendar",
-                   .search_shortcut = "Ctrl+K"});
+    auto d = open(
+        {.board_layout = "adaptive", .card_density = "compact", .home_view = "calendar", .search_shortcut = "Ctrl+K"});
     auto spies = spy_all(d.get());
     DeviceSettingsShown given = OTHER;
     given.board_layout = c.board_layout;

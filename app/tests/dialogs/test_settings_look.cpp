@@ -137,8 +137,10 @@ TEST_F(SettingsLook, AThemePickedWithTheSheetOpenRecoloursItAtOnce) {
     ASSERT_NE(QColor(now), QColor(was));
   // Every theme writes its texts in the same inks; they still come from the theme in force.
   QWidget* page = general_page(*d);
-  const std::vector<std::pair<QString, QString>> inks = {
-      {"settingsAppName", t.text}, {"settingsCaption", t.text_muted}, {"settingsTitle", t.text}, {"settingsNote", t.text_muted}};
+  const std::vector<std::pair<QString, QString>> inks = {{"settingsAppName", t.text},
+                                                         {"settingsCaption", t.text_muted},
+                                                         {"settingsTitle", t.text},
+                                                         {"settingsNote", t.text_muted}};
   for (const auto& [name, colour] : inks) {
     for (const QLabel* label : page->findChildren<QLabel*>(name))
       EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(colour)) << name.toStdString();
