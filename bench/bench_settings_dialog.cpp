@@ -96,6 +96,14 @@ double open_and_paint(Make make, int& widgets) {
   return ms;
 }
 
+// A plain sheet of the settings sheet's size over `parent`, and the column its floor's widgets go in.
+std::pair<QDialog*, QVBoxLayout*> bare_sheet(QWidget* parent) {
+  auto* plain = new QDialog(parent);
+  sheet::as_sheet(plain);
+  plain->resize(640, 600);
+  return {plain, new QVBoxLayout(plain)};
+}
+
 // No lists, and 50; medians of seven runs.
 void without_and_with_lists(benchmark::internal::Benchmark* b) {
   b->Arg(0)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
@@ -112,10 +120,7 @@ void BM_SettingsOpen(benchmark::State& state) {
     sheet_ms += ms;
     floor_ms += open_and_paint(
         [&] {
-          auto* plain = new QDialog(&window.widget);
-          sheet::as_sheet(plain);
-          plain->resize(640, 600);
-          auto* column = new QVBoxLayout(plain);
+          auto [plain, column] = bare_sheet(&window.widget);
           for (int i = 1; i < widgets; ++i) column->addWidget(new QLabel(QStringLiteral("Row")));
           return plain;
         },
@@ -150,10 +155,7 @@ void BM_SettingsGeneralOpen(benchmark::State& state) {
     sheet_ms += ms;
     floor_ms += open_and_paint(
         [&] {
-          auto* bare = new QDialog(&window.widget);
-          sheet::as_sheet(bare);
-          bare->resize(640, 600);
-          auto* column = new QVBoxLayout(bare);
+          auto [bare, column] = bare_sheet(&window.widget);
           const int labels = widgets - 1 - buttons;
           for (int i = 0; i < std::max(buttons, labels); ++i) {
             auto* line = new QHBoxLayout();

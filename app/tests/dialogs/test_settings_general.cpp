@@ -1,6 +1,5 @@
 // The Settings sheet's General page: the app block, the groups and their rows in order, the
 // shortcuts note, the cursors, the icon at each ratio, and what each button asks for.
-#include <QDesktopServices>
 #include <QDialog>
 #include <QFile>
 #include <QHBoxLayout>
@@ -19,6 +18,7 @@
 #include "system/identity.h"
 #include "system/paths.h"
 #include "tests/dialogs/settings_test_support.h"
+#include "tests/support/url_catcher.h"
 #include "widgets/help_video.h"
 #include "widgets/key_recorder.h"
 #include "widgets/press_cooldown.h"
@@ -37,18 +37,6 @@ class SettingsGeneral : public settings_testing::SettingsSheet {
     press_cooldown::_reset();
     SettingsSheet::TearDown();
   }
-};
-
-// Takes the addresses that would have gone to the browser.
-class Browser : public QObject {
-  Q_OBJECT
- public:
-  Browser() { QDesktopServices::setUrlHandler("https", this, "open"); }
-  ~Browser() override { QDesktopServices::unsetUrlHandler("https"); }
-  QList<QUrl> opened;
-
- public slots:
-  void open(const QUrl& url) { opened.push_back(url); }
 };
 
 QWidget* general_page(SettingsDialog& d) { return qobject_cast<QScrollArea*>(d._pages->widget(0))->widget(); }
@@ -292,7 +280,7 @@ TEST_F(SettingsGeneral, EachButtonAsksForItsOwnThingOnce) {
 }
 
 TEST_F(SettingsGeneral, WatchOpensTheVideoOverTheSheetWhichStaysOpen) {
-  Browser browser;
+  app_testing::UrlCatcher browser;
   auto d = open();
   d->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
@@ -320,5 +308,3 @@ TEST_F(SettingsGeneral, WatchOpensTheVideoOverTheSheetWhichStaysOpen) {
 }
 
 }  // namespace
-
-#include "test_settings_general.moc"
