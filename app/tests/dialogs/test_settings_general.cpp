@@ -241,8 +241,10 @@ TEST_F(SettingsGeneral, IconFillsItsSquareAtTheRatioOrStaysAnEmptySquare) {
 
 TEST_F(SettingsGeneral, EachButtonAsksForItsOwnThingOnce) {
   press_cooldown::_reset();
-  static int notes_shown = 0;
-  static QWidget* notes_over = nullptr;
+  static int notes_shown;
+  static QWidget* notes_over;
+  notes_shown = 0;
+  notes_over = nullptr;
   settings_dialog::set_release_notes_runner([](QWidget* parent) {
     ++notes_shown;
     notes_over = parent;
