@@ -3,7 +3,9 @@
 // plain labels as the sheet has widgets, built and painted the same way. And _apply_chrome, the
 // restyle after every theme pick (between two themes), with the sheet's widget count and the
 // style events it causes, beside the floor of a sheet of as many plain labels given a new sheet;
-// and a theme pick as a whole with the sheet open.
+// and a theme pick as a whole with the sheet open. And the sheet as it opens on its laid-out
+// General page, beside a bare page of as many plain buttons and labels in plain row layouts, with
+// the app block's icon read anew (the first sheet of a run) and kept (every later one).
 // Wall time, medians of repeated runs.
 #include <benchmark/benchmark.h>
 
@@ -11,7 +13,13 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -19,6 +27,7 @@
 #include "bench/moonlight_theme.h"
 #include "dialogs/settings_dialog.h"
 #include "seam/models.h"
+#include "system/paths.h"
 #include "widgets/sheet.h"
 
 namespace {
@@ -87,6 +96,14 @@ double open_and_paint(Make make, int& widgets) {
   return ms;
 }
 
+// A plain sheet of the settings sheet's size over `parent`, and the column its floor's widgets go in.
+std::pair<QDialog*, QVBoxLayout*> bare_sheet(QWidget* parent) {
+  auto* plain = new QDialog(parent);
+  sheet::as_sheet(plain);
+  plain->resize(640, 600);
+  return {plain, new QVBoxLayout(plain)};
+}
+
 // No lists, and 50; medians of seven runs.
 void without_and_with_lists(benchmark::internal::Benchmark* b) {
   b->Arg(0)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
@@ -103,10 +120,7 @@ void BM_SettingsOpen(benchmark::State& state) {
     sheet_ms += ms;
     floor_ms += open_and_paint(
         [&] {
-          auto* plain = new QDialog(&window.widget);
-          sheet::as_sheet(plain);
-          plain->resize(640, 600);
-          auto* column = new QVBoxLayout(plain);
+          auto [plain, column] = bare_sheet(&window.widget);
           for (int i = 1; i < widgets; ++i) column->addWidget(new QLabel(QStringLiteral("Row")));
           return plain;
         },
@@ -118,6 +132,76 @@ void BM_SettingsOpen(benchmark::State& state) {
   state.counters["x_floor"] = floor_ms > 0 ? sheet_ms / floor_ms : 0;
 }
 BENCHMARK(BM_SettingsOpen)->Apply(without_and_with_lists);
+
+// The sheet opening on General, beside the floor of a bare page holding as many plain push
+// buttons and labels as the sheet has, a label and a button to a row, the rest of the labels one
+// to a line. The icon is read once for the run, so this is every sheet after the first.
+void BM_SettingsGeneralOpen(benchmark::State& state) {
+  Window window;
+  const auto options = options_with(0);
+  int widgets = 0, floor_widgets = 0, buttons = 0, general = 0;
+  double sheet_ms = 0, floor_ms = 0;
+  for (auto _ : state) {
+    const double ms = open_and_paint(
+        [&] {
+          auto* sheet = new settings_dialog::SettingsDialog(&window.widget, options);
+          buttons = static_cast<int>(sheet->findChildren<QPushButton*>().size());
+          QWidget* page = qobject_cast<QScrollArea*>(sheet->_pages->widget(0))->widget();
+          general = static_cast<int>(page->findChildren<QWidget*>().size()) + 1;
+          return sheet;
+        },
+        widgets);
+    state.SetIterationTime(ms / 1e3);
+    sheet_ms += ms;
+    floor_ms += open_and_paint(
+        [&] {
+          auto [bare, column] = bare_sheet(&window.widget);
+          const int labels = widgets - 1 - buttons;
+          for (int i = 0; i < std::max(buttons, labels); ++i) {
+            auto* line = new QHBoxLayout();
+            if (i < labels) line->addWidget(new QLabel(QStringLiteral("Row")), 1);
+            if (i < buttons) line->addWidget(new QPushButton(QStringLiteral("Show")));
+            column->addLayout(line);
+          }
+          return bare;
+        },
+        floor_widgets);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["widgets"] = widgets;
+  state.counters["buttons"] = buttons;
+  state.counters["general_widgets"] = general;
+  state.counters["floor_widgets"] = floor_widgets;
+  state.counters["floor_ms"] = floor_ms / n;
+  state.counters["x_floor"] = floor_ms > 0 ? sheet_ms / floor_ms : 0;
+}
+BENCHMARK(BM_SettingsGeneralOpen)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+// The app block's icon: 0, read from a file the run has not seen (what the first sheet adds);
+// 1, the one already read.
+void BM_SettingsAppIcon(benchmark::State& state) {
+  const bool kept = state.range(0) == 1;
+  QTemporaryDir folder;
+  const QString resource = QString::fromStdString(paths::resource_path("icon.png").string());
+  int copies = 0;
+  for (auto _ : state) {
+    std::filesystem::path path = paths::resource_path("icon.png");
+    if (!kept) {
+      state.PauseTiming();
+      const QString copy = folder.filePath(QStringLiteral("icon-%1.png").arg(++copies));
+      QFile::copy(resource, copy);
+      path = copy.toStdString();
+      state.ResumeTiming();
+    }
+    std::unique_ptr<QLabel> icon(settings_dialog::SettingsDialog::_app_icon(path, 2.0));
+    benchmark::DoNotOptimize(icon.get());
+  }
+}
+BENCHMARK(BM_SettingsAppIcon)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_SettingsApplyChrome(benchmark::State& state) {
   Window window;

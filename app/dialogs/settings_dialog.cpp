@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -22,8 +21,6 @@
 #include "look/theme.h"
 #include "look/theme_qss.h"
 #include "shell/guarded_connect.h"
-#include "widgets/help_video.h"
-#include "widgets/key_recorder.h"
 #include "widgets/list_row.h"
 #include "widgets/press_cooldown.h"
 #include "widgets/sheet.h"
@@ -39,8 +36,6 @@ ReleaseNotesRunner& release_notes_runner() {
   static ReleaseNotesRunner runner = nullptr;
   return runner;
 }
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
@@ -215,73 +210,7 @@ void SettingsDialog::_size_to_screen() {
   resize(size_for_screen(on ? std::optional<int>(on->availableGeometry().height()) : std::nullopt, minimumHeight()));
 }
 
-// ---- General ------------------------------------------------------------------------------
-
-QWidget* SettingsDialog::_build_general() {
-  auto [page, layout] = _page();
-  auto button = [](const QString& text) { return new QPushButton(text); };
-  version_label = new QLabel(QCoreApplication::applicationVersion().isEmpty()
-                                 ? QStringLiteral("Orvane")
-                                 : QStringLiteral("Orvane %1").arg(QCoreApplication::applicationVersion()));
-  version_label->setObjectName(QStringLiteral("settingsAppName"));
-  notes_button = button(QStringLiteral("What's new"));
-  updates_button = button(QStringLiteral("Check for updates"));
-  help_video_button = button(QStringLiteral("Watch"));
-  shortcuts_button = button(QStringLiteral("Show"));
-  setup_again_button = button(QStringLiteral("Start"));
-  QMap<QString, QString> taken;
-  for (const auto& [keys, command] : _taken_keys) taken.insert(q(keys), q(command));
-  search_keys_edit = new KeyRecorder(q(_search_shortcut), q(prefs::search_shortcut_default()), taken);
-  export_button = button(QStringLiteral("Export"));
-  export_readable_button = button(QStringLiteral("Export"));
-  import_button = button(QStringLiteral("Import"));
-  reveal_button = button(QStringLiteral("Show"));
-  export_settings_button = button(QStringLiteral("Export"));
-  import_settings_button = button(QStringLiteral("Import"));
-
-  guarded::guarded_connect(search_keys_edit, &KeyRecorder::changed, this,
-                           [this](const QString& keys) { _on_search_keys(keys); });
-  const std::pair<QPushButton*, void (SettingsDialogBase::*)()> requests[] = {
-      {shortcuts_button, &SettingsDialogBase::shortcuts_requested},
-      {export_button, &SettingsDialogBase::export_backup_requested},
-      {export_readable_button, &SettingsDialogBase::export_readable_requested},
-      {import_button, &SettingsDialogBase::import_backup_requested},
-      {export_settings_button, &SettingsDialogBase::export_settings_requested},
-      {import_settings_button, &SettingsDialogBase::import_settings_requested},
-      {reveal_button, &SettingsDialogBase::reveal_data_requested},
-      {setup_again_button, &SettingsDialogBase::onboarding_requested},
-  };
-  for (const auto& [source, signal] : requests) {
-    guarded::guarded_connect(source, &QPushButton::clicked, this, [this, signal = signal] { (this->*signal)(); });
-  }
-  guarded::guarded_connect(updates_button, &QPushButton::clicked, this, [this] { _check_updates(); });
-  guarded::guarded_connect(notes_button, &QPushButton::clicked, this, [this] { show_release_notes(); });
-  guarded::guarded_connect(help_video_button, &QPushButton::clicked, this,
-                           [this] { help_video::show_help_video(this); });
-
-  layout->addWidget(version_label);
-  layout->addWidget(_group({_row(QStringLiteral("Release notes"), notes_button),
-                            _row(QStringLiteral("Updates"), updates_button),
-                            _row(QStringLiteral("Calendar link video"), help_video_button),
-                            _row(QStringLiteral("Keyboard shortcuts"), shortcuts_button),
-                            _row(QStringLiteral("Search keys"), search_keys_edit),
-                            _row(QStringLiteral("Set up Orvane again"), setup_again_button)}));
-  layout->addWidget(_caption(QStringLiteral("Data")));
-  layout->addWidget(_group({_row(QStringLiteral("Export backup"), export_button),
-                            _row(QStringLiteral("Export readable list"), export_readable_button),
-                            _row(QStringLiteral("Import backup"), import_button),
-                            _row(QStringLiteral("Data folder"), reveal_button),
-                            _row(QStringLiteral("Export settings"), export_settings_button),
-                            _row(QStringLiteral("Import settings"), import_settings_button)}));
-  layout->addStretch(1);
-  return page;
-}
-
-void SettingsDialog::_check_updates() {
-  press_cooldown::_press(QStringLiteral("updates"));
-  emit check_updates_requested();
-  _refresh_cooldowns();
-}
+// ---- Cooldowns, release notes, closing ------------------------------------------------------
 
 void SettingsDialog::_refresh_cooldowns() {
   const int left = press_cooldown::cooldown_left(QStringLiteral("updates"));

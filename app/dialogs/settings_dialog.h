@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -84,6 +85,11 @@ class SettingsDialog : public SettingsDialogBase {
   static QWidget* _caption(const QString& text, bool synced = false);
   // Made with `parent` when given: rows then join a group already in the sheet.
   QFrame* _group(const std::vector<QWidget*>& rows, QWidget* parent = nullptr);
+  // A group's frame without a layout, in the look now in force.
+  static QFrame* _group_frame(QWidget* parent = nullptr);
+  // The app block's 52 x 52 icon from the image at `path`, drawn for `ratio`; empty when the
+  // image does not load.
+  static QLabel* _app_icon(const std::filesystem::path& path, qreal ratio);
   static QWidget* _row(const QString& title, QWidget* control = nullptr, const RowOptions& options = {});
 
   void _add_page(const QString& key, QWidget* page);

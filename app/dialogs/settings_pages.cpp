@@ -59,6 +59,7 @@ std::pair<QWidget*, QVBoxLayout*> SettingsDialog::_page() {
 QWidget* SettingsDialog::_caption(const QString& text, bool synced) {
   auto* label = new QLabel(text);
   label->setObjectName(QStringLiteral("settingsCaption"));
+  label->setTextFormat(Qt::PlainText);
   if (!synced) return label;
   auto* box = new QWidget();
   auto* line = new QHBoxLayout(box);
@@ -70,10 +71,15 @@ QWidget* SettingsDialog::_caption(const QString& text, bool synced) {
   return box;
 }
 
-QFrame* SettingsDialog::_group(const std::vector<QWidget*>& rows, QWidget* parent) {
+QFrame* SettingsDialog::_group_frame(QWidget* parent) {
   auto* frame = new QFrame(parent);
   frame->setObjectName(QStringLiteral("settingsGroup"));
   frame->setProperty("look", theme::settings_group_look(theme::tahoe()));
+  return frame;
+}
+
+QFrame* SettingsDialog::_group(const std::vector<QWidget*>& rows, QWidget* parent) {
+  QFrame* frame = _group_frame(parent);
   auto* layout = new QVBoxLayout(frame);
   layout->setContentsMargins(14, 4, 14, 4);
   layout->setSpacing(0);
@@ -98,6 +104,7 @@ QWidget* SettingsDialog::_row(const QString& title, QWidget* control, const RowO
   text->setSpacing(2);
   auto* title_label = new RowTitle(title);
   title_label->setObjectName(QStringLiteral("settingsTitle"));
+  title_label->setTextFormat(Qt::PlainText);
   title_label->setWordWrap(true);
   if (options.synced || options.beta) {
     auto* line = new QHBoxLayout();
@@ -118,6 +125,7 @@ QWidget* SettingsDialog::_row(const QString& title, QWidget* control, const RowO
   if (options.subtitle) {
     auto* note = new QLabel(*options.subtitle);
     note->setObjectName(QStringLiteral("settingsNote"));
+    note->setTextFormat(Qt::PlainText);
     note->setWordWrap(true);
     note->setMinimumWidth(1);
     text->addWidget(note);

@@ -17,3 +17,5 @@ set(ORVANE_APP_DIALOGS_SOURCES
 list(APPEND ORVANE_APP_DIALOGS_SOURCES dialogs/new_project_dialog.cpp dialogs/new_project_dialog.h)
 # The Settings sheet's Tasks & lists page.
 list(APPEND ORVANE_APP_DIALOGS_SOURCES dialogs/settings_lists_page.cpp)
+# The Settings sheet's General page.
+list(APPEND ORVANE_APP_DIALOGS_SOURCES dialogs/settings_general_page.cpp)

@@ -126,7 +126,7 @@ void append_settings_rules(std::vector<QssRule>& rules, const ThemeTokens& t) {
                       "border-radius: " + QString::number(static_cast<int>(corner(14, tahoe_look))) + "px"}});
   rules.push_back({in + "QFrame#settingsRule", {"background: " + t.line, none}});
   rules.push_back({in + "QLabel#settingsCaption", {muted, "font-size: 12px", "font-weight: 700", "padding-left: 4px"}});
-  rules.push_back({in + "QLabel#settingsAppName", {"font-size: 20px", "font-weight: 700"}});
+  rules.push_back({in + "QLabel#settingsAppName", {"color: " + t.text, "font-size: 20px", "font-weight: 700"}});
   rules.push_back({in + "QLabel#settingsTitle", {"color: " + t.text, "font-size: 14px", "font-weight: 600"}});
   rules.push_back({in + "QLabel#settingsNote", {muted, "font-size: 12px"}});
   rules.push_back({in + "QLabel#betaTag",

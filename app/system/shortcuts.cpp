@@ -32,9 +32,10 @@ const std::vector<Group>& table() {
 
 QString native(const QString& keys) { return sequence(keys).toString(QKeySequence::NativeText); }
 
+QString sheet_keys_text() { return native(SHEET_KEYS[1]).replace('/', '?'); }
+
 QString display(const Shortcut& shortcut) {
-  // "?" is typed with Shift: show the Shift too, with the "?" a person looks for.
-  if (shortcut.label == QLatin1String(SHEET_LABEL)) return native(SHEET_KEYS[1]).replace('/', '?');
+  if (shortcut.label == QLatin1String(SHEET_LABEL)) return sheet_keys_text();
   if (!shortcut.label.isEmpty()) return shortcut.label;
   if (shortcut.keys == QLatin1String("Return")) {
     // A Mac writes Ctrl as the command glyph; that is how a Mac is told apart here.

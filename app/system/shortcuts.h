@@ -36,6 +36,9 @@ const std::vector<Group>& table();
 
 // `keys` as this platform writes them.
 QString native(const QString& keys);
+// The keys that open the sheet as people see them: the Shift shown, with the "?" a person looks
+// for in place of the "/" it is typed on.
+QString sheet_keys_text();
 // The key text a person sees for one record.
 QString display(const Shortcut& shortcut);
 // A new list: Search with this computer's search keys, read now, then the fixed groups.

@@ -1,7 +1,6 @@
 // The Settings sheet's Account page over a recording controller: the account line, status and
 // buttons in every state, the profile read from a real library, the size line, the sync rest
 // across a reopen, and what happens once the sheet is done or gone.
-#include <QDesktopServices>
 #include <QLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -20,6 +19,7 @@
 #include "tests/support/app_test_support.h"
 #include "tests/support/fake_core.h"
 #include "tests/support/recording_cloud.h"
+#include "tests/support/url_catcher.h"
 #include "widgets/press_cooldown.h"
 
 namespace {
@@ -63,18 +63,6 @@ QStringList shown_buttons(const SettingsDialog& d) {
     if (!b->isHidden()) out << b->text();
   return out;
 }
-
-// Takes the https addresses that would have gone to the browser.
-class TermsBrowser : public QObject {
-  Q_OBJECT
- public:
-  TermsBrowser() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
-  ~TermsBrowser() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
-  QStringList opened;
-
- public slots:
-  void open(const QUrl& url) { opened << url.toString(); }
-};
 
 const QString INVITE = QStringLiteral("Sign in to keep your lists, tasks and preferences in sync across devices.");
 
@@ -198,9 +186,9 @@ TEST_F(AccountPage, PageReadsTopToBottomAndItsButtonsCallTheController) {
   d->_sign_out_btn->click();
   EXPECT_EQ(cloud.calls, (QStringList{"sign_in", "cancel_sign_in", "sign_out"}));
 
-  TermsBrowser browser;
+  app_testing::UrlCatcher browser;
   d->terms_button->click();
-  EXPECT_EQ(browser.opened, QStringList{QString::fromUtf8(terms::TERMS_URL.data(), int(terms::TERMS_URL.size()))});
+  EXPECT_EQ(browser.opened, QList<QUrl>{QUrl(QString::fromUtf8(terms::TERMS_URL.data(), int(terms::TERMS_URL.size())))});
 }
 
 TEST_F(AccountPage, ManageAccountRunsOverTheSheetAndMayOutliveIt) {
@@ -354,5 +342,3 @@ TEST_F(AccountPage, ADoneSheetIgnoresStateChangesAndAFreedOneIgnoresEverything) 
 }
 
 }  // namespace
-
-#include "test_settings_account.moc"

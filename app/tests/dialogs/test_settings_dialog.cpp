@@ -4,7 +4,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaMethod>
 #include <QPixmap>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -13,7 +12,7 @@
 
 #include "dialogs/settings_dialog.h"
 #include "look/theme.h"
-#include "tests/dialogs/dialog_test_support.h"
+#include "tests/dialogs/settings_test_support.h"
 #include "tests/support/recording_cloud.h"
 #include "widgets/press_cooldown.h"
 #include "widgets/round_combo.h"
@@ -25,35 +24,14 @@ namespace {
 
 using settings_dialog::SettingsDialog;
 using settings_dialog::SettingsOptions;
-
-class SettingsSheet : public dialog_testing::SheetTest {
- protected:
-  std::unique_ptr<SettingsDialog> open(SettingsOptions options = {}) {
-    return std::make_unique<SettingsDialog>(&window, options);
-  }
-};
-
-// Every signal the sheet declares, spied on.
-std::vector<std::unique_ptr<QSignalSpy>> spy_all(SettingsDialog* dialog) {
-  std::vector<std::unique_ptr<QSignalSpy>> spies;
-  const QMetaObject& base = settings_dialog::SettingsDialogBase::staticMetaObject;
-  for (int i = base.methodOffset(); i < base.methodCount(); ++i) {
-    const QMetaMethod method = base.method(i);
-    if (method.methodType() == QMetaMethod::Signal) spies.push_back(std::make_unique<QSignalSpy>(dialog, method));
-  }
-  return spies;
-}
+using settings_testing::emitted;
+using settings_testing::SettingsSheet;
+using settings_testing::spy_all;
 
 QStringList tab_texts(const SettingsDialog& dialog) {
   QStringList texts;
   for (const auto& [key, button] : dialog._tab_buttons) texts << button->text();
   return texts;
-}
-
-int emitted(const std::vector<std::unique_ptr<QSignalSpy>>& spies) {
-  int total = 0;
-  for (const auto& spy : spies) total += static_cast<int>(spy->count());
-  return total;
 }
 
 TEST_F(SettingsSheet, OpensOnGeneralWithTidiedValuesAndEmitsNothing) {

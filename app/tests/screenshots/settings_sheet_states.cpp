@@ -1,13 +1,19 @@
-// The Settings sheet over a window: General and Appearance in both looks, the pill caught
-// mid-slide, and a due time typed into the Tasks & lists page.
+// The Settings sheet over a window: General (its top and its end) and Appearance in both looks,
+// "Check for updates" and "Sync now" resting after a press, the pill caught mid-slide, and a due
+// time typed into the Tasks & lists page.
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include "dialogs/settings_dialog.h"
 #include "look/theme.h"
 #include "tests/screenshots/screenshot_states.h"
+#include "tests/support/recording_cloud.h"
+#include "widgets/press_cooldown.h"
 #include "widgets/round_combo.h"
 
 namespace shots {
@@ -16,11 +22,20 @@ namespace {
 
 using settings_dialog::SettingsDialog;
 
-QWidget* sheet_scene(bool tahoe, std::function<void(SettingsDialog*)> then) {
-  return float_scene(tahoe, {760, 720}, [then = std::move(then)](QWidget* scene) -> QWidget* {
+// `signed_in`: with a signed-in account, so the Account tab shows its sync button.
+QWidget* sheet_scene(bool tahoe, std::function<void(SettingsDialog*)> then, bool signed_in = false) {
+  return float_scene(tahoe, {760, 720}, [then = std::move(then), signed_in](QWidget* scene) -> QWidget* {
     settings_dialog::SettingsOptions options;
     options.theme_id = theme::active_theme().toStdString();
     options.dock_rings = true;
+    if (signed_in) {
+      auto* cloud = new app_testing::RecordingCloud;
+      cloud->setParent(scene);
+      cloud->signed_in_now = true;
+      cloud->email_now = QStringLiteral("ada.lovelace@example.com");
+      cloud->status_now = QStringLiteral("Synced just now");
+      options.cloud = cloud;
+    }
     auto* dialog = new SettingsDialog(scene, options);
     dialog->show();
     QApplication::processEvents();
@@ -36,12 +51,42 @@ void on_tab(SettingsDialog* dialog, const QString& key) {
   dialog->_pages->currentWidget()->setGraphicsEffect(nullptr);
 }
 
+void scrolled_to_end(SettingsDialog* dialog) {
+  QScrollBar* bar = qobject_cast<QScrollArea*>(dialog->_pages->currentWidget())->verticalScrollBar();
+  bar->setValue(bar->maximum());
+}
+
+// Both rest buttons as right after their press; the record is emptied again at once and the
+// countdown held, so no later picture rests.
+void resting(SettingsDialog* dialog) {
+  press_cooldown::_press(QStringLiteral("updates"));
+  press_cooldown::_press(QStringLiteral("sync"));
+  dialog->_refresh_cooldowns();
+  dialog->_cool_timer->stop();
+  press_cooldown::_reset();
+}
+
 }  // namespace
 
 void add_settings_sheet_states(Registry& states) {
   for (bool tahoe : {true, false}) {
     const QString look = tahoe ? QStringLiteral("glass") : QStringLiteral("minimal");
     states.push_back({"settings-general-" + look, false, [tahoe] { return sheet_scene(tahoe, [](SettingsDialog*) {}); }});
+    states.push_back({"settings-general-end-" + look, false, [tahoe] {
+                        return sheet_scene(tahoe, [](SettingsDialog* d) { scrolled_to_end(d); });
+                      }});
+    states.push_back({"settings-updates-resting-" + look, false, [tahoe] {
+                        return sheet_scene(tahoe, [](SettingsDialog* d) { resting(d); });
+                      }});
+    states.push_back({"settings-sync-resting-" + look, false, [tahoe] {
+                        return sheet_scene(
+                            tahoe,
+                            [](SettingsDialog* d) {
+                              resting(d);
+                              on_tab(d, settings_dialog::ACCOUNT);
+                            },
+                            true);
+                      }});
     states.push_back({"settings-appearance-" + look, false, [tahoe] {
                         return sheet_scene(tahoe, [](SettingsDialog* d) { on_tab(d, settings_dialog::APPEARANCE); });
                       }});

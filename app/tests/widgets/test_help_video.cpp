@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QAudioOutput>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
@@ -12,29 +11,12 @@
 #include <QVideoWidget>
 
 #include "look/theme.h"
+#include "tests/support/url_catcher.h"
 #include "widgets/help_video.h"
 #include "widgets/help_video_dialog.h"
 #include "widgets/sheet.h"
 
 namespace {
-
-// Takes the addresses that would have gone to the browser.
-class Browser : public QObject {
-  Q_OBJECT
- public:
-  Browser() {
-    QDesktopServices::setUrlHandler("https", this, "open");
-    QDesktopServices::setUrlHandler("http", this, "open");
-  }
-  ~Browser() override {
-    QDesktopServices::unsetUrlHandler("https");
-    QDesktopServices::unsetUrlHandler("http");
-  }
-  QList<QUrl> opened;
-
- public slots:
-  void open(const QUrl& url) { opened.push_back(url); }
-};
 
 const help_video::Hooks HOOKS{&sheet::as_sheet, &help_video::open_in_browser};
 
@@ -49,7 +31,7 @@ class HelpVideo : public ::testing::Test {
       if (b->text() == text) return b;
     return nullptr;
   }
-  Browser browser_;
+  app_testing::UrlCatcher browser_{{QStringLiteral("https"), QStringLiteral("http")}};
 };
 
 // First in this file: the first player of the process picks the media backend.
@@ -201,5 +183,3 @@ TEST_F(HelpVideo, ClosingStopsThePlayerAndDeletesTheSheet) {
 }
 
 }  // namespace
-
-#include "test_help_video.moc"

@@ -4,7 +4,6 @@
 #include <sqlite3.h>
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSignalSpy>
@@ -18,6 +17,7 @@
 #include "system/identity.h"
 #include "system/paths.h"
 #include "tests/program/recording_scheduler.h"
+#include "tests/support/url_catcher.h"
 #include "tests/windows/window_test_support.h"
 #include "views/task_card_text.h"
 #include "windows/window_prompts.h"
@@ -79,16 +79,6 @@ TEST(AboutText, SaysVersionPurposeAndWhereToLook) {
             "Before switching computers, use Settings \u2192 General \u2192 Export backup, then Import backup on the "
             "new one.\n\nOrvane \u2192 Settings for themes and list colors.");
 }
-
-class UrlCatcher : public QObject {
-  Q_OBJECT
- public:
-  UrlCatcher() { QDesktopServices::setUrlHandler("file", this, "open"); }
-  ~UrlCatcher() override { QDesktopServices::unsetUrlHandler("file"); }
-  QList<QUrl> opened;
- public slots:
-  void open(const QUrl& url) { opened.push_back(url); }
-};
 
 class AboutPrompts : public main_window::Prompts {
  public:
@@ -239,7 +229,7 @@ TEST_F(Life, AboutIsQtsOwnBoxOverTheWindowAndTheDataFolderOneFileUrl) {
   EXPECT_EQ(prompts->abouts[0].title, "About Orvane");
   EXPECT_TRUE(prompts->abouts[0].text.startsWith("Orvane " + QString::fromUtf8(identity::VERSION.data()) + "\n\n"));
 
-  UrlCatcher catcher;
+  app_testing::UrlCatcher catcher{{QStringLiteral("file")}};
   w.reveal_data_folder();
   ASSERT_EQ(catcher.opened.size(), 1);
   EXPECT_EQ(catcher.opened[0], QUrl::fromLocalFile(QString::fromStdString(paths::support_dir().string())));
@@ -365,7 +355,7 @@ TEST_F(Life, EachChangeOfTheSheetReachesItsSetter) {
 
 TEST_F(Life, TheSheetsRequestsForWorkOutsideIt) {
   MainWindow& w = open_life();
-  UrlCatcher catcher;
+  app_testing::UrlCatcher catcher{{QStringLiteral("file")}};
   settings([](FakeSheet& s) {
     emit s.check_updates_requested();
     emit s.reveal_data_requested();
@@ -418,5 +408,3 @@ TEST_F(Life, ClosingSettingsRefreshesOnceWithoutRings) {
 }
 
 }  // namespace
-
-#include "test_main_window_life.moc"
