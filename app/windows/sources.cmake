@@ -1,6 +1,7 @@
 # The main window and the list windows, which put the views and dialogs together.
 set(ORVANE_APP_WINDOWS_SOURCES
-  windows/genre_window_stand_in.cpp windows/genre_window_stand_in.h
+  windows/genre_window.cpp windows/genre_window.h
+  windows/genre_window_actions.cpp
   windows/id_sets.cpp windows/id_sets.h
   windows/main_window.cpp windows/main_window.h
   windows/main_window_chrome.cpp
