@@ -158,8 +158,10 @@ void GenreWindow::paintEvent(QPaintEvent*) { theme::paint_window_background(this
 
 void GenreWindow::refresh(bool animate_rings) {
   if (closed_) return;
-  const std::optional<models::Genre> genre = store_.genre(genre_id_);
-  if (!genre) {
+  // The lists the composer offers hold this one: one read for both.
+  const std::vector<models::Genre> genres = store_.genres();
+  const auto genre = std::find_if(genres.begin(), genres.end(), [&](const models::Genre& g) { return g.id == genre_id_; });
+  if (genre == genres.end()) {
     // The close records the window as not open and tells the owner.
     close();
     return;
@@ -193,7 +195,6 @@ void GenreWindow::refresh(bool animate_rings) {
       timefmt::format_hours(bucket_value(stats, genre_id_, "week_remaining")) + " this week" + dot +
       timefmt::format_hours(bucket_value(stats, genre_id_, "all_remaining")) + " remaining"));
 
-  const std::vector<models::Genre> genres = store_.genres();
   composer_->set_context(genres, genre_id_, true);
   // A list window shows its completed tasks whatever the main window hides.
   tasks_->set_tasks(list_tasks, views::GenreMap{{genre_id_, *genre}},
