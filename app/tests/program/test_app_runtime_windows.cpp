@@ -232,6 +232,16 @@ TEST_F(AppWindowsTest, AClosedListWindowIsForgottenAndTheNextRequestBuildsANewOn
   EXPECT_TRUE(r.genre_windows.at(id)->isVisible());
 }
 
+TEST_F(AppWindowsTest, AListThatIsNotThereGetsNoWindow) {
+  app::AppRuntime& r = build();
+  const std::string id = r.store->add_genre("Short-lived").id;
+  r.store->delete_genre(id);
+  r.open_genre_window(id);
+  r.open_genre_window("no-such-list");
+  EXPECT_TRUE(r.genre_windows.empty());
+  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<genre_window::GenreWindowBase*>(w), nullptr);
+}
+
 TEST_F(AppWindowsTest, QuittingDeletesListWindowsWithoutWritingTheirPlace) {
   std::string id;
   {

@@ -129,11 +129,13 @@ TEST_F(ListWindowActions, AProjectIsOneStepAndACancelledPlannerLeavesNothingButT
     SCOPED_TRACE(saves ? "planner saved" : "planner cancelled");
     GenreWindow& w = open_counted(id);
     dialogs.plan_saves = saves;
+    dialogs.opened.clear();
     std::optional<std::string> marked_while_open;
     dialogs.while_planning = [&] { marked_while_open = cards(w).last_options.highlight_id; };
     emit w.composer()->submitted(values(id, "Thesis", true));
 
     const auto made = titled("Thesis");
+    EXPECT_EQ(dialogs.opened, std::vector<std::string>{"plan"});
     EXPECT_EQ(store->undo_label(), "Add project");
     EXPECT_TRUE(marked_while_open.has_value());
     if (saves) {
