@@ -112,7 +112,6 @@ class GenreWindow : public GenreWindowBase {
   void _on_preferences_changed(const QStringList& keys);
   // False when the task is not kept: a project whose planning was cancelled.
   bool _create_task(const project_dialogs::TaskValues& values);
-  void _clear_highlight();
   void _restore_geometry();
   bool _save(const QString& what, const std::function<void()>& change);
   void _show_save_failure(const QString& what, const std::string& error_message);

@@ -15,19 +15,9 @@ namespace genre_window {
 void GenreWindow::add_task() { composer_->expand(); }
 
 bool GenreWindow::_create_task(const project_dialogs::TaskValues& values) {
-  return task_adding::create_task({this, store_, suppress_refresh_, highlight_id_, [this] { refresh(false); },
-                                   [this](const std::string& id) { return plan_project(id); },
-                                   [this](const QString& what, const std::string& error_message) {
-                                     _show_save_failure(what, error_message);
-                                   },
-                                   [this] { _clear_highlight(); }},
+  return task_adding::create_task({this, store_, suppress_refresh_, highlight_id_, toast_, [this] { refresh(false); },
+                                   [this](const std::string& id) { return plan_project(id); }},
                                   values);
-}
-
-void GenreWindow::_clear_highlight() {
-  if (!highlight_id_) return;
-  highlight_id_.reset();
-  refresh(false);
 }
 
 bool GenreWindow::_save(const QString& what, const std::function<void()>& change) {

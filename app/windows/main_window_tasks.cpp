@@ -51,20 +51,12 @@ void MainWindow::_show_save_failure(const QString& what, const std::string& erro
 }
 
 bool MainWindow::_create_task(const project_dialogs::TaskValues& values) {
-  return task_adding::create_task({this, store_, suppress_refresh_, highlight_id_, [this] { refresh(false); },
-                                   [this](const std::string& id) { return plan_project(id); },
-                                   [this](const QString& what, const std::string& error_message) {
-                                     _show_save_failure(what, error_message);
-                                   },
-                                   [this] { _clear_highlight(); }},
+  return task_adding::create_task({this, store_, suppress_refresh_, highlight_id_, toast_, [this] { refresh(false); },
+                                   [this](const std::string& id) { return plan_project(id); }},
                                   values);
 }
 
-void MainWindow::_clear_highlight() {
-  if (!highlight_id_) return;
-  highlight_id_.reset();
-  refresh(false);
-}
+void MainWindow::_clear_highlight() { task_adding::clear_highlight(highlight_id_, [this] { refresh(false); }); }
 
 void MainWindow::edit_task(const std::string& task_id) { project_actions::edit_task(this, store_, task_id); }
 

@@ -46,14 +46,24 @@ bool create_task(const Host& host, const project_dialogs::TaskValues& values) {
   });
   if (!alive) return kept;
   if (failure) {
-    host.show_failure(QStringLiteral("Couldn't save the task"), window_saves::message_of(failure));
+    window_saves::show_failure(*host.toast, host.highlight_id, host.refresh, QStringLiteral("Couldn't save the task"),
+                               window_saves::message_of(failure));
     // The composer keeps what was typed: there is nothing to give back.
     views::TaskComposerBase::refuse_submission();
     return true;
   }
   // One shot per add, never restarted: the first to fire clears whatever mark is current.
-  QTimer::singleShot(HIGHLIGHT_MS, host.window, [clear = host.clear_highlight] { guarded::run(clear); });
+  // The shot dies with the window, and with it the mark it would clear.
+  QTimer::singleShot(HIGHLIGHT_MS, host.window, [&highlight = host.highlight_id, refresh = host.refresh] {
+    guarded::run([&] { clear_highlight(highlight, refresh); });
+  });
   return kept;
+}
+
+void clear_highlight(std::optional<std::string>& highlight_id, const std::function<void()>& refresh) {
+  if (!highlight_id) return;
+  highlight_id.reset();
+  refresh();
 }
 
 }  // namespace task_adding

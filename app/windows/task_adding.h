@@ -13,6 +13,7 @@
 #include "seam/store.h"
 
 class QWidget;
+class Toast;
 
 namespace task_adding {
 
@@ -43,14 +44,16 @@ struct Host {
   store::Store& store;
   bool& suppress_refresh;
   std::optional<std::string>& highlight_id;
+  Toast* toast;                                          // where a failed add is said
   std::function<void()> refresh;                         // without ring motion
   std::function<bool(const std::string&)> plan_project;  // true when a plan was saved
-  std::function<void(const QString& what, const std::string& error_message)> show_failure;
-  std::function<void()> clear_highlight;
 };
 
-// False when the task is not kept: a project whose planning was cancelled. A failed add is
-// shown through `show_failure` and refuses the submission, so the composer keeps what was typed.
+// False when the task is not kept: a project whose planning was cancelled. A failed add is said
+// in the toast and refuses the submission, so the composer keeps what was typed.
 bool create_task(const Host& host, const project_dialogs::TaskValues& values);
+
+// Drops the mark of a new card and refreshes; nothing when no card is marked.
+void clear_highlight(std::optional<std::string>& highlight_id, const std::function<void()>& refresh);
 
 }  // namespace task_adding

@@ -51,20 +51,6 @@ struct AskingDialogs : window_testing::ScriptedDialogs {
 
 class ListWindowActions : public ListWindowFixture {
  protected:
-  project_dialogs::TaskValues values(const std::string& genre, const std::string& title, bool project = false) {
-    project_dialogs::TaskValues v;
-    v.title = title;
-    v.genre_id = genre;
-    v.minutes = 90;
-    v.is_project = project;
-    return v;
-  }
-  std::vector<models::Task> titled(const std::string& title) {
-    std::vector<models::Task> out;
-    for (const auto& t : store->tasks())
-      if (t.title == title) out.push_back(t);
-    return out;
-  }
   // What the library holds of a list's window, deleted list or not.
   std::pair<std::int64_t, std::vector<sqlite_conn::Value>> recorded(const std::string& id) {
     auto row = store->_conn()
@@ -86,7 +72,7 @@ TEST_F(ListWindowActions, AddingIsOneStepWithOneRefreshAndAMarkThatEnds) {
   const std::string id = first_genre();
   GenreWindow& w = open_counted(id);
   const int calls = cards(w).set_calls;
-  emit w.composer()->submitted(values(id, "Write the report"));
+  emit w.composer()->submitted(new_values(id, "Write the report"));
 
   const auto made = titled("Write the report");
   ASSERT_EQ(made.size(), 1u);
@@ -109,9 +95,9 @@ TEST_F(ListWindowActions, ASecondAddSoonAfterLosesItsMarkWithTheFirstsShot) {
   GenreWindow& w = open_counted(id);
   QElapsedTimer clock;
   clock.start();
-  emit w.composer()->submitted(values(id, "First"));
+  emit w.composer()->submitted(new_values(id, "First"));
   QTest::qWait(300);
-  emit w.composer()->submitted(values(id, "Second"));
+  emit w.composer()->submitted(new_values(id, "Second"));
   EXPECT_EQ(w.highlight_id(), titled("Second").front().id);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w.highlight_id(); }, 3000));
   const qint64 cleared = clock.elapsed();
@@ -132,7 +118,7 @@ TEST_F(ListWindowActions, AProjectIsOneStepAndACancelledPlannerLeavesNothingButT
     dialogs.opened.clear();
     std::optional<std::string> marked_while_open;
     dialogs.while_planning = [&] { marked_while_open = cards(w).last_options.highlight_id; };
-    emit w.composer()->submitted(values(id, "Thesis", true));
+    emit w.composer()->submitted(new_values(id, "Thesis", true));
 
     const auto made = titled("Thesis");
     EXPECT_EQ(dialogs.opened, std::vector<std::string>{"plan"});
@@ -212,7 +198,7 @@ TEST_F(ListWindowActions, ItsKeysUndoAndRedoTheLibrarysStepsWhereverTheyWereMade
 
   // A step made in the main window.
   open();
-  emit window->composer()->submitted(values(id, "Buy milk"));
+  emit window->composer()->submitted(new_values(id, "Buy milk"));
   ASSERT_EQ(titled("Buy milk").size(), 1u);
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
@@ -322,7 +308,7 @@ TEST_F(ListWindowActions, AProjectWhoseWindowGoesInsideACancelledPlannerStillLea
       else w->close();
       run_deletions();
     };
-    emit w->composer()->submitted(values(id, "Thesis", true));
+    emit w->composer()->submitted(new_values(id, "Thesis", true));
     EXPECT_TRUE(w.isNull());
     EXPECT_TRUE(titled("Thesis").empty());
     EXPECT_EQ(store->undo_label(), "Add project");
