@@ -52,8 +52,8 @@ bool create_task(const Host& host, const project_dialogs::TaskValues& values) {
     views::TaskComposerBase::refuse_submission();
     return true;
   }
-  // One shot per add, never restarted: the first to fire clears whatever mark is current.
-  // The shot dies with the window, and with it the mark it would clear.
+  // One shot per add, never restarted: the first to fire clears whatever mark is current. It
+  // dies with the window whose mark it holds.
   QTimer::singleShot(HIGHLIGHT_MS, host.window, [&highlight = host.highlight_id, refresh = host.refresh] {
     guarded::run([&] { clear_highlight(highlight, refresh); });
   });
