@@ -33,7 +33,7 @@
 #include "views/calendar_labels.h"
 #include "views/insights_view.h"
 #include "views/spotlight.h"
-#include "windows/genre_window_stand_in.h"
+#include "windows/genre_window.h"
 #include "windows/main_window.h"
 #include "windows/main_window_parts.h"
 
@@ -386,7 +386,7 @@ void BM_ApplyThemeId(benchmark::State& state) {
   const auto lib = shown_library(static_cast<int>(state.range(0)));
   main_window::MainWindow& window = *lib->window;
   const auto genres = lib->store->genres();
-  const genre_window::Factory make = genre_window::stand_in_factory();
+  const genre_window::Factory make = genre_window::default_factory();
   std::vector<std::unique_ptr<genre_window::GenreWindowBase>> lists;
   for (std::size_t i = 0; i < 2 && i < genres.size(); ++i) {
     lists.emplace_back(make(*lib->store, genres[i].id));

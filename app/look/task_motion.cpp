@@ -89,7 +89,10 @@ void TaskMotion::finish(const std::string& task_id) {
 bool TaskMotion::delete_task(const std::string& task_id) {
   const std::vector<anim::Shot> shots = task_shots(window_, task_id);
   if (!store_) return false;
-  project_actions::delete_task(window_.data(), *store_, task_id);  // asks; may run a nested loop
+  const QPointer<TaskMotion> self(this);
+  const bool deleted = project_actions::delete_task(window_.data(), *store_, task_id);  // asks; may run a nested loop
+  // The window may have closed inside the question and taken this object along.
+  if (!self) return deleted;
   if (!store_ || store_->task(task_id)) return false;
   completing_.erase(task_id);
   for (const auto& shot : shots) anim::ghost_away(host(), shot);

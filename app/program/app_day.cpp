@@ -7,7 +7,7 @@
 #include "program/app_runtime.h"
 #include "shell/safety.h"
 #include "system/diagnostics.h"
-#include "windows/genre_window_stand_in.h"
+#include "windows/genre_window.h"
 
 namespace app {
 

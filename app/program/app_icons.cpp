@@ -30,7 +30,7 @@ void AppRuntime::_init_icons_and_accounts(RuntimeOptions& options) {
     icon_surface_ = own_icon_surface_.get();
   }
   make_genre_window_ = options.make_genre_window ? std::move(options.make_genre_window)
-                                                 : genre_window::stand_in_factory();
+                                                 : genre_window::default_factory();
   if (options.relauncher) {
     relauncher_ = options.relauncher;
   } else {

@@ -19,6 +19,8 @@ void AppRuntime::open_genre_window(const std::string& genre_id) {
     it->second->activateWindow();
     return;
   }
+  // A list that is not there gets no window, nor a record of one.
+  if (!store->genre(genre_id)) return;
   genre_window::GenreWindowBase* window = make_genre_window_(*store, genre_id);
   // No icon of its own: a window with one would keep it when the live-ring icon changes.
   guarded::guarded_connect(window, &genre_window::GenreWindowBase::closed, this,

@@ -32,7 +32,7 @@
 #include "shell/reviewer.h"
 #include "shell/whats_new.h"
 #include "system/prefs.h"
-#include "windows/genre_window_stand_in.h"
+#include "windows/genre_window.h"
 #include "windows/main_window.h"
 
 namespace main_window {
@@ -73,7 +73,7 @@ struct RuntimeOptions {
   std::unique_ptr<platform::Notifier> notifier{};  // nothing: this system's notifier
   // ---- The icons, list windows and account libraries ----
   AppIconSurface* icon_surface = nullptr;     // nothing: the window icon and the tray icon
-  genre_window::Factory make_genre_window{};  // empty: the list window stand-in
+  genre_window::Factory make_genre_window{};  // empty: the real list window
   Relauncher* relauncher = nullptr;           // nothing: the waiting process
   reviewer::Reviewer* reviewer = nullptr;     // nothing: the demo in a temporary folder
   std::optional<bool> interactive{};          // nothing: the Qt platform decides (_interactive)

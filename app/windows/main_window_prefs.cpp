@@ -13,7 +13,7 @@
 #include "seam/corebridge_json.h"
 #include "shell/guarded_connect.h"
 #include "views/task_card_text.h"
-#include "windows/genre_window_stand_in.h"
+#include "windows/genre_window.h"
 #include "windows/main_window.h"
 #include "windows/main_window_parts.h"
 

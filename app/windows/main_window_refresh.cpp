@@ -14,6 +14,7 @@
 #include "views/calendar_labels.h"
 #include "views/task_list_overdue.h"
 #include "widgets/switch.h"
+#include "windows/id_sets.h"
 #include "windows/main_window.h"
 
 namespace main_window {
@@ -204,19 +205,7 @@ void MainWindow::_arm_overdue_timer(const std::vector<models::Task>& all_tasks) 
   else overdue_timer_->start(static_cast<int>(*ms));
 }
 
-IdSet MainWindow::_id_set(const std::string& key) {
-  const std::string raw = store_.get_meta(key).value_or("[]");
-  IdSet out;
-  corebridge::Json parsed;
-  try {
-    parsed = corebridge::json_loads(raw);
-  } catch (const orvane_core::ValueError&) {
-    return out;
-  }
-  if (!parsed.is_array()) return out;
-  for (const auto& item : parsed) out.insert(item.is_string() ? item.get<std::string>() : item.dump());
-  return out;
-}
+IdSet MainWindow::_id_set(const std::string& key) { return id_sets::read(store_, key); }
 
 IdSet MainWindow::_hidden_board_lists() { return _id_set("hidden_board_lists"); }
 IdSet MainWindow::_week_excluded_lists() { return _id_set("week_excluded_lists"); }

@@ -1,61 +1,22 @@
 // The task actions: creating (one undo step with one render), editing, planning, converting,
 // ticking, pushing, moving to another list and deleting with its toast. A change the library
 // does not take is said in the toast, never passed over.
-#include <QTimer>
-
 #include "rules/action_toasts.h"
 #include "rules/project_actions.h"
 #include "rules/project_dialogs.h"
 #include "rules/projects.h"
 #include "rules/undo_keys.h"
-#include "shell/guarded_connect.h"
-#include "system/diagnostics.h"
 #include "widgets/toast.h"
 #include "windows/main_window.h"
+#include "windows/task_adding.h"
+#include "windows/window_saves.h"
 
 namespace main_window {
 
 namespace {
 
-// How long a just-created card stays marked, from the close of its undo step.
-constexpr int HIGHLIGHT_MS = 700;
-
-// Holds the store's change refreshes off for one store call; every way out resets the flag.
-class SuppressRefresh {
- public:
-  explicit SuppressRefresh(bool& flag) noexcept : flag_(flag) { flag_ = true; }
-  ~SuppressRefresh() { flag_ = false; }
-  SuppressRefresh(const SuppressRefresh&) = delete;
-  SuppressRefresh& operator=(const SuppressRefresh&) = delete;
-
- private:
-  bool& flag_;
-};
-
-// The task as the window stores it: never a work session, never a project at first. Entries
-// the sender left out take the store's defaults.
-store::NewTask new_task_of(const project_dialogs::TaskValues& values) {
-  store::NewTask task;
-  task.genre_id = values.genre_id.value_or("");
-  task.title = values.title.value_or("");
-  task.description = values.description.value_or("");
-  if (values.minutes) task.minutes = *values.minutes;
-  if (values.due_at) task.due_at = *values.due_at;
-  return task;
-}
-
 QString toggle_failure(bool checked) {
   return checked ? QStringLiteral("Couldn't complete the task") : QStringLiteral("Couldn't reopen the task");
-}
-
-std::string message_of(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return {};
-  }
 }
 
 }  // namespace
@@ -79,64 +40,23 @@ void MainWindow::add_task() {
 }
 
 bool MainWindow::_save(const QString& what, const std::function<void()>& change) {
-  try {
-    change();
-    return true;
-  } catch (...) {
-    const std::exception_ptr failure = std::current_exception();
-    diagnostics::logger().exception("a change was not saved", failure);
-    _show_save_failure(what, message_of(failure));
-    return false;
-  }
+  const std::exception_ptr failure = window_saves::attempt(change);
+  if (!failure) return true;
+  _show_save_failure(what, window_saves::message_of(failure));
+  return false;
 }
 
 void MainWindow::_show_save_failure(const QString& what, const std::string& error_message) {
-  toast_->show_message(action_toasts::failed(what, error_message));
-  // A failure must not look like a success: the views show what the library holds.
-  highlight_id_.reset();
-  guarded::run([this] { refresh(false); });
+  window_saves::show_failure(*toast_, highlight_id_, [this] { refresh(false); }, what, error_message);
 }
 
 bool MainWindow::_create_task(const project_dialogs::TaskValues& values) {
-  const bool as_project = values.is_project.value_or(false);
-  const store::NewTask task = new_task_of(values);
-  bool kept = true;
-  const bool saved = _save(QStringLiteral("Couldn't save the task"), [&] {
-    store_.undo_group(as_project ? "Add project" : "Add task", [&] {
-      const std::string id = [&] {
-        SuppressRefresh hold(suppress_refresh_);
-        return store_.add_task(task).id;
-      }();
-      highlight_id_ = id;
-      refresh(false);
-      if (as_project && !plan_project(id)) {
-        kept = false;
-        store_.delete_task(id);
-        highlight_id_.reset();
-        refresh(false);
-      }
-    });
-  });
-  if (!saved) {
-    // The composer keeps what was typed: there is nothing to give back.
-    views::TaskComposerBase::refuse_submission();
-    return true;
-  }
-  QTimer::singleShot(HIGHLIGHT_MS, this, [this] {
-    try {
-      _clear_highlight();
-    } catch (...) {
-      diagnostics::logger().exception("uncaught exception");
-    }
-  });
-  return kept;
+  return task_adding::create_task({this, store_, suppress_refresh_, highlight_id_, toast_, [this] { refresh(false); },
+                                   [this](const std::string& id) { return plan_project(id); }},
+                                  values);
 }
 
-void MainWindow::_clear_highlight() {
-  if (!highlight_id_) return;
-  highlight_id_.reset();
-  refresh(false);
-}
+void MainWindow::_clear_highlight() { task_adding::clear_highlight(highlight_id_, [this] { refresh(false); }); }
 
 void MainWindow::edit_task(const std::string& task_id) { project_actions::edit_task(this, store_, task_id); }
 
@@ -158,7 +78,7 @@ void MainWindow::new_project() {
   task.is_project = true;
   store_.undo_group("Add project", [&] {
     const std::string id = [&] {
-      SuppressRefresh hold(suppress_refresh_);
+      task_adding::SuppressRefresh hold(suppress_refresh_);
       return store_.add_task(task).id;
     }();
     if (!project_actions::plan_project(this, store_, id)) store_.delete_task(id);

@@ -1,6 +1,8 @@
 # The main window and the list windows, which put the views and dialogs together.
 set(ORVANE_APP_WINDOWS_SOURCES
-  windows/genre_window_stand_in.cpp windows/genre_window_stand_in.h
+  windows/genre_window.cpp windows/genre_window.h
+  windows/genre_window_actions.cpp
+  windows/id_sets.cpp windows/id_sets.h
   windows/main_window.cpp windows/main_window.h
   windows/main_window_chrome.cpp
   windows/main_window_lifecycle.cpp
@@ -17,4 +19,6 @@ set(ORVANE_APP_WINDOWS_SOURCES
   windows/stand_in_sheets.cpp windows/stand_in_sheets.h
   windows/main_window_arrival.cpp
   windows/main_window_transfer.cpp
-  windows/window_prompts.cpp windows/window_prompts.h)
+  windows/task_adding.cpp windows/task_adding.h
+  windows/window_prompts.cpp windows/window_prompts.h
+  windows/window_saves.cpp windows/window_saves.h)

@@ -173,7 +173,7 @@ TEST_F(AppWindowsTest, ListWindowOpensRecordedAndIsBroughtBackWithoutWriting) {
   r.open_genre_window(id);
   ASSERT_EQ(r.genre_windows.size(), 1u);
   QWidget* window = r.genre_windows.at(id);
-  EXPECT_EQ(window->windowTitle().toStdString(), r.store->genre(id)->name);
+  EXPECT_EQ(window->windowTitle().toStdString(), r.store->genre(id)->name + " \u00B7 Orvane");
   EXPECT_EQ(window->minimumSize(), QSize(440, 560));
   auto genre = r.store->genre(id);
   EXPECT_TRUE(genre->window_open);
@@ -218,10 +218,54 @@ TEST_F(AppWindowsTest, StoredGeometryIsUsedAndOpenWindowsReturnAtTheNextStart) {
   const std::string id = r.store->genres().back().id;
   ASSERT_EQ(r.genre_windows.size(), 1u);
   EXPECT_EQ(r.genre_windows.at(id)->geometry(), QRect(40, 60, 600, 700));
-  // A deleted list closes its window.
+  // A deleted list closes its window inside the change that deleted it, recorded closed.
+  QPointer<QWidget> window = r.genre_windows.at(id);
   r.store->delete_genre(id);
-  QCoreApplication::processEvents();
   EXPECT_TRUE(r.genre_windows.empty());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(AppWindowsTest, AClosedListWindowIsForgottenAndTheNextRequestBuildsANewOne) {
+  app::AppRuntime& r = build();
+  const std::string id = first_genre();
+  r.open_genre_window(id);
+  QPointer<QWidget> first = r.genre_windows.at(id);
+  first->close();
+  EXPECT_TRUE(r.genre_windows.empty());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(first.isNull());
+  r.open_genre_window(id);
+  ASSERT_EQ(r.genre_windows.size(), 1u);
+  EXPECT_TRUE(r.genre_windows.at(id));
+  EXPECT_TRUE(r.genre_windows.at(id)->isVisible());
+}
+
+TEST_F(AppWindowsTest, AListThatIsNotThereGetsNoWindow) {
+  app::AppRuntime& r = build();
+  const std::string id = r.store->add_genre("Short-lived").id;
+  r.store->delete_genre(id);
+  r.open_genre_window(id);
+  r.open_genre_window("no-such-list");
+  EXPECT_TRUE(r.genre_windows.empty());
+  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<genre_window::GenreWindowBase*>(w), nullptr);
+}
+
+TEST_F(AppWindowsTest, QuittingDeletesListWindowsWithoutWritingTheirPlace) {
+  std::string id;
+  {
+    app::AppRuntime& r = build();
+    id = first_genre();
+    r.open_genre_window(id);
+    r.store->set_genre_window(id, true, std::vector<double>{10, 20, 500, 600});
+    r.genre_windows.at(id)->setGeometry(300, 200, 640, 720);
+    runtime.reset();
+  }
+  store::Store s;
+  const auto genre = s.genre(id);
+  EXPECT_TRUE(genre->window_open);
+  EXPECT_EQ(genre->win_x, 10);
+  EXPECT_EQ(genre->win_w, 500);
 }
 
 TEST_F(AppWindowsTest, ReminderGate) {

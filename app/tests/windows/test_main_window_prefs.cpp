@@ -12,7 +12,7 @@
 #include "look/theme.h"
 #include "tests/windows/window_test_support.h"
 #include "views/task_card_text.h"
-#include "windows/genre_window_stand_in.h"
+#include "windows/genre_window.h"
 
 namespace {
 

@@ -17,18 +17,7 @@ using window_testing::WindowFixture;
 class TaskActions : public WindowFixture {
  protected:
   project_dialogs::TaskValues values(const std::string& title, bool project = false) {
-    project_dialogs::TaskValues v;
-    v.title = title;
-    v.genre_id = first_genre();
-    v.minutes = 90;
-    v.is_project = project;
-    return v;
-  }
-  std::vector<models::Task> titled(const std::string& title) {
-    std::vector<models::Task> out;
-    for (const auto& t : store->tasks())
-      if (t.title == title) out.push_back(t);
-    return out;
+    return new_values(first_genre(), title, project);
   }
   ScriptedDialogs dialogs;
 };

@@ -54,6 +54,22 @@ class WindowFixture : public store_testing::StoreFixture {
   stand_ins::UpdateController& updates() { return *dynamic_cast<stand_ins::UpdateController*>(window->updates()); }
 
   std::string first_genre() { return store->genres().front().id; }
+  // What a composer submits: 90 minutes, undated.
+  project_dialogs::TaskValues new_values(const std::string& genre, const std::string& title, bool project = false) {
+    project_dialogs::TaskValues v;
+    v.title = title;
+    v.genre_id = genre;
+    v.minutes = 90;
+    v.is_project = project;
+    return v;
+  }
+  // The live tasks of that title.
+  std::vector<models::Task> titled(const std::string& title) {
+    std::vector<models::Task> out;
+    for (const auto& t : store->tasks())
+      if (t.title == title) out.push_back(t);
+    return out;
+  }
   models::Task add(const std::string& genre, const std::string& title, std::int64_t minutes = 30) {
     store::NewTask t;
     t.genre_id = genre;

@@ -1,0 +1,28 @@
+// How a window runs a change of the library, alike in the main window and every list window: a
+// change the library does not take is logged and said in the window's toast, never passed over,
+// and the views show again what the library holds.
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+
+class Toast;
+
+namespace window_saves {
+
+// Runs `change`; a failure is logged ("a change was not saved") and answered, nothing when it ran.
+std::exception_ptr attempt(const std::function<void()>& change);
+
+// The failure's own words, or "" for one that is no std::exception.
+std::string message_of(const std::exception_ptr& failure);
+
+// "<what>: <why>" in `toast`, the new card's mark dropped and the window refreshed by `refresh`
+// (its own failure logged): a failure must not look like a success.
+void show_failure(Toast& toast, std::optional<std::string>& highlight_id, const std::function<void()>& refresh,
+                  const QString& what, const std::string& error_message);
+
+}  // namespace window_saves
