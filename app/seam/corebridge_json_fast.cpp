@@ -1,6 +1,7 @@
 #include "seam/corebridge_json_fast.h"
 
 #include <deque>
+#include <vector>
 
 #include "core/base/json_fast_read.h"
 
@@ -61,19 +62,24 @@ bool build(orvane::FastDocument& doc, element e, Json& out) {
 
 }  // namespace
 
-bool json_each_object_member(std::string_view text, const std::function<void(std::size_t)>& begin,
-                             const std::function<void(std::string_view, const JsonScalar&)>& member,
-                             const std::function<void()>& end_object) {
+bool json_each_object(std::string_view text, const std::function<void(std::size_t)>& begin,
+                      const std::function<void(std::span<const JsonMember>)>& object) {
   thread_local orvane::FastDocument doc;
   if (!doc.parse(text) || doc.root().type() != element_type::ARRAY) return false;
   simdjson::dom::array items = doc.root().get_array().value_unsafe();
   begin(items.size());
+  // Gathered per object and read by the caller once all are written: a member handed over by
+  // itself is read back at once, before the stores of its fields have settled.
+  std::vector<JsonMember> members;
   std::deque<Json> others;  // the values held as Json live until their object is done
   for (element item : items) {
     if (item.type() != element_type::OBJECT) return false;
-    simdjson::dom::object members = item.get_object().value_unsafe();
-    for (auto field : members) {
-      JsonScalar v;
+    members.clear();
+    simdjson::dom::object fields = item.get_object().value_unsafe();
+    for (auto field : fields) {
+      JsonMember& m = members.emplace_back();
+      m.key = field.key;
+      JsonScalar& v = m.value;
       switch (field.value.type()) {
         case element_type::NULL_VALUE: break;
         case element_type::BOOL:
@@ -93,9 +99,8 @@ bool json_each_object_member(std::string_view text, const std::function<void(std
           v.kind = JsonScalar::Other;
           v.other = &others.back();
       }
-      member(field.key, v);
     }
-    end_object();
+    object(members);
     others.clear();
   }
   return true;

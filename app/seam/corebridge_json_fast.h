@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "seam/corebridge_json.h"
@@ -24,13 +25,17 @@ struct JsonScalar {
   const Json* other = nullptr;
 };
 
+// One member of an object as read in place.
+struct JsonMember {
+  std::string_view key;
+  JsonScalar value;
+};
+
 // Reads `text` as an array of objects without building the whole tree: `begin` gets the number
-// of items, each member goes to `member` with its key and value, in text order, and `end_object`
-// follows the last member of each object. A whole number written "-0" reads as 0 here. False when the text is anything
-// else or simdjson refuses it; what was handed over is then to be dropped. Whatever the
-// callbacks raise propagates.
-bool json_each_object_member(std::string_view text, const std::function<void(std::size_t)>& begin,
-                             const std::function<void(std::string_view, const JsonScalar&)>& member,
-                             const std::function<void()>& end_object);
+// of items, `object` the members of each item in text order (held until it returns). A whole
+// number written "-0" reads as 0 here. False when the text is anything else or simdjson refuses
+// it; what was handed over is then to be dropped. Whatever the callbacks raise propagates.
+bool json_each_object(std::string_view text, const std::function<void(std::size_t)>& begin,
+                      const std::function<void(std::span<const JsonMember>)>& object);
 
 }  // namespace corebridge
