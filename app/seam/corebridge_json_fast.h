@@ -1,5 +1,6 @@
-// A fast reader for the core's result texts: simdjson parses, the order-keeping value is built
-// from its document. Whatever it is unsure of is left to the careful reader behind json_loads.
+// Fast readers for the core's result texts: simdjson parses, the order-keeping value is built
+// from its document; a listing in the core's own record layout is read in one pass. Whatever
+// they are unsure of is left to the careful reader behind json_loads.
 #pragma once
 
 #include <cstdint>
@@ -37,5 +38,15 @@ struct JsonMember {
 // it; what was handed over is then to be dropped. Whatever the callbacks raise propagates.
 bool json_each_object(std::string_view text, const std::function<void(std::size_t)>& begin,
                       const std::function<void(std::span<const JsonMember>)>& object);
+
+// Reads `text` when it is an array of records laid out as the core writes them: no whitespace,
+// the keys of each object exactly `keys` in that order, each value null, true, false, a whole
+// number of at most 18 digits or a text. `begin` gets a bound on the number of items, `object`
+// the values of each item in key order (held until it returns). False at anything else, and
+// what was handed over is then to be dropped: the general readers above have the text.
+// Whatever the callbacks raise propagates.
+bool json_each_record(std::string_view text, std::span<const std::string_view> keys,
+                      const std::function<void(std::size_t)>& begin,
+                      const std::function<void(std::span<const JsonScalar>)>& object);
 
 }  // namespace corebridge

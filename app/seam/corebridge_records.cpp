@@ -310,6 +310,27 @@ models::Task task_from_dict(const Json& d) {
 
 std::vector<models::Task> task_list_from_text(std::string_view text) {
   std::vector<models::Task> out;
+  // The core's own layout, its keys in the order of kTaskKeys, is read in one pass. A record's
+  // failure waits until the whole text is read: a text that is not laid out so goes to the
+  // general readers, whose answer stands.
+  std::exception_ptr failure;
+  const bool laid_out = json_each_record(
+      text, kTaskKeys, [&](std::size_t at_most) { out.reserve(at_most); },
+      [&](std::span<const JsonScalar> values) {
+        if (failure) return;
+        TaskMembers members;
+        for (std::size_t i = 0; i < values.size(); ++i) members.values[i] = &values[i];
+        try {
+          task_from_members(members, out.emplace_back());
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      });
+  if (laid_out) {
+    if (failure) std::rethrow_exception(failure);
+    return out;
+  }
+  out.clear();
   const bool read = json_each_object(
       text, [&](std::size_t count) { out.reserve(count); },
       [&](std::span<const JsonMember> object) {
