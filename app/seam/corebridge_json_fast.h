@@ -1,10 +1,12 @@
-// A fast reader for the core's result texts: simdjson parses, the order-keeping value is built
-// from its document. Whatever it is unsure of is left to the careful reader behind json_loads.
+// Fast readers for the core's result texts: simdjson parses, the order-keeping value is built
+// from its document; a listing in the core's own record layout is read in one pass. Whatever
+// they are unsure of is left to the careful reader behind json_loads.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "seam/corebridge_json.h"
@@ -24,13 +26,27 @@ struct JsonScalar {
   const Json* other = nullptr;
 };
 
+// One member of an object as read in place.
+struct JsonMember {
+  std::string_view key;
+  JsonScalar value;
+};
+
 // Reads `text` as an array of objects without building the whole tree: `begin` gets the number
-// of items, each member goes to `member` with its key and value, in text order, and `end_object`
-// follows the last member of each object. A whole number written "-0" reads as 0 here. False when the text is anything
-// else or simdjson refuses it; what was handed over is then to be dropped. Whatever the
-// callbacks raise propagates.
-bool json_each_object_member(std::string_view text, const std::function<void(std::size_t)>& begin,
-                             const std::function<void(std::string_view, const JsonScalar&)>& member,
-                             const std::function<void()>& end_object);
+// of items, `object` the members of each item in text order (held until it returns). A whole
+// number written "-0" reads as 0 here. False when the text is anything else or simdjson refuses
+// it; what was handed over is then to be dropped. Whatever the callbacks raise propagates.
+bool json_each_object(std::string_view text, const std::function<void(std::size_t)>& begin,
+                      const std::function<void(std::span<const JsonMember>)>& object);
+
+// Reads `text` when it is an array of records laid out as the core writes them: no whitespace,
+// the keys of each object exactly `keys` in that order, each value null, true, false, a whole
+// number of at most 18 digits or a text. `begin` gets a bound on the number of items, `object`
+// the values of each item in key order (held until it returns). False at anything else, and
+// what was handed over is then to be dropped: the general readers above have the text.
+// Whatever the callbacks raise propagates.
+bool json_each_record(std::string_view text, std::span<const std::string_view> keys,
+                      const std::function<void(std::size_t)>& begin,
+                      const std::function<void(std::span<const JsonScalar>)>& object);
 
 }  // namespace corebridge

@@ -160,25 +160,20 @@ Json task_to_dict(const models::Task& t) {
 
 namespace {
 
-// The task dictionary's keys, in the order the writers put them.
+// The task dictionary's keys, in the order the core writes them (sorted).
 constexpr std::array<std::string_view, 17> kTaskKeys = {
-    "id",          "genre_id",   "title",       "description", "minutes",     "due_at",
-    "completed",   "completed_at", "created_at", "sort_order",  "notified_1d", "notified_6h",
-    "notified_1h", "notified_due_day", "strikes", "is_project", "parent_id"};
+    "completed",  "completed_at", "created_at",  "description", "due_at",      "genre_id",         "id",
+    "is_project", "minutes",      "notified_1d", "notified_1h", "notified_6h", "notified_due_day", "parent_id",
+    "sort_order", "strikes",      "title"};
 enum TaskKey : std::size_t {
-  kId, kGenreId, kTitle, kDescription, kMinutes, kDueAt, kCompleted, kCompletedAt, kCreatedAt,
-  kSortOrder, kNotified1d, kNotified6h, kNotified1h, kNotifiedDueDay, kStrikes, kIsProject, kParentId
+  kCompleted, kCompletedAt, kCreatedAt, kDescription, kDueAt, kGenreId, kId, kIsProject, kMinutes,
+  kNotified1d, kNotified1h, kNotified6h, kNotifiedDueDay, kParentId, kSortOrder, kStrikes, kTitle
 };
 
 // The members of one task dictionary by key, as read; null for a key not there.
 struct TaskMembers {
-  std::array<JsonScalar, kTaskKeys.size()> values{};
-  std::array<bool, kTaskKeys.size()> present{};
-  const JsonScalar* operator[](std::size_t key) const { return present[key] ? &values[key] : nullptr; }
-  void set(std::size_t key, const JsonScalar& v) {
-    values[key] = v;
-    present[key] = true;
-  }
+  std::array<const JsonScalar*, kTaskKeys.size()> values{};
+  const JsonScalar* operator[](std::size_t key) const { return values[key]; }
 };
 
 // The key's place among kTaskKeys, or -1; `hint` is where the last key was found, since the
@@ -226,10 +221,11 @@ const char* type_name(const JsonScalar& v) {
   return type_name(*v.other);
 }
 
-std::string text(const JsonScalar& v, const char* key) {
+// The text as read, for the record to copy into its own string.
+std::string_view text(const JsonScalar& v, const char* key) {
   if (v.kind != JsonScalar::Text)
     throw TypeError(ORVANE_ERR_TYPE, std::string("'") + key + "' must be str, not " + type_name(v));
-  return std::string(v.text);
+  return v.text;
 }
 
 bool truthy(const JsonScalar& v) {
@@ -263,7 +259,7 @@ std::optional<timefmt::AwareDateTime> opt_time(const JsonScalar* v, const char* 
 
 std::optional<std::string> opt_text(const JsonScalar* v, const char* key) {
   if (!v || v->kind == JsonScalar::Null) return std::nullopt;
-  return text(*v, key);
+  return std::string(text(*v, key));
 }
 
 const JsonScalar& required_member(const TaskMembers& m, TaskKey key) {
@@ -271,12 +267,12 @@ const JsonScalar& required_member(const TaskMembers& m, TaskKey key) {
   return *m[key];
 }
 
-models::Task task_from_members(const TaskMembers& m) {
-  models::Task t;
+// Fills `t`, a record as built by default.
+void task_from_members(const TaskMembers& m, models::Task& t) {
   t.id = text(required_member(m, kId), "id");
   t.genre_id = text(required_member(m, kGenreId), "genre_id");
   t.title = text(required_member(m, kTitle), "title");
-  t.description = m[kDescription] && truthy(*m[kDescription]) ? text(*m[kDescription], "description") : std::string();
+  if (m[kDescription] && truthy(*m[kDescription])) t.description = text(*m[kDescription], "description");
   t.minutes = to_int(required_member(m, kMinutes));
   t.due_at = opt_time(m[kDueAt], "due_at");
   t.completed_at = opt_time(m[kCompletedAt], "completed_at");
@@ -292,33 +288,57 @@ models::Task task_from_members(const TaskMembers& m) {
   t.strikes = m[kStrikes] ? to_int(*m[kStrikes]) : 0;
   t.is_project = flag(kIsProject);
   t.parent_id = opt_text(m[kParentId], "parent_id");
-  return t;
 }
 
 }  // namespace
 
 models::Task task_from_dict(const Json& d) {
   if (!d.is_object()) not_a_dict(d);
+  std::array<JsonScalar, kTaskKeys.size()> values;
   TaskMembers members;
   std::size_t hint = 0;
-  for (const auto& [key, value] : d.items())
-    if (int i = task_key_index(key, hint); i >= 0) members.set(static_cast<std::size_t>(i), scalar_of(value));
-  return task_from_members(members);
+  for (const auto& [key, value] : d.items()) {
+    if (int i = task_key_index(key, hint); i >= 0) {
+      values[static_cast<std::size_t>(i)] = scalar_of(value);
+      members.values[static_cast<std::size_t>(i)] = &values[static_cast<std::size_t>(i)];
+    }
+  }
+  models::Task t;
+  task_from_members(members, t);
+  return t;
 }
 
 std::vector<models::Task> task_list_from_text(std::string_view text) {
   std::vector<models::Task> out;
-  TaskMembers members;
-  std::size_t hint = 0;
-  const bool read = json_each_object_member(
+  // The core's own layout, its keys in the order of kTaskKeys, is read in one pass. A record's
+  // failure waits until the whole text is read: a text that is not laid out so goes to the
+  // general readers, whose answer stands.
+  std::exception_ptr failure;
+  const bool laid_out = json_each_record(
+      text, kTaskKeys, [&](std::size_t at_most) { out.reserve(at_most); },
+      [&](std::span<const JsonScalar> values) {
+        if (failure) return;
+        TaskMembers members;
+        for (std::size_t i = 0; i < values.size(); ++i) members.values[i] = &values[i];
+        try {
+          task_from_members(members, out.emplace_back());
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      });
+  if (laid_out) {
+    if (failure) std::rethrow_exception(failure);
+    return out;
+  }
+  out.clear();
+  const bool read = json_each_object(
       text, [&](std::size_t count) { out.reserve(count); },
-      [&](std::string_view key, const JsonScalar& value) {
-        if (int i = task_key_index(key, hint); i >= 0) members.set(static_cast<std::size_t>(i), value);
-      },
-      [&] {
-        out.push_back(task_from_members(members));
-        members.present = {};
-        hint = 0;
+      [&](std::span<const JsonMember> object) {
+        TaskMembers members;
+        std::size_t hint = 0;
+        for (const JsonMember& m : object)
+          if (int i = task_key_index(m.key, hint); i >= 0) members.values[static_cast<std::size_t>(i)] = &m.value;
+        task_from_members(members, out.emplace_back());
       });
   if (read) return out;
   // Anything else (null, a value that is no list, what the fast reader leaves to the careful

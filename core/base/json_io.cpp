@@ -200,9 +200,10 @@ bool plain_ascii_word(const char* p) {
   return ((w | ((control | quote | backslash) & ~w)) & kHigh) == 0;
 }
 
-// How many bytes at the start of `s` need no escaping, sixteen at a time where the processor
-// compares bytes in bulk.
-std::size_t plain_prefix(std::string_view s) {
+}  // namespace
+
+// Sixteen bytes at a time where the processor compares bytes in bulk.
+std::size_t json_plain_prefix(std::string_view s) {
   std::size_t i = 0;
 #if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), below = _mm_set1_epi8(0x20);
@@ -230,12 +231,10 @@ std::size_t plain_prefix(std::string_view s) {
   return i;
 }
 
-}  // namespace
-
-bool json_string_is_plain(std::string_view s) { return plain_prefix(s) == s.size(); }
+bool json_string_is_plain(std::string_view s) { return json_plain_prefix(s) == s.size(); }
 
 void json_write_string(std::string& out, std::string_view s) {
-  const std::size_t plain = plain_prefix(s);
+  const std::size_t plain = json_plain_prefix(s);
   if (plain == s.size()) {
     // The common case, a text that needs nothing: written with its quotes in one go.
     const std::size_t at = out.size();

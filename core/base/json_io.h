@@ -27,6 +27,9 @@ void json_write_to(std::string& out, const Json& value);
 void json_write_string(std::string& out, std::string_view s);
 // Whether the string form is the text between two quotes, with nothing escaped.
 bool json_string_is_plain(std::string_view s);
+// How many bytes at the start of `s` are written as they are: none is a quote, a backslash, a
+// control byte or a byte of a multi-byte character.
+std::size_t json_plain_prefix(std::string_view s);
 
 bool utf8_valid(std::string_view s);
 // Replaces bytes that are not valid UTF-8 by U+FFFD.

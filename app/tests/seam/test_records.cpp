@@ -2,8 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "seam/corebridge.h"
+#include "seam/corebridge_json_fast.h"
 
+#include <array>
 #include <functional>
+#include <map>
+#include <optional>
+
+#include "tests/support/app_test_support.h"
 
 using corebridge::Json;
 
@@ -155,18 +161,28 @@ TEST(GenreDict, RoundTripsAndReadsLeniently) {
   }
 }
 
+// The records a reader gives, written out, or its error.
+std::string outcome(const std::function<std::vector<models::Task>()>& read) {
+  try {
+    std::string out;
+    for (const auto& t : read()) out += models::to_string(t) + "\n";
+    return out;
+  } catch (const orvane_core::CoreException& e) {
+    return std::string("error: ") + e.what();
+  }
+}
+
+// What the listing reader gives for `text` beside what the careful reader and the dictionary
+// rule give for it.
+void expect_read_as_the_careful_reader_does(const std::string& text) {
+  SCOPED_TRACE(text);
+  EXPECT_EQ(outcome([&] { return corebridge::task_list_from_text(text); }),
+            outcome([&] { return corebridge::task_list_from_value(corebridge::json_loads(text)); }));
+}
+
 // The listing reader reads each item as task_from_dict would: the same records, or the same
 // error, for every shape the text can take.
 TEST(TaskListFromText, AgreesWithTheDictionaryReaderOnEveryShape) {
-  auto outcome = [](const std::function<std::vector<models::Task>()>& read) {
-    try {
-      std::string out;
-      for (const auto& t : read()) out += models::to_string(t) + "\n";
-      return out;
-    } catch (const orvane_core::CoreException& e) {
-      return std::string("error: ") + e.what();
-    }
-  };
   const std::string base = R"("id": "t1", "genre_id": "g1", "title": "Essay", "created_at": "2026-03-01T08:00:00+01:00")";
   const std::string cases[] = {
       "null",
@@ -189,11 +205,206 @@ TEST(TaskListFromText, AgreesWithTheDictionaryReaderOnEveryShape) {
       R"([{"id": 1, "genre_id": "g1", "title": "t", "minutes": 1}])",
       "[{" + base + "}]",
   };
-  for (const auto& text : cases) {
-    SCOPED_TRACE(text);
-    EXPECT_EQ(outcome([&] { return corebridge::task_list_from_text(text); }),
-              outcome([&] { return corebridge::task_list_from_value(corebridge::json_loads(text)); }));
+  for (const auto& text : cases) expect_read_as_the_careful_reader_does(text);
+}
+
+// A task as the core writes it: keys sorted, no spaces. `values` gives the raw text of a key's
+// value; an empty one leaves the key out.
+std::string laid_out(const std::map<std::string, std::string>& values = {}) {
+  std::map<std::string, std::string> v = {
+      {"completed", "false"},
+      {"completed_at", "null"},
+      {"created_at", R"("2026-03-01T08:00:00+01:00")"},
+      {"description", R"("")"},
+      {"due_at", "null"},
+      {"genre_id", R"("g1")"},
+      {"id", R"("t1")"},
+      {"is_project", "false"},
+      {"minutes", "45"},
+      {"notified_1d", "false"},
+      {"notified_1h", "false"},
+      {"notified_6h", "false"},
+      {"notified_due_day", "false"},
+      {"parent_id", "null"},
+      {"sort_order", "0"},
+      {"strikes", "0"},
+      {"title", R"("Essay")"},
+  };
+  for (const auto& [key, raw] : values) v[key] = raw;
+  std::string out = "{";
+  for (const auto& [key, raw] : v) {
+    if (raw.empty()) continue;
+    if (out.size() > 1) out += ',';
+    out += "\"" + key + "\":" + raw;
   }
+  return out + "}";
+}
+
+std::string listing(const std::vector<std::string>& records) {
+  std::string out = "[";
+  for (const auto& r : records) out += (out.size() > 1 ? "," : "") + r;
+  return out + "]";
+}
+
+// The core's own layout is read in one pass; near it the text goes to the general readers.
+// Either way a text gives what the careful reader gives: records, or the same error.
+TEST(TaskListFromText, ReadsTheCoreLayoutAsTheCarefulReaderDoes) {
+  std::vector<std::string> cases = {
+      "[]",
+      listing({laid_out()}),
+      listing({laid_out(), laid_out({{"id", R"("t2")"},
+                                     {"completed", "true"},
+                                     {"completed_at", R"("2026-03-02T18:30:00.250000-03:30")"},
+                                     {"due_at", R"("2026-03-05T09:00:00+05:45")"},
+                                     {"description", R"("Read it")"},
+                                     {"parent_id", R"("t1")"},
+                                     {"is_project", "true"},
+                                     {"notified_1h", "true"},
+                                     {"sort_order", "-3"},
+                                     {"strikes", "2"}})}),
+      // The layout changed: spaces, an order of its own, a key more, less or twice.
+      "[ " + laid_out() + "]",
+      "[" + laid_out() + " ]",
+      R"([{"title":"First",)" + laid_out().substr(1) + "]",
+      listing({laid_out({{"title", ""}})}),
+      listing({laid_out({{"zz_more", "1"}})}),
+      listing({laid_out().substr(0, laid_out().size() - 1) + R"(,"title":"Later"})"}),
+      "[{}]",
+      // The text's own faults.
+      "[" + laid_out() + ",]",
+      "[" + laid_out(),
+      listing({laid_out()}) + "x",
+      listing({laid_out({{"completed", "nul"}})}),
+      listing({laid_out({{"completed", "True"}})}),
+      // A record the rules refuse, before and after a fault of the text: the fault decides.
+      listing({laid_out({{"id", "5"}})}),
+      listing({laid_out({{"id", "null"}}), laid_out()}),
+      "[" + laid_out({{"id", "5"}}) + ",{]",
+      listing({laid_out({{"id", "5"}})}) + "]",
+      listing({laid_out({{"due_at", R"("")"}}), laid_out({{"due_at", R"("2026-13-01T09:00:00+01:00")"}})}),
+      listing({laid_out({{"parent_id", "7"}})}),
+      listing({laid_out({{"description", "0"}}), laid_out({{"description", "1"}})}),
+  };
+  // Texts: escapes, characters of several bytes, and bytes JSON refuses.
+  for (const std::string& title : std::vector<std::string>{
+           R"("say \"hi\" \\ \/ \b\f\n\r\t \u00e9\ud83d\ude00")", R"("\u0000 and \u001f")",
+           "\"\xc3\xa9t\xc3\xa9 \xf0\x9f\x98\x80\"", R"("\ud800")", R"("\udc00\ud800")", R"("\x41")", R"("\u00G1")",
+           "\"\xff\"", "\"\xc0\xaf\"", "\"\xed\xa0\x80\"", "\"a\x01z\"", "\"a\tb\"", std::string("\"a\0b\"", 5),
+           R"("ends in \\")", R"("\")", R"("\)"})
+    cases.push_back(listing({laid_out({{"title", title}}), laid_out({{"description", title}})}));
+  // Numbers: JSON's forms, and what lies beyond 64 bits.
+  for (const char* minutes : {"-0", "0", "-12", "07", "-", "1.5", "1e2", "1E2", "123456789012345678",
+                              "-123456789012345678", "1234567890123456789", "9223372036854775807",
+                              "9223372036854775808", "18446744073709551616", "\"45\"", "true", "null", "[45]"})
+    cases.push_back(listing({laid_out({{"minutes", minutes}, {"sort_order", minutes}})}));
+  for (const auto& text : cases) expect_read_as_the_careful_reader_does(text);
+}
+
+// The layout reader alone: exactly the keys in their order and the plain forms of values, or
+// false for the general readers to decide.
+TEST(JsonEachRecord, ReadsOnlyTheExactLayout) {
+  const std::array<std::string_view, 2> keys = {"a", "b"};
+  auto read = [&](std::string_view text) -> std::optional<std::string> {
+    std::string out;
+    std::size_t at_most = 0, count = 0;
+    const bool ok = corebridge::json_each_record(
+        text, keys, [&](std::size_t n) { at_most = n; },
+        [&](std::span<const corebridge::JsonScalar> values) {
+          ++count;
+          for (const auto& v : values) {
+            switch (v.kind) {
+              case corebridge::JsonScalar::Null: out += "null"; break;
+              case corebridge::JsonScalar::Bool: out += v.boolean ? "true" : "false"; break;
+              case corebridge::JsonScalar::Int: out += std::to_string(v.integer); break;
+              case corebridge::JsonScalar::Text: out += "'" + std::string(v.text) + "'"; break;
+              case corebridge::JsonScalar::Other: out += "other"; break;
+            }
+            out += ";";
+          }
+          out += "|";
+        });
+    if (!ok) return std::nullopt;
+    EXPECT_GE(at_most, count) << text;
+    return out;
+  };
+  EXPECT_EQ(read("[]"), "");
+  EXPECT_EQ(read(R"([{"a":1,"b":"x"},{"a":-0,"b":null},{"a":true,"b":false}])"), "1;'x';|0;null;|true;false;|");
+  EXPECT_EQ(read(R"([{"a":-123456789012345678,"b":"\u00e9\n\"\\\/"}])"), "-123456789012345678;'\xc3\xa9\n\"\\/';|");
+  EXPECT_EQ(read("[{\"a\":0,\"b\":\"\xc3\xa9t\xc3\xa9\"}]"), "0;'\xc3\xa9t\xc3\xa9';|");
+  const char with_nul[] = "[{\"a\":1,\"b\":\"\0\"}]";
+  for (const std::string& refused : std::vector<std::string>{"",
+                                                             "null",
+                                                             "{}",
+                                                             "[",
+                                                             "[{}]",
+                                                             R"({"a":1,"b":"x"})",
+                                                             R"([{"a":1}])",
+                                                             R"([{"b":"x","a":1}])",
+                                                             R"([{"a":1,"b":"x","c":2}])",
+                                                             R"([{"a":1,"a":1,"b":"x"}])",
+                                                             R"([ {"a":1,"b":"x"}])",
+                                                             R"([{"a": 1,"b":"x"}])",
+                                                             R"([{"a":1,"b":"x"} ])",
+                                                             R"([{"a":1,"b":"x"}] )",
+                                                             R"([{"a":1,"b":"x"},])",
+                                                             R"([{"a":1,"b":"x"}]])",
+                                                             R"([{"a":1,"b":"x"})",
+                                                             R"([{"a":01,"b":"x"}])",
+                                                             R"([{"a":1.0,"b":"x"}])",
+                                                             R"([{"a":1e1,"b":"x"}])",
+                                                             R"([{"a":-,"b":"x"}])",
+                                                             R"([{"a":1234567890123456789,"b":"x"}])",
+                                                             R"([{"a":[1],"b":"x"}])",
+                                                             R"([{"a":{},"b":"x"}])",
+                                                             R"([{"a":nul,"b":"x"}])",
+                                                             R"([{"a":True,"b":"x"}])",
+                                                             R"([{"a":1,"b":"\ud800"}])",
+                                                             R"([{"a":1,"b":"\x"}])",
+                                                             R"([{"a":1,"b":"x})",
+                                                             "[{\"a\":1,\"b\":\"\x01\"}]",
+                                                             "[{\"a\":1,\"b\":\"\xff\"}]",
+                                                             std::string(with_nul, sizeof with_nul - 1)})
+    EXPECT_EQ(read(refused), std::nullopt) << refused;
+}
+
+// The core's own listing of tasks whose texts need escaping is read whole by the layout reader,
+// into the records the careful reader gives.
+TEST(TaskListFromText, ReadsTheCoresOwnListingInOnePass) {
+  app_testing::TempDir dir;
+  corebridge::CoreHandle core(dir.file("velora.db").string());
+  const std::string genre = core.call("genres")[0]["id"];
+  const char* now = "2026-03-01T08:00:00.500000+01:00";
+  auto add = [&](const std::string& title, const std::string& description, Json due = nullptr, bool project = false,
+                 Json parent = nullptr) {
+    return core.call("add_task", Json::object({{"genre_id", genre},
+                                               {"title", title},
+                                               {"description", description},
+                                               {"minutes", 25},
+                                               {"due_at", due},
+                                               {"is_project", project},
+                                               {"parent_id", parent},
+                                               {"emit", false},
+                                               {"now", now}}))["id"];
+  };
+  const Json project = add("Say \"hi\" \\ back", "Line one\nLine two\ttab", nullptr, true);
+  add("\xc3\xa9t\xc3\xa9 \xf0\x9f\x98\x80",
+      "bell \x07 and a unit separator \x1f"
+      " end",
+      "2026-03-05T09:00:00.250000-03:30", false, project);
+  const Json done = add("Plain", "", "2026-03-06T17:00:00+05:45");
+  core.call("toggle_complete", Json::object({{"task_id", done}, {"now", now}}));
+  const orvane_core::CoreText text = core.call_text("tasks");
+  const std::string listed(text.view());
+  const Json careful = corebridge::json_loads(listed);
+  ASSERT_EQ(careful.size(), 3u);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : careful[0].items()) keys.push_back(key);
+  const std::vector<std::string_view> key_views(keys.begin(), keys.end());
+  std::size_t records = 0;
+  EXPECT_TRUE(corebridge::json_each_record(
+      listed, key_views, [](std::size_t) {}, [&](std::span<const corebridge::JsonScalar>) { ++records; }));
+  EXPECT_EQ(records, 3u);
+  expect_read_as_the_careful_reader_does(listed);
 }
 
 }  // namespace
