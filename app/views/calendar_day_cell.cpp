@@ -89,6 +89,8 @@ CalendarDay read_day(const Json& record) {
   if (const auto in_month = record.find("in_month"); in_month != record.end()) d.in_month = truth(*in_month);
   if (record.find("minutes") == record.end()) refuse("minutes", "is missing");
   d.minutes = minutes_of(record, "minutes");
+  // The open minutes are read from it: a record without it is no calendar day.
+  if (record.find("done_minutes") == record.end()) refuse("done_minutes", "is missing");
   d.done_minutes = minutes_of(record, "done_minutes");
   const auto items = record.find("items");
   if (items == record.end() || !items->is_array()) refuse("items", "must be a list");
@@ -305,6 +307,7 @@ void DayCell::add_card(TaskChip* card) {
 void DayCell::add_more(int count) {
   more_count_ = count;
   more_ = new CellButton(CellButton::Role::More, QStringLiteral("+%1 more").arg(count), this);
+  more_->setObjectName(QStringLiteral("cellMore"));
   more_->setCursor(Qt::PointingHandCursor);
   connect(more_, &QAbstractButton::clicked, this, [this] { emit open_week(info_.day); });
   items_->addWidget(more_, 0, Qt::AlignLeft);

@@ -187,15 +187,33 @@ using MainWindowLifecycle = WindowFixture;
 
 TEST_F(MainWindowLifecycle, StoredIdListsReadAsSets) {
   open();
+  // 100,000 nested arrays in 200 KB, as another device could sync it: read as nothing, at once.
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
   const std::vector<std::pair<std::optional<std::string>, main_window::IdSet>> cases = {
-      {std::nullopt, {}}, {"not json", {}}, {"{\"a\": 1}", {}}, {"[\"b\", \"a\", 5]", {"a", "b", "5"}}};
+      {std::nullopt, {}},
+      {"not json", {}},
+      {"{\"a\": 1}", {}},
+      {"[\"b\", \"a\", 5, 1.5]", {"a", "b", "5", "1.5"}},
+      {"[\"a\", [\"b\"]]", {}},
+      {"[\"a\", {\"b\": 1}]", {}},
+      {"[\"a\", true]", {}},
+      {"[\"a\", null]", {}},
+      {"[\"a\"", {}},
+      {deep, {}},
+      {"[" + deep + "]", {}},
+  };
   for (const auto& [stored, expected] : cases) {
-    SCOPED_TRACE(stored.value_or("(unset)"));
+    SCOPED_TRACE(stored ? stored->substr(0, 40) : "(unset)");
     store->set_meta("hidden_board_lists", stored);
     store->set_meta("week_excluded_lists", stored);
     EXPECT_EQ(window->_hidden_board_lists(), expected);
     EXPECT_EQ(window->_week_excluded_lists(), expected);
   }
+  // A refresh, which reads both sets, comes through it too.
+  store->set_meta("hidden_board_lists", deep);
+  store->set_meta("week_excluded_lists", deep);
+  window->refresh(false);
+  EXPECT_EQ(window->_hidden_board_lists(), main_window::IdSet{});
 }
 
 TEST_F(MainWindowLifecycle, ClosingStoresThePlaceAndRestoringKeepsItOnScreen) {
