@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -22,6 +21,7 @@
 #include "look/theme.h"
 #include "look/theme_qss.h"
 #include "shell/guarded_connect.h"
+#include "shell/identity.h"
 #include "widgets/help_video.h"
 #include "widgets/key_recorder.h"
 #include "widgets/list_row.h"
@@ -222,11 +222,12 @@ void SettingsDialog::_size_to_screen() {
 QWidget* SettingsDialog::_build_general() {
   auto [page, layout] = _page();
   auto button = [](const QString& text) { return new QPushButton(text); };
-  version_label = new QLabel(QCoreApplication::applicationVersion().isEmpty()
-                                 ? QStringLiteral("Orvane")
-                                 : QStringLiteral("Orvane %1").arg(QCoreApplication::applicationVersion()));
-  version_label->setObjectName(QStringLiteral("settingsAppName"));
-  notes_button = button(QStringLiteral("What's new"));
+  auto* app_name = new QLabel(QStringLiteral("Orvane"));
+  app_name->setObjectName(QStringLiteral("settingsAppName"));
+  version_label = new QLabel(QStringLiteral("Version ") + QString::fromUtf8(identity::VERSION.data(),
+                                                                         static_cast<qsizetype>(identity::VERSION.size())));
+  version_label->setObjectName(QStringLiteral("settingsNote"));
+  notes_button = button(QStringLiteral("What\u2019s new"));
   updates_button = button(QStringLiteral("Check for updates"));
   help_video_button = button(QStringLiteral("Watch"));
   shortcuts_button = button(QStringLiteral("Show"));
@@ -234,12 +235,12 @@ QWidget* SettingsDialog::_build_general() {
   QMap<QString, QString> taken;
   for (const auto& [keys, command] : _taken_keys) taken.insert(q(keys), q(command));
   search_keys_edit = new KeyRecorder(q(_search_shortcut), q(prefs::search_shortcut_default()), taken);
-  export_button = button(QStringLiteral("Export"));
-  export_readable_button = button(QStringLiteral("Export"));
-  import_button = button(QStringLiteral("Import"));
+  export_button = button(QStringLiteral("Export\u2026"));
+  export_readable_button = button(QStringLiteral("Export\u2026"));
+  import_button = button(QStringLiteral("Import\u2026"));
   reveal_button = button(QStringLiteral("Show"));
-  export_settings_button = button(QStringLiteral("Export"));
-  import_settings_button = button(QStringLiteral("Import"));
+  export_settings_button = button(QStringLiteral("Export\u2026"));
+  import_settings_button = button(QStringLiteral("Import\u2026"));
 
   guarded::guarded_connect(search_keys_edit, &KeyRecorder::changed, this,
                            [this](const QString& keys) { _on_search_keys(keys); });
@@ -261,6 +262,7 @@ QWidget* SettingsDialog::_build_general() {
   guarded::guarded_connect(help_video_button, &QPushButton::clicked, this,
                            [this] { help_video::show_help_video(this); });
 
+  layout->addWidget(app_name);
   layout->addWidget(version_label);
   layout->addWidget(_group({_row(QStringLiteral("Release notes"), notes_button),
                             _row(QStringLiteral("Updates"), updates_button),

@@ -1,8 +1,10 @@
-// The Settings sheet over a window: General and Appearance in both looks, the pill caught
+// The Settings sheet over a window: General (at its top and its foot) and Appearance in both looks, the pill caught
 // mid-slide, and a due time typed into the Tasks & lists page.
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 
 #include "dialogs/settings_dialog.h"
@@ -42,6 +44,17 @@ void add_settings_sheet_states(Registry& states) {
   for (bool tahoe : {true, false}) {
     const QString look = tahoe ? QStringLiteral("glass") : QStringLiteral("minimal");
     states.push_back({"settings-general-" + look, false, [tahoe] { return sheet_scene(tahoe, [](SettingsDialog*) {}); }});
+    // Scrolled to its foot: the data and settings buttons.
+    states.push_back({"settings-general-data-" + look, false, [tahoe] {
+                        return sheet_scene(tahoe, [](SettingsDialog* d) {
+                          if (auto* area = d->export_button->parentWidget(); area)
+                            for (QWidget* up = area; up; up = up->parentWidget())
+                              if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+                                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                                break;
+                              }
+                        });
+                      }});
     states.push_back({"settings-appearance-" + look, false, [tahoe] {
                         return sheet_scene(tahoe, [](SettingsDialog* d) { on_tab(d, settings_dialog::APPEARANCE); });
                       }});

@@ -231,7 +231,7 @@ TEST_F(Life, AFailingSaveStillCloses) {
   EXPECT_EQ(closed.count(), 1);
 }
 
-TEST_F(Life, AboutIsQtsOwnBoxOverTheWindowAndTheDataFolderOneFileUrl) {
+TEST_F(Life, AboutOpensOverTheWindowAndTheDataFolderOneFileUrl) {
   MainWindow& w = open_life();
   w.about_action()->trigger();
   ASSERT_EQ(prompts->abouts.size(), 1u);
