@@ -289,6 +289,13 @@ void DayCell::set_cards(std::vector<TaskChip*> cards, int more) {
 
 QWidget* DayCell::add_button() { return add_; }
 
+QRect DayCell::name_rect() const { return name_space_ ? name_space_->geometry() : QRect(); }
+
+QRect DayCell::load_rect() const {
+  if (!load_space_) return {};
+  return QRect(load_space_->geometry().x(), name_rect().y(), load_.natural_size().width(), name_rect().height());
+}
+
 QRect DayCell::number_rect() const {
   if (number_) return number_->geometry();
   return number_space_->geometry();
@@ -431,14 +438,12 @@ void DayCell::paintEvent(QPaintEvent*) {
     p.drawEllipse(QRectF(number).adjusted(1, 1, -1, -1));
   }
   if (week_) {
-    const QRect name = name_space_->geometry();
-    name_.paint(p, name, controls::_color(info_.is_today ? t.accent : t.text_dim));
+    const QRect name = name_rect();
+    name_.paint(p, name, info_.is_today ? controls::_color(t.accent) : controls::glass_ink(controls::_color(t.text_dim), this));
     const int nw = number_text_.natural_size().width();
     number_text_.paint(p, QRect(number.x() + (number.width() - nw) / 2, number.y(), nw, number.height()),
                        controls::_color(info_.is_today ? t.bg : t.text));
-    if (load_shown_)
-      load_.paint(p, QRect(load_space_->geometry().x(), name.y(), load_.natural_size().width(), name.height()),
-                  controls::_color(t.text_dim));
+    if (load_shown_) load_.paint(p, load_rect(), controls::glass_ink(controls::_color(t.text_dim), this));
   }
   if (week_ && info_.minutes != 0) {
     const double top = number.bottom() + 6;
