@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The message check refuses a planted call of each of Qt's four statics and names its line,
-# and lets QMessageBox::about and the icon names pass. The copy as it is must pass first.
+# The message check refuses a planted call of each of Qt's message statics and names its line,
+# and lets the icon names and a box of its own pass. The copy as it is must pass first.
 # Usage: scripts/check_message_calls_test.sh [ROOT]
 set -euo pipefail
 
@@ -19,7 +19,7 @@ fi
 
 failed=0
 planted="app/views/zz_planted.cpp"
-for fn in information warning critical question; do
+for fn in information warning critical question about aboutQt; do
   line="  QMessageBox::$fn(this, \"Title\", \"Text\");"
   printf '%s\n' "$line" >"$tree/$planted"
   if out="$(check 2>&1)"; then
@@ -31,7 +31,7 @@ for fn in information warning critical question; do
   fi
 done
 
-printf '%s\n' '  QMessageBox::about(this, "About", "Text");' '  QMessageBox box(QMessageBox::Warning, "t", "x");' \
+printf '%s\n' '  QMessageBox box(QMessageBox::Warning, "t", "x");' '  box.setIcon(QMessageBox::Information);' \
   >"$tree/$planted"
 if ! out="$(check 2>&1)"; then
   printf 'refused what it should let pass:\n%s\n' "$out"

@@ -2,17 +2,17 @@
 # Makes the preview clips of app/resources (test tooling, run by hand when a clip's subject
 # changes): the screenshot driver renders each clip's frames at 960 x 600 under Xvfb with the
 # pinned font, and img2webp (Debian's webp) packs them into a WebP that loops without end.
-# Usage: scripts/make_clips.sh [CLIP...]   (cards dock board tahoe by default)
+# Usage: scripts/make_clips.sh [CLIP...]   (cards dock board tahoe header by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup-deps.sh
 cmake --preset debug >/dev/null
 cmake --build --preset debug --parallel "${ORVANE_JOBS:-3}" --target orvane_screenshots
 clips=("$@")
-[ ${#clips[@]} -gt 0 ] || clips=(cards dock board tahoe)
+[ ${#clips[@]} -gt 0 ] || clips=(cards dock board tahoe header)
 # How many states each clip shows, and how long each rests (ms); a halfway frame lasts 160 ms.
-declare -A count=([cards]=2 [dock]=5 [board]=3 [tahoe]=2)
-declare -A rest=([cards]=1800 [dock]=700 [board]=1500 [tahoe]=1800)
+declare -A count=([cards]=2 [dock]=5 [board]=3 [tahoe]=2 [header]=4)
+declare -A rest=([cards]=1800 [dock]=700 [board]=1500 [tahoe]=1800 [header]=1400)
 frames=$(mktemp -d)
 trap 'rm -rf "$frames"' EXIT
 for clip in "${clips[@]}"; do

@@ -11,6 +11,7 @@ GlassCard::GlassCard(QWidget* parent, const GlassCardOptions& options)
   // Neither the style sheet nor the widget fills anything behind the painted panel.
   setAttribute(Qt::WA_StyledBackground, false);
   setAttribute(Qt::WA_TranslucentBackground, true);
+  setProperty(glass_paint::PANEL_PROPERTY, true);
   body_ = new QVBoxLayout(this);
   body_->setContentsMargins(options.margins);
   body_->setSpacing(10);

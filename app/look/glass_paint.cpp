@@ -5,6 +5,9 @@
 #include <QPen>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
 
 #include "look/layer_cache.h"
 #include "look/theme.h"
@@ -208,6 +211,61 @@ void paint_glass_panel(QPainter& painter, const QRectF& rect, const PanelOptions
     key.add(*token);
   const auto layers = [&rect, &o](QPainter& p) { _paint_panel_layers(p, rect, o); };
   if (!layer_cache::paint(painter, rect, key, layers)) _paint_panel_layers(painter, rect, o);
+}
+
+double contrast(const QColor& a, const QColor& b) {
+  auto luminance = [](const QColor& c) {
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readable(const QColor& ink, const QColor& ground, const QColor& text, double ratio) {
+  if (contrast(ink, ground) >= ratio) return ink;
+  for (int step = 1; step <= 64; ++step) {
+    const double t = step / 64.0;
+    auto ch = [t](int x, int y) { return static_cast<int>(std::nearbyint(x + (y - x) * t)); };
+    const QColor mixed(ch(ink.red(), text.red()), ch(ink.green(), text.green()), ch(ink.blue(), text.blue()),
+                       ch(ink.alpha(), text.alpha()));
+    if (contrast(mixed, ground) >= ratio) return mixed;
+  }
+  return text;
+}
+
+QColor glass_ground(const theme::ThemeTokens& t, int panels) {
+  // The layers _paint_panel_layers lays over the whole panel, then the sheen of the topmost
+  // one at half its top strength: a panel's first line of text sits in the lower half of the
+  // sheen's band. The depth shading only darkens toward the bottom.
+  const GlassAlphas rest = _glass_alphas(0.0, false);
+  const QColor fill = _parse_color(t.panel);
+  const QColor wash = with_alpha(QColor(t.tint), rest.wash);
+  const QColor sheen = with_alpha(QColor(t.tint), rest.sheen / 2);
+  double r = QColor(t.bg).redF(), g = QColor(t.bg).greenF(), b = QColor(t.bg).blueF();
+  auto over = [&r, &g, &b](const QColor& c) {
+    const double a = c.alphaF();
+    r = c.redF() * a + r * (1 - a);
+    g = c.greenF() * a + g * (1 - a);
+    b = c.blueF() * a + b * (1 - a);
+  };
+  for (int i = 0; i < panels; ++i) {
+    over(fill);
+    over(wash);
+  }
+  if (panels > 0) over(sheen);
+  return QColor::fromRgbF(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
+}
+
+QColor on_glass(const QColor& ink, const theme::ThemeTokens& t, bool tahoe_look, int panels) {
+  if (!tahoe_look || panels <= 0) return ink;
+  // Asked for every chip at every paint: the answer is kept under all that decides it.
+  using Key = std::tuple<QRgb, int, QString, QString, QString, QString>;
+  static std::map<Key, QColor> kept;
+  const Key key{ink.rgba(), panels, t.bg, t.panel, t.tint, t.text};
+  if (const auto found = kept.find(key); found != kept.end()) return found->second;
+  if (kept.size() > 512) kept.clear();
+  return kept[key] = readable(ink, glass_ground(t, panels), QColor(t.text));
 }
 
 void paint_focus_ring(QPainter& painter, const QRectF& rect, double radius) {

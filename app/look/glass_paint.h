@@ -11,7 +11,15 @@
 
 class QPainter;
 
+namespace theme {
+struct ThemeTokens;
+}
+
 namespace glass_paint {
+
+// Set true on a widget that paints a glass panel behind what it holds, so an ink painted on it
+// or on a child can tell how much glass lies under it (controls::glass_ink).
+inline constexpr const char* PANEL_PROPERTY = "glassPanel";
 
 struct PanelOptions {
   double radius = 20.0;       // as designed; passed through theme::corner
@@ -28,6 +36,22 @@ struct PanelOptions {
 void paint_glass_panel(QPainter& painter, const QRectF& rect, const PanelOptions& options = {});
 // The accent wash and 1.8 px accent line inside `rect`; the painter is left unchanged.
 void paint_focus_ring(QPainter& painter, const QRectF& rect, double radius);
+
+// ---- Text on glass ----------------------------------------------------------------------
+
+// The contrast ratio of two opaque colours, from their relative luminance (1 to 21).
+double contrast(const QColor& a, const QColor& b);
+// `ink` as text on the opaque `ground`: mixed toward `text` in 64ths just enough to reach
+// `ratio`, or `ink` itself when it already does.
+QColor readable(const QColor& ink, const QColor& ground, const QColor& text, double ratio = 3.0);
+// What the eye meets behind text on `panels` glass panels of the Tahoe look laid one over the
+// other on the window's background: each panel's fill and tint wash at rest and the top one's
+// sheen where a first line of text sits, composited, opaque.
+QColor glass_ground(const theme::ThemeTokens& t, int panels);
+// A secondary ink (muted, dim, danger, a list colour) painted on `panels` glass panels: in the
+// Tahoe look mixed toward the text colour until it reads 3:1 on their composited fill; in the
+// minimal look, or on no glass at all, `ink` as it is.
+QColor on_glass(const QColor& ink, const theme::ThemeTokens& t, bool tahoe_look, int panels);
 
 // ---- Parts, open to the tests ---------------------------------------------------------------
 

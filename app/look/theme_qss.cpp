@@ -13,6 +13,9 @@
 #include <QPolygonF>
 #include <QRandomGenerator>
 
+#include "look/glass_paint.h"
+#include "look/theme.h"
+
 namespace theme {
 
 namespace {
@@ -279,6 +282,9 @@ std::vector<QssRule> qss_rules(const ThemeTokens& t) {
        {"color: " + t.text_dim, "font-size: 13px", "font-weight: 500", "padding: 28px 10px"}},
       {"QLabel[listCaption=\"completed\"]",
        {"color: " + t.text_dim, "font-size: 12px", "font-weight: 600", "padding: 10px 4px 0 4px"}},
+      // Over a board column's glass in the glass look, where the dim ink alone would not read.
+      {"QLabel[listCaption=\"completed\"][onGlass=\"true\"]",
+       {"color: " + glass_paint::on_glass(QColor(t.text_dim), t, true, 1).name(QColor::HexRgb).toUpper()}},
       {"QLabel[columnPart=\"title\"]", {"color: " + t.text, "font-size: 17px", "font-weight: 700"}},
       {"QLabel[columnPart=\"count\"]",
        {"color: " + t.text_dim, "font-size: 13px", "font-weight: 600", "padding-right: 4px"}},

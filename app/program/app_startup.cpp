@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <optional>
 
 #include "program/app.h"
@@ -27,20 +28,27 @@ QString message_of(const std::exception_ptr& failure) {
   }
 }
 
+// Where the details are: the log file, else its folder, else nowhere the user could look.
+QString details_place() {
+  std::error_code ec;
+  try {
+    const std::filesystem::path file = diagnostics::log_path();
+    if (std::filesystem::is_regular_file(file, ec)) return QString::fromStdString(file.string());
+    if (std::filesystem::is_directory(file.parent_path(), ec)) return QString::fromStdString(file.parent_path().string());
+  } catch (...) {
+    // No data folder for a log: nothing to name.
+  }
+  return {};
+}
+
 int fail_start(int& argc, char** argv, const std::exception_ptr& failure) {
   diagnostics::logger("velora.app").exception("startup failed", failure);
   std::unique_ptr<QApplication> plain;
   if (!QCoreApplication::instance()) plain = std::make_unique<QApplication>(argc, argv);
-  QString log;
-  try {
-    log = QString::fromStdString(diagnostics::log_path().string());
-  } catch (...) {
-    log = QStringLiteral("the log folder");
-  }
-  _notice(QStringLiteral("Orvane couldn't start"),
-          message_of(failure) + QStringLiteral("\n\nYour data file was not changed. Details are in ") + log +
-              QStringLiteral("."),
-          true);
+  QString text = message_of(failure) + QStringLiteral("\n\nYour data file was not changed.");
+  if (const QString place = details_place(); !place.isEmpty())
+    text += QStringLiteral(" Details are in ") + place + QLatin1Char('.');
+  _notice(QStringLiteral("Orvane couldn't start"), text, true);
   return 1;
 }
 

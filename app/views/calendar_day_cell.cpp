@@ -89,6 +89,8 @@ CalendarDay read_day(const Json& record) {
   if (const auto in_month = record.find("in_month"); in_month != record.end()) d.in_month = truth(*in_month);
   if (record.find("minutes") == record.end()) refuse("minutes", "is missing");
   d.minutes = minutes_of(record, "minutes");
+  // The open minutes are read from it: a record without it is no calendar day.
+  if (record.find("done_minutes") == record.end()) refuse("done_minutes", "is missing");
   d.done_minutes = minutes_of(record, "done_minutes");
   const auto items = record.find("items");
   if (items == record.end() || !items->is_array()) refuse("items", "must be a list");
@@ -287,6 +289,13 @@ void DayCell::set_cards(std::vector<TaskChip*> cards, int more) {
 
 QWidget* DayCell::add_button() { return add_; }
 
+QRect DayCell::name_rect() const { return name_space_ ? name_space_->geometry() : QRect(); }
+
+QRect DayCell::load_rect() const {
+  if (!load_space_) return {};
+  return QRect(load_space_->geometry().x(), name_rect().y(), load_.natural_size().width(), name_rect().height());
+}
+
 QRect DayCell::number_rect() const {
   if (number_) return number_->geometry();
   return number_space_->geometry();
@@ -305,6 +314,7 @@ void DayCell::add_card(TaskChip* card) {
 void DayCell::add_more(int count) {
   more_count_ = count;
   more_ = new CellButton(CellButton::Role::More, QStringLiteral("+%1 more").arg(count), this);
+  more_->setObjectName(QStringLiteral("cellMore"));
   more_->setCursor(Qt::PointingHandCursor);
   connect(more_, &QAbstractButton::clicked, this, [this] { emit open_week(info_.day); });
   items_->addWidget(more_, 0, Qt::AlignLeft);
@@ -428,14 +438,12 @@ void DayCell::paintEvent(QPaintEvent*) {
     p.drawEllipse(QRectF(number).adjusted(1, 1, -1, -1));
   }
   if (week_) {
-    const QRect name = name_space_->geometry();
-    name_.paint(p, name, controls::_color(info_.is_today ? t.accent : t.text_dim));
+    const QRect name = name_rect();
+    name_.paint(p, name, info_.is_today ? controls::_color(t.accent) : controls::glass_ink(controls::_color(t.text_dim), this));
     const int nw = number_text_.natural_size().width();
     number_text_.paint(p, QRect(number.x() + (number.width() - nw) / 2, number.y(), nw, number.height()),
                        controls::_color(info_.is_today ? t.bg : t.text));
-    if (load_shown_)
-      load_.paint(p, QRect(load_space_->geometry().x(), name.y(), load_.natural_size().width(), name.height()),
-                  controls::_color(t.text_dim));
+    if (load_shown_) load_.paint(p, load_rect(), controls::glass_ink(controls::_color(t.text_dim), this));
   }
   if (week_ && info_.minutes != 0) {
     const double top = number.bottom() + 6;

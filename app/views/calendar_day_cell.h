@@ -89,6 +89,9 @@ class DayCell : public views::DayCellBase {
   const QString& name_text() const { return name_.text(); }
   const QString& load_text() const { return load_.text(); }
   bool load_shown() const { return load_shown_; }
+  // Where the week header paints its day's name and its hours.
+  QRect name_rect() const;
+  QRect load_rect() const;
   // The date's place: the month's button, or the painted date of a week day.
   QRect number_rect() const;
   // The width a week header needs to show its hours.

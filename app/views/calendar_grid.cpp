@@ -20,6 +20,7 @@ constexpr int LINE_INSET = 6;
 }  // namespace
 
 CalendarGrid::CalendarGrid(const QStringList& labels, int rows, QWidget* parent) : QWidget(parent), rows_(rows) {
+  setProperty(glass_paint::PANEL_PROPERTY, true);
   grid_ = new QGridLayout(this);
   grid_->setContentsMargins(8, 6, 8, 8);
   grid_->setHorizontalSpacing(0);

@@ -96,7 +96,7 @@ class SummaryHeader : public views::SummaryHeaderBase {
   void render(const models::OverviewStats& stats, const std::vector<views::Genre>& genres, bool animate,
               std::int64_t strikes_week, const std::optional<insights::Insights>& insights) override;
   void set_compact(bool on) override;
-  bool compact() const { return compact_header_; }
+  bool compact() const override { return compact_header_; }
   void set_completed_count(std::int64_t count) override;
   void set_completed_visible(bool visible) override;
   void set_mode(const views::HeaderMode& mode) override;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "look/glass_paint.h"
 #include "look/theme.h"
 #include "rules/push_task.h"
 #include "shell/guarded_connect.h"
@@ -45,6 +46,7 @@ TaskCard::TaskCard(const models::Task& task, const std::optional<models::Genre>&
   setCursor(Qt::OpenHandCursor);
   setAttribute(Qt::WA_StyledBackground, false);
   setAttribute(Qt::WA_TranslucentBackground, true);
+  setProperty(glass_paint::PANEL_PROPERTY, true);
   setProperty("completed", task_.completed ? QStringLiteral("true") : QStringLiteral("false"));
   QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Minimum);
   policy.setHeightForWidth(true);
@@ -114,21 +116,27 @@ void TaskCard::_place_buttons() {
 
 QColor TaskCard::chip_color(std::size_t index) const {
   const theme::ColorVars& c = theme::colors();
+  QColor ink = theme::qcolor(c.TEXT_MUTED);
   switch (face_.chips.at(index).ink) {
-    case task_card::Ink::Danger: return theme::qcolor(c.DANGER);
+    case task_card::Ink::Danger: ink = theme::qcolor(c.DANGER); break;
     case task_card::Ink::Kind:
+      ink = theme::qcolor(face_.kind_color.isEmpty() ? c.TODAY : face_.kind_color);
       // A list colour as text must read on the card; the stripe and the bar keep it as stored.
-      if (!face_.kind_color.isEmpty())
-        return controls::readable(theme::qcolor(face_.kind_color), card_ground(), theme::qcolor(c.TEXT));
-      return theme::qcolor(c.TODAY);
+      if (!face_.kind_color.isEmpty() && !theme::tahoe())
+        return controls::readable(ink, card_ground(), theme::qcolor(c.TEXT));
+      break;
     case task_card::Ink::Muted: break;
   }
-  return theme::qcolor(c.TEXT_MUTED);
+  return controls::glass_ink(ink, this);
 }
 
-QColor TaskCard::card_ground() {
-  // The card's panel over the window's background, as the eye meets the text.
+QColor TaskCard::notes_color() const { return controls::glass_ink(theme::qcolor(theme::colors().TEXT_MUTED), this); }
+
+QColor TaskCard::card_ground() const {
   const theme::ThemeTokens& t = theme::current_tokens();
+  // On glass: every panel under the text, this card's among them.
+  if (theme::tahoe()) return glass_paint::glass_ground(t, controls::glass_depth(this));
+  // The card's panel over the window's background, as the eye meets the text.
   const QColor bg(t.bg);
   const QColor panel = controls::_color(t.panel);
   const double a = panel.alphaF();

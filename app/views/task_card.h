@@ -57,10 +57,13 @@ class TaskCard : public Hovering<QFrame> {
   // Where each part sits at the card's width.
   const task_card::Geometry& parts() const;
   // The painted colour of a chip's text and of the title, from the theme in force.
+  // On the glass look each secondary ink reads 3:1 on the glass under it (controls::glass_ink).
   QColor chip_color(std::size_t index) const;
+  QColor notes_color() const;
   QColor title_color() const;
-  // What the card's text stands on: its panel over the window's background, opaque.
-  static QColor card_ground();
+  // What the card's text stands on, opaque: on the glass look every glass panel under it
+  // composited, in the minimal look its panel over the window's background.
+  QColor card_ground() const;
   // The tooltip a hover at `pos` shows: the name over the title, nothing elsewhere.
   QString tooltip_at(const QPoint& pos) const;
   PushPill* push_button() const { return push_button_; }

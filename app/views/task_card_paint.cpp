@@ -26,5 +26,5 @@ void TaskCard::paintEvent(QPaintEvent*) {
   for (std::size_t i = 0; i < face_.chips.size(); ++i) face_.chips[i].text.paint(p, g.chips[i], chip_color(i));
   if (face_.bar)
     ProgressBar::paint_bar(p, QRectF(g.bar), *face_.bar, face_.kind_color);  // empty: the accent
-  if (face_.notes_visible) face_.notes.paint(p, g.notes, theme::qcolor(theme::colors().TEXT_MUTED));
+  if (face_.notes_visible) face_.notes.paint(p, g.notes, notes_color());
 }

@@ -13,11 +13,13 @@
 #include <algorithm>
 
 #include "look/anim.h"
+#include "look/theme.h"
 #include "rules/projects.h"
 #include "shell/guarded_connect.h"
 #include "system/prefs.h"
 #include "views/task_list_view.h"
 #include "widgets/check.h"
+#include "widgets/controls.h"
 
 namespace task_list {
 
@@ -95,6 +97,8 @@ QWidget* TaskListView::_make_label(const Entry& entry) {
     label->setAlignment(Qt::AlignCenter);
   } else {
     label->setProperty("listCaption", QStringLiteral("completed"));
+    // A look or theme switch drops every label, so this is read again for the next one.
+    label->setProperty("onGlass", theme::tahoe() && controls::glass_depth(container_) > 0);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   }
   return label;

@@ -256,6 +256,8 @@ class SummaryHeaderBase : public GlassCard {
   virtual void render(const models::OverviewStats& stats, const std::vector<Genre>& genres, bool animate,
                       std::int64_t strikes_week, const std::optional<insights::Insights>& insights) = 0;
   virtual void set_compact(bool on) = 0;
+  // The compact form on or off as shown now.
+  virtual bool compact() const = 0;
   virtual void set_completed_count(std::int64_t count) = 0;
   virtual void set_completed_visible(bool visible) = 0;
   virtual void set_mode(const HeaderMode& mode) = 0;

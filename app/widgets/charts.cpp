@@ -18,13 +18,20 @@ QFont _font(const QFont& base, int px, QFont::Weight weight) {
 }
 
 void _ease(QObject* owner, QPointer<QVariantAnimation>& running, std::function<void(double)> on_tick) {
+  _stop(running);
   anim::VariantOptions options;
   options.parent = owner;
   options.previous = running.data();
   running = anim::animate_variant(0.0, 1.0, anim::RING, std::move(on_tick), std::move(options));
 }
 
-void _stop(const QPointer<QVariantAnimation>& running) { anim::_stop(QPointer<QAbstractAnimation>(running.data())); }
+void _stop(const QPointer<QVariantAnimation>& running) {
+  if (!running) return;
+  // A stopped animation is only deleted later and can still be driven meanwhile: cut its ticks
+  // off, so nothing it does reaches the values shown.
+  QObject::disconnect(running.data(), &QVariantAnimation::valueChanged, nullptr, nullptr);
+  anim::_stop(QPointer<QAbstractAnimation>(running.data()));
+}
 
 QRectF gauge_box(const QRectF& rect, double stroke) {
   const double in = stroke / 2 + 1;

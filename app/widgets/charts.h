@@ -25,7 +25,7 @@ inline double clamp01(double v) { return std::max(0.0, std::min(1.0, v)); }
 // The charts' one ease: 0 to 1 over anim::RING with the default curve, `owner` its parent,
 // `running` (stopped first) replaced by the new animation.
 void _ease(QObject* owner, QPointer<QVariantAnimation>& running, std::function<void(double)> on_tick);
-// Stops the ease in `running` if it still runs.
+// Stops the ease in `running` if it still runs and disconnects its ticks.
 void _stop(const QPointer<QVariantAnimation>& running);
 
 // ---- The ring gauge's geometry ------------------------------------------------------------

@@ -31,23 +31,21 @@ QColor _lerp(const QColor& a, const QColor& b, double t) {
   return QColor(ch(a.red(), b.red()), ch(a.green(), b.green()), ch(a.blue(), b.blue()), ch(a.alpha(), b.alpha()));
 }
 
-double contrast(const QColor& a, const QColor& b) {
-  auto luminance = [](const QColor& c) {
-    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-  };
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+double contrast(const QColor& a, const QColor& b) { return glass_paint::contrast(a, b); }
 
 QColor readable(const QColor& ink, const QColor& ground, const QColor& text, double ratio) {
-  if (contrast(ink, ground) >= ratio) return ink;
-  // The least step toward the text colour that reads, in 64ths.
-  for (int step = 1; step <= 64; ++step) {
-    const QColor mixed = _lerp(ink, text, step / 64.0);
-    if (contrast(mixed, ground) >= ratio) return mixed;
-  }
-  return text;
+  return glass_paint::readable(ink, ground, text, ratio);
+}
+
+int glass_depth(const QWidget* widget) {
+  int panels = 0;
+  for (const QWidget* w = widget; w; w = w->parentWidget())
+    if (w->property(glass_paint::PANEL_PROPERTY).toBool()) ++panels;
+  return panels;
+}
+
+QColor glass_ink(const QColor& ink, const QWidget* widget) {
+  return glass_paint::on_glass(ink, theme::current_tokens(), theme::tahoe(), glass_depth(widget));
 }
 
 }  // namespace controls

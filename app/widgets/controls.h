@@ -30,6 +30,13 @@ double contrast(const QColor& a, const QColor& b);
 // `ink` as text on the opaque `ground`: mixed toward `text` just enough to reach `ratio`, or
 // `ink` itself when it already does (a list colour stays as stored wherever it reads).
 QColor readable(const QColor& ink, const QColor& ground, const QColor& text, double ratio = 3.0);
+// How many glass panels lie under text painted on `widget`: it and each of its ancestors that
+// carries glass_paint::PANEL_PROPERTY.
+int glass_depth(const QWidget* widget);
+// A secondary ink painted on `widget` in the current theme and look: on the glass look mixed
+// toward the text colour until it reads 3:1 on the glass under it (glass_paint::on_glass);
+// the minimal look keeps it.
+QColor glass_ink(const QColor& ink, const QWidget* widget);
 
 }  // namespace controls
 

@@ -1,6 +1,7 @@
 #include "widgets/sheet_messages.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -46,6 +47,12 @@ class MessageSheet : public QMessageBox {
   }
 
  protected:
+  // The box takes its size in its own show handler, after the sheet was placed for the size
+  // before: a long line, wrapped only then, left it off centre.
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    place_sheet(this);
+  }
   void changeEvent(QEvent* event) override {
     QMessageBox::changeEvent(event);
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) dress();
@@ -160,6 +167,23 @@ Button critical(QWidget* parent, const QString& title, const QString& text, Butt
 
 Button question(QWidget* parent, const QString& title, const QString& text, Buttons buttons, Button default_button) {
   return message(parent, QMessageBox::Question, title, text, buttons, default_button);
+}
+
+QMessageBox* about_box(QWidget* parent, const QString& title, const QString& text) {
+  QMessageBox* box = message_box(parent, QMessageBox::NoIcon, title, text);
+  // What Qt's about box shows: the application's icon at the box's icon size.
+  const QIcon icon = QApplication::windowIcon();
+  if (!icon.isNull()) {
+    const int size = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box);
+    box->setIconPixmap(icon.pixmap(QSize(size, size), box->devicePixelRatioF()));
+  }
+  return box;
+}
+
+void about(QWidget* parent, const QString& title, const QString& text) {
+  QPointer<QMessageBox> box = about_box(parent, title, text);
+  box->exec();
+  if (box) delete box.data();
 }
 
 void install_message_sheets() {

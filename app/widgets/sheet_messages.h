@@ -1,5 +1,5 @@
 // The application's standard messages, each opened as a sheet with plain text. Every caller
-// goes through these four (scripts/check_message_calls.sh refuses Qt's statics elsewhere);
+// goes through these five (scripts/check_message_calls.sh refuses Qt's statics elsewhere);
 // a box without a parent stays an ordinary dialog with its title bar.
 #pragma once
 
@@ -40,6 +40,13 @@ Button critical(QWidget* parent, const QString& title, const QString& text, Butt
                 Button default_button = QMessageBox::NoButton);
 Button question(QWidget* parent, const QString& title, const QString& text,
                 Buttons buttons = QMessageBox::Yes | QMessageBox::No, Button default_button = QMessageBox::NoButton);
+
+// The About box built and made a sheet but not shown: `text` as plain text beside the
+// application's icon, with one OK button, as Qt's own about box has, but in the application's
+// look (Qt's paints black or clear under it).
+QMessageBox* about_box(QWidget* parent, const QString& title, const QString& text);
+// That box run as `message` runs its box.
+void about(QWidget* parent, const QString& title, const QString& text);
 
 // A question with buttons of its own, added in order with their roles, built and made a sheet
 // but not shown.

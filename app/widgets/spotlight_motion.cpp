@@ -12,7 +12,8 @@ QPointer<QVariantAnimation> _anim(QObject* owner, int duration, std::function<vo
   run.parent = owner;
   run.easing = options.curve;
   run.on_finished = std::move(options.done);
-  return anim::animate_variant(options.start, options.end, duration, std::move(on_value), std::move(run));
+  // Never a zero length, which would end inside this call: the caller stores the handle first.
+  return anim::animate_variant(options.start, options.end, std::max(1, duration), std::move(on_value), std::move(run));
 }
 
 void _stop(const QPointer<QVariantAnimation>& animation) { anim::_stop(QPointer<QAbstractAnimation>(animation.data())); }

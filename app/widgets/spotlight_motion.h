@@ -18,7 +18,7 @@ struct AnimOptions {
 };
 
 // A running animation from `start` to `end` over at least 1 ms, parented to `owner` and gone
-// once it stops; `on_value` gets each eased value. A length of 0 or less ends at once.
+// once it stops; `on_value` gets each eased value. A length of 0 or less runs for 1 ms.
 QPointer<QVariantAnimation> _anim(QObject* owner, int duration, std::function<void(double)> on_value,
                                   AnimOptions options = {});
 

@@ -93,14 +93,13 @@ void Stepper::_on_changed(double value) {
 void Stepper::_style_spin() {
   const theme::ThemeTokens& t = theme::current_tokens();
   // Its own sheet: the application's pads and clips this field, and a bare one paints black.
-  // A disabled number is muted, as the faded capsule and dimmed buttons around it are.
+  // It names no disabled colour, so a disabled number keeps the text ink.
   spin_->setStyleSheet(QStringLiteral("QDoubleSpinBox { background: transparent; border: none; padding: 0; margin: 0; "
                                       "color: %1; font-weight: 600;}"
                                       "QDoubleSpinBox:focus { border: none; }"
                                       "QDoubleSpinBox QLineEdit { background: transparent; border: none; padding: 0; "
-                                      "margin: 0; color: %1; selection-background-color: %2; selection-color: #ffffff;}"
-                                      "QDoubleSpinBox:disabled, QDoubleSpinBox QLineEdit:disabled { color: %3; }")
-                           .arg(t.text, t.accent, t.text_muted));
+                                      "margin: 0; color: %1; selection-background-color: %2; selection-color: #ffffff;}")
+                           .arg(t.text, t.accent));
   QLineEdit* edit = editor();
   if (!edit) return;
   QPalette pal = edit->palette();

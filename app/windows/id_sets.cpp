@@ -1,20 +1,27 @@
 #include "windows/id_sets.h"
 
 #include "seam/corebridge_json.h"
+#include "shell/limited_json.h"
 
 namespace id_sets {
 
 IdSet read(store::Store& store, const std::string& key) {
   const std::string raw = store.get_meta(key).value_or("[]");
-  IdSet out;
+  // A synced value may come from another device: a flat list of ids is all it can be, and the
+  // reader refuses anything nested before building it.
   corebridge::Json parsed;
   try {
-    parsed = corebridge::json_loads(raw);
+    parsed = limited_json::parse<corebridge::Json>(raw, 1);
   } catch (const orvane_core::ValueError&) {
-    return out;
+    return {};
   }
-  if (!parsed.is_array()) return out;
-  for (const auto& item : parsed) out.insert(item.is_string() ? item.get<std::string>() : item.dump());
+  if (!parsed.is_array()) return {};
+  IdSet out;
+  for (const auto& item : parsed) {
+    if (item.is_string()) out.insert(item.get<std::string>());
+    else if (item.is_number()) out.insert(item.dump());
+    else return {};  // true, false or null is no id: the value is unreadable
+  }
   return out;
 }
 

@@ -26,9 +26,11 @@ namespace {
 
 date::year_month_day today() { return date::year_month_day(date::floor<date::days>(timefmt::now_local().wall)); }
 
-std::string command_name(const QAction* action) {
-  QString text = action->text().remove(QLatin1Char('&')).trimmed();
-  if (text.endsWith(QChar(0x2026))) text.chop(1);
+// A menu item's text less its mnemonics; a menu item also drops its trailing "…", a window
+// action keeps it.
+std::string command_name(const QAction* action, bool menu_item) {
+  QString text = action->text().remove(QLatin1Char('&'));
+  while (menu_item && text.endsWith(QChar(0x2026))) text.chop(1);
   return text.trimmed().toStdString();
 }
 
@@ -132,8 +134,10 @@ std::map<std::string, std::string> MainWindow::taken_keys() {
       if (!menu) continue;
       for (QAction* action : menu->actions()) {
         if (action == search_action_) continue;
-        for (const QKeySequence& keys : action->shortcuts())
-          out[keys.toString(QKeySequence::PortableText).toStdString()] = command_name(action);
+        for (const QKeySequence& keys : action->shortcuts()) {
+          const std::string text = keys.toString(QKeySequence::PortableText).toStdString();
+          if (!text.empty()) out[text] = command_name(action, true);
+        }
       }
     }
   }
@@ -141,7 +145,7 @@ std::map<std::string, std::string> MainWindow::taken_keys() {
     for (const QKeySequence& keys : action->shortcuts()) {
       const std::string text = keys.toString(QKeySequence::PortableText).toStdString();
       if (text.empty() || out.count(text)) continue;
-      const std::string name = command_name(action);
+      const std::string name = command_name(action, false);
       out[text] = name.empty() ? "used" : name;
     }
   }

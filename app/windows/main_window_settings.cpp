@@ -31,8 +31,8 @@ void MainWindow::open_settings() {
   options.dock_rings = prefs::dock_rings(meta(prefs::DOCK_RINGS_KEY));
   options.desktop_notifications = prefs::desktop_notifications(meta(prefs::DESKTOP_NOTIFICATIONS_KEY));
   options.board_layout = board_->layout_mode();
-  // The header's setter stores the flag before it applies it, so the stored flag is the one shown.
-  options.compact_header = prefs::compact_header(meta(prefs::COMPACT_HEADER_KEY));
+  // As the header shows it: a value synced in since may not have reached it.
+  options.compact_header = overview_->compact();
   options.card_density = prefs::card_density(meta(prefs::CARD_DENSITY_KEY));
   options.home_view = prefs::home_view(meta(prefs::HOME_VIEW_KEY));
   options.search_shortcut = prefs::search_shortcut(meta(prefs::SEARCH_SHORTCUT_KEY));

@@ -241,7 +241,7 @@ std::vector<std::string> MainWindow::import_settings_file(settings_dialog::Setti
     shown.desktop_notifications =
         prefs::desktop_notifications(store_.get_meta(std::string(prefs::DESKTOP_NOTIFICATIONS_KEY)));
     shown.board_layout = board_->layout_mode();
-    shown.compact_header = prefs::compact_header(store_.get_meta(std::string(prefs::COMPACT_HEADER_KEY)));
+    shown.compact_header = overview_->compact();
     shown.card_density = prefs::card_density(store_.get_meta(std::string(prefs::CARD_DENSITY_KEY)));
     shown.home_view = prefs::home_view(store_.get_meta(std::string(prefs::HOME_VIEW_KEY)));
     shown.search_shortcut = prefs::search_shortcut(store_.get_meta(std::string(prefs::SEARCH_SHORTCUT_KEY)));

@@ -159,7 +159,8 @@ class Header : public SummaryHeaderBase {
   QWidget* search_button() override;
   void render(const models::OverviewStats& stats, const std::vector<Genre>& genres, bool animate,
               std::int64_t strikes_week, const std::optional<insights::Insights>& insights) override;
-  void set_compact(bool on) override { compact = on; }
+  void set_compact(bool on) override { compact_on = on; }
+  bool compact() const override { return compact_on; }
   void set_completed_count(std::int64_t count) override { completed_count = count; }
   void set_completed_visible(bool visible) override;
   void set_mode(const HeaderMode& m) override { mode = m; }
@@ -172,7 +173,7 @@ class Header : public SummaryHeaderBase {
   std::int64_t strikes_week = 0;
   std::optional<std::int64_t> streak;
   int renders = 0;
-  bool compact = false;
+  bool compact_on = false;
   std::int64_t completed_count = 0;
   bool completed_visible = true;
   HeaderMode mode;

@@ -31,7 +31,7 @@ int Prompts::choose(QWidget* parent, const Question& question) {
 }
 
 void Prompts::about(QWidget* parent, const QString& title, const QString& text) {
-  QMessageBox::about(parent, title, text);
+  sheet::about(parent, title, text);
 }
 
 QString documents_folder() { return QDir(QDir::homePath()).filePath(QStringLiteral("Documents")); }

@@ -79,6 +79,17 @@ TEST_F(SettingsSheet, OpensOnGeneralWithTidiedValuesAndEmitsNothing) {
   EXPECT_EQ(tidy->_search_shortcut, prefs::search_shortcut_default());
 }
 
+TEST_F(SettingsSheet, TheGeneralTabSaysWhatEachButtonOpens) {
+  auto dialog = open();
+  EXPECT_EQ(dialog->version_label->text(), "Version 1.7.6");
+  EXPECT_EQ(dialog->notes_button->text(), "What\u2019s new");
+  // Each data button opens a file dialog or a question first: an ellipsis says so.
+  for (QPushButton* b : {dialog->export_button, dialog->export_readable_button, dialog->export_settings_button})
+    EXPECT_EQ(b->text(), "Export\u2026");
+  for (QPushButton* b : {dialog->import_button, dialog->import_settings_button}) EXPECT_EQ(b->text(), "Import\u2026");
+  EXPECT_EQ(dialog->reveal_button->text(), "Show");
+}
+
 TEST_F(SettingsSheet, SizesToTheScreenAndNeverBelowItsMinimum) {
   EXPECT_EQ(settings_dialog::size_for_screen(1000, 440), QSize(640, 600));
   EXPECT_EQ(settings_dialog::size_for_screen(650, 440), QSize(640, 530));

@@ -95,6 +95,10 @@ TEST_F(StartupFaults, ADataFolderThatTakesNoFileStopsTheStartWithItsCause) {
                            folders_.support().string() + ": " + c.cause + ".\n\nYour data file was not changed."),
               std::string::npos)
         << c.name << ": " << run.err;
+    // The notice names a log folder only when one could be made.
+    const bool folder = fs::is_directory(folders_.support() / "logs");
+    if (!c.fill) EXPECT_FALSE(folder);
+    EXPECT_EQ(run.err.find("Details are in") != std::string::npos, folder) << c.name << ": " << run.err;
     EXPECT_EQ(run.err.find("already running"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(folders_.support() / "velora.db")) << c.name;
   }

@@ -47,6 +47,17 @@ TEST_F(StartupProgram, AMissingCoreFailsTheStartWithTheLogsPlace) {
   EXPECT_FALSE(fs::exists(folders_.support() / "velora.db"));
 }
 
+TEST_F(StartupProgram, WithoutALogFileTheNoticeNamesTheLogFolder) {
+  // A folder where the log file would go: no log can be opened, but the folder is there.
+  fs::create_directories(log_file());
+  const shell_testing::ProbeRun run = run_to_end(QString::fromStdString((home_.path() / "none.so").string()));
+  EXPECT_EQ(run.exit_code, 1);
+  const std::string tail =
+      "\n\nYour data file was not changed. Details are in " + log_file().parent_path().string() + ".\n";
+  ASSERT_GE(run.err.size(), tail.size()) << run.err;
+  EXPECT_EQ(run.err.substr(run.err.size() - tail.size()), tail) << run.err;
+}
+
 TEST_F(StartupProgram, ADamagedLibraryIsRestoredAndExplained) {
   struct Case {
     bool snapshot;

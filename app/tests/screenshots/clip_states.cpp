@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QPainter>
 #include <QTimer>
+#include <QVariantAnimation>
 
 #include <functional>
 
@@ -15,6 +16,7 @@
 #include "look/theme.h"
 #include "system/prefs.h"
 #include "tests/screenshots/screenshot_states.h"
+#include "views/stat_ticker.h"
 #include "views/task_card_text.h"
 
 namespace shots {
@@ -29,8 +31,10 @@ void settle(int ms) {
   loop.exec();
 }
 
-// The window over a fixture library with one preference set, in one look, as a frame.
-QImage window_frame(const char* key, const char* value, bool tahoe) {
+// The window over a fixture library with one preference set, in one look, as a frame; `then`
+// runs on the window once it has settled, just before the picture.
+QImage window_frame(const char* key, const char* value, bool tahoe,
+                    const std::function<void(QWidget*)>& then = nullptr) {
   const bool saved = theme::tahoe();
   theme::set_tahoe(tahoe);
   theme::apply_theme(qApp);
@@ -41,6 +45,7 @@ QImage window_frame(const char* key, const char* value, bool tahoe) {
   window->resize(1200, 750);
   window->show();
   settle(300);
+  if (then) then(window);
   const QImage image = window->grab().toImage().scaled(FRAME, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   delete window;
   theme::set_tahoe(saved);
@@ -67,6 +72,18 @@ QImage cards_frame(const char* density) {
   return image;
 }
 
+// The window with the compact header, its chip turned on by `turns` items, each slide at rest.
+QImage compact_header_frame(int turns) {
+  return window_frame(prefs::COMPACT_HEADER_KEY.data(), "1", false, [turns](QWidget* window) {
+    auto* ticker = window->findChild<StatTicker*>();
+    if (!ticker) return;
+    for (int i = 0; i < turns; ++i) {
+      ticker->advance();
+      if (QVariantAnimation* slide = ticker->slide()) slide->setCurrentTime(slide->duration());
+    }
+  });
+}
+
 struct Clip {
   const char* name;
   std::vector<std::function<QImage()>> states;
@@ -84,6 +101,9 @@ const std::vector<Clip>& clips() {
         [] { return window_frame(prefs::BOARD_LAYOUT_KEY.data(), "adaptive", false); },
         [] { return window_frame(prefs::BOARD_LAYOUT_KEY.data(), "list", false); }}},
       {"tahoe", {[] { return window_frame(nullptr, nullptr, true); }, [] { return window_frame(nullptr, nullptr, false); }}},
+      {"header",
+       {[] { return window_frame(prefs::COMPACT_HEADER_KEY.data(), "0", false); }, [] { return compact_header_frame(0); },
+        [] { return compact_header_frame(1); }, [] { return compact_header_frame(2); }}},
   };
   return all;
 }

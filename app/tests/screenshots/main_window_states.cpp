@@ -12,6 +12,7 @@
 
 #include <functional>
 
+#include "look/app_icon.h"
 #include "look/theme.h"
 #include "seam/store.h"
 #include "system/identity.h"
@@ -180,22 +181,21 @@ void add_main_window_states(Registry& states) {
                       });
                       return w;
                     }});
-  // ---- The window's own life: the About box, a stored place far off the screen pulled back ----
-  // Qt's own box, a window of its own: shot on the screen as the window manager frames it.
-  states.push_back({"window-about", false,
-                    [] {
+  // ---- The window's own life: the About sheet, a stored place far off the screen pulled back ----
+  states.push_back({"window-about", false, [] {
                       auto* w = window_over({});
-                      QTimer::singleShot(0, w, [w] {
-                        // What QMessageBox::about builds, shown without its modal loop.
-                        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("About Orvane"),
-                                                    main_window::about_text(identity::VERSION), QMessageBox::Ok, w);
-                        const QIcon icon = box->windowIcon();
-                        box->setIconPixmap(icon.pixmap(icon.actualSize(QSize(64, 64))));
+                      lay_over_when_shown(w, [](QWidget* parent) {
+                        // The application's icon, as the application object sets it at start.
+                        const QIcon saved = QGuiApplication::windowIcon();
+                        QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(app_icon::paint_icon(256))));
+                        QMessageBox* box = sheet::about_box(parent, QStringLiteral("About Orvane"),
+                                                            main_window::about_text(identity::VERSION));
+                        QGuiApplication::setWindowIcon(saved);
                         box->show();
+                        return box;
                       });
                       return w;
-                    },
-                    true});
+                    }});
   states.push_back({"window-restored-clamped", false,
                     [] {
                       return window_over([](store::Store& s) {

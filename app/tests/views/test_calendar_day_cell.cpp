@@ -76,9 +76,17 @@ TEST_F(DayCellTest, ReadsADayRecordAndRefusesABadOne) {
     bad[field] = value;
     EXPECT_THROW(calendar_view::read_day(bad), orvane_core::CoreException) << field;
   }
-  Json no_today = record;
-  no_today.erase("is_today");
-  EXPECT_THROW(calendar_view::read_day(no_today), orvane_core::CoreException);
+  for (const char* field : {"is_today", "minutes", "done_minutes", "items"}) {
+    Json missing = record;
+    missing.erase(field);
+    try {
+      calendar_view::read_day(missing);
+      ADD_FAILURE() << field << " accepted";
+    } catch (const orvane_core::CoreException& e) {
+      EXPECT_EQ(e.what(), std::string("calendar day '") + field + "' " +
+                              (std::string(field) == "items" ? "must be a list" : "is missing"));
+    }
+  }
 }
 
 TEST_F(DayCellTest, WeekHeaderDropsItsHoursWhenNarrow) {
@@ -122,6 +130,7 @@ TEST_F(DayCellTest, MonthDateAndMoreOpenTheWeek) {
   EXPECT_EQ(cell->number_button()->size(), QSize(24, 24));
   ASSERT_TRUE(cell->more_button());
   EXPECT_EQ(cell->more_button()->text(), "+2 more");
+  EXPECT_EQ(cell->more_button()->objectName(), "cellMore");
   QSignalSpy weeks(cell, &DayCell::open_week);
   QSignalSpy adds(cell, &DayCell::add_requested);
   QTest::mouseClick(cell->number_button(), Qt::LeftButton);

@@ -248,8 +248,12 @@ TEST_F(CalendarPage, ABadAnswerChangesNothing) {
   no_items["days"][3].erase("items");
   Json bad_date = good;
   bad_date["days"][0]["day"] = "2026-13-40";
+  Json no_done = good;
+  no_done["days"][2].erase("done_minutes");
+  Json no_undated = good;
+  no_undated.erase("undated_count");
   Json later = week({}, ymd(2026, 11, 20));
-  for (Json bad : {no_overdue, no_items, bad_date}) {
+  for (Json bad : {no_overdue, no_items, bad_date, no_done, no_undated}) {
     bad["days"][6]["minutes"] = 999;  // would change the minutes if drawn
     QSignalSpy to_go(&page, &CalendarView::to_go_changed);
     EXPECT_THROW(page.render(bad, genres(), {}), orvane_core::CoreException);

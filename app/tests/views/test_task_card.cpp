@@ -132,7 +132,9 @@ TEST_F(TaskCardBuild, ChipsByKind) {
       EXPECT_TRUE(inked(image, card->parts().chips[i], color)) << card->face().chips[i].text.text().toStdString();
     }
     std::vector<std::pair<QString, QString>> want;
-    for (const auto& [text, color] : k.chips) want.emplace_back(text, QColor(color).name().toUpper());
+    // The theme's ink, as the glass rule lets it read on the card's own panel.
+    for (const auto& [text, color] : k.chips)
+      want.emplace_back(text, controls::glass_ink(QColor(color), card.get()).name().toUpper());
     EXPECT_EQ(got, want);
     EXPECT_EQ(card->push_button() != nullptr, k.pill);
     EXPECT_EQ(card->face().bar, k.bar);
@@ -203,7 +205,7 @@ TEST_F(TaskCardBuild, AListColourAsTextReadsOnTheCard) {
       models::Task project = plain_task();
       project.is_project = true;
       auto card = this->card(project, {.project_percent = 50}, list);
-      const QColor ground = TaskCard::card_ground();
+      const QColor ground = card->card_ground();
       const QColor ink = card->chip_color(0);  // "Project", in the list colour
       EXPECT_GE(controls::contrast(ink, ground), 3.0);
       if (controls::contrast(QColor(stored), ground) >= 3.0) EXPECT_EQ(ink, QColor(stored));

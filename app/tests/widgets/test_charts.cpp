@@ -87,6 +87,9 @@ TEST(RingGauge, SetStateClampsAndEasesFromWhatIsShown) {
   EXPECT_EQ(gauge.shown(), midway);
   next->setCurrentTime(480);
   EXPECT_DOUBLE_EQ(gauge.shown(), 0.6);
+  ASSERT_FALSE(easing.isNull());
+  easing->setCurrentTime(300);  // replaced, so cut off
+  EXPECT_DOUBLE_EQ(gauge.shown(), 0.6);
 
   // A change under 0.002 applies at once, text and colour with it, stopping any ease.
   gauge.set_state(0.9, QStringLiteral("a"), QString());
@@ -94,6 +97,10 @@ TEST(RingGauge, SetStateClampsAndEasesFromWhatIsShown) {
   easing->setCurrentTime(100);
   const double reached = gauge.shown();
   gauge.set_state(reached + 0.0015, QStringLiteral("b"), QStringLiteral("#00FF00"));
+  EXPECT_EQ(gauge.shown(), reached + 0.0015);
+  // The stopped ease, driven before the event loop deletes it, moves nothing.
+  ASSERT_FALSE(easing.isNull());
+  easing->setCurrentTime(400);
   EXPECT_EQ(gauge.shown(), reached + 0.0015);
   EXPECT_EQ(gauge.text(), QStringLiteral("b"));
   EXPECT_EQ(gauge.color(), QStringLiteral("#00FF00"));

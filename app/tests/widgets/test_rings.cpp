@@ -119,6 +119,20 @@ TEST(ActivityRings, ADirectSetMidEaseJumpsAndStays) {
   easing->setCurrentTime(200);
   rings.set_values(0.3, 0.4, 0.5, false);
   EXPECT_EQ(rings.shown(), (std::array<double, 3>{0.3, 0.4, 0.5}));
+  // Stopped, it lives until the event loop deletes it; driven meanwhile it moves nothing.
+  ASSERT_FALSE(easing.isNull());
+  easing->setCurrentTime(400);
+  EXPECT_EQ(rings.shown(), (std::array<double, 3>{0.3, 0.4, 0.5}));
+  // An ease replaced by a new one is cut off the same way.
+  rings.set_values(0.9, 0.9, 0.9);
+  QPointer<QVariantAnimation> replaced = rings.animation();
+  rings.set_values(0.1, 0.1, 0.1);
+  rings.animation()->setCurrentTime(0);
+  const std::array<double, 3> started = rings.shown();
+  ASSERT_FALSE(replaced.isNull());
+  replaced->setCurrentTime(300);
+  EXPECT_EQ(rings.shown(), started);
+  rings.set_values(0.3, 0.4, 0.5, false);
   drop_stopped_animations();
   EXPECT_TRUE(easing.isNull());
   QApplication::processEvents();

@@ -109,17 +109,13 @@ TEST(PreviewPaths, NamesTheClipInTheResources) {
   EXPECT_EQ(setting_preview::find("Tahoe"), nullptr);
 }
 
-// The clips that ship: each plays here, repeats by itself, has frames at twice the view's size
-// and stays small; a preview whose subject has no clip yet offers no link.
+// The clips that ship, one for every preview: each plays here, repeats by itself, has frames at
+// twice the view's size and stays small.
 TEST(PreviewClips, TheCommittedClipsPlayAndLoop) {
   TESTS_REQUIRE(setting_preview::can_play_webp(), "Qt WebP plug-in (qt6-image-formats-plugins)");
   for (const setting_preview::Preview& p : setting_preview::PREVIEWS()) {
     SCOPED_TRACE(p.name.toStdString());
     const QString path = setting_preview::preview_path(p.name);
-    if (p.name == "header") {
-      EXPECT_FALSE(setting_preview::available(p.name)) << "waits for its subject";
-      continue;
-    }
     ASSERT_TRUE(setting_preview::available(p.name));
     EXPECT_LT(fs::file_size(path.toStdString()), 300u * 1024);
     QMovie movie(path, "webp");
@@ -129,6 +125,37 @@ TEST(PreviewClips, TheCommittedClipsPlayAndLoop) {
     ASSERT_TRUE(movie.jumpToFrame(0));
     EXPECT_EQ(movie.currentImage().size(), QSize(960, 600));
   }
+}
+
+// The header's clip plays what its caption says: the full header, then the compact one with its
+// chip turning, each state and a frame half-way to the next.
+TEST(PreviewClips, TheHeaderClipGoesFromTheFullHeaderToTheCompactOne) {
+  TESTS_REQUIRE(setting_preview::can_play_webp(), "Qt WebP plug-in (qt6-image-formats-plugins)");
+  QMovie movie(setting_preview::preview_path("header"), "webp");
+  ASSERT_TRUE(movie.isValid());
+  EXPECT_EQ(movie.frameCount(), 8);
+  QList<QImage> states;
+  ASSERT_TRUE(movie.jumpToFrame(0));
+  for (int i = 0; i < movie.frameCount(); ++i) {
+    if (i > 0) ASSERT_TRUE(movie.jumpToNextFrame()) << i;
+    if (i % 2 == 0) states << movie.currentImage().convertToFormat(QImage::Format_RGB32);
+  }
+  ASSERT_EQ(states.size(), 4);
+  // The full header is taller than the compact one, so the board starts lower: the states differ
+  // in their top half, and the compact ones from each other only where the chip turns.
+  auto top_differs = [](const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < 300; y += 3)
+      for (int x = 0; x < 960; x += 3)
+        n += (qAbs(a.pixelColor(x, y).lightness() - b.pixelColor(x, y).lightness()) > 24) ? 1 : 0;
+    return n;
+  };
+  const int full_to_compact = top_differs(states[0], states[1]);
+  const int turn = top_differs(states[1], states[2]);
+  EXPECT_GT(full_to_compact, 1000);
+  EXPECT_GT(turn, 0) << "the chip turns";
+  EXPECT_LT(turn, full_to_compact / 4) << "only the chip";
+  EXPECT_GT(top_differs(states[2], states[3]), 0);
 }
 
 class MovieViewTest : public look_test::LookTest {};

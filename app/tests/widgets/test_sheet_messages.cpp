@@ -95,6 +95,49 @@ TEST_F(SheetMessages, EachFunctionGivesItsIconAndButtons) {
   }
 }
 
+// Qt's own about box under the application's look paints black (or clear with a compositor);
+// the About sheet paints its panel, with the application's icon and one OK button.
+TEST_F(SheetMessages, AboutIsASheetWithTheApplicationsIconAndOneButton) {
+  const QIcon saved = QGuiApplication::windowIcon();
+  QPixmap red(128, 128);
+  red.fill(QColor("#E53935"));
+  QGuiApplication::setWindowIcon(QIcon(red));
+  bool sheet_like = false, plain = false, icon_red = false, painted = false;
+  int off_centre = -1;
+  QMessageBox::StandardButtons buttons;
+  QString title, text;
+  when_shown([&](QMessageBox* box) {
+    sheet_like = box->windowFlags().testFlag(Qt::FramelessWindowHint) && box->property("sheet").toBool() &&
+                 sheet::attachment(box) != nullptr;
+    plain = box->textFormat() == Qt::PlainText;
+    buttons = box->standardButtons();
+    title = box->windowTitle();
+    text = box->text();
+    const QPixmap icon = box->iconPixmap();
+    icon_red = !icon.isNull() && icon.toImage().pixelColor(icon.width() / 2, icon.height() / 2) == QColor("#E53935");
+    // Under the text, away from the icon: the sheet's panel, neither black nor see-through.
+    const QImage shot = box->grab().toImage();
+    const QColor under = shot.pixelColor(shot.width() - 30, 30);
+    painted = under.alpha() > 200 && (under.red() + under.green() + under.blue()) > 30;
+    // Placed for the size it took on showing, when its long line wrapped.
+    off_centre = std::abs(box->geometry().center().x() - window_.geometry().center().x());
+    box->button(QMessageBox::Ok)->click();
+  });
+  sheet::about(&window_, QStringLiteral("About Orvane"),
+               QStringLiteral("Orvane 1.7.6\n\n<b>x</b> Before switching computers, use Settings \u2192 General \u2192 "
+                              "Export backup, then Import backup on the new one."));
+  QGuiApplication::setWindowIcon(saved);
+  ASSERT_TRUE(answered_);
+  EXPECT_TRUE(sheet_like);
+  EXPECT_TRUE(plain);
+  EXPECT_EQ(buttons, QMessageBox::Ok);
+  EXPECT_EQ(title, "About Orvane");
+  EXPECT_TRUE(text.startsWith("Orvane 1.7.6\n\n<b>x</b> Before"));
+  EXPECT_TRUE(icon_red);
+  EXPECT_TRUE(painted);
+  EXPECT_LE(off_centre, 1);
+}
+
 TEST_F(SheetMessages, ReturnPressesTheGivenDefault) {
   when_shown([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
   const sheet::Button got = sheet::question(&window_, QStringLiteral("Delete list?"),

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QObject>
+#include <algorithm>
 #include <vector>
 
 #include "look/anim.h"
@@ -32,16 +33,25 @@ TEST(SpotlightMotion, ReducedMotionCutsLengthsToNinetyMilliseconds) {
   }
 }
 
-TEST(SpotlightMotion, AZeroLengthEndsOnTheEndValueThenCallsDone) {
-  QObject owner;
-  std::vector<std::string> calls;
-  const auto handle = spotlight::_anim(&owner, 0, [&](double v) { calls.push_back("value " + std::to_string(v)); },
-                                       {.start = 2.0, .end = 5.0, .done = [&] { calls.push_back("done"); }});
-  wait_for(handle);
-  ASSERT_FALSE(calls.empty());
-  EXPECT_EQ(calls.back(), "done");
-  EXPECT_EQ(calls[calls.size() - 2], "value " + std::to_string(5.0));
-  EXPECT_FALSE(handle);
+TEST(SpotlightMotion, AZeroOrNegativeLengthRunsOneMillisecondThenEndsOnTheEndValueAndCallsDone) {
+  for (const int length : {0, -40}) {
+    SCOPED_TRACE(length);
+    QObject owner;
+    std::vector<std::string> calls;
+    const auto handle =
+        spotlight::_anim(&owner, length, [&](double v) { calls.push_back("value " + std::to_string(v)); },
+                         {.start = 2.0, .end = 5.0, .done = [&] { calls.push_back("done"); }});
+    // Nothing ends inside the call: the caller holds a running animation.
+    ASSERT_TRUE(handle);
+    EXPECT_EQ(handle->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(handle->duration(), 1);
+    EXPECT_TRUE(std::find(calls.begin(), calls.end(), "done") == calls.end());
+    wait_for(handle);
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls.back(), "done");
+    EXPECT_EQ(calls[calls.size() - 2], "value " + std::to_string(5.0));
+    EXPECT_FALSE(handle);
+  }
 }
 
 TEST(SpotlightMotion, ATunedCurveAndItsBareTypeAnimateAlike) {

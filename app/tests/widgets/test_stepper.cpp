@@ -189,7 +189,7 @@ TEST_F(Steppers, EditorStyleTakesTheThemeAtEachShow) {
   EXPECT_TRUE(s.spin()->styleSheet().contains(QStringLiteral("selection-background-color: ") + accent));
   EXPECT_EQ(s.editor()->palette().color(QPalette::Text), controls::_color(theme::current_tokens().text));
 
-  // Disabled, the number is muted like the rest of the field.
+  // Disabled, the number keeps the text ink, #F5F5F7 in every theme.
   auto inked = [&s](const QString& token) {
     const QImage img = widget_test::paint(s);
     int n = 0;
@@ -199,9 +199,11 @@ TEST_F(Steppers, EditorStyleTakesTheThemeAtEachShow) {
   };
   const theme::ThemeTokens& t = theme::current_tokens();
   EXPECT_GT(inked(t.text), 0);
+  const int enabled_ink = inked(t.text);
   s.setEnabled(false);
-  EXPECT_EQ(inked(t.text), 0);
-  EXPECT_GT(inked(t.text_muted), 0);
+  EXPECT_EQ(QColor(t.text), QColor(QStringLiteral("#F5F5F7")));
+  EXPECT_GT(inked(t.text), enabled_ink / 2);  // the faded capsule moves only the glyphs' edges
+  EXPECT_EQ(inked(t.text_muted), 0);
 }
 
 }  // namespace

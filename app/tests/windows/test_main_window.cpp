@@ -63,7 +63,7 @@ TEST_F(MainWindowStart, ReadsItsLibraryValues) {
          EXPECT_EQ(f.calendar().tooltip_updates, 1);
        }},
       {"board_layout", " LIST ", [](MainWindowStart& f) { EXPECT_EQ(f.board().layout_mode(), "list"); }},
-      {"compact_header", "1", [](MainWindowStart& f) { EXPECT_TRUE(f.header().compact); }},
+      {"compact_header", "1", [](MainWindowStart& f) { EXPECT_TRUE(f.header().compact()); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + "=" + c.value);
@@ -170,13 +170,22 @@ TEST_F(MainWindowLocks, TakenKeysNameTheMenuCommands) {
   QMenu* more = window->menuBar()->addMenu(QStringLiteral("More"));
   more->addSeparator();
   more->addAction(QStringLiteral("&Print"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+  more->addAction(QStringLiteral("&Send\u2026\u2026"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
   auto* own = new QAction(window.get());
   own->setShortcut(QKeySequence(QStringLiteral("Ctrl+K")));
   window->addAction(own);
+  // A window action keeps its trailing ellipsis; a menu item with the same keys wins over it.
+  auto* dotted = new QAction(QStringLiteral(" &Share\u2026"), window.get());
+  dotted->setShortcut(QKeySequence(QStringLiteral("Ctrl+J")));
+  window->addAction(dotted);
+  auto* shadowed = new QAction(QStringLiteral("Shadowed\u2026"), window.get());
+  shadowed->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
+  window->addAction(shadowed);
   const auto taken = window->taken_keys();
   const std::map<std::string, std::string> some = {{"Ctrl+,", "Settings"}, {"Ctrl+N", "New Task"},
                                                    {"Ctrl+Y", "Redo"},     {"Ctrl+P", "Print"},
-                                                   {"Ctrl+K", "used"},     {"Ctrl+Shift+/", "Keyboard Shortcuts"}};
+                                                   {"Ctrl+K", "used"},     {"Ctrl+Shift+/", "Keyboard Shortcuts"},
+                                                   {"Ctrl+J", "Share\u2026"}, {"Ctrl+E", "Send"}};
   for (const auto& [keys, name] : some) EXPECT_EQ(taken.count(keys) ? taken.at(keys) : "(free)", name) << keys;
   // The search item's own keys are left out.
   const auto search = window->search_action()->shortcut().toString(QKeySequence::PortableText).toStdString();
@@ -187,15 +196,33 @@ using MainWindowLifecycle = WindowFixture;
 
 TEST_F(MainWindowLifecycle, StoredIdListsReadAsSets) {
   open();
+  // 100,000 nested arrays in 200 KB, as another device could sync it: read as nothing, at once.
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
   const std::vector<std::pair<std::optional<std::string>, main_window::IdSet>> cases = {
-      {std::nullopt, {}}, {"not json", {}}, {"{\"a\": 1}", {}}, {"[\"b\", \"a\", 5]", {"a", "b", "5"}}};
+      {std::nullopt, {}},
+      {"not json", {}},
+      {"{\"a\": 1}", {}},
+      {"[\"b\", \"a\", 5, 1.5]", {"a", "b", "5", "1.5"}},
+      {"[\"a\", [\"b\"]]", {}},
+      {"[\"a\", {\"b\": 1}]", {}},
+      {"[\"a\", true]", {}},
+      {"[\"a\", null]", {}},
+      {"[\"a\"", {}},
+      {deep, {}},
+      {"[" + deep + "]", {}},
+  };
   for (const auto& [stored, expected] : cases) {
-    SCOPED_TRACE(stored.value_or("(unset)"));
+    SCOPED_TRACE(stored ? stored->substr(0, 40) : "(unset)");
     store->set_meta("hidden_board_lists", stored);
     store->set_meta("week_excluded_lists", stored);
     EXPECT_EQ(window->_hidden_board_lists(), expected);
     EXPECT_EQ(window->_week_excluded_lists(), expected);
   }
+  // A refresh, which reads both sets, comes through it too.
+  store->set_meta("hidden_board_lists", deep);
+  store->set_meta("week_excluded_lists", deep);
+  window->refresh(false);
+  EXPECT_EQ(window->_hidden_board_lists(), main_window::IdSet{});
 }
 
 TEST_F(MainWindowLifecycle, ClosingStoresThePlaceAndRestoringKeepsItOnScreen) {

@@ -221,7 +221,7 @@ TEST_F(Life, AFailingSaveStillCloses) {
   EXPECT_EQ(closed.count(), 1);
 }
 
-TEST_F(Life, AboutIsQtsOwnBoxOverTheWindowAndTheDataFolderOneFileUrl) {
+TEST_F(Life, AboutOpensOverTheWindowAndTheDataFolderOneFileUrl) {
   MainWindow& w = open_life();
   w.about_action()->trigger();
   ASSERT_EQ(prompts->abouts.size(), 1u);
@@ -301,6 +301,13 @@ TEST_F(Life, SettingsOpensWithTheValuesInForce) {
   w._set_stats_bar(false);
   store->set_meta("show_stats_bar", "1");
   theme::set_tahoe(!tahoe_);
+  // A compact header stored from elsewhere that has not reached the header yet.
+  store->set_meta("compact_header", "1");
+  sheet = settings({});
+  EXPECT_FALSE(sheet->options.compact_header);
+  w.overview()->set_compact(true);
+  store->set_meta("compact_header", "0");
+  EXPECT_TRUE(settings({})->options.compact_header);
   sheet = settings({});
   EXPECT_EQ(sheet->options.theme_id, "moonlight");
   EXPECT_EQ(sheet->options.board_layout, "list");

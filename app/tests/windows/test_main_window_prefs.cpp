@@ -97,7 +97,7 @@ TEST_F(Preferences, TheFollowUpsReachTheirViews) {
   EXPECT_TRUE(board().isVisibleTo(window.get()));
 
   window->set_compact_header(true);
-  EXPECT_TRUE(header().compact);
+  EXPECT_TRUE(header().compact());
 
   // The start page leads the sidebar at once; the page shown stays.
   window->set_home_view("Insights");

@@ -375,6 +375,7 @@ TEST_F(Transfer, SettingsImportAppliesAtOnceAndNamesWhatItLeftOut) {
   prompts->paths = {at("s.json")};
   QObject::connect(&sheet, &settings_dialog::SettingsDialogBase::board_layout_changed,
                    [] { ADD_FAILURE() << "the sheet emitted"; });
+  window->overview()->set_compact(true);  // shown, though the stored flag says otherwise
   const auto applied = window->import_settings_file(&sheet);
   EXPECT_EQ(applied, (std::vector<std::string>{"tahoe_look", "board_layout", "calendar_view"}));
   EXPECT_EQ(prompts->last().title, "Settings imported");
@@ -394,6 +395,7 @@ TEST_F(Transfer, SettingsImportAppliesAtOnceAndNamesWhatItLeftOut) {
   EXPECT_EQ(sheet.shown[0].board_layout, "list");
   EXPECT_EQ(sheet.shown[0].search_shortcut, "Meta+J");
   EXPECT_TRUE(sheet.shown[0].tahoe_look);
+  EXPECT_TRUE(sheet.shown[0].compact_header) << "the header as shown";
 }
 
 TEST_F(Transfer, ARefusedSearchKeyPutsTheStoredValueBack) {
