@@ -18,8 +18,8 @@ APP_CORE_BARE_DIRS=(core/binding)
 # (identity, data folder, log, preferences, shortcut table); the platform's facilities, which log
 # through it; the seam (the core's bridge, the Store, its records and the model of time they
 # carry); the rules over the records; the shell's services over the library (backups, reminders,
-# safety, the settings file, the single-instance lock). Over the base the account (cloud) and the
-# calendar imports over it, then the widget layers top down: windows -> dialogs, views ->
+# safety, the settings file, the single-instance lock). Over the base the account (cloud), and over it the
+# calendar imports and the update feed side by side, then the widget layers top down: windows -> dialogs, views ->
 # widgets -> look. The program, the application object that builds the windows and
 # controllers, stands on everything.
 declare -A APP_MAY_INCLUDE=(
@@ -30,16 +30,17 @@ declare -A APP_MAY_INCLUDE=(
   [shell]="system platform seam rules shell"
   [cloud]="system platform seam rules shell cloud"
   [imports]="system platform seam rules shell cloud imports"
+  [updates]="system platform seam rules shell cloud updates"
   [look]="system platform seam rules shell cloud look"
-  [widgets]="system platform seam rules shell cloud look widgets"
-  [views]="system platform seam rules shell cloud imports look widgets views"
-  [dialogs]="system platform seam rules shell cloud imports look widgets dialogs"
-  [windows]="system platform seam rules shell cloud imports look widgets views dialogs windows"
-  [program]="system platform seam rules shell cloud imports look widgets views dialogs windows program"
+  [widgets]="system platform seam rules shell cloud updates look widgets"
+  [views]="system platform seam rules shell cloud imports updates look widgets views"
+  [dialogs]="system platform seam rules shell cloud imports updates look widgets dialogs"
+  [windows]="system platform seam rules shell cloud imports updates look widgets views dialogs windows"
+  [program]="system platform seam rules shell cloud imports updates look widgets views dialogs windows program"
   [tests]="*"
 )
 # App folders that include no Qt Widgets header: they work without any widget.
-NO_QT_WIDGETS=(seam rules imports)
+NO_QT_WIDGETS=(seam rules imports updates)
 
 # The core's folders, bottom first: a folder includes its own headers and those of folders on
 # lower lines. Folders on one line are peers and include neither other.

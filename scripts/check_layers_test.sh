@@ -40,6 +40,7 @@ cases=(
   'app/windows/zz_upward.cpp|#include "program/app.h"|-'
   'app/imports/zz_widget.cpp|#include <QLabel>|-'
   'app/imports/zz_upward.cpp|#include "look/theme.h"|-'
+  'app/updates/zz_sideways.cpp|#include "imports/feed_address.h"|-'
   'app/seam/zz_widget.cpp|#include <QWidget>|-'
   'app/rules/zz_widget.cpp|#include <QtWidgets/QDialog>|-'
   'app/rules/zz_core.cpp|#include "core/store/library.h"|-'
