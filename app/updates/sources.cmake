@@ -1,4 +1,6 @@
-# Updates: the version rules and the update feed's entry.
+# Updates: the version rules, the update feed's entry, its address and its writer.
 set(ORVANE_APP_UPDATES_SOURCES
+  updates/release_config.cpp updates/release_config.h
+  updates/update_feed.cpp updates/update_feed.h
   updates/update_info.cpp updates/update_info.h
   updates/versions.cpp updates/versions.h)
