@@ -196,7 +196,8 @@ Handle::Handle(const std::string& url, HandleOptions options) : options_(std::mo
   const std::string scheme = lowered(url_part(url_.get(), CURLUPART_SCHEME));
   const std::string host = lowered(url_part(url_.get(), CURLUPART_HOST));
   const std::string port = url_part(url_.get(), CURLUPART_PORT);
-  if (read != CURLUE_OK || host.empty()) {
+  // A file: address (a local feed named by the environment or the build) has no host.
+  if (read != CURLUE_OK || (host.empty() && scheme != "file")) {
     throw std::invalid_argument(std::string("not an address the client can use: ") + curl_url_strerror(read));
   }
   if (!protocol_asked(options_.protocols, scheme)) {
@@ -275,6 +276,8 @@ std::string Handle::why(CURLcode code) const {
 
 Answer read_capped(Handle& handle, std::size_t limit) {
   Sink sink{limit};
+  // A file read has no status line: the file is the whole answer.
+  if (handle.origin().rfind("file://", 0) == 0) sink.answer.status = 200;
   curl_easy_setopt(handle.get(), CURLOPT_HEADERFUNCTION, &on_header);
   curl_easy_setopt(handle.get(), CURLOPT_HEADERDATA, &sink);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &on_body);

@@ -1,14 +1,39 @@
-// The update feed `latest.json`: its address marked past the storage caches, and its writer for
-// the publishing side. (Reading it over the network builds on these.)
+// The update feed `latest.json`: its address marked past the storage caches, the fetch of one
+// entry on a worker thread, and the writer for the publishing side.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
+#include "updates/update_info.h"
+
 namespace updates {
+
+// A feed that fails the check rather than giving no entry: an address without a scheme, or a
+// document whose top level is not an object.
+class FeedError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct FetchOptions {
+  double timeout = 8.0;  // seconds: the connect and each silence
+  std::stop_token stop;  // a requested stop ends the fetch with no entry
+};
+
+// The entry of the feed at `feed_url` (resolve_feed_url() when none or empty), marked past the
+// caches; none for every network, status, size, encoding and JSON failure, nothing logged.
+// The first address may be http, https or file; redirects go to https only, five at most.
+std::optional<UpdateInfo> fetch_update(std::optional<std::string> feed_url = std::nullopt,
+                                       const FetchOptions& options = {});
+// The entry a feed document gives (its bytes as fetched from `feed_url`); none for bytes that are
+// no document it can read, FeedError for a document that is no object.
+std::optional<UpdateInfo> read_feed(std::string_view body, const std::string& feed_url);
 
 // An http(s) address with "t=" the number of whole 300-second periods since the epoch, put before
 // any "#fragment" (so it is sent), after "&" when the part before holds a "?"; any other address
