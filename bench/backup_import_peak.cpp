@@ -1,0 +1,72 @@
+// The other process of the backup memory benchmark: the application's window over a library,
+// shown and settled, and then, when asked, a replace-import of a backup file through the window's
+// own Import Backup path (the dialogs answered). Its resident peak is read by the parent from
+// wait4, so one run with "window" and one with "import" give the window's own peak and the
+// import's above it.
+//   backup_import_peak window LIBRARY
+//   backup_import_peak import LIBRARY BACKUP
+// Exits 0 when the import ran, 1 when it was refused (the reason on standard error).
+#include <QApplication>
+#include <QFont>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "seam/store.h"
+#include "shell/prefs.h"
+#include "windows/main_window.h"
+#include "windows/window_prompts.h"
+
+namespace {
+
+class AnsweringPrompts : public main_window::Prompts {
+ public:
+  explicit AnsweringPrompts(QString path) : path_(std::move(path)) {}
+  QString save_file(QWidget*, const QString&, const QString&, const QString&) override { return path_; }
+  QString open_file(QWidget*, const QString&, const QString&, const QString&) override { return path_; }
+  void information(QWidget*, const QString&, const QString&) override {}
+  void warning(QWidget*, const QString&, const QString& text) override { failed = text.toStdString(); }
+  bool confirm(QWidget*, const QString&, const QString&) override { return true; }
+  int choose(QWidget*, const main_window::Question&) override { return 0; }  // Replace everything
+  std::string failed;
+
+ private:
+  QString path_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  const std::string mode = argv[1];
+  if (mode == "import" && argc < 4) return 2;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("ORVANE_CORE_LIBRARY")) qputenv("ORVANE_CORE_LIBRARY", ORVANE_CORE_LIBRARY_PATH);
+  QApplication app(argc, argv);
+  QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+  const std::filesystem::path library = argv[2];
+  store::set_database_path([library] { return library; });
+  auto store = std::make_unique<store::Store>();
+  prefs::set_reader([&](const std::string& key) { return store->get_meta(key); });
+  int code = 0;
+  {
+    main_window::MainWindow window(*store);
+    window.show();
+    QApplication::processEvents();
+    if (mode == "import") {
+      auto prompts = std::make_unique<AnsweringPrompts>(QString::fromLocal8Bit(argv[3]));
+      AnsweringPrompts& answers = *prompts;
+      window.set_prompts(std::move(prompts));
+      if (!window.import_backup_file()) {
+        std::fprintf(stderr, "import refused: %s\n", answers.failed.c_str());
+        code = 1;
+      }
+      QApplication::processEvents();
+    }
+  }
+  prefs::set_reader(nullptr);
+  store.reset();
+  return code;
+}
