@@ -15,7 +15,6 @@
 #include "seam/store.h"
 #include "shell/backup.h"
 #include "shell/file_io.h"
-#include "shell/limited_json.h"
 #include "tests/rules/test_timefmt_support.h"
 #include "tests/support/test_store_support.h"
 
@@ -192,8 +191,8 @@ TEST_F(Backup, HostileFilesAreRefusedWithAReason) {
       {"version 2", two, "This backup is newer (v2) than this app supports"},
       {"NaN", "{\"format\": \"velora-backup\", \"x\": NaN}", "isn't readable JSON"},
       {"Infinity", "{\"format\": \"velora-backup\", \"x\": -Infinity}", "isn't readable JSON"},
-      {"200 levels", "{\"format\": \"velora-backup\", \"x\": " + nested(199) + "}", "nesting too deep"},
-      {"513 levels", nested(513), "nested more than 512 levels"},
+      {"200 levels", "{\"format\": \"velora-backup\", \"x\": " + nested(199) + "}", "nested more than 127 levels"},
+      {"513 levels", nested(513), "nested more than 127 levels"},
       {"huge number", "{\"format\": \"velora-backup\", \"format_version\": 1e999, \"lists\": []}", ""},
   };
   for (const Row& row : rows) {
@@ -207,8 +206,8 @@ TEST_F(Backup, HostileFilesAreRefusedWithAReason) {
       EXPECT_NE(std::string(e.what()).find(row.says), std::string::npos) << e.what();
     }
   }
-  // 512 levels are built and handed to the core, whose own reader refuses them.
-  write_file(dir.file("deep.json"), nested(512));
+  // Nesting without end is refused before it is built, far below the stack's depth.
+  write_file(dir.file("deep.json"), nested(200000));
   EXPECT_THROW(backup::load_backup(dir.file("deep.json"), 1 << 20), orvane_core::ValueError);
 
   // The read stops one byte past the limit, however large the file.
@@ -217,7 +216,7 @@ TEST_F(Backup, HostileFilesAreRefusedWithAReason) {
     backup::load_backup(dir.file("big.json"), 4096);
     ADD_FAILURE() << "loaded";
   } catch (const orvane_core::ValueError& e) {
-    EXPECT_EQ(e.what(), backup::TOO_LARGE);
+    EXPECT_STREQ(e.what(), "This file is too large to be a Orvane backup.");
   }
   EXPECT_EQ(file_io::read_limited(dir.file("big.json"), 4096).size(), 4097u);
   EXPECT_THROW(backup::load_backup(dir.file("absent.json"), 4096), file_io::FileError);
@@ -227,35 +226,42 @@ TEST_F(Backup, TheListsShapeAndCounts) {
   struct Row {
     const char* lists;  // the value of "lists", or nullptr for none
     std::optional<std::pair<int, int>> counts;
+    const char* refusal = "Its lists aren't in the shape a Orvane backup has.";
   };
+  const char* missing = "Backup is missing lists";
   const std::vector<Row> rows = {
-      {nullptr, std::pair{0, 0}},
-      {"null", std::pair{0, 0}},
-      {"false", std::pair{0, 0}},
-      {"0", std::pair{0, 0}},
+      {nullptr, std::nullopt, missing},
+      {"null", std::nullopt, missing},
+      {"false", std::nullopt, missing},
+      {"0", std::nullopt, missing},
+      {R"("")", std::nullopt, missing},
       {"[]", std::pair{0, 0}},
       {R"([{"tasks": [{}]}])", std::pair{1, 1}},
-      {R"([{}, {"tasks": null}, {"tasks": false}, {"tasks": 0}, {"tasks": [1, 2]}])", std::pair{5, 2}},
-      {R"({"a": 1})", std::nullopt},
+      // Absent or false-like tasks count none, the empty text among them.
+      {R"([{}, {"tasks": null}, {"tasks": false}, {"tasks": 0}, {"tasks": ""}, {"tasks": []}, {"tasks": [{}, {}]}])",
+       std::pair{7, 2}},
+      {R"({"a": 1})", std::nullopt, missing},
       {R"([5])", std::nullopt},
       {R"([{"tasks": {"a": 1}}])", std::nullopt},
       {R"([{"tasks": "some"}])", std::nullopt},
-      {R"("lists")", std::nullopt},
+      {R"([{"tasks": 7}])", std::nullopt},
+      {R"("lists")", std::nullopt, missing},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.lists ? row.lists : "(absent)");
-    Json data = Json::object();
+    Json data = Json{{"format", "velora-backup"}};
     if (row.lists) data["lists"] = Json::parse(row.lists);
+    write_file(dir.file("shape.json"), data.dump());
     if (row.counts) {
-      const backup::Counts counts = backup::check_lists(data);
+      const backup::Counts counts = backup::load_backup(dir.file("shape.json"), 1 << 20).counts;
       EXPECT_EQ(counts.lists, row.counts->first);
       EXPECT_EQ(counts.tasks, row.counts->second);
     } else {
       try {
-        backup::check_lists(data);
+        backup::load_backup(dir.file("shape.json"), 1 << 20);
         ADD_FAILURE() << "accepted";
       } catch (const orvane_core::ValueError& e) {
-        EXPECT_EQ(e.what(), backup::BAD_SHAPE);
+        EXPECT_STREQ(e.what(), row.refusal);
       }
     }
   }
