@@ -1,9 +1,10 @@
 // The other process of the backup memory benchmark: the application's window over a library,
-// shown and settled, and then, when asked, a replace-import of a backup file through the window's
-// own Import Backup path (the dialogs answered). Its resident peak is read by the parent from
-// wait4, so one run with "window" and one with "import" give the window's own peak and the
-// import's above it.
-//   backup_import_peak window LIBRARY
+// shown and settled; then a replace-import of a backup file through the window's own Import
+// Backup path (the dialogs answered), or, beside it, only the window's own part of that: the
+// redraw a replace import makes (the refresh the store's signals ask for, then the library's
+// theme shown again). Its resident peak is read by the parent from wait4.
+//   backup_import_peak shown LIBRARY
+//   backup_import_peak redrawn LIBRARY
 //   backup_import_peak import LIBRARY BACKUP
 // Exits 0 when the import ran, 1 when it was refused (the reason on standard error).
 #include <QApplication>
@@ -63,6 +64,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "import refused: %s\n", answers.failed.c_str());
         code = 1;
       }
+      QApplication::processEvents();
+    } else if (mode == "redrawn") {
+      window.refresh(false);
+      const auto theme = store->get_meta("theme");
+      window.apply_theme_id(theme && !theme->empty() ? *theme : std::string("moonlight"), false);
       QApplication::processEvents();
     }
   }

@@ -145,8 +145,9 @@ ChildRun run_child(const std::vector<std::string>& args) {
 
 // A replace-import of a backup of 10,000 tasks with 5,000-byte notes (about 50 MB) through the
 // window's own Import Backup path, in a process of its own; beside it the same window over the
-// same library without the import. "x_file" is the peak above the window's own over the file's
-// size, against its goal of 3.
+// same library, shown, and shown and then redrawn as a replace import redraws it (without the
+// import). "x_file" is the import's peak above the redrawn window's over the file's size, against
+// its goal of 3; "shown_x_file" the same above the window only shown.
 void BM_WindowBackupImportPeakMemory50MB(benchmark::State& state) {
   BenchLibrary b("peak");
   b.fill(10000, 5000);
@@ -162,17 +163,19 @@ void BM_WindowBackupImportPeakMemory50MB(benchmark::State& state) {
     fs::copy_file(b.dir / "lib.db", copy, fs::copy_options::overwrite_existing);
     return copy.string();
   };
-  ChildRun window, imported;
+  ChildRun shown, redrawn, imported;
   for (auto _ : state) {
-    window = run_child({ORVANE_BACKUP_IMPORT_PEAK_PATH, "window", fresh_copy("window.db")});
+    shown = run_child({ORVANE_BACKUP_IMPORT_PEAK_PATH, "shown", fresh_copy("shown.db")});
+    redrawn = run_child({ORVANE_BACKUP_IMPORT_PEAK_PATH, "redrawn", fresh_copy("redrawn.db")});
     imported = run_child({ORVANE_BACKUP_IMPORT_PEAK_PATH, "import", fresh_copy("import.db"), file.string()});
-    if (window.code != 0 || imported.code != 0) state.SkipWithError("the window's process failed");
+    if (shown.code != 0 || redrawn.code != 0 || imported.code != 0) state.SkipWithError("the window's process failed");
   }
   state.counters["file_mb"] = file_mb;
-  state.counters["window_peak_mb"] = window.peak_mb;
+  state.counters["shown_peak_mb"] = shown.peak_mb;
+  state.counters["redrawn_peak_mb"] = redrawn.peak_mb;
   state.counters["import_peak_mb"] = imported.peak_mb;
-  state.counters["above_window_mb"] = imported.peak_mb - window.peak_mb;
-  state.counters["x_file"] = (imported.peak_mb - window.peak_mb) / file_mb;
+  state.counters["x_file"] = (imported.peak_mb - redrawn.peak_mb) / file_mb;
+  state.counters["shown_x_file"] = (imported.peak_mb - shown.peak_mb) / file_mb;
 }
 BENCHMARK(BM_WindowBackupImportPeakMemory50MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 #endif
