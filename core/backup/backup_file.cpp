@@ -79,20 +79,21 @@ class Scanner {
     return dom_.key(k);
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
-    std::string what = e.what();
-    // nlohmann's own prefix ("[json.exception.parse_error.101] ") says nothing to a person.
-    if (const auto end = what.find("] "); what.starts_with("[json.") && end != std::string::npos) what.erase(0, end + 2);
-    error_ = core_error_value("It isn't readable JSON (" + what + ").");
+    error_ = core_error_value("It isn't readable JSON (" + json_parse_error_text(e.what()) + ").");
+    text_fault_ = true;
     return false;
   }
 
   std::optional<CoreError>& error() { return error_; }
+  // Whether the scan ended on the text itself (not on the visitor's refusal).
+  bool text_fault() const { return text_fault_; }
   std::size_t lists_seen() const { return lists_seen_; }
 
  private:
   bool too_deep() {
     if (frames_.size() + task_depth_ < static_cast<std::size_t>(kBackupMaxDepth)) return false;
     error_ = core_error_value("It is nested more than " + std::to_string(kBackupMaxDepth) + " levels deep.");
+    text_fault_ = true;
     return true;
   }
 
@@ -198,8 +199,8 @@ class Scanner {
   std::size_t task_depth_ = 0;
   std::size_t task_position_ = 0;
   std::optional<CoreError> error_;
+  bool text_fault_ = false;
 };
-
 
 // The file's bytes as the parser reads them, checked chunk by chunk on the way: the size limit,
 // strict UTF-8 (a sequence a chunk cuts waits for the next), no byte-order mark, no NUL byte
@@ -216,6 +217,10 @@ class CheckedChunks final : public std::streambuf {
   CheckedChunks& operator=(const CheckedChunks&) = delete;
 
   const std::optional<CoreError>& fault() const { return fault_; }
+  // Reads and checks the rest, so a fault of the bytes further on is found.
+  void read_to_end() {
+    while (underflow() != traits_type::eof()) setg(egptr(), egptr(), egptr());
+  }
   std::string digest() {
     unsigned char bytes[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
@@ -309,7 +314,8 @@ Result<BackupScan> backup_scan_file(const std::filesystem::path& path, std::size
   BackupScan out;
   Scanner scanner(out, visitor, known);
   const bool parsed = Json::sax_parse(in, &scanner);
-  // A fault of the bytes wins over what the parser made of the end it caused.
+  // A fault of the bytes wins over what the parser made of it, wherever in the file it lies.
+  if (!parsed && scanner.text_fault()) chunks.read_to_end();
   if (const auto& fault = chunks.fault()) return fault->kind == ErrorKind::Io ? named(*fault) : *fault;
   if (!parsed) return scanner.error() ? std::move(*scanner.error()) : core_error_value("It isn't readable JSON.");
   out.layout.lists_members = scanner.lists_seen();
