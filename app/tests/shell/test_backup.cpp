@@ -1,20 +1,29 @@
 // The backup module over a real library: key order, the written files (whole or not at all,
-// under a kill and a second writer), the proposed name, hostile files, the shape of the lists
-// and the import as one undo step.
+// under a kill at every file change, a second writer and a full volume), the proposed name,
+// hostile files, pipes and devices, the shape of the lists and the import as one undo step.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QProcess>
+#include <QProcessEnvironment>
+
 #include <chrono>
+#include <fstream>
+#include <map>
 #include <thread>
 
 #include "seam/store.h"
 #include "shell/backup.h"
 #include "shell/file_io.h"
+#include "shell/settings_file.h"
+#include "tests/support/file_fault_support.h"
 #include "tests/rules/test_timefmt_support.h"
 #include "tests/support/test_store_support.h"
 
@@ -160,6 +169,171 @@ TEST_F(Backup, AKilledWriterOrASecondOneNeverLeavesAPartFile) {
   second.join();
   const std::string last = read_file(target);
   EXPECT_TRUE(last == a || last == b);
+}
+
+// A volume that fills up refuses the save with the system's reason, whatever the size, and the
+// old file stays whole with no copy beside it; a save that fits is whole.
+TEST_F(Backup, ASaveOntoAFullVolumeIsRefusedWithTheSystemsReason) {
+  file_faults::SmallVolume volume(dir.file("volume"), 64 << 10);
+  if (!volume.mounted()) GTEST_SKIP() << volume.why_not() << ": the full-volume cases need one";
+  const fs::path target = volume.folder() / "b.orvane.json";
+  write_file(target, "old");
+  volume.leave_free(1);
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  struct Row {
+    std::size_t size;
+    bool fits;
+  };
+  for (const Row row : {Row{100, true}, Row{page, true}, Row{page + 1, false}, Row{11495, false}, Row{5 * page, false},
+                        Row{200000, false}}) {
+    SCOPED_TRACE(row.size);
+    const std::string bytes(row.size, 'n');
+    if (row.fits) {
+      file_io::write_replacing(target, bytes);
+      EXPECT_EQ(read_file(target), bytes);
+      file_io::write_replacing(target, "old");
+    } else {
+      try {
+        file_io::write_replacing(target, bytes);
+        ADD_FAILURE() << "reported as saved";
+      } catch (const file_io::FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("b.orvane.json\u201D: No space left on device"), std::string::npos)
+            << e.what();
+      }
+      EXPECT_EQ(read_file(target), "old");
+    }
+    EXPECT_TRUE(file_faults::left_copies(volume.folder(), file_io::COPY_MARK).empty());
+  }
+  // The export of a small library is such a save, onto a volume with no page left.
+  volume.leave_free(0);
+  add("On a full disk");
+  EXPECT_THROW(backup::write_export(*store, target), file_io::FileError);
+  EXPECT_EQ(read_file(target), "old");
+  EXPECT_TRUE(file_faults::left_copies(volume.folder(), file_io::COPY_MARK).empty());
+}
+
+// A pipe with no writer, a device that never ends, a folder: refused at once with the reason, by
+// every reader of a file the person picks.
+TEST_F(Backup, APipeADeviceOrAFolderIsRefusedAtOnce) {
+  file_faults::WaitingPipe pipe(dir.file("pipe.json"));
+  ASSERT_TRUE(pipe.made());
+  fs::create_directories(dir.file("folder.json"));
+  struct Row {
+    fs::path path;
+    const char* reason;
+  };
+  const std::vector<Row> rows = {{pipe.path(), "it is a named pipe, not a file"},
+                                 {"/dev/zero", "it is a device, not a file"},
+                                 {dir.file("folder.json"), "it is a folder, not a file"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path.string());
+    const std::string says = "Couldn't read \u201C" + row.path.string() + "\u201D: " + row.reason;
+    const std::vector<std::function<void()>> readers = {
+        [&] { file_io::read_limited(row.path, 4096); },
+        [&] { settings_transfer::read_limited(row.path); },
+        [&] { backup::load_backup(row.path, 1 << 20); },
+    };
+    for (const auto& read : readers) {
+      try {
+        read();
+        ADD_FAILURE() << "read";
+      } catch (const file_io::FileError& e) {
+        EXPECT_EQ(e.what(), says);
+      }
+    }
+  }
+  EXPECT_FALSE(pipe.rescued()) << "a reader waited on the pipe";
+}
+
+namespace {
+
+struct SaveRun {
+  bool crashed = false;
+  int code = -1;
+};
+
+// One save of `bytes` bytes over `target` in the shell's probe, the core tests' shim preloaded.
+SaveRun save_in_probe(const fs::path& target, std::size_t bytes, const QStringList& shim_env) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("LD_PRELOAD", ORVANE_KILL_SHIM);
+  env.insert("ASAN_OPTIONS", qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":verify_asan_link_order=0"));
+  for (const QString& item : shim_env) env.insert(item.section('=', 0, 0), item.section('=', 1));
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(ORVANE_SHELL_PROBE, {"save", QString::fromStdString(target.string()), QString::number(bytes)});
+  SaveRun run;
+  if (!p.waitForFinished(30000)) {
+    p.kill();
+    p.waitForFinished();
+    return run;
+  }
+  run.crashed = p.exitStatus() == QProcess::CrashExit;
+  run.code = p.exitCode();
+  return run;
+}
+
+}  // namespace
+
+// Killed at each file-changing call of a save: the old file or the whole new one, never a part;
+// a copy the kill left beside it is removed by the next save into that folder.
+TEST_F(Backup, ASaveKilledAtAnyFileChangeLeavesAWholeFileAndItsCopyGoesAtTheNextSave) {
+  const fs::path folder = dir.file("saves");
+  fs::create_directories(folder);
+  const fs::path target = folder / "b.orvane.json";
+  const std::size_t size = 3 * 65536 + 5;  // more than one write
+  write_file(target, "old");
+  const fs::path counts_file = dir.file("counts.txt");
+  ASSERT_EQ(save_in_probe(target, size, {"ORVANE_KILL_COUNTS=" + QString::fromStdString(counts_file.string())}).code,
+            0);
+  std::map<std::string, int> counts;
+  {
+    std::ifstream in(counts_file);
+    std::string kind;
+    int n = 0;
+    while (in >> kind >> n) counts[kind] = n;
+  }
+  ASSERT_GT(counts["write"], 0);
+  ASSERT_GT(counts["fsync"], 0);
+  ASSERT_EQ(counts["rename"], 1);
+  int kills = 0, copies_left = 0;
+  for (const auto& [kind, n] : counts) {
+    for (int at = 1; at <= n; ++at) {
+      SCOPED_TRACE(kind + " " + std::to_string(at) + " of " + std::to_string(n));
+      write_file(target, "old");
+      const SaveRun run = save_in_probe(target, size,
+                                        {"ORVANE_KILL_KIND=" + QString::fromStdString(kind),
+                                         "ORVANE_KILL_AT=" + QString::number(at)});
+      ASSERT_TRUE(run.crashed) << "exited " << run.code;
+      ++kills;
+      const std::string now = read_file(target);
+      EXPECT_TRUE(now == "old" || now == std::string(size, 'n')) << now.size() << " bytes";
+      copies_left += static_cast<int>(file_faults::left_copies(folder, file_io::COPY_MARK).size());
+      file_io::write_replacing(folder / "other.json", "x");
+      EXPECT_TRUE(file_faults::left_copies(folder, file_io::COPY_MARK).empty());
+    }
+  }
+  EXPECT_GT(kills, 0);
+  EXPECT_GT(copies_left, 0);  // a kill before the rename leaves one, and it went
+}
+
+// A copy is swept only while no other save writes into the folder: its writer holds the folder
+// shared, and the sweep needs it alone.
+TEST_F(Backup, ACopyASaveIsStillWritingIsNotSwept) {
+  const fs::path folder = dir.file("busy");
+  fs::create_directories(folder);
+  const std::string copy = std::string(".other.json") + std::string(file_io::COPY_MARK) + "abc123";
+  write_file(folder / copy, "being written");
+  {
+    const int held = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_SH), 0);
+    file_io::write_replacing(folder / "mine.json", "mine");
+    EXPECT_EQ(file_faults::left_copies(folder, file_io::COPY_MARK), std::vector<std::string>{copy});
+    ::close(held);
+  }
+  file_io::write_replacing(folder / "mine.json", "mine again");
+  EXPECT_TRUE(file_faults::left_copies(folder, file_io::COPY_MARK).empty());
+  EXPECT_EQ(read_file(folder / "mine.json"), "mine again");
 }
 
 TEST_F(Backup, TheProposedNameCarriesTheLocalDate) {
