@@ -1,6 +1,7 @@
 // The window's backups, readable lists and settings files, with its dialogs and messages
-// scripted: names completed (and asked about), failures shown, a backup imported as one undo
-// step, a settings file applied at once.
+// scripted: names completed (and asked about), failures shown (a full volume, a pipe, a value
+// the import would refuse, before anything is asked), a backup imported as one undo step and
+// reported as stored, a settings file applied at once.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "dialogs/settings_dialog_base.h"
 #include "look/theme.h"
 #include "shell/backup.h"
+#include "tests/support/file_fault_support.h"
 #include "tests/windows/window_test_support.h"
 #include "views/task_card_text.h"
 #include "windows/window_prompts.h"
@@ -180,6 +182,34 @@ TEST_F(Transfer, AMissingFolderShowsExportFailed) {
   EXPECT_NE(prompts->last().text.find("nowhere/b.json"), std::string::npos);
 }
 
+
+// A volume with no room left: every export says "Export failed" with the system's reason, and the
+// file it would have replaced stays as it was.
+TEST_F(Transfer, AnExportOntoAFullVolumeSaysWhyAndKeepsTheOldFile) {
+  file_faults::SmallVolume volume(dir.file("volume"), 64 << 10);
+  if (!volume.mounted()) GTEST_SKIP() << volume.why_not() << ": the full-volume cases need one";
+  open_scripted();
+  add(first_genre(), "Kept in the library");
+  struct Row {
+    const char* name;
+    std::function<void()> run;
+  };
+  const std::vector<Row> rows = {{"b.orvane.json", [&] { window->export_backup(); }},
+                                 {"list.md", [&] { window->export_readable(); }},
+                                 {"s.json", [&] { window->export_settings_file(); }}};
+  for (const Row& row : rows) write_file(volume.folder() / row.name, "old");
+  volume.leave_free(0);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    prompts->paths = {QString::fromStdString((volume.folder() / row.name).string())};
+    row.run();
+    EXPECT_EQ(prompts->last().kind, "warning");
+    EXPECT_EQ(prompts->last().title, "Export failed");
+    EXPECT_NE(prompts->last().text.find("No space left on device"), std::string::npos) << prompts->last().text;
+    EXPECT_EQ(read_file(volume.folder() / row.name), "old");
+  }
+}
+
 // ---- Backup import ----
 
 class BackupImport : public Transfer {
@@ -325,6 +355,75 @@ TEST_F(BackupImport, AMergeNamesTheTasksThatAlreadyExisted) {
   EXPECT_EQ(prompts->kinds(), (std::vector<std::string>{"open", "choose", "information"}));
   EXPECT_TRUE(prompts->last().text.starts_with("Merge complete.\n\n"));
   EXPECT_TRUE(prompts->last().text.ends_with(" strikes.\nSkipped 1 tasks that already existed."));
+}
+
+TEST_F(BackupImport, APipePickedAsABackupOrSettingsIsRefusedAtOnce) {
+  open_scripted();
+  file_faults::WaitingPipe pipe(dir.file("pipe.json"));
+  ASSERT_TRUE(pipe.made());
+  const std::string reason = "Couldn't read \u201C" + pipe.path().string() + "\u201D: it is a named pipe, not a file";
+  prompts->paths = {QString::fromStdString(pipe.path().string())};
+  EXPECT_FALSE(window->import_backup_file());
+  EXPECT_EQ(prompts->last().text, "Could not read backup.\n\n" + reason);
+  prompts->paths = {QString::fromStdString(pipe.path().string())};
+  EXPECT_TRUE(window->import_settings_file().empty());
+  EXPECT_EQ(prompts->last().text, "Nothing was changed.\n\n" + reason);
+  EXPECT_FALSE(pipe.rescued()) << "the window waited on the pipe";
+}
+
+// A value the import would refuse is found before the person is asked anything, and the message
+// names the task (its title, shortened) or the list, and the member.
+TEST_F(BackupImport, AValueTheImportWouldRefuseIsNamedBeforeTheQuestion) {
+  open_scripted();
+  add(first_genre(), "Pay rent");
+  const std::size_t tasks = store->tasks().size();
+  struct Row {
+    const char* pointer;
+    corebridge::Json value;
+    std::string named;
+  };
+  const std::string rent = "Task \u201CPay rent\u201D, ";
+  const std::vector<Row> rows = {
+      {"/lists/0/tasks/0/minutes", "abc", rent + "minutes: invalid literal for int() with base 10: 'abc'"},
+      {"/lists/0/tasks/0/completed_at", "0001-01-01T00:00:00+14:00", rent + "completed_at: date value out of range"},
+      {"/lists/0/tasks/0/due_at", "next week", rent + "due_at: Invalid isoformat string: 'next week'"},
+      {"/lists/0/tasks/0/created_at", 7, rent + "created_at: fromisoformat: argument must be str"},
+      {"/lists/0/tasks/0/strikes", "x", rent + "strikes: 'str' object has no attribute 'get'"},
+      {"/lists/0/tasks/0/title", std::string(50, 'r'),
+       ""},  // with minutes below: the title shortened
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.pointer);
+    const QString file = backup_file("v.json", [&](corebridge::Json& d) {
+      d[corebridge::Json::json_pointer(row.pointer)] = row.value;
+      if (row.named.empty()) d["lists"][0]["tasks"][0]["minutes"] = "x";
+    });
+    prompts->shown.clear();
+    prompts->paths = {file};
+    EXPECT_FALSE(window->import_backup_file());
+    EXPECT_EQ(prompts->kinds(), (std::vector<std::string>{"open", "warning"}));  // never asked
+    const std::string named = row.named.empty() ? "Task \u201C" + std::string(39, 'r') +
+                                                      "\u2026\u201D, minutes: invalid literal for int() with base 10: 'x'"
+                                                : row.named;
+    EXPECT_EQ(prompts->last().text, "Could not read backup.\n\n" + named);
+  }
+  EXPECT_EQ(store->tasks().size(), tasks);
+}
+
+// Entries that share an id write over one row: the report says what was stored.
+TEST_F(BackupImport, TheReportCountsWhatWasStored) {
+  open_scripted();
+  write_file(dir.file("dup.json"), R"({"format": "velora-backup", "lists": [
+      {"id": "g", "name": "A", "tasks": [{"id": "t", "title": "One"}, {"id": "t", "title": "Two"}]},
+      {"id": "g", "name": "B", "tasks": [{"id": "u", "title": "Three", "strikes": [{"id": "s"}, {"id": "s"}]}]}]})");
+  prompts->paths = {at("dup.json")};
+  prompts->choices = {0};
+  prompts->confirms = {true};
+  EXPECT_TRUE(window->import_backup_file());
+  EXPECT_EQ(prompts->shown.at(1).text, "Import 2 lists \u00B7 3 tasks?");  // the entries in the file
+  EXPECT_EQ(prompts->last().text, "Replace complete.\n\n1 lists \u00B7 2 tasks \u00B7 1 strikes.");
+  EXPECT_EQ(store->genres().size(), 1u);
+  EXPECT_EQ(store->tasks().size(), 2u);
 }
 
 // ---- Settings file ----
