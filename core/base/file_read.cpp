@@ -26,7 +26,12 @@ CoreError not_a_file(mode_t mode) {
 }  // namespace
 
 Result<FileChunks> FileChunks::open(const std::filesystem::path& path) {
-  // Opened without waiting: a pipe with no writer would hold a plain open for good.
+  // Anything but a regular file is refused before it is opened: opening a device can do things.
+  struct stat named{};
+  if (::stat(path.c_str(), &named) != 0) return system_reason(errno);
+  if (!S_ISREG(named.st_mode)) return not_a_file(named.st_mode);
+  // Opened without waiting all the same: a pipe put at the name since would hold a plain open for
+  // good. What was opened is what is checked.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return system_reason(errno);
   struct stat st{};
