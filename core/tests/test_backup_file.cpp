@@ -2,13 +2,7 @@
 // the import would refuse named by its task or list and member; imported while it is read, as
 // its parsed object would be; texts and ids as the add commands take them; counts of what was
 // stored; a file that changed since the check, or that is no file at all, refused.
-#include <sys/stat.h>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <chrono>
-#include <thread>
+#include <waiting_pipe.h>
 
 #include "core/backup/backup_file.h"
 #include "store_test_support.h"
@@ -70,30 +64,6 @@ class BackupFileTest : public StoreTest {
                 "deleted_at IS NULL UNION ALL SELECT 'strike ' || id || ' ' || task_id FROM strikes WHERE "
                 "deleted_at IS NULL ORDER BY r)");
   }
-};
-
-// A pipe waited on would hold the test for good: a writer arriving late ends such a wait, and
-// says so.
-class PipeRescue {
- public:
-  explicit PipeRescue(fs::path fifo)
-      : fifo_(std::move(fifo)), thread_([this] {
-          for (int i = 0; i < 50 && !done_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-          if (done_) return;
-          rescued_ = true;
-          const int fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
-          if (fd >= 0) ::close(fd);
-        }) {}
-  ~PipeRescue() {
-    done_ = true;
-    thread_.join();
-  }
-  bool rescued() const { return rescued_; }
-
- private:
-  fs::path fifo_;
-  std::atomic<bool> done_{false}, rescued_{false};
-  std::thread thread_;
 };
 
 TEST_F(BackupFileTest, AValueTheImportWouldRefuseIsRefusedByTheCheckWithItsTaskAndMember) {
@@ -302,7 +272,8 @@ TEST_F(BackupFileTest, AFileThatChangedSinceTheCheckIsNotImported) {
 }
 
 TEST_F(BackupFileTest, WhatIsNoBackupFileIsRefusedUnreadOrWithItsReason) {
-  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  tests_support::WaitingPipe pipe(dir / "pipe");
+  ASSERT_TRUE(pipe.made());
   fs::create_directories(dir / "folder");
   const std::string backup = good().dump();
   // A character cut by the end of the reader's first chunk of 64 KiB is read whole.
@@ -340,9 +311,7 @@ TEST_F(BackupFileTest, WhatIsNoBackupFileIsRefusedUnreadOrWithItsReason) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    PipeRescue rescue(dir / "pipe");
     auto checked = check(c.path, c.max_bytes);
-    EXPECT_FALSE(rescue.rescued()) << "the check waited on the pipe";
     if (c.message.empty()) {
       EXPECT_TRUE(checked.ok()) << checked.error().display();
     } else {
@@ -350,6 +319,7 @@ TEST_F(BackupFileTest, WhatIsNoBackupFileIsRefusedUnreadOrWithItsReason) {
       EXPECT_EQ(checked.error().display(), c.message);
     }
   }
+  EXPECT_FALSE(pipe.rescued()) << "the check waited on the pipe";
 }
 
 }  // namespace

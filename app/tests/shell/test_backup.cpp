@@ -3,11 +3,14 @@
 // hostile files, pipes and devices, the shape of the lists and the import as one undo step.
 #include <gtest/gtest.h>
 
+#include <scratch_disk.h>
+#include <waiting_pipe.h>
+
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <thread>
 
@@ -23,7 +27,6 @@
 #include "shell/backup.h"
 #include "shell/file_io.h"
 #include "shell/settings_file.h"
-#include "tests/support/file_fault_support.h"
 #include "tests/rules/test_timefmt_support.h"
 #include "tests/support/test_store_support.h"
 
@@ -35,6 +38,16 @@ using app_testing::read_file;
 using app_testing::write_file;
 
 std::string nested(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
+// The copies saves left in `folder`, by the name they give them.
+std::vector<std::string> left_copies(const fs::path& folder) {
+  std::vector<std::string> out;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(file_io::COPY_MARK) != std::string::npos) out.push_back(name);
+  }
+  return out;
+}
 
 class Backup : public store_testing::StoreFixture {
  protected:
@@ -174,11 +187,17 @@ TEST_F(Backup, AKilledWriterOrASecondOneNeverLeavesAPartFile) {
 // A volume that fills up refuses the save with the system's reason, whatever the size, and the
 // old file stays whole with no copy beside it; a save that fits is whole.
 TEST_F(Backup, ASaveOntoAFullVolumeIsRefusedWithTheSystemsReason) {
-  file_faults::SmallVolume volume(dir.file("volume"), 64 << 10);
-  if (!volume.mounted()) GTEST_SKIP() << volume.why_not() << ": the full-volume cases need one";
-  const fs::path target = volume.folder() / "b.orvane.json";
+  tests_support::ScratchDisk disk(dir.file("volume"), "size=64k");
+  if (!disk.mounted()) {
+    std::cout << "the full volume is skipped: " << disk.why() << "\n";
+    GTEST_SKIP() << disk.why();
+  }
+  const fs::path target = disk.path() / "b.orvane.json";
   write_file(target, "old");
-  volume.leave_free(1);
+  // Full but for one page.
+  write_file(disk.path() / "spare", std::string(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), 's'));
+  disk.fill();
+  fs::remove(disk.path() / "spare");
   const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   struct Row {
     std::size_t size;
@@ -202,20 +221,20 @@ TEST_F(Backup, ASaveOntoAFullVolumeIsRefusedWithTheSystemsReason) {
       }
       EXPECT_EQ(read_file(target), "old");
     }
-    EXPECT_TRUE(file_faults::left_copies(volume.folder(), file_io::COPY_MARK).empty());
+    EXPECT_TRUE(left_copies(disk.path()).empty());
   }
   // The export of a small library is such a save, onto a volume with no page left.
-  volume.leave_free(0);
+  disk.fill();
   add("On a full disk");
   EXPECT_THROW(backup::write_export(*store, target), file_io::FileError);
   EXPECT_EQ(read_file(target), "old");
-  EXPECT_TRUE(file_faults::left_copies(volume.folder(), file_io::COPY_MARK).empty());
+  EXPECT_TRUE(left_copies(disk.path()).empty());
 }
 
 // A pipe with no writer, a device that never ends, a folder: refused at once with the reason, by
 // every reader of a file the person picks.
 TEST_F(Backup, APipeADeviceOrAFolderIsRefusedAtOnce) {
-  file_faults::WaitingPipe pipe(dir.file("pipe.json"));
+  tests_support::WaitingPipe pipe(dir.file("pipe.json"));
   ASSERT_TRUE(pipe.made());
   fs::create_directories(dir.file("folder.json"));
   struct Row {
@@ -307,9 +326,9 @@ TEST_F(Backup, ASaveKilledAtAnyFileChangeLeavesAWholeFileAndItsCopyGoesAtTheNext
       ++kills;
       const std::string now = read_file(target);
       EXPECT_TRUE(now == "old" || now == std::string(size, 'n')) << now.size() << " bytes";
-      copies_left += static_cast<int>(file_faults::left_copies(folder, file_io::COPY_MARK).size());
+      copies_left += static_cast<int>(left_copies(folder).size());
       file_io::write_replacing(folder / "other.json", "x");
-      EXPECT_TRUE(file_faults::left_copies(folder, file_io::COPY_MARK).empty());
+      EXPECT_TRUE(left_copies(folder).empty());
     }
   }
   EXPECT_GT(kills, 0);
@@ -328,11 +347,11 @@ TEST_F(Backup, ACopyASaveIsStillWritingIsNotSwept) {
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_SH), 0);
     file_io::write_replacing(folder / "mine.json", "mine");
-    EXPECT_EQ(file_faults::left_copies(folder, file_io::COPY_MARK), std::vector<std::string>{copy});
+    EXPECT_EQ(left_copies(folder), std::vector<std::string>{copy});
     ::close(held);
   }
   file_io::write_replacing(folder / "mine.json", "mine again");
-  EXPECT_TRUE(file_faults::left_copies(folder, file_io::COPY_MARK).empty());
+  EXPECT_TRUE(left_copies(folder).empty());
   EXPECT_EQ(read_file(folder / "mine.json"), "mine again");
 }
 

@@ -5,17 +5,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <scratch_disk.h>
+#include <waiting_pipe.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
 
 #include <deque>
 #include <fstream>
+#include <iostream>
 
 #include "dialogs/settings_dialog_base.h"
 #include "look/theme.h"
 #include "shell/backup.h"
-#include "tests/support/file_fault_support.h"
 #include "tests/windows/window_test_support.h"
 #include "views/task_card_text.h"
 #include "windows/window_prompts.h"
@@ -186,8 +189,11 @@ TEST_F(Transfer, AMissingFolderShowsExportFailed) {
 // A volume with no room left: every export says "Export failed" with the system's reason, and the
 // file it would have replaced stays as it was.
 TEST_F(Transfer, AnExportOntoAFullVolumeSaysWhyAndKeepsTheOldFile) {
-  file_faults::SmallVolume volume(dir.file("volume"), 64 << 10);
-  if (!volume.mounted()) GTEST_SKIP() << volume.why_not() << ": the full-volume cases need one";
+  tests_support::ScratchDisk disk(dir.file("volume"), "size=64k");
+  if (!disk.mounted()) {
+    std::cout << "the full volume is skipped: " << disk.why() << "\n";
+    GTEST_SKIP() << disk.why();
+  }
   open_scripted();
   add(first_genre(), "Kept in the library");
   struct Row {
@@ -197,16 +203,16 @@ TEST_F(Transfer, AnExportOntoAFullVolumeSaysWhyAndKeepsTheOldFile) {
   const std::vector<Row> rows = {{"b.orvane.json", [&] { window->export_backup(); }},
                                  {"list.md", [&] { window->export_readable(); }},
                                  {"s.json", [&] { window->export_settings_file(); }}};
-  for (const Row& row : rows) write_file(volume.folder() / row.name, "old");
-  volume.leave_free(0);
+  for (const Row& row : rows) write_file(disk.path() / row.name, "old");
+  disk.fill();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    prompts->paths = {QString::fromStdString((volume.folder() / row.name).string())};
+    prompts->paths = {QString::fromStdString((disk.path() / row.name).string())};
     row.run();
     EXPECT_EQ(prompts->last().kind, "warning");
     EXPECT_EQ(prompts->last().title, "Export failed");
     EXPECT_NE(prompts->last().text.find("No space left on device"), std::string::npos) << prompts->last().text;
-    EXPECT_EQ(read_file(volume.folder() / row.name), "old");
+    EXPECT_EQ(read_file(disk.path() / row.name), "old");
   }
 }
 
@@ -359,7 +365,7 @@ TEST_F(BackupImport, AMergeNamesTheTasksThatAlreadyExisted) {
 
 TEST_F(BackupImport, APipePickedAsABackupOrSettingsIsRefusedAtOnce) {
   open_scripted();
-  file_faults::WaitingPipe pipe(dir.file("pipe.json"));
+  tests_support::WaitingPipe pipe(dir.file("pipe.json"));
   ASSERT_TRUE(pipe.made());
   const std::string reason = "Couldn't read \u201C" + pipe.path().string() + "\u201D: it is a named pipe, not a file";
   prompts->paths = {QString::fromStdString(pipe.path().string())};
