@@ -15,29 +15,10 @@
 #include <memory>
 #include <string>
 
+#include "bench/answering_prompts.h"
 #include "seam/store.h"
 #include "shell/prefs.h"
 #include "windows/main_window.h"
-#include "windows/window_prompts.h"
-
-namespace {
-
-class AnsweringPrompts : public main_window::Prompts {
- public:
-  explicit AnsweringPrompts(QString path) : path_(std::move(path)) {}
-  QString save_file(QWidget*, const QString&, const QString&, const QString&) override { return path_; }
-  QString open_file(QWidget*, const QString&, const QString&, const QString&) override { return path_; }
-  void information(QWidget*, const QString&, const QString&) override {}
-  void warning(QWidget*, const QString&, const QString& text) override { failed = text.toStdString(); }
-  bool confirm(QWidget*, const QString&, const QString&) override { return true; }
-  int choose(QWidget*, const main_window::Question&) override { return 0; }  // Replace everything
-  std::string failed;
-
- private:
-  QString path_;
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
@@ -57,8 +38,8 @@ int main(int argc, char** argv) {
     window.show();
     QApplication::processEvents();
     if (mode == "import") {
-      auto prompts = std::make_unique<AnsweringPrompts>(QString::fromLocal8Bit(argv[3]));
-      AnsweringPrompts& answers = *prompts;
+      auto prompts = std::make_unique<bench_prompts::AnsweringPrompts>(QString::fromLocal8Bit(argv[3]));
+      bench_prompts::AnsweringPrompts& answers = *prompts;
       window.set_prompts(std::move(prompts));
       if (!window.import_backup_file()) {
         std::fprintf(stderr, "import refused: %s\n", answers.failed.c_str());

@@ -3,6 +3,7 @@
 // hostile files, pipes and devices, the shape of the lists and the import as one undo step.
 #include <gtest/gtest.h>
 
+#include <kill_points.h>
 #include <scratch_disk.h>
 #include <waiting_pipe.h>
 
@@ -118,7 +119,9 @@ TEST_F(Backup, WritesTheKindAskedForAndReplacesTheFileWhole) {
     EXPECT_TRUE(text.ends_with("\n"));
     EXPECT_FALSE(text.ends_with("\n\n"));
     EXPECT_EQ(text.find('~'), std::string::npos);
-    if (!row.markdown) EXPECT_NE(text.find("Caf\u00e9 visit"), std::string::npos);  // UTF-8, not escaped
+    if (!row.markdown) {
+      EXPECT_NE(text.find("Caf\u00e9 visit"), std::string::npos);  // UTF-8, not escaped
+    }
   }
   EXPECT_THROW(backup::write_export(*store, dir.file("missing") / "out.json"), file_io::FileError);
   EXPECT_FALSE(fs::exists(dir.file("missing")));
@@ -304,13 +307,7 @@ TEST_F(Backup, ASaveKilledAtAnyFileChangeLeavesAWholeFileAndItsCopyGoesAtTheNext
   const fs::path counts_file = dir.file("counts.txt");
   ASSERT_EQ(save_in_probe(target, size, {"ORVANE_KILL_COUNTS=" + QString::fromStdString(counts_file.string())}).code,
             0);
-  std::map<std::string, int> counts;
-  {
-    std::ifstream in(counts_file);
-    std::string kind;
-    int n = 0;
-    while (in >> kind >> n) counts[kind] = n;
-  }
+  std::map<std::string, int> counts = tests_support::read_kill_counts(counts_file);
   ASSERT_GT(counts["write"], 0);
   ASSERT_GT(counts["fsync"], 0);
   ASSERT_EQ(counts["rename"], 1);
