@@ -572,7 +572,9 @@ Result<CheckedFile> check_file(const std::filesystem::path& path, std::size_t ma
   CheckedFile out;
   ORV_ASSIGN(out.scan, backup_scan_file(path, max_bytes, values, nullptr, out.digest));
   const Json& data = out.scan.skeleton;
-  ORV_TRY(backup_validate_value(data));
+  // The version's own type errors stay what they are; any other refusal is one of the file.
+  if (auto valid = backup_validate_value(data); !valid.ok())
+    return valid.error().kind == ErrorKind::Type ? valid.error() : refusal(valid.error());
   // The shape the question counts: every entry an object, its "tasks" an array or false-like.
   const Json& lists = *json_get_member(data, "lists");
   for (const Json& entry : lists) {

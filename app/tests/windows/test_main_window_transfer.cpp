@@ -258,6 +258,9 @@ TEST_F(BackupImport, FilesThatCannotBeReadSayWhy) {
       {"not JSON", "not json", "isn't readable JSON"},
       {"an array", "[1]", "Backup file is not a Orvane JSON object"},
       {"version 2", R"({"format": "velora-backup", "format_version": 2, "lists": []})", "newer (v2)"},
+      {"a version past any number", R"({"format": "velora-backup", "format_version": 1e999, "lists": []})",
+       "It isn't readable JSON (number overflow"},
+      {"a version of null", R"({"format": "velora-backup", "format_version": null, "lists": []})", "NoneType"},
       {"NaN", R"({"format": "velora-backup", "lists": [], "x": NaN})", "isn't readable JSON"},
       {"200 levels", R"({"format": "velora-backup", "lists": [], "x": )" + deep + "}", "nested more than 127 levels"},
       {"513 levels", deeper, "nested more than 127 levels"},
@@ -274,7 +277,7 @@ TEST_F(BackupImport, FilesThatCannotBeReadSayWhy) {
     EXPECT_FALSE(window->import_backup_file());
     EXPECT_EQ(prompts->last().title, "Import failed");
     EXPECT_TRUE(prompts->last().text.starts_with(prefix)) << prompts->last().text;
-    EXPECT_NE(prompts->last().text.find(row.says), std::string::npos) << prompts->last().text;
+    EXPECT_NE(prompts->last().text.find(row.says), std::string::npos) << row.what << ": " << prompts->last().text;
   }
   prompts->paths = {QString()};
   EXPECT_FALSE(window->import_backup_file());
