@@ -306,9 +306,12 @@ class CheckedChunks final : public std::streambuf {
 Result<BackupScan> backup_scan_file(const std::filesystem::path& path, std::size_t max_bytes,
                                     BackupScanVisitor& visitor, const BackupLayout* known, std::string& digest) {
   auto named = [&](const CoreError& e) { return core_error_io("Couldn't read \u201C" + path.string() + "\u201D: " + e.text); };
+  // Too large a file is refused without being opened.
+  auto size = file_regular_size(path);
+  if (!size.ok()) return named(size.error());
+  if (*size > max_bytes) return core_error_value(std::string(kBackupTooLarge));
   auto file = FileChunks::open(path);
   if (!file.ok()) return named(file.error());
-  if (file->size_on_disk() > max_bytes) return core_error_value(std::string(kBackupTooLarge));
   CheckedChunks chunks(*file, max_bytes);
   std::istream in(&chunks);
   BackupScan out;

@@ -25,11 +25,16 @@ CoreError not_a_file(mode_t mode) {
 
 }  // namespace
 
+Result<std::size_t> file_regular_size(const std::filesystem::path& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return system_reason(errno);
+  if (!S_ISREG(st.st_mode)) return not_a_file(st.st_mode);
+  return static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
+}
+
 Result<FileChunks> FileChunks::open(const std::filesystem::path& path) {
   // Anything but a regular file is refused before it is opened: opening a device can do things.
-  struct stat named{};
-  if (::stat(path.c_str(), &named) != 0) return system_reason(errno);
-  if (!S_ISREG(named.st_mode)) return not_a_file(named.st_mode);
+  ORV_TRY(file_regular_size(path));
   // Opened without waiting all the same: a pipe put at the name since would hold a plain open for
   // good. What was opened is what is checked.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

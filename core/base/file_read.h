@@ -32,6 +32,10 @@ class FileChunks {
   std::size_t size_;
 };
 
+// The size of a regular file at `path`, found without opening it; anything else is refused
+// with the same reasons.
+Result<std::size_t> file_regular_size(const std::filesystem::path& path);
+
 // At most `max_bytes` + 1 bytes, so a file that grows after a size test is still seen as too
 // large.
 Result<std::string> file_read_limited(const std::filesystem::path& path, std::size_t max_bytes);
