@@ -1,13 +1,19 @@
 // Backup export and import of a 10,000-task library, JSON in and out included; the daily
-// snapshot and the health check of a library of about 20 MB.
+// snapshot and the health check of a library of about 20 MB; the resident peak of importing a
+// 50 MB backup through the window, beside the window's own.
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/commands/command_frame.h"
 #include "core/base/json_io.h"
@@ -112,6 +118,67 @@ void BM_HealthCheck20MB(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(safety_is_healthy(path));
 }
 BENCHMARK(BM_HealthCheck20MB)->Unit(benchmark::kMillisecond);
+
+#ifdef ORVANE_BACKUP_IMPORT_PEAK_PATH
+extern "C" char** environ;
+
+// The child's exit code and resident peak in MiB.
+struct ChildRun {
+  int code = -1;
+  double peak_mb = 0;
+};
+
+ChildRun run_child(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  ChildRun out;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return out;
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) return out;
+  out.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  out.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+  return out;
+}
+
+// A replace-import of a backup of 10,000 tasks with 5,000-byte notes (about 50 MB) through the
+// window's own Import Backup path, in a process of its own; beside it the same window over the
+// same library, shown, and shown and then redrawn as a replace import redraws it (without the
+// import). "x_file" is the import's peak above the redrawn window's over the file's size, against
+// its goal of 3; "shown_x_file" the same above the window only shown.
+void BM_WindowBackupImportPeakMemory50MB(benchmark::State& state) {
+  BenchLibrary b("peak");
+  b.fill(10000, 5000);
+  const fs::path file = b.dir / "big.orvane.json";
+  {
+    const Json text = Json::parse(b.call("backup.export_json_text", export_args()));
+    std::ofstream(file, std::ios::binary) << text.get_ref<const std::string&>();
+  }
+  b.lib.reset();
+  const double file_mb = static_cast<double>(fs::file_size(file)) / (1 << 20);
+  auto fresh_copy = [&](const char* name) {
+    const fs::path copy = b.dir / name;
+    fs::copy_file(b.dir / "lib.db", copy, fs::copy_options::overwrite_existing);
+    return copy.string();
+  };
+  ChildRun shown, redrawn, imported;
+  for (auto _ : state) {
+    shown = run_child({ORVANE_BACKUP_IMPORT_PEAK_PATH, "shown", fresh_copy("shown.db")});
+    redrawn = run_child({ORVANE_BACKUP_IMPORT_PEAK_PATH, "redrawn", fresh_copy("redrawn.db")});
+    imported = run_child({ORVANE_BACKUP_IMPORT_PEAK_PATH, "import", fresh_copy("import.db"), file.string()});
+    if (shown.code != 0 || redrawn.code != 0 || imported.code != 0) state.SkipWithError("the window's process failed");
+  }
+  state.counters["file_mb"] = file_mb;
+  state.counters["shown_peak_mb"] = shown.peak_mb;
+  state.counters["redrawn_peak_mb"] = redrawn.peak_mb;
+  state.counters["import_peak_mb"] = imported.peak_mb;
+  state.counters["x_file"] = (imported.peak_mb - redrawn.peak_mb) / file_mb;
+  state.counters["shown_x_file"] = (imported.peak_mb - shown.peak_mb) / file_mb;
+}
+BENCHMARK(BM_WindowBackupImportPeakMemory50MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+#endif
 
 }  // namespace
 

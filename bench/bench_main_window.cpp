@@ -19,6 +19,7 @@
 #include <random>
 #include <string>
 
+#include "bench/answering_prompts.h"
 #include "bench/text_floor.h"
 #include "look/theme.h"
 #include "rules/insights.h"
@@ -803,20 +804,7 @@ BENCHMARK(BM_CalendarThemeChange)
 // ---- Backups through the window's own path: the save and open dialogs answered, the
 // question answered Replace and confirmed, the messages dismissed ----
 
-class AnsweringPrompts : public main_window::Prompts {
- public:
-  explicit AnsweringPrompts(QString path) : path_(std::move(path)) {}
-  QString save_file(QWidget*, const QString&, const QString&, const QString&) override { return path_; }
-  QString open_file(QWidget*, const QString&, const QString&, const QString&) override { return path_; }
-  void information(QWidget*, const QString&, const QString&) override {}
-  void warning(QWidget*, const QString&, const QString& text) override { failed = text.toStdString(); }
-  bool confirm(QWidget*, const QString&, const QString&) override { return true; }
-  int choose(QWidget*, const main_window::Question&) override { return 0; }
-  std::string failed;
-
- private:
-  QString path_;
-};
+using bench_prompts::AnsweringPrompts;
 
 // The process's resident peak in MiB, and its reset (Linux: clear_refs 5).
 double peak_rss_mb() {

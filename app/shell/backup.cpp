@@ -1,7 +1,6 @@
 #include "shell/backup.h"
 
 #include "shell/file_io.h"
-#include "shell/limited_json.h"
 #include "system/identity.h"
 
 namespace backup {
@@ -28,56 +27,17 @@ const Json& required(const Json& src, const char* key) {
   return *found;
 }
 
-// Null, false, zero and the empty text, array and object.
-bool false_like(const Json& value) {
-  if (value.is_null()) return true;
-  if (value.is_boolean()) return !value.get<bool>();
-  if (value.is_number()) return value.get<double>() == 0.0;
-  // The library's empty() answers false for every text, "" among them.
-  if (value.is_string()) return value.get_ref<const std::string&>().empty();
-  if (value.is_array() || value.is_object()) return value.empty();
-  return false;
-}
-
-// The member as an array; absent or false-like is empty; nothing when it is something else.
-const Json* array_or_empty(const Json& owner, const char* key) {
-  static const Json empty = Json::array();
-  const auto found = owner.find(key);
-  if (found == owner.end() || false_like(*found)) return &empty;
-  return found->is_array() ? &*found : nullptr;
-}
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool valid_utf8(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  while (p < end) {
-    const unsigned char c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    }
-    int more = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) more = 1;
-    else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2;
-      if (c == 0xE0) low = 0xA0;
-      if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3;
-      if (c == 0xF0) low = 0x90;
-      if (c == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (end - p <= more) return false;
-    if (p[1] < low || p[1] > high) return false;
-    for (int i = 2; i <= more; ++i)
-      if (p[i] < 0x80 || p[i] > 0xBF) return false;
-    p += more + 1;
+// The core's Io error is a file that cannot be read, as the application's own reader says it.
+template <class F>
+auto with_file_errors(F&& call) {
+  try {
+    return call();
+  } catch (const orvane_core::RuntimeError& e) {
+    if (e.kind() != ORVANE_ERR_IO) throw;
+    std::string_view text = e.what();
+    if (text.starts_with("io: ")) text.remove_prefix(4);
+    throw file_io::FileError(std::string(text));
   }
-  return true;
 }
 
 }  // namespace
@@ -124,46 +84,38 @@ std::string default_export_name(std::string_view kind) {
       .get<std::string>();
 }
 
-Json load_backup(const std::filesystem::path& path, std::size_t max_bytes) {
-  const std::string raw = file_io::read_limited(path, max_bytes);
-  if (raw.size() > max_bytes) throw orvane_core::ValueError(ORVANE_ERR_VALUE, std::string(TOO_LARGE));
-  if (!valid_utf8(raw)) throw orvane_core::ValueError(ORVANE_ERR_VALUE, std::string(NOT_UTF8));
-  // The mark stays the first character of the text, which no JSON begins with; nlohmann's reader
-  // would skip it.
-  if (raw.starts_with("\xEF\xBB\xBF")) throw limited_json::ParseError(std::string(BYTE_ORDER_MARK));
-  Json data = limited_json::parse<Json>(raw, MAX_DEPTH);
-  // Written once as text rather than copied into an argument object: a backup can be 200 MB.
-  corebridge::call_pure_text("backup.validate", "{\"data\": " + corebridge::json_dumps_safe(data) + "}");
-  return data;
+LoadedBackup load_backup(const std::filesystem::path& path, std::size_t max_bytes) {
+  // Handed over as a path: the core reads the text once, in place, and builds no tree of it.
+  const Json answer = with_file_errors([&] {
+    return corebridge::call_pure("backup.check", Json{{"path", path.string()},
+                                                      {"max_bytes", static_cast<std::uint64_t>(max_bytes)},
+                                                      {"now", corebridge::now_arg()}});
+  });
+  LoadedBackup loaded;
+  loaded.path = path;
+  loaded.max_bytes = max_bytes;
+  loaded.counts.lists = answer.at("lists").get<std::int64_t>();
+  loaded.counts.tasks = answer.at("tasks").get<std::int64_t>();
+  loaded.digest = answer.at("digest").get<std::string>();
+  return loaded;
 }
 
-Counts check_lists(const Json& data) {
-  const auto bad = [] { return orvane_core::ValueError(ORVANE_ERR_VALUE, std::string(BAD_SHAPE)); };
-  if (!data.is_object()) throw bad();
-  const Json* lists = array_or_empty(data, "lists");
-  if (!lists) throw bad();
-  Counts counts;
-  for (const Json& entry : *lists) {
-    if (!entry.is_object()) throw bad();
-    const Json* tasks = array_or_empty(entry, "tasks");
-    if (!tasks) throw bad();
-    ++counts.lists;
-    counts.tasks += static_cast<std::int64_t>(tasks->size());
-  }
-  return counts;
-}
-
-ImportResult import_backup(store::Store& store, Json data, std::string_view mode) {
+ImportResult import_backup(store::Store& store, const LoadedBackup& backup, std::string_view mode) {
   if (mode != "replace" && mode != "merge")
     throw orvane_core::ValueError(ORVANE_ERR_VALUE, "mode must be replace or merge");
   Json answer;
-  store.undo_group("Import backup", [&] {
-    Json args = Json::object();
-    args["data"] = std::move(data);
-    args["mode"] = std::string(mode);
-    args["now"] = corebridge::now_arg();
-    // The store fires the signals the core reported, in order, while the group is open.
-    answer = store._call("backup.import", args);
+  with_file_errors([&] {
+    store.undo_group("Import backup", [&] {
+      Json args = Json::object();
+      args["path"] = backup.path.string();
+      args["max_bytes"] = static_cast<std::uint64_t>(backup.max_bytes);
+      args["digest"] = backup.digest;
+      args["mode"] = std::string(mode);
+      args["now"] = corebridge::now_arg();
+      // The store fires the signals the core reported, in order, while the group is open.
+      answer = store._call("backup.import", args);
+    });
+    return 0;
   });
   ImportResult result;
   result.lists = answer.at("lists").get<std::int64_t>();

@@ -1,7 +1,7 @@
 // The application's front for the core's backup commands: the backup as an object in the
 // exporter's key order, as JSON text and as a readable Markdown list, writing either to a file,
-// the proposed file name; reading a backup file the person picked, checking the shape of its
-// lists, and importing it as one undo step.
+// the proposed file name; a backup file the person picked, read and checked by the core, and
+// imported as one undo step.
 #pragma once
 
 #include <array>
@@ -21,8 +21,6 @@ using corebridge::Json;
 
 inline constexpr std::string_view FORMAT_ID = "velora-backup";
 inline constexpr int FORMAT_VERSION = 1;
-// Past this many levels a file is refused before it is built; the core refuses less already.
-inline constexpr int MAX_DEPTH = 512;
 
 inline constexpr std::array<std::string_view, 6> _EXPORT_KEYS = {"format", "format_version", "exported_at",
                                                                   "app_version", "lists", "meta"};
@@ -33,11 +31,6 @@ inline constexpr std::array<std::string_view, 15> _TASK_KEYS = {
     "id",          "title",       "description", "minutes",     "due_at",     "completed", "completed_at", "created_at",
     "sort_order",  "notified_1d", "notified_6h", "notified_1h", "is_project", "parent_id", "strikes"};
 inline constexpr std::array<std::string_view, 2> _STRIKE_KEYS = {"id", "created_at"};
-
-inline constexpr std::string_view TOO_LARGE = "This file is too large to be a Orvane backup.";
-inline constexpr std::string_view BAD_SHAPE = "Its lists aren't in the shape a Orvane backup has.";
-inline constexpr std::string_view NOT_UTF8 = "It isn't UTF-8 text.";
-inline constexpr std::string_view BYTE_ORDER_MARK = "It isn't readable JSON (it begins with a byte-order mark).";
 
 // ---- Export ----
 
@@ -56,19 +49,26 @@ std::string default_export_name(std::string_view kind = "json");
 
 // ---- Loading and import ----
 
-// The file read (at most `max_bytes`; more is TOO_LARGE), strict UTF-8, parsed at most MAX_DEPTH
-// deep and accepted by the core's validation; answers that very value. Throws
-// file_io::FileError, orvane_core::ValueError (and its parse and depth kinds) and the core's
-// refusals.
-Json load_backup(const std::filesystem::path& path, std::size_t max_bytes);
-
 struct Counts {
   std::int64_t lists = 0;
   std::int64_t tasks = 0;
 };
-// Walks the lists once: "lists" (empty when absent or false-like) must be an array of objects,
-// each "tasks" (empty when absent or false-like) an array; else ValueError BAD_SHAPE.
-Counts check_lists(const Json& data);
+
+// A backup file as the core read and checked it: what the question counts ("lists" entries and
+// their tasks), and the digest of the bytes checked, so that the import takes exactly those.
+struct LoadedBackup {
+  std::filesystem::path path;
+  std::size_t max_bytes = 0;
+  Counts counts;
+  std::string digest;
+};
+
+// The core reads the file in place (a regular file only, at most `max_bytes`, else refused
+// unread as too large; strict UTF-8) and refuses, naming the task or list and its member, a file
+// whose text, shape ("lists" an array of objects, each "tasks" an array or false-like) or any
+// value the import would refuse. Throws file_io::FileError for a file that cannot be read,
+// orvane_core::ValueError (and TypeError for an unreadable version) for the refusals.
+LoadedBackup load_backup(const std::filesystem::path& path, std::size_t max_bytes);
 
 struct ImportResult {
   std::int64_t lists = 0;
@@ -79,8 +79,10 @@ struct ImportResult {
   bool operator==(const ImportResult&) const = default;
 };
 
-// "replace" or "merge" exactly, else ValueError before anything is sent. One undo step
-// "Import backup"; the store fires the signals the core reported.
-ImportResult import_backup(store::Store& store, Json data, std::string_view mode = "replace");
+// "replace" or "merge" exactly, else ValueError before anything is sent. The core reads the file
+// once more and refuses it when it changed since it was loaded. One undo step "Import backup";
+// the store fires the signals the core reported. The counts are of what was stored: a repeated
+// id writes over its row.
+ImportResult import_backup(store::Store& store, const LoadedBackup& backup, std::string_view mode = "replace");
 
 }  // namespace backup

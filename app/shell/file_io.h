@@ -17,11 +17,18 @@ class FileError : public std::runtime_error {
 };
 
 // At most `max_bytes` + 1 bytes however large the file claims to be, so a file that grows after
-// a size test is still seen as too large.
+// a size test is still seen as too large. Only a regular file is read: a named pipe or a device
+// is refused at once rather than waited on or read without end.
 std::string read_limited(const std::filesystem::path& path, std::size_t max_bytes);
 
-// Writes `bytes` beside the target and renames it into place (QSaveFile): the target is
-// replaced only once everything is on disk. The folder must exist.
+// The copy a save writes beside its target is named "." + the target's name + COPY_MARK + six
+// letters or digits; a copy that a killed save left behind is removed by the next save into
+// that folder.
+inline constexpr std::string_view COPY_MARK = ".orvane-saving-";
+
+// Writes `bytes` into that copy, unbuffered, flushed to the disk and checked at every step, and
+// renames it over the target: the target is replaced only once everything is on disk, and a
+// failure (a full disk, a read-only volume) leaves it as it was. The folder must exist.
 void write_replacing(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace file_io

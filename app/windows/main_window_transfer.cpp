@@ -9,7 +9,6 @@
 #include "look/theme.h"
 #include "shell/backup.h"
 #include "shell/file_io.h"
-#include "shell/limited_json.h"
 #include "shell/settings_file.h"
 #include "views/task_card_text.h"
 #include "windows/main_window.h"
@@ -111,19 +110,16 @@ bool MainWindow::import_backup_file(QWidget* parent) {
                                            QStringLiteral("Orvane backup (*.orvane.json *.velora.json *.json);;JSON (*.json)"));
   if (path.isEmpty()) return false;
 
-  corebridge::Json data;
-  backup::Counts counts;
+  backup::LoadedBackup loaded;
   auto read_failed = [&](const char* why) {
     prompts_->warning(owner, QStringLiteral("Import failed"),
                       QStringLiteral("Could not read backup.\n\n") + QString::fromUtf8(why));
     return false;
   };
   try {
-    // The size first, unopened; the read is capped as well, since the file can grow meanwhile.
-    if (QFileInfo(path).size() > MAX_BACKUP_BYTES)
-      throw orvane_core::ValueError(ORVANE_ERR_VALUE, std::string(backup::TOO_LARGE));
-    data = backup::load_backup(path.toStdString(), static_cast<std::size_t>(MAX_BACKUP_BYTES));
-    counts = backup::check_lists(data);
+    // Checked whole before anything is asked: its size (unread when too large), its text and
+    // every value the import would refuse.
+    loaded = backup::load_backup(path.toStdString(), static_cast<std::size_t>(MAX_BACKUP_BYTES));
   } catch (const file_io::FileError& e) {
     return read_failed(e.what());
   } catch (const orvane_core::ValueError& e) {
@@ -132,11 +128,8 @@ bool MainWindow::import_backup_file(QWidget* parent) {
     return read_failed(e.what());
   } catch (const orvane_core::AttributeError& e) {
     return read_failed(e.what());
-  } catch (const orvane_core::RuntimeError& e) {
-    // NaN, Infinity or nesting the core's own reader refuses: still a file that cannot be read.
-    if (!std::string_view(e.what()).starts_with("json: ")) throw;
-    return read_failed(e.what());
   }
+  const backup::Counts& counts = loaded.counts;
 
   const Question how{QStringLiteral("Import Backup"),
                      QStringLiteral("Import %1 lists \u00B7 %2 tasks?").arg(counts.lists).arg(counts.tasks),
@@ -156,7 +149,7 @@ bool MainWindow::import_backup_file(QWidget* parent) {
 
   backup::ImportResult result;
   try {
-    result = backup::import_backup(store_, std::move(data), mode);
+    result = backup::import_backup(store_, loaded, mode);
   } catch (const std::exception& e) {
     prompts_->warning(owner, QStringLiteral("Import failed"), QString::fromUtf8(e.what()));
     return false;

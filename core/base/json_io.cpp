@@ -61,26 +61,6 @@ std::optional<StructureFault> find_structure_fault(std::string_view text) {
   return std::nullopt;
 }
 
-// The parser's messages quote the token it stopped on, which could be part of a calendar
-// address or a token; keep the position and the reason, drop the quoted input.
-std::string describe_parse_error(const std::string& what) {
-  std::string msg = what;
-  if (msg.rfind("[json.exception.", 0) == 0) {
-    auto close = msg.find("] ");
-    if (close != std::string::npos) msg.erase(0, close + 2);
-  }
-  const std::string last_read = "; last read: '";
-  auto p = msg.find(last_read);
-  if (p != std::string::npos) {
-    auto expected = msg.rfind("'; expected ");
-    if (expected != std::string::npos && expected >= p + last_read.size() - 1) {
-      msg.erase(p, expected + 1 - p);
-    } else {
-      msg.erase(p);
-    }
-  }
-  return msg;
-}
 
 void append_u_escape(std::string& out, unsigned cp) {
   char buf[8];
@@ -161,11 +141,11 @@ Result<Json> json_read_args(std::string_view text) {
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::parse_error& e) {
-    return core_error_value(describe_parse_error(e.what()));
+    return core_error_value(json_parse_error_text(e.what()));
   } catch (const Json::out_of_range&) {
     return core_error_value("number out of range");
   } catch (const std::exception& e) {
-    return core_error_value(describe_parse_error(e.what()));
+    return core_error_value(json_parse_error_text(e.what()));
   }
 }
 
@@ -321,6 +301,27 @@ std::string json_write(const Json& value) {
   std::string out;
   json_write_to(out, value);
   return out;
+}
+
+// The parser's messages quote the token it stopped on, which could be part of a calendar
+// address or a token; keep the position and the reason, drop the quoted input.
+std::string json_parse_error_text(const std::string& what) {
+  std::string msg = what;
+  if (msg.rfind("[json.exception.", 0) == 0) {
+    auto close = msg.find("] ");
+    if (close != std::string::npos) msg.erase(0, close + 2);
+  }
+  const std::string last_read = "; last read: '";
+  auto p = msg.find(last_read);
+  if (p != std::string::npos) {
+    auto expected = msg.rfind("'; expected ");
+    if (expected != std::string::npos && expected >= p + last_read.size() - 1) {
+      msg.erase(p, expected + 1 - p);
+    } else {
+      msg.erase(p);
+    }
+  }
+  return msg;
 }
 
 }  // namespace orvane

@@ -19,6 +19,10 @@ inline constexpr int kJsonMaxDepth = 128;
 // A failure is a Value error describing where reading stopped, never quoting the input.
 Result<Json> json_read_args(std::string_view text);
 
+// nlohmann's message for a text it could not read, with the position and the reason kept and
+// the quoted input dropped (it could be part of a calendar address, a token, or megabytes).
+std::string json_parse_error_text(const std::string& what);
+
 // Compact, keys in byte order, shortest round-trip reals (a whole real keeps ".0"),
 // invalid UTF-8 written as U+FFFD.
 std::string json_write(const Json& value);

@@ -219,6 +219,12 @@ bool fields_in_range(const Fields& f) {
   return f.day >= 1 && f.day <= max_day && f.hour <= 23 && f.minute <= 59 && f.second <= 59;
 }
 
+bool instant_in_years_1_to_9999(SysMicros instant) {
+  const auto first = SysMicros(date::sys_days(date::year(1) / 1 / 1));
+  const auto end = SysMicros(date::sys_days(date::year(10000) / 1 / 1));
+  return instant >= first && instant < end;
+}
+
 SysMicros instant_of(const Fields& f) {
   const date::sys_days day(date::year(f.year) / date::month(static_cast<unsigned>(f.month)) /
                            date::day(static_cast<unsigned>(f.day)));
@@ -255,7 +261,11 @@ Result<BackupDateTime> backup_parse_datetime(std::string_view text, std::int32_t
   out.append(negative ? "-" : "+").append(two(a / 3600)).append(":").append(two(a / 60 % 60));
   if (a % 60 != 0 || aus != 0) out.append(":").append(two(a % 60));
   if (aus != 0) out.append(".").append(six(aus));
-  return BackupDateTime{out, instant_of(f)};
+  // The written year may lie in range while the instant does not (1 January of year 1 at
+  // +14:00): nothing that places the time in another offset could read it.
+  const SysMicros instant = instant_of(f);
+  if (!instant_in_years_1_to_9999(instant)) return core_error_overflow("date value out of range");
+  return BackupDateTime{out, instant};
 }
 
 Result<std::optional<SysMicros>> sync_read_iso_time(const Json& value, std::optional<std::int32_t> now_offset_s) {
@@ -274,9 +284,7 @@ Result<std::optional<SysMicros>> sync_read_iso_time(const Json& value, std::opti
     }
   }
   const SysMicros instant = instant_of(f);
-  const auto first = SysMicros(date::sys_days(date::year(1) / 1 / 1));
-  const auto end = SysMicros(date::sys_days(date::year(10000) / 1 / 1));
-  if (instant < first || instant >= end) return core_error_overflow("date value out of range");
+  if (!instant_in_years_1_to_9999(instant)) return core_error_overflow("date value out of range");
   return std::optional<SysMicros>(instant);
 }
 
@@ -290,12 +298,6 @@ std::int32_t naive_offset(std::optional<std::int32_t> now_offset_s) {
   if (now_offset_s) return *now_offset_s;
   const auto secs = date::floor<std::chrono::seconds>(timeutil_clock_now()).time_since_epoch().count();
   return timeutil_local_offset_at(secs).value_or(0);
-}
-
-bool in_years_1_to_9999(SysMicros instant) {
-  const auto first = SysMicros(date::sys_days(date::year(1) / 1 / 1));
-  const auto end = SysMicros(date::sys_days(date::year(10000) / 1 / 1));
-  return instant >= first && instant < end;
 }
 
 }  // namespace
@@ -331,7 +333,7 @@ Result<std::optional<std::string>> sync_remote_time(const Json& value, bool utc,
   const std::int32_t offset = timeutil_local_offset_at(secs).value_or(naive_offset(now_offset_s));
   if (offset >= 86400 || offset <= -86400) return core_error_overflow("date value out of range");
   const AwareTime local{*instant, offset};
-  if (!in_years_1_to_9999(SysMicros(local.wall().time_since_epoch())))
+  if (!instant_in_years_1_to_9999(SysMicros(local.wall().time_since_epoch())))
     return core_error_overflow("date value out of range");
   return std::optional<std::string>(timeutil_isoformat(local));
 }
@@ -340,7 +342,7 @@ Result<std::optional<std::string>> sync_cursor_back(const Json& value, std::opti
   ORV_ASSIGN(std::optional<SysMicros> instant, sync_read_iso_time(value, now_offset_s));
   if (!instant) return std::optional<std::string>();
   const SysMicros earlier = *instant - std::chrono::seconds(10);
-  if (!in_years_1_to_9999(earlier)) return core_error_overflow("date value out of range");
+  if (!instant_in_years_1_to_9999(earlier)) return core_error_overflow("date value out of range");
   return std::optional<std::string>(sync_utc_text(earlier));
 }
 

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "core/base/args.h"
+#include "core/base/core_warning.h"
 #include "core/base/json_values.h"
 #include "core/rules/time_args.h"
 #include "core/rules/timefmt.h"
@@ -140,21 +141,34 @@ void fill_defaults(StatTask& t, const TaskFields& f) {
 
 }  // namespace
 
+namespace {
+
+// A time that reads but cannot be placed in now's offset (1 January of year 1 at +14:00 seen
+// from -05:00) counts as absent: no single stored row can stop an overview, nor the start that
+// shows it. Warned once per field.
+std::optional<AwareTime> placed_or_absent(Result<AwareTime> placed, const TaskFields& f, std::string_view column) {
+  if (placed.ok()) return *placed;
+  const std::string what = "task " + std::string(f.id) + ": " + std::string(column) + " out of range";
+  core_warn_once(what, what + ", counted as absent");
+  return std::nullopt;
+}
+
+}  // namespace
+
 Status stats_fill_task(StatTask& t, const TaskFields& f, std::int32_t offset_s) {
   fill_defaults(t, f);
   if (!f.due_at.empty()) {
     ORV_ASSIGN(AwareTime due, timeutil_parse_iso(f.due_at, offset_s));
-    ORV_ASSIGN(AwareTime local, timeutil_to_local(due, offset_s));
-    t.due_at = local;
-    t.due_text = f.due_at;
+    t.due_at = placed_or_absent(timeutil_to_local(due, offset_s), f, "due_at");
+    if (t.due_at) t.due_text = f.due_at;
   }
   if (!f.completed_at.empty()) {
-    ORV_ASSIGN(AwareTime done, timeutil_parse_iso_at(f.completed_at, offset_s));
-    t.completed_at = done;
+    ORV_ASSIGN(AwareTime done, timeutil_parse_iso(f.completed_at, offset_s));
+    t.completed_at = placed_or_absent(timeutil_from_unix_offset(done.instant, offset_s), f, "completed_at");
   }
   if (!f.created_at.empty()) {
-    ORV_ASSIGN(AwareTime created, timeutil_parse_iso_at(f.created_at, offset_s));
-    t.created_at = created;
+    ORV_ASSIGN(AwareTime created, timeutil_parse_iso(f.created_at, offset_s));
+    t.created_at = placed_or_absent(timeutil_from_unix_offset(created.instant, offset_s), f, "created_at");
   }
   return Status();
 }

@@ -224,6 +224,8 @@ TEST_F(BackupJsonTest, HostileBackupsChangeNothing) {
     Json args;
     std::string message;
   };
+  // A value is refused with the task or list it belongs to and the member it came from.
+  const std::string task = "Task \u201CSay \"hi\" \\ \tcaf\u00e9\u0001\u201D, ";
   const std::vector<Case> cases = {
       {{{"data", with("/format", "other")}}, "Not a Orvane backup file (missing format marker)"},
       {{{"data", with("/format_version", 2)}}, "This backup is newer (v2) than this app supports"},
@@ -232,16 +234,16 @@ TEST_F(BackupJsonTest, HostileBackupsChangeNothing) {
       {{{"data", with("/lists", Json::object())}}, "Backup is missing lists"},
       {{{"data", good}, {"mode", "Replace"}}, "mode must be replace or merge"},
       {{{"data", good}, {"mode", nullptr}}, "mode must be replace or merge"},
-      {{{"data", with("/lists/0", 5)}}, "'int' object has no attribute 'get'"},
-      {{{"data", with("/lists/0/tasks", 7)}}, "'int' object is not iterable"},
-      {{{"data", with("/lists/0/tasks/0/due_at", "yesterday")}}, "Invalid isoformat string: 'yesterday'"},
-      {{{"data", with("/lists/0/tasks/0/due_at", 12)}}, "fromisoformat: argument must be str"},
+      {{{"data", with("/lists/0", 5)}}, "List 1: 'int' object has no attribute 'get'"},
+      {{{"data", with("/lists/0/tasks", 7)}}, "List \u201CHome\u201D, tasks: 'int' object is not iterable"},
+      {{{"data", with("/lists/0/tasks/0/due_at", "yesterday")}}, task + "due_at: Invalid isoformat string: 'yesterday'"},
+      {{{"data", with("/lists/0/tasks/0/due_at", 12)}}, task + "due_at: fromisoformat: argument must be str"},
       {{{"data", with("/lists/0/tasks/0/minutes", 18446744073709551615u)}},
-       "integer too large to convert to SQLite INTEGER"},
+       task + "minutes: integer too large to convert to SQLite INTEGER"},
       {{{"data", with("/lists/0/sort_order", deep)}}, ""},
       {{{"data", with("/meta", "theme")}}, "string indices must be integers, not 'str'"},
       {{{"data", with("/meta/theme", Json::array())}}, "Error binding parameter: type 'list' is not supported"},
-      {{{"data", with("/lists/0/tasks/0/strikes", "x")}}, "'str' object has no attribute 'get'"},
+      {{{"data", with("/lists/0/tasks/0/strikes", "x")}}, task + "strikes: 'str' object has no attribute 'get'"},
       {{{"mode", "merge"}}, "missing argument 'data'"},
   };
   const std::string before = dump();

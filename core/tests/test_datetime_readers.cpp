@@ -57,7 +57,13 @@ TEST(DatetimeReaders, TextsBothReadersAgreeOn) {
        "offset must be a timedelta strictly between -timedelta(hours=24) and timedelta(hours=24), not "
        "datetime.timedelta(days=-1).",
        "invalid"},
-      {"0001-01-01T00:00+01:00", "0001-01-01T00:00:00+01:00", "date value out of range"},
+      // The written year in range, the instant not: neither reader takes it.
+      {"0001-01-01T00:00+01:00", "date value out of range", "date value out of range"},
+      {"0001-01-01T00:00:00+14:00", "date value out of range", "date value out of range"},
+      {"0001-01-01T00:30", "date value out of range", "date value out of range"},
+      {"9999-12-31T23:00:00-05:00", "date value out of range", "date value out of range"},
+      {"0001-01-01T01:00+01:00", "0001-01-01T01:00:00+01:00", "0001-01-01 00:00:00.000000"},
+      {"9999-12-31T18:59:59.999999-05:00", "9999-12-31T18:59:59.999999-05:00", "9999-12-31 23:59:59.999999"},
   };
   for (const auto& c : cases) {
     const std::string quoted = std::string("'") + c.text + "'";
@@ -68,7 +74,8 @@ TEST(DatetimeReaders, TextsBothReadersAgreeOn) {
     } else if (b.ok()) {
       EXPECT_EQ(b->text, c.backup) << c.text;
     } else {
-      EXPECT_EQ(b.error().kind, ErrorKind::Value);
+      const bool range = std::string(c.backup) == "date value out of range";
+      EXPECT_EQ(b.error().kind, range ? ErrorKind::Overflow : ErrorKind::Value) << c.text;
       EXPECT_EQ(b.error().text, c.backup) << c.text;
     }
     auto s = sync_read_iso_time(Json(c.text), std::nullopt);

@@ -127,7 +127,8 @@ TEST_F(MarkdownExport, UnreadableDuesFailTheWholeExport) {
       {"'soon'", ErrorKind::Value, "Invalid isoformat string: 'soon'"},
       {"'2026-02-30'", ErrorKind::Value, "day is out of range for month"},
       {"X'01'", ErrorKind::BadArguments, "Object of type bytes is not JSON serializable"},
-      {"'9999-12-31T23:00:00-05:00'", ErrorKind::BadArguments, "date value out of range"},
+      // Its instant lies past year 9999: the backup reader refuses it as the sync reader does.
+      {"'9999-12-31T23:00:00-05:00'", ErrorKind::Overflow, "date value out of range"},
   };
   for (const auto& c : cases) {
     sql("DELETE FROM tasks");

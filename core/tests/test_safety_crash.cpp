@@ -2,6 +2,8 @@
 // snapshots taken while another process keeps opening the library.
 #include <gtest/gtest.h>
 
+#include <kill_points.h>
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -120,12 +122,7 @@ std::map<std::string, int> call_counts(const fs::path& fixture, const std::vecto
   args.insert(args.begin() + 1, (dir / "velora.db").string());
   const Exit done = run_helper(args, shim({"ORVANE_KILL_COUNTS=" + report.string()}));
   EXPECT_EQ(done.code, 0);
-  std::map<std::string, int> counts;
-  std::ifstream in(report);
-  std::string kind;
-  int n = 0;
-  while (in >> kind >> n) counts[kind] = n;
-  return counts;
+  return tests_support::read_kill_counts(report);
 }
 
 std::vector<int> points_of(int count) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/core_warning.h"
 #include "pure_support.h"
 
 namespace orvane {
@@ -94,6 +95,37 @@ TEST(StatsOverview, PercentRoundsHalfUp) {
   } cases[] = {
       {1, 3, 33}, {1, 2, 50}, {2, 3, 67}, {5, 8, 63}, {0, 0, 100}, {0, 5, 0}, {INT64_MAX / 2, INT64_MAX / 2, 100}};
   for (const auto& c : cases) EXPECT_EQ(stats_percent(c.done, c.total), c.percent) << c.done << "/" << c.total;
+}
+
+// A stored time that reads but cannot be placed in now's offset (1 January of year 1 at +14:00,
+// seen from -05:00) counts as absent, warned once per field: one row never stops the overview,
+// nor the window's start that shows it. A text that does not read at all still fails.
+TEST(StatsOverview, ATimeItCannotPlaceCountsAsAbsent) {
+  static std::vector<std::string> warned;
+  warned.clear();
+  core_set_warning_sink([](const std::string& m) { warned.push_back(m); });
+  const Json tasks = Json::array({
+      {{"id", "ancient"},
+       {"completed", true},
+       {"minutes", 30},
+       {"completed_at", "0001-01-01T00:00:00+14:00"},
+       {"created_at", "0001-01-01T00:00:00+14:00"}},
+      {{"id", "open"}, {"minutes", 60}, {"created_at", "2026-05-01T09:00:00-05:00"}},
+  });
+  const Json args = {{"now", "2026-05-06T10:00:00-05:00"}, {"tasks", tasks}};
+  for (int pass = 0; pass < 2; ++pass) {
+    const Json o = pure_ok("compute_overview", args);
+    EXPECT_EQ(o["all_time"], slice(1, 2, 30, 90, 60, 33));
+    EXPECT_EQ(o["completed_today_count"], 0);
+    EXPECT_EQ(o["open_count"], 1);
+    EXPECT_TRUE(pure_ok("compute_insights", {{"now", args["now"]}, {"tasks", tasks}, {"genres", Json::array()}})
+                    .is_object());
+  }
+  EXPECT_EQ(warned, (std::vector<std::string>{"task ancient: completed_at out of range, counted as absent",
+                                              "task ancient: created_at out of range, counted as absent"}));
+  core_set_warning_sink(nullptr);
+  EXPECT_EQ(pure_error("compute_overview", {{"now", args["now"]}, {"tasks", {{{"completed_at", "0001-13-01"}}}}}).text,
+            "Invalid isoformat string: '0001-13-01'");
 }
 
 TEST(StatsOverview, ArgumentErrors) {

@@ -3,6 +3,8 @@
 // writing between two commands, and what a kill at any file change of a command leaves.
 #include <gtest/gtest.h>
 
+#include <kill_points.h>
+
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -245,13 +247,7 @@ TEST_F(StoreHandOverTest, AKillAtAnyFileChangeOfACommandLosesNothingAndTheLibrar
                                      probe_env(shim + QStringList{"ORVANE_KILL_COUNTS=" +
                                                                   QString::fromStdString(counts_file.string())}));
   ASSERT_EQ(counted.code, 0) << (counted.lines.empty() ? "" : counted.lines.back());
-  std::map<std::string, int> counts;
-  {
-    std::ifstream in(counts_file);
-    std::string kind;
-    int n = 0;
-    while (in >> kind >> n) counts[kind] = n;
-  }
+  std::map<std::string, int> counts = tests_support::read_kill_counts(counts_file);
   ASSERT_GT(counts["write"], 0);
   ASSERT_GT(counts["fsync"], 0);
 

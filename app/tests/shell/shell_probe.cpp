@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "shell/file_io.h"
 #include "shell/guarded_connect.h"
 #include "shell/single_instance.h"
 #include "system/diagnostics.h"
@@ -61,6 +62,12 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   const std::string arg = argc > 2 ? argv[2] : "";
   if (mode == "hold") return hold(argc, argv);
+  if (mode == "save" && argc > 3) {
+    // One save of argv[3] bytes over the file at `arg`, as an export writes it.
+    file_io::write_replacing(arg, std::string(std::stoul(argv[3]), 'n'));
+    say("saved");
+    return 0;
+  }
   if (mode == "acquire") {
     say(single_instance::acquire() ? "held" : "none");
     return 0;

@@ -1,21 +1,33 @@
 // The backup module over a real library: key order, the written files (whole or not at all,
-// under a kill and a second writer), the proposed name, hostile files, the shape of the lists
-// and the import as one undo step.
+// under a kill at every file change, a second writer and a full volume), the proposed name,
+// hostile files, pipes and devices, the shape of the lists and the import as one undo step.
 #include <gtest/gtest.h>
 
+#include <kill_points.h>
+#include <scratch_disk.h>
+#include <waiting_pipe.h>
+
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QProcess>
+#include <QProcessEnvironment>
+
 #include <chrono>
+#include <fstream>
+#include <iostream>
+#include <map>
 #include <thread>
 
 #include "seam/store.h"
 #include "shell/backup.h"
 #include "shell/file_io.h"
-#include "shell/limited_json.h"
+#include "shell/settings_file.h"
 #include "tests/rules/test_timefmt_support.h"
 #include "tests/support/test_store_support.h"
 
@@ -27,6 +39,16 @@ using app_testing::read_file;
 using app_testing::write_file;
 
 std::string nested(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
+// The copies saves left in `folder`, by the name they give them.
+std::vector<std::string> left_copies(const fs::path& folder) {
+  std::vector<std::string> out;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(file_io::COPY_MARK) != std::string::npos) out.push_back(name);
+  }
+  return out;
+}
 
 class Backup : public store_testing::StoreFixture {
  protected:
@@ -97,7 +119,9 @@ TEST_F(Backup, WritesTheKindAskedForAndReplacesTheFileWhole) {
     EXPECT_TRUE(text.ends_with("\n"));
     EXPECT_FALSE(text.ends_with("\n\n"));
     EXPECT_EQ(text.find('~'), std::string::npos);
-    if (!row.markdown) EXPECT_NE(text.find("Caf\u00e9 visit"), std::string::npos);  // UTF-8, not escaped
+    if (!row.markdown) {
+      EXPECT_NE(text.find("Caf\u00e9 visit"), std::string::npos);  // UTF-8, not escaped
+    }
   }
   EXPECT_THROW(backup::write_export(*store, dir.file("missing") / "out.json"), file_io::FileError);
   EXPECT_FALSE(fs::exists(dir.file("missing")));
@@ -163,6 +187,171 @@ TEST_F(Backup, AKilledWriterOrASecondOneNeverLeavesAPartFile) {
   EXPECT_TRUE(last == a || last == b);
 }
 
+// A volume that fills up refuses the save with the system's reason, whatever the size, and the
+// old file stays whole with no copy beside it; a save that fits is whole.
+TEST_F(Backup, ASaveOntoAFullVolumeIsRefusedWithTheSystemsReason) {
+  tests_support::ScratchDisk disk(dir.file("volume"), "size=64k");
+  if (!disk.mounted()) {
+    std::cout << "the full volume is skipped: " << disk.why() << "\n";
+    GTEST_SKIP() << disk.why();
+  }
+  const fs::path target = disk.path() / "b.orvane.json";
+  write_file(target, "old");
+  // Full but for one page.
+  write_file(disk.path() / "spare", std::string(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), 's'));
+  disk.fill();
+  fs::remove(disk.path() / "spare");
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  struct Row {
+    std::size_t size;
+    bool fits;
+  };
+  for (const Row row : {Row{100, true}, Row{page, true}, Row{page + 1, false}, Row{11495, false}, Row{5 * page, false},
+                        Row{200000, false}}) {
+    SCOPED_TRACE(row.size);
+    const std::string bytes(row.size, 'n');
+    if (row.fits) {
+      file_io::write_replacing(target, bytes);
+      EXPECT_EQ(read_file(target), bytes);
+      file_io::write_replacing(target, "old");
+    } else {
+      try {
+        file_io::write_replacing(target, bytes);
+        ADD_FAILURE() << "reported as saved";
+      } catch (const file_io::FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("b.orvane.json\u201D: No space left on device"), std::string::npos)
+            << e.what();
+      }
+      EXPECT_EQ(read_file(target), "old");
+    }
+    EXPECT_TRUE(left_copies(disk.path()).empty());
+  }
+  // The export of a small library is such a save, onto a volume with no page left.
+  disk.fill();
+  add("On a full disk");
+  EXPECT_THROW(backup::write_export(*store, target), file_io::FileError);
+  EXPECT_EQ(read_file(target), "old");
+  EXPECT_TRUE(left_copies(disk.path()).empty());
+}
+
+// A pipe with no writer, a device that never ends, a folder: refused at once with the reason, by
+// every reader of a file the person picks.
+TEST_F(Backup, APipeADeviceOrAFolderIsRefusedAtOnce) {
+  tests_support::WaitingPipe pipe(dir.file("pipe.json"));
+  ASSERT_TRUE(pipe.made());
+  fs::create_directories(dir.file("folder.json"));
+  struct Row {
+    fs::path path;
+    const char* reason;
+  };
+  const std::vector<Row> rows = {{pipe.path(), "it is a named pipe, not a file"},
+                                 {"/dev/zero", "it is a device, not a file"},
+                                 {dir.file("folder.json"), "it is a folder, not a file"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path.string());
+    const std::string says = "Couldn't read \u201C" + row.path.string() + "\u201D: " + row.reason;
+    const std::vector<std::function<void()>> readers = {
+        [&] { file_io::read_limited(row.path, 4096); },
+        [&] { settings_transfer::read_limited(row.path); },
+        [&] { backup::load_backup(row.path, 1 << 20); },
+    };
+    for (const auto& read : readers) {
+      try {
+        read();
+        ADD_FAILURE() << "read";
+      } catch (const file_io::FileError& e) {
+        EXPECT_EQ(e.what(), says);
+      }
+    }
+  }
+  EXPECT_FALSE(pipe.rescued()) << "a reader waited on the pipe";
+}
+
+namespace {
+
+struct SaveRun {
+  bool crashed = false;
+  int code = -1;
+};
+
+// One save of `bytes` bytes over `target` in the shell's probe, the core tests' shim preloaded.
+SaveRun save_in_probe(const fs::path& target, std::size_t bytes, const QStringList& shim_env) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("LD_PRELOAD", ORVANE_KILL_SHIM);
+  env.insert("ASAN_OPTIONS", qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":verify_asan_link_order=0"));
+  for (const QString& item : shim_env) env.insert(item.section('=', 0, 0), item.section('=', 1));
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(ORVANE_SHELL_PROBE, {"save", QString::fromStdString(target.string()), QString::number(bytes)});
+  SaveRun run;
+  if (!p.waitForFinished(30000)) {
+    p.kill();
+    p.waitForFinished();
+    return run;
+  }
+  run.crashed = p.exitStatus() == QProcess::CrashExit;
+  run.code = p.exitCode();
+  return run;
+}
+
+}  // namespace
+
+// Killed at each file-changing call of a save: the old file or the whole new one, never a part;
+// a copy the kill left beside it is removed by the next save into that folder.
+TEST_F(Backup, ASaveKilledAtAnyFileChangeLeavesAWholeFileAndItsCopyGoesAtTheNextSave) {
+  const fs::path folder = dir.file("saves");
+  fs::create_directories(folder);
+  const fs::path target = folder / "b.orvane.json";
+  const std::size_t size = 3 * 65536 + 5;  // more than one write
+  write_file(target, "old");
+  const fs::path counts_file = dir.file("counts.txt");
+  ASSERT_EQ(save_in_probe(target, size, {"ORVANE_KILL_COUNTS=" + QString::fromStdString(counts_file.string())}).code,
+            0);
+  std::map<std::string, int> counts = tests_support::read_kill_counts(counts_file);
+  ASSERT_GT(counts["write"], 0);
+  ASSERT_GT(counts["fsync"], 0);
+  ASSERT_EQ(counts["rename"], 1);
+  int kills = 0, copies_left = 0;
+  for (const auto& [kind, n] : counts) {
+    for (int at = 1; at <= n; ++at) {
+      SCOPED_TRACE(kind + " " + std::to_string(at) + " of " + std::to_string(n));
+      write_file(target, "old");
+      const SaveRun run = save_in_probe(target, size,
+                                        {"ORVANE_KILL_KIND=" + QString::fromStdString(kind),
+                                         "ORVANE_KILL_AT=" + QString::number(at)});
+      ASSERT_TRUE(run.crashed) << "exited " << run.code;
+      ++kills;
+      const std::string now = read_file(target);
+      EXPECT_TRUE(now == "old" || now == std::string(size, 'n')) << now.size() << " bytes";
+      copies_left += static_cast<int>(left_copies(folder).size());
+      file_io::write_replacing(folder / "other.json", "x");
+      EXPECT_TRUE(left_copies(folder).empty());
+    }
+  }
+  EXPECT_GT(kills, 0);
+  EXPECT_GT(copies_left, 0);  // a kill before the rename leaves one, and it went
+}
+
+// A copy is swept only while no other save writes into the folder: its writer holds the folder
+// shared, and the sweep needs it alone.
+TEST_F(Backup, ACopyASaveIsStillWritingIsNotSwept) {
+  const fs::path folder = dir.file("busy");
+  fs::create_directories(folder);
+  const std::string copy = std::string(".other.json") + std::string(file_io::COPY_MARK) + "abc123";
+  write_file(folder / copy, "being written");
+  {
+    const int held = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_SH), 0);
+    file_io::write_replacing(folder / "mine.json", "mine");
+    EXPECT_EQ(left_copies(folder), std::vector<std::string>{copy});
+    ::close(held);
+  }
+  file_io::write_replacing(folder / "mine.json", "mine again");
+  EXPECT_TRUE(left_copies(folder).empty());
+  EXPECT_EQ(read_file(folder / "mine.json"), "mine again");
+}
+
 TEST_F(Backup, TheProposedNameCarriesTheLocalDate) {
   app_testing::ScopedTz berlin("Europe/Berlin");
   // 00:30 in Berlin while it is still March 4 in UTC.
@@ -192,8 +381,8 @@ TEST_F(Backup, HostileFilesAreRefusedWithAReason) {
       {"version 2", two, "This backup is newer (v2) than this app supports"},
       {"NaN", "{\"format\": \"velora-backup\", \"x\": NaN}", "isn't readable JSON"},
       {"Infinity", "{\"format\": \"velora-backup\", \"x\": -Infinity}", "isn't readable JSON"},
-      {"200 levels", "{\"format\": \"velora-backup\", \"x\": " + nested(199) + "}", "nesting too deep"},
-      {"513 levels", nested(513), "nested more than 512 levels"},
+      {"200 levels", "{\"format\": \"velora-backup\", \"x\": " + nested(199) + "}", "nested more than 127 levels"},
+      {"513 levels", nested(513), "nested more than 127 levels"},
       {"huge number", "{\"format\": \"velora-backup\", \"format_version\": 1e999, \"lists\": []}", ""},
   };
   for (const Row& row : rows) {
@@ -207,8 +396,8 @@ TEST_F(Backup, HostileFilesAreRefusedWithAReason) {
       EXPECT_NE(std::string(e.what()).find(row.says), std::string::npos) << e.what();
     }
   }
-  // 512 levels are built and handed to the core, whose own reader refuses them.
-  write_file(dir.file("deep.json"), nested(512));
+  // Nesting without end is refused before it is built, far below the stack's depth.
+  write_file(dir.file("deep.json"), nested(200000));
   EXPECT_THROW(backup::load_backup(dir.file("deep.json"), 1 << 20), orvane_core::ValueError);
 
   // The read stops one byte past the limit, however large the file.
@@ -217,7 +406,7 @@ TEST_F(Backup, HostileFilesAreRefusedWithAReason) {
     backup::load_backup(dir.file("big.json"), 4096);
     ADD_FAILURE() << "loaded";
   } catch (const orvane_core::ValueError& e) {
-    EXPECT_EQ(e.what(), backup::TOO_LARGE);
+    EXPECT_STREQ(e.what(), "This file is too large to be a Orvane backup.");
   }
   EXPECT_EQ(file_io::read_limited(dir.file("big.json"), 4096).size(), 4097u);
   EXPECT_THROW(backup::load_backup(dir.file("absent.json"), 4096), file_io::FileError);
@@ -227,38 +416,42 @@ TEST_F(Backup, TheListsShapeAndCounts) {
   struct Row {
     const char* lists;  // the value of "lists", or nullptr for none
     std::optional<std::pair<int, int>> counts;
+    const char* refusal = "Its lists aren't in the shape a Orvane backup has.";
   };
+  const char* missing = "Backup is missing lists";
   const std::vector<Row> rows = {
-      {nullptr, std::pair{0, 0}},
-      {"null", std::pair{0, 0}},
-      {"false", std::pair{0, 0}},
-      {"0", std::pair{0, 0}},
-      {R"("")", std::pair{0, 0}},
+      {nullptr, std::nullopt, missing},
+      {"null", std::nullopt, missing},
+      {"false", std::nullopt, missing},
+      {"0", std::nullopt, missing},
+      {R"("")", std::nullopt, missing},
       {"[]", std::pair{0, 0}},
-      {"{}", std::pair{0, 0}},
       {R"([{"tasks": [{}]}])", std::pair{1, 1}},
-      {R"([{}, {"tasks": null}, {"tasks": false}, {"tasks": 0}, {"tasks": [1, 2]}])", std::pair{5, 2}},
-      {R"([{"tasks": ""}, {"tasks": {}}, {"tasks": 0.0}, {"tasks": [3]}])", std::pair{4, 1}},
-      {R"({"a": 1})", std::nullopt},
+      // Absent or false-like tasks count none, the empty text among them.
+      {R"([{}, {"tasks": null}, {"tasks": false}, {"tasks": 0}, {"tasks": ""}, {"tasks": []}, {"tasks": [{}, {}]}])",
+       std::pair{7, 2}},
+      {R"({"a": 1})", std::nullopt, missing},
       {R"([5])", std::nullopt},
       {R"([{"tasks": {"a": 1}}])", std::nullopt},
       {R"([{"tasks": "some"}])", std::nullopt},
-      {R"("lists")", std::nullopt},
+      {R"([{"tasks": 7}])", std::nullopt},
+      {R"("lists")", std::nullopt, missing},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.lists ? row.lists : "(absent)");
-    Json data = Json::object();
+    Json data = Json{{"format", "velora-backup"}};
     if (row.lists) data["lists"] = Json::parse(row.lists);
+    write_file(dir.file("shape.json"), data.dump());
     if (row.counts) {
-      const backup::Counts counts = backup::check_lists(data);
+      const backup::Counts counts = backup::load_backup(dir.file("shape.json"), 1 << 20).counts;
       EXPECT_EQ(counts.lists, row.counts->first);
       EXPECT_EQ(counts.tasks, row.counts->second);
     } else {
       try {
-        backup::check_lists(data);
+        backup::load_backup(dir.file("shape.json"), 1 << 20);
         ADD_FAILURE() << "accepted";
       } catch (const orvane_core::ValueError& e) {
-        EXPECT_EQ(e.what(), backup::BAD_SHAPE);
+        EXPECT_STREQ(e.what(), row.refusal);
       }
     }
   }

@@ -128,4 +128,25 @@ TEST_F(UnreadableRows, TheWindowOpensAndShowsEveryTask) {
   EXPECT_EQ(shown, ids);
 }
 
+// A completed or created time whose instant falls before year 1 once placed in the local offset
+// (an older import let one in): the window opens, every page renders, and the task still counts.
+TEST_F(UnreadableRows, ATimeTheOverviewCannotPlaceStopsNoPage) {
+  app_testing::ScopedTz zone("America/New_York");
+  const std::string genre = first_genre();
+  const std::string ancient = add(genre, "Done long ago").id;
+  add(genre, "Open");
+  exec_sql(dir.file("velora.db"),
+           "UPDATE tasks SET completed = 1, completed_at = '0001-01-01T00:00:00+14:00', "
+           "created_at = '0001-01-01T00:00:00+14:00' WHERE title = 'Done long ago';");
+  ASSERT_TRUE(store->task(ancient)->completed);
+  open();
+  ASSERT_TRUE(header().stats);
+  EXPECT_EQ(header().stats->all_time.total_count, 2);
+  EXPECT_EQ(header().stats->all_time.completed_count, 1);
+  window->show_insights();
+  window->show_calendar();
+  window->show_projects();
+  window->report_rings();
+}
+
 }  // namespace

@@ -1,8 +1,12 @@
 // The window's backups, readable lists and settings files, with its dialogs and messages
-// scripted: names completed (and asked about), failures shown, a backup imported as one undo
-// step, a settings file applied at once.
+// scripted: names completed (and asked about), failures shown (a full volume, a pipe, a value
+// the import would refuse, before anything is asked), a backup imported as one undo step and
+// reported as stored, a settings file applied at once.
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <scratch_disk.h>
+#include <waiting_pipe.h>
 
 #include <QAction>
 #include <QApplication>
@@ -10,6 +14,7 @@
 
 #include <deque>
 #include <fstream>
+#include <iostream>
 
 #include "dialogs/settings_dialog_base.h"
 #include "look/theme.h"
@@ -180,6 +185,37 @@ TEST_F(Transfer, AMissingFolderShowsExportFailed) {
   EXPECT_NE(prompts->last().text.find("nowhere/b.json"), std::string::npos);
 }
 
+
+// A volume with no room left: every export says "Export failed" with the system's reason, and the
+// file it would have replaced stays as it was.
+TEST_F(Transfer, AnExportOntoAFullVolumeSaysWhyAndKeepsTheOldFile) {
+  tests_support::ScratchDisk disk(dir.file("volume"), "size=64k");
+  if (!disk.mounted()) {
+    std::cout << "the full volume is skipped: " << disk.why() << "\n";
+    GTEST_SKIP() << disk.why();
+  }
+  open_scripted();
+  add(first_genre(), "Kept in the library");
+  struct Row {
+    const char* name;
+    std::function<void()> run;
+  };
+  const std::vector<Row> rows = {{"b.orvane.json", [&] { window->export_backup(); }},
+                                 {"list.md", [&] { window->export_readable(); }},
+                                 {"s.json", [&] { window->export_settings_file(); }}};
+  for (const Row& row : rows) write_file(disk.path() / row.name, "old");
+  disk.fill();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    prompts->paths = {QString::fromStdString((disk.path() / row.name).string())};
+    row.run();
+    EXPECT_EQ(prompts->last().kind, "warning");
+    EXPECT_EQ(prompts->last().title, "Export failed");
+    EXPECT_NE(prompts->last().text.find("No space left on device"), std::string::npos) << prompts->last().text;
+    EXPECT_EQ(read_file(disk.path() / row.name), "old");
+  }
+}
+
 // ---- Backup import ----
 
 class BackupImport : public Transfer {
@@ -222,9 +258,12 @@ TEST_F(BackupImport, FilesThatCannotBeReadSayWhy) {
       {"not JSON", "not json", "isn't readable JSON"},
       {"an array", "[1]", "Backup file is not a Orvane JSON object"},
       {"version 2", R"({"format": "velora-backup", "format_version": 2, "lists": []})", "newer (v2)"},
+      {"a version past any number", R"({"format": "velora-backup", "format_version": 1e999, "lists": []})",
+       "It isn't readable JSON (number overflow"},
+      {"a version of null", R"({"format": "velora-backup", "format_version": null, "lists": []})", "NoneType"},
       {"NaN", R"({"format": "velora-backup", "lists": [], "x": NaN})", "isn't readable JSON"},
-      {"200 levels", R"({"format": "velora-backup", "lists": [], "x": )" + deep + "}", "nesting too deep"},
-      {"513 levels", deeper, "512 levels"},
+      {"200 levels", R"({"format": "velora-backup", "lists": [], "x": )" + deep + "}", "nested more than 127 levels"},
+      {"513 levels", deeper, "nested more than 127 levels"},
       {"lists an object", R"({"format": "velora-backup", "lists": {"a": 1}})", "Backup is missing lists"},
       {"a list entry not an object", R"({"format": "velora-backup", "lists": [3]})",
        "Its lists aren't in the shape a Orvane backup has."},
@@ -238,7 +277,7 @@ TEST_F(BackupImport, FilesThatCannotBeReadSayWhy) {
     EXPECT_FALSE(window->import_backup_file());
     EXPECT_EQ(prompts->last().title, "Import failed");
     EXPECT_TRUE(prompts->last().text.starts_with(prefix)) << prompts->last().text;
-    EXPECT_NE(prompts->last().text.find(row.says), std::string::npos) << prompts->last().text;
+    EXPECT_NE(prompts->last().text.find(row.says), std::string::npos) << row.what << ": " << prompts->last().text;
   }
   prompts->paths = {QString()};
   EXPECT_FALSE(window->import_backup_file());
@@ -325,6 +364,75 @@ TEST_F(BackupImport, AMergeNamesTheTasksThatAlreadyExisted) {
   EXPECT_EQ(prompts->kinds(), (std::vector<std::string>{"open", "choose", "information"}));
   EXPECT_TRUE(prompts->last().text.starts_with("Merge complete.\n\n"));
   EXPECT_TRUE(prompts->last().text.ends_with(" strikes.\nSkipped 1 tasks that already existed."));
+}
+
+TEST_F(BackupImport, APipePickedAsABackupOrSettingsIsRefusedAtOnce) {
+  open_scripted();
+  tests_support::WaitingPipe pipe(dir.file("pipe.json"));
+  ASSERT_TRUE(pipe.made());
+  const std::string reason = "Couldn't read \u201C" + pipe.path().string() + "\u201D: it is a named pipe, not a file";
+  prompts->paths = {QString::fromStdString(pipe.path().string())};
+  EXPECT_FALSE(window->import_backup_file());
+  EXPECT_EQ(prompts->last().text, "Could not read backup.\n\n" + reason);
+  prompts->paths = {QString::fromStdString(pipe.path().string())};
+  EXPECT_TRUE(window->import_settings_file().empty());
+  EXPECT_EQ(prompts->last().text, "Nothing was changed.\n\n" + reason);
+  EXPECT_FALSE(pipe.rescued()) << "the window waited on the pipe";
+}
+
+// A value the import would refuse is found before the person is asked anything, and the message
+// names the task (its title, shortened) or the list, and the member.
+TEST_F(BackupImport, AValueTheImportWouldRefuseIsNamedBeforeTheQuestion) {
+  open_scripted();
+  add(first_genre(), "Pay rent");
+  const std::size_t tasks = store->tasks().size();
+  struct Row {
+    const char* pointer;
+    corebridge::Json value;
+    std::string named;
+  };
+  const std::string rent = "Task \u201CPay rent\u201D, ";
+  const std::vector<Row> rows = {
+      {"/lists/0/tasks/0/minutes", "abc", rent + "minutes: invalid literal for int() with base 10: 'abc'"},
+      {"/lists/0/tasks/0/completed_at", "0001-01-01T00:00:00+14:00", rent + "completed_at: date value out of range"},
+      {"/lists/0/tasks/0/due_at", "next week", rent + "due_at: Invalid isoformat string: 'next week'"},
+      {"/lists/0/tasks/0/created_at", 7, rent + "created_at: fromisoformat: argument must be str"},
+      {"/lists/0/tasks/0/strikes", "x", rent + "strikes: 'str' object has no attribute 'get'"},
+      {"/lists/0/tasks/0/title", std::string(50, 'r'),
+       ""},  // with minutes below: the title shortened
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.pointer);
+    const QString file = backup_file("v.json", [&](corebridge::Json& d) {
+      d[corebridge::Json::json_pointer(row.pointer)] = row.value;
+      if (row.named.empty()) d["lists"][0]["tasks"][0]["minutes"] = "x";
+    });
+    prompts->shown.clear();
+    prompts->paths = {file};
+    EXPECT_FALSE(window->import_backup_file());
+    EXPECT_EQ(prompts->kinds(), (std::vector<std::string>{"open", "warning"}));  // never asked
+    const std::string named = row.named.empty() ? "Task \u201C" + std::string(39, 'r') +
+                                                      "\u2026\u201D, minutes: invalid literal for int() with base 10: 'x'"
+                                                : row.named;
+    EXPECT_EQ(prompts->last().text, "Could not read backup.\n\n" + named);
+  }
+  EXPECT_EQ(store->tasks().size(), tasks);
+}
+
+// Entries that share an id write over one row: the report says what was stored.
+TEST_F(BackupImport, TheReportCountsWhatWasStored) {
+  open_scripted();
+  write_file(dir.file("dup.json"), R"({"format": "velora-backup", "lists": [
+      {"id": "g", "name": "A", "tasks": [{"id": "t", "title": "One"}, {"id": "t", "title": "Two"}]},
+      {"id": "g", "name": "B", "tasks": [{"id": "u", "title": "Three", "strikes": [{"id": "s"}, {"id": "s"}]}]}]})");
+  prompts->paths = {at("dup.json")};
+  prompts->choices = {0};
+  prompts->confirms = {true};
+  EXPECT_TRUE(window->import_backup_file());
+  EXPECT_EQ(prompts->shown.at(1).text, "Import 2 lists \u00B7 3 tasks?");  // the entries in the file
+  EXPECT_EQ(prompts->last().text, "Replace complete.\n\n1 lists \u00B7 2 tasks \u00B7 1 strikes.");
+  EXPECT_EQ(store->genres().size(), 1u);
+  EXPECT_EQ(store->tasks().size(), 2u);
 }
 
 // ---- Settings file ----
