@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "alternating.h"
 #include "cloud/http.h"
 #include "cloud/http_trust.h"
 #include "system/paths.h"
@@ -85,31 +86,7 @@ nlohmann::json curl_alone(const std::string& url, const char* ca_file) {
   return nlohmann::json::parse(body);
 }
 
-template <typename Ours, typename Theirs>
-void alternate(benchmark::State& state, Ours ours, Theirs theirs) {
-  using clock = std::chrono::steady_clock;
-  double a = 0;
-  double b = 0;
-  long n = 0;
-  const auto time = [](auto& f) {
-    const auto t0 = clock::now();
-    benchmark::DoNotOptimize(f());
-    return std::chrono::duration<double, std::milli>(clock::now() - t0).count();
-  };
-  for (auto _ : state) {
-    if (n % 2 == 0) {
-      a += time(ours);
-      b += time(theirs);
-    } else {
-      b += time(theirs);
-      a += time(ours);
-    }
-    ++n;
-  }
-  state.counters["ours_ms"] = a / static_cast<double>(n);
-  state.counters["other_ms"] = b / static_cast<double>(n);
-  state.counters["ratio"] = a / b;
-}
+using alternating::alternate;
 
 void BM_JsonSmall(benchmark::State& state) {
   const std::string url = gateway->url() + "/small";
