@@ -297,4 +297,25 @@ TEST_F(TaskListRender, OneOrderingAndOneFigurePerProjectAndAFailureTouchesNoWidg
   EXPECT_EQ(shown(*view).size(), 8);
 }
 
+// After a failed rendering the list still shows the tasks of before, and the cards far from the
+// screen are built from them as they come into view, even after a second failure.
+TEST_F(TaskListRender, AFailedRenderingLeavesTheListOfBeforeToScrollThrough) {
+  auto forced = corebridge::force(std::string(corebridge::kCoreMode));
+  timefmt_testing::PureRecorder core;
+  std::vector<models::Task> tasks;
+  for (int i = 0; i < 60; ++i) tasks.push_back(task("t" + std::to_string(i), "Task " + std::to_string(i)));
+  view->resize(360, 600);
+  view->show();
+  view->set_tasks(tasks, genres(), false, false);
+  ASSERT_FALSE(view->card_for("t59"));
+  core.fail("sort_by_due", ORVANE_ERR_FAULT, "the core is gone");
+  for (const char* title : {"Changed", "Changed again"}) {
+    tasks.back().title = title;
+    EXPECT_ANY_THROW(view->set_tasks(tasks, genres(), false, false));
+  }
+  TaskCard* last = view->reveal("t59");
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->name(), "Task 59");
+}
+
 }  // namespace
