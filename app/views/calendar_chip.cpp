@@ -84,7 +84,9 @@ TaskChip::TaskChip(const CalendarItem& item, const QString& color, const TaskChi
     check_ = tick;
     QFont title_font = sized(base, 13, QFont::DemiBold);
     title_font.setStrikeOut(item_.completed);
-    title_ = PaintedText(calendar_view::narrow_wrap(title), title_font, true);
+    // Words wrap whole; only a word wider than the whole card breaks inside.
+    title_ = PaintedText(task_card::soft_wrap(title), title_font, true);
+    title_.set_break_long_words(true);
     meta_ = PaintedText(calendar_view::week_meta(item_), sized(base, 11, QFont::Normal), true);
     const QString notes = options.notes.trimmed();
     notes_ = notes.isEmpty() ? PaintedText(QStringLiteral("No notes"), sized(base, 12, QFont::Normal, true), true)
