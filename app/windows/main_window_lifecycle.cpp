@@ -18,6 +18,7 @@
 #include "shell/identity.h"
 #include "shell/paths.h"
 #include "shell/prefs.h"
+#include "shell/shortcuts.h"
 #include "windows/main_window.h"
 
 namespace main_window {
@@ -137,6 +138,9 @@ std::map<std::string, std::string> MainWindow::taken_keys() {
       }
     }
   }
+  // The sheet's item holds one sequence; the other is the same press where keys read both ways.
+  if (const auto sheet = out.find(shortcuts::SHEET_KEYS[0]); sheet != out.end())
+    out.emplace(shortcuts::SHEET_KEYS[1], sheet->second);
   for (QAction* action : actions()) {
     for (const QKeySequence& keys : action->shortcuts()) {
       const std::string text = keys.toString(QKeySequence::PortableText).toStdString();

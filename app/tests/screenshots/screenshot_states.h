@@ -78,6 +78,7 @@ QWidget* window_over_library(const std::function<void(store::Store&)>& prepare);
 void add_projects_states(Registry& states);
 void add_spotlight_states(Registry& states);
 void add_dropdown_states(Registry& states);
+void add_focus_states(Registry& states);
 
 // A muted 12 px caption under or beside a pictured part.
 QLabel* caption(const QString& words);

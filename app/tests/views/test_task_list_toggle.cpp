@@ -11,6 +11,7 @@
 #include "tests/views/board_test_support.h"
 #include "tests/views/task_list_test_support.h"
 #include "widgets/check.h"
+#include "widgets/key_focus.h"
 
 namespace {
 
@@ -101,6 +102,8 @@ struct Toggle {
   bool scrolled_down;  // the end of the list on screen, else its top
 };
 
+void PrintTo(const Toggle& toggle, std::ostream* os) { *os << toggle.name; }
+
 class TaskListToggleCases : public TaskListToggle, public ::testing::WithParamInterface<Toggle> {};
 
 TEST_P(TaskListToggleCases, KeepsTheViewAndTheFocusedTask) {
@@ -119,6 +122,8 @@ TEST_P(TaskListToggleCases, KeepsTheViewAndTheFocusedTask) {
   EXPECT_EQ(view.card_for(c.id)->task().completed, !was_done);
   EXPECT_EQ(view.verticalScrollBar()->value(), value);
   EXPECT_EQ(focused_task(), c.id);
+  // The keyboard's ring moves on with the focus to the new card; a click shows none.
+  EXPECT_EQ(key_focus::ring_shown(view.card_for(c.id)->check()), c.by_key);
   expect_cards_apart(view);
 }
 
@@ -138,6 +143,8 @@ struct BoardToggle {
   const char* id;
   bool by_key;
 };
+
+void PrintTo(const BoardToggle& toggle, std::ostream* os) { *os << toggle.name; }
 
 class BoardToggleCases : public card_test::CardTest, public ::testing::WithParamInterface<BoardToggle> {};
 
