@@ -112,6 +112,7 @@ void TaskListView::_render() {
     // The same entries over the new input's copies of the tasks.
     for (Entry& e : entries_)
       if (e.kind == Entry::Kind::Card) e.task = by_id.at(e.id);
+    drawn_.reset();
     // Builds what an earlier failure left unbuilt.
     _sync_window();
     return;
@@ -190,6 +191,7 @@ void TaskListView::_render() {
         focused_task = old.id;
     }
   entries_ = std::move(next);
+  drawn_.reset();
   index_.clear();
   for (std::size_t i = 0; i < entries_.size(); ++i)
     if (entries_[i].kind == Entry::Kind::Card) index_.emplace(entries_[i].id, i);

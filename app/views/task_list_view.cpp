@@ -86,7 +86,6 @@ void TaskListView::set_tasks(std::vector<models::Task> tasks, views::GenreMap ge
   if (!drawn_) drawn_ = std::move(last_);
   last_ = Input{std::move(tasks), std::move(genres), show_genre, hide_completed, std::move(extras.highlight_id)};
   _render();
-  drawn_.reset();
 }
 
 void TaskListView::set_tasks(const std::vector<models::Task>& tasks, const views::GenreMap& genres,

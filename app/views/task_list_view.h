@@ -231,7 +231,8 @@ class TaskListView : public views::TaskListViewBase {
   bool populated_ = false;
   bool cards_dropped_ = false;  // until the next rendering, nothing is built
   std::optional<Input> last_;
-  // The input the entries were made from, while a rendering of `last_` has not replaced them.
+  // The input the entries point into while a rendering of `last_` has not replaced them yet (it
+  // runs, or it failed before); nothing once they point into `last_`.
   std::optional<Input> drawn_;
   bool undated_last_ = false;
   std::optional<int> push_days_;
