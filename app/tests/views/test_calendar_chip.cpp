@@ -222,8 +222,11 @@ TEST_F(CalendarChip, WeekTitlesBreakInsideAWordOnlyWhenItCannotFitALine) {
       EXPECT_EQ(text, QString::fromUtf8(title));
       const QFontMetrics metrics(chip.title_text().font());
       // No line runs past the room, unless it is a single character.
-      for (const QString& line : lines)
-        if (line.trimmed().size() > 1) EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), room) << line.toStdString();
+      for (const QString& line : lines) {
+        if (line.trimmed().size() > 1) {
+          EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), room) << line.toStdString();
+        }
+      }
       qsizetype at = 0;
       for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
         at += lines[i].size();
