@@ -13,6 +13,7 @@
 #include "views/task_card_text.h"
 #include "widgets/check.h"
 #include "widgets/controls.h"
+#include "widgets/key_focus.h"
 #include "widgets/plain.h"
 
 namespace {
@@ -84,7 +85,9 @@ TaskChip::TaskChip(const CalendarItem& item, const QString& color, const TaskChi
     check_ = tick;
     QFont title_font = sized(base, 13, QFont::DemiBold);
     title_font.setStrikeOut(item_.completed);
-    title_ = PaintedText(calendar_view::narrow_wrap(title), title_font, true);
+    // Words wrap whole; only a word wider than the whole card breaks inside.
+    title_ = PaintedText(task_card::soft_wrap(title), title_font, true);
+    title_.set_break_long_words(true);
     meta_ = PaintedText(calendar_view::week_meta(item_), sized(base, 11, QFont::Normal), true);
     const QString notes = options.notes.trimmed();
     notes_ = notes.isEmpty() ? PaintedText(QStringLiteral("No notes"), sized(base, 12, QFont::Normal, true), true)
@@ -95,6 +98,8 @@ TaskChip::TaskChip(const CalendarItem& item, const QString& color, const TaskChi
     setSizePolicy(policy);
     setMinimumWidth(1);
   }
+  // The chip wears the ring while the keyboard is on its tick.
+  key_focus::wear_ring(this);
   // In its state before anyone listens: building a chip tells nobody anything.
   connect(check_, &QAbstractButton::toggled, this, [this](bool checked) { emit toggled(id_, checked); });
   _place_check();
@@ -222,7 +227,7 @@ void TaskChip::paintEvent(QPaintEvent*) {
   const double inset = compact_ ? 4 : 7;
   p.setBrush(controls::_color(color_, done ? 0.4 : 1.0));
   p.drawRoundedRect(QRectF(outline.left() + 3.5, outline.top() + inset, 3, outline.height() - 2 * inset), 1.5, 1.5);
-  if (menu_open_) glass_paint::paint_focus_ring(p, outline, radius);
+  if (menu_open_ || key_focus::ring_shown(check_)) glass_paint::paint_focus_ring(p, outline, radius);
 
   const Parts at = parts();
   if (!at.mark.isEmpty()) calendar_view::paint_project_mark(p, at.mark.topLeft(), controls::_color(color_));

@@ -56,6 +56,8 @@ class TaskChip : public QFrame {
   const QString& time_text() const { return time_.text(); }
   bool time_shown() const;
   QString shown_title() const;
+  // The title as it is painted: a week card wraps it to its parts().title width.
+  const PaintedText& title_text() const { return title_; }
   const QString& meta_text() const { return meta_.text(); }
   // A week card's notes: the text shown, "chipNotes" or "chipNoNotes", and whether they show.
   bool has_notes_label() const { return !compact_; }

@@ -20,6 +20,7 @@
 #include "views/calendar_chip.h"
 #include "views/task_list_view.h"
 #include "widgets/controls.h"
+#include "widgets/key_focus.h"
 
 namespace calendar_view {
 
@@ -102,6 +103,7 @@ CalendarDay read_day(const Json& record) {
 CellButton::CellButton(Role role, const QString& text, QWidget* parent) : QAbstractButton(parent), role_(role) {
   setText(text);
   setAttribute(Qt::WA_Hover);
+  key_focus::wear_ring(this);
 }
 
 QFont CellButton::text_font() const {
@@ -153,6 +155,7 @@ void CellButton::paintEvent(QPaintEvent*) {
   p.setPen(ink());
   if (role_ == Role::More) p.drawText(rect().adjusted(MORE_PAD, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
   else p.drawText(rect(), Qt::AlignCenter, text());
+  key_focus::paint_ring(p, *this, QRectF(rect()), std::min(11.0, height() / 2.0));
 }
 
 }  // namespace calendar_view

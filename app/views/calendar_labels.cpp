@@ -2,13 +2,11 @@
 
 #include <QLocale>
 #include <algorithm>
-#include <QRegularExpression>
 #include <QTime>
 
 #include "library_core.hpp"
 #include "rules/floor_division.h"
 #include "rules/timefmt.h"
-#include "views/task_card_text.h"
 
 namespace calendar_view {
 
@@ -16,9 +14,7 @@ using corebridge::Json;
 
 namespace {
 
-constexpr QChar SOFT_BREAK(0x200B);
 const QString DOT = QStringLiteral(" \u00B7 ");
-constexpr int PIECE = 6;
 
 [[noreturn]] void refuse(const char* field, const std::string& why) {
   throw orvane_core::ValueError(ORVANE_ERR_VALUE, std::string("calendar item '") + field + "' " + why);
@@ -104,12 +100,6 @@ QString minutes_chip(const CalendarItem& item) {
 }
 
 bool has_day(const CalendarItem& item) { return item.is_session && item.session_day.has_value(); }
-
-// Runs of this many or more non-blank characters are cut; \S as soft_wrap reads it.
-const QRegularExpression& long_word() {
-  static const QRegularExpression re(QStringLiteral("\\S{8,}"), QRegularExpression::UseUnicodePropertiesOption);
-  return re;
-}
 
 }  // namespace
 
@@ -199,30 +189,6 @@ QString week_meta(const CalendarItem& item) {
     return out + DOT + chip;
   }
   return time_label(item) + DOT + chip;
-}
-
-QString narrow_wrap(const QString& text) {
-  const QString s = task_card::soft_wrap(text);
-  QString out;
-  qsizetype from = 0;
-  for (auto it = long_word().globalMatch(s); it.hasNext();) {
-    const QRegularExpressionMatch m = it.next();
-    if (out.isNull()) out.reserve(s.size() + s.size() / 4);
-    out += QStringView(s).mid(from, m.capturedStart() - from);
-    const QStringView run = QStringView(s).mid(m.capturedStart(), m.capturedLength());
-    int count = 0;
-    for (qsizetype i = 0; i < run.size(); ++i) {
-      const QChar c = run.at(i);
-      out += c;
-      if (c.isHighSurrogate() && i + 1 < run.size() && run.at(i + 1).isLowSurrogate()) out += run.at(++i);
-      // After every sixth character, but not at the run's end.
-      if (++count % PIECE == 0 && i + 1 < run.size()) out += SOFT_BREAK;
-    }
-    from = m.capturedEnd();
-  }
-  if (out.isNull()) return s;
-  out += QStringView(s).mid(from);
-  return out;
 }
 
 QString session_label(const CalendarItem& item) {

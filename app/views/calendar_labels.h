@@ -61,9 +61,6 @@ QString week_title(const date::year_month_day& first, const date::year_month_day
 date::year_month_day add_months(const date::year_month_day& day, std::int64_t months);
 // "9:30 AM · 45m", "All day · 1h", "Day 2/5 · 1h 15m", "Day 2/5 · 9:30 AM · 1h 15m".
 QString week_meta(const CalendarItem& item);
-// soft_wrap's text with a zero-width space after every sixth character of each run of eight or
-// more non-blank characters (code points; soft_wrap's breaks count as characters).
-QString narrow_wrap(const QString& text);
 // "Day 2 of 5" for a work session with its day; empty otherwise.
 QString session_label(const CalendarItem& item);
 

@@ -8,6 +8,7 @@
 #include "look/theme.h"
 #include "shell/guarded_connect.h"
 #include "views/genre_rail_paint.h"
+#include "widgets/key_focus.h"
 
 namespace genre_rail {
 
@@ -31,6 +32,7 @@ NavButton::NavButton(const QString& text, const QString& icon, QWidget* parent) 
   setFixedHeight(ROW_HEIGHT);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  key_focus::wear_ring(this);
   guarded::guarded_connect(this, &QAbstractButton::toggled, this, [this](bool checked) { ease_on(checked); });
 }
 
@@ -121,6 +123,7 @@ void NavButton::paintEvent(QPaintEvent*) {
   p.setPen(QColor(checked || hov > 0.4 ? t.text : t.text_muted));
   const double left = r.left() + 38.0;
   p.drawText(QRectF(left, r.top(), right - left, r.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+  key_focus::paint_ring(p, *this, r, PILL);
 }
 
 // ---- NewListButton --------------------------------------------------------------------------
@@ -130,6 +133,7 @@ NewListButton::NewListButton(QWidget* parent) : RailButton(parent) {
   setFixedHeight(HEIGHT);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  key_focus::wear_ring(this);
   setAccessibleName(QStringLiteral("Add list"));
 }
 
@@ -155,6 +159,7 @@ void NewListButton::paintEvent(QPaintEvent*) {
   p.setPen(QColor(h > 0.4 ? t.text : t.text_muted));
   p.drawText(QRectF(r.left() + 38, r.top(), r.width() - 38, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
              QStringLiteral("New List"));
+  key_focus::paint_ring(p, *this, r, PILL);
 }
 
 }  // namespace genre_rail

@@ -5,6 +5,7 @@
 
 #include "look/theme.h"
 #include "shell/guarded_connect.h"
+#include "widgets/key_focus.h"
 #include "widgets/overview.h"
 #include "widgets/spotlight_parts.h"
 
@@ -30,6 +31,7 @@ CompletedPill::CompletedPill(QWidget* parent) : LitButton(parent) {
   setChecked(true);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  key_focus::wear_ring(this);
   setAttribute(Qt::WA_Hover, true);
   setFixedHeight(HEIGHT);
   guarded_connect(this, &QAbstractButton::toggled, this, [this](bool) { _refresh(); });
@@ -79,6 +81,7 @@ void CompletedPill::paintEvent(QPaintEvent*) {
   p.setFont(pill_font(*this));
   p.setPen(ink);
   p.drawText(rect(), Qt::AlignCenter, text());
+  key_focus::paint_ring(p, *this, shape, radius);
 }
 
 // ---- ChartButton and SearchButton --------------------------------------------------------------
@@ -87,6 +90,7 @@ ChartButton::ChartButton(QWidget* parent) : LitButton(parent) {
   setFixedSize(ICON_SIDE, ICON_SIDE);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  key_focus::wear_ring(this);
   setAttribute(Qt::WA_Hover, true);
   setToolTip(QStringLiteral("Insights"));
   setAccessibleName(QStringLiteral("Insights"));
@@ -105,11 +109,13 @@ void ChartButton::paintEvent(QPaintEvent*) {
   constexpr double heights[] = {7.0, 13.0, 10.0};
   for (int i = 0; i < 3; ++i)
     p.drawRoundedRect(QRectF(left + i * 5.5, base - heights[i], 4.0, heights[i]), 1.6, 1.6);
+  key_focus::paint_ring(p, *this, QRectF(rect()), lit_button::BACKDROP_RADIUS);
 }
 
 SearchButton::SearchButton(QWidget* parent) : LitButton(parent) {
   setFixedSize(ICON_SIDE, ICON_SIDE);
   setCursor(Qt::PointingHandCursor);
+  key_focus::wear_ring(this);
   setAccessibleName(QStringLiteral("Search"));
 }
 
@@ -125,4 +131,5 @@ void SearchButton::paintEvent(QPaintEvent*) {
   p.setPen(pen);
   p.setBrush(Qt::NoBrush);
   spotlight::paint_lens(p, QPointF(width() / 2.0, height() / 2.0), 5.2);
+  key_focus::paint_ring(p, *this, QRectF(rect()), lit_button::BACKDROP_RADIUS);
 }

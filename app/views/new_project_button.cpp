@@ -6,6 +6,7 @@
 
 #include "look/glass_paint.h"
 #include "look/theme.h"
+#include "widgets/key_focus.h"
 #include "widgets/painted_text.h"
 
 NewProjectButton::NewProjectButton(QWidget* parent) : QAbstractButton(parent), hover_(this) {
@@ -14,6 +15,7 @@ NewProjectButton::NewProjectButton(QWidget* parent) : QAbstractButton(parent), h
   setAccessibleDescription(HINT);
   setFixedHeight(HEIGHT);
   setCursor(Qt::PointingHandCursor);
+  key_focus::wear_ring(this);
 }
 
 QRectF NewProjectButton::bar_rect() const {
@@ -84,7 +86,7 @@ void NewProjectButton::paintEvent(QPaintEvent*) {
     p.drawText(hint->rect, Qt::AlignLeft | Qt::AlignVCenter, hint->text);
   }
 
-  if (hasFocus() && !underMouse()) {
+  if (key_focus::ring_shown(this) && !underMouse()) {
     p.setPen(QPen(accent, 1.6));
     p.setBrush(Qt::NoBrush);
     const double radius = std::min(RADIUS, bar.height() / 2);

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "look/glass_paint.h"
 #include "look/theme.h"
 #include "rules/timefmt.h"
 #include "rules/timefmt_core_rules.h"
@@ -15,6 +16,7 @@
 #include "widgets/check.h"
 #include "widgets/controls.h"
 #include "widgets/gear_button.h"
+#include "widgets/key_focus.h"
 #include "widgets/plain.h"
 
 namespace project_card {
@@ -93,6 +95,7 @@ TextLink::TextLink(const QString& text, QWidget* parent) : QAbstractButton(paren
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover, true);
   setFont(sized(font(), 12, QFont::DemiBold));
+  key_focus::wear_ring(this);
 }
 
 QSize TextLink::sizeHint() const {
@@ -115,6 +118,7 @@ void TextLink::paintEvent(QPaintEvent*) {
   const theme::ColorVars& c = theme::colors();
   p.setPen(QColor(underMouse() ? c.TEXT : c.TEXT_MUTED));
   p.drawText(rect(), Qt::AlignCenter, text());
+  key_focus::paint_ring(p, *this, QRectF(rect()), 4);
 }
 
 // ---- SessionRow -------------------------------------------------------------------------
@@ -127,6 +131,8 @@ SessionRow::SessionRow(const models::Task& session, int number, const QString& a
   const bool done = session.completed;
 
   check_ = new CircleCheck(this);
+  // The row wears the ring while the keyboard is on its tick.
+  key_focus::wear_ring(this);
   check_->setProperty("done", done);
   check_->setChecked(done);
   check_->setAccessibleName(QStringLiteral("Session %1 done").arg(number));
@@ -199,6 +205,7 @@ void SessionRow::paintEvent(QPaintEvent*) {
   number_.paint(p, number_rect(), QColor(number_ink_.color));
   due_.paint(p, due_rect(), QColor(due_ink_.color), true);
   minutes_.paint(p, minutes_rect(), QColor(c.TEXT_MUTED));
+  if (key_focus::ring_shown(check_)) glass_paint::paint_focus_ring(p, QRectF(rect()), 8);
 }
 
 // ---- ProjectHead ------------------------------------------------------------------------

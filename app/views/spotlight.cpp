@@ -174,7 +174,11 @@ void Spotlight::_place() {
   const int w = std::max(40, int(std::floor(target.width() * sx)));
   const int h = std::max(30, int(std::floor(target.height() * sy)));
   const QPoint c = target.center();
+  const QRect before = panel->geometry();
   panel->setGeometry(c.x() - w / 2, c.y() - h / 2, w, h);
+  // The shadow is this overlay's own painting, outside the panel: a panel that shrinks leaves
+  // its old band to be painted over.
+  if (panel->geometry() != before) update(_shadow_rect(before) | _shadow_rect(panel->geometry()));
   _content->setGeometry(int(floor_division::floor_div(w - target.width(), 2)),
                         int(floor_division::floor_div(h - target.height(), 2)), target.width(), target.height());
   _fade->setOpacity(std::clamp((p - 0.2) / 0.6, 0.0, 1.0));
@@ -248,6 +252,10 @@ void Spotlight::paintEvent(QPaintEvent*) {
   });
 }
 
+QRect Spotlight::_shadow_rect(const QRect& panel_rect) {
+  return panel_rect.adjusted(-SHADOW_BLUR, -SHADOW_BLUR + SHADOW_DROP, SHADOW_BLUR, SHADOW_BLUR + SHADOW_DROP);
+}
+
 void Spotlight::_paint_shadow(QPainter& painter) {
   const QRect r = panel->geometry();
   if (r.width() < 2 || r.height() < 2 || _progress <= 0.0) return;
@@ -272,8 +280,7 @@ void Spotlight::_paint_shadow(QPainter& painter) {
   painter.save();
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.setOpacity(std::clamp(0.42 * _progress, 0.0, 1.0));
-  painter.drawImage(QRectF(r.left() - blur, r.top() - blur + SHADOW_DROP, r.width() + 2 * blur, r.height() + 2 * blur),
-                    _shadow_cache->second);
+  painter.drawImage(QRectF(_shadow_rect(r)), _shadow_cache->second);
   painter.restore();
 }
 

@@ -91,6 +91,8 @@ class Spotlight : public views::SpotlightBase {
   void _set_height(double value);
   // Only the shadow: the dim is painted by paintEvent itself.
   void _paint_shadow(QPainter& painter);
+  // Where the shadow of a panel at `panel_rect` is painted.
+  static QRect _shadow_rect(const QRect& panel_rect);
 
   void _set_mode(std::string_view next);
   void _on_text(const QString& text);

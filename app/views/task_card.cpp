@@ -15,6 +15,7 @@
 #include "views/task_card_asking.h"
 #include "views/trash_button.h"
 #include "widgets/check.h"
+#include "widgets/key_focus.h"
 #include "widgets/plain.h"
 
 namespace {
@@ -53,6 +54,8 @@ TaskCard::TaskCard(const models::Task& task, const std::optional<models::Genre>&
   setSizePolicy(policy);
 
   check_ = new CircleCheck(this);
+  // The card wears the ring while the keyboard is on its tick.
+  key_focus::wear_ring(this);
   check_->setProperty("done", task_.completed);
   check_->setChecked(task_.completed);
   // Connected only now: building a card reports no tick.

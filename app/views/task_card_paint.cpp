@@ -1,5 +1,6 @@
 // A task card paints its own glass panel: the list stripe, the eased hover lift (the hovering
-// base eases it), the muted panel of a completed task and the accent ring while its menu is open.
+// base eases it), the muted panel of a completed task and the accent ring while its menu is open
+// or the keyboard is on its tick.
 // Over it go the title, the chips, the share bar and the notes, in the theme's colours of the
 // moment, so a theme change needs a repaint and no new card.
 #include <QPainter>
@@ -7,6 +8,8 @@
 #include "look/glass_paint.h"
 #include "look/theme.h"
 #include "views/task_card.h"
+#include "widgets/check.h"
+#include "widgets/key_focus.h"
 
 void TaskCard::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -19,7 +22,7 @@ void TaskCard::paintEvent(QPaintEvent*) {
   options.accent_width = density_.accent;
   options.quiet = density_.quiet;
   glass_paint::paint_glass_panel(p, panel, options);
-  if (menu_open_) glass_paint::paint_focus_ring(p, panel, theme::corner(density_.radius));
+  if (menu_open_ || key_focus::ring_shown(check_)) glass_paint::paint_focus_ring(p, panel, theme::corner(density_.radius));
 
   const task_card::Geometry& g = parts();
   face_.title.paint(p, g.title, title_color());

@@ -1,6 +1,9 @@
 // The rendering of a task list: which tasks get a card, in what order, under which header, and
 // which cards of the last rendering can stay.
 
+#include <QApplication>
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <unordered_set>
 #include <utility>
@@ -13,6 +16,7 @@
 #include "system/prefs.h"
 #include "views/task_card_text.h"
 #include "views/task_list_view.h"
+#include "widgets/check.h"
 
 namespace task_list {
 
@@ -108,6 +112,7 @@ void TaskListView::_render() {
     // The same entries over the new input's copies of the tasks.
     for (Entry& e : entries_)
       if (e.kind == Entry::Kind::Card) e.task = by_id.at(e.id);
+    drawn_.reset();
     // Builds what an earlier failure left unbuilt.
     _sync_window();
     return;
@@ -128,6 +133,8 @@ void TaskListView::_render() {
   density_ = task_card::density();
   // After the cards were dropped, a face that still shows the same is kept, measured.
   const bool reuse_faces = std::exchange(cards_dropped_, false);
+  // Until the entries are whole again, nothing builds or places a card from them.
+  std::optional<Rendering> rendering(std::in_place, *this);
   std::vector<Entry> next;
   next.reserve(signature.keys.size() + 1);
   push_days_.reset();
@@ -173,11 +180,18 @@ void TaskListView::_render() {
     }
     next.push_back(std::move(e));
   }
-  // Labels are made anew; cards not kept go, hidden and detached now and deleted later, since
-  // one may be the sender on the stack.
+  // Labels are made anew; cards not kept go once the new ones stand and the focus has left them.
+  std::vector<QPointer<QWidget>> leaving;
+  std::optional<std::string> focused_task;
+  const QWidget* focused = QApplication::focusWidget();
   for (Entry& old : entries_)
-    if (QWidget* w = old.widget.data()) _let_go(w);
+    if (QWidget* w = old.widget.data()) {
+      leaving.push_back(w);
+      if (focused && old.kind == Entry::Kind::Card && (w == focused || w->isAncestorOf(focused)))
+        focused_task = old.id;
+    }
   entries_ = std::move(next);
+  drawn_.reset();
   index_.clear();
   for (std::size_t i = 0; i < entries_.size(); ++i)
     if (entries_[i].kind == Entry::Kind::Card) index_.emplace(entries_[i].id, i);
@@ -185,11 +199,32 @@ void TaskListView::_render() {
   force_ = false;
   populated_ = true;
   laid_width_ = -1;
+  rendering.reset();
 
   std::optional<std::size_t> highlighted;
   if (in.highlight_id)
     if (const auto it = index_.find(*in.highlight_id); it != index_.end()) highlighted = it->second;
-  _sync_window(highlighted);
+  std::optional<std::size_t> focus_to;
+  if (focused_task)
+    if (const auto it = index_.find(*focused_task); it != index_.end()) focus_to = it->second;
+  {
+    // Hidden and detached, and deleted later since one may be the sender on the stack; also
+    // when building the new cards fails.
+    const auto let_go = qScopeGuard([&] {
+      const Rendering letting_go(*this);
+      for (const QPointer<QWidget>& w : leaving)
+        if (w) _let_go(w);
+    });
+    // The focused task's new card is built wherever it now stands and takes the focus over;
+    // the view stays where it was.
+    _sync_window(focus_to ? focus_to : highlighted);
+    if (focused_task) {
+      auto* card = focus_to ? qobject_cast<TaskCard*>(entries_[*focus_to].widget.data()) : nullptr;
+      QWidget* target = card ? static_cast<QWidget*>(card->check()) : this;
+      target->setFocus(Qt::OtherFocusReason);
+    }
+  }
+  if (std::exchange(sync_owed_, false)) _sync_window(focus_to);
   if (highlighted) _reveal_index(*highlighted);
 }
 

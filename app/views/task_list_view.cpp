@@ -81,6 +81,9 @@ TaskListView::TaskListView(QWidget* parent) : views::TaskListViewBase(parent) {
 void TaskListView::set_tasks(std::vector<models::Task> tasks, views::GenreMap genres, bool show_genre,
                              bool hide_completed, ListExtras extras) {
   undated_last_ = extras.undated_last;
+  // The entries point into the tasks they were made from until a rendering replaces them: those
+  // stay while it runs, and after it failed.
+  if (!drawn_) drawn_ = std::move(last_);
   last_ = Input{std::move(tasks), std::move(genres), show_genre, hide_completed, std::move(extras.highlight_id)};
   _render();
 }

@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "rules/stats.h"
@@ -203,12 +204,26 @@ class TaskListView : public views::TaskListViewBase {
   // A list not on screen builds its first screen once a caller asks for its cards.
   void _build_when_asked() const;
 
+  // Held while a rendering replaces the entries or lets its old cards go: a sync asked for
+  // meanwhile (Qt moving the focus off a card that goes reaches this view again) is owed, and
+  // runs once the rendering is done.
+  struct Rendering {
+    explicit Rendering(TaskListView& view) : view_(view), was_(std::exchange(view.rendering_, true)) {}
+    ~Rendering() { view_.rendering_ = was_; }
+    Rendering(const Rendering&) = delete;
+    Rendering& operator=(const Rendering&) = delete;
+    TaskListView& view_;
+    bool was_;
+  };
+
   CardColumn* container_ = nullptr;
   CardRelay* relay_ = nullptr;
   std::vector<Entry> entries_;
   std::unordered_map<std::string, std::size_t> index_;
   int laid_width_ = -1;
   bool sync_pending_ = false;
+  bool rendering_ = false;
+  bool sync_owed_ = false;
   bool build_unshown_ = false;
   std::set<std::string> collapsed_;
   std::optional<Signature> signature_;
@@ -216,6 +231,9 @@ class TaskListView : public views::TaskListViewBase {
   bool populated_ = false;
   bool cards_dropped_ = false;  // until the next rendering, nothing is built
   std::optional<Input> last_;
+  // The input the entries point into while a rendering of `last_` has not replaced them yet (it
+  // runs, or it failed before); nothing once they point into `last_`.
+  std::optional<Input> drawn_;
   bool undated_last_ = false;
   std::optional<int> push_days_;
   // The density in force when the list last rendered: cards built later as they come into view

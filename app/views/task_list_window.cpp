@@ -180,6 +180,10 @@ void TaskListView::_let_go(QWidget* widget) {
 }
 
 void TaskListView::_sync_window(std::optional<std::size_t> must_build) {
+  if (rendering_) {
+    sync_owed_ = true;
+    return;
+  }
   // The strip the scroll bar keeps may follow a new bar policy.
   _fit_scroll_bar();
   if (!last_ || cards_dropped_) return;
@@ -302,7 +306,7 @@ void TaskListView::_reveal_index(std::size_t index) {
 }
 
 bool TaskListView::focusNextPrevChild(bool next) {
-  const int at = _index_of(QApplication::focusWidget());
+  const int at = rendering_ ? -1 : _index_of(QApplication::focusWidget());
   if (at >= 0) {
     for (int i = at + (next ? 1 : -1); i >= 0 && i < static_cast<int>(entries_.size()); i += next ? 1 : -1) {
       if (entries_[static_cast<std::size_t>(i)].kind != Entry::Kind::Card) continue;

@@ -4,11 +4,13 @@
 #include <QPainterPath>
 
 #include "look/theme.h"
+#include "widgets/key_focus.h"
 
 TrashButton::TrashButton(QWidget* parent) : QAbstractButton(parent) {
   setFixedSize(SIZE, SIZE);
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover, true);
+  key_focus::wear_ring(this);
 }
 
 bool TrashButton::hot() const { return underMouse() || isDown(); }
@@ -50,4 +52,5 @@ void TrashButton::paintEvent(QPaintEvent*) {
   body.lineTo(cx + 5.5, cy - 5);
   p.drawPath(body);
   for (double dx : {-1.8, 1.8}) p.drawLine(QPointF(cx + dx, cy - 2), QPointF(cx + dx, cy + 5));
+  key_focus::paint_ring(p, *this, QRectF(0, 0, width(), height()), 8);
 }

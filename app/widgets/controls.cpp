@@ -12,6 +12,7 @@
 #include "look/glass_paint.h"
 #include "look/layer_cache.h"
 #include "look/theme.h"
+#include "widgets/key_focus.h"
 
 namespace controls {
 
@@ -92,6 +93,7 @@ ChipButton::ChipButton(const QString& text, QWidget* parent, int height)
   setCheckable(true);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  key_focus::wear_ring(this);
   setFixedHeight(height_);
 }
 
@@ -154,7 +156,7 @@ void ChipButton::paintEvent(QPaintEvent*) {
   p.setPen(checked ? _color(t.accent) : _color(t.text));
   p.drawText(r, Qt::AlignCenter, text());
 
-  if (hasFocus() && (focusPolicy() & Qt::TabFocus)) {
+  if (key_focus::ring_shown(this) && (focusPolicy() & Qt::TabFocus)) {
     p.setPen(QPen(_color(t.accent, 0.55), 1.5));
     p.drawPath(path);
   }

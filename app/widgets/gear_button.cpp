@@ -5,10 +5,12 @@
 #include <numbers>
 
 #include "look/theme.h"
+#include "widgets/key_focus.h"
 
 GearButton::GearButton(QWidget* parent) : QAbstractButton(parent) {
   setFixedSize(SIZE, SIZE);
   setCursor(Qt::PointingHandCursor);
+  key_focus::wear_ring(this);
   setAccessibleName(QStringLiteral("Project options"));
 }
 
@@ -50,4 +52,5 @@ void GearButton::paintEvent(QPaintEvent*) {
   const theme::ColorVars& c = theme::colors();
   p.setBrush(QColor(hot ? c.TEXT : c.TEXT_MUTED));
   p.drawPath(gear_path(QPointF(width() / 2.0, height() / 2.0)));
+  key_focus::paint_ring(p, *this, QRectF(0, 0, SIZE, SIZE), 8);
 }

@@ -17,7 +17,7 @@ namespace lit_button {
 void paint_backdrop(QPainter& painter, const QRectF& rect) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(255, 255, 255, 22));
-  painter.drawRoundedRect(rect, 8, 8);
+  painter.drawRoundedRect(rect, BACKDROP_RADIUS, BACKDROP_RADIUS);
 }
 
 }  // namespace lit_button

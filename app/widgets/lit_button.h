@@ -21,6 +21,7 @@ class LitButton : public QAbstractButton {
 
 namespace lit_button {
 
+inline constexpr double BACKDROP_RADIUS = 8.0;
 // The faint white rounded square behind a lit 30 px icon button: α 22 of 255, radius 8.
 void paint_backdrop(QPainter& painter, const QRectF& rect);
 

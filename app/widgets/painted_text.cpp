@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QRect>
+#include <QStringList>
 #include <QTextLine>
 #include <QTextOption>
 
@@ -17,9 +18,9 @@ constexpr QChar SOFT_BREAK(0x200B);
 
 // Lays `text` out into `layout` at `width` and answers its height, line under line from the
 // top, as a word-wrapping label places them.
-int lay_out(QTextLayout& layout, int width) {
+int lay_out(QTextLayout& layout, int width, bool break_long_words = false) {
   QTextOption option(Qt::AlignLeft | Qt::AlignTop);
-  option.setWrapMode(QTextOption::WordWrap);
+  option.setWrapMode(break_long_words ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WordWrap);
   layout.setTextOption(option);
   layout.setCacheEnabled(true);
   layout.beginLayout();
@@ -64,6 +65,7 @@ PaintedText::PaintedText(const PaintedText& other)
     : text_(other.text_),
       font_(other.font_),
       wrap_(other.wrap_),
+      break_long_words_(other.break_long_words_),
       natural_(other.natural_),
       advance_(other.advance_),
       line_height_(other.line_height_) {}
@@ -73,6 +75,7 @@ PaintedText& PaintedText::operator=(const PaintedText& other) {
     text_ = other.text_;
     font_ = other.font_;
     wrap_ = other.wrap_;
+    break_long_words_ = other.break_long_words_;
     forget_measures();
     natural_ = other.natural_;
     advance_ = other.advance_;
@@ -87,6 +90,13 @@ void PaintedText::set_text(QString text) {
   if (text == text_) return;
   text_ = std::move(text);
   forget_measures();
+}
+
+void PaintedText::set_break_long_words(bool on) {
+  if (on == break_long_words_) return;
+  break_long_words_ = on;
+  layout_.reset();
+  layout_width_ = -1;
 }
 
 void PaintedText::forget_measures() {
@@ -125,7 +135,7 @@ int PaintedText::measure_height(int width) const {
     return line_height_;
   }
   QTextLayout layout(laid_text(text_), font_);
-  return lay_out(layout, width);
+  return lay_out(layout, width, break_long_words_);
 }
 
 const QTextLayout& PaintedText::layout_for(int width) const {
@@ -136,7 +146,7 @@ const QTextLayout& PaintedText::layout_for(int width) const {
       plain.setStrikeOut(false);
       layout_ = std::make_unique<QTextLayout>(laid_text(text_), plain);
     }
-    layout_height_ = lay_out(*layout_, width);
+    layout_height_ = lay_out(*layout_, width, break_long_words_);
     layout_width_ = width;
   }
   return *layout_;
@@ -162,6 +172,17 @@ void PaintedText::paint(QPainter& painter, const QRect& rect, const QColor& colo
     painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, shown);
   }
   painter.restore();
+}
+
+QStringList PaintedText::lines(int width) const {
+  if (!wrap_) return {text_};
+  const QTextLayout& layout = layout_for(width);
+  QStringList out;
+  for (int i = 0; i < layout.lineCount(); ++i) {
+    const QTextLine line = layout.lineAt(i);
+    out << layout.text().mid(line.textStart(), line.textLength());
+  }
+  return out;
 }
 
 QString PaintedText::spoken() const {

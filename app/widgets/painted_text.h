@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTextLayout>
 
 #include <memory>
@@ -33,6 +34,10 @@ class PaintedText {
   const QFont& font() const { return font_; }
   bool wraps() const { return wrap_; }
   void set_text(QString text);
+  // Wrapped text breaks at word boundaries; with this on, a word wider than the whole line is
+  // broken where the line ends instead of running past it.
+  void set_break_long_words(bool on);
+  bool breaks_long_words() const { return break_long_words_; }
 
   // A line of text: its width and height as a label would ask for them.
   QSize natural_size() const;
@@ -47,6 +52,8 @@ class PaintedText {
   void paint(QPainter& painter, const QRect& rect, const QColor& color, bool elide = false) const;
   // The text as a screen reader should hear it: without the invisible wrap points.
   QString spoken() const;
+  // The lines a wrapped text is painted in at `width`, each as it stands in the text.
+  QStringList lines(int width) const;
 
  private:
   const QTextLayout& layout_for(int width) const;
@@ -54,6 +61,7 @@ class PaintedText {
   QString text_;
   QFont font_;
   bool wrap_ = false;
+  bool break_long_words_ = false;
   void forget_measures();
 
   mutable int layout_width_ = -1;

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopeGuard>
 #include <QScreen>
 #include <algorithm>
 
@@ -85,24 +86,49 @@ RoundCombo::RoundCombo(QWidget* parent) : QComboBox(parent) {
   view()->setMouseTracking(true);
 }
 
-void RoundCombo::showPopup() {
+QWidget* RoundCombo::popup_window() const {
   QWidget* popup = view()->window();
-  const bool own_window = popup == window();
-  if (!own_window && !popup->property(DRESSED_PROPERTY).toBool()) {
+  return popup == window() ? nullptr : popup;
+}
+
+QRect RoundCombo::popup_geometry() const {
+  QWidget* popup = popup_window();
+  const int rows = std::max(1, std::min(count(), maxVisibleItems()));
+  const QRect box_global(mapToGlobal(QPoint(0, 0)), size());
+  // The screen the box stands on: a window's own screen is known only once it has been shown
+  // and placed there.
+  QScreen* s = QGuiApplication::screenAt(box_global.center());
+  if (!s) s = screen() ? screen() : QGuiApplication::primaryScreen();
+  const QRect available = s ? s->availableGeometry() : QRect();
+  return combo_popup_geometry(box_global, popup ? popup->width() : width(), rows, available);
+}
+
+bool RoundCombo::eventFilter(QObject* watched, QEvent* event) {
+  // The list takes its place before its window maps: a window shown at the stock place and moved
+  // after is where a window manager may leave it, or stack it, for a moment or for good.
+  if (opening_ && event->type() == QEvent::Show && watched == popup_window())
+    static_cast<QWidget*>(watched)->setGeometry(popup_geometry());
+  return QComboBox::eventFilter(watched, event);
+}
+
+void RoundCombo::showPopup() {
+  QWidget* popup = popup_window();
+  if (popup && !popup->property(DRESSED_PROPERTY).toBool()) {
     popup->setWindowFlags(popup->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     popup->setAttribute(Qt::WA_TranslucentBackground, true);
     popup->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     sheet::make_solid(popup, 10.0);
+    popup->installEventFilter(this);
     popup->setProperty(DRESSED_PROPERTY, true);
   }
+  opening_ = true;
+  const auto done = qScopeGuard([this] { opening_ = false; });
   QComboBox::showPopup();
-  if (own_window) return;
+  if (!popup) return;
 
-  const int rows = std::max(1, std::min(count(), maxVisibleItems()));
-  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-  const QRect available = s ? s->availableGeometry() : QRect();
-  const QRect box_global(mapToGlobal(QPoint(0, 0)), size());
-  popup->setGeometry(combo_popup_geometry(box_global, popup->width(), rows, available));
+  popup->setGeometry(popup_geometry());
+  // Over the sheet it opens from, whatever the window manager did with the sheet meanwhile.
+  popup->raise();
 
   if (popup_anim_) popup_anim_->stop();
   popup->setWindowOpacity(0.0);

@@ -42,7 +42,16 @@ class RoundCombo : public QComboBox {
   void showPopup() override;
 
   QPointer<QPropertyAnimation> popup_animation() const { return popup_anim_; }
+  // Where the list goes now: under the box (or above it), on the screen the box stands on.
+  QRect popup_geometry() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The list's own window, or nothing where the list opens inside the box's window.
+  QWidget* popup_window() const;
+
   QPointer<QPropertyAnimation> popup_anim_;
+  bool opening_ = false;
 };

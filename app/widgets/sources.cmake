@@ -6,7 +6,7 @@
 # the rounded dropdown, the shortcuts sheet and the toast; the day picker, the days field and
 # the weekday bar of a plan; the activity rings, the ring gauge and the charts' eased base, the
 # summary text pieces and a list's overview card; the week bar chart, the heat grid, the list
-# progress rows and the coming deadlines; the lit buttons' base.
+# progress rows and the coming deadlines; the lit buttons' base; the keyboard's focus ring.
 set(ORVANE_APP_WIDGETS_SOURCES
   widgets/lit_button.cpp widgets/lit_button.h
   widgets/calendar_style.cpp widgets/calendar_style.h
@@ -21,6 +21,7 @@ set(ORVANE_APP_WIDGETS_SOURCES
   widgets/form_card.cpp widgets/form_card.h
   widgets/heat_grid.cpp widgets/heat_grid.h
   widgets/insights_marks.cpp widgets/insights_marks.h
+  widgets/key_focus.cpp widgets/key_focus.h
   widgets/list_progress.cpp widgets/list_progress.h
   widgets/message_glyphs.cpp widgets/message_glyphs.h
   widgets/overview.cpp widgets/overview.h

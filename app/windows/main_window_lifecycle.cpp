@@ -18,6 +18,7 @@
 #include "system/identity.h"
 #include "system/paths.h"
 #include "system/prefs.h"
+#include "system/shortcuts.h"
 #include "windows/main_window.h"
 
 namespace main_window {
@@ -141,6 +142,9 @@ std::map<std::string, std::string> MainWindow::taken_keys() {
       }
     }
   }
+  // The sheet's item holds one sequence; the other is the same press where keys read both ways.
+  if (const auto sheet = out.find(shortcuts::SHEET_KEYS[0]); sheet != out.end())
+    out.emplace(shortcuts::SHEET_KEYS[1], sheet->second);
   for (QAction* action : actions()) {
     for (const QKeySequence& keys : action->shortcuts()) {
       const std::string text = keys.toString(QKeySequence::PortableText).toStdString();

@@ -73,9 +73,9 @@ void MainWindow::_build_menu() {
   item(list, QStringLiteral("Open Current List in Window"), {keys("Ctrl+O")}, [this] { _open_current(); });
 
   QMenu* help = bar->addMenu(QStringLiteral("Help"));
-  QList<QKeySequence> sheet_keys;
-  for (const char* text : shortcuts::SHEET_KEYS) sheet_keys.push_back(keys(text));
-  item(help, QStringLiteral("Keyboard Shortcuts"), sheet_keys, [this] { show_shortcuts(); });
+  // One sequence: where the key map reads Ctrl+Shift+/ as Ctrl+? too (X11, Windows, macOS),
+  // an item holding both matches twice on one press, and Qt runs neither.
+  item(help, QStringLiteral("Keyboard Shortcuts"), {keys(shortcuts::SHEET_KEYS.front())}, [this] { show_shortcuts(); });
 
   // The search keys last, once every other item holds its keys: two items on one key run
   // neither, so stored keys another item uses give way to the default (the stored text stays).

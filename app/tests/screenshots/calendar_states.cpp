@@ -1,7 +1,8 @@
 // The Calendar page's pieces, in each look: the Week | Month switch both ways, the project mark
 // and ticks enlarged, titles cut to one line, peeks (dated, undated, overdue, project work), a
-// gallery of chips in both shapes (done, overdue, session, the menu's ring), and a week and a
-// month of days (today, a drop target, a glowing day, load bars, "+N more").
+// gallery of chips in both shapes (done, overdue, session, the menu's ring), week card titles
+// wrapping in three day widths, and a week and a month of days (today, a drop target, a glowing
+// day, load bars, "+N more").
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -19,9 +20,9 @@
 #include "views/calendar_day_cell.h"
 #include "views/calendar_grid.h"
 #include "views/calendar_parts.h"
+#include "views/calendar_view.h"
 #include "views/card_drag.h"
 #include "views/task_peek.h"
-#include "views/calendar_view.h"
 #include "windows/main_window.h"
 
 namespace shots {
@@ -184,6 +185,33 @@ QWidget* chips(bool tahoe) {
   return w;
 }
 
+// Week cards in three day widths: titles wrap between words, and a word breaks only where it
+// alone is wider than the card.
+QWidget* titles(bool tahoe) {
+  const auto in_process = corebridge::force(std::string(corebridge::kTwinMode));
+  auto* w = new LookBackdrop(tahoe);
+  auto* row = new QHBoxLayout(w);
+  row->setContentsMargins(24, 20, 24, 20);
+  row->setSpacing(24);
+  const char* titles[] = {"Sarah's birthday", "Deep cleaning of the kitchen", "Chargeback", "Electroencephalography"};
+  for (int width : {110, 130, 170}) {
+    auto* column = new QVBoxLayout;
+    column->setSpacing(6);
+    column->addWidget(caption(QStringLiteral("%1 px").arg(width)));
+    const char* colors[] = {BLUE, GREEN, PINK, BLUE};
+    for (int i = 0; i < 4; ++i) {
+      const std::string id = "t" + std::to_string(i);
+      auto* chip = new TaskChip(item(id.c_str(), titles[i]), QString::fromLatin1(colors[i]));
+      chip->setFixedWidth(width);
+      column->addWidget(chip);
+    }
+    column->addStretch();
+    row->addLayout(column);
+  }
+  w->resize(560, 420);
+  return w;
+}
+
 calendar_view::CalendarDay day_of(int index, bool month) {
   calendar_view::CalendarDay d;
   const date::sys_days first = date::sys_days(date::year(2026) / date::month(3) / date::day(month ? 23 : 2)) -
@@ -282,6 +310,7 @@ void add_calendar_states(Registry& states) {
     states.push_back({"calendar-parts-" + look, false, [tahoe] { return parts(tahoe); }});
     states.push_back({"calendar-peeks-" + look, false, [tahoe] { return peeks(tahoe); }});
     states.push_back({"calendar-chips-" + look, false, [tahoe] { return chips(tahoe); }});
+    states.push_back({"calendar-chip-titles-" + look, false, [tahoe] { return titles(tahoe); }});
     states.push_back({"calendar-week-" + look, false, [tahoe] { return days(tahoe, false); }});
     states.push_back({"calendar-month-" + look, false, [tahoe] { return days(tahoe, true); }});
   }

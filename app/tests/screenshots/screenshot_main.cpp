@@ -1,4 +1,5 @@
-// Renders the registered states into PNG files: orvane_screenshots OUT_DIR [STATE...].
+// Renders the registered states into PNG files: orvane_screenshots OUT_DIR [STATE...]; or lists
+// the states shot as the whole screen: orvane_screenshots --screen-states.
 // Run under Xvfb with the pinned font (scripts/screenshots.sh), so pictures are repeatable.
 #include <QApplication>
 #include <QDir>
@@ -28,9 +29,10 @@ bool shoot(const shots::State& state, const QString& path) {
   widget->show();
   // A window manager frames and places a new window a moment after it maps.
   settle(std::max(state.screen ? 1200 : 60, state.settle_ms));
+  const QString wrong = state.check ? state.check() : QString();
   const QPixmap picture = state.screen ? QGuiApplication::primaryScreen()->grabWindow(0) : widget->grab();
-  const bool ok = picture.save(path, "PNG");
-  std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+  const bool ok = picture.save(path, "PNG") && wrong.isEmpty();
+  std::printf("%s %s%s\n", ok ? "wrote" : "FAILED", qPrintable(path), wrong.isEmpty() ? "" : qPrintable(": " + wrong));
   return ok;
 }
 
@@ -44,6 +46,12 @@ int main(int argc, char** argv) {
   if (args.isEmpty()) {
     std::fprintf(stderr, "usage: orvane_screenshots OUT_DIR [STATE...]\n");
     return 2;
+  }
+  // The states shot as the whole screen, one name a line: each needs a window manager.
+  if (args.front() == QLatin1String("--screen-states")) {
+    for (const shots::State& state : shots::all_states())
+      if (state.screen) std::printf("%s\n", qPrintable(state.name));
+    return 0;
   }
   const QString out = args.front();
   const QStringList wanted = args.mid(1);

@@ -39,6 +39,8 @@ Registry all_states() {
   add_spotlight_states(states);
   add_account_states(states);
   add_genre_window_states(states);
+  add_dropdown_states(states);
+  add_focus_states(states);
   return states;
 }
 

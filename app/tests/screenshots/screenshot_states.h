@@ -19,11 +19,15 @@ struct State {
   bool per_theme;                   // shot in every theme, else in moonlight only
   std::function<QWidget*()> build;  // a top-level widget, shown and grabbed, then deleted
   // Shot as the whole screen, with the window manager's frame, and only when named: it needs
-  // a display of its own with a window manager (scripts/screenshots.sh gives it one).
+  // a display of its own with a window manager (scripts/screenshots.sh gives it one, and a
+  // process of its own to each such state).
   bool screen = false;
   // How long it is shown before the grab, when longer than the driver's own wait: pages whose
   // rings and bars ease in are shot at rest.
   int settle_ms = 0;
+  // Asked just before the grab: what is wrong with what the state shows, or nothing. A state
+  // that answers something is a failed picture.
+  std::function<QString()> check{};
 };
 
 using Registry = std::vector<State>;
@@ -74,6 +78,8 @@ void add_genre_window_states(Registry& states);
 QWidget* window_over_library(const std::function<void(store::Store&)>& prepare);
 void add_projects_states(Registry& states);
 void add_spotlight_states(Registry& states);
+void add_dropdown_states(Registry& states);
+void add_focus_states(Registry& states);
 
 // A muted 12 px caption under or beside a pictured part.
 QLabel* caption(const QString& words);

@@ -187,6 +187,24 @@ void add_spotlight_states(Registry& states) {
        }},
       {"spotlight-half-open", 0.5, {}},
   };
+  // As the screen shows it, not a fresh picture: opened on the two actions, painted, then New
+  // chosen; the panel glides shorter and its shadow with it.
+  State shrunk;
+  shrunk.name = QStringLiteral("spotlight-new-after-pick");
+  shrunk.per_theme = false;
+  shrunk.screen = true;
+  shrunk.settle_ms = 2400;
+  shrunk.build = [] {
+    QWidget* w = overlay_over_window(true, 1.0, {});
+    QTimer::singleShot(1200, w, [w] {
+      auto* o = dynamic_cast<spotlight::Spotlight*>(static_cast<main_window::MainWindow*>(w)->spotlight());
+      if (!o) return;
+      o->line->setText(QStringLiteral("Water the plants"));
+      o->choose(spotlight::NEW);
+    });
+    return w;
+  };
+  states.push_back(std::move(shrunk));
   for (const Overlay& overlay : overlays) {
     for (const bool tahoe : {true, false}) {
       states.push_back({QString::fromLatin1(overlay.name) + (tahoe ? QStringLiteral("-glass") : QStringLiteral("-minimal")),

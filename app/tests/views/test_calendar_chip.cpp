@@ -205,9 +205,40 @@ TEST_F(CalendarChip, TitlesAndNotesArePlainAndCut) {
   const int open = blank.heightForWidth(200);
   blank.toggle_notes();
   EXPECT_LT(blank.heightForWidth(200), open);
+}
 
-  TaskChip week(calendar_test::item("t1", "Chargeback"), BLUE);
-  EXPECT_EQ(week.shown_title(), calendar_view::narrow_wrap("Chargeback"));
+// A week card's title breaks between words; inside a word only where that word alone is wider
+// than the title's room, at every width a day can give it.
+TEST_F(CalendarChip, WeekTitlesBreakInsideAWordOnlyWhenItCannotFitALine) {
+  for (const char* title : {"Sarah's birthday", "Deep cleaning of the kitchen", "Chargeback", "Buy groceries"}) {
+    for (int width = 50; width <= 240; width += 2) {
+      SCOPED_TRACE(std::string(title) + " at " + std::to_string(width));
+      TaskChip chip(calendar_test::item("t1", title), BLUE);
+      chip.resize(width, chip.heightForWidth(width));
+      const int room = chip.parts().title.width();
+      const QStringList lines = chip.title_text().lines(room);
+      ASSERT_FALSE(lines.isEmpty());
+      const QString text = lines.join(QString());
+      EXPECT_EQ(text, QString::fromUtf8(title));
+      const QFontMetrics metrics(chip.title_text().font());
+      // No line runs past the room, unless it is a single character.
+      for (const QString& line : lines) {
+        if (line.trimmed().size() > 1) {
+          EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), room) << line.toStdString();
+        }
+      }
+      qsizetype at = 0;
+      for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        at += lines[i].size();
+        if (text[at - 1].isSpace()) continue;
+        // The whole word the break falls in.
+        const qsizetype from = text.lastIndexOf(QLatin1Char(' '), at - 1) + 1;
+        const qsizetype to = text.indexOf(QLatin1Char(' '), at);
+        const QString word = text.mid(from, to < 0 ? -1 : to - from);
+        EXPECT_GT(metrics.horizontalAdvance(word), room) << "broke " << word.toStdString();
+      }
+    }
+  }
 }
 
 TEST_F(CalendarChip, BuildingEmitsNothingAndTicksEmitTheirState) {

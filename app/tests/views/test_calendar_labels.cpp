@@ -1,5 +1,5 @@
-// The calendar's texts: times, week card lines, session days, week titles, month steps and
-// narrow wrapping; and the reader that refuses an item the texts could not word.
+// The calendar's texts: times, week card lines, session days, week titles and month steps; and
+// the reader that refuses an item the texts could not word.
 #include <gtest/gtest.h>
 
 #include "library_core.hpp"
@@ -19,9 +19,6 @@ CalendarItem with_time(const Json& time) {
 date::year_month_day ymd(int y, unsigned m, unsigned d) {
   return date::year_month_day{date::year(y), date::month(m), date::day(d)};
 }
-
-// The tables write a zero-width space as a broken bar.
-QString bars(const char* text) { return QString::fromUtf8(text).replace(QChar(0x00A6), QChar(0x200B)); }
 
 TEST(CalendarLabels, TimesInBothForms) {
   struct Case {
@@ -92,31 +89,6 @@ TEST(CalendarLabels, WeekTitlesAndMonthSteps) {
   EXPECT_THROW(add_months(ymd(9999, 12, 1), 1), orvane_core::ValueError);
   EXPECT_THROW(add_months(ymd(1, 1, 1), -1), orvane_core::ValueError);
   EXPECT_THROW(add_months(ymd(2026, 1, 1), INT64_MIN), orvane_core::ValueError);
-}
-
-TEST(CalendarLabels, NarrowWrapCutsLongRunsEverySixCharacters) {
-  struct Case {
-    const char* text;
-    const char* want;
-  } cases[] = {
-      {"Meeting", "Meeting"},
-      {"Meetings", "Meetin¦gs"},
-      {"Chargeback", "Charge¦back"},
-      {"Buy groceries", "Buy grocer¦ies"},
-      {"abcdefghijklm", "abcdef¦ghijkl¦m"},
-      {"abcdefghijkl", "abcdef¦ghijkl"},
-      {"abcdefghijklmnopqrstuvwxyz", "abcdef¦ghijkl¦mnop¦q¦rstuvw¦xyz"},
-      {"notes/2026/week?part=12345", "notes/¦¦2026/¦¦week?¦¦part=¦¦12345"},
-      {"", ""},
-      {"two\u00A0wordsxx", "two\u00A0wordsxx"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(narrow_wrap(bars(c.text)), bars(c.want)) << c.text;
-
-  // Characters outside the Basic Multilingual Plane count once and are never split.
-  const QString emoji = QString::fromUtf8("\U0001F600");
-  QString eight;
-  for (int i = 0; i < 8; ++i) eight += emoji;
-  EXPECT_EQ(narrow_wrap(eight), eight.left(12) + QChar(0x200B) + eight.mid(12));
 }
 
 TEST(CalendarLabels, ReadingRefusesWhatTheTextsCouldNotWord) {

@@ -117,7 +117,8 @@ TEST_F(NewProjectBar, HeldDownEverythingMovesInTwoPixelsAtTheSidesAndOneAtTopAnd
   EXPECT_GT(look_test::worst_gap(widget_test::paint(pressed).copy(2, 1, 396, 50), inner), 2);
 }
 
-TEST_F(NewProjectBar, WearsTheFocusRingOnlyWhenFocusedAndNotUnderThePointer) {
+// The ring shows while Tab brought the focus, not after a click.
+TEST_F(NewProjectBar, WearsTheFocusRingOnlyWhenTabFocusedAndNotUnderThePointer) {
   const QColor accent(theme::current_tokens().accent);
   const QPoint ring(200, 1);  // on the top edge, 1 px in
   QWidget window;
@@ -126,8 +127,12 @@ TEST_F(NewProjectBar, WearsTheFocusRingOnlyWhenFocusedAndNotUnderThePointer) {
   window.move(400, 400);  // away from the pointer
   window.show();
   window.activateWindow();
-  b->setFocus();
+  b->setFocus(Qt::MouseFocusReason);
   ASSERT_TRUE(QTest::qWaitFor([&] { return b->hasFocus(); }));
+  b->setAttribute(Qt::WA_UnderMouse, false);
+  const QImage clicked_into = widget_test::paint(*b);
+  b->clearFocus();
+  b->setFocus(Qt::TabFocusReason);
   b->setAttribute(Qt::WA_UnderMouse, false);
   const QImage focused = widget_test::paint(*b);
   b->setAttribute(Qt::WA_UnderMouse, true);
@@ -136,6 +141,7 @@ TEST_F(NewProjectBar, WearsTheFocusRingOnlyWhenFocusedAndNotUnderThePointer) {
   b->clearFocus();
   const QImage plain = widget_test::paint(*b);
   EXPECT_EQ(look_test::worst_gap(hovered, plain), 0);
+  EXPECT_EQ(look_test::worst_gap(clicked_into, plain), 0);
   EXPECT_GT(look_test::worst_gap(focused, plain), 20);
   auto distance = [&](const QColor& c) {
     return std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) + std::abs(c.blue() - accent.blue());

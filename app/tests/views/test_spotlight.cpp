@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -292,6 +293,28 @@ TEST_F(SpotlightOverlay, TheDimAndTheCachedShadowFollowTheFraction) {
   paint_at(0.0);
   EXPECT_EQ(qRed(shot.pixel(5, 5)), 255);
   EXPECT_EQ(qRed(shot.pixel(449, 225)), 255) << "no shadow when closed";
+}
+
+// What the screen shows, not a fresh rendering: the shadow band of the taller panel is painted
+// over once the panel has shrunk.
+TEST_F(SpotlightOverlay, TheShadowFollowsThePanelWhenItShrinks) {
+  QPalette white = page.palette();
+  white.setColor(QPalette::Window, Qt::white);
+  page.setPalette(white);
+  page.setAutoFillBackground(true);
+  open_fully();
+  QTest::qWait(30);
+  const QRect tall = overlay->panel->geometry();
+  overlay->choose(NEW);
+  ASSERT_TRUE(overlay->_height_anim);
+  overlay->_height_anim->setCurrentTime(overlay->_height_anim->duration());
+  QTest::qWait(30);
+  const QRect shrunk = overlay->panel->geometry();
+  ASSERT_LT(shrunk.bottom() + 40, tall.bottom());
+  const QImage shown = page.screen()->grabWindow(page.winId()).toImage();
+  const int dim = qRed(shown.pixel(5, 5));
+  EXPECT_LT(qRed(shown.pixel(shrunk.center().x(), shrunk.bottom() + 8)), dim - 20) << "under the panel now";
+  EXPECT_NEAR(qRed(shown.pixel(tall.center().x(), tall.bottom() + 8)), dim, 2) << "where the taller panel ended";
 }
 
 TEST_F(SpotlightOverlay, TheHeightJumpsWhileOpeningAndGlidesOnceOpen) {

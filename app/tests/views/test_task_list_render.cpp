@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <stdexcept>
 
 #include "seam/corebridge.h"
 #include "system/prefs.h"
@@ -295,6 +296,32 @@ TEST_F(TaskListRender, OneOrderingAndOneFigurePerProjectAndAFailureTouchesNoWidg
   EXPECT_ANY_THROW(view->set_tasks(tasks, genres(), false, false));
   EXPECT_TRUE(rebuilt(before).empty());
   EXPECT_EQ(shown(*view).size(), 8);
+}
+
+// After a failed rendering the list still shows the tasks its cards were made from, and the
+// cards far from the screen are built from them as they come into view: after a rendering that
+// failed once its entries stood (a card's push length unreadable), then one that failed before.
+TEST_F(TaskListRender, AFailedRenderingLeavesTheListOfBeforeToScrollThrough) {
+  auto forced = corebridge::force(std::string(corebridge::kCoreMode));
+  timefmt_testing::PureRecorder core;
+  std::vector<models::Task> tasks{card_test::overdue_task("t0")};
+  for (int i = 1; i < 60; ++i) tasks.push_back(task("t" + std::to_string(i), "Task " + std::to_string(i)));
+  view->resize(360, 600);
+  view->show();
+  view->set_tasks(tasks, genres(), false, false);
+  ASSERT_FALSE(view->card_for("t59"));
+  tasks.front().title = "Pushed";
+  {
+    prefs_testing::ScopedReader failing{
+        [](const std::string&) -> std::optional<std::string> { throw std::runtime_error("library gone"); }};
+    EXPECT_ANY_THROW(view->set_tasks(tasks, genres(), false, false));
+  }
+  core.fail("sort_by_due", ORVANE_ERR_FAULT, "the core is gone");
+  tasks.back().title = "Changed";
+  EXPECT_ANY_THROW(view->set_tasks(tasks, genres(), false, false));
+  TaskCard* last = view->reveal("t59");
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->name(), "Task 59");
 }
 
 }  // namespace

@@ -76,6 +76,28 @@ TEST_F(Combo, OpensBelowTheBoxAndNoWiderThanItAllows) {
   EXPECT_LE(popup()->width(), 200 + RoundCombo::WIDER_BY);
 }
 
+// The list's window maps where it belongs, every time: one shown at the stock place and moved
+// after is where a window manager may leave or stack it.
+TEST_F(Combo, TheListStandsInItsPlaceWhenItsWindowShows) {
+  place_window(avail_.left() + 20, avail_.top() + 20);
+  fill(3);
+  struct Spy : QObject {
+    QList<QRect> shown_at;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Show) shown_at << static_cast<QWidget*>(watched)->geometry();
+      return false;
+    }
+  } spy;
+  popup()->installEventFilter(&spy);
+  for (int opening = 0; opening < 2; ++opening) {
+    combo_->showPopup();
+    combo_->hidePopup();
+  }
+  const QRect wanted(box_global().left(), box_global().bottom() + 1 + RoundCombo::POPUP_GAP, 200, 106);
+  EXPECT_EQ(spy.shown_at, (QList<QRect>{wanted, wanted}));
+  EXPECT_EQ(combo_->popup_geometry(), wanted);
+}
+
 TEST_F(Combo, OpensAboveNearTheScreensBottom) {
   fill(3);
   place_window(avail_.left() + 20, avail_.bottom() - 100);

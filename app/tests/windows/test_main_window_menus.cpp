@@ -2,6 +2,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
+#include <QTimer>
 
 #include "tests/windows/window_test_support.h"
 #include "widgets/toast.h"
@@ -40,7 +42,7 @@ TEST_F(Menus, TheBarHoldsSixMenusAndFifteenItemsWithTheirKeys) {
       {"View", "Month", {"Ctrl+M"}},
       {"List", "New List", {"Ctrl+L"}},
       {"List", "Open Current List in Window", {"Ctrl+O"}},
-      {"Help", "Keyboard Shortcuts", {"Ctrl+?", "Ctrl+Shift+/"}},
+      {"Help", "Keyboard Shortcuts", {"Ctrl+?"}},
   };
   std::size_t i = 0;
   for (QAction* top : window->menuBar()->actions()) {
@@ -66,6 +68,29 @@ TEST_F(Menus, TheBarHoldsSixMenusAndFifteenItemsWithTheirKeys) {
                                 "All Lists", "Calendar", "Week", "Month", "New List", "Open Current List in Window",
                                 "Keyboard Shortcuts"}));
   EXPECT_EQ(std::count(first.begin(), first.end(), window->about_action()), 0);
+}
+
+// The sheet's item holds one sequence: where the key map reads a press both ways (X11 reads
+// Ctrl+Shift+/ as Ctrl+? too) two sequences on one item match twice and Qt runs neither. One
+// press opens the sheet once; the other sequence stays taken, for the same press.
+TEST_F(Menus, OnePressOfTheSheetKeysOpensTheSheetOnce) {
+  open();
+  window->show();
+  QApplication::setActiveWindow(window.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  int opened = 0;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      ++opened;
+      modal->close();
+    }
+  });
+  closer.start(20);
+  QTest::keyClick(window.get(), Qt::Key_Question, Qt::ControlModifier);
+  QTest::qWait(60);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(window->taken_keys().at("Ctrl+Shift+/"), "Keyboard Shortcuts");
 }
 
 TEST_F(Menus, StoredSearchKeysGiveWayToAnotherItemsKeys) {

@@ -1,0 +1,127 @@
+// The keyboard's focus ring on the window's painted items: a card, the header's buttons and the
+// sidebar's rows wear the theme's accent ring once Tab or Backtab brings the focus, and lose it
+// at a click; a click alone never shows it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <functional>
+
+#include "tests/views/task_list_test_support.h"
+#include "views/genre_rail_buttons.h"
+#include "views/header_buttons.h"
+#include "widgets/check.h"
+#include "widgets/controls.h"
+#include "widgets/gear_button.h"
+
+namespace {
+
+using look_test::near_color;
+
+// The host's first widget, which the focus starts on, then the item; what a press lands on and
+// where, on the item's picture, its ring's line runs.
+struct Item {
+  const char* name;
+  std::function<QWidget*(QWidget* host)> make;
+  std::function<QWidget*(QWidget* item)> pressed = [](QWidget* w) { return w; };
+  std::function<QPoint(QWidget* item)> on_ring = [](QWidget* w) { return QPoint(w->width() / 2, 0); };
+};
+
+void PrintTo(const Item& item, std::ostream* os) { *os << item.name; }
+
+class FocusRings : public card_test::CardTest, public ::testing::WithParamInterface<Item> {
+ protected:
+  void SetUp() override {
+    CardTest::SetUp();
+    auto* column = new QVBoxLayout(&host);
+    before = new QLineEdit;
+    after = new QLineEdit;
+    column->addWidget(before);
+    item = GetParam().make(&host);
+    column->addWidget(item);
+    column->addWidget(after);
+    host.resize(420, 400);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+  }
+  QColor ring_pixel() {
+    QApplication::processEvents();
+    return item->grab().toImage().pixelColor(GetParam().on_ring(item));
+  }
+  void press() {
+    QWidget* target = GetParam().pressed(item);
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
+  }
+  // Tab (or Backtab) from `from` until the keyboard is on what a press would land on.
+  bool key_to(QWidget* from, Qt::Key key) {
+    QTest::keyClick(from, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    for (int i = 0; i < 8 && QApplication::focusWidget() != GetParam().pressed(item); ++i)
+      QTest::keyClick(QApplication::focusWidget(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    return QApplication::focusWidget() == GetParam().pressed(item);
+  }
+  static QColor accent() { return QColor(theme::current_tokens().accent); }
+
+  QWidget host;
+  QLineEdit* before = nullptr;
+  QLineEdit* after = nullptr;
+  QWidget* item = nullptr;
+};
+
+TEST_P(FocusRings, TabShowsTheRingAndAClickTakesItAway) {
+  for (const bool tahoe : {true, false}) {
+    SCOPED_TRACE(tahoe ? "glass" : "minimal");
+    theme::set_tahoe(tahoe);
+    before->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(near_color(ring_pixel(), accent(), 40)) << "no ring before";
+
+    ASSERT_TRUE(key_to(before, Qt::Key_Tab));
+    EXPECT_TRUE(near_color(ring_pixel(), accent(), 40)) << "the ring after Tab";
+    press();
+    EXPECT_FALSE(near_color(ring_pixel(), accent(), 40)) << "gone after a click";
+
+    after->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(key_to(after, Qt::Key_Backtab));
+    EXPECT_TRUE(near_color(ring_pixel(), accent(), 40)) << "the ring after Backtab";
+
+    // A click alone never shows it.
+    before->setFocus(Qt::MouseFocusReason);
+    press();
+    EXPECT_FALSE(near_color(ring_pixel(), accent(), 40)) << "a click alone";
+  }
+}
+
+task_list::TaskListView* list_of_three(QWidget*) {
+  auto* view = new task_list::TaskListView;
+  view->setMinimumHeight(300);
+  view->set_tasks({list_test::task("a", "Call Anna"), list_test::task("b", "Read book"),
+                   list_test::task("c", "Water the plants")},
+                  list_test::genres(), false, false);
+  return view;
+}
+
+TaskCard* first_card(QWidget* list) { return static_cast<task_list::TaskListView*>(list)->card_for("a"); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, FocusRings,
+    ::testing::Values(
+        // The card wears the ring while its tick has the focus; the pixel is read on the card.
+        Item{"Card", [](QWidget* host) { return list_of_three(host); },
+             [](QWidget* list) { return static_cast<QWidget*>(first_card(list)->check()); },
+             [](QWidget* list) {
+               TaskCard* card = first_card(list);
+               return card->mapTo(list, QPoint(card->width() / 2, 1));
+             }},
+        Item{"SearchButton", [](QWidget*) { return static_cast<QWidget*>(new SearchButton); }},
+        Item{"ChartButton", [](QWidget*) { return static_cast<QWidget*>(new ChartButton); }},
+        Item{"GearButton", [](QWidget*) { return static_cast<QWidget*>(new GearButton); }},
+        Item{"RailRow", [](QWidget*) { return static_cast<QWidget*>(new genre_rail::NavButton("Calendar", "calendar")); },
+             [](QWidget* w) { return w; }, [](QWidget* w) { return QPoint(w->width() / 2, 1); }},
+        Item{"NewListRow", [](QWidget*) { return static_cast<QWidget*>(new genre_rail::NewListButton); },
+             [](QWidget* w) { return w; }, [](QWidget* w) { return QPoint(w->width() / 2, 1); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
