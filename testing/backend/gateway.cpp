@@ -15,6 +15,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "auth_service.h"
 #include "gzip_bytes.h"
 #include "wire.h"
 
@@ -141,6 +142,16 @@ std::chrono::system_clock::time_point Gateway::now() const {
   return clock_.value_or(std::chrono::system_clock::now());
 }
 
+void Gateway::set_token_lifetime(std::chrono::seconds lifetime) {
+  std::lock_guard lock(mutex_);
+  token_lifetime_ = lifetime;
+}
+
+std::chrono::seconds Gateway::token_lifetime() const {
+  std::lock_guard lock(mutex_);
+  return token_lifetime_;
+}
+
 void Gateway::release() {
   {
     std::lock_guard lock(mutex_);
@@ -155,6 +166,7 @@ void Gateway::reset() {
     overrides_.clear();
     certificate_ = Certificate::Right;
     clock_.reset();
+    token_lifetime_ = DEFAULT_TOKEN_LIFETIME;
     keep_log_ = true;
     log_.clear();
     ++reset_count_;
@@ -353,6 +365,10 @@ void Gateway::respond(wire::Stream& stream, const Request& request) {
   }
   if (request.method == "GET" && request.path() == "/auth/v1/health") {
     health(stream);
+    return;
+  }
+  if (auto reply = auth_service::route(*this, request)) {
+    send_json(stream, reply->status, reply->body);
     return;
   }
   send_json(stream, 404, json_text({{"message", "no Route matched with those values"}}));
