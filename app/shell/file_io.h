@@ -1,5 +1,6 @@
 // Reading a file the person picked without trusting its size, and writing a file so that a
-// failure or a kill at any moment leaves either the old file whole or the new one whole.
+// failure or a kill at any moment leaves either the old file whole or the new one whole (a
+// secret's file readable by its owner alone).
 #pragma once
 
 #include <cstddef>
@@ -23,5 +24,14 @@ std::string read_limited(const std::filesystem::path& path, std::size_t max_byte
 // Writes `bytes` beside the target and renames it into place (QSaveFile): the target is
 // replaced only once everything is on disk. The folder must exist.
 void write_replacing(const std::filesystem::path& path, std::string_view bytes);
+
+// A secret's file: `bytes` go to a new file of mode 0600 beside the target, flushed to disk, which
+// is then renamed over it, so the target is never readable by others (whatever mode an older file
+// had) and a failure or a kill at any moment leaves the old file whole or the new one. Leftovers
+// of a write killed midway, a minute old, go on the next write. The folder must exist.
+void write_private(const std::filesystem::path& path, std::string_view bytes);
+
+// Deletes the file and every leftover of a write_private to it; failures are ignored.
+void remove_private(const std::filesystem::path& path) noexcept;
 
 }  // namespace file_io
