@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "alternating.h"
 #include "cloud/http.h"
 #include "cloud/http_trust.h"
 #include "system/paths.h"
@@ -85,35 +86,9 @@ nlohmann::json curl_alone(const std::string& url, const char* ca_file) {
   return nlohmann::json::parse(body);
 }
 
-template <typename Ours, typename Theirs>
-void alternate(benchmark::State& state, Ours ours, Theirs theirs) {
-  using clock = std::chrono::steady_clock;
-  double a = 0;
-  double b = 0;
-  long n = 0;
-  const auto time = [](auto& f) {
-    const auto t0 = clock::now();
-    benchmark::DoNotOptimize(f());
-    return std::chrono::duration<double, std::milli>(clock::now() - t0).count();
-  };
-  for (auto _ : state) {
-    if (n % 2 == 0) {
-      a += time(ours);
-      b += time(theirs);
-    } else {
-      b += time(theirs);
-      a += time(ours);
-    }
-    ++n;
-  }
-  state.counters["ours_ms"] = a / static_cast<double>(n);
-  state.counters["other_ms"] = b / static_cast<double>(n);
-  state.counters["ratio"] = a / b;
-}
-
 void BM_JsonSmall(benchmark::State& state) {
   const std::string url = gateway->url() + "/small";
-  alternate(
+  bench_alternating::alternate(
       state, [&] { return cloud::http::request_json("GET", url); }, [&] { return curl_alone(url, nullptr); });
 }
 BENCHMARK(BM_JsonSmall)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -121,7 +96,7 @@ BENCHMARK(BM_JsonSmall)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealT
 // A sync pull page, under the pull's cap.
 void BM_JsonPageGzipped(benchmark::State& state) {
   const std::string url = gateway->url() + "/page";
-  alternate(
+  bench_alternating::alternate(
       state, [&] { return cloud::http::request_json("GET", url, {.max_bytes = cloud::http::MAX_PULL_BYTES}); },
       [&] { return curl_alone(url, nullptr); });
 }
@@ -129,7 +104,7 @@ BENCHMARK(BM_JsonPageGzipped)->Repetitions(5)->Unit(benchmark::kMillisecond)->Us
 
 void BM_TlsSharedListVsCurlReadingIt(benchmark::State& state) {
   const std::string url = gateway->tls_url() + "/small";
-  alternate(
+  bench_alternating::alternate(
       state, [&] { return cloud::http::request_json("GET", url); },
       [&] { return curl_alone(url, list_file.c_str()); });
 }

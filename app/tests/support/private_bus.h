@@ -15,6 +15,9 @@ class PrivateBus {
     const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
     if (daemon.isEmpty()) return;
     process_.setProcessEnvironment(environment);
+    // Its address comes on standard output; what it might complain of goes nowhere, so no
+    // unread pipe can fill and stall it.
+    process_.setStandardErrorFile(QProcess::nullDevice());
     process_.start(daemon, {"--session", "--nofork", "--print-address"});
     if (!process_.waitForReadyRead(10000)) return;
     address_ = QString::fromUtf8(process_.readLine()).trimmed();

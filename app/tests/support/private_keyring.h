@@ -7,6 +7,7 @@
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -48,6 +49,9 @@ class PrivateKeyring {
     }
     env.insert("DBUS_SESSION_BUS_ADDRESS", bus_->address());
     keyring_.setProcessEnvironment(env);
+    // Into a file, never a pipe: nobody reads a pipe here, and a full one would stall the daemon.
+    keyring_.setStandardOutputFile(QProcess::nullDevice());
+    keyring_.setStandardErrorFile(home + "/keyring.log");
     keyring_.start(daemon, {"--foreground", "--components=secrets", "--unlock"});
     if (!keyring_.waitForStarted(10000)) {
       missing_ = "gnome-keyring-daemon (it did not start)";
@@ -69,8 +73,9 @@ class PrivateKeyring {
     }
     QDBusConnection::disconnectFromBus(name);
     if (!ready_) {
-      missing_ = "gnome-keyring-daemon (no Secret Service on the bus: " +
-                 QString::fromLocal8Bit(keyring_.readAllStandardError()).trimmed() + ")";
+      QFile log(home + "/keyring.log");
+      log.open(QIODevice::ReadOnly);
+      missing_ = "gnome-keyring-daemon (no Secret Service on the bus: " + QString::fromLocal8Bit(log.readAll()).trimmed() + ")";
     }
   }
   ~PrivateKeyring() {
