@@ -17,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "alternating.h"
@@ -51,8 +52,9 @@ const SecretSchema& bare_schema() {
 }
 
 [[noreturn]] void fail(GError* error) {
-  std::fprintf(stderr, "the Secret Service failed: %s\n", error->message);
-  std::exit(1);
+  const std::string why = std::string("the Secret Service failed: ") + error->message;
+  g_error_free(error);
+  throw std::runtime_error(why);
 }
 
 std::string bare_lookup() {
@@ -98,12 +100,17 @@ void BM_SaveLoadInTheKeyringBesideOneLookup(benchmark::State& state) {
         bare_store(cloud::auth::session_record(s) + std::to_string(n));
         benchmark::DoNotOptimize(bare_lookup());
       }};
-  for (auto _ : state) {
-    for (int k = 0; k < 3; ++k) {
-      const int side = static_cast<int>((n + k) % 3);
-      sums[side] += ms_of(sides[side]);
+  try {
+    for (auto _ : state) {
+      for (int k = 0; k < 3; ++k) {
+        const int side = static_cast<int>((n + k) % 3);
+        sums[side] += ms_of(sides[side]);
+      }
+      ++n;
     }
-    ++n;
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
   }
   const double count = static_cast<double>(n);
   state.counters["ours_ms"] = sums[0] / count;

@@ -7,7 +7,16 @@
 #include <QStandardPaths>
 #include <QString>
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 namespace app_testing {
+
+// A daemon of a test ends when the test's process does, even one that crashed or was killed.
+inline void end_with_this_process(QProcess& daemon) {
+  daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
 
 class PrivateBus {
  public:
@@ -18,6 +27,7 @@ class PrivateBus {
     // Its address comes on standard output; what it might complain of goes nowhere, so no
     // unread pipe can fill and stall it.
     process_.setStandardErrorFile(QProcess::nullDevice());
+    end_with_this_process(process_);
     process_.start(daemon, {"--session", "--nofork", "--print-address"});
     if (!process_.waitForReadyRead(10000)) return;
     address_ = QString::fromUtf8(process_.readLine()).trimmed();

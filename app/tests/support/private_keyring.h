@@ -52,6 +52,7 @@ class PrivateKeyring {
     // Into a file, never a pipe: nobody reads a pipe here, and a full one would stall the daemon.
     keyring_.setStandardOutputFile(QProcess::nullDevice());
     keyring_.setStandardErrorFile(home + "/keyring.log");
+    end_with_this_process(keyring_);
     keyring_.start(daemon, {"--foreground", "--components=secrets", "--unlock"});
     if (!keyring_.waitForStarted(10000)) {
       missing_ = "gnome-keyring-daemon (it did not start)";
