@@ -35,22 +35,6 @@ std::int64_t epoch_seconds(std::chrono::system_clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
 }
 
-// The value of one query parameter, or none.
-std::optional<std::string> query_value(const Request& request, std::string_view name) {
-  const auto mark = request.target.find('?');
-  if (mark == std::string::npos) return std::nullopt;
-  std::string_view rest = std::string_view(request.target).substr(mark + 1);
-  while (!rest.empty()) {
-    const auto amp = rest.find('&');
-    const std::string_view pair = rest.substr(0, amp);
-    const auto eq = pair.find('=');
-    if (pair.substr(0, eq) == name) return std::string(eq == std::string_view::npos ? "" : pair.substr(eq + 1));
-    if (amp == std::string_view::npos) break;
-    rest.remove_prefix(amp + 1);
-  }
-  return std::nullopt;
-}
-
 Reply json_reply(int status, const nlohmann::ordered_json& body) { return {status, body.dump()}; }
 
 Reply auth_error(int status, const char* error, const std::string& description) {
@@ -149,7 +133,7 @@ Reply refresh(Gateway& gateway, const Request& request) {
 Reply logout(Gateway& gateway, const Request& request) {
   const auto bearer = bearer_of(gateway, request);
   if (!bearer) return json_reply(401, {{"code", 401}, {"error_code", "bad_jwt"}, {"msg", "invalid JWT"}});
-  const std::string scope = query_value(request, "scope").value_or("global");
+  const std::string scope = request.query("scope").value_or("global");
   const char* sql = nullptr;
   if (scope == "local") {
     sql = "DELETE FROM auth.sessions WHERE id = $1 AND user_id = $2";
@@ -213,7 +197,7 @@ namespace auth_service {
 std::optional<Reply> route(Gateway& gateway, const Request& request) {
   const std::string path = request.path();
   if (request.method == "POST" && path == "/auth/v1/token") {
-    const auto grant = query_value(request, "grant_type");
+    const auto grant = request.query("grant_type");
     if (grant == "refresh_token") return refresh(gateway, request);
     return auth_error(400, "unsupported_grant_type", "unsupported grant_type");
   }

@@ -56,17 +56,7 @@ std::string json_text(std::initializer_list<std::pair<const char*, const char*>>
 // The "apikey" a request carries: its header, else its query parameter.
 std::optional<std::string> api_key_of(const Request& request) {
   if (request.has_header("apikey")) return request.header("apikey");
-  const auto query = request.target.find('?');
-  if (query == std::string::npos) return std::nullopt;
-  std::string_view rest = std::string_view(request.target).substr(query + 1);
-  while (!rest.empty()) {
-    const auto amp = rest.find('&');
-    const std::string_view pair = rest.substr(0, amp);
-    if (pair.starts_with("apikey=")) return std::string(pair.substr(7));
-    if (amp == std::string_view::npos) break;
-    rest.remove_prefix(amp + 1);
-  }
-  return std::nullopt;
+  return request.query("apikey");
 }
 
 bool has(const std::vector<std::pair<std::string, std::string>>& headers, std::string_view name) {

@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -22,6 +21,7 @@
 
 #include "cloud/session_store.h"
 #include "tests/support/app_test_support.h"
+#include "tests/support/kill_points.h"
 
 namespace {
 
@@ -369,9 +369,10 @@ TEST(SessionFile, LeftoversOfAKilledWriteGo) {
   EXPECT_EQ(names_in(dir.path()), std::set<std::string>{other.filename().string()});
 }
 
-QProcessEnvironment probe_env(const std::map<QString, QString>& extra = {}) {
+// This process's environment with "NAME=value" items added.
+QProcessEnvironment probe_env(const QStringList& extra = {}) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const auto& [k, v] : extra) env.insert(k, v);
+  for (const QString& item : extra) env.insert(item.section('=', 0, 0), item.section('=', 1));
   return env;
 }
 
@@ -393,22 +394,14 @@ TEST(SessionFile, AKillAtAnyStepLeavesTheOldRecordOrTheNew) {
   const fs::path path = dir.file("session.json");
   const QString target = QString::fromStdString(path.string());
   const QString fresh = QString::fromStdString(record("new"));
-  const std::map<QString, QString> shim = {
-      {"LD_PRELOAD", ORVANE_KILL_SHIM},
-      {"ASAN_OPTIONS", qEnvironmentVariable("ASAN_OPTIONS") + ":verify_asan_link_order=0"}};
+  const QStringList shim = app_testing::kill_shim_environment();
 
   const fs::path counts_file = dir.file("counts.txt");
-  auto counting = shim;
-  counting["ORVANE_KILL_COUNTS"] = QString::fromStdString(counts_file.string());
   app_testing::write_file(path, record("old"));
-  ASSERT_EQ(run_probe({"set", target, fresh}, probe_env(counting)), 0);
-  std::map<std::string, int> counts;
-  {
-    std::ifstream in(counts_file);
-    std::string kind;
-    int n = 0;
-    while (in >> kind >> n) counts[kind] = n;
-  }
+  ASSERT_EQ(run_probe({"set", target, fresh},
+                      probe_env(shim + QStringList{"ORVANE_KILL_COUNTS=" + QString::fromStdString(counts_file.string())})),
+            0);
+  std::map<std::string, int> counts = app_testing::read_kill_counts(counts_file);
   ASSERT_GT(counts["write"], 0);
   ASSERT_GT(counts["fsync"], 0);
   ASSERT_GT(counts["rename"], 0);
@@ -419,11 +412,11 @@ TEST(SessionFile, AKillAtAnyStepLeavesTheOldRecordOrTheNew) {
       SCOPED_TRACE(kind + " " + std::to_string(at) + " of " + std::to_string(n));
       app_testing::write_file(path, record("old"));
       fs::permissions(path, fs::perms(0644), fs::perm_options::replace);
-      auto env = shim;
-      env["ORVANE_KILL_KIND"] = QString::fromStdString(kind);
-      env["ORVANE_KILL_AT"] = QString::number(at);
       bool crashed = false;
-      run_probe({"set", target, fresh}, probe_env(env), &crashed);
+      run_probe({"set", target, fresh},
+                probe_env(shim + QStringList{"ORVANE_KILL_KIND=" + QString::fromStdString(kind),
+                                             "ORVANE_KILL_AT=" + QString::number(at)}),
+                &crashed);
       kills += crashed ? 1 : 0;
       const std::string left = app_testing::read_file(path);
       EXPECT_TRUE(left == record("old") || left == record("new")) << left;

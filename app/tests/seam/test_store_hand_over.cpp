@@ -7,7 +7,6 @@
 #include <QProcessEnvironment>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -15,6 +14,7 @@
 
 #include "seam/store.h"
 #include "tests/support/app_test_support.h"
+#include "tests/support/kill_points.h"
 #include "tests/support/store_test_access.h"
 #include "tests/support/test_store_support.h"
 
@@ -230,9 +230,7 @@ void expect_reported_work_kept(const std::vector<std::string>& lines, store::Sto
 TEST_F(StoreHandOverTest, AKillAtAnyFileChangeOfACommandLosesNothingAndTheLibraryOpens) {
   const fs::path prepared = dir.file("prepared.db");
   ASSERT_EQ(run_probe({"add", QString::fromStdString(prepared.string()), "seed"}, probe_env()).code, 0);
-  const QStringList shim = {QStringLiteral("LD_PRELOAD=") + ORVANE_KILL_SHIM,
-                            QStringLiteral("ASAN_OPTIONS=") + qEnvironmentVariable("ASAN_OPTIONS") +
-                                QStringLiteral(":verify_asan_link_order=0")};
+  const QStringList shim = app_testing::kill_shim_environment();
   auto fresh_copy = [&] {
     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(library().string() + suffix);
     fs::copy_file(prepared, library());
@@ -245,13 +243,7 @@ TEST_F(StoreHandOverTest, AKillAtAnyFileChangeOfACommandLosesNothingAndTheLibrar
                                      probe_env(shim + QStringList{"ORVANE_KILL_COUNTS=" +
                                                                   QString::fromStdString(counts_file.string())}));
   ASSERT_EQ(counted.code, 0) << (counted.lines.empty() ? "" : counted.lines.back());
-  std::map<std::string, int> counts;
-  {
-    std::ifstream in(counts_file);
-    std::string kind;
-    int n = 0;
-    while (in >> kind >> n) counts[kind] = n;
-  }
+  std::map<std::string, int> counts = app_testing::read_kill_counts(counts_file);
   ASSERT_GT(counts["write"], 0);
   ASSERT_GT(counts["fsync"], 0);
 
