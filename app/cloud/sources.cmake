@@ -1,9 +1,11 @@
 # The account: where the backend lives, the one JSON call to it with its error type, the
 # network handle and trust list every connection shares, input limits, the sign-in methods
-# offered and the record of the linked ones, the window's view of the account controller and the
-# profile's display name.
+# offered and the record of the linked ones, the session and its auth calls, the saved sign-in,
+# the wall clock of token expiry, the window's view of the account controller and the profile's
+# display name.
 set(ORVANE_APP_CLOUD_SOURCES
   cloud/answer_json.cpp cloud/answer_json.h
+  cloud/auth_session.cpp cloud/auth_session.h
   cloud/cloud_api.h
   cloud/cloud_error.h
   cloud/config.cpp cloud/config.h
@@ -13,4 +15,6 @@ set(ORVANE_APP_CLOUD_SOURCES
   cloud/limits.h
   cloud/profile.cpp cloud/profile.h
   cloud/providers.cpp cloud/providers.h
-  cloud/sign_ins.cpp cloud/sign_ins.h)
+  cloud/session_store.cpp cloud/session_store.h
+  cloud/sign_ins.cpp cloud/sign_ins.h
+  cloud/wall_clock.cpp cloud/wall_clock.h)

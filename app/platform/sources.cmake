@@ -1,5 +1,6 @@
 # The operating system's facilities behind small interfaces: the desktop notice, the macOS
-# window title, the Windows frame, the web browser, the file manager, Microsoft Store updates.
+# window title, the Windows frame, the web browser, the file manager, Microsoft Store updates,
+# the desktop's Secret Service.
 set(ORVANE_APP_PLATFORM_SOURCES
   platform/browser.cpp platform/browser.h
   platform/file_manager.cpp platform/file_manager.h
@@ -7,6 +8,7 @@ set(ORVANE_APP_PLATFORM_SOURCES
   platform/notifier.cpp platform/notifier.h
   platform/notifier_dbus.cpp platform/notifier_dbus.h
   platform/notifier_osascript.cpp platform/notifier_osascript.h
+  platform/secret_service.cpp platform/secret_service.h
   platform/store_updates.cpp platform/store_updates.h
   platform/win_rt_store.cpp platform/win_rt_store.h
   platform/win_frame.cpp platform/win_frame.h)

@@ -120,7 +120,7 @@ std::string read_limited(const std::filesystem::path& path, std::size_t max_byte
   return std::move(read).value();
 }
 
-void write_replacing(const std::filesystem::path& path, std::string_view bytes) {
+void write_replacing(const std::filesystem::path& path, std::string_view bytes, std::optional<unsigned> mode) {
   // Through a link, the file it names is the one replaced, as an editor would.
   std::error_code ec;
   std::filesystem::path target = path;
@@ -144,7 +144,8 @@ void write_replacing(const std::filesystem::path& path, std::string_view bytes) 
   Descriptor file;
   for (int attempt = 0; attempt < 16 && file.get() < 0; ++attempt) {
     copy = copy_name(name);
-    file.reset(::openat(folder.get(), copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666));
+    file.reset(::openat(folder.get(), copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                        mode || exists ? 0600 : 0666));
     if (file.get() < 0 && errno != EEXIST) fail("write", path, reason(errno));
   }
   if (file.get() < 0) fail("write", path, reason(EEXIST));
@@ -157,7 +158,12 @@ void write_replacing(const std::filesystem::path& path, std::string_view bytes) 
     }
   } cleanup{folder.get(), copy};
 
-  if (exists) ::fchmod(file.get(), old.st_mode & 07777);
+  // Said once more for a given mode, so no umask or library could widen it.
+  if (mode) {
+    if (::fchmod(file.get(), static_cast<mode_t>(*mode)) != 0) fail("write", path, reason(errno));
+  } else if (exists) {
+    ::fchmod(file.get(), old.st_mode & 07777);
+  }
   // Unbuffered and checked to the end: a full disk shows in write, fsync or close, never later.
   write_all(file.get(), bytes, path);
   if (::fsync(file.get()) != 0) fail("write", path, reason(errno));
@@ -165,6 +171,21 @@ void write_replacing(const std::filesystem::path& path, std::string_view bytes) 
   if (::renameat(folder.get(), copy.c_str(), folder.get(), name.c_str()) != 0) fail("write", path, reason(errno));
   cleanup.armed = false;
   ::fsync(folder.get());  // the new name survives a power cut; some file systems refuse, harmlessly
+}
+
+void write_private(const std::filesystem::path& path, std::string_view bytes) {
+  write_replacing(path, bytes, S_IRUSR | S_IWUSR);
+}
+
+void remove_private(const std::filesystem::path& path) noexcept {
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  const std::string prefix = "." + path.filename().string().substr(0, 200) + std::string(COPY_MARK);
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() == prefix.size() + 6 && name.starts_with(prefix)) std::filesystem::remove(it->path(), ec);
+  }
 }
 
 }  // namespace file_io

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,7 +29,16 @@ inline constexpr std::string_view COPY_MARK = ".orvane-saving-";
 
 // Writes `bytes` into that copy, unbuffered, flushed to the disk and checked at every step, and
 // renames it over the target: the target is replaced only once everything is on disk, and a
-// failure (a full disk, a read-only volume) leaves it as it was. The folder must exist.
-void write_replacing(const std::filesystem::path& path, std::string_view bytes);
+// failure (a full disk, a read-only volume) leaves it as it was. The new file keeps the old
+// one's mode, or takes `mode` when given. The folder must exist.
+void write_replacing(const std::filesystem::path& path, std::string_view bytes,
+                     std::optional<unsigned> mode = std::nullopt);
+
+// A secret's file: written as write_replacing does with mode 0600 from its first byte, so the
+// target is never readable by others, whatever mode an older file had.
+void write_private(const std::filesystem::path& path, std::string_view bytes);
+
+// Deletes the file and every copy a killed save of it left behind; failures are ignored.
+void remove_private(const std::filesystem::path& path) noexcept;
 
 }  // namespace file_io

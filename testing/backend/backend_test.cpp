@@ -45,21 +45,6 @@ Gateway& backend() {
   return *kept;
 }
 
-std::vector<std::vector<std::optional<std::string>>> rows(PGresult* result) {
-  std::vector<std::vector<std::optional<std::string>>> out;
-  for (int r = 0; r < PQntuples(result); ++r) {
-    auto& row = out.emplace_back();
-    for (int c = 0; c < PQnfields(result); ++c) {
-      if (PQgetisnull(result, r, c)) {
-        row.emplace_back(std::nullopt);
-      } else {
-        row.emplace_back(std::string(PQgetvalue(result, r, c), static_cast<std::size_t>(PQgetlength(result, r, c))));
-      }
-    }
-  }
-  return out;
-}
-
 TestDatabase::TestDatabase(Gateway& gateway) : gateway_(gateway) {
   static std::atomic<int> made{0};
   name_ = "t_" + std::to_string(::getpid()) + "_" + std::to_string(++made);

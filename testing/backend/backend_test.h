@@ -58,7 +58,6 @@ class BackendTest : public ::testing::Test {
   std::optional<TestDatabase> database_;
 };
 
-// The rows of a result as text, null as none.
-std::vector<std::vector<std::optional<std::string>>> rows(PGresult* result);
+using pg::rows;
 
 }  // namespace test_backend

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "auth_service.h"
 #include "gzip_bytes.h"
 #include "wire.h"
 
@@ -55,17 +56,7 @@ std::string json_text(std::initializer_list<std::pair<const char*, const char*>>
 // The "apikey" a request carries: its header, else its query parameter.
 std::optional<std::string> api_key_of(const Request& request) {
   if (request.has_header("apikey")) return request.header("apikey");
-  const auto query = request.target.find('?');
-  if (query == std::string::npos) return std::nullopt;
-  std::string_view rest = std::string_view(request.target).substr(query + 1);
-  while (!rest.empty()) {
-    const auto amp = rest.find('&');
-    const std::string_view pair = rest.substr(0, amp);
-    if (pair.starts_with("apikey=")) return std::string(pair.substr(7));
-    if (amp == std::string_view::npos) break;
-    rest.remove_prefix(amp + 1);
-  }
-  return std::nullopt;
+  return request.query("apikey");
 }
 
 bool has(const std::vector<std::pair<std::string, std::string>>& headers, std::string_view name) {
@@ -141,6 +132,16 @@ std::chrono::system_clock::time_point Gateway::now() const {
   return clock_.value_or(std::chrono::system_clock::now());
 }
 
+void Gateway::set_token_lifetime(std::chrono::seconds lifetime) {
+  std::lock_guard lock(mutex_);
+  token_lifetime_ = lifetime;
+}
+
+std::chrono::seconds Gateway::token_lifetime() const {
+  std::lock_guard lock(mutex_);
+  return token_lifetime_;
+}
+
 void Gateway::release() {
   {
     std::lock_guard lock(mutex_);
@@ -155,6 +156,7 @@ void Gateway::reset() {
     overrides_.clear();
     certificate_ = Certificate::Right;
     clock_.reset();
+    token_lifetime_ = DEFAULT_TOKEN_LIFETIME;
     keep_log_ = true;
     log_.clear();
     ++reset_count_;
@@ -353,6 +355,10 @@ void Gateway::respond(wire::Stream& stream, const Request& request) {
   }
   if (request.method == "GET" && request.path() == "/auth/v1/health") {
     health(stream);
+    return;
+  }
+  if (auto reply = auth_service::route(*this, request)) {
+    send_json(stream, reply->status, reply->body);
     return;
   }
   send_json(stream, 404, json_text({{"message", "no Route matched with those values"}}));

@@ -55,6 +55,8 @@ struct GatewayOptions {
 
 class Gateway {
  public:
+  static constexpr std::chrono::seconds DEFAULT_TOKEN_LIFETIME{3600};
+
   explicit Gateway(GatewayOptions options = {});
   ~Gateway();
   Gateway(const Gateway&) = delete;
@@ -79,6 +81,9 @@ class Gateway {
   // The time the answers' "Date" header gives; none: the system clock.
   void set_clock(std::optional<std::chrono::system_clock::time_point> now);
   std::chrono::system_clock::time_point now() const;
+  // How long the access tokens the auth service hands out from now on last (3600 s).
+  void set_token_lifetime(std::chrono::seconds lifetime);
+  std::chrono::seconds token_lifetime() const;
   // Lets the held and stalled answers waiting now go on.
   void release();
   // Clears every knob and the log; what waits ends without going on.
@@ -137,6 +142,7 @@ class Gateway {
   std::map<std::string, Override> overrides_;
   Certificate certificate_ = Certificate::Right;
   std::optional<std::chrono::system_clock::time_point> clock_;
+  std::chrono::seconds token_lifetime_ = DEFAULT_TOKEN_LIFETIME;
   bool keep_log_ = true;
   std::vector<Request> log_;
   std::list<std::unique_ptr<Connection>> connections_;

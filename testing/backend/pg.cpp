@@ -49,6 +49,21 @@ void run_script(PGconn* conn, const std::string& sql) {
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw error_of(conn, result.get());
 }
 
+Rows rows(PGresult* result) {
+  Rows out;
+  for (int r = 0; r < PQntuples(result); ++r) {
+    auto& row = out.emplace_back();
+    for (int c = 0; c < PQnfields(result); ++c) {
+      if (PQgetisnull(result, r, c)) {
+        row.emplace_back(std::nullopt);
+      } else {
+        row.emplace_back(std::string(PQgetvalue(result, r, c), static_cast<std::size_t>(PQgetlength(result, r, c))));
+      }
+    }
+  }
+  return out;
+}
+
 std::string quoted(const std::string& identifier) {
   std::string out = "\"";
   for (char c : identifier) {

@@ -42,6 +42,10 @@ Result exec(PGconn* conn, const std::string& sql, const std::vector<std::optiona
 // A script of several statements, no values: the schema and the server's own set-up only.
 void run_script(PGconn* conn, const std::string& sql);
 
+// The rows of a result as text, null as none.
+using Rows = std::vector<std::vector<std::optional<std::string>>>;
+Rows rows(PGresult* result);
+
 // A name that is safe inside double quotes as an SQL identifier.
 std::string quoted(const std::string& identifier);
 

@@ -89,6 +89,21 @@ bool Request::has_header(std::string_view name) const {
   return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return same_name(h.first, name); });
 }
 
+std::optional<std::string> Request::query(std::string_view name) const {
+  const auto mark = target.find('?');
+  if (mark == std::string::npos) return std::nullopt;
+  std::string_view rest = std::string_view(target).substr(mark + 1);
+  while (!rest.empty()) {
+    const auto amp = rest.find('&');
+    const std::string_view pair = rest.substr(0, amp);
+    const auto eq = pair.find('=');
+    if (pair.substr(0, eq) == name) return std::string(eq == std::string_view::npos ? "" : pair.substr(eq + 1));
+    if (amp == std::string_view::npos) break;
+    rest.remove_prefix(amp + 1);
+  }
+  return std::nullopt;
+}
+
 std::string printed(const Request& request) {
   std::string out = request.method + " " + hidden_target(request.target) + "\n";
   for (const auto& [name, value] : request.headers) {

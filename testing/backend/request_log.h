@@ -2,6 +2,7 @@
 // keys and tokens read "…" so that a failing test's output never shows one.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -21,6 +22,8 @@ struct Request {
   // The first value of a header, its name compared without case; empty when absent.
   std::string header(std::string_view name) const;
   bool has_header(std::string_view name) const;
+  // The first value of a query parameter as sent (not decoded); none when absent.
+  std::optional<std::string> query(std::string_view name) const;
 };
 
 // "METHOD target", the headers and the body, with the values of "apikey", "Authorization"

@@ -42,3 +42,74 @@ ALTER TABLE public.profiles ENABLE ROW LEVEL SECURITY;
 CREATE POLICY profiles_own ON public.profiles
   USING (user_id = auth.uid()) WITH CHECK (user_id = auth.uid());
 GRANT SELECT, INSERT, UPDATE, DELETE ON public.profiles TO authenticated;
+
+-- ---- The auth service ----------------------------------------------------------------------
+-- The sign-in methods linked to an account: one row per method and person at the provider.
+CREATE TABLE auth.identities (
+  id uuid PRIMARY KEY DEFAULT gen_random_uuid(),  -- the identity's own id ("identity_id")
+  user_id uuid NOT NULL REFERENCES auth.users (id) ON DELETE CASCADE,
+  provider text NOT NULL,
+  provider_id text NOT NULL,  -- the person's id at the provider ("id", the subject)
+  identity_data jsonb NOT NULL DEFAULT '{}'::jsonb,
+  created_at timestamptz NOT NULL DEFAULT clock_timestamp(),
+  UNIQUE (provider, provider_id)
+);
+
+-- One sign-in on one computer. Logging out deletes it, and its tokens with it.
+CREATE TABLE auth.sessions (
+  id uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+  user_id uuid NOT NULL REFERENCES auth.users (id) ON DELETE CASCADE,
+  created_at timestamptz NOT NULL DEFAULT now()
+);
+
+-- Opaque access tokens, each good until its expiry (seconds since the epoch by the gateway's
+-- clock) while its session lasts; a refresh adds one and leaves the older ones to run out.
+CREATE TABLE auth.access_tokens (
+  token text PRIMARY KEY,
+  session_id uuid NOT NULL REFERENCES auth.sessions (id) ON DELETE CASCADE,
+  expires_at bigint NOT NULL
+);
+
+-- Refresh tokens rotate: each is good for one refresh, which spends it and hands out the next.
+CREATE TABLE auth.refresh_tokens (
+  token text PRIMARY KEY,
+  session_id uuid NOT NULL REFERENCES auth.sessions (id) ON DELETE CASCADE,
+  spent boolean NOT NULL DEFAULT false,
+  created_at timestamptz NOT NULL DEFAULT clock_timestamp()
+);
+
+-- The user object of the auth service's answers.
+CREATE FUNCTION auth.user_json(uid uuid) RETURNS jsonb
+  LANGUAGE sql STABLE
+  AS $$
+    SELECT jsonb_build_object(
+      'id', u.id,
+      'aud', 'authenticated',
+      'role', 'authenticated',
+      'email', u.email,
+      'app_metadata', u.raw_app_meta_data,
+      'user_metadata', u.raw_user_meta_data,
+      'identities', coalesce(
+        (SELECT jsonb_agg(jsonb_build_object(
+                  'identity_id', i.id, 'id', i.provider_id, 'user_id', i.user_id,
+                  'provider', i.provider, 'identity_data', i.identity_data)
+                ORDER BY i.created_at, i.provider)
+           FROM auth.identities i WHERE i.user_id = u.id),
+        '[]'::jsonb),
+      'created_at', u.created_at)
+    FROM auth.users u WHERE u.id = uid
+  $$;
+
+-- The account's own deletion: the user goes, and every row of it by its cascades.
+CREATE FUNCTION public.delete_my_account() RETURNS void
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public
+  AS $$
+  BEGIN
+    IF auth.uid() IS NULL THEN
+      RAISE EXCEPTION 'no account is signed in' USING ERRCODE = '42501';
+    END IF;
+    DELETE FROM auth.users WHERE id = auth.uid();
+  END
+  $$;
+REVOKE EXECUTE ON FUNCTION public.delete_my_account() FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION public.delete_my_account() TO authenticated;

@@ -6,13 +6,12 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 #include <QVariantMap>
 
 #include "platform/notifier_dbus.h"
 #include "tests/support/app_test_support.h"
+#include "tests/support/private_bus.h"
 
 namespace {
 
@@ -42,31 +41,10 @@ class StandInNotifications : public QObject {
   QStringList caps_;
 };
 
-// A private bus daemon for the test's life.
-class PrivateBus {
- public:
-  PrivateBus() {
-    const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
-    if (daemon.isEmpty()) return;
-    process_.start(daemon, {"--session", "--nofork", "--print-address"});
-    if (!process_.waitForReadyRead(10000)) return;
-    address_ = QString::fromUtf8(process_.readLine()).trimmed();
-  }
-  ~PrivateBus() {
-    process_.kill();
-    process_.waitForFinished(5000);
-  }
-  const QString& address() const { return address_; }
-
- private:
-  QProcess process_;
-  QString address_;
-};
-
 TEST(DesktopNotificationService, PostsTitleAndEscapedTextToTheService) {
   for (const bool markup : {true, false}) {
     SCOPED_TRACE(markup ? "service reads markup" : "plain service");
-    PrivateBus daemon;
+    app_testing::PrivateBus daemon;
     TESTS_REQUIRE(!daemon.address().isEmpty(), "dbus-daemon");
     const QString tag = markup ? "m" : "p";
     QDBusConnection service_side = QDBusConnection::connectToBus(daemon.address(), "service-" + tag);

@@ -9,7 +9,6 @@
 #include <QProcessEnvironment>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -17,6 +16,7 @@
 
 #include "seam/store.h"
 #include "tests/support/app_test_support.h"
+#include "tests/support/kill_points.h"
 #include "tests/support/store_test_access.h"
 #include "tests/support/test_store_support.h"
 
@@ -232,9 +232,7 @@ void expect_reported_work_kept(const std::vector<std::string>& lines, store::Sto
 TEST_F(StoreHandOverTest, AKillAtAnyFileChangeOfACommandLosesNothingAndTheLibraryOpens) {
   const fs::path prepared = dir.file("prepared.db");
   ASSERT_EQ(run_probe({"add", QString::fromStdString(prepared.string()), "seed"}, probe_env()).code, 0);
-  const QStringList shim = {QStringLiteral("LD_PRELOAD=") + ORVANE_KILL_SHIM,
-                            QStringLiteral("ASAN_OPTIONS=") + qEnvironmentVariable("ASAN_OPTIONS") +
-                                QStringLiteral(":verify_asan_link_order=0")};
+  const QStringList shim = app_testing::kill_shim_environment();
   auto fresh_copy = [&] {
     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(library().string() + suffix);
     fs::copy_file(prepared, library());
