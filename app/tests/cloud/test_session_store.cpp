@@ -356,15 +356,14 @@ TEST(SessionFile, AFailedWriteLeavesTheOldRecordWhole) {
 TEST(SessionFile, LeftoversOfAKilledWriteGo) {
   app_testing::TempDir dir;
   cloud::auth::FileBackend file(dir.file("session.json"));
-  const fs::path stale = dir.file(".session.json.Ab12Cd");
-  const fs::path fresh = dir.file(".session.json.Ef34Gh");
+  const fs::path left = dir.file(".session.json.orvane-saving-ab12cd");
   const fs::path other = dir.file(".session.json.bak");
-  for (const fs::path& p : {stale, fresh, other}) app_testing::write_file(p, record("left"));
-  fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::minutes(5));
-  // A write sweeps what an earlier one left long ago, not one perhaps under way elsewhere.
+  for (const fs::path& p : {left, other}) app_testing::write_file(p, record("left"));
+  // A write sweeps what a killed one left (no other save holds the folder), nothing else.
   file.set(record("one"));
-  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"session.json", fresh.filename().string(), other.filename().string()}));
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"session.json", other.filename().string()}));
   // Signing out leaves no copy of a token behind.
+  app_testing::write_file(left, record("left"));
   file.clear();
   EXPECT_EQ(names_in(dir.path()), std::set<std::string>{other.filename().string()});
 }
