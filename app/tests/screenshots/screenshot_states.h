@@ -74,6 +74,7 @@ void add_genre_window_states(Registry& states);
 QWidget* window_over_library(const std::function<void(store::Store&)>& prepare);
 void add_projects_states(Registry& states);
 void add_spotlight_states(Registry& states);
+void add_onboarding_visual_states(Registry& states);
 
 // A muted 12 px caption under or beside a pictured part.
 QLabel* caption(const QString& words);
