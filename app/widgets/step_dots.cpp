@@ -1,6 +1,7 @@
 #include "widgets/step_dots.h"
 
 #include <QMouseEvent>
+#include <QImage>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -86,10 +87,27 @@ void StepDots::_set_opacity(double level) {
 
 void StepDots::paintEvent(QPaintEvent*) {
   if (shown_ <= INVISIBLE) return;
-  const theme::ThemeTokens& t = theme::current_tokens();
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
+  if (shown_ >= 1.0) {
+    paint_row(p);
+    return;
+  }
+  // The row fades as one layer: shape by shape, the dot under the pill would show through it.
+  const qreal ratio = devicePixelRatioF();
+  QImage layer((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  layer.setDevicePixelRatio(ratio);
+  layer.fill(Qt::transparent);
+  {
+    QPainter lp(&layer);
+    paint_row(lp);
+  }
   p.setOpacity(shown_);
+  p.drawImage(QPointF(0, 0), layer);
+}
+
+void StepDots::paint_row(QPainter& p) const {
+  const theme::ThemeTokens& t = theme::current_tokens();
+  p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
   const double cy = height() / 2.0, r = DOT / 2;
   const QColor behind = _alpha(t.accent, 150), ahead = controls::_color(t.line_strong);

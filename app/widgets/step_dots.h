@@ -3,6 +3,7 @@
 // up; the row fades as a whole, and a released click on a dot asks for its step.
 #pragma once
 
+#include <QPainter>
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -63,6 +64,9 @@ class StepDots : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  // The dots and the pill, opaque; paintEvent lays them down at the row's opacity.
+  void paint_row(QPainter& painter) const;
+
   int count_;
   int index_ = 0;
   double head_ = 0.0;

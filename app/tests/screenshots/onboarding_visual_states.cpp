@@ -177,8 +177,11 @@ QWidget* phone_icons() {
   for (const auto& [state, words] : {std::pair{QIcon::Off, "Off (muted text)"}, std::pair{QIcon::On, "On (accent)"}}) {
     for (int scale : {1, 2}) {
       const QPixmap pixmap = icon.pixmap(QSize(14, 18), scale, QIcon::Normal, state);
+      // Both as large on screen: the 2x picture is shown pixel for pixel at three times its size.
+      QPixmap shown = pixmap.scaled(QSize(84, 108), Qt::KeepAspectRatio, Qt::FastTransformation);
+      shown.setDevicePixelRatio(1);
       auto* big = new QLabel;
-      big->setPixmap(pixmap.scaled(QSize(84, 108), Qt::KeepAspectRatio, Qt::FastTransformation));
+      big->setPixmap(shown);
       grid->addWidget(big, 0, column, Qt::AlignCenter);
       grid->addWidget(caption(QStringLiteral("%1 at %2x, six times as large").arg(QString::fromUtf8(words)).arg(scale)),
                       1, column, Qt::AlignCenter);

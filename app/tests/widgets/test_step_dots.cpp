@@ -261,8 +261,8 @@ TEST_F(Dots, PaintedDotsAndPill) {
       EXPECT_TRUE(near_color(img.pixelColor(x, 9), at_opacity(ahead, 255), 3)) << "ahead " << i;
     }
     // The pill: 24 × 8 about dot 3's centre (68 .. 92, 5 .. 13), then clear up to the next dots.
-    // Probed beside the dot under it, which shows through while the row is translucent.
-    for (QPoint in : {QPoint(70, 9), QPoint(75, 6), QPoint(85, 12), QPoint(89, 9)})
+    // The row fades as one layer: the dot under the pill never shows through it.
+    for (QPoint in : {QPoint(70, 9), QPoint(80, 5), QPoint(80, 9), QPoint(80, 12), QPoint(89, 9)})
       EXPECT_TRUE(near_color(img.pixelColor(in), at_opacity(accent, 255), 3)) << in.x() << "," << in.y();
     for (QPoint out : {QPoint(66, 9), QPoint(93, 9), QPoint(80, 3), QPoint(80, 14)})
       EXPECT_EQ(img.pixelColor(out).alpha(), 0) << out.x() << "," << out.y();
