@@ -196,37 +196,50 @@ TEST_F(Dots, Fade) {
   EXPECT_EQ(hidden._shown(), 0.0) << "not visible: at once";
 }
 
+// The row's parent: counts the releases that reach it.
+class Parent : public QWidget {
+ public:
+  int releases = 0;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    ++releases;
+    event->accept();
+  }
+};
+
 TEST_F(Dots, Releases) {
   struct Case {
     double x, y;
     Qt::MouseButton button;
     double opacity;
-    int picked;     // -1: no pick
-    bool accepted;  // stays with the row
+    int picked;          // -1: no pick
+    bool reaches_parent;
   };
   const Case cases[] = {
-      {25.0, 9, Qt::LeftButton, 1.0, 0, true},      // halfway between 0 and 1: the lower
-      {47.0, 9, Qt::LeftButton, 1.0, 1, true},      // halfway between 1 and 2
-      {1.0, 9, Qt::LeftButton, 1.0, 0, true},       // 13 px left of dot 0
-      {0.5, 9, Qt::LeftButton, 1.0, -1, false},     // 13.5 px: goes on to the parent
-      {159.0, 9, Qt::LeftButton, 1.0, 6, true},     // 13 px right of dot 6
-      {159.5, 9, Qt::LeftButton, 1.0, -1, false},
-      {80.0, -40, Qt::RightButton, 1.0, 3, true},   // any y, any button
-      {102.0, 300, Qt::MiddleButton, 1.0, 4, true},
-      {80.0, 9, Qt::LeftButton, 0.5, -1, true},     // faded: swallowed
-      {80.0, 9, Qt::LeftButton, 0.51, 3, true},
+      {25.0, 9, Qt::LeftButton, 1.0, 0, false},     // halfway between 0 and 1: the lower
+      {47.0, 9, Qt::LeftButton, 1.0, 1, false},     // halfway between 1 and 2
+      {1.0, 9, Qt::LeftButton, 1.0, 0, false},      // 13 px left of dot 0
+      {0.5, 9, Qt::LeftButton, 1.0, -1, true},      // 13.5 px: goes on to the parent
+      {159.0, 9, Qt::LeftButton, 1.0, 6, false},    // 13 px right of dot 6
+      {159.5, 9, Qt::LeftButton, 1.0, -1, true},
+      {80.0, -40, Qt::RightButton, 1.0, 3, false},  // any y, any button
+      {102.0, 300, Qt::MiddleButton, 1.0, 4, false},
+      {80.0, 9, Qt::LeftButton, 0.5, -1, false},    // faded: swallowed
+      {80.0, 9, Qt::LeftButton, 0.51, 3, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " at " << c.opacity);
-    StepDots d(7);
-    d._set_opacity(c.opacity);
-    QSignalSpy picked(&d, &StepDots::picked);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(c.x, c.y), d.mapToGlobal(QPointF(c.x, c.y)), c.button,
+    Parent parent;
+    auto* d = new StepDots(7, &parent);
+    d->_set_opacity(c.opacity);
+    QSignalSpy picked(d, &StepDots::picked);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(c.x, c.y), d->mapToGlobal(QPointF(c.x, c.y)), c.button,
                         Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&d, &release);
+    QApplication::sendEvent(d, &release);
     ASSERT_EQ(picked.count(), c.picked < 0 ? 0 : 1);
     if (c.picked >= 0) EXPECT_EQ(picked.at(0).at(0).toInt(), c.picked);
-    EXPECT_EQ(release.isAccepted(), c.accepted);
+    EXPECT_EQ(parent.releases, c.reaches_parent ? 1 : 0);
   }
   StepDots d(7);
   d.set_index(3);
