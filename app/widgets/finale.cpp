@@ -48,28 +48,11 @@ Finale::Picture Finale::picture(double p) {
   return pic;
 }
 
-Finale::Finale(QWidget* parent) : QWidget(parent) { setFixedSize(SIDE, SIDE); }
-
-void Finale::set_progress(double progress) {
-  progress_ = progress;
-  update();
-}
-
-void Finale::play() {
-  if (anim::reduce_motion() || !isVisible()) {
-    set_progress(1.0);
-    return;
-  }
-  set_progress(0.0);
-  anim_ = anim::animate_variant(0.0, 1.0, FINALE_MS, [this](double v) { set_progress(v); },
-                                {.parent = this, .previous = anim_.data(), .easing = QEasingCurve::Linear});
-}
-
-bool Finale::playing() const { return _running(anim_); }
+Finale::Finale(QWidget* parent) : PlayedPicture(FINALE_MS, parent) { setFixedSize(SIDE, SIDE); }
 
 void Finale::paintEvent(QPaintEvent*) {
   const theme::ThemeTokens& t = theme::current_tokens();
-  const Picture pic = picture(progress_);
+  const Picture pic = picture(progress());
   const QString colors[] = {t.accent, t.week, t.all_time};
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);

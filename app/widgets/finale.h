@@ -4,16 +4,15 @@
 #pragma once
 
 #include <QPointF>
-#include <QPointer>
-#include <QVariantAnimation>
-#include <QWidget>
 #include <array>
 #include <optional>
 #include <vector>
 
+#include "widgets/onboarding_common.h"
+
 namespace widgets::onboarding {
 
-class Finale : public QWidget {
+class Finale : public PlayedPicture {
   Q_OBJECT
  public:
   static constexpr int SIDE = 176;
@@ -43,24 +42,14 @@ class Finale : public QWidget {
     std::vector<Spark> sparks;
   };
   static Picture picture(double progress);
+  // A ring's radius at rest: 58 for the outer one, 14 px closer for each next one.
   static double rest_radius(int index) { return 58.0 - index * (STROKE + 5.0); }
 
+  // The finished picture; play() runs the sequence over FINALE_MS.
   explicit Finale(QWidget* parent = nullptr);
-
-  // Runs the sequence from its start over FINALE_MS; under reduced motion or while not visible
-  // shows the finished picture at once, leaving a run under way alone.
-  void play();
-  bool playing() const;
-  double progress() const { return progress_; }
-  void set_progress(double progress);
-  QPointer<QVariantAnimation> animation() const { return anim_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-
- private:
-  double progress_ = 1.0;
-  QPointer<QVariantAnimation> anim_;
 };
 
 }  // namespace widgets::onboarding

@@ -2,6 +2,7 @@
 
 #include <date/date.h>
 
+#include "look/anim.h"
 #include "look/theme.h"
 #include "rules/qt_dates.h"
 #include "widgets/controls.h"
@@ -26,6 +27,23 @@ QDate next_friday(const std::optional<timefmt::AwareDateTime>& now) {
   const int weekday = day.dayOfWeek() - 1;
   const int ahead = ((4 - weekday) % 7 + 7) % 7;
   return day.addDays(ahead == 0 ? 7 : ahead);
+}
+
+PlayedPicture::PlayedPicture(int duration_ms, QWidget* parent) : QWidget(parent), duration_(duration_ms) {}
+
+void PlayedPicture::set_progress(double progress) {
+  progress_ = progress;
+  update();
+}
+
+void PlayedPicture::play() {
+  if (anim::reduce_motion() || !isVisible()) {
+    set_progress(1.0);
+    return;
+  }
+  set_progress(0.0);
+  anim_ = anim::animate_variant(0.0, 1.0, duration_, [this](double v) { set_progress(v); },
+                                {.parent = this, .previous = anim_.data(), .easing = QEasingCurve::Linear});
 }
 
 }  // namespace widgets::onboarding

@@ -1,6 +1,6 @@
 // What the onboarding sheet's painted pieces share: its lengths and durations, the sample list
 // of its previews, a theme colour at a set alpha, the running test of a guarded animation, a
-// theme's display name and the coming Friday.
+// theme's display name, the coming Friday, and the base of the pictures played once.
 #pragma once
 
 #include <QAbstractAnimation>
@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QPointer>
 #include <QString>
+#include <QVariantAnimation>
+#include <QWidget>
 #include <optional>
 
 #include "seam/aware_time.h"
@@ -44,5 +46,27 @@ QString theme_name(const QString& theme_id);
 // The coming Friday of `now`'s own wall date (no zone conversion), a week on from a Friday;
 // without `now` from today's date.
 QDate next_friday(const std::optional<timefmt::AwareDateTime>& now = std::nullopt);
+
+// A painted picture that is a function of one progress, 0 to 1: finished (1.0) until played.
+// play() runs it once from 0 over its duration at a constant rate, restarting a run under way;
+// under reduced motion or while not visible it shows the finish at once and leaves a run alone.
+class PlayedPicture : public QWidget {
+  Q_OBJECT
+ public:
+  void play();
+  bool playing() const { return _running(anim_); }
+  double progress() const { return progress_; }
+  // Sets the progress and repaints.
+  void set_progress(double progress);
+  QPointer<QVariantAnimation> animation() const { return anim_; }
+
+ protected:
+  PlayedPicture(int duration_ms, QWidget* parent);
+
+ private:
+  int duration_;
+  double progress_ = 1.0;
+  QPointer<QVariantAnimation> anim_;
+};
 
 }  // namespace widgets::onboarding

@@ -26,31 +26,14 @@ WelcomeMark::Picture WelcomeMark::picture(double p) {
   return pic;
 }
 
-WelcomeMark::WelcomeMark(QWidget* parent) : QWidget(parent) {
+WelcomeMark::WelcomeMark(QWidget* parent) : PlayedPicture(INTRO_MS, parent) {
   setFixedSize(SIDE, SIDE);
   setAccessibleName(QStringLiteral("Orvane"));
 }
 
-void WelcomeMark::set_progress(double progress) {
-  progress_ = progress;
-  update();
-}
-
-void WelcomeMark::play() {
-  if (anim::reduce_motion() || !isVisible()) {
-    set_progress(1.0);
-    return;
-  }
-  set_progress(0.0);
-  anim_ = anim::animate_variant(0.0, 1.0, INTRO_MS, [this](double v) { set_progress(v); },
-                                {.parent = this, .previous = anim_.data(), .easing = QEasingCurve::Linear});
-}
-
-bool WelcomeMark::playing() const { return _running(anim_); }
-
 void WelcomeMark::paintEvent(QPaintEvent*) {
   const theme::ThemeTokens& t = theme::current_tokens();
-  const Picture pic = picture(progress_);
+  const Picture pic = picture(progress());
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QPointF c(width() / 2.0, height() / 2.0);

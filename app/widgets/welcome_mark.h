@@ -5,15 +5,14 @@
 
 #include <QColor>
 #include <QIcon>
-#include <QPointer>
-#include <QVariantAnimation>
-#include <QWidget>
 #include <array>
 #include <optional>
 
+#include "widgets/onboarding_common.h"
+
 namespace widgets::onboarding {
 
-class WelcomeMark : public QWidget {
+class WelcomeMark : public PlayedPicture {
   Q_OBJECT
  public:
   // How far each ring, outer to inner, is filled at rest (fractions of a turn).
@@ -35,22 +34,11 @@ class WelcomeMark : public QWidget {
   // A ring's centre-line radius: 50 for the outer one, 15 px closer for each next one.
   static double radius(int index) { return 50.0 - index * (STROKE + 5.0); }
 
+  // The still, finished mark; play() runs the intro over INTRO_MS.
   explicit WelcomeMark(QWidget* parent = nullptr);
-
-  // Plays the intro from its start; shows the finished mark at once under reduced motion or
-  // while not visible (leaving a run under way alone).
-  void play();
-  bool playing() const;
-  double progress() const { return progress_; }
-  void set_progress(double progress);
-  QPointer<QVariantAnimation> animation() const { return anim_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-
- private:
-  double progress_ = 1.0;
-  QPointer<QVariantAnimation> anim_;
 };
 
 // The phone outline, 14 × 18 logical px at 1× and 2×: in `color` for the off state and in

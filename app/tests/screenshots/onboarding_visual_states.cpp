@@ -51,12 +51,18 @@ void zoom_into(QLabel* label, QWidget* widget, int factor) {
   label->setPixmap(shot.scaled(shot.size() * factor, Qt::KeepAspectRatio, Qt::FastTransformation));
 }
 
-QWidget* dots() {
-  auto* stage = new Stage;
+// The state's grid: 20 px margins, 24 px between columns.
+QGridLayout* grid_on(QWidget* stage, int row_gap) {
   auto* grid = new QGridLayout(stage);
   grid->setContentsMargins(20, 20, 20, 20);
   grid->setHorizontalSpacing(24);
-  grid->setVerticalSpacing(10);
+  grid->setVerticalSpacing(row_gap);
+  return grid;
+}
+
+QWidget* dots() {
+  auto* stage = new Stage;
+  auto* grid = grid_on(stage, 10);
   struct Row {
     const char* words;
     ob::StepDots* dots;
@@ -87,10 +93,7 @@ QWidget* dots() {
 
 QWidget* rolls() {
   auto* stage = new Stage;
-  auto* grid = new QGridLayout(stage);
-  grid->setContentsMargins(20, 20, 20, 20);
-  grid->setHorizontalSpacing(24);
-  grid->setVerticalSpacing(8);
+  auto* grid = grid_on(stage, 8);
   struct Roll {
     QWidget* target;
     QLabel* zoom;
@@ -169,10 +172,7 @@ QWidget* phone_icons() {
   const theme::ThemeTokens& t = theme::current_tokens();
   const QIcon icon = ob::phone_icon(QColor(t.text_muted), QColor(t.accent));
   auto* stage = new Backdrop;
-  auto* grid = new QGridLayout(stage);
-  grid->setContentsMargins(20, 20, 20, 20);
-  grid->setHorizontalSpacing(24);
-  grid->setVerticalSpacing(8);
+  auto* grid = grid_on(stage, 8);
   int column = 0;
   for (const auto& [state, words] : {std::pair{QIcon::Off, "Off (muted text)"}, std::pair{QIcon::On, "On (accent)"}}) {
     for (int scale : {1, 2}) {

@@ -18,25 +18,11 @@ using controls::_color;
 using look_test::near_color;
 using widget_test::near_ink;
 using widget_test::paint;
+using widget_test::with_alpha;
 
-class FinaleTest : public look_test::LookTest {
- protected:
-  void TearDown() override {
-    widget_test::drop_stopped_animations();
-    look_test::LookTest::TearDown();
-  }
-};
+class FinaleTest : public widget_test::MotionTest {};
 
-QColor with_alpha(QColor c, int alpha) {
-  c.setAlpha(alpha);
-  return c;
-}
-
-std::unique_ptr<Finale> shown_finale() {
-  auto f = std::make_unique<Finale>();
-  f->show();
-  return f;
-}
+std::unique_ptr<Finale> shown_finale() { return widget_test::shown<Finale>(); }
 
 // The picture's pixel at (dx, dy) from the centre.
 QColor from_centre(const QImage& img, double dx, double dy) {

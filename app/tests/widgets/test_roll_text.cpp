@@ -19,13 +19,7 @@ namespace ob = widgets::onboarding;
 using look_test::near_color;
 using widget_test::paint;
 
-class RollText : public look_test::LookTest {
- protected:
-  void TearDown() override {
-    widget_test::drop_stopped_animations();
-    look_test::LookTest::TearDown();
-  }
-};
+class RollText : public widget_test::MotionTest {};
 
 // A white 14 px label whose text area is 120 × 20, shown unless it has a hidden parent.
 std::unique_ptr<QLabel> label(const QString& text, QWidget* parent = nullptr) {
@@ -46,9 +40,7 @@ std::unique_ptr<QLabel> label(const QString& text, QWidget* parent = nullptr) {
 // The roll running on `target`, paused at `ms` so no timer moves it further.
 ob::Roll* roll_at(QWidget* target, int ms) {
   ob::Roll* r = ob::Roll::of(target);
-  if (!r) return nullptr;
-  r->animation()->pause();
-  r->animation()->setCurrentTime(ms);
+  if (r) widget_test::hold(r->animation(), ms);
   return r;
 }
 

@@ -20,26 +20,12 @@ using widgets::onboarding::StepDots;
 using look_test::near_color;
 using widget_test::paint;
 
-class Dots : public look_test::LookTest {
- protected:
-  void TearDown() override {
-    widget_test::drop_stopped_animations();
-    look_test::LookTest::TearDown();
-  }
-};
+class Dots : public widget_test::MotionTest {};
 
-std::unique_ptr<StepDots> shown_dots(int count = 7) {
-  auto d = std::make_unique<StepDots>(count);
-  d->show();
-  return d;
-}
+std::unique_ptr<StepDots> shown_dots() { return widget_test::shown<StepDots>(7); }
 
 // The move under way, paused at `ms`.
-void move_at(StepDots& d, int ms) {
-  ASSERT_TRUE(d.move_animation());
-  d.move_animation()->pause();
-  d.move_animation()->setCurrentTime(ms);
-}
+void move_at(StepDots& d, int ms) { widget_test::hold(d.move_animation(), ms); }
 
 TEST_F(Dots, Geometry) {
   StepDots seven(7), six(6), one(1);
@@ -78,20 +64,25 @@ TEST_F(Dots, TravelFromZeroToOne) {
   EXPECT_EQ(d->move_animation()->duration(), 440);
   EXPECT_EQ(d->move_animation()->easingCurve().type(), QEasingCurve::Linear);
   EXPECT_EQ(d->accessibleDescription(), QStringLiteral("Step 2 of 7"));
-  struct Case {
-    int ms;
-    double head, tail, tol;
-  };
   // The back end waits 96.8 ms; the front end arrives at 272.8 ms.
-  for (const Case& c : {Case{0, 0, 0, 0}, Case{96, -1, 0, 0}, Case{97, -1, -1, 0}, Case{220, 0.993, 0.185, 0.0005},
-                        Case{272, -2, -1, 0}, Case{273, 1, -1, 0}, Case{439, 1, -1, 0}}) {
-    move_at(*d, c.ms);
-    if (c.head >= 0) EXPECT_NEAR(d->_head(), c.head, c.tol) << c.ms;
-    if (c.head == -1) EXPECT_GT(d->_head(), 0.0) << c.ms;
-    if (c.head == -2) EXPECT_LT(d->_head(), 1.0) << c.ms;
-    if (c.tail >= 0) EXPECT_NEAR(d->_tail(), c.tail, c.tol) << c.ms;
-    else EXPECT_GT(d->_tail(), 0.0) << c.ms;
-  }
+  move_at(*d, 0);
+  EXPECT_EQ(d->_head(), 0.0);
+  EXPECT_EQ(d->_tail(), 0.0);
+  move_at(*d, 96);
+  EXPECT_GT(d->_head(), 0.0);
+  EXPECT_EQ(d->_tail(), 0.0);
+  move_at(*d, 97);
+  EXPECT_GT(d->_tail(), 0.0);
+  move_at(*d, 220);
+  EXPECT_NEAR(d->_head(), 0.993, 0.0005);
+  EXPECT_NEAR(d->_tail(), 0.185, 0.0005);
+  move_at(*d, 272);
+  EXPECT_LT(d->_head(), 1.0);
+  move_at(*d, 273);
+  EXPECT_EQ(d->_head(), 1.0);
+  move_at(*d, 439);
+  EXPECT_EQ(d->_head(), 1.0);
+  EXPECT_LT(d->_tail(), 1.0);
   d->move_animation()->setCurrentTime(440);
   EXPECT_EQ(d->_head(), 1.0);
   EXPECT_EQ(d->_tail(), 1.0);
@@ -162,8 +153,7 @@ TEST_F(Dots, Fade) {
   ASSERT_TRUE(fade);
   EXPECT_EQ(fade->duration(), 240);
   EXPECT_EQ(fade->easingCurve().type(), QEasingCurve::OutCubic);
-  fade->pause();
-  fade->setCurrentTime(120);
+  widget_test::hold(fade, 120);
   EXPECT_NEAR(d->_shown(), 0.125, 1e-9);
   EXPECT_FALSE(d->shown());
   fade->setCurrentTime(240);
@@ -238,7 +228,9 @@ TEST_F(Dots, Releases) {
                         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(d, &release);
     ASSERT_EQ(picked.count(), c.picked < 0 ? 0 : 1);
-    if (c.picked >= 0) EXPECT_EQ(picked.at(0).at(0).toInt(), c.picked);
+    if (c.picked >= 0) {
+      EXPECT_EQ(picked.at(0).at(0).toInt(), c.picked);
+    }
     EXPECT_EQ(parent.releases, c.reaches_parent ? 1 : 0);
   }
   StepDots d(7);
@@ -298,9 +290,7 @@ TEST_F(Dots, AMoveBackClearsTheDotsAtOnce) {
   // The pill stretches left over dot 3 (60 .. 114 px); dots 1 and 2, no longer behind, are
   // plain from the first frame, and dot 0 stays filled.
   const QImage img = paint(*d);
-  QColor behind = pill;
-  behind.setAlpha(150);
-  EXPECT_TRUE(near_color(img.pixelColor(14, 9), behind, 2));
+  EXPECT_TRUE(near_color(img.pixelColor(14, 9), widget_test::with_alpha(pill, 150), 2));
   EXPECT_TRUE(near_color(img.pixelColor(36, 9), plain, 2));
   EXPECT_TRUE(near_color(img.pixelColor(58, 9), plain, 2));
   EXPECT_TRUE(near_color(img.pixelColor(80, 9), pill, 2));

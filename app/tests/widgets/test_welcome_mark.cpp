@@ -17,19 +17,9 @@ using widgets::onboarding::WelcomeMark;
 using controls::_color;
 using look_test::near_color;
 using widget_test::paint;
+using widget_test::with_alpha;
 
-class Mark : public look_test::LookTest {
- protected:
-  void TearDown() override {
-    widget_test::drop_stopped_animations();
-    look_test::LookTest::TearDown();
-  }
-};
-
-QColor with_alpha(QColor c, int alpha) {
-  c.setAlpha(alpha);
-  return c;
-}
+class Mark : public widget_test::MotionTest {};
 
 // `top` painted over `bottom`, both unpremultiplied.
 QColor over(const QColor& top, const QColor& bottom) {
@@ -40,18 +30,10 @@ QColor over(const QColor& top, const QColor& bottom) {
                           static_cast<float>(ch(top.blueF(), bottom.blueF())), static_cast<float>(a));
 }
 
-std::unique_ptr<WelcomeMark> shown_mark() {
-  auto m = std::make_unique<WelcomeMark>();
-  m->show();
-  return m;
-}
+std::unique_ptr<WelcomeMark> shown_mark() { return widget_test::shown<WelcomeMark>(); }
 
 // The intro under way, paused at `ms`.
-void intro_at(WelcomeMark& m, int ms) {
-  ASSERT_TRUE(m.animation());
-  m.animation()->pause();
-  m.animation()->setCurrentTime(ms);
-}
+void intro_at(WelcomeMark& m, int ms) { widget_test::hold(m.animation(), ms); }
 
 TEST_F(Mark, AFreshMarkIsTheFinishedPicture) {
   WelcomeMark m;
@@ -118,7 +100,9 @@ TEST_F(Mark, TheIntroByItsClock) {
     for (const auto& span : pic.span) arcs += span.has_value();
     EXPECT_EQ(arcs, c.arcs) << c.ms;
     EXPECT_EQ(pic.span[0].has_value(), arcs >= 1) << c.ms << ": outer first";
-    if (c.inner) EXPECT_EQ(pic.span[2], c.inner) << c.ms;
+    if (c.inner) {
+      EXPECT_EQ(pic.span[2], c.inner) << c.ms;
+    }
     EXPECT_EQ(pic.glow_alpha.has_value(), c.glow) << c.ms;
     EXPECT_EQ(pic.track_alpha, c.tracks) << c.ms;
   }

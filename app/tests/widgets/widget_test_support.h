@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
 #include "tests/look/look_test_support.h"
 
@@ -51,6 +53,36 @@ class EventCounter : public QObject {
 
 // Deletes the animations that stopped, as the next pass of the event loop would.
 inline void drop_stopped_animations() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+// A test of moving parts: the animations that stopped are deleted before the look is put back.
+class MotionTest : public look_test::LookTest {
+ protected:
+  void TearDown() override {
+    drop_stopped_animations();
+    look_test::LookTest::TearDown();
+  }
+};
+
+// A new widget, shown (on its own, or under `parent` when given).
+template <class W, class... Args>
+std::unique_ptr<W> shown(Args&&... args) {
+  auto w = std::make_unique<W>(std::forward<Args>(args)...);
+  w->show();
+  return w;
+}
+
+// The animation paused at `ms`, so that only the test moves it.
+inline void hold(QAbstractAnimation* animation, int ms) {
+  ASSERT_NE(animation, nullptr);
+  animation->pause();
+  animation->setCurrentTime(ms);
+}
+
+// The colour with its alpha set.
+inline QColor with_alpha(QColor color, int alpha) {
+  color.setAlpha(alpha);
+  return color;
+}
 
 // Jumps every running animation below `root` to its end, as a sheet does when it hides.
 inline void finish_animations(QObject& root) {
