@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QVariantAnimation>
-#include <ctime>
 
 #include "look/glass_card.h"
 #include "look/theme.h"
@@ -19,12 +18,6 @@
 #include "widgets/controls.h"
 
 namespace {
-
-double cpu_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 
 models::OverviewStats day_numbers() {
   models::OverviewStats s;
@@ -37,31 +30,7 @@ models::OverviewStats day_numbers() {
   return s;
 }
 
-// Wall and processor time of `paint` and of `floor`, each run once per iteration.
-template <typename Paint, typename Floor>
-void paint_beside(benchmark::State& state, Paint&& paint, Floor&& floor) {
-  double wall = 0, cpu = 0, floor_wall = 0, floor_cpu = 0;
-  for (auto _ : state) {
-    auto start = bench_floor::Clock::now();
-    double cpu_start = cpu_ms();
-    paint();
-    const double ms = bench_floor::ms_since(start);
-    state.SetIterationTime(ms / 1e3);
-    wall += ms;
-    cpu += cpu_ms() - cpu_start;
-    start = bench_floor::Clock::now();
-    cpu_start = cpu_ms();
-    floor();
-    floor_wall += bench_floor::ms_since(start);
-    floor_cpu += cpu_ms() - cpu_start;
-  }
-  const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
-  state.counters["cpu_ms"] = cpu / n;
-  state.counters["floor_ms"] = floor_wall / n;
-  state.counters["floor_cpu_ms"] = floor_cpu / n;
-  state.counters["x_floor"] = floor_wall > 0 ? wall / floor_wall : 0.0;
-  state.counters["added_ms"] = (wall - floor_wall) / n;
-}
+using bench_floor::paint_beside;
 
 void BM_TickerSetItemsUnchanged(benchmark::State& state) {
   theme::apply_theme(qApp, QStringLiteral("moonlight"));

@@ -9,7 +9,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -39,6 +41,41 @@ using Clock = std::chrono::steady_clock;
 
 inline double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Milliseconds of this thread's processor time.
+inline double cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Wall and processor time of `paint` and of `floor`, each run once per iteration; the
+// iteration's time is the paint's.
+template <typename Paint, typename Floor>
+void paint_beside(benchmark::State& state, Paint&& paint, Floor&& floor) {
+  double wall = 0, cpu = 0, floor_wall = 0, floor_cpu = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    double cpu_start = cpu_ms();
+    paint();
+    const double ms = ms_since(start);
+    state.SetIterationTime(ms / 1e3);
+    wall += ms;
+    cpu += cpu_ms() - cpu_start;
+    start = Clock::now();
+    cpu_start = cpu_ms();
+    floor();
+    floor_wall += ms_since(start);
+    floor_cpu += cpu_ms() - cpu_start;
+  }
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["cpu_ms"] = cpu / n;
+  state.counters["floor_ms"] = floor_wall / n;
+  state.counters["floor_cpu_ms"] = floor_cpu / n;
+  state.counters["x_floor"] = floor_wall > 0 ? wall / floor_wall : 0.0;
+  state.counters["x_floor_cpu"] = floor_cpu > 0 ? cpu / floor_cpu : 0.0;
+  state.counters["added_ms"] = (wall - floor_wall) / n;
 }
 
 // Clears `image` and renders the widgets into it one below another, `pitch` apart; answers the

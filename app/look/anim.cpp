@@ -20,6 +20,13 @@ double ease_out(double x) {
   return 1.0 - c * c * c;
 }
 
+double ease_in_out(double x) {
+  x = std::clamp(x, 0.0, 1.0);
+  if (x < 0.5) return 4.0 * x * x * x;
+  const double c = 2.0 - 2.0 * x;
+  return 1.0 - c * c * c / 2.0;
+}
+
 double overshoot(double t) {
   const double u = t - 1.0;
   return 1.0 + 2.4 * u * u * u + 1.4 * u * u;

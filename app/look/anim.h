@@ -62,6 +62,8 @@ QPointer<QVariantAnimation> animate_variant(double start, double end, int durati
 
 // 1 − (1 − x)³, with x clamped to 0..1.
 double ease_out(double x);
+// Cubic in and out, x clamped to 0..1: 4x³ below 0.5, 1 − (2 − 2x)³ ÷ 2 from 0.5 on.
+double ease_in_out(double x);
 // An ease out that passes 1 a little (peak about 1.07 at t ≈ 0.61) and comes back to 1 at t = 1;
 // t is not clamped.
 double overshoot(double t);

@@ -26,6 +26,14 @@ QColor _color(const QString& value, std::optional<double> alpha) {
   return c;
 }
 
+QColor rgba(const QColor& color, double alpha) {
+  QColor c = color;
+  c.setAlpha(std::isnan(alpha) ? 0 : static_cast<int>(std::clamp(alpha, 0.0, 255.0)));
+  return c;
+}
+
+QColor rgba(const QString& color, double alpha) { return rgba(_color(color), alpha); }
+
 QColor _lerp(const QColor& a, const QColor& b, double t) {
   t = clamp01(t);
   auto ch = [t](int x, int y) { return static_cast<int>(std::nearbyint(x + (y - x) * t)); };

@@ -23,6 +23,10 @@ namespace controls {
 // A theme colour text (rgba(...) or a Qt colour name) as a colour; white at alpha 40 when it
 // does not read. A given alpha (a fraction, clamped to 0..1) replaces the text's own.
 QColor _color(const QString& value, std::optional<double> alpha = std::nullopt);
+// The colour with its alpha replaced by `alpha` on the 0..255 scale: clamped in double, then
+// truncated toward zero; NaN gives 0. A text is read with _color first.
+QColor rgba(const QColor& color, double alpha);
+QColor rgba(const QString& color, double alpha);
 // Channel-by-channel blend, alpha included, t clamped to 0..1, halves rounded to even.
 QColor _lerp(const QColor& a, const QColor& b, double t);
 // The contrast ratio of two opaque colours, from their relative luminance (1 to 21).

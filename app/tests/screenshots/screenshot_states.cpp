@@ -41,6 +41,7 @@ Registry all_states() {
   add_genre_window_states(states);
   add_dropdown_states(states);
   add_focus_states(states);
+  add_onboarding_visual_states(states);
   return states;
 }
 

@@ -2,6 +2,7 @@
 // a probe reads the control's own colours.
 #pragma once
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QColor>
 #include <QCoreApplication>
@@ -9,6 +10,10 @@
 #include <QImage>
 #include <QObject>
 #include <QWidget>
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <utility>
 
 #include "tests/look/look_test_support.h"
 
@@ -48,6 +53,60 @@ class EventCounter : public QObject {
 
 // Deletes the animations that stopped, as the next pass of the event loop would.
 inline void drop_stopped_animations() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+// A test of moving parts: the animations that stopped are deleted before the look is put back.
+class MotionTest : public look_test::LookTest {
+ protected:
+  void TearDown() override {
+    drop_stopped_animations();
+    look_test::LookTest::TearDown();
+  }
+};
+
+// A new widget, shown (on its own, or under `parent` when given).
+template <class W, class... Args>
+std::unique_ptr<W> shown(Args&&... args) {
+  auto w = std::make_unique<W>(std::forward<Args>(args)...);
+  w->show();
+  return w;
+}
+
+// The animation paused at `ms`, so that only the test moves it.
+inline void hold(QAbstractAnimation* animation, int ms) {
+  ASSERT_NE(animation, nullptr);
+  animation->pause();
+  animation->setCurrentTime(ms);
+}
+
+// The colour with its alpha set.
+inline QColor with_alpha(QColor color, int alpha) {
+  color.setAlpha(alpha);
+  return color;
+}
+
+// Jumps every running animation below `root` to its end, as a sheet does when it hides.
+inline void finish_animations(QObject& root) {
+  for (QAbstractAnimation* a : root.findChildren<QAbstractAnimation*>())
+    if (a->state() == QAbstractAnimation::Running) a->setCurrentTime(a->totalDuration());
+}
+
+// How many animations below `root` run.
+inline int running_animations(QObject& root) {
+  int n = 0;
+  for (QAbstractAnimation* a : root.findChildren<QAbstractAnimation*>()) n += a->state() == QAbstractAnimation::Running;
+  return n;
+}
+
+// `got` is `want`: alpha within 1, each colour channel within what a premultiplied pixel of
+// that alpha can hold apart (a faint pixel reads its colour coarsely).
+inline ::testing::AssertionResult near_ink(const QColor& got, const QColor& want) {
+  const int slack = 1 + 255 / std::max(1, want.alpha());
+  if (std::abs(got.alpha() - want.alpha()) <= 1 && std::abs(got.red() - want.red()) <= slack &&
+      std::abs(got.green() - want.green()) <= slack && std::abs(got.blue() - want.blue()) <= slack)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "got " << got.name(QColor::HexArgb).toStdString() << ", want "
+                                       << want.name(QColor::HexArgb).toStdString();
+}
 
 // The most opaque pixel of a box of the image (clear when there is none): the colour of text
 // drawn in it, away from its anti-aliased edges.

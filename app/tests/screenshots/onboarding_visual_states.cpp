@@ -1,0 +1,233 @@
+// The onboarding sheet's painted pieces: the step dots at rest, travelling and half faded; a
+// label and a pill mid-roll; the welcome mark and the finale at points of their runs; the phone
+// icon off and on; the finished mark and finale in every theme. Each state shows its widgets,
+// then starts their motion and pauses it at its time, so the picture stands still.
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <functional>
+#include <utility>
+
+#include "look/theme.h"
+#include "tests/screenshots/screenshot_states.h"
+#include "widgets/finale.h"
+#include "widgets/onboarding_common.h"
+#include "widgets/roll_text.h"
+#include "widgets/step_dots.h"
+#include "widgets/welcome_mark.h"
+
+namespace shots {
+
+namespace {
+
+namespace ob = widgets::onboarding;
+
+// A backdrop that runs `start` once, when it and its children are first shown.
+class Stage : public Backdrop {
+ public:
+  std::function<void()> start;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    Backdrop::showEvent(event);
+    if (auto run = std::exchange(start, {})) run();
+  }
+};
+
+// The animation paused at `ms`.
+void hold(QVariantAnimation* animation, int ms) {
+  if (!animation) return;
+  animation->pause();
+  animation->setCurrentTime(ms);
+}
+
+// A copy of `widget` as painted now, `factor` times as large with its pixels kept square.
+void zoom_into(QLabel* label, QWidget* widget, int factor) {
+  const QPixmap shot = widget->grab();
+  label->setPixmap(shot.scaled(shot.size() * factor, Qt::KeepAspectRatio, Qt::FastTransformation));
+}
+
+// The state's grid: 20 px margins, 24 px between columns.
+QGridLayout* grid_on(QWidget* stage, int row_gap) {
+  auto* grid = new QGridLayout(stage);
+  grid->setContentsMargins(20, 20, 20, 20);
+  grid->setHorizontalSpacing(24);
+  grid->setVerticalSpacing(row_gap);
+  return grid;
+}
+
+QWidget* dots() {
+  auto* stage = new Stage;
+  auto* grid = grid_on(stage, 10);
+  struct Row {
+    const char* words;
+    ob::StepDots* dots;
+    QLabel* zoom;
+  };
+  std::vector<Row> rows;
+  for (const char* words : {"At rest on step 3", "Moving from step 1 to step 4, 200 ms of 440",
+                            "Fading out, 50 ms of 240 (opacity about 0.5)"}) {
+    auto* d = new ob::StepDots(7);
+    auto* zoom = new QLabel;
+    const int row = static_cast<int>(rows.size());
+    grid->addWidget(caption(QString::fromUtf8(words)), row * 2, 0, 1, 2);
+    grid->addWidget(d, row * 2 + 1, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(zoom, row * 2 + 1, 1);
+    rows.push_back({words, d, zoom});
+  }
+  rows[0].dots->set_index(2, false);
+  stage->start = [rows] {
+    rows[1].dots->set_index(3);
+    hold(rows[1].dots->move_animation(), 200);
+    rows[2].dots->set_index(2, false);
+    rows[2].dots->set_shown(false);
+    hold(rows[2].dots->fade_animation(), 50);
+    for (const Row& r : rows) zoom_into(r.zoom, r.dots, 3);
+  };
+  return stage;
+}
+
+QWidget* rolls() {
+  auto* stage = new Stage;
+  auto* grid = grid_on(stage, 8);
+  struct Roll {
+    QWidget* target;
+    QLabel* zoom;
+    bool up;
+    int ms;
+    bool pill;
+  };
+  std::vector<Roll> all;
+  int row = 0;
+  for (bool pill : {false, true}) {
+    for (bool up : {true, false}) {
+      for (int ms : {60, 150}) {
+        const QString words = QStringLiteral("%1 rolling %2, %3 ms of 300")
+                                  .arg(pill ? QStringLiteral("Pill") : QStringLiteral("Label"),
+                                       up ? QStringLiteral("up") : QStringLiteral("down"))
+                                  .arg(ms);
+        grid->addWidget(caption(words), row, 0);
+        QWidget* target = nullptr;
+        if (pill) {
+          auto* push = new QPushButton(QStringLiteral("Push 1 day"));
+          push->setFixedSize(110, 24);
+          target = push;
+        } else {
+          auto* label = new QLabel(QStringLiteral("Due Friday, 5:00 PM"));
+          label->setTextFormat(Qt::PlainText);
+          label->setFixedSize(170, 22);
+          target = label;
+        }
+        auto* zoom = new QLabel;
+        grid->addWidget(target, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        grid->addWidget(zoom, row, 2);
+        all.push_back({target, zoom, up, ms, pill});
+        ++row;
+      }
+    }
+  }
+  stage->start = [all] {
+    for (const Roll& r : all) {
+      const ob::RollOptions options{.up = r.up, .pill = r.pill};
+      if (auto* push = qobject_cast<QPushButton*>(r.target)) ob::roll_text(push, QStringLiteral("Push 1 week"), options);
+      else ob::roll_text(static_cast<QLabel*>(r.target), QStringLiteral("Due Friday, 9:30 AM"), options);
+      if (ob::Roll* roll = ob::Roll::of(r.target)) hold(roll->animation(), r.ms);
+      zoom_into(r.zoom, r.target, 2);
+    }
+  };
+  return stage;
+}
+
+// Widgets side by side over their captions, each started and held by `start`.
+template <class W>
+QWidget* run_points(const std::vector<double>& points, int total_ms, const char* what) {
+  auto* stage = new Stage;
+  auto* row = new QHBoxLayout(stage);
+  row->setContentsMargins(20, 20, 20, 20);
+  row->setSpacing(20);
+  std::vector<W*> widgets;
+  for (double p : points) {
+    auto* column = new QVBoxLayout;
+    auto* w = new W;
+    column->addWidget(w, 0, Qt::AlignHCenter);
+    column->addWidget(caption(QStringLiteral("%1 at %2 (%3 ms)").arg(QString::fromUtf8(what)).arg(p).arg(p * total_ms)),
+                      0, Qt::AlignHCenter);
+    row->addLayout(column);
+    widgets.push_back(w);
+  }
+  stage->start = [widgets, points, total_ms] {
+    for (std::size_t i = 0; i < widgets.size(); ++i) {
+      widgets[i]->play();
+      hold(widgets[i]->animation(), static_cast<int>(points[i] * total_ms));
+    }
+  };
+  return stage;
+}
+
+QWidget* phone_icons() {
+  const theme::ThemeTokens& t = theme::current_tokens();
+  const QIcon icon = ob::phone_icon(QColor(t.text_muted), QColor(t.accent));
+  auto* stage = new Backdrop;
+  auto* grid = grid_on(stage, 8);
+  int column = 0;
+  for (const auto& [state, words] : {std::pair{QIcon::Off, "Off (muted text)"}, std::pair{QIcon::On, "On (accent)"}}) {
+    for (int scale : {1, 2}) {
+      const QPixmap pixmap = icon.pixmap(QSize(14, 18), scale, QIcon::Normal, state);
+      // Both as large on screen: the 2x picture is shown pixel for pixel at three times its size.
+      QPixmap shown = pixmap.scaled(QSize(84, 108), Qt::KeepAspectRatio, Qt::FastTransformation);
+      shown.setDevicePixelRatio(1);
+      auto* big = new QLabel;
+      big->setPixmap(shown);
+      grid->addWidget(big, 0, column, Qt::AlignCenter);
+      grid->addWidget(caption(QStringLiteral("%1 at %2x, six times as large").arg(QString::fromUtf8(words)).arg(scale)),
+                      1, column, Qt::AlignCenter);
+      ++column;
+    }
+  }
+  // As the welcome page's checkable help button shows it, at its own size.
+  for (bool on : {false, true}) {
+    auto* button = new QToolButton;
+    button->setCheckable(true);
+    button->setChecked(on);
+    button->setIcon(icon);
+    button->setIconSize(QSize(14, 18));
+    button->setAutoRaise(true);
+    grid->addWidget(button, 2, on ? 2 : 0, 1, 2, Qt::AlignCenter);
+  }
+  grid->addWidget(caption(QStringLiteral("A checkable tool button with the icon: off, on")), 3, 0, 1, 4, Qt::AlignCenter);
+  return stage;
+}
+
+QWidget* finished() {
+  auto* stage = new Backdrop;
+  auto* row = new QHBoxLayout(stage);
+  row->setContentsMargins(20, 20, 20, 20);
+  row->setSpacing(28);
+  row->addWidget(new ob::WelcomeMark, 0, Qt::AlignVCenter);
+  row->addWidget(new ob::Finale, 0, Qt::AlignVCenter);
+  auto* words = caption(QStringLiteral("The welcome mark and the finale, never played: their finished pictures in ") +
+                        theme::current_tokens().name);
+  words->setWordWrap(true);
+  words->setFixedWidth(160);
+  row->addWidget(words, 0, Qt::AlignVCenter);
+  return stage;
+}
+
+}  // namespace
+
+void add_onboarding_visual_states(Registry& states) {
+  states.push_back({QStringLiteral("onboarding-dots"), false, dots});
+  states.push_back({QStringLiteral("onboarding-roll"), false, rolls});
+  states.push_back({QStringLiteral("onboarding-mark"), false,
+                    [] { return run_points<ob::WelcomeMark>({0.2, 0.5, 1.0}, ob::INTRO_MS, "Intro"); }});
+  states.push_back({QStringLiteral("onboarding-finale"), false,
+                    [] { return run_points<ob::Finale>({0.3, 0.55, 0.75, 1.0}, ob::FINALE_MS, "Finale"); }});
+  states.push_back({QStringLiteral("onboarding-phone-icon"), false, phone_icons});
+  states.push_back({QStringLiteral("onboarding-finished"), true, finished});
+}
+
+}  // namespace shots
