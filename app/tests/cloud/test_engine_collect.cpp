@@ -172,6 +172,7 @@ TEST_F(SyncCollect, ALibraryOfAnotherAccountIsRefusedNamingIt) {
   struct Case {
     std::optional<std::string> linked, email;
     std::optional<std::string> refusal;  // none: collected
+    std::string user = "u1";
   };
   const std::vector<Case> cases = {
       {"u-other", "ada@example.org", "ada@example.org"},
@@ -182,9 +183,13 @@ TEST_F(SyncCollect, ALibraryOfAnotherAccountIsRefusedNamingIt) {
       {"u1", "ada@example.org", std::nullopt},
       {std::nullopt, std::nullopt, std::nullopt},
       {"", "ada@example.org", std::nullopt},
+      // The account's id reaches the core only inside the JSON arguments.
+      {std::nullopt, std::nullopt, std::nullopt, "u\"1\\', x'"},
+      {"u\"1\\', x'", std::nullopt, std::nullopt, "u\"1\\', x'"},
+      {"u\"1\\', x'", std::nullopt, "another account", "u\"1"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.linked.value_or("<none>") + " / " + c.email.value_or("<none>"));
+    SCOPED_TRACE(c.linked.value_or("<none>") + " / " + c.email.value_or("<none>") + " / " + c.user);
     app_testing::TempDir own;
     auto path = store::set_database_path([&] { return own.file("velora.db"); });
     {
@@ -193,7 +198,7 @@ TEST_F(SyncCollect, ALibraryOfAnotherAccountIsRefusedNamingIt) {
       s.set_meta("sync_user_email", c.email);
       if (c.refusal) {
         try {
-          engine::collect(s, "u1");
+          engine::collect(s, c.user);
           ADD_FAILURE() << "collected";
         } catch (const engine::AccountMismatch& e) {
           EXPECT_EQ(std::string(e.what()), *c.refusal);
@@ -201,10 +206,10 @@ TEST_F(SyncCollect, ALibraryOfAnotherAccountIsRefusedNamingIt) {
         // Nothing read or written.
         EXPECT_EQ(text(s, "SELECT value FROM meta WHERE key = 'sync_signed_in_user_id'"), "<none>");
       } else {
-        EXPECT_EQ(engine::collect(s, "u1").user_id, "u1");
+        EXPECT_EQ(engine::collect(s, c.user).user_id, c.user);
         if (!c.linked || c.linked->empty()) {
           // The store reads what the core wrote: the unowned library now names the account.
-          EXPECT_EQ(text(s, "SELECT value FROM meta WHERE key = 'sync_signed_in_user_id'"), "u1");
+          EXPECT_EQ(text(s, "SELECT value FROM meta WHERE key = 'sync_signed_in_user_id'"), c.user);
         }
       }
     }

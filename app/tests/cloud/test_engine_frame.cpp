@@ -24,6 +24,9 @@ using store_core::StoreTestAccess;
 static_assert(std::is_base_of_v<std::runtime_error, engine::AccountMismatch>);
 static_assert(!std::is_base_of_v<cloud::CloudError, engine::AccountMismatch>);
 static_assert(!std::is_base_of_v<orvane_core::CoreException, engine::AccountMismatch>);
+// Handed from thread to thread by moving.
+static_assert(std::is_nothrow_move_constructible_v<engine::Outbox> && std::is_nothrow_move_constructible_v<engine::Inbox>);
+static_assert(std::is_abstract_v<engine::Transport>);
 
 class SyncEngineFrame : public engine_testing::EngineTest {};
 
