@@ -8,6 +8,7 @@
 
 #include "cloud/cloud_error.h"
 #include "core/base/json_io.h"
+#include "core/base/value_text.h"
 
 namespace cloud::answer_json {
 
@@ -124,25 +125,6 @@ class Reader {
     }
   }
 
-  static void put_code_point(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      // A lone surrogate gets this three-byte form too.
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-
   // Four hex digits at p_; false when they are not.
   bool hex4(char32_t& unit) {
     if (end_ - p_ < 4) return false;
@@ -169,12 +151,12 @@ class Reader {
       char32_t low = 0;
       if (!hex4(low)) return false;
       if (low >= 0xDC00 && low <= 0xDFFF) {
-        put_code_point(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+        orvane::utf8_append(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
         return true;
       }
       p_ = back;  // the next escape is read on its own
     }
-    put_code_point(out, unit);
+    orvane::utf8_append(out, unit);  // a lone surrogate in its three-byte form
     return true;
   }
 

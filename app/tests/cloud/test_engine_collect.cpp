@@ -323,7 +323,7 @@ TEST_F(SyncCollect, RowsHeldBackAreWarnedOnceAndNothingElseIsLogged) {
   }
 }
 
-TEST(SyncValues, EncodableTextsAreUtf8WithoutSurrogates) {
+TEST(SyncCrossingValues, EncodableTextsAreUtf8WithoutSurrogates) {
   const std::string lone_high = "a\xED\xA0\x80";
   const std::string lone_low = "\xED\xB0\x80";
   struct Case {
@@ -352,7 +352,7 @@ TEST(SyncValues, EncodableTextsAreUtf8WithoutSurrogates) {
   for (const Case& c : cases) EXPECT_EQ(engine::_encodable(c.value), c.encodable) << c.what;
 }
 
-TEST(SyncValues, WireWrapsIntegersBeyondSixtyFourBits) {
+TEST(SyncCrossingValues, WireWrapsIntegersBeyondSixtyFourBits) {
   const Json bigint = Json{{"$bigint", "9223372036854775808"}};
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
   constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
