@@ -96,9 +96,10 @@ std::string pull_page() {
     page.push_back({{"id", "6f1c2a9e-0000-4000-8000-" + std::to_string(100000000000 + i)},
                     {"genre_id", "2b7d9c41-0000-4000-8000-000000000001"},
                     {"title", "Read chapter " + std::to_string(i) + " of the course notes"},
-                    {"description", "Summarise the main points, list the open questions and note what to read "
-                                    "next. " +
-                                        std::string(420, 'x') + " Zoë ✓"},
+                    {"description",
+                     "Summarise the main points, list the open questions and note what to read "
+                     "next. " +
+                         std::string(420, 'x') + " Zoë ✓"},
                     {"minutes", 25 + i % 90},
                     {"due_at", "2025-03-0" + std::to_string(1 + i % 9) + "T17:00:00+01:00"},
                     {"completed", i % 3 == 0},

@@ -230,7 +230,8 @@ class Reader {
     }
     if (real) return real_number(start, out);
 
-    const std::string_view magnitude(start + (negative ? 1 : 0), static_cast<std::size_t>(whole_end - start) - negative);
+    const std::string_view magnitude(start + (negative ? 1 : 0),
+                                     static_cast<std::size_t>(whole_end - start) - negative);
     // 19 digits always fit an unsigned 64-bit number; 20 never fit the signed range.
     if (magnitude.size() <= 19) {
       std::uint64_t n = 0;

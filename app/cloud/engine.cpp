@@ -68,7 +68,8 @@ Json stored_cursors(const std::optional<std::string>& raw) {
 
 Cursors cursors_for(store::Store& store) {
   corebridge::CoreHandle* core = _core_handle(store);
-  const Json stored = core ? _sync_command(store, *core, "sync.cursors") : stored_cursors(store.get_meta("sync_cursors"));
+  const Json stored = core ? _sync_command(store, *core, "sync.cursors")
+                           : stored_cursors(store.get_meta("sync_cursors"));
   Cursors out;
   if (!stored.is_object()) return out;
   for (const auto& [table, cursor] : stored.get_ref<const Json::object_t&>())

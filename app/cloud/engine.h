@@ -26,16 +26,27 @@ inline constexpr std::array<std::string_view, 5> TABLES = {"genres", "tasks", "s
 
 inline constexpr std::string_view GENRE_COLUMNS[] = {"id", "name", "color", "sort_order", "updated_at", "deleted_at"};
 inline constexpr std::string_view TASK_COLUMNS[] = {
-    "id",         "genre_id",   "title",      "description", "minutes",    "due_at",     "completed",
-    "completed_at", "created_at", "sort_order", "is_project", "parent_id", "updated_at", "deleted_at"};
+    "id",           "genre_id",   "title",      "description", "minutes",   "due_at",     "completed",
+    "completed_at", "created_at", "sort_order", "is_project",  "parent_id", "updated_at", "deleted_at"};
 inline constexpr std::string_view STRIKE_COLUMNS[] = {"id", "task_id", "created_at", "updated_at", "deleted_at"};
 inline constexpr std::string_view FEED_COLUMNS[] = {
-    "id",         "name",    "url",          "source",   "target_genre_id", "include_events",
-    "auto_add",   "ignored_before", "sort_order", "added_at", "updated_at",      "deleted_at"};
-inline constexpr std::string_view FEED_LINK_COLUMNS[] = {
-    "id",         "kind",         "source",    "item_key",          "feed_id",
-    "task_id",    "applied_due",  "applied_title_hash", "applied_description_hash",
-    "follow_due", "follow_title", "follow_description", "missing_since", "updated_at", "deleted_at"};
+    "id",       "name",           "url",        "source",   "target_genre_id", "include_events",
+    "auto_add", "ignored_before", "sort_order", "added_at", "updated_at",      "deleted_at"};
+inline constexpr std::string_view FEED_LINK_COLUMNS[] = {"id",
+                                                         "kind",
+                                                         "source",
+                                                         "item_key",
+                                                         "feed_id",
+                                                         "task_id",
+                                                         "applied_due",
+                                                         "applied_title_hash",
+                                                         "applied_description_hash",
+                                                         "follow_due",
+                                                         "follow_title",
+                                                         "follow_description",
+                                                         "missing_since",
+                                                         "updated_at",
+                                                         "deleted_at"};
 
 struct WireTable {
   std::string_view table;
@@ -52,9 +63,8 @@ inline constexpr std::array<WireTable, 5> COLUMNS = {{{"genres", GENRE_COLUMNS},
 std::span<const std::string_view> columns_of(std::string_view table);
 
 // 0 or 1 in the library, true or false on the wire.
-inline constexpr std::array<std::string_view, 7> BOOLS = {"completed",  "is_project", "include_events",
-                                                          "auto_add",   "follow_due", "follow_title",
-                                                          "follow_description"};
+inline constexpr std::array<std::string_view, 7> BOOLS = {"completed",  "is_project",   "include_events",    "auto_add",
+                                                          "follow_due", "follow_title", "follow_description"};
 // UTC text with milliseconds and "Z".
 inline constexpr std::array<std::string_view, 3> UTC_TIMES = {"updated_at", "deleted_at", "added_at"};
 // ISO-8601 text with the offset of the computer's zone.

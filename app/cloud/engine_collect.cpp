@@ -15,7 +15,8 @@ namespace {
 
 Json& member(Json& answer, const char* key) {
   auto it = answer.find(key);
-  if (it == answer.end()) throw orvane_core::KeyError(ORVANE_ERR_KEY, std::string("sync.collect answered no \"") + key + "\"");
+  if (it == answer.end())
+    throw orvane_core::KeyError(ORVANE_ERR_KEY, std::string("sync.collect answered no \"") + key + "\"");
   return *it;
 }
 
@@ -53,7 +54,8 @@ Outbox _collect_core(store::Store& store, corebridge::CoreHandle& core, const st
     answer = _sync_command(store, core, "sync.collect", args);
   } catch (const orvane_core::CoreException& e) {
     const std::string_view message = e.what();
-    if (message.starts_with(MISMATCH_PREFIX)) throw AccountMismatch(std::string(message.substr(MISMATCH_PREFIX.size())));
+    if (message.starts_with(MISMATCH_PREFIX))
+      throw AccountMismatch(std::string(message.substr(MISMATCH_PREFIX.size())));
     throw;
   }
   if (!answer.is_object()) bad_answer("something other than an object");

@@ -39,7 +39,8 @@ class EngineTest : public ::testing::Test {
   }
 
   // The first column of the first row, as text ("<none>" without a row, "<null>" for NULL).
-  static std::string text(store::Store& s, const std::string& query, const std::vector<sqlite_conn::Value>& params = {}) {
+  static std::string text(store::Store& s, const std::string& query,
+                          const std::vector<sqlite_conn::Value>& params = {}) {
     auto rows = s._conn()->query(query, params);
     if (rows.empty()) return "<none>";
     const auto& v = rows[0][0];

@@ -40,12 +40,12 @@ TEST(AnswerJson, DecodesOneWholeValue) {
   EXPECT_EQ(cloud::answer_json::decode(""), ordered_json(nullptr));
   EXPECT_EQ(cloud::answer_json::decode(" [1] "), ordered_json{1});
   EXPECT_EQ(cloud::answer_json::decode("\xEF\xBB\xBF[1]"), ordered_json{1});
-  const std::vector<std::string> bad = {
-      " ", "[1] [2]", "{", "nope", "\"\xc3\"", "\"\xff\"", "\"\xC0\xAF\"",
-      // A surrogate written raw is not UTF-8; only an escape may carry one.
-      "\"\xED\xA0\x80\"", "\"a\nb\"", "\"\\x\"", "\"\\u12\"", "\"\\ud800\\u12\"", "01", "1.", ".5", "+1", "1e",
-      "-", "[1,]", "{\"a\"}", "{\"a\":1,}", "{'a':1}", "tru", "nul", "NaN", "Infinity", std::string("[1]\0", 4), nested(128),
-      std::string("[\"a\0b\"]", 7)};
+  const std::vector<std::string> bad = {" ", "[1] [2]", "{", "nope", "\"\xc3\"", "\"\xff\"", "\"\xC0\xAF\"",
+                                        // A surrogate written raw is not UTF-8; only an escape may carry one.
+                                        "\"\xED\xA0\x80\"", "\"a\nb\"", "\"\\x\"", "\"\\u12\"", "\"\\ud800\\u12\"",
+                                        "01", "1.", ".5", "+1", "1e", "-", "[1,]", "{\"a\"}", "{\"a\":1,}", "{'a':1}",
+                                        "tru", "nul", "NaN", "Infinity", std::string("[1]\0", 4), nested(128),
+                                        std::string("[\"a\0b\"]", 7)};
   for (const std::string& text : bad) {
     SCOPED_TRACE(text);
     const CloudError e = cloud_error_of([&] { cloud::answer_json::decode(text); });
@@ -70,8 +70,12 @@ TEST(AnswerJson, KeepsLoneSurrogatesBigIntegersAndMemberOrder) {
       {R"("\udc00")", "\xED\xB0\x80"},
       {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
       {R"("\uD83D\uDE00")", "\xF0\x9F\x98\x80"},
-      {R"("a\ud800\ud83d\ude00b")", "a\xED\xA0\x80\xF0\x9F\x98\x80" "b"},
-      {R"("\ud800\u0041")", "\xED\xA0\x80" "A"},
+      {R"("a\ud800\ud83d\ude00b")",
+       "a\xED\xA0\x80\xF0\x9F\x98\x80"
+       "b"},
+      {R"("\ud800\u0041")",
+       "\xED\xA0\x80"
+       "A"},
       {R"("\udc00\ud800")", "\xED\xB0\x80\xED\xA0\x80"},
       {R"("\u0000")", std::string(1, '\0')},
       {R"("\"\\\/\b\f\n\r\t")", "\"\\/\b\f\n\r\t"},

@@ -292,7 +292,9 @@ TEST_F(SyncCollect, RowsHeldBackAreWarnedOnceAndNothingElseIsLogged) {
     std::vector<std::string> lines;
   };
   const std::vector<Case> cases = {
-      {3, "collect", "collected",
+      {3,
+       "collect",
+       "collected",
        {"WARNING velora.cloud.engine: sync: 3 row(s) held back for exceeding the server's limits"}},
       {0, "collect", "collected", {}},
       {3, "collect-failing", "error sqlite: injected call failure", {}},
@@ -370,10 +372,11 @@ TEST(SyncCrossingValues, WireWrapsIntegersBeyondSixtyFourBits) {
       {"a real", 9.3e18, 9.3e18},
       {"a text", "9223372036854775808", "9223372036854775808"},
       {"null", nullptr, nullptr},
-      {"a map nested in a list",
-       Json::array({1, Json{{"n", static_cast<std::uint64_t>(kMax) + 1}}}), Json::array({1, Json{{"n", bigint}}})},
+      {"a map nested in a list", Json::array({1, Json{{"n", static_cast<std::uint64_t>(kMax) + 1}}}),
+       Json::array({1, Json{{"n", bigint}}})},
       {"keys are not converted", Json{{"9223372036854775808", 1}}, Json{{"9223372036854775808", 1}}},
-      {"an already wrapped value", Json{{"$bigint", "-9223372036854775809"}}, Json{{"$bigint", "-9223372036854775809"}}},
+      {"an already wrapped value", Json{{"$bigint", "-9223372036854775809"}},
+       Json{{"$bigint", "-9223372036854775809"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -25,7 +25,8 @@ static_assert(std::is_base_of_v<std::runtime_error, engine::AccountMismatch>);
 static_assert(!std::is_base_of_v<cloud::CloudError, engine::AccountMismatch>);
 static_assert(!std::is_base_of_v<orvane_core::CoreException, engine::AccountMismatch>);
 // Handed from thread to thread by moving.
-static_assert(std::is_nothrow_move_constructible_v<engine::Outbox> && std::is_nothrow_move_constructible_v<engine::Inbox>);
+static_assert(std::is_nothrow_move_constructible_v<engine::Outbox> &&
+              std::is_nothrow_move_constructible_v<engine::Inbox>);
 static_assert(std::is_abstract_v<engine::Transport>);
 
 class SyncEngineFrame : public engine_testing::EngineTest {};
@@ -164,7 +165,9 @@ TEST_F(SyncEngineFrame, CursorsAreTheStoredObjectsTextMembers) {
       {"members in their order",
        R"({"tasks": "2026-02-01T00:00:00.000001+00:00", "genres": "2026-01-01T00:00:00Z"})",
        {{"tasks", "2026-02-01T00:00:00.000001+00:00"}, {"genres", "2026-01-01T00:00:00Z"}}},
-      {"a member that is not text", R"({"genres": 5, "tasks": "c", "feeds": null, "strikes": ["c"]})", {{"tasks", "c"}}},
+      {"a member that is not text",
+       R"({"genres": 5, "tasks": "c", "feeds": null, "strikes": ["c"]})",
+       {{"tasks", "c"}}},
   };
   store::Store s;
   for (const char* mode : {"core", "twin"}) {
