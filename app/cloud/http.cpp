@@ -103,12 +103,14 @@ std::string _message(std::string_view raw, const std::string& fallback) {
   for (const char* key : {"error_description", "msg", "message", "error"}) {
     const auto found = value->find(key);
     if (found == value->end() || !answer_json::truthy(*found)) continue;
-    return found->is_string() ? found->get<std::string>() : found->dump();
+    // A lone surrogate the reader kept would make the strict writer throw.
+    return found->is_string() ? found->get<std::string>()
+                              : found->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   }
   return fallback;
 }
 
-nlohmann::json request_json(std::string_view method, const std::string& url, const JsonCall& call) {
+nlohmann::ordered_json request_json(std::string_view method, const std::string& url, const JsonCall& call) {
   if (!is_token(method)) throw std::invalid_argument("not an HTTP method: " + std::string(method));
   const bool has_body = !call.body.is_null();
   const std::string payload = has_body ? call.body.dump() : std::string();

@@ -42,13 +42,14 @@ struct JsonCall {
   std::function<bool()> stop;
 };
 
-// One exchange: the answer's JSON value, null for an empty body or a JSON null. Raises
+// One exchange: the answer's JSON value as answer_json::decode reads it (members in their
+// order), null for an empty body or a JSON null. Raises
 // CloudError: "Can't reach the server" (0) for any network failure, a refused plain http host
 // included; "The server sent more than expected" (502) past the cap; "The server sent
 // something unexpected" (0) for a body that is not JSON or a broken gzip; for an error status
 // the server's own text (_message) or "Server said " and the status, with that status. A
 // method, header or address the client cannot send raises std::invalid_argument.
-nlohmann::json request_json(std::string_view method, const std::string& url, const JsonCall& call = {});
+nlohmann::ordered_json request_json(std::string_view method, const std::string& url, const JsonCall& call = {});
 
 // The error text of an error answer's body: the first truthy of its top-level
 // "error_description", "msg", "message" and "error" (a string as it is, anything else as JSON

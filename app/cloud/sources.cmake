@@ -1,14 +1,16 @@
 # The account: where the backend lives, the one JSON call to it with its error type, the
 # network handle and trust list every connection shares, input limits, the sign-in methods
 # offered and the record of the linked ones, the session and its auth calls, the saved sign-in,
-# the wall clock of token expiry, the window's view of the account controller and the profile's
-# display name.
+# the wall clock of token expiry, the window's view of the account controller, the profile's
+# display name, and the sync engine with the records its phases hand on.
 set(ORVANE_APP_CLOUD_SOURCES
   cloud/answer_json.cpp cloud/answer_json.h
   cloud/auth_session.cpp cloud/auth_session.h
   cloud/cloud_api.h
   cloud/cloud_error.h
   cloud/config.cpp cloud/config.h
+  cloud/engine.cpp cloud/engine.h
+  cloud/engine_collect.cpp
   cloud/http.cpp cloud/http.h
   cloud/http_handle.cpp cloud/http_handle.h
   cloud/http_trust.cpp cloud/http_trust.h
@@ -17,4 +19,5 @@ set(ORVANE_APP_CLOUD_SOURCES
   cloud/providers.cpp cloud/providers.h
   cloud/session_store.cpp cloud/session_store.h
   cloud/sign_ins.cpp cloud/sign_ins.h
+  cloud/sync_records.h
   cloud/wall_clock.cpp cloud/wall_clock.h)

@@ -34,8 +34,11 @@ void hex4(std::string& out, unsigned v) {
   for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(v >> shift) & 0xF];
 }
 
-// Decodes one UTF-8 sequence at s[i]; advances i. Rejects overlong forms and surrogates.
-char32_t next_code_point(std::string_view s, std::size_t& i) {
+constexpr char32_t kNotUtf8 = 0xFFFFFFFF;
+
+// Decodes one UTF-8 sequence at s[i] and advances i; kNotUtf8 (i unmoved) for a broken one,
+// an overlong form or a surrogate.
+char32_t decode_code_point(std::string_view s, std::size_t& i) noexcept {
   unsigned char c = static_cast<unsigned char>(s[i]);
   int extra;
   char32_t cp;
@@ -52,17 +55,23 @@ char32_t next_code_point(std::string_view s, std::size_t& i) {
     extra = 3;
     cp = c & 0x07;
   } else {
-    bad_utf8();
+    return kNotUtf8;
   }
   for (int k = 1; k <= extra; ++k) {
-    if (i + k >= s.size()) bad_utf8();
+    if (i + k >= s.size()) return kNotUtf8;
     unsigned char cc = static_cast<unsigned char>(s[i + k]);
-    if ((cc & 0xC0) != 0x80) bad_utf8();
+    if ((cc & 0xC0) != 0x80) return kNotUtf8;
     cp = (cp << 6) | (cc & 0x3F);
   }
   static constexpr char32_t kMinFor[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < kMinFor[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) bad_utf8();
+  if (cp < kMinFor[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kNotUtf8;
   i += extra + 1;
+  return cp;
+}
+
+char32_t next_code_point(std::string_view s, std::size_t& i) {
+  char32_t cp = decode_code_point(s, i);
+  if (cp == kNotUtf8) bad_utf8();
   return cp;
 }
 
@@ -152,6 +161,17 @@ void write_value(std::string& out, const Json& v) {
 }
 
 }  // namespace
+
+bool text_encodable(std::string_view text) noexcept {
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+    } else if (decode_code_point(text, i) == kNotUtf8) {
+      return false;
+    }
+  }
+  return true;
+}
 
 Json json_int(__int128 n) {
   if (n >= kMin64 && n <= kMax64) return Json(static_cast<std::int64_t>(n));

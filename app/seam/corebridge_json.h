@@ -26,6 +26,10 @@ Json _json_safe(const Json& value);
 // orvane_core::ValueError.
 std::string json_dumps(const Json& value);
 
+// Whether json_dumps can write the text: valid UTF-8 holding no surrogate code point (a lone
+// surrogate that a JSON escape carried in, kept in its three-byte form, is refused).
+bool text_encodable(std::string_view text) noexcept;
+
 // The same writer appending to `out`, for argument text assembled in parts: one value, or a
 // string's quoted form.
 void append_json(std::string& out, const Json& value);

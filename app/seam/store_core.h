@@ -122,6 +122,10 @@ class Store : public QObject {
   // Adopts a connection (configuring it unless it is the one already held); the one it
   // replaces is not closed here.
   void _set_conn(corebridge::ConnectionPtr conn);
+  // The connection held now, without opening one: none before the first read or after a drop.
+  const corebridge::ConnectionPtr& _held_conn() const { return conn_obj_; }
+  // The core handle every command of this store goes through.
+  GuardedCore& _core() { return *core_; }
   static void _configure_app_conn(sqlite_conn::Connection& conn);
   // Commits the held connection's open transaction; opens nothing.
   void _flush_app_transaction();
@@ -149,6 +153,10 @@ class Store : public QObject {
   std::optional<std::string> get_meta(const std::string& key,
                                       const std::optional<std::string>& default_ = std::nullopt);
   void set_meta(const std::string& key, const std::optional<std::string>& value);
+  // How many calendar imports the account may keep live, as its imports controller last said;
+  // none until one has.
+  std::optional<std::int64_t> import_limit() const { return import_limit_; }
+  void set_import_limit(std::optional<std::int64_t> limit) { import_limit_ = limit; }
   // The main window's saved state: a JSON object, or an empty one when nothing usable is stored.
   corebridge::Json window_state();
   void set_window_state(const corebridge::Json& data);
@@ -230,6 +238,7 @@ class Store : public QObject {
   const std::filesystem::path path_;
   corebridge::ConnectionPtr conn_obj_;
   std::unique_ptr<GuardedCore> core_;
+  std::optional<std::int64_t> import_limit_;
 };
 
 }  // namespace store_core

@@ -1,11 +1,13 @@
-// Reading answers: the decoder, the truth rule, an error body's text, gzip within a cap, and
-// the error type itself.
+// Reading answers: the decoder and what it keeps that other readers refuse or round, the truth
+// rule, an error body's text, gzip within a cap, and the error type itself.
 #include <gtest/gtest.h>
 
 #include <backend/gzip_bytes.h>
 
 #include <zlib.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@ namespace {
 using cloud::CloudError;
 using cloud_testing::cloud_error_of;
 using nlohmann::json;
+using nlohmann::ordered_json;
 
 TEST(AnswerJson, TruthyIsSetAndNotEmpty) {
   for (const char* text : {"null", "false", "0", "0.0", "-0.0", "\"\"", "[]", "{}"}) {
@@ -31,15 +34,87 @@ TEST(AnswerJson, TruthyIsSetAndNotEmpty) {
   }
 }
 
+std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
 TEST(AnswerJson, DecodesOneWholeValue) {
-  EXPECT_EQ(cloud::answer_json::decode(""), json(nullptr));
-  EXPECT_EQ(cloud::answer_json::decode(" [1] "), json{1});
-  for (const char* text : {" ", "[1] [2]", "{", "nope", "\"\xc3\""}) {
+  EXPECT_EQ(cloud::answer_json::decode(""), ordered_json(nullptr));
+  EXPECT_EQ(cloud::answer_json::decode(" [1] "), ordered_json{1});
+  EXPECT_EQ(cloud::answer_json::decode("\xEF\xBB\xBF[1]"), ordered_json{1});
+  const std::vector<std::string> bad = {" ", "[1] [2]", "{", "nope", "\"\xc3\"", "\"\xff\"", "\"\xC0\xAF\"",
+                                        // A surrogate written raw is not UTF-8; only an escape may carry one.
+                                        "\"\xED\xA0\x80\"", "\"a\nb\"", "\"\\x\"", "\"\\u12\"", "\"\\ud800\\u12\"",
+                                        "01", "1.", ".5", "+1", "1e", "-", "[1,]", "{\"a\"}", "{\"a\":1,}", "{'a':1}",
+                                        "tru", "nul", "NaN", "Infinity", std::string("[1]\0", 4), nested(128),
+                                        std::string("[\"a\0b\"]", 7)};
+  for (const std::string& text : bad) {
     SCOPED_TRACE(text);
     const CloudError e = cloud_error_of([&] { cloud::answer_json::decode(text); });
     EXPECT_EQ(std::string(e.what()), "The server sent something unexpected");
     EXPECT_TRUE(e.offline());
+    EXPECT_EQ(cloud::answer_json::try_decode(text), std::nullopt);
   }
+}
+
+// Where nlohmann and Qt's reader refuse a whole page or round a number, the reader keeps what
+// the apply phase must recognise.
+TEST(AnswerJson, KeepsLoneSurrogatesBigIntegersAndMemberOrder) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  const auto big = [](const char* digits) { return ordered_json{{"$bigint", digits}}; };
+  struct Case {
+    std::string text;
+    ordered_json value;
+  };
+  const std::vector<Case> cases = {
+      {R"("\ud800")", "\xED\xA0\x80"},
+      {R"("\udc00")", "\xED\xB0\x80"},
+      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
+      {R"("\uD83D\uDE00")", "\xF0\x9F\x98\x80"},
+      {R"("a\ud800\ud83d\ude00b")",
+       "a\xED\xA0\x80\xF0\x9F\x98\x80"
+       "b"},
+      {R"("\ud800\u0041")",
+       "\xED\xA0\x80"
+       "A"},
+      {R"("\udc00\ud800")", "\xED\xB0\x80\xED\xA0\x80"},
+      {R"("\u0000")", std::string(1, '\0')},
+      {R"("\"\\\/\b\f\n\r\t")", "\"\\/\b\f\n\r\t"},
+      {"\"Zoë ✓\"", "Zoë ✓"},
+      {"9223372036854775807", kMax},
+      {"9223372036854775808", big("9223372036854775808")},
+      {"18446744073709551615", big("18446744073709551615")},
+      {"18446744073709551616", big("18446744073709551616")},
+      {"-9223372036854775808", kMin},
+      {"-9223372036854775809", big("-9223372036854775809")},
+      {"123456789012345678901234567890", big("123456789012345678901234567890")},
+      {"-0", 0},
+      {"0", 0},
+      {"1.5", 1.5},
+      {"-2.5e3", -2500.0},
+      {"1E2", 100.0},
+      {"1e400", std::numeric_limits<double>::infinity()},
+      {"-12.5e400", -std::numeric_limits<double>::infinity()},
+      {"1e-400", 0.0},
+      {"0.000001e-400", 0.0},
+      {"[9223372036854775808, {\"n\": -9223372036854775809}]",
+       ordered_json::array({big("9223372036854775808"), ordered_json{{"n", big("-9223372036854775809")}}})},
+      {nested(127), ordered_json::parse(nested(127))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const ordered_json got = cloud::answer_json::decode(c.text);
+    EXPECT_EQ(got, c.value);
+    EXPECT_EQ(got.is_number_float(), c.value.is_number_float());
+  }
+  EXPECT_TRUE(cloud::answer_json::decode("9223372036854775807").is_number_integer());
+
+  // Members keep their order; a repeated key keeps its first place and its last value.
+  const ordered_json row = cloud::answer_json::decode(R"({"z": 1, "a": {"y": 2, "b": 3}, "m": 4, "z": 5})");
+  std::vector<std::string> keys;
+  for (const auto& member : row.items()) keys.push_back(member.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"z", "a", "m"}));
+  EXPECT_EQ(row["z"], 5);
+  EXPECT_EQ(row["a"].begin().key(), "y");
 }
 
 TEST(HttpMessage, TakesTheFirstTruthyTopLevelText) {

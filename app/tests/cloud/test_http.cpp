@@ -54,19 +54,19 @@ TEST_F(RequestJson, ReadsEveryKindOfAnswer) {
     const char* what;
     Override answer;
     std::size_t max_bytes = cloud::http::MAX_JSON_BYTES;
-    std::optional<json> value = std::nullopt;  // none: the call fails with `error` and `status`
+    std::optional<ordered_json> value = std::nullopt;  // none: the call fails with `error` and `status`
     std::string error = {};
     int status = 0;
   };
   const std::string padded_error = R"({"message":"hidden","pad":")" + std::string(70000, 'x') + "\"}";
   const std::vector<Case> cases = {
-      {.what = "204 is none", .answer = {.status = 204}, .value = json(nullptr)},
-      {.what = "201 with an empty body is none", .answer = {.status = 201}, .value = json(nullptr)},
-      {.what = "JSON null is none", .answer = {.body = "null"}, .value = json(nullptr)},
-      {.what = "an object", .answer = {.body = R"({"a":[1,2],"b":"é"})"}, .value = json{{"a", {1, 2}}, {"b", "é"}}},
+      {.what = "204 is none", .answer = {.status = 204}, .value = ordered_json(nullptr)},
+      {.what = "201 with an empty body is none", .answer = {.status = 201}, .value = ordered_json(nullptr)},
+      {.what = "JSON null is none", .answer = {.body = "null"}, .value = ordered_json(nullptr)},
+      {.what = "an object", .answer = {.body = R"({"a":[1,2],"b":"é"})"}, .value = ordered_json{{"a", {1, 2}}, {"b", "é"}}},
       {.what = "blanks are not an empty body", .answer = {.body = " \n "}, .error = UNEXPECTED},
       {.what = "exactly the cap", .answer = {.body = json_text_of(64)}, .max_bytes = 64,
-       .value = json(std::string(62, 'a'))},
+       .value = ordered_json(std::string(62, 'a'))},
       {.what = "one byte past the cap", .answer = {.body = json_text_of(65)}, .max_bytes = 64, .error = TOO_BIG,
        .status = 502},
       {.what = "a Content-Length above the cap", .answer = {.body = "{}", .content_length = "1048577"},
@@ -79,14 +79,14 @@ TEST_F(RequestJson, ReadsEveryKindOfAnswer) {
       {.what = "a Content-Length longer than the body", .answer = {.body = "[1]", .content_length = "10"},
        .error = UNREACHABLE},
       {.what = "gzip unpacking to exactly the cap", .answer = {.body = json_text_of(64), .gzip = true},
-       .max_bytes = 64, .value = json(std::string(62, 'a'))},
+       .max_bytes = 64, .value = ordered_json(std::string(62, 'a'))},
       {.what = "gzip unpacking to one byte past the cap, however small on the wire",
        .answer = {.body = json_text_of(65), .gzip = true}, .max_bytes = 64, .error = TOO_BIG, .status = 502},
       {.what = "GZIP in capitals is unpacked",
        .answer = {.headers = {{"Content-Encoding", "GZIP"}}, .body = test_backend::gzip("[1]")},
-       .value = json{1}},
+       .value = ordered_json{1}},
       {.what = "deflate is parsed as sent", .answer = {.headers = {{"Content-Encoding", "deflate"}}, .body = "[1,2]"},
-       .value = json{1, 2}},
+       .value = ordered_json{1, 2}},
       {.what = "a gzip label over no gzip data", .answer = {.body = "{}", .broken_gzip = true}, .error = UNEXPECTED},
       {.what = "an HTML page with 200",
        .answer = {.headers = {{"Content-Type", "text/html"}}, .body = "<html>hi</html>"}, .error = UNEXPECTED},
@@ -350,7 +350,7 @@ TEST_F(RequestJson, TheTimeoutBoundsEachSilenceNotTheWholeExchange) {
   ASSERT_TRUE(gateway().wait_for_requests(1, 5s));
   std::this_thread::sleep_for(2600ms);
   gateway().release();
-  EXPECT_EQ(call.get(), (json{{"late", true}}));
+  EXPECT_EQ(call.get(), (ordered_json{{"late", true}}));
 }
 
 TEST_F(RequestJson, AStopTestEndsTheWait) {
@@ -400,14 +400,14 @@ TEST_F(RequestJson, PlainHttpReachesOnlyLoopback) {
   gateway().answer("/x", {.body = "[1]"});
   for (const std::string host : {"127.0.0.1", "localhost"}) {
     SCOPED_TRACE(host);
-    EXPECT_EQ(request_json("GET", "http://" + host + ":" + std::to_string(gateway().port()) + "/x"), json{1});
+    EXPECT_EQ(request_json("GET", "http://" + host + ":" + std::to_string(gateway().port()) + "/x"), ordered_json{1});
   }
   EXPECT_EQ(gateway().request_count(), 2u);
 }
 
 TEST_F(RequestJson, TlsTrustsOnlyTheListAndTheRightName) {
   gateway().answer("/x", {.body = R"({"tls":true})"});
-  EXPECT_EQ(request_json("GET", tls_at("/x")), (json{{"tls", true}}));
+  EXPECT_EQ(request_json("GET", tls_at("/x")), (ordered_json{{"tls", true}}));
   for (const auto which : {test_backend::Certificate::WrongName, test_backend::Certificate::Untrusted}) {
     SCOPED_TRACE(static_cast<int>(which));
     gateway().set_certificate(which);

@@ -54,15 +54,17 @@ struct ProbeRun {
   std::string err;
 };
 
-// Starts the probe with this process's environment (so the folders above apply).
-inline void start_probe(QProcess& process, const QStringList& args) {
+// Starts the probe (or another of the tests' programs) with this process's environment (so the
+// folders above apply).
+inline void start_probe(QProcess& process, const QStringList& args,
+                        const QString& program = QStringLiteral(ORVANE_SHELL_PROBE)) {
   process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-  process.start(QStringLiteral(ORVANE_SHELL_PROBE), args);
+  process.start(program, args);
 }
 
-inline ProbeRun run_probe(const QStringList& args) {
+inline ProbeRun run_probe(const QStringList& args, const QString& program = QStringLiteral(ORVANE_SHELL_PROBE)) {
   QProcess process;
-  start_probe(process, args);
+  start_probe(process, args, program);
   process.closeWriteChannel();
   process.waitForFinished(30000);
   ProbeRun run;

@@ -1,0 +1,119 @@
+// The sync engine: this library's changes up to the account, the account's other devices'
+// changes down, newest edit winning. Three phases keep every SQLite access on the store's
+// thread: collect (main thread), exchange (the sync worker, talking only to a Transport) and
+// apply (main thread). The merge rules are the core's; the engine drives its sync commands and
+// hands the store the connection that sees what they wrote.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "cloud/sync_records.h"
+#include "seam/store.h"
+#include "system/diagnostics.h"
+
+namespace cloud::engine {
+
+// ---- The synced tables and what crosses the wire -----------------------------------------
+
+inline constexpr std::array<std::string_view, 3> BASE_TABLES = {"genres", "tasks", "strikes"};
+// The calendar-import tables, which a backend may not have yet.
+inline constexpr std::array<std::string_view, 2> IMPORT_TABLES = {"feeds", "feed_links"};
+// Collected, pushed and pulled in this order.
+inline constexpr std::array<std::string_view, 5> TABLES = {"genres", "tasks", "strikes", "feeds", "feed_links"};
+
+inline constexpr std::string_view GENRE_COLUMNS[] = {"id", "name", "color", "sort_order", "updated_at", "deleted_at"};
+inline constexpr std::string_view TASK_COLUMNS[] = {
+    "id",           "genre_id",   "title",      "description", "minutes",   "due_at",     "completed",
+    "completed_at", "created_at", "sort_order", "is_project",  "parent_id", "updated_at", "deleted_at"};
+inline constexpr std::string_view STRIKE_COLUMNS[] = {"id", "task_id", "created_at", "updated_at", "deleted_at"};
+inline constexpr std::string_view FEED_COLUMNS[] = {
+    "id",       "name",           "url",        "source",   "target_genre_id", "include_events",
+    "auto_add", "ignored_before", "sort_order", "added_at", "updated_at",      "deleted_at"};
+inline constexpr std::string_view FEED_LINK_COLUMNS[] = {"id",
+                                                         "kind",
+                                                         "source",
+                                                         "item_key",
+                                                         "feed_id",
+                                                         "task_id",
+                                                         "applied_due",
+                                                         "applied_title_hash",
+                                                         "applied_description_hash",
+                                                         "follow_due",
+                                                         "follow_title",
+                                                         "follow_description",
+                                                         "missing_since",
+                                                         "updated_at",
+                                                         "deleted_at"};
+
+struct WireTable {
+  std::string_view table;
+  std::span<const std::string_view> columns;
+};
+// Each synced table's columns on the wire, in order. A pushed row holds exactly these and
+// "user_id"; local-only columns (reminder flags, window geometry, the unsent mark) never cross.
+inline constexpr std::array<WireTable, 5> COLUMNS = {{{"genres", GENRE_COLUMNS},
+                                                      {"tasks", TASK_COLUMNS},
+                                                      {"strikes", STRIKE_COLUMNS},
+                                                      {"feeds", FEED_COLUMNS},
+                                                      {"feed_links", FEED_LINK_COLUMNS}}};
+// The wire columns of a synced table; none for another name.
+std::span<const std::string_view> columns_of(std::string_view table);
+
+// 0 or 1 in the library, true or false on the wire.
+inline constexpr std::array<std::string_view, 7> BOOLS = {"completed",  "is_project",   "include_events",    "auto_add",
+                                                          "follow_due", "follow_title", "follow_description"};
+// UTC text with milliseconds and "Z".
+inline constexpr std::array<std::string_view, 3> UTC_TIMES = {"updated_at", "deleted_at", "added_at"};
+// ISO-8601 text with the offset of the computer's zone.
+inline constexpr std::array<std::string_view, 6> LOCAL_TIMES = {"due_at",         "completed_at", "created_at",
+                                                                "ignored_before", "applied_due",  "missing_since"};
+
+// How the core's refusal of another account's library begins.
+inline constexpr std::string_view MISMATCH_PREFIX = "account mismatch: ";
+
+inline constexpr std::string_view LOGGER_NAME = "velora.cloud.engine";
+// The phases' warnings go here.
+diagnostics::Logger log();
+
+// ---- The phases (main thread unless said) -------------------------------------------------
+
+// Everything the library has not sent for the account, through the core's sync.collect.
+// Raises AccountMismatch when the library is linked to another account, and a runtime error
+// without the core (the merge rules live only there); any other failure of the command as the
+// core raised it, after the connection has been handed back.
+Outbox collect(store::Store& store, const std::string& user_id);
+// The same through a given handle.
+Outbox _collect_core(store::Store& store, corebridge::CoreHandle& core, const std::string& user_id);
+
+// The cursors a sync's pulls start after: sync.cursors through the core, else the library's
+// meta "sync_cursors" read here; a member whose value is not text is left out, and a value that
+// is missing, empty, not JSON or not an object gives none.
+Cursors cursors_for(store::Store& store);
+
+// ---- Reaching the core --------------------------------------------------------------------
+
+// The store's core handle, or none when the core path is off.
+corebridge::CoreHandle* _core_handle(store::Store& store);
+// Runs one sync command and hands the connection back whatever it did: its answer, or its
+// failure once the hand-back has run (a failure of the hand-back takes its place).
+Json _sync_command(store::Store& store, corebridge::CoreHandle& core, std::string_view method,
+                   const Json& args = Json::object());
+// After a sync command, points the store at a connection that sees what the core wrote: the
+// handle's writer when it has one; otherwise the store's connection is closed and a new one on
+// the library file is shared by the store and the handle. When that cannot be opened the store
+// is left without a connection (its next read opens one) and the failure propagates.
+void _reopen_app_view(store::Store& store, corebridge::CoreHandle& core);
+
+// ---- Values that cross to the core (pure; any thread) ------------------------------------
+
+// Whether every text in the value, member names included, can reach the core: valid UTF-8
+// without a surrogate code point (the three-byte form of a lone surrogate escape fails).
+bool _encodable(const Json& value);
+// A copy in which every integer outside the signed 64-bit range is {"$bigint": "<digits>"},
+// which the core refuses where it would store it instead of keeping an approximation.
+Json _wire(const Json& value);
+
+}  // namespace cloud::engine
