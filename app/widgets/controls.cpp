@@ -25,6 +25,13 @@ QColor _color(const QString& value, std::optional<double> alpha) {
   return c;
 }
 
+QColor rgba(QColor color, double alpha) {
+  // Clamped in double first: converting a value beyond int's range is undefined.
+  const double clamped = std::isnan(alpha) ? 0.0 : std::max(0.0, std::min(255.0, alpha));
+  color.setAlpha(static_cast<int>(clamped));
+  return color;
+}
+
 QColor _lerp(const QColor& a, const QColor& b, double t) {
   t = clamp01(t);
   auto ch = [t](int x, int y) { return static_cast<int>(std::nearbyint(x + (y - x) * t)); };

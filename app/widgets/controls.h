@@ -23,6 +23,9 @@ namespace controls {
 // A theme colour text (rgba(...) or a Qt colour name) as a colour; white at alpha 40 when it
 // does not read. A given alpha (a fraction, clamped to 0..1) replaces the text's own.
 QColor _color(const QString& value, std::optional<double> alpha = std::nullopt);
+// `color` (a colour, or any text QColor reads) with its alpha replaced by `alpha` on the 0..255
+// scale: clamped to 0..255, then truncated toward zero (14.9 gives 14); NaN gives 0.
+QColor rgba(QColor color, double alpha);
 // Channel-by-channel blend, alpha included, t clamped to 0..1, halves rounded to even.
 QColor _lerp(const QColor& a, const QColor& b, double t);
 // The contrast ratio of two opaque colours, from their relative luminance (1 to 21).

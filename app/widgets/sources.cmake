@@ -66,3 +66,8 @@ list(APPEND ORVANE_APP_WIDGETS_SOURCES widgets/default_combos.cpp widgets/defaul
 list(APPEND ORVANE_APP_WIDGETS_SOURCES
   widgets/color_popover.cpp widgets/color_popover.h
   widgets/list_row.cpp widgets/list_row.h)
+# The sign-in look: its fixed palette and backdrop, its progress curves, and the sign-in button
+# of each method.
+list(APPEND ORVANE_APP_WIDGETS_SOURCES
+  widgets/login_brand.cpp widgets/login_brand.h
+  widgets/login_curves.cpp widgets/login_curves.h)
