@@ -8,7 +8,6 @@
 #include <QTextLine>
 #include <QTextOption>
 
-#include <climits>
 #include <cmath>
 
 namespace {
@@ -108,9 +107,8 @@ QSize PaintedText::natural_size() const {
 int PaintedText::measure_height(int width) const {
   if (!wrap_) return natural_size().height();
   if (layout_ && layout_width_ == width) return layout_height_;
-  if (advance_ < 0) advance_ = one_line(text_) ? QFontMetrics(font_).horizontalAdvance(text_) : INT_MAX;
   // Most texts fit on one line: that needs no layout.
-  if (advance_ <= width) {
+  if (advance() <= width && one_line(text_)) {
     if (line_height_ < 0) {
       // One line's height per font, measured once: the GUI thread alone paints.
       static QHash<QString, int> line_heights;
@@ -126,6 +124,11 @@ int PaintedText::measure_height(int width) const {
   }
   QTextLayout layout(laid_text(text_), font_);
   return lay_out(layout, width);
+}
+
+int PaintedText::advance() const {
+  if (advance_ < 0) advance_ = QFontMetrics(font_).horizontalAdvance(text_);
+  return advance_;
 }
 
 const QTextLayout& PaintedText::layout_for(int width) const {
@@ -161,6 +164,14 @@ void PaintedText::paint(QPainter& painter, const QRect& rect, const QColor& colo
         elide ? QFontMetrics(font_).elidedText(text_, Qt::ElideRight, rect.width()) : text_;
     painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, shown);
   }
+  painter.restore();
+}
+
+void PaintedText::paint_line(QPainter& painter, const QRectF& box, const QColor& color) const {
+  painter.save();
+  painter.setPen(color);
+  painter.setFont(font_);
+  painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text_);
   painter.restore();
 }
 

@@ -70,4 +70,5 @@ list(APPEND ORVANE_APP_WIDGETS_SOURCES
 # of each method.
 list(APPEND ORVANE_APP_WIDGETS_SOURCES
   widgets/login_brand.cpp widgets/login_brand.h
-  widgets/login_curves.cpp widgets/login_curves.h)
+  widgets/login_curves.cpp widgets/login_curves.h
+  widgets/provider_button.cpp widgets/provider_button.h)
