@@ -39,6 +39,7 @@ Registry all_states() {
   add_spotlight_states(states);
   add_account_states(states);
   add_genre_window_states(states);
+  add_login_states(states);
   return states;
 }
 
