@@ -27,10 +27,14 @@ void paint_scene(QPainter& painter, const QRectF& rect, double /*t*/, const QVar
   base.setColorAt(1.0, QColor(NAVY_BOTTOM));
   painter.fillRect(rect, base);
 
-  QRadialGradient light(centre, light_radius(rect));
+  const double radius = light_radius(rect);
+  QRadialGradient light(centre, radius);
   light.setColorAt(0.0, controls::rgba(EDGE, 14));
   light.setColorAt(1.0, controls::rgba(EDGE, 0));
-  painter.fillRect(rect, light);
+  // Beyond its radius the light is fully transparent: only its square within rect is filled.
+  const QRectF reach(centre.x() - radius, centre.y() - radius, 2.0 * radius, 2.0 * radius);
+  const QRectF lit = rect.intersected(reach);
+  if (!lit.isEmpty()) painter.fillRect(lit, light);
 
   if (const std::optional<int> veil = veil_alpha(age)) painter.fillRect(rect, controls::rgba(NAVY_TOP, *veil));
 }

@@ -174,16 +174,25 @@ void ProviderButton::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing, true);
   const PillGeometry g = pill_geometry(QRectF(rect()), state_.hover, state_.press);
 
-  painter.setPen(Qt::NoPen);
-  for (const PillShadow& shadow : g.shadows) {
-    painter.setBrush(shadow.color);
-    painter.drawRoundedRect(shadow.rect, shadow.radius, shadow.radius);
-  }
-  painter.setBrush(pill_fill(QColor(provider_.button_bg), state_.hover, isEnabled()));
-  painter.drawRoundedRect(g.pill, g.radius, g.radius);
-  painter.setBrush(Qt::NoBrush);
-  painter.setPen(QPen(g.highlight, 1.0));
-  painter.drawRoundedRect(g.pill.adjusted(0.5, 0.5, -0.5, -0.5), g.radius, g.radius);
+  const QColor fill = pill_fill(QColor(provider_.button_bg), state_.hover, isEnabled());
+  const auto body = [&](QPainter& p) {
+    p.setPen(Qt::NoPen);
+    for (const PillShadow& shadow : g.shadows) {
+      p.setBrush(shadow.color);
+      p.drawRoundedRect(shadow.rect, shadow.radius, shadow.radius);
+    }
+    p.setBrush(fill);
+    p.drawRoundedRect(g.pill, g.radius, g.radius);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(g.highlight, 1.0));
+    p.drawRoundedRect(g.pill.adjusted(0.5, 0.5, -0.5, -0.5), g.radius, g.radius);
+  };
+  // At rest or fully lifted the shadows and pill are copied from a kept picture: four
+  // antialiased fills of the whole pill cost several times a chip. Frames of a glide, each in
+  // a state of its own, are painted directly and keep nothing.
+  layer_cache::Key key("provider pill");
+  key.add(state_.hover).add(state_.press).add(static_cast<int>(fill.rgba()));
+  if (glide_ || !layer_cache::paint(painter, g.shadows[0].rect.united(g.pill), key, body)) body(painter);
 
   label_.set_text(text());
   const PillContent content = pill_content(g.pill, label_.advance());

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLinearGradient>
+#include <QRadialGradient>
 #include <QPainter>
 #include <limits>
 
@@ -67,6 +69,27 @@ TEST(LoginBrand, GradientLightAndVeilAtTheirPoints) {
   EXPECT_LT(at(dark, 400, 200).red(), at(lit, 400, 200).red() - 10);
   const QImage later = scene({800, 600}, centre, 0.3);
   EXPECT_TRUE(near_color(at(later, 400, 200), veiled(at(lit, 400, 200), 29), 1));
+}
+
+// The light filled only within its reach paints what a fill of the whole rect paints.
+TEST(LoginBrand, TheLightsReachCutsNothingVisible) {
+  const QSize size(640, 400);
+  for (const QPointF centre : {QPointF(320, 120), QPointF(20, 390), QPointF(-150, 200), QPointF(700, -40)}) {
+    QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&whole);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF rect(QPointF(0, 0), QSizeF(size));
+    QLinearGradient base(rect.topLeft(), rect.bottomLeft());
+    base.setColorAt(0.0, QColor(login_brand::NAVY_TOP));
+    base.setColorAt(1.0, QColor(login_brand::NAVY_BOTTOM));
+    p.fillRect(rect, base);
+    QRadialGradient light(centre, 640 * 0.45);
+    light.setColorAt(0.0, QColor(255, 255, 255, 14));
+    light.setColorAt(1.0, QColor(255, 255, 255, 0));
+    p.fillRect(rect, light);
+    p.end();
+    EXPECT_EQ(look_test::worst_gap(scene(size, centre, 1.0), whole), 0) << centre.x() << "," << centre.y();
+  }
 }
 
 TEST(LoginBrand, TheClockAndTheCacheChangeNothing) {

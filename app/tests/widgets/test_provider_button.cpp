@@ -435,6 +435,22 @@ TEST_F(ProviderButtonTest, AReceiverMayFreeTheButtonInsideTheClick) {
   widget_test::drop_stopped_animations();
 }
 
+TEST_F(ProviderButtonTest, ThePictureKeptAtRestMatchesOnePaintedInMotion) {
+  const AuthProvider google = google_like();
+  ProviderButton button(google);
+  button.resize(300, 60);
+  Access::set(button, {.hover = 1.0});
+  widget_test::paint(button);  // the first paint at rest keeps the picture
+  const QImage kept = widget_test::paint(button);
+  // Entering again glides hover from 1 to 1: the same state, painted directly while it runs.
+  QEnterEvent enter(QPointF(150, 30), QPointF(150, 30), QPointF(150, 30));
+  QCoreApplication::sendEvent(&button, &enter);
+  ASSERT_TRUE(button.glide());
+  button.glide()->setCurrentTime(90);
+  ASSERT_EQ(button.state().hover, 1.0);
+  EXPECT_LE(look_test::worst_gap(widget_test::paint(button), kept), 1);
+}
+
 TEST_F(ProviderButtonTest, SamePixelsUnderEveryThemeAndLook) {
   const AuthProvider google = google_like();
   ProviderButton button(google);
