@@ -7,37 +7,19 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <ctime>
 
 #include "cloud/providers.h"
 #include "look/theme.h"
 #include "tests/widgets/provider_button_test_access.h"
 #include "text_floor.h"
+#include "wall_cpu.h"
 #include "widgets/controls.h"
 #include "widgets/login_brand.h"
 #include "widgets/provider_button.h"
 
 namespace {
 
-double cpu_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-struct Timed {
-  double wall = 0, cpu = 0;
-  template <class F>
-  double run(F&& f) {
-    const auto start = bench_floor::Clock::now();
-    const double c = cpu_ms();
-    f();
-    const double ms = bench_floor::ms_since(start);
-    wall += ms;
-    cpu += cpu_ms() - c;
-    return ms;
-  }
-};
+using bench_floor::Timed;
 
 void report(benchmark::State& state, const char* floor, const Timed& measured, const Timed& beside) {
   const double n = static_cast<double>(state.iterations());

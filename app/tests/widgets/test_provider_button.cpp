@@ -166,6 +166,18 @@ QColor over(const QColor& top, const QColor& under) {
                           a);
 }
 
+// The button rendered on white through a painter at half opacity: one a kept picture could
+// differ on, so the mark is painted without the layer cache.
+QImage at_half_opacity(ProviderButton& button) {
+  QImage image(button.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.setOpacity(0.5);
+  button.render(&p);
+  p.end();
+  return image;
+}
+
 struct Probed {
   QImage image;
   login_parts::PillContent content;
@@ -248,13 +260,8 @@ TEST_F(ProviderButtonTest, AMarkThatThrowsLeavesPillAndLabelPainted) {
   EXPECT_TRUE(near_color(darkest(shot.image, shot.content.label), QColor("#1F1F1F"), 3));
   EXPECT_EQ(shot.image.pixelColor(shot.content.mark.center().toPoint()), QColor(255, 255, 255));
 
-  // Through a painter a copied picture could differ on (half opacity): the label stays in place.
-  QImage image(300, 60, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::white);
-  QPainter p(&image);
-  p.setOpacity(0.5);
-  button.render(&p);
-  p.end();
+  // Painted without the layer cache: the label stays in place.
+  const QImage image = at_half_opacity(button);
   EXPECT_LT(darkest(image, shot.content.label).red(), 160);
   EXPECT_EQ(image.pixelColor(shot.content.mark.center().toPoint()), QColor(255, 255, 255));
 }
@@ -264,13 +271,7 @@ TEST_F(ProviderButtonTest, AMarkIsPaintedAlsoWhereItCannotBeCopied) {
   ProviderButton button(google);
   button.resize(300, 60);
   const Probed shot = probe(button, {});
-  QImage image(300, 60, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::white);
-  QPainter p(&image);
-  p.setOpacity(0.5);
-  button.render(&p);
-  p.end();
-  const QColor mark = image.pixelColor(shot.content.mark.center().toPoint());
+  const QColor mark = at_half_opacity(button).pixelColor(shot.content.mark.center().toPoint());
   EXPECT_TRUE(near_color(mark, QColor((0x2A + 255) / 2, (0x7B + 255) / 2, (0xDE + 255) / 2), 3));
 }
 
