@@ -152,7 +152,7 @@ void ProviderButton::changeEvent(QEvent* event) {
 void ProviderButton::paint_mark(QPainter& painter, const QRectF& square) const {
   if (!provider_.paint_mark) return;
   try {
-    layer_cache::Key key("provider-mark");
+    layer_cache::Key key("provider mark");
     key.add(provider_.id).add(provider_.button_bg).add(provider_.button_fg).add(square.width());
     if (layer_cache::paint(painter, square, key, [&](QPainter& p) { provider_.paint_mark(p, square); })) return;
     // Where a copied picture could differ: recorded first, so a mark that fails half way leaves
@@ -187,9 +187,9 @@ void ProviderButton::paintEvent(QPaintEvent*) {
     p.setPen(QPen(g.highlight, 1.0));
     p.drawRoundedRect(g.pill.adjusted(0.5, 0.5, -0.5, -0.5), g.radius, g.radius);
   };
-  // At rest or fully lifted the shadows and pill are copied from a kept picture: four
-  // antialiased fills of the whole pill cost several times a chip. Frames of a glide, each in
-  // a state of its own, are painted directly and keep nothing.
+  // Held still (no glide running), the shadows and pill are copied from a kept picture: four
+  // antialiased fills of the whole pill cost many times a chip. Frames of a glide, each in a
+  // state of its own, are painted directly and keep nothing.
   layer_cache::Key key("provider pill");
   key.add(state_.hover).add(state_.press).add(static_cast<int>(fill.rgba()));
   if (glide_ || !layer_cache::paint(painter, g.shadows[0].rect.united(g.pill), key, body)) body(painter);
