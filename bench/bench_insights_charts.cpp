@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <ctime>
 #include <filesystem>
 #include <random>
 
@@ -16,6 +15,7 @@
 #include "seam/store.h"
 #include "system/prefs.h"
 #include "text_floor.h"
+#include "wall_cpu.h"
 #include "widgets/bar_chart.h"
 #include "widgets/controls.h"
 #include "widgets/heat_grid.h"
@@ -26,23 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-double cpu_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-struct Timed {
-  double wall = 0, cpu = 0;
-  template <class F>
-  void run(F&& f) {
-    const auto start = bench_floor::Clock::now();
-    const double c = cpu_ms();
-    f();
-    wall += bench_floor::ms_since(start);
-    cpu += cpu_ms() - c;
-  }
-};
+using bench_floor::Timed;
 
 // Paints `widget` into an image of its size per iteration (manual time: the paint alone),
 // beside the fill, the chip and `extra` when given ("extra_ms").

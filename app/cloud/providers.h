@@ -3,15 +3,30 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
+class QPainter;
+class QRectF;
+
 namespace cloud::providers {
 
-// One sign-in method: `id` is the backend's name for it, `name` what the user reads.
+// Paints a method's mark into the square of the rect's shorter side, centred in it; leaves the
+// painter's state as it found it.
+using MarkPainter = std::function<void(QPainter&, const QRectF&)>;
+
+// One sign-in method: `id` is the backend's name for it, `name` what the user reads. The
+// log-in page's button shows `button_label` in `button_fg` on `button_bg` ("#RRGGBB" texts)
+// beside the mark. Records are made once and handed out by reference; there is no equality
+// by fields.
 struct AuthProvider {
   QString id;
   QString name;
+  QString button_label;
+  QString button_bg;
+  QString button_fg;
+  MarkPainter paint_mark;
 };
 
 // The method an empty id stands for.

@@ -15,15 +15,17 @@ bool reduce_motion() {
          value == QLatin1String("on");
 }
 
+double clamp_unit(double x) { return std::max(0.0, std::min(1.0, x)); }
+
 double ease_out(double x) {
-  const double c = 1.0 - std::clamp(x, 0.0, 1.0);
+  const double c = 1.0 - clamp_unit(x);
   return 1.0 - c * c * c;
 }
 
 double ease_in_out(double x) {
-  x = std::clamp(x, 0.0, 1.0);
+  x = clamp_unit(x);
   if (x < 0.5) return 4.0 * x * x * x;
-  const double c = 2.0 - 2.0 * x;
+  const double c = -2.0 * x + 2.0;
   return 1.0 - c * c * c / 2.0;
 }
 

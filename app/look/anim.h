@@ -60,9 +60,12 @@ QPointer<QVariantAnimation> animate_variant(double start, double end, int durati
 
 // ---- Curves shared by painters ---------------------------------------------------------------
 
-// 1 − (1 − x)³, with x clamped to 0..1.
+// max(0, min(1, x)), in that order: a NaN gives 1, so a curve fed an undefined ratio ends
+// instead of poisoning a paint. ease_out and ease_in_out clamp their progress through it.
+double clamp_unit(double x);
+// 1 − (1 − x)³: leaves with slope 3, arrives at rest.
 double ease_out(double x);
-// Cubic in and out, x clamped to 0..1: 4x³ below 0.5, 1 − (2 − 2x)³ ÷ 2 from 0.5 on.
+// The cubic ease in and out: 4x³ below 0.5, 1 − (2 − 2x)³ / 2 from it; at rest at both ends.
 double ease_in_out(double x);
 // An ease out that passes 1 a little (peak about 1.07 at t ≈ 0.61) and comes back to 1 at t = 1;
 // t is not clamped.

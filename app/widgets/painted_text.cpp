@@ -9,7 +9,6 @@
 #include <QTextLine>
 #include <QTextOption>
 
-#include <climits>
 #include <cmath>
 
 namespace {
@@ -118,9 +117,8 @@ QSize PaintedText::natural_size() const {
 int PaintedText::measure_height(int width) const {
   if (!wrap_) return natural_size().height();
   if (layout_ && layout_width_ == width) return layout_height_;
-  if (advance_ < 0) advance_ = one_line(text_) ? QFontMetrics(font_).horizontalAdvance(text_) : INT_MAX;
   // Most texts fit on one line: that needs no layout.
-  if (advance_ <= width) {
+  if (advance() <= width && one_line(text_)) {
     if (line_height_ < 0) {
       // One line's height per font, measured once: the GUI thread alone paints.
       static QHash<QString, int> line_heights;
@@ -136,6 +134,11 @@ int PaintedText::measure_height(int width) const {
   }
   QTextLayout layout(laid_text(text_), font_);
   return lay_out(layout, width, break_long_words_);
+}
+
+int PaintedText::advance() const {
+  if (advance_ < 0) advance_ = QFontMetrics(font_).horizontalAdvance(text_);
+  return advance_;
 }
 
 const QTextLayout& PaintedText::layout_for(int width) const {
@@ -183,6 +186,14 @@ QStringList PaintedText::lines(int width) const {
     out << layout.text().mid(line.textStart(), line.textLength());
   }
   return out;
+}
+
+void PaintedText::paint_line(QPainter& painter, const QRectF& box, const QColor& color) const {
+  painter.save();
+  painter.setPen(color);
+  painter.setFont(font_);
+  painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text_);
+  painter.restore();
 }
 
 QString PaintedText::spoken() const {

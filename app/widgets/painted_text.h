@@ -46,10 +46,15 @@ class PaintedText {
   // The same height without keeping a layout: for measuring many texts that are not on screen.
   // A text that fits on one line needs no layout; its width is measured once.
   int measure_height(int width) const;
+  // The horizontal advance of the text on one line, in whole pixels, measured once.
+  int advance() const;
 
   // Paints from the top left of `rect`: wrapped at its width, or one line cut with "…" when
   // the line is wider than the rect and `elide` is set.
   void paint(QPainter& painter, const QRect& rect, const QColor& color, bool elide = false) const;
+  // One line at the left of `box`, centred on its height, placed to the sub-pixel: for a text
+  // that moves with a painted shape. Never wrapped or cut.
+  void paint_line(QPainter& painter, const QRectF& box, const QColor& color) const;
   // The text as a screen reader should hear it: without the invisible wrap points.
   QString spoken() const;
   // The lines a wrapped text is painted in at `width`, each as it stands in the text.
@@ -69,6 +74,6 @@ class PaintedText {
   mutable std::unique_ptr<QTextLayout> layout_;
   // Width-free measures, kept until the text changes: a list measures its cards at every width.
   mutable QSize natural_;
-  mutable int advance_ = -1;  // the width of a text without line breaks, on one line
+  mutable int advance_ = -1;  // the width of the text on one line
   mutable int line_height_ = -1;
 };

@@ -75,3 +75,9 @@ list(APPEND ORVANE_APP_WIDGETS_SOURCES
   widgets/roll_text.cpp widgets/roll_text.h
   widgets/step_dots.cpp widgets/step_dots.h
   widgets/welcome_mark.cpp widgets/welcome_mark.h)
+# The sign-in look: its fixed palette and backdrop, its progress curves, and the sign-in button
+# of each method.
+list(APPEND ORVANE_APP_WIDGETS_SOURCES
+  widgets/login_brand.cpp widgets/login_brand.h
+  widgets/login_curves.cpp widgets/login_curves.h
+  widgets/provider_button.cpp widgets/provider_button.h)

@@ -13,6 +13,15 @@ TEST(Providers, GoogleThenAppleAndAnUnknownIdAnswersNothing) {
   EXPECT_EQ(all[0].name, QStringLiteral("Google"));
   EXPECT_EQ(all[1].id, QStringLiteral("apple"));
   EXPECT_EQ(all[1].name, QStringLiteral("Apple"));
+  EXPECT_EQ(all[0].button_label, QStringLiteral("Continue with Google"));
+  EXPECT_EQ(all[1].button_label, QStringLiteral("Continue with Apple"));
+  EXPECT_EQ(all[0].button_fg, QStringLiteral("#1F1F1F"));
+  EXPECT_EQ(all[1].button_fg, QStringLiteral("#000000"));
+  for (const auto& provider : all) {
+    EXPECT_EQ(provider.button_bg, QStringLiteral("#FFFFFF"));
+    EXPECT_TRUE(provider.paint_mark) << provider.id.toStdString();
+  }
+  EXPECT_EQ(&all, &cloud::providers::all_providers());  // one registry, handed out by reference
   EXPECT_EQ(cloud::providers::get(QString())->id, QStringLiteral("google"));
   EXPECT_EQ(cloud::providers::get(QStringLiteral("apple"))->name, QStringLiteral("Apple"));
   EXPECT_FALSE(cloud::providers::get(QStringLiteral("Apple")).has_value());  // ids are exact

@@ -72,6 +72,7 @@ void add_settings_lists_states(Registry& states);
 void add_clip_states(Registry& states);
 void add_account_states(Registry& states);
 void add_genre_window_states(Registry& states);
+void add_login_states(Registry& states);
 
 // The main window over a fresh library of six lists and sixty tasks, `prepare` run on its Store
 // first (main_window_states.cpp).

@@ -1,0 +1,50 @@
+// The marks painted on the sign-in buttons: Google's four-colour G drawn from arcs and Apple's
+// logo filled from SVG path data, both vectors made at paint time, so no image ships and each
+// is crisp at any size. They keep no state and leave the painter as they found it.
+#pragma once
+
+#include <QPainterPath>
+#include <QRectF>
+#include <QString>
+#include <QStringView>
+#include <QTransform>
+#include <optional>
+
+class QPainter;
+
+namespace cloud::providers {
+
+inline const QString G_RED = QStringLiteral("#EA4335");     // the top arc
+inline const QString G_YELLOW = QStringLiteral("#FBBC05");  // the left arc
+inline const QString G_GREEN = QStringLiteral("#34A853");   // the bottom arc
+inline const QString G_BLUE = QStringLiteral("#4285F4");    // the lower right arc and the bar
+
+// The Apple logo in a 24 × 24 view box (y down), full height and centred across: the body,
+// closed, then the leaf, left open. Only M, c and z, numbers in compact form.
+extern const char APPLE_PATH[];
+
+// The G in the square of `rect`'s shorter side, centred: arcs of pen width `stroke` whose
+// centre line is a circle of `radius` in the box `arc` (the ring's outer edge is the square),
+// and the bar from the centre to the ring's outer edge.
+struct GoogleMark {
+  double stroke;
+  double radius;
+  QRectF arc;
+  QRectF bar;
+};
+GoogleMark google_mark(const QRectF& rect);
+void paint_google_mark(QPainter& painter, const QRectF& rect);
+
+// Maps the 24-unit view box onto the square of `rect`'s shorter side, centred: a translation
+// to the square's top left, then a uniform scale.
+QTransform apple_mark_transform(const QRectF& rect);
+void paint_apple_mark(QPainter& painter, const QRectF& rect);
+
+// Reads SVG path data of the commands M, L, H, V, C, S and Z, absolute and relative; any other
+// character only separates numbers, so the numbers after an unknown command continue the one in
+// force. Numbers where no command takes them (before the first, after Z) are skipped. Nothing
+// for a parameter group cut short: the data ends, or a command letter stands where a number is
+// due.
+std::optional<QPainterPath> _svg_path(QStringView data);
+
+}  // namespace cloud::providers

@@ -1,0 +1,98 @@
+// The sign-in look: the backdrop painted over a whole page at 2560 × 1600 and 1440 × 900, with
+// and without its veil, beside one opaque fillRect of the same rect in the same iteration; and a
+// provider button's paint at rest and at full hover beside one chip's paint. Wall and processor
+// time of each.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "cloud/providers.h"
+#include "look/theme.h"
+#include "tests/widgets/provider_button_test_access.h"
+#include "text_floor.h"
+#include "wall_cpu.h"
+#include "widgets/controls.h"
+#include "widgets/login_brand.h"
+#include "widgets/provider_button.h"
+
+namespace {
+
+using bench_floor::Timed;
+
+void report(benchmark::State& state, const char* floor, const Timed& measured, const Timed& beside) {
+  const double n = static_cast<double>(state.iterations());
+  state.counters["cpu_ms"] = measured.cpu / n;
+  state.counters[std::string(floor) + "_ms"] = beside.wall / n;
+  state.counters[std::string(floor) + "_cpu_ms"] = beside.cpu / n;
+  state.counters[std::string("x_") + floor] = beside.wall > 0 ? measured.wall / beside.wall : 0;
+}
+
+// Args: width, height, veil (1: at age 0.1, while it lifts; 0: after LIGHTS_UP).
+void BM_PaintScene(benchmark::State& state) {
+  const QSize size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const double age = state.range(2) ? 0.1 : login_brand::LIGHTS_UP + 1.0;
+  const QRectF rect(QPointF(0, 0), QSizeF(size));
+  const QPointF centre(rect.width() / 2, rect.height() * 0.3);
+  const QVariantMap cache;
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  Timed scene, fill;
+  for (auto _ : state) {
+    const double ms = scene.run([&] {
+      QPainter p(&image);
+      login_brand::paint_scene(p, rect, 0.0, cache, centre, age);
+    });
+    state.SetIterationTime(ms / 1e3);
+    fill.run([&] {
+      QPainter p(&image);
+      p.fillRect(rect, QColor(login_brand::NAVY_TOP));
+    });
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  report(state, "fill", scene, fill);
+}
+BENCHMARK(BM_PaintScene)
+    ->Args({2560, 1600, 1})
+    ->Args({2560, 1600, 0})
+    ->Args({1440, 900, 1})
+    ->Args({1440, 900, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+// Arg: hover (0 at rest, 1 fully lifted). Both widgets render into images of their size without
+// the window background.
+void BM_ProviderButtonPaint(benchmark::State& state) {
+  theme::apply_theme(qApp, QStringLiteral("moonlight"));
+  login_parts::ProviderButton button(cloud::providers::all_providers().front());
+  button.resize(button.sizeHint());
+  login_parts::ProviderButtonTestAccess::set(button, {.hover = static_cast<double>(state.range(0))});
+  ChipButton chip(QStringLiteral("Reading list"));
+  chip.resize(chip.sizeHint());
+  QImage image(button.size(), QImage::Format_ARGB32_Premultiplied);
+  QImage chip_image(chip.size(), QImage::Format_ARGB32_Premultiplied);
+  Timed pill, one_chip;
+  for (auto _ : state) {
+    const double ms = pill.run([&] {
+      image.fill(Qt::transparent);
+      button.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    });
+    state.SetIterationTime(ms / 1e3);
+    one_chip.run([&] {
+      chip_image.fill(Qt::transparent);
+      chip.render(&chip_image, QPoint(), QRegion(), QWidget::DrawChildren);
+    });
+  }
+  report(state, "chip", pill, one_chip);
+}
+BENCHMARK(BM_ProviderButtonPaint)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
