@@ -96,7 +96,7 @@ TEST(LoginCurves, RgbaTruncatesAndClampsOnTheByteScale) {
   } cases[] = {{14, 14},      {14.9, 14},    {-0.5, 0},   {-3, 0},  {255.9, 255}, {300, 255},
                {1e12, 255},   {-1e12, 0},    {INF, 255},  {-INF, 0}, {NaN, 0}};
   for (const Case& c : cases) {
-    const QColor got = controls::rgba("#FFFFFF", c.alpha);
+    const QColor got = controls::rgba(QStringLiteral("#FFFFFF"), c.alpha);
     EXPECT_EQ(got.alpha(), c.want) << c.alpha;
     EXPECT_EQ(got.rgb(), qRgb(255, 255, 255)) << c.alpha;
   }
