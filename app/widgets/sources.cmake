@@ -66,3 +66,8 @@ list(APPEND ORVANE_APP_WIDGETS_SOURCES widgets/default_combos.cpp widgets/defaul
 list(APPEND ORVANE_APP_WIDGETS_SOURCES
   widgets/color_popover.cpp widgets/color_popover.h
   widgets/list_row.cpp widgets/list_row.h)
+# The Imports page's pieces: shrinkable labels, small link buttons, notices and the Sync rest;
+# the painted add-calendar button.
+list(APPEND ORVANE_APP_WIDGETS_SOURCES
+  widgets/add_calendar_button.cpp widgets/add_calendar_button.h
+  widgets/imports_parts.cpp widgets/imports_parts.h)
