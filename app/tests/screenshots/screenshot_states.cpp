@@ -38,6 +38,7 @@ Registry all_states() {
   add_projects_states(states);
   add_spotlight_states(states);
   add_account_states(states);
+  add_imports_states(states);
   return states;
 }
 
