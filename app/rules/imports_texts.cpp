@@ -166,7 +166,7 @@ QString synced_text(const Json& fetched_at, const std::optional<timefmt::AwareDa
 QString _due_text(const std::optional<timefmt::AwareDateTime>& value) {
   if (!value) return QStringLiteral("No due date");
   const timefmt::AwareDateTime shown = timefmt::at_local_offset(value->instant());
-  const timefmt::AwareDateTime now = timefmt::at_zone(timefmt::now_local().instant(), shown.zone());
+  const timefmt::AwareDateTime now = timefmt::at_zone(timefmt::now_instant(), shown.zone());
   return qs(timefmt::format_due(shown, now));
 }
 

@@ -168,6 +168,8 @@ AwareDateTime at_zone(SysMicros instant, const FixedZone& zone) {
 
 AwareDateTime now_local() { return at_local_offset(clock_now()); }
 
+SysMicros now_instant() { return clock_now(); }
+
 std::string to_iso(const AwareDateTime& value) {
   std::string out;
   out.reserve(32);
