@@ -15,31 +15,14 @@
 #include "look/theme.h"
 #include "rules/imports_texts.h"
 #include "tests/look/look_test_support.h"
+#include "tests/widgets/press_cooldown_test_support.h"
 #include "widgets/imports_parts.h"
 #include "widgets/plain.h"
 #include "widgets/press_cooldown.h"
 
 namespace {
 
-using std::chrono::steady_clock;
-
-class ImportsCooldown : public ::testing::Test {
- protected:
-  void SetUp() override {
-    press_cooldown::_reset();
-    press_cooldown::_set_clock([this] { return now_; });
-  }
-  void TearDown() override {
-    press_cooldown::_set_clock({});
-    press_cooldown::_reset();
-  }
-  void at(double seconds) {
-    now_ = start_ + std::chrono::duration_cast<steady_clock::duration>(std::chrono::duration<double>(seconds));
-  }
-
-  steady_clock::time_point start_ = steady_clock::time_point(std::chrono::hours(1000));
-  steady_clock::time_point now_ = start_;
-};
+class ImportsCooldown : public press_cooldown_testing::ClockTest {};
 
 TEST_F(ImportsCooldown, EachImportRestsThirtySecondsApartFromTheOthers) {
   using imports_view::_cooldown_left;
