@@ -31,32 +31,21 @@ char32_t code_point_at(const QChar* s, qsizetype n, qsizetype i, int& units) {
   return c.unicode();
 }
 
-void append_code_point(QString& out, char32_t c) {
-  if (QChar::requiresSurrogates(c)) {
-    out += QChar(QChar::highSurrogate(c));
-    out += QChar(QChar::lowSurrogate(c));
-  } else {
-    out += QChar(static_cast<char16_t>(c));
-  }
-}
-
 // One long run, [from, to) in UTF-16 units, with a break after every `every` characters that
 // can take one.
 void split(QString& out, const QChar* s, qsizetype from, qsizetype to, int every) {
   int since = 0;
   char32_t before = 0;
-  bool first = true;
   for (qsizetype i = from; i < to;) {
     int units = 1;
     const char32_t ch = code_point_at(s, to, i, units);
-    if (since >= every && !first && !_joins(before, ch)) {
-      append_code_point(out, ZWSP);
+    if (since >= every && i > from && !_joins(before, ch)) {
+      out += QChar(static_cast<char16_t>(ZWSP));
       since = 0;
     }
     out.append(s + i, units);
     ++since;
     before = ch;
-    first = false;
     i += units;
   }
 }

@@ -63,6 +63,8 @@ TEST(ImportsBreakable, BreaksLongRunsEverySixteenCharactersByCodePoint) {
       // A no-break space is white space: two runs of 20. U+200B is not: one run of 41.
       {"20, no-break space, 20", QString(20, QChar('a')) + QChar(0x00A0) + QString(20, QChar('b')), {41}},
       {"20, U+200B, 20", QString(20, QChar('a')) + QChar(0x200B) + QString(20, QChar('b')), {16, 4, 11, 9}},
+      // Text from elsewhere may hold half a pair: it counts once and comes back as it was.
+      {"a lone surrogate", QString(20, QChar('a')) + QChar(0xD83D) + QString(19, QChar('b')), {16, 16, 8}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -72,7 +74,7 @@ TEST(ImportsBreakable, BreaksLongRunsEverySixteenCharactersByCodePoint) {
     if (c.text.count(QChar(0x200B)) == 0) {
       EXPECT_EQ(without.remove(QChar(0x200B)), c.text);
     }
-    EXPECT_TRUE(QStringView(out).isValidUtf16()) << "no lone surrogate";
+    EXPECT_EQ(QStringView(out).isValidUtf16(), QStringView(c.text).isValidUtf16()) << "no pair split";
   }
   EXPECT_TRUE(breakable(QString()).isNull());
   EXPECT_EQ(breakable(QStringLiteral("")), QStringLiteral(""));
