@@ -1,5 +1,6 @@
 # Calendar imports: the feed address rules and the classifier of local addresses they share
-# with the download's connect-time check.
+# with the download's connect-time check; the list an import's new tasks go to.
 set(ORVANE_APP_IMPORTS_SOURCES
   imports/address_class.cpp imports/address_class.h
+  imports/default_list.cpp imports/default_list.h
   imports/feed_address.cpp imports/feed_address.h)

@@ -254,6 +254,8 @@ std::vector<QssRule> qss_rules(const ThemeTokens& t) {
       {"QPushButton#link",
        {transparent_bg, "border: none", "color: " + t.accent, "font-weight: 600", "padding: 6px 10px"}},
       {"QPushButton#link:hover", {"background: " + t.chip_active, "border-radius: 10px"}},
+      // The small link buttons of rows, repeated by the hundred: matched by property, not a sheet each.
+      {"QPushButton#link[small=\"true\"]", {"padding: 3px 8px", "font-size: 12px"}},
       {"QPushButton#primary",
        {"background: " + t.accent, "color: " + t.bg, "border: none", "border-radius: 14px", "padding: 10px 18px",
         "font-weight: 700"}},

@@ -126,13 +126,6 @@ SysMicros clock_now() {
   return date::floor<Micros>(std::chrono::system_clock::now());
 }
 
-AwareDateTime at_local_offset(SysMicros instant) {
-  AwareDateTime out;
-  out.offset_s = local_offset_at(instant, &out.abbrev);
-  out.wall = WallMicros(instant.time_since_epoch() + seconds(out.offset_s));
-  return out;
-}
-
 }  // namespace
 
 void invalid_iso(std::string_view text) {
@@ -162,7 +155,20 @@ std::int32_t local_offset_at(SysMicros instant, std::optional<std::string>* abbr
   return static_cast<std::int32_t>(tm.tm_gmtoff);
 }
 
+AwareDateTime at_local_offset(SysMicros instant) {
+  AwareDateTime out;
+  out.offset_s = local_offset_at(instant, &out.abbrev);
+  out.wall = WallMicros(instant.time_since_epoch() + seconds(out.offset_s));
+  return out;
+}
+
+AwareDateTime at_zone(SysMicros instant, const FixedZone& zone) {
+  return {WallMicros(instant.time_since_epoch() + seconds(zone.offset_s)), zone.offset_s, zone.abbrev};
+}
+
 AwareDateTime now_local() { return at_local_offset(clock_now()); }
+
+SysMicros now_instant() { return clock_now(); }
 
 std::string to_iso(const AwareDateTime& value) {
   std::string out;

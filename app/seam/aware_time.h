@@ -56,6 +56,13 @@ std::int32_t local_offset_at(SysMicros instant, std::optional<std::string>* abbr
 
 // The current local date and time with the offset (and abbreviation) in force now.
 AwareDateTime now_local();
+// The current instant alone, from the same clock: no look at the local zone.
+SysMicros now_instant();
+
+// The instant on the local clock, with the offset (and abbreviation) in force at that instant.
+AwareDateTime at_local_offset(SysMicros instant);
+// The instant on the clock of `zone`: the same moment, another wall clock.
+AwareDateTime at_zone(SysMicros instant, const FixedZone& zone);
 
 // ---- ISO text -----------------------------------------------------------------------------
 

@@ -59,3 +59,5 @@ list(APPEND ORVANE_APP_VIEWS_SOURCES
   views/new_project_button.cpp views/new_project_button.h
   views/project_card.cpp views/project_card.h
   views/projects_view.cpp views/projects_view.h)
+# The Imports page's add-calendar column, shown while there is no import yet.
+list(APPEND ORVANE_APP_VIEWS_SOURCES views/add_calendar_column.cpp views/add_calendar_column.h)

@@ -81,3 +81,8 @@ list(APPEND ORVANE_APP_WIDGETS_SOURCES
   widgets/login_brand.cpp widgets/login_brand.h
   widgets/login_curves.cpp widgets/login_curves.h
   widgets/provider_button.cpp widgets/provider_button.h)
+# The Imports page's pieces: shrinkable labels, small link buttons, notices and the Sync rest;
+# the painted add-calendar button.
+list(APPEND ORVANE_APP_WIDGETS_SOURCES
+  widgets/add_calendar_button.cpp widgets/add_calendar_button.h
+  widgets/imports_parts.cpp widgets/imports_parts.h)

@@ -51,10 +51,10 @@ TEST_F(ThemeQss, WholeSheetOfMoonlightMatchesTheGoldenCopy) {
 TEST_F(ThemeQss, EveryRuleIsThereAndThePrimaryButtonWearsAccentOnBg) {
   const auto rules = theme::qss_rules(moon());
   ASSERT_EQ(rules.size(), kRuleCount);
-  EXPECT_EQ(rules[33].selector, "QPushButton#primary");
-  EXPECT_TRUE(theme::qss_text({rules[33]}).contains("    background: #8FB8FF;\n    color: #101018;\n"));
+  EXPECT_EQ(rules[34].selector, "QPushButton#primary");
+  EXPECT_TRUE(theme::qss_text({rules[34]}).contains("    background: #8FB8FF;\n    color: #101018;\n"));
   for (const theme::ThemeTokens& t : theme::THEMES()) {
-    const auto r = theme::qss_rules(t)[33];
+    const auto r = theme::qss_rules(t)[34];
     EXPECT_EQ(r.declarations[0], "background: " + t.accent);
     EXPECT_EQ(r.declarations[1], "color: " + t.bg);
   }

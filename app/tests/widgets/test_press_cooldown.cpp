@@ -1,30 +1,12 @@
 // The rest after a press: whole seconds left, rounded up, per key, over a clock the test moves.
 #include <gtest/gtest.h>
 
+#include "tests/widgets/press_cooldown_test_support.h"
 #include "widgets/press_cooldown.h"
 
 namespace {
 
-using std::chrono::steady_clock;
-
-class PressCooldown : public ::testing::Test {
- protected:
-  void SetUp() override {
-    press_cooldown::_reset();
-    press_cooldown::_set_clock([this] { return now_; });
-  }
-  void TearDown() override {
-    press_cooldown::_set_clock({});
-    press_cooldown::_reset();
-  }
-  // Moves the fake clock to `seconds` after its start.
-  void at(double seconds) {
-    now_ = start_ + std::chrono::duration_cast<steady_clock::duration>(std::chrono::duration<double>(seconds));
-  }
-
-  steady_clock::time_point start_ = steady_clock::time_point(std::chrono::hours(1000));
-  steady_clock::time_point now_ = start_;
-};
+class PressCooldown : public press_cooldown_testing::ClockTest {};
 
 TEST_F(PressCooldown, CountsWholeSecondsUp) {
   EXPECT_EQ(press_cooldown::cooldown_left("sync"), 0) << "never pressed";

@@ -1,0 +1,149 @@
+// The Imports page's pieces, in each look and theme: the add-calendar column for a first and a
+// further calendar, the add-calendar button's four looks four times as large and at its own size
+// in a column's header, the rows' small link buttons, and feed text wrapped in a 300 px label.
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "look/glass_card.h"
+#include "look/theme.h"
+#include "rules/imports_texts.h"
+#include "tests/screenshots/screenshot_states.h"
+#include "views/add_calendar_column.h"
+#include "widgets/add_calendar_button.h"
+#include "widgets/imports_parts.h"
+#include "widgets/plain.h"
+
+namespace shots {
+
+namespace {
+
+QString look_name(bool tahoe) { return tahoe ? QStringLiteral("glass") : QStringLiteral("minimal"); }
+
+QLabel* picture(const QPixmap& pixmap) {
+  auto* label = new QLabel;
+  label->setAttribute(Qt::WA_TranslucentBackground);
+  label->setPixmap(pixmap);
+  return label;
+}
+
+// One look of the button over the window's background, four times as large.
+QLabel* enlarged_face(bool hovered, bool down) {
+  QImage image(AddCalendarButton::SIZE, AddCalendarButton::SIZE, QImage::Format_ARGB32_Premultiplied);
+  image.fill(QColor(theme::current_tokens().bg));
+  QPainter p(&image);
+  AddCalendarButton::paint_face(p, hovered, down, theme::current_tokens());
+  p.end();
+  return picture(QPixmap::fromImage(image.scaled(image.size() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+}
+
+// A stand-in header row of an import column: a name and the button at its own size.
+GlassCard* header_card() {
+  GlassCardOptions o;
+  o.margins = QMargins(16, 12, 12, 12);
+  auto* card = new GlassCard(nullptr, o);
+  auto* row = new QHBoxLayout;
+  row->addWidget(plain::label(QStringLiteral("Canvas · R&D <b>x</b>"), {.size = 15, .weight = 700}));
+  row->addStretch();
+  row->addWidget(new AddCalendarButton);
+  card->body()->addLayout(row);
+  auto* links = new QHBoxLayout;
+  links->setSpacing(4);
+  for (const char* text : {"Link…", "Ignore", "Unlink", "Show 40 more"})
+    links->addWidget(imports_view::_link_button(QString::fromUtf8(text)));
+  links->addStretch();
+  card->body()->addLayout(links);
+  card->setFixedWidth(380);
+  return card;
+}
+
+QWidget* pieces(bool tahoe) {
+  auto* w = new LookBackdrop(tahoe);
+  auto* row = new QHBoxLayout(w);
+  row->setContentsMargins(24, 20, 24, 20);
+  row->setSpacing(16);
+  for (const bool first : {true, false}) {
+    auto* column = new AddCalendarColumn([] {}, first);
+    column->setFixedSize(320, 440);
+    row->addWidget(column, 0, Qt::AlignTop);
+  }
+  auto* side = new QVBoxLayout;
+  side->setSpacing(10);
+  side->addWidget(caption(QStringLiteral("Add-calendar button: rest, hovered, hovered and down, down (4x)")));
+  auto* faces = new QHBoxLayout;
+  faces->setSpacing(12);
+  for (const auto& [hovered, down] : {std::pair{false, false}, {true, false}, {true, true}, {false, true}})
+    faces->addWidget(enlarged_face(hovered, down));
+  faces->addStretch();
+  side->addLayout(faces);
+  side->addWidget(caption(QStringLiteral("At its own size in a column's header, with the rows' link buttons")));
+  side->addWidget(header_card());
+  side->addStretch();
+  row->addLayout(side);
+  row->addStretch();
+  w->resize(1260, 480);
+  return w;
+}
+
+// Outlines its child's box, so a picture shows the label keeps inside 300 px.
+class Bounds : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(QPen(QColor(theme::current_tokens().accent), 1, Qt::DashLine));
+    p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+  }
+};
+
+QWidget* wrapped(bool tahoe) {
+  const theme::ThemeTokens& t = theme::current_tokens();
+  auto* w = new LookBackdrop(tahoe);
+  auto* column = new QVBoxLayout(w);
+  column->setContentsMargins(24, 20, 24, 20);
+  column->setSpacing(8);
+  const struct {
+    const char* caption;
+    QString text;
+    plain::LabelStyle style;
+  } shown[] = {
+      {"A pasted address: one run without spaces",
+       QStringLiteral("https://school.instructure.com/feeds/calendars/user_0123456789abcdefghijklmnopqrstuvwxyz.ics"),
+       {.size = 12, .color = t.text_muted, .wrap = true}},
+      {"A sentence with an address inside",
+       QStringLiteral("Couldn't download school.instructure.com: see "
+                      "https://status.instructure.com/incidents/9f8e7d6c5b4a39281706f5e4d3c2b1a0 for details."),
+       {.size = 12, .color = t.danger, .wrap = true}},
+      {"A title with emoji sequences in a long run, and markup shown as typed",
+       QString::fromUtf8("Group\u2011project👨‍👩‍👧✋🏽🏴󠁧󠁢󠁥󠁮󠁧󠁿reviewdeadlineAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA <b>x</b><img src=x> R&D"),
+       {.size = 14, .weight = 600, .wrap = true}},
+  };
+  for (const auto& s : shown) {
+    column->addWidget(caption(QString::fromUtf8(s.caption)));
+    // The outline stands 1 px outside the 300 px label.
+    auto* box = new Bounds;
+    box->setFixedWidth(302);
+    auto* inside = new QVBoxLayout(box);
+    inside->setContentsMargins(1, 1, 1, 1);
+    inside->addWidget(imports_view::_shrinkable(plain::label(imports_view::breakable(s.text), s.style)));
+    column->addWidget(box);
+  }
+  column->addStretch();
+  w->resize(480, 360);
+  return w;
+}
+
+}  // namespace
+
+void add_imports_states(Registry& states) {
+  for (const bool tahoe : {true, false}) {
+    states.push_back({"imports-pieces-" + look_name(tahoe), true, [tahoe] { return pieces(tahoe); }});
+    states.push_back({"imports-wrapped-" + look_name(tahoe), false, [tahoe] { return wrapped(tahoe); }});
+  }
+}
+
+}  // namespace shots

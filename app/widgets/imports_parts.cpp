@@ -1,0 +1,48 @@
+#include "widgets/imports_parts.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSizePolicy>
+
+#include "rules/imports_texts.h"
+#include "widgets/press_cooldown.h"
+#include "widgets/sheet_messages.h"
+
+namespace imports_view {
+
+QLabel* _shrinkable(QLabel* label) {
+  QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  label->setSizePolicy(policy);
+  label->setMinimumWidth(0);
+  return label;
+}
+
+QPushButton* _link_button(const QString& text, const QString& tip, const QString& name) {
+  auto* button = new QPushButton(text);
+  button->setObjectName(QStringLiteral("link"));
+  // Rows repeat these by the hundred: the application sheet's rule sizes them, not a sheet of
+  // each button's own.
+  button->setProperty("small", QStringLiteral("true"));
+  button->setCursor(Qt::PointingHandCursor);
+  if (!tip.isEmpty()) button->setAccessibleDescription(tip);
+  if (!name.isEmpty()) button->setAccessibleName(name);
+  return button;
+}
+
+void _notice(QWidget* parent, const QString& text, bool warning) {
+  const QString title = QStringLiteral("Orvane");
+  if (warning) sheet::warning(parent, title, text);
+  else sheet::information(parent, title, text);
+}
+
+QString sync_cooldown_key(const QString& feed_id) {
+  QString key = QString::fromLatin1(SYNC_COOLDOWN_KEY.data(), static_cast<qsizetype>(SYNC_COOLDOWN_KEY.size()));
+  return key.replace(key.indexOf(QLatin1String("{}")), 2, feed_id);
+}
+
+int _cooldown_left(const QString& feed_id) { return press_cooldown::cooldown_left(sync_cooldown_key(feed_id)); }
+
+void _press_cooldown(const QString& feed_id) { press_cooldown::_press(sync_cooldown_key(feed_id)); }
+
+}  // namespace imports_view

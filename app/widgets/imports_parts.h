@@ -1,0 +1,34 @@
+// The Imports page's small widget pieces, shared by its columns, rows and dialogs: labels that
+// take their column's width, the small link buttons of rows, the plain message sheet, and each
+// import's Sync rest.
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace imports_view {
+
+// A word-wrapped label that takes the width its layout gives instead of its longest word's:
+// it grows downward and never widens its column. Answers `label`.
+QLabel* _shrinkable(QLabel* label);
+
+// A small flat link-style button (name "link", property small "true", which the application
+// sheet gives 3px 8px and 12 px). A non-empty `tip` becomes its accessible description and a
+// non-empty `name` its accessible name; it has no tooltip. Parentless and not connected.
+QPushButton* _link_button(const QString& text, const QString& tip = {}, const QString& name = {});
+
+// The page's message for a failure or a notice, titled "Orvane", its text always plain: it can
+// carry a calendar's host or name. Returns once it is dismissed.
+void _notice(QWidget* parent, const QString& text, bool warning = true);
+
+// The key of an import's Sync rest in the shared press cooldowns: "calendar:" and its id.
+QString sync_cooldown_key(const QString& feed_id);
+// Whole seconds until the import may sync again; 0 when it may.
+int _cooldown_left(const QString& feed_id);
+// Starts the import's 30 seconds now.
+void _press_cooldown(const QString& feed_id);
+
+}  // namespace imports_view
