@@ -88,6 +88,23 @@ class FakeReviewer : public reviewer::Reviewer {
   fs::path base_;
 };
 
+// Closes the window from the event loop and runs the loop until the application quits; false
+// when it did not within 10 s.
+bool close_and_run_until_quit(QWidget& window) {
+  bool timed_out = false;
+  QTimer::singleShot(0, &window, [&window] { window.close(); });
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    timed_out = true;
+    QCoreApplication::quit();
+  });
+  guard.start(10000);
+  qApp->exec();
+  guard.stop();
+  return !timed_out;
+}
+
 QImage image_of(const QIcon& icon) { return icon.pixmap(app::DOCK_ICON).toImage(); }
 
 class AppWindowsTest : public store_testing::StoreFixture {
@@ -482,18 +499,7 @@ TEST_F(AppWindowsTest, ReviewerDemoOpensOnceAndItsEndDiscardsTheFolder) {
   EXPECT_EQ(reviewer.opens, 1);
 
   // Closing the demo quits; the folder goes as the application quits.
-  bool timed_out = false;
-  QTimer::singleShot(0, [&] { r.demo_window->close(); });
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [&] {
-    timed_out = true;
-    QCoreApplication::quit();
-  });
-  guard.start(10000);
-  qApp->exec();
-  guard.stop();
-  EXPECT_FALSE(timed_out);
+  EXPECT_TRUE(close_and_run_until_quit(*r.demo_window));
   ASSERT_EQ(reviewer.discarded.size(), 1u);
   EXPECT_FALSE(fs::exists(reviewer.discarded.front()));
   EXPECT_TRUE(reviewer.window_gone_first);
@@ -526,18 +532,7 @@ TEST_F(AppWindowsTest, TheRealDemoLeavesTheRealLibraryAloneAndGoesAtQuit) {
   demo_store.add_task({.genre_id = demo_store.genres().front().id, .title = "Demo work"});
   demo_store.set_meta("hide_completed", "1");
 
-  bool timed_out = false;
-  QTimer::singleShot(0, [&] { r.demo_window->close(); });
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [&] {
-    timed_out = true;
-    QCoreApplication::quit();
-  });
-  guard.start(10000);
-  qApp->exec();
-  guard.stop();
-  EXPECT_FALSE(timed_out);
+  EXPECT_TRUE(close_and_run_until_quit(*r.demo_window));
   EXPECT_FALSE(r.demo_window);
   EXPECT_FALSE(fs::exists(folders.front()));
   EXPECT_EQ(r.store->tasks(), real_tasks);
