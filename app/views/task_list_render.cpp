@@ -42,17 +42,13 @@ void TaskListView::_render() {
   const bool any_visible = std::any_of(tasks.begin(), tasks.end(),
                                        [&in](const auto& t) { return !in.hide_completed || !t.completed; });
 
-  // One ordering call per rendering, over copies; the order comes back as the copies' ids.
-  std::vector<models::Task> flat;
-  flat.reserve(carded.size());
-  for (const auto* t : carded) flat.push_back(*t);
+  // One ordering call per rendering; the order comes back as positions among the carded tasks.
   std::unordered_map<std::string, const models::Task*> by_id;
   by_id.reserve(carded.size());
   for (const auto* t : carded) by_id.emplace(t->id, t);
-  const auto sorted = timefmt::sort_by_due(flat);
 
   std::vector<const models::Task*> open_tops, done_tops;
-  for (const auto& t : sorted) (t.completed ? done_tops : open_tops).push_back(by_id.at(t.id));
+  for (const std::size_t i : timefmt::due_order(carded)) (carded[i]->completed ? done_tops : open_tops).push_back(carded[i]);
   if (undated_last_)
     std::stable_partition(open_tops.begin(), open_tops.end(), [](const auto* t) { return t->due_at.has_value(); });
 
