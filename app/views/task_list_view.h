@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "rules/stats.h"
@@ -62,7 +63,7 @@ struct CardKey {
   bool completed = false;
   std::int64_t minutes = 0;
   std::string genre_id;
-  std::optional<std::string> due_at;
+  std::optional<std::pair<timefmt::WallMicros, std::int32_t>> due_at;  // its wall clock and offset
   std::int64_t strikes = 0;
   bool is_project = false;
   std::optional<std::string> parent_id;
@@ -123,6 +124,8 @@ class TaskListView : public views::TaskListViewBase {
                  ListExtras extras = {});
   void set_tasks(const std::vector<models::Task>& tasks, const views::GenreMap& genres,
                  const views::TaskListOptions& options) override;
+  void set_tasks(std::vector<models::Task>&& tasks, const views::GenreMap& genres,
+                 const views::TaskListOptions& options) override;
   void invalidate() override;
   // Deletes every card and label now (before a new theme's style sheet restyles them); nothing
   // is built again before the next rendering, which keeps the faces that did not change.
@@ -167,7 +170,7 @@ class TaskListView : public views::TaskListViewBase {
   struct Entry {
     enum class Kind { Card, Header, Empty } kind = Kind::Card;
     std::string id;
-    CardKey key;
+    const CardKey* key = nullptr;  // a card's, in the signature it was rendered from
     const models::Task* task = nullptr;
     TaskCardOptions options;
     std::unique_ptr<task_card::Face> face;  // made when its card was first built, then kept

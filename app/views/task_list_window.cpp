@@ -138,7 +138,7 @@ std::optional<int> TaskListView::_exact_height(const Entry& entry, int width) co
 }
 
 int TaskListView::_shape(Entry& entry) {
-  if (entry.shape < 0) entry.shape = task_card::shape_of(*entry.task, entry.options, entry.key.overdue).index();
+  if (entry.shape < 0) entry.shape = task_card::shape_of(*entry.task, entry.options, entry.key->overdue).index();
   return entry.shape;
 }
 
