@@ -197,12 +197,13 @@ void TaskBoard::set_board(const std::vector<views::Genre>& genres, const std::ve
         layout_->setStretch(at, 1);
       }
     }
-    const auto& group = groups[g.id];
+    auto& group = groups[g.id];
     std::optional<std::string> highlight;
     if (highlight_id &&
         std::any_of(group.begin(), group.end(), [&](const views::Task& t) { return t.id == *highlight_id; }))
       highlight = highlight_id;
-    c->set_tasks(group, hide_completed, highlight);
+    // The column's list keeps its tasks: handed over, not copied again.
+    c->set_tasks(std::move(group), hide_completed, highlight);
   }
   _arrange();
 }
