@@ -1,7 +1,8 @@
 // Starting Orvane: from nothing to the first painted main window on a 10,000-task library
 // (the store opened, onboarding decided, the theme applied, the window built, shown and
-// painted), a second launch of the real program handing over to a live copy, the health check
-// of a 50 MB library, and the daily snapshot that runs on the GUI thread.
+// painted), the built program to its first paint at 0 to 100,000 tasks beside a bare list window
+// of as many rows, a second launch of the real program handing over to a live copy, the health
+// check of a 50 MB library, and the daily snapshot that runs on the GUI thread.
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
@@ -13,6 +14,7 @@
 
 #include <filesystem>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -98,7 +100,7 @@ struct FirstPaint {
   long peak_kib = 0;
 };
 
-std::optional<FirstPaint> first_paint(const QString& program, const fs::path& data) {
+std::optional<FirstPaint> first_paint(const QString& program, const fs::path& data, const QStringList& args = {}) {
   const fs::path probe = data / "first-paint.txt";
   fs::remove(probe);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -112,7 +114,7 @@ std::optional<FirstPaint> first_paint(const QString& program, const fs::path& da
   const auto start = std::chrono::duration_cast<std::chrono::microseconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
-  process.start(program, {});
+  process.start(program, args);
   if (!process.waitForFinished(60000) || process.exitCode() != 0) return std::nullopt;
   QFile out(QString::fromStdString(probe.string()));
   if (!out.open(QIODevice::ReadOnly)) return std::nullopt;
@@ -121,9 +123,29 @@ std::optional<FirstPaint> first_paint(const QString& program, const fs::path& da
   return FirstPaint{static_cast<double>(parts[0].toLongLong() - start) / 1000.0, parts[1].toLong(), parts[2].toLong()};
 }
 
+// The program to measure: ORVANE_BENCH_PROGRAM names another build of it (an earlier one, measured
+// beside this one on the same machine), else the one built here.
+QString program_path() {
+  const QString other = qEnvironmentVariable("ORVANE_BENCH_PROGRAM");
+  return other.isEmpty() ? QStringLiteral(ORVANE_PROGRAM_PATH) : other;
+}
+
+// Means of the last run at each size, so a larger library's run tells its growth per task over
+// the empty one's.
+struct PaintMeans {
+  double ms = 0, floor_ms = 0;
+  double peak_kib = 0, floor_peak_kib = 0;
+};
+std::map<long, PaintMeans>& paint_means() {
+  static std::map<long, PaintMeans> means;
+  return means;
+}
+
 // The built program from its start to its first painted window on a library of 20 lists, with a
-// bare Qt window started the same way as its floor, each run once per iteration.
+// bare list window of as many rows started the same way as its floor, each run once per
+// iteration; past the empty library, the growth per task of each over its empty run.
 void BM_ProgramToFirstPaint(benchmark::State& state) {
+  const long tasks = static_cast<long>(state.range(0));
   const fs::path root = fs::temp_directory_path() / ("orvane-bench-first-paint-" + std::to_string(std::random_device()()));
   const fs::path data = root / "data";
   fs::create_directories(data / "Orvane");
@@ -132,16 +154,18 @@ void BM_ProgramToFirstPaint(benchmark::State& state) {
         store::set_database_path([&] { return data / "Orvane" / std::string(paths::LIBRARY_FILE); });
     {
       store::Store s;
-      library_fixture::fill(s, {20, static_cast<int>(state.range(0))});
+      library_fixture::fill(s, {20, static_cast<int>(tasks)});
     }
     store::set_database_path(previous);
   }
+  const QString program = program_path();
+  const QStringList rows{QString::number(tasks)};
   double program_ms = 0, floor_ms = 0;
   long widgets = 0, peak = 0, floor_peak = 0;
   int runs = 0;
   for (auto _ : state) {
-    const auto shown = first_paint(QStringLiteral(ORVANE_PROGRAM_PATH), data);
-    const auto bare = first_paint(QStringLiteral(ORVANE_BARE_WINDOW_PATH), root);
+    const auto shown = first_paint(program, data);
+    const auto bare = first_paint(QStringLiteral(ORVANE_BARE_WINDOW_PATH), root, rows);
     if (!shown || !bare) {
       state.SkipWithError("a program did not report its first paint");
       break;
@@ -155,17 +179,31 @@ void BM_ProgramToFirstPaint(benchmark::State& state) {
     ++runs;
   }
   if (runs) {
-    state.counters["floor_ms"] = floor_ms / runs;
+    const PaintMeans means{program_ms / runs, floor_ms / runs, static_cast<double>(peak),
+                           static_cast<double>(floor_peak)};
+    paint_means()[tasks] = means;
+    state.counters["floor_ms"] = means.floor_ms;
     state.counters["ratio"] = program_ms / floor_ms;
     state.counters["widgets"] = static_cast<double>(widgets);
     state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
     state.counters["floor_peak_MiB"] = static_cast<double>(floor_peak) / 1024.0;
+    const auto empty = paint_means().find(0);
+    if (tasks > 0 && empty != paint_means().end()) {
+      const double n = static_cast<double>(tasks);
+      const PaintMeans& e = empty->second;
+      state.counters["us_per_task"] = (means.ms - e.ms) * 1000.0 / n;
+      state.counters["KiB_per_task"] = (means.peak_kib - e.peak_kib) / n;
+      state.counters["floor_us_per_task"] = (means.floor_ms - e.floor_ms) * 1000.0 / n;
+      state.counters["floor_KiB_per_task"] = (means.floor_peak_kib - e.floor_peak_kib) / n;
+    }
   }
   fs::remove_all(root);
 }
 BENCHMARK(BM_ProgramToFirstPaint)
+    ->Arg(0)
     ->Arg(1000)
     ->Arg(10000)
+    ->Arg(100000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)

@@ -1,6 +1,7 @@
 #include "rules/timefmt_order.h"
 
 #include "rules/timefmt_core_rules.h"
+#include "seam/corebridge.h"
 
 namespace timefmt {
 
@@ -11,46 +12,94 @@ J time_or_null(const std::optional<AwareDateTime>& t) {
   return t ? J(to_iso(*t)) : J();
 }
 
-// The command's "tasks" and "dues" in either JSON flavour: the seam's for the core, the core's
-// own for its rule in process.
-template <class J>
-std::pair<J, J> rows_and_dues(const std::vector<models::Task>& tasks, const DueOf& due_of) {
+// The in-process rule's "tasks" and "dues" in the core's own JSON.
+std::pair<orvane::Json, orvane::Json> rows_and_dues(const std::vector<const models::Task*>& tasks, const DueOf& due_of) {
+  using J = orvane::Json;
   J rows = J::array();
   J dues = J::array();
-  for (const models::Task& task : tasks) {
+  for (const models::Task* task : tasks) {
     J row = J::object();
-    row["completed"] = task.completed;
-    row["completed_at"] = time_or_null<J>(task.completed_at);
-    row["created_at"] = to_iso(task.created_at);
-    row["due_at"] = time_or_null<J>(task.due_at);
+    row["completed"] = task->completed;
+    row["completed_at"] = time_or_null<J>(task->completed_at);
+    row["created_at"] = to_iso(task->created_at);
+    row["due_at"] = time_or_null<J>(task->due_at);
     rows.push_back(std::move(row));
-    if (due_of) dues.push_back(task.completed ? J() : time_or_null<J>(due_of(task)));
+    if (due_of) dues.push_back(task->completed ? J() : time_or_null<J>(due_of(*task)));
   }
   return {std::move(rows), std::move(dues)};
 }
 
+// ISO text is plain ASCII: it needs no escape.
+void append_time(std::string& out, const std::optional<AwareDateTime>& t) {
+  if (!t) {
+    out += "null";
+    return;
+  }
+  out += '"';
+  append_iso(out, *t);
+  out += '"';
+}
+
+// The command's argument written straight to text: a list of thousands sends a row per task, and
+// building a JSON object per row cost more than the ordering itself.
+std::string order_args(const std::vector<const models::Task*>& tasks, const DueOf& due_of, const AwareDateTime& now) {
+  std::string out;
+  out.reserve(32 + tasks.size() * 128);
+  out += "{\"now\": ";
+  append_time(out, now);
+  out += ", \"tasks\": [";
+  for (std::size_t i = 0; i < tasks.size(); ++i) {
+    const models::Task& task = *tasks[i];
+    out += i ? ", {\"completed\": " : "{\"completed\": ";
+    out += task.completed ? "true" : "false";
+    out += ", \"completed_at\": ";
+    append_time(out, task.completed_at);
+    out += ", \"created_at\": ";
+    append_time(out, task.created_at);
+    out += ", \"due_at\": ";
+    append_time(out, task.due_at);
+    out += '}';
+  }
+  out += ']';
+  if (due_of) {
+    out += ", \"dues\": [";
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+      if (i) out += ", ";
+      append_time(out, tasks[i]->completed ? std::nullopt : due_of(*tasks[i]));
+    }
+    out += ']';
+  }
+  out += '}';
+  return out;
+}
+
 }  // namespace
 
-std::vector<models::Task> sort_by_due(const std::vector<models::Task>& tasks, const DueOf& due_of) {
+std::vector<std::size_t> due_order(const std::vector<const models::Task*>& tasks, const DueOf& due_of) {
   // The command reads only the offset of "now": it gives it to its far instant and to times
   // without an offset.
   const std::int32_t offset = now_local().offset_s;
   const AwareDateTime reference{WallMicros(date::local_days(date::year(2000) / date::January / 1).time_since_epoch()),
                                 offset, std::nullopt};
-  std::vector<std::size_t> order;
   if (_core_bridge()) {
-    auto [rows, dues] = rows_and_dues<Json>(tasks, due_of);
-    Json args{{"tasks", std::move(rows)}, {"now", to_iso(reference)}};
-    if (due_of) args["dues"] = std::move(dues);
-    for (const Json& position : _pure("sort_by_due", args)) order.push_back(position.get<std::size_t>());
-  } else {
-    auto [rows, dues] = rows_and_dues<orvane::Json>(tasks, due_of);
-    order = core_rules::value_or_raise(
-        orvane::timefmt_sort_by_due(rows, due_of ? &dues : nullptr, core_rules::to_core(reference)));
+    std::vector<std::size_t> order;
+    order.reserve(tasks.size());
+    for (const Json& position : corebridge::call_pure_text("sort_by_due", order_args(tasks, due_of, reference)))
+      order.push_back(position.get<std::size_t>());
+    return order;
   }
+  auto [rows, dues] = rows_and_dues(tasks, due_of);
+  return core_rules::value_or_raise(
+      orvane::timefmt_sort_by_due(rows, due_of ? &dues : nullptr, core_rules::to_core(reference)));
+}
+
+std::vector<models::Task> sort_by_due(const std::vector<models::Task>& tasks, const DueOf& due_of) {
+  std::vector<const models::Task*> all;
+  all.reserve(tasks.size());
+  for (const models::Task& t : tasks) all.push_back(&t);
   std::vector<models::Task> out;
-  out.reserve(order.size());
-  for (std::size_t position : order) out.push_back(tasks.at(position));
+  out.reserve(tasks.size());
+  for (std::size_t position : due_order(all, due_of)) out.push_back(tasks.at(position));
   return out;
 }
 

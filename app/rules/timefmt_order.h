@@ -17,5 +17,7 @@ using DueOf = std::function<std::optional<AwareDateTime>(const models::Task&)>;
 // A new sequence of copies of `tasks` in display order; equal keys keep the given order.
 // `due_of`, when given, is called once per open task and never for a completed one.
 std::vector<models::Task> sort_by_due(const std::vector<models::Task>& tasks, const DueOf& due_of = nullptr);
+// The same order as positions into `tasks`, copying none.
+std::vector<std::size_t> due_order(const std::vector<const models::Task*>& tasks, const DueOf& due_of = nullptr);
 
 }  // namespace timefmt

@@ -1,6 +1,8 @@
 // The chip's construction, where its parts sit, and its painting.
 #include "views/calendar_chip.h"
 
+#include <QApplication>
+#include <QHash>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -52,7 +54,80 @@ QString tooltip_text(const CalendarItem& item) {
   return text;
 }
 
+// A week card's title, second line and notes, in their fonts from `base`.
+struct WeekTexts {
+  PaintedText title, meta, notes;
+};
+
+WeekTexts week_texts(const CalendarItem& item, const QString& meta, const QString& notes_text, const QFont& base) {
+  QFont title_font = sized(base, 13, QFont::DemiBold);
+  title_font.setStrikeOut(item.completed);
+  const QString notes = notes_text.trimmed();
+  // Words wrap whole; only a word wider than the whole card breaks inside.
+  PaintedText title(task_card::soft_wrap(QString::fromStdString(item.title)), title_font, true);
+  title.set_break_long_words(true);
+  return WeekTexts{
+      std::move(title),
+      PaintedText(meta, sized(base, 11, QFont::Normal), true),
+      notes.isEmpty() ? PaintedText(QStringLiteral("No notes"), sized(base, 12, QFont::Normal, true), true)
+                      : PaintedText(task_card::soft_wrap(notes), sized(base, 12, QFont::Normal), true)};
+}
+
+int text_column_left() { return CARD_LEFT + CIRCLE_CHECK + SPACING; }
+
+// A week card's second line (when, and how long) repeats from card to card: measured without a
+// chip, its height at a width is worked out once. The GUI thread alone paints.
+int second_line_height(const PaintedText& meta, int width) {
+  static QFont font;
+  static QHash<std::pair<QString, int>, int> heights;
+  if (meta.font() != font || heights.size() > 4096) {
+    font = meta.font();
+    heights.clear();
+  }
+  const std::pair<QString, int> key{meta.text(), width};
+  auto it = heights.constFind(key);
+  if (it == heights.constEnd()) it = heights.insert(key, meta.measure_height(width));
+  return *it;
+}
+
+// A week card's height at `width`: its texts' column beside the tick, between the margins.
+int week_card_height(const PaintedText& title, const PaintedText& meta, const PaintedText& notes, bool mark,
+                     bool notes_open, int width, bool keep_layouts) {
+  const auto height = [keep_layouts](const PaintedText& text, int w) {
+    return keep_layouts ? text.height_for_width(w) : text.measure_height(w);
+  };
+  const int column = std::max(1, width - text_column_left() - CARD_RIGHT);
+  int h = height(title, column) + COLUMN_SPACING;
+  const int meta_width = std::max(1, mark ? column - MARK - SPACING : column);
+  h += std::max(keep_layouts ? meta.height_for_width(meta_width) : second_line_height(meta, meta_width), mark ? MARK : 0);
+  if (notes_open) h += COLUMN_SPACING + NOTES_PAD + height(notes, column);
+  return std::max(CIRCLE_CHECK, h) + 2 * CARD_V;
+}
+
 }  // namespace
+
+WeekCardSize::WeekCardSize(const CalendarItem& item, const TaskChipOptions& options, const QString& meta)
+    : mark_(item.is_session), notes_open_(options.expanded) {
+  // An unparented chip's font, before any sheet: the application's.
+  WeekTexts t = week_texts(item, meta, options.notes, QApplication::font());
+  title_ = std::move(t.title);
+  meta_ = std::move(t.meta);
+  notes_ = std::move(t.notes);
+}
+
+int WeekCardSize::height_for_width(int width) const {
+  if (width != width_) {
+    height_ = week_card_height(title_, meta_, notes_, mark_, notes_open_, width, false);
+    width_ = width;
+  }
+  return height_;
+}
+
+void WeekCardSize::set_notes_open(bool open) {
+  if (open == notes_open_) return;
+  notes_open_ = open;
+  width_ = -1;
+}
 
 TaskChip::TaskChip(const CalendarItem& item, const QString& color, const TaskChipOptions& options, QWidget* parent)
     : QFrame(parent),
@@ -83,15 +158,10 @@ TaskChip::TaskChip(const CalendarItem& item, const QString& color, const TaskChi
     tick->setChecked(item_.completed);
     tick->setProperty("done", item_.completed);
     check_ = tick;
-    QFont title_font = sized(base, 13, QFont::DemiBold);
-    title_font.setStrikeOut(item_.completed);
-    // Words wrap whole; only a word wider than the whole card breaks inside.
-    title_ = PaintedText(task_card::soft_wrap(title), title_font, true);
-    title_.set_break_long_words(true);
-    meta_ = PaintedText(calendar_view::week_meta(item_), sized(base, 11, QFont::Normal), true);
-    const QString notes = options.notes.trimmed();
-    notes_ = notes.isEmpty() ? PaintedText(QStringLiteral("No notes"), sized(base, 12, QFont::Normal, true), true)
-                             : PaintedText(task_card::soft_wrap(notes), sized(base, 12, QFont::Normal), true);
+    WeekTexts t = week_texts(item_, calendar_view::week_meta(item_), options.notes, base);
+    title_ = std::move(t.title);
+    meta_ = std::move(t.meta);
+    notes_ = std::move(t.notes);
     notes_open_ = options.expanded;
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -129,22 +199,10 @@ bool TaskChip::toggle_notes() {
   return notes_open_;
 }
 
-int TaskChip::_column_left() const { return CARD_LEFT + CIRCLE_CHECK + SPACING; }
-
-int TaskChip::_column_height(int column_width, bool keep_layouts) const {
-  const auto height = [keep_layouts](const PaintedText& text, int width) {
-    return keep_layouts ? text.height_for_width(width) : text.measure_height(width);
-  };
-  int h = height(title_, column_width) + COLUMN_SPACING;
-  const int meta_width = has_project_mark() ? column_width - MARK - SPACING : column_width;
-  h += std::max(height(meta_, std::max(1, meta_width)), has_project_mark() ? MARK : 0);
-  if (notes_open_) h += COLUMN_SPACING + NOTES_PAD + height(notes_, column_width);
-  return h;
-}
+int TaskChip::_column_left() const { return text_column_left(); }
 
 int TaskChip::_card_height(int width, bool keep_layouts) const {
-  const int column = std::max(1, width - _column_left() - CARD_RIGHT);
-  return std::max(CIRCLE_CHECK, _column_height(column, keep_layouts)) + 2 * CARD_V;
+  return week_card_height(title_, meta_, notes_, has_project_mark(), notes_open_, width, keep_layouts);
 }
 
 TaskChip::Parts TaskChip::parts() const {
@@ -194,8 +252,7 @@ QSize TaskChip::sizeHint() const {
   if (compact_) return QSize(NARROW, COMPACT_HEIGHT);
   // Only a hint (the layout asks heightForWidth at the real width): measured without keeping
   // a text layout at a width the card is not shown at.
-  const int w = 160;
-  return QSize(w, _card_height(w, false));
+  return QSize(HINT_WIDTH, _card_height(HINT_WIDTH, false));
 }
 
 QSize TaskChip::minimumSizeHint() const {

@@ -26,6 +26,26 @@ struct TaskChipOptions {
   bool expanded = false;  // a week card's notes start open
 };
 
+// A week card's height without its chip, from the very texts the chip paints: a week's days are
+// as tall as their cards before the cards far from the screen are built.
+class WeekCardSize {
+ public:
+  // `meta` is the card's second line, calendar_view::week_meta of the item.
+  WeekCardSize(const calendar_view::CalendarItem& item, const TaskChipOptions& options, const QString& meta);
+  // As the chip's own heightForWidth, without keeping a text layout.
+  int height_for_width(int width) const;
+  void set_notes_open(bool open);
+
+ private:
+  PaintedText title_;
+  PaintedText meta_;
+  PaintedText notes_;
+  bool mark_ = false;
+  bool notes_open_ = false;
+  mutable int width_ = -1;  // the last width asked, and the height there
+  mutable int height_ = 0;
+};
+
 class TaskChip : public QFrame {
   Q_OBJECT
   Q_PROPERTY(QString taskId READ task_id CONSTANT)
@@ -34,6 +54,8 @@ class TaskChip : public QFrame {
   // The narrowest compact chip that still shows its time.
   static constexpr int NARROW = 110;
   static constexpr int COMPACT_HEIGHT = 22;
+  // The width a week card's size hint is measured at.
+  static constexpr int HINT_WIDTH = 160;
 
   TaskChip(const calendar_view::CalendarItem& item, const QString& color, const TaskChipOptions& options = {},
            QWidget* parent = nullptr);
@@ -114,9 +136,8 @@ class TaskChip : public QFrame {
   bool _on_button(const QPoint& pos) const;
   void _place_check();
   int _column_left() const;
-  // The texts' column and the whole card at a width; `keep_layouts` keeps the text layouts
-  // made for it, for the paint at that width.
-  int _column_height(int column_width, bool keep_layouts) const;
+  // The whole card at a width; `keep_layouts` keeps the text layouts made for it, for the paint
+  // at that width.
   int _card_height(int width, bool keep_layouts) const;
 
   calendar_view::CalendarItem item_;

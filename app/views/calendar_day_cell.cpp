@@ -1,5 +1,6 @@
 #include "views/calendar_day_cell.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
@@ -18,6 +19,7 @@
 #include "look/theme.h"
 #include "rules/timefmt.h"
 #include "views/calendar_chip.h"
+#include "views/card_drag.h"
 #include "views/task_list_view.h"
 #include "widgets/controls.h"
 #include "widgets/key_focus.h"
@@ -29,6 +31,12 @@ using corebridge::Json;
 namespace {
 
 constexpr int HEADER_SPACING = 6;
+// The least reach beyond the band on screen within which a week's chips are made.
+constexpr int MIN_REACH = 200;
+// A day not laid out yet knows no band: it makes the chips a tall screen would show.
+constexpr int UNSHOWN_BAND = 1200;
+// A week's chip laid out as a chip in a column is at least this tall.
+constexpr int CHIP_MIN_HEIGHT = 36;
 constexpr int WEEK_NUMBER = 28;
 constexpr int MONTH_NUMBER = 24;
 constexpr int ADD_SIZE = 22;
@@ -69,6 +77,43 @@ QFont sized(const QFont& base, int px, QFont::Weight weight) {
   f.setWeight(weight);
   return f;
 }
+
+// A run of a week's cards without chips, standing in the column for them: as tall as they and the
+// spaces between them, at any width, as the chips would be laid out.
+class CardRun : public QLayoutItem {
+ public:
+  CardRun(std::vector<const WeekCardSize*> sizes, int spacing) : sizes_(std::move(sizes)), spacing_(spacing) {}
+
+  // Only a hint (the layout asks heightForWidth at the real width): a run stands only where the
+  // day is taller than a screen, so nothing is measured at a width the cards are not shown at.
+  QSize sizeHint() const override { return minimumSize(); }
+  QSize minimumSize() const override {
+    const int n = static_cast<int>(sizes_.size());
+    return {0, n * CHIP_MIN_HEIGHT + (n - 1) * spacing_};
+  }
+  QSize maximumSize() const override { return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX}; }
+  Qt::Orientations expandingDirections() const override { return {}; }
+  bool isEmpty() const override { return false; }
+  void setGeometry(const QRect& rect) override { rect_ = rect; }
+  QRect geometry() const override { return rect_; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    if (width != width_) {
+      int h = (static_cast<int>(sizes_.size()) - 1) * spacing_;
+      for (const WeekCardSize* size : sizes_) h += std::max(CHIP_MIN_HEIGHT, size->height_for_width(width));
+      width_ = width;
+      height_ = h;
+    }
+    return height_;
+  }
+
+ private:
+  std::vector<const WeekCardSize*> sizes_;
+  int spacing_;
+  QRect rect_;
+  mutable int width_ = -1;
+  mutable int height_ = 0;
+};
 
 }  // namespace
 
@@ -314,6 +359,84 @@ void DayCell::add_card(TaskChip* card) {
   items_->addWidget(card);
 }
 
+void DayCell::set_week_cards(std::vector<WeekCard> cards, ChipMaker make) {
+  week_cards_ = std::move(cards);
+  make_chip_ = std::move(make);
+  _sync_week(true);
+}
+
+QSize DayCell::sizeHint() const {
+  const bool runs = std::any_of(week_cards_.begin(), week_cards_.end(), [](const WeekCard& c) { return !c.chip; });
+  return runs ? items_->sizeHint() : views::DayCellBase::sizeHint();
+}
+
+void DayCell::set_band(int top, int bottom) {
+  if (band_ && band_->first == top && band_->second == bottom) return;
+  band_ = std::pair{top, bottom};
+  _sync_week();
+}
+
+void DayCell::_sync_week(bool relay) {
+  if (!make_chip_) return;
+  const QMargins margins = items_->contentsMargins();
+  // Before it shows, the cell has no width of its own yet: its cards count as short as a chip can
+  // be, so none within reach is taken for farther, and nothing is measured at a width it will not
+  // have.
+  const bool laid_out = isVisible();
+  const int width = std::max(1, this->width() - margins.left() - margins.right());
+  synced_width_ = laid_out ? this->width() : -1;
+  const int top = band_ ? band_->first : 0;
+  const int bottom = band_ ? band_->second : UNSHOWN_BAND;
+  const int reach = std::max(MIN_REACH, (bottom - top) / 2);
+  int y = margins.top();
+  for (int i = 0; i < head_items_; ++i) y += items_->itemAt(i)->sizeHint().height() + items_->spacing();
+  bool changed = relay;
+  for (WeekCard& card : week_cards_) {
+    const int height = !laid_out   ? CHIP_MIN_HEIGHT
+                       : card.chip ? card.chip->heightForWidth(width)
+                                   : card.size->height_for_width(width);
+    const bool near = y + height >= top - reach && y <= bottom + reach;
+    const bool kept = y + height >= top - 2 * reach && y <= bottom + 2 * reach;
+    if (!card.chip && near) {
+      card.chip = make_chip_(card);
+      changed = true;
+    } else if (card.chip && !kept && !card.chip->menu_open() && !card.chip->underMouse() &&
+               !card.chip->isAncestorOf(QApplication::focusWidget())) {
+      // Its height stays as the chip left it.
+      card.size->set_notes_open(card.chip->notes_open());
+      card_drag::let_go(card.chip);
+      card.chip = nullptr;
+      changed = true;
+    }
+    y += height + items_->spacing();
+  }
+  if (changed) _lay_week();
+}
+
+void DayCell::_lay_week() {
+  _clear_column();
+  cards_.clear();
+  std::vector<const WeekCardSize*> run;
+  const auto end_run = [&] {
+    if (run.empty()) return;
+    items_->addItem(new CardRun(std::exchange(run, {}), items_->spacing()));
+  };
+  for (const WeekCard& card : week_cards_) {
+    if (!card.chip) {
+      run.push_back(card.size.get());
+      continue;
+    }
+    end_run();
+    cards_.push_back(card.chip);
+    items_->addWidget(card.chip);
+    if (card.chip->isHidden() && isVisible()) card.chip->show();
+  }
+  end_run();
+  finish();
+  // The chips made for a band scrolled to show in the same frame.
+  if (isVisible()) items_->activate();
+}
+
 void DayCell::add_more(int count) {
   more_count_ = count;
   more_ = new CellButton(CellButton::Role::More, QStringLiteral("+%1 more").arg(count), this);
@@ -356,6 +479,14 @@ void DayCell::_fit_header(bool again) {
 void DayCell::resizeEvent(QResizeEvent* event) {
   views::DayCellBase::resizeEvent(event);
   _fit_header();
+  // Laid out, or at another width: the cards within reach are others.
+  if (make_chip_ && width() != synced_width_) _sync_week();
+}
+
+void DayCell::showEvent(QShowEvent* event) {
+  views::DayCellBase::showEvent(event);
+  // Its cards were counted short before it showed: measured now at its width.
+  if (make_chip_ && width() != synced_width_) _sync_week();
 }
 
 void DayCell::enterEvent(QEnterEvent* event) {

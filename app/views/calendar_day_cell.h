@@ -3,7 +3,9 @@
 // for dragged tasks. It paints its own glow, wash, today's disc and, in the week, the load bar;
 // the grid behind it paints the panel and the hairlines. Only what is clicked is a widget (the
 // month's date, "+", "+N more" and the chips); the name, a week's date and the hours are
-// painted. It writes nothing: drops, additions and weeks to open leave as signals.
+// painted. A week's cards are chips only near the part of the day on screen: the others hold
+// their place at the height their chip will have. It writes nothing: drops, additions and weeks
+// to open leave as signals.
 #pragma once
 
 #include <QAbstractButton>
@@ -11,10 +13,13 @@
 #include <QVariantAnimation>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "views/calendar_chip.h"
 #include "views/calendar_labels.h"
 #include "views/view_bases.h"
 #include "widgets/painted_text.h"
@@ -22,7 +27,6 @@
 class QMimeData;
 class QSpacerItem;
 class QVBoxLayout;
-class TaskChip;
 
 namespace calendar_view {
 
@@ -102,6 +106,26 @@ class DayCell : public views::DayCellBase {
   QVBoxLayout* items_layout() const { return items_; }
 
   void add_card(TaskChip* card);
+  // A card of a week: its task, colour and options, its chip while built, and its height.
+  struct WeekCard {
+    calendar_view::CalendarItem item;
+    QString color;
+    TaskChipOptions options;
+    TaskChip* chip = nullptr;
+    std::shared_ptr<WeekCardSize> size;
+  };
+  using ChipMaker = std::function<TaskChip*(const WeekCard&)>;
+  // Shows a week's cards in this order, in a finished cell, making chips with `make` only for
+  // those near the band on screen (set_band); the chips not among the cards are the caller's to
+  // let go.
+  void set_week_cards(std::vector<WeekCard> cards, ChipMaker make);
+  const std::vector<WeekCard>& week_cards() const { return week_cards_; }
+  // The part of the day on screen, in the cell's own coordinates: chips are made within a reach of
+  // it and let go beyond twice that.
+  void set_band(int top, int bottom);
+  // A day with cards standing without chips (one taller than a screen) leaves them unmeasured at
+  // the hint's width: its layout is asked their height at the width the day shows.
+  QSize sizeHint() const override;
   // "+N more" for `count` tasks without a chip, under the chips.
   void add_more(int count);
   // Closes the column, so the chips sit at the top.
@@ -124,6 +148,7 @@ class DayCell : public views::DayCellBase {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
@@ -139,6 +164,11 @@ class DayCell : public views::DayCellBase {
   void _set_load(std::int64_t minutes);
   // Everything after the header in the column: the chips, "+N more" and the closing stretch.
   void _clear_column();
+  // Makes and lets go a week's chips for the band; lays the column out again when that changed
+  // anything or `relay` asks.
+  void _sync_week(bool relay = false);
+  // The week column again: each chip, each run of cards without one, the closing stretch.
+  void _lay_week();
 
   calendar_view::CalendarDay info_;
   std::string mode_;
@@ -162,4 +192,8 @@ class DayCell : public views::DayCellBase {
   int head_items_ = 0;
   int more_count_ = 0;
   bool finished_ = false;  // the column's header items, before the first chip
+  std::vector<WeekCard> week_cards_;
+  ChipMaker make_chip_;
+  std::optional<std::pair<int, int>> band_;
+  int synced_width_ = -1;
 };

@@ -49,6 +49,8 @@ void CalendarGrid::add(DayCell* cell, int index) {
   grid_->addWidget(cell, index / 7 + 1, index % 7);
 }
 
+QSize CalendarGrid::sizeHint() const { return grid_->sizeHint(); }
+
 QRect CalendarGrid::header_rect(int column) const {
   QLayoutItem* item = grid_->itemAtPosition(0, column);
   if (!item) return QRect();

@@ -26,6 +26,10 @@ class CalendarGrid : public QWidget {
   void add(DayCell* cell, int index);
   // Where the header's name of `column` sits.
   QRect header_rect(int column) const;
+  // The layout's own hint, its days' hints side by side, without asking their height at the
+  // hint's width again: a week's days taller than a screen measure their cards only at the
+  // width they show.
+  QSize sizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "look/theme.h"
@@ -97,6 +98,9 @@ CalendarView::CalendarView(QWidget* parent) : views::CalendarViewBase(parent) {
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);
   page->addWidget(scroll_, 1);
+  // A week's days make their chips as they come into view.
+  guarded::guarded_connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _sync_bands(); });
+  scroll_->viewport()->installEventFilter(this);
   _update_tooltips();
   _style();
 }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -96,6 +97,11 @@ class CalendarView : public views::CalendarViewBase {
   bool _shows_days(const calendar_view::CalendarAnswer& answer, const std::string& cell_mode) const;
   // The day's chips: those of tasks that did not change are kept, the others built anew.
   void _fill_cell(DayCell* cell, const calendar_view::CalendarDay& day, bool month, const ColorOf& color_of);
+  // A week day's cards the same way, a chip made only for those near the screen.
+  void _fill_week(DayCell* cell, const calendar_view::CalendarDay& day, const ColorOf& color_of);
+  // Tells each day of a week which of its part is on screen.
+  void _sync_bands();
+  void _place_band(DayCell* cell);
   TaskChipOptions _chip_options(const calendar_view::CalendarItem& item, bool compact) const;
   TaskChip* _make_chip(const calendar_view::CalendarItem& item, const QString& color, const TaskChipOptions& options);
   void _animate_in(const QPixmap& before, const Transition& transition);
@@ -136,4 +142,8 @@ class CalendarView : public views::CalendarViewBase {
   QLabel* measure_more_ = nullptr;
   QPointer<QLabel> ghost_;
   QPointer<QVariantAnimation> ghost_anim_;
+  // A week card's second line by what it is made of, within one render.
+  using MetaKey = std::tuple<bool, std::optional<std::pair<std::int64_t, std::int64_t>>,
+                             std::optional<std::pair<int, int>>, std::int64_t>;
+  std::map<MetaKey, QString> second_lines_;
 };

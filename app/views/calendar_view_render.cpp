@@ -6,6 +6,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVariantAnimation>
 
@@ -27,14 +28,7 @@
 
 using calendar_view::CalendarItem;
 
-void CalendarView::retire(QWidget* widget) {
-  if (!widget) return;
-  widget->hide();
-  const QPointer<QWidget> held(widget);
-  card_drag::after_loops([held] {
-    if (held) held->deleteLater();
-  });
-}
+void CalendarView::retire(QWidget* widget) { card_drag::let_go(widget); }
 
 void CalendarView::render(const corebridge::Json& data, const views::GenreMap& genres, const Notes& notes) {
   render(calendar_view::read_calendar_answer(data), genres, notes);
@@ -60,6 +54,7 @@ CalendarView::Notes notes_of(const calendar_view::CalendarAnswer& answer, const 
 
 void CalendarView::render(const calendar_view::CalendarAnswer& answer, const views::GenreMap& genres,
                           const std::optional<Notes>& notes) {
+  second_lines_.clear();
   if (notes) notes_ = notes_of(answer, *notes);
   const bool month = answer.is_month();
   std::int64_t open = 0;
@@ -130,6 +125,7 @@ void CalendarView::render(const calendar_view::CalendarAnswer& answer, const vie
   retire(scroll_->takeWidget());
   grid_ = grid;
   scroll_->setWidget(grid);
+  _sync_bands();
   if (animate) _animate_in(before, *transition);
 }
 
@@ -144,6 +140,10 @@ bool CalendarView::_shows_days(const calendar_view::CalendarAnswer& answer, cons
 }
 
 void CalendarView::_fill_cell(DayCell* cell, const calendar_view::CalendarDay& day, bool month, const ColorOf& color_of) {
+  if (!month) {
+    _fill_week(cell, day, color_of);
+    return;
+  }
   const std::size_t shown = month ? std::min<std::size_t>(day.items.size(), calendar_view::MONTH_CHIPS) : day.items.size();
   const std::vector<TaskChip*> before = cell->cards();
   std::unordered_map<std::string_view, TaskChip*> by_id;
@@ -168,6 +168,53 @@ void CalendarView::_fill_cell(DayCell* cell, const calendar_view::CalendarDay& d
   cell->set_cards(cards, month && day.items.size() > shown ? static_cast<int>(day.items.size() - shown) : 0);
   for (TaskChip* chip : before)
     if (!kept.count(chip)) retire(chip);
+}
+
+void CalendarView::_fill_week(DayCell* cell, const calendar_view::CalendarDay& day, const ColorOf& color_of) {
+  std::unordered_map<std::string_view, const DayCell::WeekCard*> before;
+  before.reserve(cell->week_cards().size());
+  for (const DayCell::WeekCard& card : cell->week_cards()) before.emplace(card.item.id, &card);
+  std::vector<DayCell::WeekCard> cards;
+  cards.reserve(day.items.size());
+  std::unordered_set<TaskChip*> kept;
+  for (const CalendarItem& item : day.items) {
+    DayCell::WeekCard card{item, color_of(item), _chip_options(item, false), nullptr, nullptr};
+    if (const auto old = before.find(item.id); old != before.end()) {
+      const DayCell::WeekCard& was = *old->second;
+      const bool same = was.chip ? was.chip->shows(item, card.color, card.options)
+                                 : was.item == item && was.color == card.color && was.options.notes == card.options.notes;
+      if (same) {
+        card.chip = was.chip;
+        card.size = was.size;
+        card.size->set_notes_open(card.options.expanded);
+        if (card.chip) kept.insert(card.chip);
+      }
+    }
+    if (!card.size) {
+      // A week repeats its second lines (when, and how long): each is written once.
+      const MetaKey key{item.is_session, item.session_day, item.time, item.minutes};
+      auto meta = second_lines_.find(key);
+      if (meta == second_lines_.end()) meta = second_lines_.emplace(key, calendar_view::week_meta(item)).first;
+      card.size = std::make_shared<WeekCardSize>(item, card.options, meta->second);
+    }
+    cards.push_back(std::move(card));
+  }
+  for (const DayCell::WeekCard& card : cell->week_cards())
+    if (card.chip && !kept.count(card.chip)) retire(card.chip);
+  _place_band(cell);
+  cell->set_week_cards(std::move(cards),
+                       [this](const DayCell::WeekCard& card) { return _make_chip(card.item, card.color, card.options); });
+}
+
+void CalendarView::_place_band(DayCell* cell) {
+  // A day laid out knows where it sits in the grid; one not yet takes the grid's top.
+  const int top = scroll_->verticalScrollBar()->value() - cell->y();
+  cell->set_band(top, top + scroll_->viewport()->height());
+}
+
+void CalendarView::_sync_bands() {
+  if (!grid_ || grid_->rows() != 1) return;
+  for (DayCell* cell : grid_->cells()) _place_band(cell);
 }
 
 void CalendarView::_animate_in(const QPixmap& before, const Transition& transition) {
@@ -337,5 +384,6 @@ void CalendarView::_fill_waiting() {
 bool CalendarView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == overdue_row_ && event->type() == QEvent::Resize && !waiting_.empty())
     guarded::run([this] { _fill_waiting(); });
+  if (scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Resize) guarded::run([this] { _sync_bands(); });
   return views::CalendarViewBase::eventFilter(watched, event);
 }

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 #include <utility>
@@ -52,6 +53,15 @@ bool in_loop() { return loops().depth > 0; }
 void after_loops(std::function<void()> then) {
   if (in_loop()) loops().waiting.push_back(std::move(then));
   else then();
+}
+
+void let_go(QWidget* widget) {
+  if (!widget) return;
+  widget->hide();
+  const QPointer<QWidget> held(widget);
+  after_loops([held] {
+    if (held) held->deleteLater();
+  });
 }
 
 QMimeData* drag_data(const QString& task_id, const QString& title) {

@@ -45,5 +45,7 @@ void run_drag(QDrag& drag, Qt::DropActions actions);
 // when none runs.
 bool in_loop();
 void after_loops(std::function<void()> then);
+// Hides a widget a view replaced and deletes it later, once no such loop runs.
+void let_go(QWidget* widget);
 
 }  // namespace card_drag

@@ -199,7 +199,7 @@ void GenreColumn::set_genre(const views::Genre& genre) {
   composer_->set_context({genre_}, genre_.id, true);
 }
 
-void GenreColumn::set_tasks(const std::vector<views::Task>& tasks, bool hide_completed,
+void GenreColumn::set_tasks(std::vector<views::Task> tasks, bool hide_completed,
                             const std::optional<std::string>& highlight_id) {
   composer_->set_context({genre_}, genre_.id, true);
   count_ = static_cast<std::int64_t>(task_families::shown_count(tasks, hide_completed));
@@ -208,7 +208,7 @@ void GenreColumn::set_tasks(const std::vector<views::Task>& tasks, bool hide_com
   options.show_genre = false;
   options.hide_completed = hide_completed;
   options.highlight_id = highlight_id;
-  tasks_->set_tasks(tasks, {{genre_.id, genre_}}, options);
+  tasks_->set_tasks(std::move(tasks), {{genre_.id, genre_}}, options);
 }
 
 void GenreColumn::apply_theme() {

@@ -63,8 +63,8 @@ class GenreColumn : public views::GenreColumnBase {
   // A fitted column is a section as tall as its cards; otherwise it fills and its cards scroll.
   void set_fit(bool fit);
   void set_genre(const views::Genre& genre);
-  // The tasks of this list only; the column doesn't filter them.
-  void set_tasks(const std::vector<views::Task>& tasks, bool hide_completed,
+  // The tasks of this list only; the column doesn't filter them. Its card list keeps them.
+  void set_tasks(std::vector<views::Task> tasks, bool hide_completed,
                  const std::optional<std::string>& highlight_id = std::nullopt);
   void apply_theme();
 

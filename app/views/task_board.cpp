@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <set>
+#include <string_view>
 
 #include "shell/guarded_connect.h"
 #include "system/prefs.h"
@@ -169,6 +170,11 @@ void TaskBoard::set_board(const std::vector<views::Genre>& genres, const std::ve
   }
   std::map<std::string, std::vector<views::Task>> groups;
   for (const auto& g : genres) groups[g.id];
+  // Each column's tasks copied once, into room made for all of them.
+  std::map<std::string_view, std::size_t> sizes;
+  for (const auto& t : tasks) ++sizes[t.genre_id];
+  for (auto& [id, group] : groups)
+    if (const auto n = sizes.find(id); n != sizes.end()) group.reserve(n->second);
   for (const auto& t : tasks) {
     const auto it = groups.find(t.genre_id);
     if (it != groups.end()) it->second.push_back(t);
@@ -197,12 +203,13 @@ void TaskBoard::set_board(const std::vector<views::Genre>& genres, const std::ve
         layout_->setStretch(at, 1);
       }
     }
-    const auto& group = groups[g.id];
+    auto& group = groups[g.id];
     std::optional<std::string> highlight;
     if (highlight_id &&
         std::any_of(group.begin(), group.end(), [&](const views::Task& t) { return t.id == *highlight_id; }))
       highlight = highlight_id;
-    c->set_tasks(group, hide_completed, highlight);
+    // The column's list keeps its tasks: handed over, not copied again.
+    c->set_tasks(std::move(group), hide_completed, highlight);
   }
   _arrange();
 }

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <array>
 #include <tuple>
 
 #include "rules/timefmt.h"
@@ -133,8 +134,69 @@ Geometry place(const Face& face, const CardDensity& d, int width, Measure&& meas
 
 }  // namespace
 
+int Shape::index() const {
+  return (pill ? 1 : 0) | (bar ? 2 : 0) | (chevron ? 4 : 0) | (trash ? 8 : 0) | (notes ? 16 : 0) | (dated ? 32 : 0) |
+         (struck ? 64 : 0) | (paired ? 128 : 0);
+}
+
+Shape Shape::from_index(int index) {
+  Shape s;
+  s.pill = index & 1;
+  s.bar = index & 2;
+  s.chevron = index & 4;
+  s.trash = index & 8;
+  s.notes = index & 16;
+  s.dated = index & 32;
+  s.struck = index & 64;
+  s.paired = index & 128;
+  return s;
+}
+
+bool has_notes(const std::string& description) {
+  for (const char c : description) {
+    // Past ASCII, white space is Unicode's: the text itself decides.
+    if (static_cast<unsigned char>(c) >= 0x80) return !QString::fromStdString(description).trimmed().isEmpty();
+    if (c != ' ' && (c < '\t' || c > '\r')) return true;
+  }
+  return false;
+}
+
+Shape shape_of(const models::Task& task, const TaskCardOptions& options, bool overdue) {
+  Shape s;
+  s.pill = overdue && !task.completed;
+  s.bar = task.is_project && options.project_percent.has_value();
+  s.chevron = task.is_project && options.session_count != 0;
+  s.trash = options.deletable;
+  s.notes = has_notes(task.description);
+  s.dated = task.due_at.has_value();
+  s.struck = task.strikes != 0;
+  s.paired = (options.badge && !options.badge->isEmpty()) || task.is_project;
+  return s;
+}
+
+int one_line_height(const Shape& shape, const CardDensity& density, int width) {
+  // One face of one-letter texts per shape, made once: the GUI thread alone paints.
+  static std::array<std::optional<Face>, SHAPES> faces;
+  std::optional<Face>& face = faces[static_cast<std::size_t>(shape.index())];
+  if (!face) {
+    Face f;
+    const QString letter = QStringLiteral("x");
+    f.title = PaintedText(letter, title_font(false), true);
+    const int chips = 1 + (shape.paired ? 1 : 0) + (shape.dated ? 1 : 0) + (shape.struck ? 1 : 0);
+    for (int i = 0; i < chips; ++i) f.chips.push_back(Chip{PaintedText(letter, chip_font(), false), Ink::Muted});
+    if (shape.pill) f.push_days = 1;
+    if (shape.bar) f.bar = 0;
+    f.chevron = shape.chevron;
+    f.trash = shape.trash;
+    f.notes_visible = shape.notes;
+    f.notes = PaintedText(letter, notes_font(), true);
+    face = std::move(f);
+  }
+  return height_for_width(*face, density, width);
+}
+
 Face make_face(const models::Task& task, const std::optional<models::Genre>& genre, const TaskCardOptions& options,
-               const std::function<int()>& push_days) {
+               const std::function<int()>& push_days, const std::function<timefmt::AwareDateTime()>& now_fn) {
   Face f;
   f.completed = task.completed;
   if (genre) {
@@ -146,8 +208,9 @@ Face make_face(const models::Task& task, const std::optional<models::Genre>& gen
 
   // One reading of the clock and the zone for both the overdue look and the due text.
   const std::optional<timefmt::AwareDateTime> now =
-      task.due_at ? std::optional(timefmt::now_local()) : std::nullopt;
+      task.due_at ? std::optional(now_fn ? now_fn() : timefmt::now_local()) : std::nullopt;
   f.overdue = task.due_at && timefmt::is_overdue(task.due_at, now, task.completed);
+  const Shape shape = shape_of(task, options, f.overdue);
   auto chip = [&f](QString words, Ink ink = Ink::Muted) {
     f.chips.push_back(Chip{PaintedText(std::move(words), chip_font(), false), ink});
   };
@@ -168,16 +231,16 @@ Face make_face(const models::Task& task, const std::optional<models::Genre>& gen
     chip(QString::fromStdString(timefmt::format_due(task.due_at, now)), f.overdue ? Ink::Danger : Ink::Muted);
   if (options.show_genre && genre) chip(QString::fromStdString(genre->name), Ink::Kind);
   if (task.strikes != 0) chip(QString::number(task.strikes) + QChar(0x00D7), task.strikes > 1 ? Ink::Danger : Ink::Muted);
-  if (f.overdue && !task.completed) f.push_days = options.push_days ? *options.push_days : push_days();
+  if (shape.pill) f.push_days = options.push_days ? *options.push_days : push_days();
 
-  if (task.is_project && options.project_percent) f.bar = std::clamp(*options.project_percent, 0, 100);
-  f.chevron = task.is_project && options.session_count != 0;
-  f.trash = options.deletable;
+  if (shape.bar) f.bar = std::clamp(*options.project_percent, 0, 100);
+  f.chevron = shape.chevron;
+  f.trash = shape.trash;
 
   const QString notes = QString::fromStdString(task.description);
   std::tie(f.notes_short, f.notes_more) = notes_preview(notes);
   f.notes_full = notes_expanded(notes);
-  f.notes_visible = !notes.trimmed().isEmpty();
+  f.notes_visible = shape.notes;
   f.notes = PaintedText(soft_wrap(f.notes_short), notes_font(), true);
   return f;
 }

@@ -65,9 +65,37 @@ struct Face {
   PaintedText notes;  // the shown notes: the preview, or the full notes once opened
 };
 
-// `push_days` is asked only when the card gets a pill.
+// What shapes a card besides the length of its texts: its buttons, pill, bar and notes line, and
+// which chips it carries. A list gives a card it has neither built nor measured the height of its
+// shape.
+struct Shape {
+  bool pill = false;     // overdue and open: the push pill
+  bool bar = false;      // a project's share bar
+  bool chevron = false;  // a project with sessions
+  bool trash = false;
+  bool notes = false;    // a notes line
+  bool dated = false;    // a due chip
+  bool struck = false;   // a strikes chip
+  bool paired = false;   // a second leading chip: "Project" or a session's place
+
+  // Distinct for each shape, below SHAPES, and back.
+  int index() const;
+  static Shape from_index(int index);
+};
+inline constexpr int SHAPES = 256;
+
+// `overdue` is the card's overdue look, as make_face decides it.
+Shape shape_of(const models::Task& task, const TaskCardOptions& options, bool overdue);
+// Whether notes show a line on the card: anything but white space.
+bool has_notes(const std::string& description);
+// The height of a card of that shape whose title, chips and notes each take one line.
+int one_line_height(const Shape& shape, const CardDensity& density, int width);
+
+// `push_days` is asked only when the card gets a pill, `now` only when the task has a due
+// (the clock and the zone are read when it is not given).
 Face make_face(const models::Task& task, const std::optional<models::Genre>& genre, const TaskCardOptions& options,
-               const std::function<int()>& push_days);
+               const std::function<int()>& push_days,
+               const std::function<timefmt::AwareDateTime()>& now = nullptr);
 // Opens or closes the notes; false when the preview already shows all of them.
 bool set_notes_open(Face& face, bool open);
 

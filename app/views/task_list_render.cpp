@@ -46,17 +46,13 @@ void TaskListView::_render() {
   const bool any_visible = std::any_of(tasks.begin(), tasks.end(),
                                        [&in](const auto& t) { return !in.hide_completed || !t.completed; });
 
-  // One ordering call per rendering, over copies; the order comes back as the copies' ids.
-  std::vector<models::Task> flat;
-  flat.reserve(carded.size());
-  for (const auto* t : carded) flat.push_back(*t);
+  // One ordering call per rendering; the order comes back as positions among the carded tasks.
   std::unordered_map<std::string, const models::Task*> by_id;
   by_id.reserve(carded.size());
   for (const auto* t : carded) by_id.emplace(t->id, t);
-  const auto sorted = timefmt::sort_by_due(flat);
 
   std::vector<const models::Task*> open_tops, done_tops;
-  for (const auto& t : sorted) (t.completed ? done_tops : open_tops).push_back(by_id.at(t.id));
+  for (const std::size_t i : timefmt::due_order(carded)) (carded[i]->completed ? done_tops : open_tops).push_back(carded[i]);
   if (undated_last_)
     std::stable_partition(open_tops.begin(), open_tops.end(), [](const auto* t) { return t->due_at.has_value(); });
 
@@ -77,7 +73,7 @@ void TaskListView::_render() {
     k.completed = t.completed;
     k.minutes = t.minutes;
     k.genre_id = t.genre_id;
-    k.due_at = timefmt::to_iso(t.due_at);
+    if (t.due_at) k.due_at = std::pair{t.due_at->wall, t.due_at->offset_s};
     k.strikes = t.strikes;
     k.is_project = t.is_project;
     k.parent_id = t.parent_id;
@@ -124,7 +120,7 @@ void TaskListView::_render() {
   const bool quiet = rebuild || (!index_.empty() && [&] {
     for (const auto& k : signature.keys)
       if (k.id)
-        if (const auto it = index_.find(*k.id); it != index_.end() && entries_[it->second].key == *k.card) return false;
+        if (const auto it = index_.find(*k.id); it != index_.end() && *entries_[it->second].key == *k.card) return false;
     // Another list in the same view: replaced whole, without a fade per card.
     return true;
   }());
@@ -144,7 +140,9 @@ void TaskListView::_render() {
     e.text = QStringLiteral("Nothing here yet");
     next.push_back(std::move(e));
   }
-  for (const auto& k : any_visible ? signature.keys : std::vector<EntryKey>{}) {
+  // The signature's own keys, not a copy: the entries point at them.
+  static const std::vector<EntryKey> no_keys;
+  for (const auto& k : any_visible ? signature.keys : no_keys) {
     Entry e;
     if (!k.id) {
       e.kind = Entry::Kind::Header;
@@ -153,7 +151,7 @@ void TaskListView::_render() {
       continue;
     }
     e.id = *k.id;
-    e.key = *k.card;
+    e.key = &*k.card;
     e.task = by_id.at(e.id);
     std::optional<SessionInfo> info;
     if (const auto place = fam.numbered.find(e.id); place != fam.numbered.end())
@@ -161,7 +159,7 @@ void TaskListView::_render() {
     std::optional<stats::ProjectProgress> figures;
     if (const auto p = progress.find(e.id); p != progress.end()) figures = p->second;
     e.options = _options(*e.task, info, figures);
-    if (const auto old = index_.find(e.id); !rebuild && old != index_.end() && entries_[old->second].key == e.key) {
+    if (const auto old = index_.find(e.id); !rebuild && old != index_.end() && *entries_[old->second].key == *e.key) {
       Entry& kept = entries_[old->second];
       e.widget = std::exchange(kept.widget, nullptr);
       e.face = std::move(kept.face);
@@ -229,7 +227,7 @@ void TaskListView::_render() {
 }
 
 bool TaskListView::_face_still_shows(const Entry& kept, const Entry& next) {
-  if (!kept.face || kept.key != next.key) return false;
+  if (!kept.face || *kept.key != *next.key) return false;
   // Besides the task, the face is made from these; the folding state and the density only
   // place it.
   const TaskCardOptions& a = kept.options;

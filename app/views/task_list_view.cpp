@@ -94,9 +94,15 @@ void TaskListView::set_tasks(const std::vector<models::Task>& tasks, const views
             ListExtras{options.highlight_id, options.undated_last});
 }
 
+void TaskListView::set_tasks(std::vector<models::Task>&& tasks, const views::GenreMap& genres,
+                             const views::TaskListOptions& options) {
+  set_tasks(std::move(tasks), genres, options.show_genre, options.hide_completed,
+            ListExtras{options.highlight_id, options.undated_last});
+}
+
 void TaskListView::invalidate() {
+  // The signature stays: the entries' keys live in it.
   force_ = true;
-  signature_.reset();
 }
 
 void TaskListView::drop_cards() {

@@ -10,9 +10,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -61,7 +63,7 @@ struct CardKey {
   bool completed = false;
   std::int64_t minutes = 0;
   std::string genre_id;
-  std::optional<std::string> due_at;
+  std::optional<std::pair<timefmt::WallMicros, std::int32_t>> due_at;  // its wall clock and offset
   std::int64_t strikes = 0;
   bool is_project = false;
   std::optional<std::string> parent_id;
@@ -122,6 +124,8 @@ class TaskListView : public views::TaskListViewBase {
                  ListExtras extras = {});
   void set_tasks(const std::vector<models::Task>& tasks, const views::GenreMap& genres,
                  const views::TaskListOptions& options) override;
+  void set_tasks(std::vector<models::Task>&& tasks, const views::GenreMap& genres,
+                 const views::TaskListOptions& options) override;
   void invalidate() override;
   // Deletes every card and label now (before a new theme's style sheet restyles them); nothing
   // is built again before the next rendering, which keeps the faces that did not change.
@@ -166,16 +170,24 @@ class TaskListView : public views::TaskListViewBase {
   struct Entry {
     enum class Kind { Card, Header, Empty } kind = Kind::Card;
     std::string id;
-    CardKey key;
+    const CardKey* key = nullptr;  // a card's, in the signature it was rendered from
     const models::Task* task = nullptr;
     TaskCardOptions options;
-    std::optional<task_card::Face> face;  // measured without a card
-    QPointer<QWidget> widget;             // the card or label, while built
-    QString text;                         // a label's text
+    std::unique_ptr<task_card::Face> face;  // made when its card was first built, then kept
+    QPointer<QWidget> widget;               // the card or label, while built
+    QString text;                           // a label's text
     int height = 0;
     int measured_width = -1;
-    int y = 0;
+    int y = -1;       // where the last layout placed it; -1 before any
+    int shape = -1;   // its card's task_card::Shape index, once asked
     bool fade = false;  // fades in when it is built by this rendering
+  };
+  // An entry kept at its place on screen while the heights around it change: `offset` from the
+  // top of the viewport, or the end of the list when `at_end`.
+  struct Anchor {
+    std::size_t index = 0;
+    int offset = 0;
+    bool at_end = false;
   };
 
   TaskCardOptions _options(const models::Task& task, const std::optional<SessionInfo>& session_info,
@@ -185,9 +197,20 @@ class TaskListView : public views::TaskListViewBase {
   QWidget* _make_label(const Entry& entry);
   void _connect(TaskCard* card);
   int _measure(Entry& entry, int width);
+  // A card's height from its card or face; nothing when it has neither.
+  std::optional<int> _exact_height(const Entry& entry, int width) const;
+  // The height a card without card or face is given: that of the first card of its shape measured
+  // at this width, else that of its shape with one-line texts.
+  int _estimate(Entry& entry, int width);
+  void _learn(Entry& entry, int width, int height);
+  int _shape(Entry& entry);
   // Places every entry at the column's width; answers the column's height.
   int _lay_out(int width);
   int _total_height(int width);
+  // Lays the column out again at `width`, keeping the entry under the pointer (after a change of
+  // width) or the first one shown where it was, or the end at the end.
+  void _place_entries(int width);
+  std::optional<Anchor> _anchor(int width) const;
   // Builds the entries near the screen, places them and lets go of those far from it.
   void _sync_window(std::optional<std::size_t> must_build = std::nullopt);
   void _schedule_sync();
@@ -221,6 +244,18 @@ class TaskListView : public views::TaskListViewBase {
   std::vector<Entry> entries_;
   std::unordered_map<std::string, std::size_t> index_;
   int laid_width_ = -1;
+  int placed_width_ = -1;  // the width the entries' places were worked out at
+  bool placing_ = false;   // the list moves its own scroll bar: no pass of its own for that
+  // The clock read once per pass, for the due texts of the cards it builds.
+  std::optional<timefmt::AwareDateTime> pass_now_;
+  // Per shape at `shaped_width_` and `shaped_density_`: one-line and learned heights, -1 unknown.
+  struct ShapeHeights {
+    int one_line = -1;
+    int learned = -1;
+  };
+  std::array<ShapeHeights, task_card::SHAPES> shape_heights_{};
+  int shaped_width_ = -1;
+  task_card::CardDensity shaped_density_ = task_card::density();
   bool sync_pending_ = false;
   bool rendering_ = false;
   bool sync_owed_ = false;

@@ -1,11 +1,15 @@
 // Which entries of a task list are widgets: those on screen and about a screen above and below.
-// Every entry is measured from its face and placed in the column; the ones near the visible part
-// of the column (clipped by every scrolling ancestor, so a column as tall as its cards inside a
-// scrolling board counts too) are built, the ones far from it let go. Keyboard focus walks the
-// cards in their order and brings the next one into view.
+// Every entry is placed in the column at the height of its card or face, or, never having come
+// near, at the height of its shape; the ones near the visible part of the column (clipped by every
+// scrolling ancestor, so a column as tall as its cards inside a scrolling board counts too) are
+// built, the ones far from it let go. When heights change, the entry the list keeps in place stays
+// where it was on screen. Keyboard focus walks the cards in their order and brings the next one
+// into view.
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QTimer>
@@ -81,9 +85,20 @@ TaskCard* TaskListView::_make_card(Entry& entry) {
   const auto found = last_->genres.find(entry.task->genre_id);
   const std::optional<models::Genre> genre =
       found == last_->genres.end() ? std::nullopt : std::optional(found->second);
-  // The face the list measured shows the same task with the same options.
-  auto* card = entry.face ? new TaskCard(*entry.task, genre, container_, options, *entry.face)
-                          : new TaskCard(*entry.task, genre, container_, options);
+  // Kept past the card, so the entry is measured exactly once it has come near.
+  if (!entry.face)
+    entry.face = std::make_unique<task_card::Face>(task_card::make_face(
+        *entry.task, genre, options,
+        // The push length is a library read: once per rendering, and only when an overdue card needs it.
+        [this] {
+          if (!push_days_) push_days_ = prefs::current_push_days();
+          return *push_days_;
+        },
+        [this] {
+          if (!pass_now_) pass_now_ = timefmt::now_local();
+          return *pass_now_;
+        }));
+  auto* card = new TaskCard(*entry.task, genre, container_, options, *entry.face);
   _connect(card);
   return card;
 }
@@ -110,26 +125,60 @@ int TaskListView::_measure(Entry& entry, int width) {
     if (!entry.widget) entry.widget = _make_label(entry);
     entry.widget->ensurePolished();
     entry.height = entry.widget->sizeHint().height();
-  } else if (auto* card = qobject_cast<TaskCard*>(entry.widget.data())) {
-    entry.height = card->heightForWidth(width);
+  } else if (const std::optional<int> exact = _exact_height(entry, width)) {
+    entry.height = *exact;
+    _learn(entry, width, *exact);
   } else {
-    if (!entry.face) {
-      const auto genre = last_->genres.find(entry.task->genre_id);
-      entry.face = task_card::make_face(
-          *entry.task, genre == last_->genres.end() ? std::nullopt : std::optional(genre->second), entry.options,
-          // The push length is a library read: once per rendering, and only when an overdue card needs it.
-          [this] {
-            if (!push_days_) push_days_ = prefs::current_push_days();
-            return *push_days_;
-          });
-    }
-    entry.height = task_card::height_for_width(*entry.face, density_, width);
+    entry.height = _estimate(entry, width);
   }
   entry.measured_width = width;
   return entry.height;
 }
 
+std::optional<int> TaskListView::_exact_height(const Entry& entry, int width) const {
+  if (const auto* card = qobject_cast<const TaskCard*>(entry.widget.data())) return card->heightForWidth(width);
+  if (entry.face) return task_card::height_for_width(*entry.face, density_, width);
+  return std::nullopt;
+}
+
+int TaskListView::_shape(Entry& entry) {
+  if (entry.shape < 0) entry.shape = task_card::shape_of(*entry.task, entry.options, entry.key->overdue).index();
+  return entry.shape;
+}
+
+int TaskListView::_estimate(Entry& entry, int width) {
+  const int shape = _shape(entry);
+  if (width != shaped_width_) return task_card::one_line_height(task_card::Shape::from_index(shape), density_, width);
+  ShapeHeights& h = shape_heights_[static_cast<std::size_t>(shape)];
+  if (h.learned >= 0) return h.learned;
+  if (h.one_line < 0) h.one_line = task_card::one_line_height(task_card::Shape::from_index(shape), density_, width);
+  return h.one_line;
+}
+
+void TaskListView::_learn(Entry& entry, int width, int height) {
+  if (width != shaped_width_) return;
+  const int shape = _shape(entry);
+  ShapeHeights& h = shape_heights_[static_cast<std::size_t>(shape)];
+  if (h.learned >= 0) return;
+  h.learned = height;
+  // The cards of this shape given another height are measured again at the next layout.
+  for (Entry& e : entries_)
+    if (e.kind == Entry::Kind::Card && e.measured_width == width && !e.widget && !e.face && e.shape == shape &&
+        e.height != height) {
+      e.measured_width = -1;
+      laid_width_ = -1;
+    }
+}
+
 int TaskListView::_lay_out(int width) {
+  if (width != shaped_width_ || density_ != shaped_density_) {
+    shape_heights_.fill({});
+    shaped_width_ = width;
+    shaped_density_ = density_;
+  }
+  // The exact heights first: what they teach of each shape holds for every estimate of the pass.
+  for (Entry& e : entries_)
+    if (e.kind == Entry::Kind::Card && (e.widget || e.face)) _measure(e, width);
   const int gap = density_.gap;
   int y = 0;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
@@ -137,6 +186,7 @@ int TaskListView::_lay_out(int width) {
     entries_[i].y = y;
     y += _measure(entries_[i], width);
   }
+  placed_width_ = width;
   return y;
 }
 
@@ -146,7 +196,50 @@ int TaskListView::_total_height(int width) {
     const Entry& last = entries_.back();
     return last.y + last.height;
   }
-  return _lay_out(width);
+  // Asked at another width: the heights there, leaving the layout as it is.
+  int y = 0;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    Entry& e = entries_[i];
+    if (i > 0) y += density_.gap;
+    if (e.measured_width == width || e.kind != Entry::Kind::Card) {
+      y += _measure(e, width);
+    } else {
+      const std::optional<int> exact = _exact_height(e, width);
+      y += exact ? *exact : _estimate(e, width);
+    }
+  }
+  return y;
+}
+
+std::optional<TaskListView::Anchor> TaskListView::_anchor(int width) const {
+  const QScrollBar* bar = verticalScrollBar();
+  if (entries_.empty() || entries_.front().y < 0 || bar->maximum() <= 0) return std::nullopt;
+  const int value = bar->value();
+  const bool resized = width != placed_width_;
+  if (!resized && value >= bar->maximum()) return Anchor{0, 0, true};
+  int at = value;
+  if (resized) {
+    const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
+    if (viewport()->rect().contains(pointer)) at += pointer.y();
+  }
+  // The first entry reaching below that line.
+  const auto it = std::partition_point(entries_.begin(), entries_.end(),
+                                       [at](const Entry& e) { return e.y + e.height <= at; });
+  if (it == entries_.end()) return std::nullopt;
+  return Anchor{static_cast<std::size_t>(it - entries_.begin()), it->y - value, false};
+}
+
+void TaskListView::_place_entries(int width) {
+  const std::optional<Anchor> anchor = _anchor(width);
+  const int total = _lay_out(width);
+  laid_width_ = width;
+  const int height = std::max(total, 0);
+  // The scroll bar follows the column and the anchor: this pass places what it shows then.
+  const QScopedValueRollback<bool> placing(placing_, true);
+  if (container_->size() != QSize(width, height)) container_->resize(width, height);
+  if (!anchor) return;
+  QScrollBar* bar = verticalScrollBar();
+  bar->setValue(anchor->at_end ? bar->maximum() : entries_[anchor->index].y - anchor->offset);
 }
 
 QRect TaskListView::_visible_part() const {
@@ -170,6 +263,7 @@ void TaskListView::_schedule_sync() {
 }
 
 void TaskListView::_sync_now() {
+  if (placing_) return;
   guarded::run([this] { _sync_window(); });
 }
 
@@ -197,12 +291,8 @@ void TaskListView::_sync_window(std::optional<std::size_t> must_build) {
     return;
   }
   const int width = std::max(1, viewport()->width());
-  if (width != laid_width_) {
-    const int total = _lay_out(width);
-    laid_width_ = width;
-    const int height = std::max(total, 0);
-    if (container_->size() != QSize(width, height)) container_->resize(width, height);
-  }
+  pass_now_.reset();
+  if (width != laid_width_) _place_entries(width);
   const QRect seen = showing ? _visible_part() : QRect(0, verticalScrollBar()->value(), width, 1);
   const int top = seen.top();
   const int bottom = seen.bottom();
@@ -224,7 +314,9 @@ void TaskListView::_sync_window(std::optional<std::size_t> must_build) {
       if (e.kind == Entry::Kind::Card) {
         TaskCard* card = _make_card(e);
         e.widget = card;
-        if (card->heightForWidth(width) != e.height) {
+        const int height = card->heightForWidth(width);
+        _learn(e, width, height);
+        if (height != e.height) {
           e.measured_width = -1;
           laid_width_ = -1;
         }

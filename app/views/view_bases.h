@@ -81,6 +81,10 @@ class TaskListViewBase : public QScrollArea {
   using QScrollArea::QScrollArea;
 
   virtual void set_tasks(const std::vector<Task>& tasks, const GenreMap& genres, const TaskListOptions& options) = 0;
+  // The same, the tasks handed over: a view that keeps them need not copy them.
+  virtual void set_tasks(std::vector<Task>&& tasks, const GenreMap& genres, const TaskListOptions& options) {
+    set_tasks(static_cast<const std::vector<Task>&>(tasks), genres, options);
+  }
   // The next set_tasks rebuilds every card, even for unchanged tasks.
   virtual void invalidate() = 0;
   // Deletes every card now, before a theme switch restyles them; a view without cards only

@@ -9,11 +9,15 @@
 #include <QTextLine>
 #include <QTextOption>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
 
 constexpr QChar SOFT_BREAK(0x200B);
+// Room beyond a line's width or advance for its last glyph's overhang, which the breaking counts.
+constexpr int OVERHANG = 3;
 
 // Lays `text` out into `layout` at `width` and answers its height, line under line from the
 // top, as a word-wrapping label places them.
@@ -67,7 +71,10 @@ PaintedText::PaintedText(const PaintedText& other)
       break_long_words_(other.break_long_words_),
       natural_(other.natural_),
       advance_(other.advance_),
-      line_height_(other.line_height_) {}
+      line_height_(other.line_height_),
+      breaks_from_(other.breaks_from_),
+      breaks_to_(other.breaks_to_),
+      breaks_height_(other.breaks_height_) {}
 
 PaintedText& PaintedText::operator=(const PaintedText& other) {
   if (this != &other) {
@@ -79,6 +86,9 @@ PaintedText& PaintedText::operator=(const PaintedText& other) {
     natural_ = other.natural_;
     advance_ = other.advance_;
     line_height_ = other.line_height_;
+    breaks_from_ = other.breaks_from_;
+    breaks_to_ = other.breaks_to_;
+    breaks_height_ = other.breaks_height_;
   }
   return *this;
 }
@@ -94,8 +104,7 @@ void PaintedText::set_text(QString text) {
 void PaintedText::set_break_long_words(bool on) {
   if (on == break_long_words_) return;
   break_long_words_ = on;
-  layout_.reset();
-  layout_width_ = -1;
+  forget_measures();
 }
 
 void PaintedText::forget_measures() {
@@ -104,6 +113,8 @@ void PaintedText::forget_measures() {
   natural_ = QSize();
   advance_ = -1;
   line_height_ = -1;
+  breaks_from_ = -1;
+  breaks_to_ = -1;
 }
 
 QSize PaintedText::natural_size() const {
@@ -117,8 +128,8 @@ QSize PaintedText::natural_size() const {
 int PaintedText::measure_height(int width) const {
   if (!wrap_) return natural_size().height();
   if (layout_ && layout_width_ == width) return layout_height_;
-  // Most texts fit on one line: that needs no layout.
-  if (advance() <= width && one_line(text_)) {
+  // Most texts fit on one line: that needs no layout. Short of the overhang, the layout decides.
+  if (one_line(text_) && advance() <= width - OVERHANG) {
     if (line_height_ < 0) {
       // One line's height per font, measured once: the GUI thread alone paints.
       static QHash<QString, int> line_heights;
@@ -132,8 +143,15 @@ int PaintedText::measure_height(int width) const {
     }
     return line_height_;
   }
+  // Narrower, down to its longest line, the text breaks where it broke at the last width.
+  if (width >= breaks_from_ && width <= breaks_to_) return breaks_height_;
   QTextLayout layout(laid_text(text_), font_);
-  return lay_out(layout, width, break_long_words_);
+  breaks_height_ = lay_out(layout, width, break_long_words_);
+  qreal widest = 0;
+  for (int i = 0; i < layout.lineCount(); ++i) widest = std::max(widest, layout.lineAt(i).naturalTextWidth());
+  breaks_to_ = width;
+  breaks_from_ = std::min(width, static_cast<int>(std::ceil(widest)) + OVERHANG);
+  return breaks_height_;
 }
 
 int PaintedText::advance() const {

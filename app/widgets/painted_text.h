@@ -76,4 +76,8 @@ class PaintedText {
   mutable QSize natural_;
   mutable int advance_ = -1;  // the width of the text on one line
   mutable int line_height_ = -1;
+  // The widths at which the last text measured over several lines breaks the same, and its height.
+  mutable int breaks_from_ = -1;
+  mutable int breaks_to_ = -1;
+  mutable int breaks_height_ = 0;
 };

@@ -111,6 +111,10 @@ MainWindow::MainWindow(store::Store& store, QObject* cloud, const MainWindowOpti
   overdue_timer_ = new QTimer(this);
   overdue_timer_->setSingleShot(true);
   guarded_connect(overdue_timer_, &QTimer::timeout, this, [this] { refresh(false); });
+  // Before the refresh's own listener: a render that follows a change works the rings out anew.
+  for (auto signal : {&store::Store::changed, &store::Store::tasks_changed, &store::Store::genres_changed})
+    connect(&store_, signal, this, [this] { rings_overview_.reset(); });
+  connect(&store_, &store::Store::preferences_changed, this, [this] { rings_overview_.reset(); });
   guarded_connect(&store_, &store::Store::changed, this, [this] { _on_store_changed(); });
   guarded_connect(&store_, &store::Store::preferences_changed, this,
                   [this](const QStringList& keys) { _on_preferences_changed(keys); });

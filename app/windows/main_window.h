@@ -253,6 +253,7 @@ class MainWindow : public QMainWindow {
   // without it, of every task (as written for the statistics).
   void _report_rings(const stats::StatsTasks& all_tasks, const IdSet& excluded,
                      const std::optional<models::OverviewStats>& overall);
+  // The rings of the last render while the library has not changed since, else worked out anew.
   void report_rings();
   void _open_on_home();
   void _restore_geometry();
@@ -426,6 +427,8 @@ class MainWindow : public QMainWindow {
   bool imports_active_ = false;
   bool calendar_active_ = false;
   bool suppress_refresh_ = false;
+  // The overview the last rings were worked out from, until the library changes.
+  std::optional<models::OverviewStats> rings_overview_;
   int onboard_tries_ = 0;
   bool onboard_waiting_ = false;
   QPointer<views::SignInGateBase> gate_;

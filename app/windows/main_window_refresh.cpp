@@ -50,7 +50,10 @@ void MainWindow::refresh(bool animate_rings) {
   }
   rail_->set_genres(genres, selected_genre_id_, open_counts);
   composer_->set_context(genres, selected_genre_id_, selected_genre_id_.has_value());
-  const std::vector<models::Task> tasks = selected_genre_id_ ? store_.tasks(selected_genre_id_) : all_tasks;
+  // A list's own tasks, read for it; every task otherwise, not copied.
+  std::vector<models::Task> list_tasks;
+  if (selected_genre_id_) list_tasks = store_.tasks(selected_genre_id_);
+  const std::vector<models::Task>& tasks = selected_genre_id_ ? list_tasks : all_tasks;
   _arm_overdue_timer(all_tasks);
   views::GenreMap genre_map;
   for (const auto& g : genres) genre_map.emplace(g.id, g);
@@ -218,10 +221,13 @@ void MainWindow::_report_rings(const stats::StatsTasks& all_tasks, const IdSet& 
   }
   const models::OverviewStats stats =
       overall ? *overall : stats::compute_overview_from(all_tasks, std::nullopt, excluded);
+  rings_overview_ = stats;
   emit ring_progress(ring_fractions(stats));
 }
 
 void MainWindow::report_rings() {
+  // At start-up the window's first render has just worked the overview of every task out.
+  if (rings_overview_) return _report_rings(stats::StatsTasks{}, {}, rings_overview_);
   _report_rings(stats::stats_tasks(store_.tasks()), _week_excluded_lists(), std::nullopt);
 }
 

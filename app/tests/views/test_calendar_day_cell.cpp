@@ -191,6 +191,65 @@ TEST_F(DayCellTest, AWeekCardGrowsWhenItsNotesOpen) {
   EXPECT_EQ(chip->height(), chip->heightForWidth(chip->width()));
 }
 
+// A week day's cards far from the band on screen hold their place without chips: each chip made
+// as the band comes near sits where a day of chips alone puts it, and the day is as tall.
+TEST_F(DayCellTest, AWeekDayMakesChipsNearItsBandWhereChipsAlonePutThem) {
+  std::vector<DayCell::WeekCard> cards;
+  for (int i = 0; i < 160; ++i) {
+    Json j = calendar_test::item_json("t" + std::to_string(i), i % 3 ? "Call Anna" : "A title long enough to wrap twice here");
+    if (i % 5 == 0) {
+      j["is_session"] = true;
+      j["session_day"] = Json::array({1, 3});
+    }
+    if (i % 4 == 0) j["time"] = nullptr;
+    const TaskChipOptions options{.notes = i % 7 ? QString() : QStringLiteral("Notes of a few words"), .expanded = i % 14 == 0};
+    const auto item = calendar_view::read_item(j);
+    cards.push_back({item, QStringLiteral("#4A9FFF"), options, nullptr,
+                     std::make_shared<WeekCardSize>(item, options, calendar_view::week_meta(item))});
+  }
+  QWidget host;
+  auto* all = new DayCell(day(), calendar_view::WEEK, 300, &host);
+  for (const DayCell::WeekCard& c : cards) all->add_card(new TaskChip(c.item, c.color, c.options));
+  all->finish();
+  auto* windowed = new DayCell(day(), calendar_view::WEEK, 300, &host);
+  int made = 0;
+  windowed->set_band(0, 600);
+  windowed->set_week_cards(cards, [&](const DayCell::WeekCard& c) {
+    ++made;
+    return new TaskChip(c.item, c.color, c.options);
+  });
+  const int width = 170;
+  const int height = all->heightForWidth(width);
+  EXPECT_EQ(windowed->heightForWidth(width), height);
+  host.resize(2 * width, height);
+  all->setGeometry(0, 0, width, height);
+  windowed->setGeometry(width, 0, width, height);
+  host.show();
+  QApplication::processEvents();
+  auto chip_of = [&](const QString& id) -> TaskChip* {
+    for (TaskChip* chip : all->cards())
+      if (chip->task_id() == id) return chip;
+    return nullptr;
+  };
+  for (const int top : {0, height / 2, height - 600, 0}) {
+    SCOPED_TRACE(top);
+    windowed->set_band(top, top + 600);
+    QApplication::processEvents();
+    ASSERT_FALSE(windowed->cards().empty());
+    EXPECT_LT(windowed->cards().size(), 60u);
+    for (TaskChip* chip : windowed->cards()) {
+      TaskChip* alone = chip_of(chip->task_id());
+      ASSERT_TRUE(alone);
+      EXPECT_EQ(chip->geometry(), alone->geometry()) << chip->task_id().toStdString();
+      // Within twice a reach (half the band, 300) of it.
+      EXPECT_LE(chip->geometry().top(), top + 600 + 600);
+      EXPECT_GE(chip->geometry().bottom(), top - 600);
+    }
+  }
+  EXPECT_LT(made, 160);
+  EXPECT_EQ(windowed->heightForWidth(width), height);
+}
+
 TEST_F(DayCellTest, PulseRisesAndSettles) {
   EXPECT_DOUBLE_EQ(DayCell::wave(0.25), 1.0);
   EXPECT_DOUBLE_EQ(DayCell::wave(1.0), 0.0);

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -672,6 +673,58 @@ TEST_F(CalendarPage, ARefreshInsideTheMenuKeepsWhatItReplacesUntilItCloses) {
     EXPECT_FALSE(chip);
     EXPECT_EQ(!old_grid, c.grid_replaced);
   }
+}
+
+// A week of hundreds of tasks a day makes chips only near the screen; scrolled, it makes the
+// ones that come near, the scroll range as it was, and a chip made so takes its menu.
+TEST_F(CalendarPage, ALongWeekMakesChipsAsTheyComeIntoView) {
+  std::vector<models::Task> tasks;
+  for (int i = 0; i < 2100; ++i) {
+    const std::string day = std::to_string(10 + i % 7);
+    tasks.push_back(task("w" + std::to_string(i), "2026-11-" + day + "T09:30:00+00:00", 15 + i % 4 * 15));
+    if (i % 3 == 0) tasks.back().title += " with a title long enough to wrap";
+  }
+  CalendarView page;
+  page.resize(1100, 760);
+  page.show();
+  page.render(week(tasks, ymd(2026, 11, 12)), genres(), {});
+  QApplication::processEvents();
+  auto chips = [&] {
+    std::size_t n = 0;
+    for (DayCell* cell : page.cells()) n += cell->cards().size();
+    return n;
+  };
+  EXPECT_LT(chips(), 200u);
+  EXPECT_TRUE(page.card_for("w0"));
+  QScrollBar* bar = page.scroll()->verticalScrollBar();
+  const int range = bar->maximum();
+  ASSERT_GT(range, 10000);
+  bar->setValue(range);
+  QApplication::processEvents();
+  EXPECT_EQ(bar->maximum(), range);
+  EXPECT_LT(chips(), 200u);
+  EXPECT_FALSE(page.card_for("w0"));
+  // The longest day's last card.
+  const DayCell* longest = nullptr;
+  for (const DayCell* cell : page.cells())
+    if (!longest || cell->week_cards().size() > longest->week_cards().size()) longest = cell;
+  ASSERT_TRUE(longest && !longest->week_cards().empty());
+  const QString last_id = QString::fromStdString(longest->week_cards().back().item.id);
+  QPointer<TaskChip> last = page.card_for(last_id);
+  ASSERT_TRUE(last);
+  const QRect shown(QPoint(0, 0), page.scroll()->viewport()->size());
+  EXPECT_TRUE(shown.contains(QRect(last->mapTo(page.scroll()->viewport(), QPoint(0, 0)), last->size())));
+  QSignalSpy deletes(&page, &CalendarView::delete_requested);
+  const auto previous = card_drag::set_menu_runner([](QMenu& menu, const QPoint&) -> QAction* {
+    for (QAction* a : menu.actions())
+      if (a->text() == "Delete") return a;
+    return nullptr;
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), last->mapToGlobal(QPoint(10, 10)));
+  QApplication::sendEvent(last, &event);
+  card_drag::set_menu_runner(previous);
+  ASSERT_EQ(deletes.count(), 1);
+  EXPECT_EQ(deletes.at(0).at(0).toString(), last_id);
 }
 
 TEST_F(CalendarPage, PaintedLookFollowsTheTheme) {

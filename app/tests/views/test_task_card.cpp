@@ -322,6 +322,56 @@ TEST_F(TaskCardBuild, PartsSitWhereTheRowsPutThem) {
   }
 }
 
+// A list gives a card it has not built the height of its shape: exactly a card's own height when
+// its title, chips and notes each take one line.
+TEST_F(TaskCardBuild, ACardOfOneLineTextsIsAsTallAsItsShape) {
+  models::Task notes = plain_task();
+  notes.description = "Call Anna first.";
+  models::Task dated = plain_task();
+  dated.due_at = at("2026-03-05T09:00:00+00:00");
+  models::Task late = overdue_task();
+  late.strikes = 2;
+  models::Task project = plain_task();
+  project.is_project = true;
+  const struct Case {
+    const char* what;
+    models::Task task;
+    TaskCardOptions options;
+  } cases[] = {
+      {"plain", plain_task(), {}},
+      {"notes", notes, {}},
+      {"dated, trash", dated, {.deletable = true}},
+      {"overdue, struck, pill", late, {}},
+      {"project with a bar and sessions", project, {.project_percent = 40, .project_remaining = 90, .session_count = 2}},
+      {"a session's place", dated, {.heading = QStringLiteral("#2 Essay"), .badge = QStringLiteral("2 of 3")}},
+  };
+  for (const std::optional<std::string> density : {std::optional<std::string>(), std::optional<std::string>("compact")}) {
+    task_card::set_density(density);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (density ? ", compact" : ""));
+      TaskCard card(c.task, work(), nullptr, c.options);
+      const task_card::Shape shape = task_card::shape_of(c.task, c.options, card.face().overdue);
+      EXPECT_EQ(task_card::Shape::from_index(shape.index()).index(), shape.index());
+      EXPECT_EQ(shape.notes, card.face().notes_visible);
+      EXPECT_EQ(shape.pill, card.face().push_days.has_value());
+      EXPECT_EQ(task_card::one_line_height(shape, card.density(), 480), card.heightForWidth(480));
+    }
+  }
+}
+
+TEST(TaskCardNotes, WhiteSpaceAloneShowsNoNotesLine) {
+  const struct Case {
+    const char* text;
+    bool shown;
+  } cases[] = {{"", false},          {" \n\t\r\v\f", false}, {"\u00a0\u3000\u2028 ", false}, {"x", true},
+               {"  \u00e9", true},   {"\x1f", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(task_card::has_notes(c.text), c.shown);
+    EXPECT_EQ(task_card::has_notes(c.text), !QString::fromUtf8(c.text).trimmed().isEmpty());
+  }
+}
+
 TEST_F(TaskCardBuild, AWrappedTitleGrowsTheCardAndTheStripeFollowsTheOption) {
   auto one = this->card(plain_task());
   auto three = this->card(plain_task("t2", "A much longer title that will certainly wrap over two or three lines"));

@@ -1,10 +1,15 @@
 // A long list builds widgets only near the screen: a bounded number of cards wherever it is
 // scrolled, the right card at the end, changes off screen shown right once scrolled to, focus
 // that walks every card, drops on cards that came into view, a highlight brought into view,
-// and heights measured without a card that match the card's own.
+// heights measured without a card that match the card's own, and cards given the height of their
+// shape until they come near: the end shown whole, the top card back where it was, and the card
+// under the pointer kept in place through a resize.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <QApplication>
+#include <QCursor>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QScrollBar>
@@ -50,6 +55,24 @@ std::vector<models::Task> numbered(int n) {
     out.push_back(t);
   }
   return out;
+}
+
+// Every third title wraps at the list's width and every seventh task has notes: heights that a
+// card's shape alone does not tell.
+std::vector<models::Task> uneven(int n) {
+  std::vector<models::Task> out = numbered(n);
+  for (int i = 0; i < n; ++i) {
+    models::Task& t = out[static_cast<std::size_t>(i)];
+    if (i % 3 == 1) t.title += " with a title long enough to wrap onto a second line, and at narrow widths a third";
+    if (i % 7 == 2) t.description = "Notes that run on for a while, past the end of one line and onto the next.";
+  }
+  return out;
+}
+
+// Where a card's top shows in the list's viewport.
+int shown_top(const task_list::TaskListView& view, const std::string& id) {
+  TaskCard* card = view.card_for(id);
+  return card ? card->geometry().top() - view.verticalScrollBar()->value() : INT_MIN;
 }
 
 TEST_F(TaskListWindow, FiveThousandTasksHoldABoundedNumberOfCardsWhereverItScrolls) {
@@ -191,6 +214,114 @@ TEST_F(TaskListWindow, MeasuredHeightsAreTheBuiltCardsHeights) {
             << c->name().toStdString();
         EXPECT_EQ(c->height(), c->heightForWidth(c->width())) << c->name().toStdString();
       }
+    }
+  }
+}
+
+TEST_F(TaskListWindow, EstimatedHeightsScrollToTheEndAndShowTheLastTaskWhole) {
+  view.set_tasks(uneven(1500), genres(), false, false);
+  settle();
+  const int estimated = view.column()->height();
+  scroll_to(view.verticalScrollBar()->maximum());
+  // The cards that came near were measured otherwise than their shape: the column changed.
+  EXPECT_NE(view.column()->height(), estimated);
+  QScrollBar* bar = view.verticalScrollBar();
+  EXPECT_EQ(bar->value(), bar->maximum());
+  TaskCard* last = view.card_for("t1499");
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->geometry().bottom() + 1, view.column()->height());
+  EXPECT_EQ(last->height(), last->heightForWidth(last->width()));
+  const int top = shown_top(view, "t1499");
+  EXPECT_GE(top, 0);
+  EXPECT_LE(top + last->height(), view.viewport()->height());
+}
+
+TEST_F(TaskListWindow, BackAtTheTopAfterTheRealHeightsCameInTheFirstCardIsWhereItWas) {
+  view.set_tasks(uneven(1500), genres(), false, false);
+  settle();
+  TaskCard* first = view.card_for("t0");
+  ASSERT_TRUE(first);
+  const QRect at_start = first->geometry();
+  QScrollBar* bar = view.verticalScrollBar();
+  scroll_to(bar->maximum());
+  // Up half a page at a time: the card the step brings to the top stays there while the cards
+  // above it, coming near, are measured.
+  const int step = bar->pageStep() / 2;
+  for (int guard = 0; bar->value() > 0 && guard < 4000; ++guard) {
+    const int target = std::max(0, bar->value() - step);
+    std::string id;
+    int offset = 0;
+    for (TaskCard* c : cards(view))
+      if (c->geometry().bottom() >= target) {
+        id = c->task().id;
+        offset = c->geometry().top() - target;
+        break;
+      }
+    ASSERT_FALSE(id.empty()) << target;
+    scroll_to(target);
+    ASSERT_EQ(shown_top(view, id), offset) << id;
+  }
+  EXPECT_EQ(bar->value(), 0);
+  first = view.card_for("t0");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->geometry(), at_start);
+  EXPECT_EQ(shown_top(view, "t0"), 0);
+}
+
+// A long list makes a face only for each card it builds, and reads the clock once per pass.
+TEST_F(TaskListWindow, ALongListMakesFacesOnlyNearTheScreenAndReadsTheClockOncePerPass) {
+  std::vector<models::Task> tasks = numbered(5000);
+  for (models::Task& t : tasks) t.due_at = at("2026-03-06T10:00:00+00:00");
+  auto forced = corebridge::force(std::string(corebridge::kCoreMode));
+  timefmt_testing::PureRecorder core;
+  int reads = 0;
+  struct CountingClock {
+    explicit CountingClock(int& reads) {
+      const timefmt::SysMicros now = at(card_test::NOW).instant();
+      previous = timefmt::set_clock([&reads, now] {
+        ++reads;
+        return now;
+      });
+    }
+    ~CountingClock() { timefmt::set_clock(std::move(previous)); }
+    timefmt::ClockFn previous;
+  } clock(reads);
+  view.set_tasks(tasks, genres(), false, false);
+  settle();
+  scroll_to(view.verticalScrollBar()->maximum() / 2);
+  const auto methods = core.methods();
+  const auto faces = std::count(methods.begin(), methods.end(), "format_minutes_chip");
+  EXPECT_GE(faces, cards(view).size());
+  EXPECT_LT(faces, 300);
+  EXPECT_LT(reads, 40);
+}
+
+// With the pointer over a card, that card keeps its place through a change of width; with the
+// pointer elsewhere, the first card shown does.
+TEST_F(TaskListWindow, AResizeKeepsTheCardUnderThePointerInPlace) {
+  for (const bool pointer_over : {true, false}) {
+    SCOPED_TRACE(pointer_over);
+    view.resize(360, 600);
+    view.set_tasks(uneven(5000), genres(), false, false);
+    settle();
+    scroll_to(view.verticalScrollBar()->maximum() * 2 / 5);
+    const int probe = view.viewport()->height() / 2;
+    std::string id;
+    for (TaskCard* c : cards(view)) {
+      const int top = c->geometry().top() - view.verticalScrollBar()->value();
+      if (pointer_over ? top <= probe && top + c->height() > probe : top + c->height() > 0) {
+        id = c->task().id;
+        break;
+      }
+    }
+    ASSERT_FALSE(id.empty());
+    QCursor::setPos(pointer_over ? view.viewport()->mapToGlobal(QPoint(40, probe)) : view.mapToGlobal(QPoint(-50, -50)));
+    const int before = shown_top(view, id);
+    for (const int width : {260, 420, 360}) {
+      SCOPED_TRACE(width);
+      view.resize(width, 600);
+      settle();
+      EXPECT_EQ(shown_top(view, id), before);
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "tests/rules/test_timefmt_support.h"
 #include "tests/support/library_fixture.h"
 #include "tests/windows/window_test_support.h"
 #include "widgets/switch.h"
@@ -218,6 +219,39 @@ TEST_F(Refresh, TheRingsGoToTheDock) {
   window->report_rings();
   EXPECT_EQ(sent.back(), std::nullopt);
   (void)task;
+}
+
+// The rings the last render worked out go to the Dock again without asking the library or the
+// core; a change made since, even one no render followed, is counted anew.
+TEST_F(Refresh, TheLastRendersRingsAreSentAgainUntilTheLibraryChanges) {
+  open();
+  std::vector<main_window::RingFractions> sent;
+  QObject::connect(window.get(), &main_window::MainWindow::ring_progress,
+                   [&](const main_window::RingFractions& r) { sent.push_back(r); });
+  auto forced = corebridge::force(std::string(corebridge::kCoreMode));
+  timefmt_testing::PureRecorder core;
+  window->report_rings();
+  EXPECT_TRUE(core.methods().empty());
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_TRUE(sent[0]);
+  EXPECT_DOUBLE_EQ((*sent[0])[0], 1.0);
+
+  MainWindowTestAccess::set_suppress(*window, true);
+  store::NewTask due;
+  due.genre_id = first_genre();
+  due.title = "Today";
+  due.minutes = 40;
+  due.due_at = at("2025-03-04T15:00:00+00:00");
+  store->add_task(due);
+  due.title = "Also today";
+  store->toggle_complete(store->add_task(due).id, true);
+  MainWindowTestAccess::set_suppress(*window, false);
+  ASSERT_EQ(sent.size(), 1u);  // no render followed
+  window->report_rings();
+  const auto methods = core.methods();
+  EXPECT_EQ(std::count(methods.begin(), methods.end(), "compute_overview"), 1);
+  ASSERT_TRUE(sent.back());
+  EXPECT_DOUBLE_EQ((*sent.back())[0], 0.5);
 }
 
 TEST_F(Refresh, AStoreChangeRendersOnceWithoutRingsUnlessSuppressed) {
