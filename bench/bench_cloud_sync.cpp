@@ -17,6 +17,7 @@
 
 #include "cloud/answer_json.h"
 #include "cloud/engine.h"
+#include "app_goal_main.h"
 #include "goal_table.h"
 #include "seam/store.h"
 
@@ -137,12 +138,4 @@ void print_goals() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("ORVANE_CORE_LIBRARY")) qputenv("ORVANE_CORE_LIBRARY", ORVANE_CORE_LIBRARY_PATH);
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  print_goals();
-  return 0;
-}
+int main(int argc, char** argv) { return app_goal_main::run(argc, argv, print_goals); }

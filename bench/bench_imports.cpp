@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "app_goal_main.h"
 #include "goal_table.h"
 #include "rules/imports_texts.h"
 #include "rules/timefmt.h"
@@ -81,12 +82,4 @@ void print_goals() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("ORVANE_CORE_LIBRARY")) qputenv("ORVANE_CORE_LIBRARY", ORVANE_CORE_LIBRARY_PATH);
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  print_goals();
-  return 0;
-}
+int main(int argc, char** argv) { return app_goal_main::run(argc, argv, print_goals); }

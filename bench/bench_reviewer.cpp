@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app_goal_main.h"
 #include "goal_table.h"
 #include "seam/store.h"
 #include "shell/reviewer_check.h"
@@ -67,12 +68,4 @@ void print_goals() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("ORVANE_CORE_LIBRARY")) qputenv("ORVANE_CORE_LIBRARY", ORVANE_CORE_LIBRARY_PATH);
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  print_goals();
-  return 0;
-}
+int main(int argc, char** argv) { return app_goal_main::run(argc, argv, print_goals); }
