@@ -12,5 +12,6 @@ ctest --preset debug
 # Once more in a zone far from UTC (+12:45, +13:45 in summer), so that a test which depends on the
 # machine's zone without setting it cannot pass by luck.
 TZ=Pacific/Chatham ctest --preset debug
-# The calendar reader and the address normaliser take outside input: fuzz each for a bounded time.
+# The calendar reader, the address normalisers and the update feed's reader take outside input:
+# fuzz each for a bounded time.
 ./scripts/fuzz.sh "${ORVANE_FUZZ_SECONDS:-60}"

@@ -1,5 +1,6 @@
 # Updates: the version rules, the update feed's entry, its address and its writer.
 set(ORVANE_APP_UPDATES_SOURCES
+  updates/feed_document.cpp updates/feed_document.h
   updates/release_config.cpp updates/release_config.h
   updates/update_feed.cpp updates/update_feed.h
   updates/update_info.cpp updates/update_info.h

@@ -9,7 +9,6 @@
 #include "cloud/cloud_error.h"
 #include "cloud/http.h"
 #include "cloud/http_handle.h"
-#include "core/base/json_io.h"
 #include "core/base/text_trim.h"
 #include "updates/release_config.h"
 #include "updates/versions.h"
@@ -17,33 +16,6 @@
 namespace updates {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
-
-// Deeper than any feed: a member's text form is its dump(), which recurses.
-constexpr int MAX_DEPTH = 8;
-
-struct TooDeep {};
-
-std::string trimmed(std::string_view s) { return std::string(orvane::text_trim_unicode(s)); }
-
-// A member's text: a string as it is, another value as JSON writes it, null as "".
-std::string text_form(const Json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  if (value.is_null()) return "";
-  return value.dump();
-}
-
-std::string member(const Json& doc, const char* key) {
-  const auto it = doc.find(key);
-  return it == doc.end() ? "" : trimmed(text_form(*it));
-}
-
-bool false_like(const Json& value) {
-  return value.is_null() || (value.is_boolean() && !value.get<bool>()) ||
-         (value.is_number() && value == 0) || (value.is_string() && value.get<std::string>().empty()) ||
-         ((value.is_array() || value.is_object()) && value.empty());
-}
 
 bool has_scheme(std::string_view url) {
   const std::size_t colon = url.find(':');
@@ -62,36 +34,16 @@ struct SlistFree {
 }  // namespace
 
 std::optional<UpdateInfo> read_feed(std::string_view body, const std::string& feed_url) {
-  // A byte-order mark is no part of the format (the JSON reader would skip it).
-  if (body.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;
-  if (!orvane::utf8_valid(body)) return std::nullopt;
-  Json doc;
-  try {
-    doc = Json::parse(body, [](int depth, Json::parse_event_t, Json&) {
-      if (depth > MAX_DEPTH) throw TooDeep{};
-      return true;
-    });
-  } catch (const TooDeep&) {
-    return std::nullopt;
-  } catch (const Json::exception&) {
-    return std::nullopt;
-  }
-  if (!doc.is_object()) throw FeedError("The update feed isn't a JSON object.");
-  const std::string version = member(doc, "version");
-  const std::string dmg_url = member(doc, "dmg_url");
-  if (version.empty() || dmg_url.empty()) return std::nullopt;
-  std::vector<UpdateInfo::Asset> assets;
-  if (const auto it = doc.find("assets"); it != doc.end() && it->is_object())
-    for (const auto& [platform, address] : it->items()) assets.emplace_back(platform, text_form(address));
-  std::string critical_below;
-  if (const auto it = doc.find("critical_below"); it != doc.end() && !false_like(*it))
-    critical_below = trimmed(text_form(*it));
-  return UpdateInfo(version, member(doc, "notes"), dmg_url, member(doc, "published_at"), feed_url, std::move(assets),
-                    member(doc, "mac_zip_url"), member(doc, "mac_zip_sha256"), critical_below);
+  std::optional<FeedDocument> doc = read_feed_document(body);
+  if (!doc) return std::nullopt;
+  return UpdateInfo(std::move(doc->version), std::move(doc->notes), std::move(doc->dmg_url),
+                    std::move(doc->published_at), feed_url, std::move(doc->assets), std::move(doc->mac_zip_url),
+                    std::move(doc->mac_zip_sha256), std::move(doc->critical_below));
 }
 
 std::optional<UpdateInfo> fetch_update(std::optional<std::string> feed_url, const FetchOptions& options) {
-  const std::string address = trimmed(feed_url && !feed_url->empty() ? *feed_url : resolve_feed_url());
+  const std::string address(
+      orvane::text_trim_unicode(feed_url && !feed_url->empty() ? *feed_url : resolve_feed_url()));
   if (address.empty()) return std::nullopt;
   const std::string marked = _past_the_cache(address);
   if (!has_scheme(marked)) throw FeedError("The update feed's address has no scheme.");

@@ -5,21 +5,14 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
-#include <stdexcept>
 #include <stop_token>
 #include <string>
 #include <string_view>
 
+#include "updates/feed_document.h"
 #include "updates/update_info.h"
 
 namespace updates {
-
-// A feed that fails the check rather than giving no entry: an address without a scheme, or a
-// document whose top level is not an object.
-class FeedError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 struct FetchOptions {
   double timeout = 8.0;  // seconds: the connect and each silence
