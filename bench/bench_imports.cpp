@@ -1,16 +1,24 @@
-// The Imports page's text rules, each goal beside its floor in the same run: soft breaks in a
-// 1,000-character text that ends in a 300-character address beside a bare round trip of the same
-// text through code points, and one calendar item's due text beside one due text of the lists.
+// The Imports page's text rules and its link sheet, each goal beside its floor in the same run:
+// soft breaks in a 1,000-character text that ends in a 300-character address beside a bare round
+// trip of the same text through code points; one calendar item's due text beside one due text of
+// the lists; and the link sheet's existing-task page over 10,000 tasks, its first fill and a
+// keystroke, beside the same keys made and sorted (or searched) and a bare list of the same rows.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QString>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app_goal_main.h"
 #include "goal_table.h"
+#include "dialogs/link_dialog.h"
 #include "rules/imports_texts.h"
+#include "rules/projects.h"
 #include "rules/timefmt.h"
 
 namespace {
@@ -60,6 +68,75 @@ void BM_DueText(benchmark::State& state) {
 }
 BENCHMARK(BM_DueText)->Iterations(400)->Unit(benchmark::kMicrosecond);
 
+constexpr int LIBRARY = 10000;
+
+std::vector<models::Task> library() {
+  static const char* const words[] = {"Read", "Essay", "Lab report", "Quiz prep", "Problem set", "Lecture notes"};
+  std::vector<models::Task> tasks;
+  tasks.reserve(LIBRARY);
+  for (int i = 0; i < LIBRARY; ++i) {
+    models::Task t;
+    t.id = "t" + std::to_string(i);
+    t.title = std::string(words[i % 6]) + " " + std::to_string((i * 7919) % LIBRARY);
+    tasks.push_back(std::move(t));
+  }
+  return tasks;
+}
+
+std::u32string key_of(const QString& title) {
+  const QList<uint> units = title.toLower().toUcs4();
+  return std::u32string(units.begin(), units.end());
+}
+
+// The floor's rows: 60 two-line items into a list that already exists.
+void fill_rows(QListWidget& list, const std::vector<const models::Task*>& rows) {
+  list.setUpdatesEnabled(false);
+  list.clear();
+  for (const models::Task* t : rows) {
+    auto* item = new QListWidgetItem(QString::fromStdString(t->title) + QStringLiteral("\nNo due date"));
+    item->setData(Qt::UserRole, QString::fromStdString(t->id));
+    list.addItem(item);
+  }
+  list.setUpdatesEnabled(true);
+  list.setCurrentRow(0);
+}
+
+void BM_LinkSheetExisting(benchmark::State& state) {
+  const std::vector<models::Task> tasks = library();
+  std::vector<dialogs::ScoredTask> suggestions;
+  for (int i = 0; i < 3; ++i) suggestions.emplace_back(tasks[static_cast<std::size_t>(i)], 1.0 - i * 0.1);
+  const corebridge::Json item = {{"summary", "Essay 2 [HIST 101]"}, {"title", "Essay 2"}, {"course", "HIST 101"}};
+  QListWidget bare;
+  const QString query = QStringLiteral("essay 1");
+  for (auto _ : state) {
+    auto sheet = std::make_unique<dialogs::LinkDialog>(
+        nullptr, item, std::vector<models::Genre>{}, dialogs::LinkOptions{.suggestions = suggestions, .tasks = [&tasks] {
+          return tasks;
+        }});
+    goal_table::timed("first fill", [&] { benchmark::DoNotOptimize(sheet->result_ids()); });
+    std::vector<std::pair<std::u32string, const models::Task*>> keys;
+    goal_table::timed("keys, sort, rows", [&] {
+      keys.reserve(tasks.size());
+      for (const models::Task& t : tasks) keys.emplace_back(key_of(QString::fromStdString(projects::shown_title(t))), &t);
+      std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      std::vector<const models::Task*> rows;
+      for (std::size_t i = 0; i < keys.size() && rows.size() < 60; ++i) rows.push_back(keys[i].second);
+      fill_rows(bare, rows);
+    });
+    goal_table::timed("keystroke", [&] { sheet->search->setText(query); });
+    goal_table::timed("search, rows", [&] {
+      const std::u32string wanted = key_of(query);
+      std::vector<const models::Task*> rows;
+      std::size_t total = 0;
+      for (const auto& [key, task] : keys)
+        if (key.find(wanted) != std::u32string::npos && ++total && rows.size() < 60) rows.push_back(task);
+      benchmark::DoNotOptimize(total);
+      fill_rows(bare, rows);
+    });
+  }
+}
+BENCHMARK(BM_LinkSheetExisting)->Iterations(40)->Unit(benchmark::kMillisecond);
+
 std::string us(double batch_ms) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.2f us", batch_ms * 1000.0 / BATCH);
@@ -78,8 +155,17 @@ void print_goals() {
   goal("breakable, 1,000 chars with a 300-char address", "breakable", "toUcs4 + fromUcs4", "ucs4 round trip",
        "<= 3x, <= 50 us");
   goal("_due_text of one item", "_due_text", "one timefmt::format_due", "format_due", "<= 1.5x");
+  goal_table::header("Link sheet, existing-task page over 10,000 tasks and 3 suggestions");
+  const auto sheet_goal = [](const std::string& label, const std::string& name, const std::string& anchor_label,
+                             const std::string& anchor, const std::string& goal_text) {
+    const double figure = goal_table::median_ms(name), floor = goal_table::median_ms(anchor);
+    goal_table::row(label, goal_table::ms(figure), anchor_label + " " + goal_table::ms(floor),
+                    goal_table::times(floor > 0 ? figure / floor : 0), goal_text);
+  };
+  sheet_goal("first fill", "first fill", "keys made, sorted, 60 rows", "keys, sort, rows", "<= 1.5x, <= 50 ms");
+  sheet_goal("keystroke", "keystroke", "one search pass, 60 rows", "search, rows", "<= 1.5x, <= 5 ms");
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return app_goal_main::run(argc, argv, print_goals); }
+int main(int argc, char** argv) { return app_goal_main::run_with_widgets(argc, argv, print_goals); }

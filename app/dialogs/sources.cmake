@@ -19,3 +19,6 @@ list(APPEND ORVANE_APP_DIALOGS_SOURCES dialogs/new_project_dialog.cpp dialogs/ne
 list(APPEND ORVANE_APP_DIALOGS_SOURCES dialogs/settings_lists_page.cpp)
 # The Settings sheet's General page.
 list(APPEND ORVANE_APP_DIALOGS_SOURCES dialogs/settings_general_page.cpp)
+# The link sheet of the Imports page: a calendar item becomes a new task or project, or is linked
+# to a task the person has.
+list(APPEND ORVANE_APP_DIALOGS_SOURCES dialogs/link_dialog.cpp dialogs/link_dialog.h dialogs/link_dialog_existing.cpp)

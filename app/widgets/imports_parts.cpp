@@ -4,7 +4,9 @@
 #include <QPushButton>
 #include <QSizePolicy>
 
+#include "look/theme.h"
 #include "rules/imports_texts.h"
+#include "widgets/plain.h"
 #include "widgets/press_cooldown.h"
 #include "widgets/sheet_messages.h"
 
@@ -15,6 +17,12 @@ QLabel* _shrinkable(QLabel* label) {
   policy.setHeightForWidth(true);
   label->setSizePolicy(policy);
   label->setMinimumWidth(0);
+  return label;
+}
+
+QLabel* _error_label() {
+  QLabel* label = plain::label(QString(), {.size = 12, .weight = 600, .color = theme::current_tokens().danger, .wrap = true});
+  label->hide();
   return label;
 }
 

@@ -15,6 +15,10 @@ namespace imports_view {
 // it grows downward and never widens its column. Answers `label`.
 QLabel* _shrinkable(QLabel* label);
 
+// The red error line the add-calendar and link sheets show under their fields: 12 px, weight
+// 600, the theme's danger colour when it is made, word-wrapped plain text; hidden.
+QLabel* _error_label();
+
 // A small flat link-style button (name "link", property small "true", which the application
 // sheet gives 3px 8px and 12 px). A non-empty `tip` becomes its accessible description and a
 // non-empty `name` its accessible name; it has no tooltip. Parentless and not connected.

@@ -1,12 +1,15 @@
 // The Imports page's pieces, in each look and theme: the add-calendar column for a first and a
 // further calendar, the add-calendar button's four looks four times as large and at its own size
 // in a column's header, the rows' small link buttons, and feed text wrapped in a 300 px label.
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialogs/link_dialog.h"
 #include "look/glass_card.h"
 #include "look/theme.h"
 #include "rules/imports_texts.h"
@@ -137,12 +140,60 @@ QWidget* wrapped(bool tahoe) {
   return w;
 }
 
+// A course item of a school calendar, due in two days at 23:59, and tasks the person has.
+corebridge::Json course_item() {
+  timefmt::AwareDateTime due = timefmt::now_local();
+  due.wall = date::floor<date::days>(due.wall) + date::days(2) + std::chrono::hours(23) + std::chrono::minutes(59);
+  return {{"summary", "Essay 2: the causes of the Great War [HIST 101]"},
+          {"title", "Essay 2: the causes of the Great War"},
+          {"course", "HIST 101"},
+          {"due", timefmt::to_iso(due)}};
+}
+
+dialogs::LinkOptions link_options() {
+  dialogs::LinkOptions options{.default_genre_id = "g2", .default_minutes = 45};
+  models::Task suggested;
+  suggested.id = "s1";
+  suggested.title = "Essay 2 draft <b>x</b>";
+  suggested.due_at = timefmt::now_local();
+  options.suggestions = {{suggested, 0.8}};
+  options.tasks = [] {
+    std::vector<models::Task> tasks;
+    for (int i = 0; i < 70; ++i) {
+      models::Task t;
+      t.id = "t" + std::to_string(i);
+      t.title = "Reading " + std::to_string(i + 1);
+      tasks.push_back(t);
+    }
+    return tasks;
+  };
+  return options;
+}
+
+QWidget* link_sheet(bool tahoe, bool existing) {
+  return float_scene(tahoe, {820, 700}, [existing](QWidget* scene) -> QWidget* {
+    auto* d = new dialogs::LinkDialog(scene, course_item(),
+                                      {list("g1", "Inbox", "#4A9FFF"), list("g2", "R&D", "#F06292")}, link_options());
+    if (existing) {
+      d->_show_existing();
+    } else {
+      d->title_edit->clear();
+      d->_add();
+    }
+    d->show();
+    return d;
+  });
+}
+
 }  // namespace
 
 void add_imports_states(Registry& states) {
   for (const bool tahoe : {true, false}) {
     states.push_back({"imports-pieces-" + look_name(tahoe), true, [tahoe] { return pieces(tahoe); }});
     states.push_back({"imports-wrapped-" + look_name(tahoe), false, [tahoe] { return wrapped(tahoe); }});
+    states.push_back({"link-sheet-new-" + look_name(tahoe), false, [tahoe] { return link_sheet(tahoe, false); }});
+    states.push_back(
+        {"link-sheet-existing-" + look_name(tahoe), false, [tahoe] { return link_sheet(tahoe, true); }});
   }
 }
 

@@ -1,6 +1,6 @@
 // The Imports page's small pieces: each import's Sync rest over a clock the test moves, the plain
 // message sheet, the small link buttons (sized by the application sheet) and labels that take
-// their column's width.
+// their column's width, and the sheets' red error line.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -182,3 +182,17 @@ TEST_F(ImportsShrinkable, AWrappedAddressNeverWidensItsColumn) {
 }
 
 }  // namespace
+
+class ImportsErrorLabel : public look_test::LookTest {};
+
+TEST_F(ImportsErrorLabel, HiddenPlainAndInTheDangerColourOfItsTheme) {
+  theme::apply_theme(qApp, QStringLiteral("moonlight"));
+  std::unique_ptr<QLabel> label(imports_view::_error_label());
+  EXPECT_TRUE(label->isHidden());
+  EXPECT_TRUE(label->text().isEmpty());
+  EXPECT_EQ(label->textFormat(), Qt::PlainText);
+  EXPECT_TRUE(label->wordWrap());
+  EXPECT_EQ(label->styleSheet(),
+            plain::label_sheet({.size = 12, .weight = 600, .color = theme::current_tokens().danger}));
+  EXPECT_TRUE(label->styleSheet().contains(theme::current_tokens().danger));
+}
