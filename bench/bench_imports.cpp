@@ -2,7 +2,8 @@
 // soft breaks in a 1,000-character text that ends in a 300-character address beside a bare round
 // trip of the same text through code points; one calendar item's due text beside one due text of
 // the lists; and the link sheet's existing-task page over 10,000 tasks, its first fill and a
-// keystroke, beside the same keys made and sorted (or searched) and a bare list of the same rows.
+// keystroke, beside the tasks read (or a bare field taking the text), the same keys made and
+// sorted (or searched) and a bare list of the same rows under the same sheet.
 #include <benchmark/benchmark.h>
 
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include "dialogs/link_dialog.h"
 #include "rules/imports_texts.h"
 #include "rules/projects.h"
+#include "widgets/plain.h"
 #include "rules/timefmt.h"
 
 namespace {
@@ -88,13 +90,16 @@ std::u32string key_of(const QString& title) {
   return std::u32string(units.begin(), units.end());
 }
 
-// The floor's rows: 60 two-line items into a list that already exists.
+// The floor's rows: the same two-line items, with their ids and plain tooltips, into a list that
+// already exists under the same sheet.
 void fill_rows(QListWidget& list, const std::vector<const models::Task*>& rows) {
   list.setUpdatesEnabled(false);
   list.clear();
   for (const models::Task* t : rows) {
-    auto* item = new QListWidgetItem(QString::fromStdString(t->title) + QStringLiteral("\nNo due date"));
+    const QString title = QString::fromStdString(t->title);
+    auto* item = new QListWidgetItem(title + QStringLiteral("\nNo due date"));
     item->setData(Qt::UserRole, QString::fromStdString(t->id));
+    item->setToolTip(plain::plain_tooltip(title));
     list.addItem(item);
   }
   list.setUpdatesEnabled(true);
@@ -106,18 +111,21 @@ void BM_LinkSheetExisting(benchmark::State& state) {
   std::vector<dialogs::ScoredTask> suggestions;
   for (int i = 0; i < 3; ++i) suggestions.emplace_back(tasks[static_cast<std::size_t>(i)], 1.0 - i * 0.1);
   const corebridge::Json item = {{"summary", "Essay 2 [HIST 101]"}, {"title", "Essay 2"}, {"course", "HIST 101"}};
-  QListWidget bare;
   const QString query = QStringLiteral("essay 1");
+  const auto source = [&tasks] { return tasks; };
   for (auto _ : state) {
-    auto sheet = std::make_unique<dialogs::LinkDialog>(
-        nullptr, item, std::vector<models::Genre>{}, dialogs::LinkOptions{.suggestions = suggestions, .tasks = [&tasks] {
-          return tasks;
-        }});
+    auto sheet = std::make_unique<dialogs::LinkDialog>(nullptr, item, std::vector<models::Genre>{},
+                                                       dialogs::LinkOptions{.suggestions = suggestions, .tasks = source});
+    QListWidget bare;
+    bare.setStyleSheet(sheet->results->styleSheet());
+    QLineEdit bare_field;
     goal_table::timed("first fill", [&] { benchmark::DoNotOptimize(sheet->result_ids()); });
     std::vector<std::pair<std::u32string, const models::Task*>> keys;
+    std::vector<models::Task> read;
     goal_table::timed("keys, sort, rows", [&] {
-      keys.reserve(tasks.size());
-      for (const models::Task& t : tasks) keys.emplace_back(key_of(QString::fromStdString(projects::shown_title(t))), &t);
+      read = source();
+      keys.reserve(read.size());
+      for (const models::Task& t : read) keys.emplace_back(key_of(QString::fromStdString(projects::shown_title(t))), &t);
       std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
       std::vector<const models::Task*> rows;
       for (std::size_t i = 0; i < keys.size() && rows.size() < 60; ++i) rows.push_back(keys[i].second);
@@ -125,6 +133,7 @@ void BM_LinkSheetExisting(benchmark::State& state) {
     });
     goal_table::timed("keystroke", [&] { sheet->search->setText(query); });
     goal_table::timed("search, rows", [&] {
+      bare_field.setText(query);
       const std::u32string wanted = key_of(query);
       std::vector<const models::Task*> rows;
       std::size_t total = 0;
@@ -163,7 +172,7 @@ void print_goals() {
                     goal_table::times(floor > 0 ? figure / floor : 0), goal_text);
   };
   sheet_goal("first fill", "first fill", "keys made, sorted, 60 rows", "keys, sort, rows", "<= 1.5x, <= 50 ms");
-  sheet_goal("keystroke", "keystroke", "one search pass, 60 rows", "search, rows", "<= 1.5x, <= 5 ms");
+  sheet_goal("keystroke", "keystroke", "field text, search pass, 60 rows", "search, rows", "<= 1.5x, <= 5 ms");
 }
 
 }  // namespace

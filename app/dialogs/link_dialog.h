@@ -107,14 +107,16 @@ class LinkDialog : public QDialog {
   QWidget* _existing_page();
   // The offered tasks that are not suggested, keyed by their lower-cased shown title and sorted
   // by code point, computed once.
-  const std::vector<std::pair<std::u32string, models::Task>>& _other_tasks();
+  const std::vector<std::pair<std::u32string, const models::Task*>>& _other_tasks();
   void _add_result(const models::Task& task, bool suggested);
 
   std::optional<timefmt::AwareDateTime> feed_due_;
   QDateTime initial_due_;
   std::vector<ScoredTask> suggested_;
   std::function<std::vector<models::Task>()> tasks_source_;
-  std::optional<std::vector<std::pair<std::u32string, models::Task>>> others_;
+  // The tasks the source gave, kept whole so the keyed list can point into them.
+  std::vector<models::Task> offered_;
+  std::optional<std::vector<std::pair<std::u32string, const models::Task*>>> others_;
   bool filled_ = false;
 };
 

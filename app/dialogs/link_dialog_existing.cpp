@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <unordered_set>
 
 #include "dialogs/link_dialog.h"
@@ -107,14 +108,15 @@ void LinkDialog::_ensure_filled() {
   if (!filled_) _filter(search->text());
 }
 
-const std::vector<std::pair<std::u32string, models::Task>>& LinkDialog::_other_tasks() {
+const std::vector<std::pair<std::u32string, const models::Task*>>& LinkDialog::_other_tasks() {
   if (others_) return *others_;
-  const std::vector<models::Task> tasks = tasks_source_ ? tasks_source_() : std::vector<models::Task>{};
-  std::unordered_set<std::string> suggested_ids;
+  if (tasks_source_) offered_ = tasks_source_();
+  std::unordered_set<std::string_view> suggested_ids;
   for (const auto& [task, score] : suggested_) suggested_ids.insert(task.id);
-  std::vector<std::pair<std::u32string, models::Task>> others;
-  for (const models::Task& task : tasks)
-    if (!suggested_ids.contains(task.id)) others.emplace_back(search_key(shown_title(task)), task);
+  std::vector<std::pair<std::u32string, const models::Task*>> others;
+  others.reserve(offered_.size());
+  for (const models::Task& task : offered_)
+    if (!suggested_ids.contains(task.id)) others.emplace_back(search_key(shown_title(task)), &task);
   std::stable_sort(others.begin(), others.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   others_ = std::move(others);
   return *others_;
@@ -134,7 +136,7 @@ void LinkDialog::_filter(const QString& text) {
   for (const auto& [key, task] : _other_tasks()) {
     if (!matches(key)) continue;
     ++total;
-    if (listed.size() < static_cast<std::size_t>(imports_view::LINK_LIST_CAP)) listed.push_back(&task);
+    if (listed.size() < static_cast<std::size_t>(imports_view::LINK_LIST_CAP)) listed.push_back(task);
   }
 
   results->setUpdatesEnabled(false);
