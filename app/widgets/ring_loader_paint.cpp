@@ -52,9 +52,13 @@ RingStrokes RingLoader::_ring_strokes(QPointF centre, double radius, double head
   s.track.setWidthF(width);
   s.start = sixteenths(head);
   s.span = sixteenths(std::min(360.0, length));
-  s.halo = QPen(QBrush(_comet(centre, head, length, solid, colour, alpha * 0.16)), 2.6 * width, Qt::SolidLine,
-                Qt::RoundCap);
-  s.comet = QPen(QBrush(_comet(centre, head, length, solid, colour, alpha)), width, Qt::SolidLine, Qt::RoundCap);
+  // An even ring's gradient has one colour all round: a plain brush paints the same for less.
+  auto brush = [&](double a) {
+    const QConicalGradient comet = _comet(centre, head, length, solid, colour, a);
+    return solid >= 1.0 ? QBrush(comet.stops().front().second) : QBrush(comet);
+  };
+  s.halo = QPen(brush(alpha * 0.16), 2.6 * width, Qt::SolidLine, Qt::RoundCap);
+  s.comet = QPen(brush(alpha), width, Qt::SolidLine, Qt::RoundCap);
   if (solid < 1.0) {
     const double h = head * std::numbers::pi / 180.0;
     // Screen y grows downward while the angles run counter-clockwise.

@@ -153,6 +153,10 @@ TEST(RingLoaderComet, TheLayersTakeTheirAnglesPensAndSpotFromTheRing) {
   const RingStrokes even = RingLoader::_ring_strokes(c, 38.0, 0.0, 100.0, 1.0, BLUE, 5.6, 1.0);
   EXPECT_FALSE(even.spot);
   EXPECT_EQ(even.track.color().alpha(), 0);
+  // Its even gradients are painted as their one colour.
+  EXPECT_EQ(even.comet.brush().style(), Qt::SolidPattern);
+  EXPECT_EQ(even.comet.brush().color(), controls::rgba(BLUE, 255));
+  EXPECT_EQ(even.halo.brush().color(), controls::rgba(BLUE, 40));
   const RingStrokes none = RingLoader::_ring_strokes(c, 38.0, 0.0, 100.0, 0.0, BLUE, 5.6, 0.0);
   EXPECT_TRUE(none.spot);
   EXPECT_EQ(none.track.color().alpha(), 0);
