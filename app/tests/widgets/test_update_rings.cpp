@@ -255,7 +255,8 @@ TEST_F(UpdateRingsTest, TheNumberTheStallAndTheCheckInPixels) {
   EXPECT_EQ(inked(widget_test::paint(r)), 0) << "a number while chasing";
   r.setValue(42);
   Access::set_shown(r, 0.42);
-  c.run(1.0);
+  EXPECT_EQ(inked(widget_test::paint(r)), 0) << "the number at the hand-over's start";
+  c.run(0.5);
   Access::set_shown(r, 0.42);
   const QImage filling = widget_test::paint(r);
   EXPECT_GT(inked(filling), 20);
@@ -298,7 +299,11 @@ TEST_F(UpdateRingsTest, TheNumberTheStallAndTheCheckInPixels) {
   // Settled, the check in the done colour.
   r.done_colour = QColor("#81C784");
   r.spin();
+  r.setValue(50);
+  c.run(1.0);
   r.setValue(100);
+  c.run(0.36);
+  EXPECT_EQ(inked(widget_test::paint(r)), 0) << "the number 0.36 s into the success";
   c.run(2.0);
   const double side = 2 * 0.33 * 132, left = 66 - 0.33 * 132;
   const QImage settled = widget_test::paint(r);
