@@ -1,12 +1,15 @@
 // The sign-in look: the backdrop painted over a whole page at 2560 × 1600 and 1440 × 900, with
-// and without its veil, beside one opaque fillRect of the same rect in the same iteration; and a
-// provider button's paint at rest and at full hover beside one chip's paint. Wall and processor
-// time of each.
+// and without its veil, beside one opaque fillRect of the same rect in the same iteration; a
+// provider button's paint at rest and at full hover beside one chip's paint; and the ring
+// loader's frame at 112 and 224 px (loading, folding, bursting, settled; loading also at a clock
+// of 100,000 s) beside one antialiased stroked circle, its outer ring's track alone. Wall and
+// processor time of each.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <array>
 
 #include "cloud/providers.h"
 #include "look/theme.h"
@@ -16,6 +19,7 @@
 #include "widgets/controls.h"
 #include "widgets/login_brand.h"
 #include "widgets/provider_button.h"
+#include "widgets/ring_loader.h"
 
 namespace {
 
@@ -92,6 +96,50 @@ BENCHMARK(BM_ProviderButtonPaint)
     ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+// Args: side, phase (0 loading, 1 mid-fold, 2 mid-burst, 3 settled), clock in seconds.
+void BM_RingFrame(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0));
+  const double clock = static_cast<double>(state.range(2));
+  login_parts::RingLoader loader(side);
+  loader.set_time(clock);
+  if (const double elapsed = std::array{0.0, 0.72, 1.34, 3.0}[static_cast<std::size_t>(state.range(1))]; elapsed > 0) {
+    loader.play_success();
+    loader.set_time(clock + elapsed);
+  }
+  const QRectF rect(0, 0, side, side);
+  const double k = side / 112.0;
+  QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+  QImage track(side, side, QImage::Format_ARGB32_Premultiplied);
+  Timed frame, circle;
+  for (auto _ : state) {
+    image.fill(Qt::transparent);
+    track.fill(Qt::transparent);
+    const double ms = frame.run([&] {
+      QPainter p(&image);
+      loader.paint_frame(p, rect);
+    });
+    state.SetIterationTime(ms / 1e3);
+    circle.run([&] {
+      QPainter p(&track);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(QPen(QColor(143, 184, 255, 30), 5.6 * k));
+      p.setBrush(Qt::NoBrush);
+      p.drawEllipse(rect.center(), 38.0 * k, 38.0 * k);
+    });
+    benchmark::DoNotOptimize(image.constBits());
+    benchmark::DoNotOptimize(track.constBits());
+  }
+  report(state, "circle", frame, circle);
+}
+BENCHMARK(BM_RingFrame)
+    ->ArgsProduct({{112, 224}, {0, 1, 2, 3}, {1}})
+    ->Args({112, 0, 100000})
+    ->Args({224, 0, 100000})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);
 

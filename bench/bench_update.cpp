@@ -1,16 +1,26 @@
 // The update feed's fetch of a 4 KB feed from the loopback TLS server beside libcurl alone
-// fetching and parsing the same bytes with the same trust, alternating within one run.
+// fetching and parsing the same bytes with the same trust, alternating within one run; and the
+// update rings painted at 132 px (chasing, filling with the number, mid-success) beside the ring
+// loader's own frame at the same size and clock, wall and processor time.
 #include <benchmark/benchmark.h>
 
 #include <backend/gateway.h>
 #include <curl/curl.h>
 
+#include <QApplication>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
 #include <cstdio>
 #include <string>
 
 #include "alternating.h"
 #include "cloud/http_trust.h"
+#include "tests/widgets/update_rings_test_access.h"
 #include "updates/update_feed.h"
+#include "wall_cpu.h"
+#include "widgets/ring_loader.h"
+#include "widgets/update_rings.h"
 
 namespace {
 
@@ -59,9 +69,72 @@ void BM_FetchUpdate4KB(benchmark::State& state) {
 }
 BENCHMARK(BM_FetchUpdate4KB)->Repetitions(5)->MinTime(1.0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Arg: 0 chasing, 1 filling at 42 % with the number, 2 mid-success (0.9 s in).
+void BM_UpdateRingsPaint(benchmark::State& state) {
+  using update_parts::UpdateRings;
+  using Access = update_parts::UpdateRingsTestAccess;
+  double now = 10.0;
+  UpdateRings rings(UpdateRings::DEFAULT_SIZE, [&now] { return now; });
+  auto run = [&](double seconds) {
+    for (const double end = now + seconds; now < end - 1e-9;) {
+      now += 0.016;
+      Access::tick(rings);
+    }
+  };
+  rings.spin();
+  run(1.3);
+  const double success_at = rings.time();
+  if (state.range(0) == 1) {
+    rings.setValue(42);
+    run(2.0);
+  } else if (state.range(0) == 2) {
+    rings.setValue(100);
+    run(0.9);
+  }
+  login_parts::RingLoader base(UpdateRings::DEFAULT_SIZE);
+  if (state.range(0) == 2) {
+    base.set_time(success_at);
+    base.play_success();
+  }
+  base.set_time(rings.time());
+  QImage image(rings.size(), QImage::Format_ARGB32_Premultiplied);
+  QImage floor(rings.size(), QImage::Format_ARGB32_Premultiplied);
+  bench_floor::Timed painted, frame;
+  for (auto _ : state) {
+    image.fill(Qt::transparent);
+    floor.fill(Qt::transparent);
+    const double ms = painted.run([&] { rings.render(&image, QPoint(), QRegion(), QWidget::DrawChildren); });
+    state.SetIterationTime(ms / 1e3);
+    frame.run([&] {
+      QPainter p(&floor);
+      base.paint_frame(p, QRectF(base.rect()));
+    });
+    benchmark::DoNotOptimize(image.constBits());
+    benchmark::DoNotOptimize(floor.constBits());
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["cpu_ms"] = painted.cpu / n;
+  state.counters["frame_ms"] = frame.wall / n;
+  state.counters["frame_cpu_ms"] = frame.cpu / n;
+  state.counters["x_frame"] = frame.wall > 0 ? painted.wall / frame.wall : 0;
+  state.counters["x_frame_cpu"] = frame.cpu > 0 ? painted.cpu / frame.cpu : 0;
+}
+BENCHMARK(BM_UpdateRingsPaint)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The rings paint offscreen in the pinned font.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
   curl_global_init(CURL_GLOBAL_DEFAULT);
   auto owned = test_backend::Gateway::alone();
   gateway = owned.get();

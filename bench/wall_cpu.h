@@ -9,13 +9,6 @@
 
 namespace bench_floor {
 
-// This thread's processor time in milliseconds.
-inline double cpu_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 struct Timed {
   double wall = 0, cpu = 0;
   // Runs `f`, adds its times and answers its wall milliseconds.

@@ -75,12 +75,17 @@ list(APPEND ORVANE_APP_WIDGETS_SOURCES
   widgets/roll_text.cpp widgets/roll_text.h
   widgets/step_dots.cpp widgets/step_dots.h
   widgets/welcome_mark.cpp widgets/welcome_mark.h)
-# The sign-in look: its fixed palette and backdrop, its progress curves, and the sign-in button
-# of each method.
+# The sign-in look: its fixed palette and backdrop, its progress curves, the sign-in button of
+# each method, and the ring loader (its clock and motion; its painting).
 list(APPEND ORVANE_APP_WIDGETS_SOURCES
   widgets/login_brand.cpp widgets/login_brand.h
   widgets/login_curves.cpp widgets/login_curves.h
-  widgets/provider_button.cpp widgets/provider_button.h)
+  widgets/provider_button.cpp widgets/provider_button.h
+  widgets/ring_loader.cpp widgets/ring_loader.h widgets/ring_loader_paint.cpp)
+# The update screen's light (its timing, colour rules and frame record) and its progress rings.
+list(APPEND ORVANE_APP_WIDGETS_SOURCES
+  widgets/update_aura.cpp widgets/update_aura.h
+  widgets/update_rings.cpp widgets/update_rings.h)
 # The Imports page's pieces: shrinkable labels, small link buttons, notices and the Sync rest;
 # the painted add-calendar button.
 list(APPEND ORVANE_APP_WIDGETS_SOURCES

@@ -152,4 +152,20 @@ TEST(FloorDivision, RoundsTowardMinusInfinity) {
   EXPECT_EQ(floor_mod(1500, 1440), 60);
 }
 
+TEST(FloorDivision, RealRemaindersTakeTheDivisorsSign) {
+  using floor_division::floor_mod;
+  const struct {
+    double a, b, want;
+  } cases[] = {
+      {-0.5, 360.0, 359.5},   {-370.5, 360.0, 349.5}, {-360.0, 360.0, 0.0}, {720.25, 360.0, 0.25},
+      {-180.0, 360.0, 180.0}, {0.5, -360.0, -359.5},  {5.5, 2.0, 1.5},
+  };
+  for (const auto& c : cases) EXPECT_EQ(floor_mod(c.a, c.b), c.want) << c.a << " mod " << c.b;
+  // A mixed call is real, never truncated to the integer one.
+  EXPECT_EQ(floor_mod(-0.25, 1), 0.75);
+  EXPECT_EQ(floor_mod(-1, 360.0), 359.0);
+  // A remainder a hair below zero rounds up to the divisor itself.
+  EXPECT_EQ(floor_mod(-1e-20, 360.0), 360.0);
+}
+
 }  // namespace

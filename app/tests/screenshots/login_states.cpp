@@ -1,18 +1,25 @@
 // The sign-in look: the backdrop while its veil lifts (ages 0, 0.1, 0.3 and 0.6 s), and the
 // Google and Apple buttons on the lit backdrop at rest, half and fully hovered, pressed, with the
-// focus ring and disabled; the two marks large on a white pill's fill.
+// focus ring and disabled; the two marks large on a white pill's fill; the ring loader's frames on
+// the lit backdrop: loading, reduced motion, the success step by step, the hand-off's fill, at
+// 112 and 224 px, and at 132 px in another theme's ring colours.
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "cloud/provider_marks.h"
 #include "cloud/providers.h"
 #include "tests/screenshots/screenshot_states.h"
 #include "tests/widgets/provider_button_test_access.h"
 #include "widgets/login_brand.h"
+#include "look/anim.h"
+#include "look/theme.h"
 #include "widgets/provider_button.h"
+#include "widgets/ring_loader.h"
 
 namespace shots {
 
@@ -88,6 +95,68 @@ class Marks : public QWidget {
 
 void state(ProviderButton& button, ProviderButton::State s) { login_parts::ProviderButtonTestAccess::set(button, s); }
 
+using login_parts::RingLoader;
+
+// One frame of a ring loader that is never shown, painted over the lit backdrop with room around
+// it for the glow, which reaches past the loader's own square.
+class RingFrame : public QWidget {
+ public:
+  RingFrame(std::unique_ptr<RingLoader> loader, int side, std::optional<double> fill)
+      : loader_(std::move(loader)), side_(side), fill_(fill) {
+    resize(side * 3 / 2, side * 3 / 2);
+  }
+  RingLoader& loader() { return *loader_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    login_brand::paint_scene(p, QRectF(rect()), 0.0, cache_, centre, login_brand::LIGHTS_UP + 1.0);
+    loader_->paint_frame(p, QRectF(centre.x() - side_ / 2.0, centre.y() - side_ / 2.0, side_, side_), fill_);
+  }
+
+ private:
+  std::unique_ptr<RingLoader> loader_;
+  int side_;
+  std::optional<double> fill_;
+  QVariantMap cache_;
+};
+
+// A loader built with reduced motion on or off, whatever the environment says.
+std::unique_ptr<RingLoader> ring_loader(int side, bool reduce) {
+  const QByteArray old = qgetenv(anim::REDUCE_MOTION_ENV);
+  const bool had = qEnvironmentVariableIsSet(anim::REDUCE_MOTION_ENV);
+  qputenv(anim::REDUCE_MOTION_ENV, reduce ? "1" : "0");
+  auto loader = std::make_unique<RingLoader>(side);
+  if (had) qputenv(anim::REDUCE_MOTION_ENV, old);
+  else qunsetenv(anim::REDUCE_MOTION_ENV);
+  return loader;
+}
+
+struct RingShot {
+  int side = RingLoader::DEFAULT_SIZE;
+  double clock = 1.3;                  // the loading clock, also when the success starts
+  std::optional<double> success;       // seconds into the success
+  std::optional<double> fill;          // seconds into the hand-off's fill
+  bool reduce = false;
+  QString theme;                       // another theme's ring colours
+};
+
+QWidget* rings(const RingShot& shot) {
+  auto* page = new RingFrame(ring_loader(shot.side, shot.reduce), shot.side, shot.fill);
+  RingLoader& loader = page->loader();
+  if (!shot.theme.isEmpty()) {
+    const theme::ThemeTokens& t = theme::theme_or_default(shot.theme);
+    loader.colours = {QColor(t.accent), QColor(t.week), QColor(t.all_time)};
+  }
+  loader.set_time(shot.clock);
+  if (shot.success) {
+    loader.play_success();
+    loader.set_time(shot.clock + *shot.success);
+  }
+  return page;
+}
+
 }  // namespace
 
 void add_login_states(Registry& states) {
@@ -109,6 +178,26 @@ void add_login_states(Registry& states) {
                     [] { return buttons([](ProviderButton&) {}, true); }});
   states.push_back({QStringLiteral("login-buttons-disabled"), false,
                     [] { return buttons([](ProviderButton& b) { b.setEnabled(false); }); }});
+
+  const std::pair<const char*, RingShot> ring_shots[] = {
+      {"loading-0", {.clock = 0.0}},
+      {"loading-1.3", {.clock = 1.3}},
+      {"reduced", {.clock = 1.3, .reduce = true}},
+      {"success-0.3", {.success = 0.3}},
+      {"success-0.6", {.success = 0.6}},
+      {"success-0.75", {.success = 0.75}},
+      {"success-0.95", {.success = 0.95}},
+      {"success-1.2", {.success = 1.2}},
+      {"settled", {.success = 3.0}},
+      {"fill-0.13", {.fill = 0.13}},
+      {"fill-0.38", {.fill = 0.38}},
+      {"224-loading", {.side = 224}},
+      {"224-success-1.2", {.side = 224, .success = 1.2}},
+      {"132-ember", {.side = 132, .theme = QStringLiteral("ember")}},
+      {"132-ember-settled", {.side = 132, .success = 3.0, .theme = QStringLiteral("ember")}},
+  };
+  for (const auto& [name, shot] : ring_shots)
+    states.push_back({QStringLiteral("login-rings-%1").arg(QLatin1String(name)), false, [shot] { return rings(shot); }});
 }
 
 }  // namespace shots
