@@ -190,15 +190,12 @@ Insights compute_insights_from(const stats::StatsTasks& lean, const std::vector<
                                const std::vector<models::Genre>& genres,
                                const std::optional<timefmt::AwareDateTime>& now,
                                const std::set<std::string>& exclude_week_genre_ids) {
-  std::string args;
-  args.reserve(lean.json.size() + 256 + 64 * genres.size());
-  args += "{\"tasks\": ";
-  args += lean.json;
-  args += ", \"genres\": ";
-  append_genres(args, genres);
-  append_when(args, now, lean.week_start, exclude_week_genre_ids);
-  args += '}';
-  Insights out = read_insights(corebridge::call_pure_text("compute_insights", args), tasks);
+  const Json answer = lean.call("compute_insights", [&](std::string& args) {
+    args += "\"genres\": ";
+    append_genres(args, genres);
+    append_when(args, now, lean.week_start, exclude_week_genre_ids);
+  });
+  Insights out = read_insights(answer, tasks);
   name_sessions(out, tasks);
   return out;
 }

@@ -92,15 +92,37 @@ const std::array<rr::Field<Progress>, 6> kProgressFields = {{
 
 namespace {
 
+constexpr std::string_view kTasksHead = "{\"tasks\": ";
+
 StatsTasks lean_text(const std::vector<models::Task>& tasks, bool titles, const std::optional<std::string>& week_start) {
   StatsTasks out;
-  out.json.reserve(tasks.size() * 256);  // a lean task runs to about 200 bytes: no regrowth
-  append_lean_tasks(out.json, tasks, titles);
+  // A lean task runs to about 200 bytes, and a command's members to a few hundred: no regrowth.
+  out.args_head.reserve(tasks.size() * 256 + 1024);
+  out.args_head += kTasksHead;
+  append_lean_tasks(out.args_head, tasks, titles);
   out.week_start = week_start ? *week_start : prefs::current_week_start();
   return out;
 }
 
 }  // namespace
+
+Json StatsTasks::call(std::string_view command, const std::function<void(std::string&)>& tail) const {
+  // Written before any tasks: an empty head is a record made without them.
+  if (args_head.empty()) {
+    args_head += kTasksHead;
+    args_head += "[]";
+  }
+  const std::size_t head = args_head.size();
+  struct TakeOff {
+    std::string& text;
+    std::size_t size;
+    ~TakeOff() { text.resize(size); }
+  } take_off{args_head, head};
+  args_head += ", ";
+  tail(args_head);
+  args_head += '}';
+  return corebridge::call_pure_text(command, args_head);
+}
 
 StatsTasks stats_tasks(const std::vector<models::Task>& tasks, const std::optional<std::string>& week_start) {
   return lean_text(tasks, true, week_start);
@@ -116,18 +138,15 @@ models::OverviewStats compute_overview_from(const StatsTasks& tasks, const std::
                                             const IdSet& exclude_week_genre_ids) {
   Json excluded = Json::array();
   for (const auto& id : exclude_week_genre_ids) excluded.push_back(id);
-  std::string args;
-  args.reserve(tasks.json.size() + 256);
-  args += "{\"tasks\": ";
-  args += tasks.json;
-  args += ", \"now\": ";
-  corebridge::append_json_string(args, corebridge::now_arg(now));
-  args += ", \"exclude_week_genre_ids\": ";
-  corebridge::append_json(args, excluded);
-  args += ", \"week_start\": ";
-  corebridge::append_json_string(args, tasks.week_start);
-  args += '}';
-  return rr::read(corebridge::call_pure_text("compute_overview", args), "OverviewStats", kOverviewFields);
+  const Json answer = tasks.call("compute_overview", [&](std::string& args) {
+    args += "\"now\": ";
+    corebridge::append_json_string(args, corebridge::now_arg(now));
+    args += ", \"exclude_week_genre_ids\": ";
+    corebridge::append_json(args, excluded);
+    args += ", \"week_start\": ";
+    corebridge::append_json_string(args, tasks.week_start);
+  });
+  return rr::read(answer, "OverviewStats", kOverviewFields);
 }
 
 ProjectProgress project_progress(const models::Task& project, const std::vector<models::Task>* all_tasks,

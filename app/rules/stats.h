@@ -3,12 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rules/timefmt.h"
+#include "seam/corebridge_json.h"
 #include "seam/models.h"
 
 namespace stats {
@@ -18,8 +21,14 @@ using IdSet = std::set<std::string>;
 // Tasks as the core's statistics read them, written once for every reader of one render (the
 // overview, the insights, the rings), and the week start they all count from, read once.
 struct StatsTasks {
-  std::string json;  // the lean task array, titles included
+  // The opening of a command's arguments, `{"tasks": ` and the lean task array, titles included.
+  // Each command appends its own members and the closing brace, and takes them off again once
+  // the core has read them: a hundred thousand tasks are megabytes, not copied per command.
+  mutable std::string args_head;
   std::string week_start;
+
+  // Calls `command` with the tasks and the members `tail` writes (each after a ", ").
+  corebridge::Json call(std::string_view command, const std::function<void(std::string&)>& tail) const;
 };
 // `week_start` when another render's reader has it already, else the stored preference.
 StatsTasks stats_tasks(const std::vector<models::Task>& tasks,

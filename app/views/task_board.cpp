@@ -156,6 +156,17 @@ void TaskBoard::_wire(GenreColumn* c) {
 
 void TaskBoard::set_board(const std::vector<views::Genre>& genres, const std::vector<views::Task>& tasks,
                           bool hide_completed, const std::optional<std::string>& highlight_id) {
+  _set_board(genres, tasks, nullptr, hide_completed, highlight_id);
+}
+
+void TaskBoard::set_board(const std::vector<views::Genre>& genres, std::vector<views::Task>&& tasks,
+                          bool hide_completed, const std::optional<std::string>& highlight_id) {
+  _set_board(genres, tasks, &tasks, hide_completed, highlight_id);
+}
+
+void TaskBoard::_set_board(const std::vector<views::Genre>& genres, const std::vector<views::Task>& tasks,
+                           std::vector<views::Task>* owned, bool hide_completed,
+                           const std::optional<std::string>& highlight_id) {
   std::set<std::string> wanted;
   for (const auto& g : genres) wanted.insert(g.id);
   for (auto it = columns_.begin(); it != columns_.end();) {
@@ -170,15 +181,21 @@ void TaskBoard::set_board(const std::vector<views::Genre>& genres, const std::ve
   }
   std::map<std::string, std::vector<views::Task>> groups;
   for (const auto& g : genres) groups[g.id];
-  // Each column's tasks copied once, into room made for all of them.
-  std::map<std::string_view, std::size_t> sizes;
-  for (const auto& t : tasks) ++sizes[t.genre_id];
-  for (auto& [id, group] : groups)
-    if (const auto n = sizes.find(id); n != sizes.end()) group.reserve(n->second);
-  for (const auto& t : tasks) {
-    const auto it = groups.find(t.genre_id);
-    if (it != groups.end()) it->second.push_back(t);
+  // Each column's tasks copied (or moved) once, into room made for all of them.
+  {
+    std::map<std::string_view, std::size_t> sizes;
+    for (const auto& t : tasks) ++sizes[t.genre_id];
+    for (auto& [id, group] : groups)
+      if (const auto n = sizes.find(id); n != sizes.end()) group.reserve(n->second);
   }
+  for (std::size_t i = 0; i < tasks.size(); ++i) {
+    const auto it = groups.find(tasks[i].genre_id);
+    if (it == groups.end()) continue;
+    if (owned) it->second.push_back(std::move((*owned)[i]));
+    else it->second.push_back(tasks[i]);
+  }
+  // What was handed over is spent: its room goes now, before the columns build their entries.
+  if (owned) std::vector<views::Task>().swap(*owned);
   order_.clear();
   for (const auto& g : genres) order_.push_back(g.id);
   for (std::size_t i = 0; i < genres.size(); ++i) {

@@ -26,6 +26,8 @@ class TaskBoard : public views::TaskBoardBase {
 
   void set_board(const std::vector<views::Genre>& genres, const std::vector<views::Task>& tasks, bool hide_completed,
                  const std::optional<std::string>& highlight_id) override;
+  void set_board(const std::vector<views::Genre>& genres, std::vector<views::Task>&& tasks, bool hide_completed,
+                 const std::optional<std::string>& highlight_id) override;
   void set_layout_mode(const std::string& mode) override;
   std::string layout_mode() const override { return mode_; }
   std::map<std::string, views::GenreColumnBase*> columns() const override;
@@ -47,6 +49,9 @@ class TaskBoard : public views::TaskBoardBase {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Copies the tasks into their columns, or moves them when `owned` holds them (and empties it).
+  void _set_board(const std::vector<views::Genre>& genres, const std::vector<views::Task>& tasks,
+                  std::vector<views::Task>* owned, bool hide_completed, const std::optional<std::string>& highlight_id);
   std::vector<std::pair<std::string, std::int64_t>> _counts() const;
   void _arrange();
   void _take_down_grid();

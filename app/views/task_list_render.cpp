@@ -34,7 +34,26 @@ bool overdue(const models::Task& task, const timefmt::AwareDateTime& now) {
   return r.ok() && r.value();
 }
 
+std::optional<std::pair<timefmt::WallMicros, std::int32_t>> due_shown(const models::Task& t) {
+  if (!t.due_at) return std::nullopt;
+  return std::pair{t.due_at->wall, t.due_at->offset_s};
+}
+
 }  // namespace
+
+bool operator==(const CardKey& a, const CardKey& b) {
+  if (a.is_session != b.is_session || a.overdue != b.overdue || a.progress != b.progress || a.place != b.place)
+    return false;
+  const models::Task& s = *a.task;
+  const models::Task& t = *b.task;
+  if (s.id != t.id || s.title != t.title || s.description != t.description || s.completed != t.completed ||
+      s.minutes != t.minutes || s.genre_id != t.genre_id || due_shown(s) != due_shown(t) || s.strikes != t.strikes ||
+      s.is_project != t.is_project || s.parent_id != t.parent_id)
+    return false;
+  if ((a.genre != nullptr) != (b.genre != nullptr) || (a.project != nullptr) != (b.project != nullptr)) return false;
+  if (a.genre && (a.genre->name != b.genre->name || a.genre->color != b.genre->color)) return false;
+  return !a.project || a.project->title == b.project->title;
+}
 
 void TaskListView::_render() {
   if (!last_) return;
@@ -47,10 +66,6 @@ void TaskListView::_render() {
                                        [&in](const auto& t) { return !in.hide_completed || !t.completed; });
 
   // One ordering call per rendering; the order comes back as positions among the carded tasks.
-  std::unordered_map<std::string, const models::Task*> by_id;
-  by_id.reserve(carded.size());
-  for (const auto* t : carded) by_id.emplace(t->id, t);
-
   std::vector<const models::Task*> open_tops, done_tops;
   for (const std::size_t i : timefmt::due_order(carded)) (carded[i]->completed ? done_tops : open_tops).push_back(carded[i]);
   if (undated_last_)
@@ -65,23 +80,10 @@ void TaskListView::_render() {
     CardKey k;
     const auto place = fam.numbered.find(t.id);
     const bool session = place != fam.numbered.end();
-    k.day = day;
-    k.show_genre = in.show_genre;
+    k.task = &t;
     k.is_session = session;
-    k.title = t.title;
-    k.description = t.description;
-    k.completed = t.completed;
-    k.minutes = t.minutes;
-    k.genre_id = t.genre_id;
-    if (t.due_at) k.due_at = std::pair{t.due_at->wall, t.due_at->offset_s};
-    k.strikes = t.strikes;
-    k.is_project = t.is_project;
-    k.parent_id = t.parent_id;
     k.overdue = overdue(t, now);
-    if (const auto g = in.genres.find(t.genre_id); g != in.genres.end()) {
-      k.genre_name = g->second.name;
-      k.genre_color = g->second.color;
-    }
+    if (const auto g = in.genres.find(t.genre_id); g != in.genres.end()) k.genre = &g->second;
     if (t.is_project) {
       std::vector<const models::Task*> sessions;
       if (const auto s = fam.sessions_of.find(t.id); s != fam.sessions_of.end())
@@ -90,24 +92,31 @@ void TaskListView::_render() {
       k.progress = std::tuple{p.percent, p.remaining_minutes, p.total_sessions};
     }
     if (session) {
-      k.project_title = place->second.project->title;
+      k.project = place->second.project;
       k.place = std::pair{place->second.number, place->second.count};
     }
     return k;
   };
 
   Signature signature;
+  signature.day = day;
+  signature.show_genre = in.show_genre;
   signature.any_visible = any_visible;
   signature.keys.reserve(open_tops.size() + done_tops.size() + 1);
-  for (const auto* t : open_tops) signature.keys.push_back(EntryKey{t->id, key_of(*t), 0});
-  if (!done_tops.empty())
-    signature.keys.push_back(EntryKey{std::nullopt, std::nullopt, static_cast<std::int64_t>(done_tops.size())});
-  for (const auto* t : done_tops) signature.keys.push_back(EntryKey{t->id, key_of(*t), 0});
+  for (const auto* t : open_tops) signature.keys.push_back(EntryKey{key_of(*t), 0});
+  if (!done_tops.empty()) signature.keys.push_back(EntryKey{std::nullopt, static_cast<std::int64_t>(done_tops.size())});
+  for (const auto* t : done_tops) signature.keys.push_back(EntryKey{key_of(*t), 0});
 
   if (signature_ == signature && !force_) {
-    // The same entries over the new input's copies of the tasks.
-    for (Entry& e : entries_)
-      if (e.kind == Entry::Kind::Card) e.task = by_id.at(e.id);
+    // The same entries over the new input's copies of the tasks, and the keys that point there;
+    // a list that shows anything has an entry per key, in order.
+    signature_ = std::move(signature);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      Entry& e = entries_[i];
+      if (e.kind != Entry::Kind::Card) continue;
+      e.key = &*signature_->keys[i].card;
+      e.task = e.key->task;
+    }
     drawn_.reset();
     // Builds what an earlier failure left unbuilt.
     _sync_window();
@@ -117,10 +126,15 @@ void TaskListView::_render() {
   // leaves the next render to try again, not to skip an unchanged list.
   // Forced, or the first: every card is built anew, quietly.
   const bool rebuild = force_ || !populated_;
+  // An old card shows what a new key does: the same day and switch, and an equal key.
+  const bool same_frame =
+      signature_ && signature_->day == signature.day && signature_->show_genre == signature.show_genre;
+  const auto shows_same = [&](const Entry& old, const CardKey& key) { return same_frame && *old.key == key; };
   const bool quiet = rebuild || (!index_.empty() && [&] {
     for (const auto& k : signature.keys)
-      if (k.id)
-        if (const auto it = index_.find(*k.id); it != index_.end() && *entries_[it->second].key == *k.card) return false;
+      if (k.card)
+        if (const auto it = index_.find(k.card->task->id); it != index_.end() && shows_same(entries_[it->second], *k.card))
+          return false;
     // Another list in the same view: replaced whole, without a fade per card.
     return true;
   }());
@@ -144,22 +158,22 @@ void TaskListView::_render() {
   static const std::vector<EntryKey> no_keys;
   for (const auto& k : any_visible ? signature.keys : no_keys) {
     Entry e;
-    if (!k.id) {
+    if (!k.card) {
       e.kind = Entry::Kind::Header;
       e.text = QStringLiteral("Completed \u00b7 %1").arg(k.header_count);
       next.push_back(std::move(e));
       continue;
     }
-    e.id = *k.id;
     e.key = &*k.card;
-    e.task = by_id.at(e.id);
+    e.task = e.key->task;
+    e.id = e.task->id;
     std::optional<SessionInfo> info;
     if (const auto place = fam.numbered.find(e.id); place != fam.numbered.end())
       info = SessionInfo{*place->second.project, place->second.number, place->second.count};
     std::optional<stats::ProjectProgress> figures;
     if (const auto p = progress.find(e.id); p != progress.end()) figures = p->second;
     e.options = _options(*e.task, info, figures);
-    if (const auto old = index_.find(e.id); !rebuild && old != index_.end() && *entries_[old->second].key == *e.key) {
+    if (const auto old = index_.find(e.id); !rebuild && old != index_.end() && shows_same(entries_[old->second], *e.key)) {
       Entry& kept = entries_[old->second];
       e.widget = std::exchange(kept.widget, nullptr);
       e.face = std::move(kept.face);
@@ -167,7 +181,8 @@ void TaskListView::_render() {
       e.measured_width = kept.measured_width;
     } else {
       e.fade = !quiet || (in.highlight_id && *in.highlight_id == e.id);
-      if (reuse_faces && old != index_.end() && _face_still_shows(entries_[old->second], e)) {
+      if (reuse_faces && old != index_.end() && shows_same(entries_[old->second], *e.key) &&
+          _face_still_shows(entries_[old->second], e)) {
         Entry& kept = entries_[old->second];
         e.face = std::move(kept.face);
         if (density_ == measured_in) {
@@ -227,7 +242,7 @@ void TaskListView::_render() {
 }
 
 bool TaskListView::_face_still_shows(const Entry& kept, const Entry& next) {
-  if (!kept.face || *kept.key != *next.key) return false;
+  if (!kept.face) return false;
   // Besides the task, the face is made from these; the folding state and the density only
   // place it.
   const TaskCardOptions& a = kept.options;

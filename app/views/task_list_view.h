@@ -53,40 +53,34 @@ class CardColumn : public QWidget {
 };
 
 // Everything a card shows from its task, its list, its project and the day: an equal key lets
-// the card stay. The theme is not in it: a card paints in the colours of the moment.
+// the card stay. The theme is not in it: a card paints in the colours of the moment. The task,
+// list and project are read where the list keeps them, not copied: a list of a hundred thousand
+// tasks would hold every title twice. The day and the list-name switch are the signature's.
 struct CardKey {
-  std::string day;
-  bool show_genre = false;
+  const models::Task* task = nullptr;     // its id, texts, state, minutes, list, due, strikes, kind
+  const models::Genre* genre = nullptr;   // the list's name and colour; none when it is missing
+  const models::Task* project = nullptr;  // a numbered session's project, for its title
   bool is_session = false;
-  std::string title;
-  std::string description;
-  bool completed = false;
-  std::int64_t minutes = 0;
-  std::string genre_id;
-  std::optional<std::pair<timefmt::WallMicros, std::int32_t>> due_at;  // its wall clock and offset
-  std::int64_t strikes = 0;
-  bool is_project = false;
-  std::optional<std::string> parent_id;
   bool overdue = false;
-  std::optional<std::string> genre_name;
-  std::optional<std::string> genre_color;
   std::optional<std::tuple<std::int64_t, std::int64_t, std::int64_t>> progress;  // percent, left, sessions
-  std::optional<std::string> project_title;
-  std::optional<std::pair<int, int>> place;  // number, count
+  std::optional<std::pair<int, int>> place;                                      // number, count
 
-  bool operator==(const CardKey&) const = default;
+  // What the card shows is the same, read through the pointers.
+  friend bool operator==(const CardKey& a, const CardKey& b);
 };
 
-// A card's entry, or the completed header's (no id, its count).
+// A card's entry, or the completed header's (no card, its count).
 struct EntryKey {
-  std::optional<std::string> id;
   std::optional<CardKey> card;
   std::int64_t header_count = 0;
 
   bool operator==(const EntryKey&) const = default;
 };
 
+// Valid while the input its keys point into lives.
 struct Signature {
+  std::string day;
+  bool show_genre = false;
   std::vector<EntryKey> keys;
   bool any_visible = false;
 
@@ -222,7 +216,8 @@ class TaskListView : public views::TaskListViewBase {
   void _fit_scroll_bar();
   bool _accepts(const QMimeData* data) const;
   void _let_go(QWidget* widget);
-  // The face an entry of the last rendering measured, when the new entry would show the same.
+  // Whether the face an entry of the last rendering measured, of a card whose key is unchanged,
+  // was made with what the new entry's options would make it with.
   bool _face_still_shows(const Entry& kept, const Entry& next);
   // A list not on screen builds its first screen once a caller asks for its cards.
   void _build_when_asked() const;

@@ -173,6 +173,11 @@ class TaskBoardBase : public QScrollArea {
   // One column per given list in that order; each shows the tasks of its list.
   virtual void set_board(const std::vector<Genre>& genres, const std::vector<Task>& tasks, bool hide_completed,
                          const std::optional<std::string>& highlight_id) = 0;
+  // The same, the tasks handed over: a board whose columns keep them need not copy them.
+  virtual void set_board(const std::vector<Genre>& genres, std::vector<Task>&& tasks, bool hide_completed,
+                         const std::optional<std::string>& highlight_id) {
+    set_board(genres, static_cast<const std::vector<Task>&>(tasks), hide_completed, highlight_id);
+  }
   // "board", "adaptive" or "list"; anything else gives "board".
   virtual void set_layout_mode(const std::string& mode) = 0;
   virtual std::string layout_mode() const = 0;

@@ -40,7 +40,7 @@ void MainWindow::refresh(bool animate_rings) {
                                      [&](const models::Genre& g) { return g.id == *selected_genre_id_; });
     if (!present) selected_genre_id_.reset();
   }
-  const std::vector<models::Task> all_tasks = store_.tasks();
+  std::vector<models::Task> all_tasks = store_.tasks();
 
   views::OpenCounts open_counts{{std::nullopt, 0}};
   for (const auto* t : projects::tasks_for_counts(all_tasks)) {
@@ -91,24 +91,7 @@ void MainWindow::refresh(bool animate_rings) {
     calendar_view_->render(shown, genre_map, notes);
   }
 
-  if (!other_page) {
-    if (showing_board) {
-      const IdSet hidden = _hidden_board_lists();
-      std::vector<models::Genre> board_genres;
-      for (const auto& g : genres)
-        if (!hidden.count(g.id)) board_genres.push_back(g);
-      board_->set_board(board_genres, all_tasks, hide_completed_, highlight);
-    } else if (flat_list) {
-      const IdSet hidden = _hidden_board_lists();
-      std::vector<models::Task> shown;
-      for (const auto& t : all_tasks)
-        if (!hidden.count(t.genre_id)) shown.push_back(t);
-      tasks_->set_tasks(shown, genre_map, views::TaskListOptions{true, hide_completed_, highlight, true});
-    } else {
-      tasks_->set_tasks(tasks, genre_map, views::TaskListOptions{false, hide_completed_, highlight, false});
-    }
-  }
-
+  // The figures first, while the tasks are whole: the board takes them over below.
   const IdSet excluded = _week_excluded_lists();
   // Every task written once for the overview, the insights and the rings alike.
   const stats::StatsTasks all_lean = stats::stats_tasks(all_tasks);
@@ -131,6 +114,28 @@ void MainWindow::refresh(bool animate_rings) {
   }
   const std::int64_t strikes_week = store_.strikes_this_week();
 
+  const auto completed_all = std::count_if(all_tasks.begin(), all_tasks.end(),
+                                           [](const auto& t) { return t.completed; });
+
+  if (!other_page) {
+    if (showing_board) {
+      const IdSet hidden = _hidden_board_lists();
+      std::vector<models::Genre> board_genres;
+      for (const auto& g : genres)
+        if (!hidden.count(g.id)) board_genres.push_back(g);
+      // Handed over: nothing below reads the tasks, and the board keeps one copy, not two.
+      board_->set_board(board_genres, std::move(all_tasks), hide_completed_, highlight);
+    } else if (flat_list) {
+      const IdSet hidden = _hidden_board_lists();
+      std::vector<models::Task> shown;
+      for (const auto& t : all_tasks)
+        if (!hidden.count(t.genre_id)) shown.push_back(t);
+      tasks_->set_tasks(shown, genre_map, views::TaskListOptions{true, hide_completed_, highlight, true});
+    } else {
+      tasks_->set_tasks(tasks, genre_map, views::TaskListOptions{false, hide_completed_, highlight, false});
+    }
+  }
+
   overview_->set_mode(views::HeaderMode{insights_mode || imports_mode, show_stats_bar_, calendar_mode});
   overview_->set_completed_visible(!(insights_mode || imports_mode || calendar_mode));
   overview_->list_gear()->setVisible(list_page);
@@ -148,8 +153,6 @@ void MainWindow::refresh(bool animate_rings) {
   // lists left out of the week.
   _report_rings(all_lean, excluded, overall ? overall : list_page ? std::nullopt : std::optional(stats));
 
-  const auto completed_all = std::count_if(all_tasks.begin(), all_tasks.end(),
-                                           [](const auto& t) { return t.completed; });
   completed_label_->setText(hide_completed_ ? QStringLiteral("%1 Completed").arg(completed_all)
                                             : QStringLiteral("Completed"));
   hide_switch_->blockSignals(true);

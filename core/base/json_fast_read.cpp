@@ -60,6 +60,16 @@ bool FastDocument::parse(std::string_view text) {
   return !parser_.parse(padded_.get(), text.size(), false).get(root_);
 }
 
+void FastDocument::trim(std::size_t bytes) {
+  if (text_.size() <= bytes) return;
+  parser_ = simdjson::dom::parser();
+  padded_.reset();
+  padded_capacity_ = 0;
+  root_ = {};
+  text_ = {};
+  minus_zero_.reset();
+}
+
 bool FastDocument::has_minus_zero() {
   if (!minus_zero_) minus_zero_ = has_minus_zero_integer(text_);
   return *minus_zero_;

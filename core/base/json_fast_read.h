@@ -35,6 +35,11 @@ class FastDocument {
   // Whether the text may hold a whole number written "-0", which simdjson reads as 0.
   bool has_minus_zero();
 
+  // Lets go of the buffers when the last text was over `bytes`: a reader kept for the next call
+  // would otherwise hold several times the size of a text of tens of megabytes, read once per
+  // window refresh. The elements of that text are invalid afterwards.
+  void trim(std::size_t bytes);
+
  private:
   simdjson::dom::parser parser_;
   simdjson::dom::element root_;

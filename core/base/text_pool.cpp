@@ -9,7 +9,7 @@ namespace {
 
 // Smaller buffers are cheap to make.
 constexpr std::size_t kKeptMinBytes = 64 * 1024;
-constexpr std::size_t kKeptMaxBytes = kTextKeptMaxBytes;
+constexpr std::size_t kKeptMaxBytes = std::size_t{16} << 20;
 
 // Two buffers: a listing put in order writes its rows into one and its answer into the other.
 struct Pool {

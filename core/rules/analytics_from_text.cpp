@@ -140,8 +140,16 @@ Result<std::string> written(const Json& args, const TaskSource& source) {
   return json_write(result);
 }
 
+// The reader's buffers are kept for texts up to this size (the tasks of a library of some ten
+// thousand); a larger one's go once it is read, for the memory the window builds next.
+constexpr std::size_t kKeptReaderBytes = std::size_t{8} << 20;
+
 std::optional<Result<std::string>> from_text(Command command, std::string_view text) {
   thread_local FastDocument doc;
+  struct Trim {
+    FastDocument& doc;
+    ~Trim() { doc.trim(kKeptReaderBytes); }
+  } trim{doc};
   if (!doc.parse(text)) return std::nullopt;
   simdjson::dom::object root;
   if (doc.root().get_object().get(root)) return std::nullopt;

@@ -107,6 +107,34 @@ TEST(ComputeOverview, ReadsEverySliceAndKeepsItsOwnPercent) {
   EXPECT_EQ(o.by_genre.at("a").at("all_remaining"), 90);
 }
 
+// One writing of the tasks serves command after command, a failed one too: each sends the tasks
+// and its own members only, and answers what a writing of its own would.
+TEST(ComputeOverview, TasksWrittenOnceServeEveryCommandInTurn) {
+  const auto now = at("2025-03-04T10:00:00+00:00");
+  const std::vector<models::Task> tasks{task("t1", "a", 30, true), task("t2", "a", 90), task("t3", "b", 60)};
+  const stats::StatsTasks lean = stats::stats_tasks(tasks, std::string("sun@09"));
+  for (const auto& excluded : {stats::IdSet{"b"}, stats::IdSet{}, stats::IdSet{"a"}}) {
+    {
+      PureRecorder failing;
+      failing.fail("compute_overview", ORVANE_ERR_VALUE, "refused");
+      EXPECT_THROW(stats::compute_overview_from(lean, now, excluded), orvane_core::ValueError);
+    }
+    corebridge::Json sent;
+    models::OverviewStats got;
+    {
+      PureRecorder recorder;
+      got = stats::compute_overview_from(lean, now, excluded);
+      sent = recorder.last_args();
+    }
+    EXPECT_EQ(got, stats::compute_overview(tasks, now, excluded));
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : sent.items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"tasks", "now", "exclude_week_genre_ids", "week_start"}));
+    EXPECT_EQ(sent["tasks"].size(), 3u);
+    EXPECT_EQ(sent["exclude_week_genre_ids"].size(), excluded.size());
+  }
+}
+
 TEST(ComputeOverview, RefusesAnAnswerThatIsNoOverview) {
   PureRecorder recorder;
   const auto now = at("2025-03-04T10:00:00+00:00");

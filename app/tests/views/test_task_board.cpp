@@ -75,6 +75,23 @@ TEST(TaskBoard, SetBoardReusesColumnsAndDropsLeavingOnes) {
   EXPECT_EQ(board.row_layout()->count(), 0);
 }
 
+TEST(TaskBoard, TasksHandedOverReachTheColumnsAsCopiedOnesDo) {
+  auto tasks = board_test::tasks_in("A", 2);
+  auto b_tasks = board_test::tasks_in("B", 1);
+  tasks.insert(tasks.end(), b_tasks.begin(), b_tasks.end());
+  tasks.push_back(board_test::task("elsewhere", "Z"));
+  TaskBoard copied(parts()), taken(parts());
+  copied.set_board(genres({"A", "B"}), tasks, false, std::string("B-0"));
+  auto handed = tasks;
+  taken.set_board(genres({"A", "B"}), std::move(handed), false, std::string("B-0"));
+  EXPECT_TRUE(handed.empty());  // its room is given back
+  for (const std::string id : {"A", "B"}) {
+    EXPECT_EQ(board_test::list_of(taken.column(id))->given_ids, board_test::list_of(copied.column(id))->given_ids);
+    EXPECT_EQ(board_test::list_of(taken.column(id))->last_options.highlight_id,
+              board_test::list_of(copied.column(id))->last_options.highlight_id);
+  }
+}
+
 struct LayoutShape {
   const char* mode;
   QBoxLayout::Direction direction;

@@ -176,6 +176,21 @@ TEST_F(TaskListRender, OnlyChangedCardsAreRebuiltAndFadeIn) {
   EXPECT_EQ(rebuilt(before), std::set<std::string>{"a"});
   EXPECT_TRUE(fading().contains("a"));
 
+  // The list's name and colour are read where the list's record is, given anew: each is what a
+  // card shows, and the same record given again keeps every card.
+  for (auto change : {std::function<void(models::Genre&)>([](models::Genre& g) { g.color = "#123456"; }),
+                      std::function<void(models::Genre&)>([](models::Genre& g) { g.name = "Home"; })}) {
+    views::GenreMap changed = genres();
+    change(changed.at("g1"));
+    before = snapshot();
+    view->set_tasks(tasks, changed, false, false);
+    EXPECT_EQ(rebuilt(before).size(), before.size());
+    before = snapshot();
+    view->set_tasks(tasks, changed, false, false);
+    EXPECT_TRUE(rebuilt(before).empty());
+  }
+  view->set_tasks(tasks, genres(), false, false);
+
   // The sessions' headings hold the project's title.
   before = snapshot();
   by_id(tasks, "p").title = "Thesis";
