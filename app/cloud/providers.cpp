@@ -1,8 +1,34 @@
 #include "cloud/providers.h"
 
+#include <algorithm>
+
+#include "cloud/config.h"
+#include "cloud/form_encoding.h"
 #include "cloud/provider_marks.h"
 
 namespace cloud::providers {
+
+std::string AuthProvider::authorize_url(const std::string& challenge, const std::string& redirect_uri) const {
+  const config::Settings& settings = config::settings();
+  form_encoding::Pairs query = {{"provider", id.toStdString()},
+                                {"redirect_to", redirect_uri.empty() ? settings.redirect_uri : redirect_uri},
+                                {"code_challenge", challenge},
+                                {"code_challenge_method", "s256"}};
+  if (!scopes.isEmpty()) query.emplace_back("scopes", scopes.toStdString());
+  for (const auto& [key, value] : extra_params) {
+    const std::string k = key.toStdString();
+    auto same = std::find_if(query.begin(), query.end(), [&](const auto& pair) { return pair.first == k; });
+    if (same != query.end()) {
+      same->second = value.toStdString();
+    } else {
+      query.emplace_back(k, value.toStdString());
+    }
+  }
+  return settings.supabase_url + "/auth/v1/authorize?" + form_encoding::encode(query);
+}
+
+UnknownProvider::UnknownProvider(const std::string& message)
+    : orvane_core::KeyError(ORVANE_ERR_KEY, message.empty() ? std::string("unknown provider") : message) {}
 
 const std::vector<AuthProvider>& all_providers() {
   static const std::vector<AuthProvider> registered{

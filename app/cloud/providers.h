@@ -5,7 +5,11 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
+
+#include "library_core.hpp"
 
 class QPainter;
 class QRectF;
@@ -27,6 +31,25 @@ struct AuthProvider {
   QString button_bg;
   QString button_fg;
   MarkPainter paint_mark;
+  // Sent as "scopes" in the authorize address when not empty.
+  QString scopes;
+  // Further parameters of the authorize address, in their order.
+  std::vector<std::pair<QString, QString>> extra_params;
+  // Signs in through the system browser with a PKCE challenge and the loopback listener.
+  bool uses_pkce_loopback = true;
+
+  // Where the browser starts a sign-in with this method: the backend's authorize address with
+  // provider, redirect_to (`redirect_uri`, or the configured loopback address when empty),
+  // code_challenge and code_challenge_method "s256", then "scopes" when set, then the extra
+  // parameters (one with a key already present replaces that value where it stands), form-encoded.
+  std::string authorize_url(const std::string& challenge, const std::string& redirect_uri = {}) const;
+};
+
+// An id no registered method has: a missing key. Its text is the message, "unknown provider"
+// when it was given none.
+class UnknownProvider : public orvane_core::KeyError {
+ public:
+  explicit UnknownProvider(const std::string& message = {});
 };
 
 // The method an empty id stands for.

@@ -78,6 +78,22 @@ CREATE TABLE auth.refresh_tokens (
   created_at timestamptz NOT NULL DEFAULT clock_timestamp()
 );
 
+-- A browser sign-in or link under way: the authorize route hands the browser its one-time
+-- code, bound to the PKCE challenge and to the account it signs into; one exchange spends it.
+-- A link started by a signed-in account waits here for the browser under its flow id.
+CREATE TABLE auth.flow_states (
+  id text PRIMARY KEY,
+  code text NOT NULL UNIQUE,
+  challenge text NOT NULL,
+  provider text NOT NULL,
+  redirect_to text NOT NULL,
+  user_id uuid NOT NULL REFERENCES auth.users (id) ON DELETE CASCADE,
+  -- A link: the account the identity joins when the code signs into that same account.
+  link_to uuid REFERENCES auth.users (id) ON DELETE CASCADE,
+  spent boolean NOT NULL DEFAULT false,
+  created_at timestamptz NOT NULL DEFAULT clock_timestamp()
+);
+
 -- The user object of the auth service's answers.
 CREATE FUNCTION auth.user_json(uid uuid) RETURNS jsonb
   LANGUAGE sql STABLE

@@ -1,8 +1,12 @@
-// The offered sign-in methods and the record of the linked ones: which would link itself back.
+// The offered sign-in methods and the record of the linked ones: how it is read from the user
+// object, and which method would link itself back.
 #include <gtest/gtest.h>
 
 #include "cloud/providers.h"
 #include "cloud/sign_ins.h"
+
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -59,6 +63,72 @@ TEST(SignIns, ComesBackOnlyWhenAnotherLinkedMethodSharesItsEmail) {
 TEST(SignIns, ProvidersAreTheLinkedIds) {
   cloud::SignIns s{{{"google", "g1"}, {"github", "h1"}}, "google", {}};
   EXPECT_EQ(s.providers(), (QSet<QString>{"google", "github"}));
+}
+
+}  // namespace
+
+namespace {
+
+using Json = cloud::answer_json::Json;
+
+TEST(SignIns, ReadFromTheUserObjectAsTheBackendSendsIt) {
+  struct Case {
+    const char* what;
+    const char* payload;
+    std::map<QString, QString> identities;
+    QString primary;
+    std::map<QString, QString> emails;
+  };
+  const std::vector<Case> cases = {
+      {"not an object", R"([1, 2])", {}, "", {}},
+      {"no identities", R"({"app_metadata": {"provider": "google"}})", {}, "", {}},
+      {"identities not a list", R"({"identities": {"provider": "google"}})", {}, "", {}},
+      {"entries without a text provider are skipped",
+       R"({"identities": [3, {"identity_id": "x"}, {"provider": 7, "identity_id": "y"},
+                          {"provider": "google", "identity_id": "g"}]})",
+       {{"google", "g"}}, "google", {}},
+      {"an empty identity_id takes the id; neither gives none",
+       R"({"identities": [{"provider": "google", "identity_id": "", "id": "sub"}, {"provider": "apple"}]})",
+       {{"google", "sub"}, {"apple", ""}}, "apple", {}},
+      {"an identity id that is no text is none; id is not tried then",
+       R"({"identities": [{"provider": "google", "identity_id": 12, "id": "sub"}]})", {{"google", ""}}, "google", {}},
+      {"e-mails: the identity data's, else the entry's, trimmed and lower-cased; blank gives none",
+       R"({"identities": [{"provider": "google", "identity_data": {"email": " Ada@X.org "}},
+                          {"provider": "apple", "identity_data": {"email": ""}, "email": "RELAY@apple.test"},
+                          {"provider": "github", "email": "   "}]})",
+       {{"google", ""}, {"apple", ""}, {"github", ""}}, "apple",
+       {{"google", "ada@x.org"}, {"apple", "relay@apple.test"}}},
+      {"a second entry: its identity id wins, the first e-mail stays",
+       R"({"identities": [{"provider": "google", "identity_id": "g1", "email": "a@x.org"},
+                          {"provider": "google", "identity_id": "g2"}]})",
+       {{"google", "g2"}}, "google", {{"google", "a@x.org"}}},
+      {"the chosen primary when linked",
+       R"({"user_metadata": {"orvane_primary_provider": "apple"}, "app_metadata": {"provider": "google"},
+           "identities": [{"provider": "google", "id": "g"}, {"provider": "apple", "id": "a"}]})",
+       {{"google", "g"}, {"apple", "a"}}, "apple", {}},
+      {"a chosen primary no longer linked gives the creation method",
+       R"({"user_metadata": {"orvane_primary_provider": "github"}, "app_metadata": {"provider": "google"},
+           "identities": [{"provider": "google", "id": "g"}, {"provider": "apple", "id": "a"}]})",
+       {{"google", "g"}, {"apple", "a"}}, "google", {}},
+      {"neither linked: the smallest id",
+       R"({"user_metadata": {"orvane_primary_provider": "github"}, "app_metadata": {"provider": "email"},
+           "identities": [{"provider": "google", "id": "g"}, {"provider": "apple", "id": "a"}]})",
+       {{"google", "g"}, {"apple", "a"}}, "apple", {}},
+      {"metadata that are no objects, a primary that is no text",
+       R"({"user_metadata": "apple", "app_metadata": {"provider": 1},
+           "identities": [{"provider": "google", "id": "g"}]})",
+       {{"google", "g"}}, "google", {}},
+      {"a method the registry does not list counts",
+       R"({"identities": [{"provider": "github", "id": "h"}, {"provider": "google", "id": "g"}]})",
+       {{"github", "h"}, {"google", "g"}}, "github", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const cloud::SignIns s = cloud::auth::sign_ins_from(Json::parse(c.payload));
+    EXPECT_EQ(s.identities, c.identities);
+    EXPECT_EQ(s.primary, c.primary);
+    EXPECT_EQ(s.emails, c.emails);
+  }
 }
 
 }  // namespace
