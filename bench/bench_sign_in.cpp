@@ -17,7 +17,7 @@
 #include "cloud/callback_server.h"
 #include "cloud/cloud_error.h"
 #include "goal_table.h"
-#include "wall_cpu.h"
+#include "text_floor.h"
 
 namespace {
 
