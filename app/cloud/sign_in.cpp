@@ -1,7 +1,5 @@
 #include "cloud/sign_in.h"
 
-#include <optional>
-
 #include "cloud/config.h"
 #include "cloud/http.h"
 #include "cloud/providers.h"
@@ -9,10 +7,7 @@
 namespace cloud::auth {
 
 std::string authorize_url(const std::string& challenge, const QString& provider) {
-  const QString id = provider.isEmpty() ? QString::fromLatin1(providers::DEFAULT_ID) : provider;
-  const std::optional<providers::AuthProvider> record = providers::get(id);
-  if (!record) throw providers::UnknownProvider("Unknown sign-in provider: '" + id.toStdString() + "'");
-  return record->authorize_url(challenge, config::settings().redirect_uri);
+  return providers::get(provider)->authorize_url(challenge, config::settings().redirect_uri);
 }
 
 Session exchange_code(const Service& service, const std::string& code, const std::string& verifier) {

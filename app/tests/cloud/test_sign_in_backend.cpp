@@ -90,9 +90,31 @@ TEST_F(SignInBackend, TheAuthorizeAddressNamesTheMethodTheLoopbackAndTheChalleng
   }
   EXPECT_EQ(std::string(cloud::providers::UnknownProvider().what()), "unknown provider");
   for (const auto& provider : cloud::providers::all_providers()) {
-    EXPECT_TRUE(provider.uses_pkce_loopback);
-    EXPECT_TRUE(provider.scopes.isEmpty() && provider.extra_params.empty());
+    EXPECT_TRUE(provider->uses_pkce_loopback);
+    EXPECT_TRUE(provider->scopes.isEmpty() && provider->extra_params.empty());
   }
+}
+
+TEST_F(SignInBackend, ARecordsAuthorizeAddressAddsItsScopesAndParameters) {
+  using cloud::providers::AuthProvider;
+  const std::string base = cloud::config::settings().supabase_url + "/auth/v1/authorize?";
+  EXPECT_EQ(cloud::providers::GOOGLE()->authorize_url("ch"),
+            base + "provider=google&redirect_to=" + REDIRECT + "&code_challenge=ch&code_challenge_method=s256");
+  EXPECT_EQ(cloud::providers::APPLE()->authorize_url("ch", ""),
+            base + "provider=apple&redirect_to=" + REDIRECT + "&code_challenge=ch&code_challenge_method=s256");
+  EXPECT_EQ(cloud::providers::GOOGLE()->authorize_url("ch", "http://127.0.0.1:9/back"),
+            base + "provider=google&redirect_to=http%3A%2F%2F127.0.0.1%3A9%2Fback&code_challenge=ch&code_challenge_method=s256");
+  const AuthProvider scoped{.id = QStringLiteral("gitlab"),
+                            .name = QStringLiteral("GitLab"),
+                            .button_label = QStringLiteral("Continue with GitLab"),
+                            .button_bg = QStringLiteral("#FFFFFF"),
+                            .button_fg = QStringLiteral("#000000"),
+                            .paint_mark = {},
+                            .scopes = QStringLiteral("a b"),
+                            .extra_params = {{QStringLiteral("redirect_to"), QStringLiteral("x")},
+                                             {QStringLiteral("prompt"), QStringLiteral("select account")}}};
+  EXPECT_EQ(scoped.authorize_url("ch"),
+            base + "provider=gitlab&redirect_to=x&code_challenge=ch&code_challenge_method=s256&scopes=a+b&prompt=select+account");
 }
 
 TEST_F(SignInBackend, TheExchangeSendsTheKeyAloneAndTheCodeOnce) {

@@ -53,8 +53,8 @@ QWidget* buttons(const std::function<void(ProviderButton&)>& pose, bool focus_fi
   column->setSpacing(12);
   column->addStretch();
   QPointer<ProviderButton> first;
-  for (const cloud::providers::AuthProvider& provider : cloud::providers::all_providers()) {
-    auto* button = new ProviderButton(provider);
+  for (const cloud::providers::ProviderPtr& provider : cloud::providers::all_providers()) {
+    auto* button = new ProviderButton(*provider);
     column->addWidget(button);
     pose(*button);
     if (!first) first = button;
