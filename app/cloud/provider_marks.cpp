@@ -6,7 +6,10 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
+
+#include "library_core.hpp"
 
 namespace cloud::providers {
 
@@ -65,19 +68,25 @@ QTransform apple_mark_transform(const QRectF& rect) {
   return t;
 }
 
-void paint_apple_mark(QPainter& painter, const QRectF& rect) {
-  const std::optional<QPainterPath> path = _svg_path(QString::fromLatin1(APPLE_PATH));
-  if (!path) return;
-  painter.save();
+void fill_view_box_path(QPainter& painter, const QRectF& rect, QStringView data) {
+  // Restored also when the data fails to read.
+  struct Saved {
+    QPainter& painter;
+    explicit Saved(QPainter& p) : painter(p) { painter.save(); }
+    ~Saved() { painter.restore(); }
+  } saved(painter);
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setTransform(apple_mark_transform(rect), true);
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(0, 0, 0));
-  painter.drawPath(*path);
-  painter.restore();
+  painter.drawPath(_svg_path(data));
 }
 
-std::optional<QPainterPath> _svg_path(QStringView data) {
+void paint_apple_mark(QPainter& painter, const QRectF& rect) {
+  fill_view_box_path(painter, rect, QString::fromLatin1(APPLE_PATH));
+}
+
+QPainterPath _svg_path(QStringView data) {
   static const QRegularExpression token(QStringLiteral(R"([MmCcSsLlHhVvZz]|-?\d*\.?\d+(?:e-?\d+)?)"));
   std::vector<QStringView> tokens;
   for (auto it = token.globalMatch(data); it.hasNext();) tokens.push_back(it.next().capturedView());
@@ -89,6 +98,9 @@ std::optional<QPainterPath> _svg_path(QStringView data) {
   QChar cmd;
   QPointF at, start;
   std::optional<QPointF> last_c2;
+  const auto incomplete = [] {
+    throw orvane_core::ValueError(ORVANE_ERR_VALUE, "path data with an incomplete parameter group");
+  };
   auto number = [&](double& out) {
     if (i >= tokens.size() || is_command(tokens[i])) return false;
     out = tokens[i++].toDouble();
@@ -111,27 +123,26 @@ std::optional<QPainterPath> _svg_path(QStringView data) {
         continue;
       }
     } else if (cmd.isNull() || cmd.toUpper() == QLatin1Char('Z')) {
-      ++i;  // a number no command takes
-      continue;
+      incomplete();  // a number no command takes: no group it could start
     }
     const bool rel = cmd.isLower();
     const QPointF origin = rel ? at : QPointF();
     switch (cmd.toUpper().unicode()) {
       case 'M':
-        if (!point(origin, at)) return std::nullopt;
+        if (!point(origin, at)) incomplete();
         path.moveTo(at);
         start = at;
         cmd = rel ? QLatin1Char('l') : QLatin1Char('L');  // further pairs are lines
         last_c2.reset();
         break;
       case 'L':
-        if (!point(origin, at)) return std::nullopt;
+        if (!point(origin, at)) incomplete();
         path.lineTo(at);
         last_c2.reset();
         break;
       case 'H': {
         double x = 0;
-        if (!number(x)) return std::nullopt;
+        if (!number(x)) incomplete();
         at.setX(origin.x() + x);
         path.lineTo(at);
         last_c2.reset();
@@ -139,7 +150,7 @@ std::optional<QPainterPath> _svg_path(QStringView data) {
       }
       case 'V': {
         double y = 0;
-        if (!number(y)) return std::nullopt;
+        if (!number(y)) incomplete();
         at.setY(origin.y() + y);
         path.lineTo(at);
         last_c2.reset();
@@ -149,11 +160,11 @@ std::optional<QPainterPath> _svg_path(QStringView data) {
       case 'S': {
         QPointF c1, c2, end;
         if (cmd.toUpper() == QLatin1Char('C')) {
-          if (!point(origin, c1)) return std::nullopt;
+          if (!point(origin, c1)) incomplete();
         } else {
           c1 = last_c2 ? 2.0 * at - *last_c2 : at;  // the previous curve's control reflected
         }
-        if (!point(origin, c2) || !point(origin, end)) return std::nullopt;
+        if (!point(origin, c2) || !point(origin, end)) incomplete();
         path.cubicTo(c1, c2, end);
         at = end;
         last_c2 = c2;

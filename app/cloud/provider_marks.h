@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringView>
 #include <QTransform>
-#include <optional>
 
 class QPainter;
 
@@ -38,13 +37,17 @@ void paint_google_mark(QPainter& painter, const QRectF& rect);
 // Maps the 24-unit view box onto the square of `rect`'s shorter side, centred: a translation
 // to the square's top left, then a uniform scale.
 QTransform apple_mark_transform(const QRectF& rect);
+// Fills the path `data` (in the 24-unit view box) in black, mapped as above; the painter is
+// restored also when the data fails to read (the failure then reaches the caller).
+void fill_view_box_path(QPainter& painter, const QRectF& rect, QStringView data);
+// The Apple mark: APPLE_PATH read at every paint and filled. The built-in data always reads.
 void paint_apple_mark(QPainter& painter, const QRectF& rect);
 
 // Reads SVG path data of the commands M, L, H, V, C, S and Z, absolute and relative; any other
 // character only separates numbers, so the numbers after an unknown command continue the one in
-// force. Numbers where no command takes them (before the first, after Z) are skipped. Nothing
-// for a parameter group cut short: the data ends, or a command letter stands where a number is
-// due.
-std::optional<QPainterPath> _svg_path(QStringView data);
+// force. A parameter group cut short (the data ends, or a command letter stands where a number
+// is due) raises orvane_core::ValueError, and so does a number where no command takes it
+// (before the first, after Z): it starts no group.
+QPainterPath _svg_path(QStringView data);
 
 }  // namespace cloud::providers
