@@ -1,5 +1,5 @@
-// The marks painted on the sign-in buttons: Google's four-colour G drawn from arcs and Apple's
-// logo filled from SVG path data, both vectors made at paint time, so no image ships and each
+// The marks painted on the sign-in buttons: Google's four-colour G drawn from arcs and an
+// apple filled from SVG path data, both vectors made at paint time, so no image ships and each
 // is crisp at any size. They keep no state and leave the painter as they found it.
 #pragma once
 
@@ -18,8 +18,9 @@ inline const QString G_YELLOW = QStringLiteral("#FBBC05");  // the left arc
 inline const QString G_GREEN = QStringLiteral("#34A853");   // the bottom arc
 inline const QString G_BLUE = QStringLiteral("#4285F4");    // the lower right arc and the bar
 
-// The Apple logo in a 24 × 24 view box (y down), full height and centred across: the body,
-// closed, then the leaf, left open. Only M, c and z, numbers in compact form.
+// An apple of this program's own drawing in a 24 × 24 view box (y down), full height and
+// centred across (2.2 to 21.8): the body with a bite out of its right side, then the leaf, each
+// closed. Only M, c and z, numbers in compact form.
 extern const char APPLE_PATH[];
 
 // The G in the square of `rect`'s shorter side, centred: arcs of pen width `stroke` whose
