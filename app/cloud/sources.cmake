@@ -3,8 +3,8 @@
 # offered with the marks of their buttons and the record of the linked ones, the session and its
 # auth calls, the browser sign-in with its proof key and loopback listener, the address forms
 # they build and read, the saved sign-in, the wall clock of token expiry, the window's view of
-# the account controller, the profile's display name, and the sync engine with the records its
-# phases hand on.
+# the account controller, the profile's display name kept here and the profile and terms calls
+# to the server, and the sync engine with the records its phases hand on.
 set(ORVANE_APP_CLOUD_SOURCES
   cloud/answer_json.cpp cloud/answer_json.h
   cloud/auth_session.cpp cloud/auth_session.h
@@ -21,6 +21,7 @@ set(ORVANE_APP_CLOUD_SOURCES
   cloud/limits.h
   cloud/pkce.cpp cloud/pkce.h
   cloud/profile.cpp cloud/profile.h
+  cloud/profile_calls.cpp cloud/profile_calls.h
   cloud/provider_marks.cpp cloud/provider_marks.h
   cloud/providers.cpp cloud/providers.h
   cloud/session_store.cpp cloud/session_store.h

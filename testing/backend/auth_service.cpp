@@ -413,6 +413,12 @@ nlohmann::json issue_session(Gateway& gateway, const std::string& user_id) {
 
 namespace auth_service {
 
+std::optional<std::string> bearer_user(Gateway& gateway, const Request& request) {
+  const auto bearer = bearer_of(gateway, request);
+  if (!bearer) return std::nullopt;
+  return bearer->user_id;
+}
+
 std::optional<Reply> route(Gateway& gateway, const Request& request) {
   const std::string path = request.path();
   if (request.method == "POST" && path == "/auth/v1/token") {

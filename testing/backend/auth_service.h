@@ -42,6 +42,9 @@ struct Reply {
   std::vector<std::pair<std::string, std::string>> headers = {};  // a redirect's "Location"
 };
 
+// The account of a request's bearer access token, when it is one still good.
+std::optional<std::string> bearer_user(Gateway& gateway, const Request& request);
+
 // The answer to an auth route or to the account's deletion; none for a request that is
 // neither (the gateway's other routes take it).
 std::optional<Reply> route(Gateway& gateway, const Request& request);

@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "auth_service.h"
+#include "profile_service.h"
 #include "gzip_bytes.h"
 #include "wire.h"
 
@@ -162,6 +163,16 @@ std::optional<std::string> Gateway::link_account() const {
   return link_account_;
 }
 
+void Gateway::set_profile_objects(bool present) {
+  std::lock_guard lock(mutex_);
+  profile_objects_ = present;
+}
+
+bool Gateway::profile_objects() const {
+  std::lock_guard lock(mutex_);
+  return profile_objects_;
+}
+
 void Gateway::release() {
   {
     std::lock_guard lock(mutex_);
@@ -179,6 +190,7 @@ void Gateway::reset() {
     token_lifetime_ = DEFAULT_TOKEN_LIFETIME;
     browser_account_ = {};
     link_account_.reset();
+    profile_objects_ = true;
     keep_log_ = true;
     log_.clear();
     ++reset_count_;
@@ -381,6 +393,10 @@ void Gateway::respond(wire::Stream& stream, const Request& request) {
     return;
   }
   if (auto reply = auth_service::route(*this, request)) {
+    send(stream, reply->status, reply->headers, reply->body, std::nullopt);
+    return;
+  }
+  if (auto reply = profile_service::route(*this, request)) {
     send(stream, reply->status, reply->headers, reply->body, std::nullopt);
     return;
   }

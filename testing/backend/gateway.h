@@ -98,6 +98,10 @@ class Gateway {
   // code signs into that account and nothing is linked.
   void set_link_account(std::optional<std::string> user_id);
   std::optional<std::string> link_account() const;
+  // Whether the server has the profile and terms objects (else their routes answer 404, as a
+  // server that never ran the profile script does); true by default.
+  void set_profile_objects(bool present);
+  bool profile_objects() const;
   // Lets the held and stalled answers waiting now go on.
   void release();
   // Clears every knob and the log; what waits ends without going on.
@@ -159,6 +163,7 @@ class Gateway {
   std::chrono::seconds token_lifetime_ = DEFAULT_TOKEN_LIFETIME;
   BrowserAccount browser_account_;
   std::optional<std::string> link_account_;
+  bool profile_objects_ = true;
   bool keep_log_ = true;
   std::vector<Request> log_;
   std::list<std::unique_ptr<Connection>> connections_;
