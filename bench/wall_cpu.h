@@ -9,12 +9,7 @@
 
 namespace bench_floor {
 
-// This thread's processor time in milliseconds.
-inline double cpu_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
+// cpu_ms(), this thread's processor time, comes from text_floor.h.
 
 struct Timed {
   double wall = 0, cpu = 0;

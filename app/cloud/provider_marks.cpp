@@ -3,9 +3,10 @@
 #include <QColor>
 #include <QPainter>
 #include <QPen>
-#include <QRegularExpression>
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -84,10 +85,64 @@ void paint_apple_mark(QPainter& painter, const QRectF& rect) {
   fill_view_box_path(painter, rect, QString::fromLatin1(APPLE_PATH));
 }
 
+namespace {
+
+// A number token's value; its characters are ASCII (QStringView::toDouble would cost more than
+// the painting).
+double number_value(QStringView token) {
+  char text[64];
+  if (token.size() > static_cast<qsizetype>(sizeof text)) return token.toDouble();
+  const qsizetype n = std::min<qsizetype>(token.size(), sizeof text);
+  for (qsizetype k = 0; k < n; ++k) text[k] = static_cast<char>(token[k].unicode());
+  double value = 0.0;
+  std::from_chars(text, text + n, value);
+  return value;
+}
+
+}  // namespace
+
+std::vector<QStringView> _path_tokens(QStringView data) {
+  const auto digit = [&](qsizetype at) { return at < data.size() && data[at] >= u'0' && data[at] <= u'9'; };
+  const auto digits_from = [&](qsizetype at) {
+    while (digit(at)) ++at;
+    return at;
+  };
+  std::vector<QStringView> out;
+  qsizetype p = 0;
+  while (p < data.size()) {
+    const char16_t c = data[p].unicode();
+    if (c < 128 && std::strchr("MmCcSsLlHhVvZz", static_cast<char>(c)) != nullptr && c != 0) {
+      out.push_back(data.sliced(p, 1));
+      ++p;
+      continue;
+    }
+    // -?\d*\.?\d+(?:e-?\d+)? at p, as the expression's backtracking reads it: digits, then a
+    // point only when digits follow it; a minus only before such a number.
+    const qsizetype start = p;
+    qsizetype q = c == u'-' ? p + 1 : p;
+    const qsizetype whole_end = digits_from(q);
+    qsizetype end = -1;
+    if (whole_end < data.size() && data[whole_end] == u'.' && digit(whole_end + 1)) {
+      end = digits_from(whole_end + 1);
+    } else if (whole_end > q) {
+      end = whole_end;
+    }
+    if (end < 0) {
+      ++p;  // no token starts here: a separator
+      continue;
+    }
+    if (end < data.size() && data[end] == u'e') {
+      const qsizetype exponent = end + 1 < data.size() && data[end + 1] == u'-' ? end + 2 : end + 1;
+      if (digit(exponent)) end = digits_from(exponent);
+    }
+    out.push_back(data.sliced(start, end - start));
+    p = end;
+  }
+  return out;
+}
+
 QPainterPath _svg_path(QStringView data) {
-  static const QRegularExpression token(QStringLiteral(R"([MmCcSsLlHhVvZz]|-?\d*\.?\d+(?:e-?\d+)?)"));
-  std::vector<QStringView> tokens;
-  for (auto it = token.globalMatch(data); it.hasNext();) tokens.push_back(it.next().capturedView());
+  const std::vector<QStringView> tokens = _path_tokens(data);
   // A number token starts with a digit, a point or a minus sign.
   auto is_command = [](QStringView t) { return t[0].isLetter(); };
 
@@ -101,7 +156,7 @@ QPainterPath _svg_path(QStringView data) {
   };
   auto number = [&](double& out) {
     if (i >= tokens.size() || is_command(tokens[i])) return false;
-    out = tokens[i++].toDouble();
+    out = number_value(tokens[i++]);
     return true;
   };
   auto point = [&](const QPointF& origin, QPointF& out) {

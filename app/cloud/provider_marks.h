@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringView>
 #include <QTransform>
+#include <vector>
 
 class QPainter;
 
@@ -50,5 +51,9 @@ void paint_apple_mark(QPainter& painter, const QRectF& rect);
 // is due) raises orvane_core::ValueError, and so does a number where no command takes it
 // (before the first, after Z): it starts no group.
 QPainterPath _svg_path(QStringView data);
+// The tokens of path data: the successive matches of
+// "[MmCcSsLlHhVvZz]|-?\d*\.?\d+(?:e-?\d+)?" (ASCII digits), read by hand: a regular
+// expression's match objects cost ten times the painting of the mark.
+std::vector<QStringView> _path_tokens(QStringView data);
 
 }  // namespace cloud::providers

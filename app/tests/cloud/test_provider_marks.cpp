@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <cstdint>
 #include <iterator>
@@ -72,6 +73,13 @@ TEST(ProviderMarks, TheAppleMarkFillsTheCentredSquareInBlack) {
   EXPECT_EQ(apple.pixelColor(58, 11), QColor(0, 0, 0));  // the leaf
   EXPECT_EQ(apple.pixelColor(4, 4).alpha(), 0);
   EXPECT_EQ(apple.pixelColor(92, 92).alpha(), 0);
+  EXPECT_EQ(apple.pixelColor(48, 48), QColor(0, 0, 0));  // its centre
+
+  // In a wide rect it keeps to the square in the middle.
+  const QImage wide = painted({48, 24}, [](QPainter& p) { cloud::providers::paint_apple_mark(p, QRectF(0, 0, 48, 24)); });
+  EXPECT_EQ(wide.pixelColor(24, 12), QColor(0, 0, 0));
+  for (int y = 0; y < 24; ++y)
+    for (const int x : {0, 5, 11, 36, 42, 47}) EXPECT_EQ(wide.pixelColor(x, y).alpha(), 0) << x << "," << y;
 }
 
 TEST(ProviderMarks, BothPaintersLeaveThePainterAsTheyFoundIt) {
@@ -150,6 +158,27 @@ TEST(ProviderMarks, PathReaderFollowsTheCommandsInForce) {
   // A group cut short, and numbers no command takes (before the first, after a close).
   for (const char* cut : {"M0 0L1 2 3", "M0 0L1L2 3", "M1", "M0 0C1 1 2 2", "M0 0h", "5 5 M0 0", "M0 0Z 5"})
     EXPECT_THROW(_svg_path(QString::fromLatin1(cut)), orvane_core::ValueError) << cut;
+}
+
+TEST(ProviderMarks, TheTokensAreThoseOfThePathExpression) {
+  static const QRegularExpression expression(QStringLiteral(R"([MmCcSsLlHhVvZz]|-?\d*\.?\d+(?:e-?\d+)?)"));
+  static const char* pieces[] = {"M", "z", "c", "1", "23", "-", ".", "5", "e", "E", "-.", "..", "e-", "+", " ", ",", "A", "9"};
+  std::uint32_t seed = 7;
+  for (int round = 0; round < 2000; ++round) {
+    QString data;
+    for (int k = 0; k < 12; ++k) {
+      seed = seed * 1664525u + 1013904223u;
+      data += QLatin1String(pieces[(seed >> 8) % std::size(pieces)]);
+    }
+    std::vector<QString> want;
+    for (auto it = expression.globalMatch(data); it.hasNext();) want.push_back(it.next().captured());
+    std::vector<QString> got;
+    for (const QStringView token : cloud::providers::_path_tokens(data)) got.push_back(token.toString());
+    ASSERT_EQ(got, want) << data.toStdString();
+  }
+  const QPainterPath built = _svg_path(u"M-.948 1.5.5 1e-2 5.,2");
+  EXPECT_EQ(QPointF(built.elementAt(0)), QPointF(-0.948, 1.5));
+  EXPECT_EQ(QPointF(built.elementAt(1)), QPointF(0.5, 0.01));
 }
 
 TEST(ProviderMarks, AMegabyteOfRandomTokensComesToAnEnd) {
