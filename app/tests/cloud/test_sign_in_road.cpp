@@ -64,6 +64,9 @@ class SignInRoad : public test_backend::BackendTest {
 
 TEST_F(SignInRoad, ABusyPortEndsTheAttemptWithItsOwnText) {
   const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+  // Past the earlier runs' connections still in TIME_WAIT on the port.
+  const int one = 1;
+  ::setsockopt(holder, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
