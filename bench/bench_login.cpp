@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <array>
 
+#include "cloud/provider_marks.h"
 #include "cloud/providers.h"
 #include "look/theme.h"
 #include "tests/widgets/provider_button_test_access.h"
@@ -70,7 +71,7 @@ BENCHMARK(BM_PaintScene)
 // the window background.
 void BM_ProviderButtonPaint(benchmark::State& state) {
   theme::apply_theme(qApp, QStringLiteral("moonlight"));
-  login_parts::ProviderButton button(cloud::providers::all_providers().front());
+  login_parts::ProviderButton button(*cloud::providers::GOOGLE());
   button.resize(button.sizeHint());
   login_parts::ProviderButtonTestAccess::set(button, {.hover = static_cast<double>(state.range(0))});
   ChipButton chip(QStringLiteral("Reading list"));
@@ -142,5 +143,79 @@ BENCHMARK(BM_RingFrame)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);
+
+// The marks at the button's 20 px, a batch of paints per iteration: the Apple mark, which reads
+// its path at every paint, beside filling the same path read once beforehand (goal: at most
+// 3x); the G beside its four arcs and bar drawn with the same pens (goal: at most 1.2x).
+constexpr int MARK_PAINTS = 200;
+
+void BM_AppleMark(benchmark::State& state) {
+  QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+  const QRectF rect(0, 0, 20, 20);
+  const QPainterPath path = cloud::providers::_svg_path(QString::fromLatin1(cloud::providers::APPLE_PATH));
+  const QTransform transform = cloud::providers::apple_mark_transform(rect);
+  Timed mark, fill;
+  for (auto _ : state) {
+    const double ms = mark.run([&] {
+      QPainter p(&image);
+      for (int i = 0; i < MARK_PAINTS; ++i) cloud::providers::paint_apple_mark(p, rect);
+    });
+    state.SetIterationTime(ms / 1e3);
+    fill.run([&] {
+      QPainter p(&image);
+      for (int i = 0; i < MARK_PAINTS; ++i) {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setTransform(transform, true);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0));
+        p.drawPath(path);
+        p.restore();
+      }
+    });
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  report(state, "fill", mark, fill);
+}
+BENCHMARK(BM_AppleMark)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_GoogleMark(benchmark::State& state) {
+  QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+  const QRectF rect(0, 0, 20, 20);
+  const cloud::providers::GoogleMark g = cloud::providers::google_mark(rect);
+  std::vector<QPen> pens;
+  for (const QString& colour : {cloud::providers::G_RED, cloud::providers::G_YELLOW, cloud::providers::G_GREEN,
+                                cloud::providers::G_BLUE}) {
+    QPen pen{QColor(colour)};
+    pen.setWidthF(g.stroke);
+    pen.setCapStyle(Qt::FlatCap);
+    pens.push_back(pen);
+  }
+  const int arcs[4][2] = {{42, 108}, {150, 72}, {222, 90}, {312, 48}};
+  Timed mark, floor;
+  for (auto _ : state) {
+    const double ms = mark.run([&] {
+      QPainter p(&image);
+      for (int i = 0; i < MARK_PAINTS; ++i) cloud::providers::paint_google_mark(p, rect);
+    });
+    state.SetIterationTime(ms / 1e3);
+    floor.run([&] {
+      QPainter p(&image);
+      for (int i = 0; i < MARK_PAINTS; ++i) {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing, true);
+        for (int a = 0; a < 4; ++a) {
+          p.setPen(pens[a]);
+          p.drawArc(g.arc, arcs[a][0] * 16, arcs[a][1] * 16);
+        }
+        p.fillRect(g.bar, QColor(cloud::providers::G_BLUE));
+        p.restore();
+      }
+    });
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  report(state, "arcs", mark, floor);
+}
+BENCHMARK(BM_GoogleMark)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 namespace bench_floor {
 
+// cpu_ms(), this thread's processor time, comes from text_floor.h.
+
 struct Timed {
   double wall = 0, cpu = 0;
   // Runs `f`, adds its times and answers its wall milliseconds.

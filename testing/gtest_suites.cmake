@@ -4,26 +4,32 @@
 #
 #   orvane_add_gtest_suites(TARGET TIMEOUT seconds [ENVIRONMENT var=value]
 #                           [PER_TEST suite...]
-#                           [FIXTURE name FIXTURE_ENVIRONMENT var=value FIXTURE_SUITES suite...])
+#                           [FIXTURE name FIXTURE_ENVIRONMENT var=value FIXTURE_SUITES suite...]
+#                           [LOCK resource LOCK_SUITES suite...])
 # Suites named under PER_TEST hold slow tests (processes killed at every step): each of their
 # tests is a CTest test of its own, so that they spread over the cores. Suites named under
 # FIXTURE_SUITES need the CTest fixture FIXTURE (FIXTURES_REQUIRED: ctest runs its set-up
 # before them and its clean-up after them), and get FIXTURE_ENVIRONMENT besides ENVIRONMENT.
+# Suites named under LOCK_SUITES hold the RESOURCE_LOCK `resource` (a fixed port, say), so
+# ctest never runs two of them at once.
 
 set(ORVANE_GTEST_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/gtest_suites_list.cmake")
 
 function(orvane_add_gtest_suites target)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "TIMEOUT;ENVIRONMENT;FIXTURE;FIXTURE_ENVIRONMENT" "PER_TEST;FIXTURE_SUITES")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "TIMEOUT;ENVIRONMENT;FIXTURE;FIXTURE_ENVIRONMENT;LOCK"
+    "PER_TEST;FIXTURE_SUITES;LOCK_SUITES")
   set(listed "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_listed.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
   string(REPLACE ";" "," per_test "${ARG_PER_TEST}")
   string(REPLACE ";" "," fixture_suites "${ARG_FIXTURE_SUITES}")
+  string(REPLACE ";" "," lock_suites "${ARG_LOCK_SUITES}")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND "${CMAKE_COMMAND}" -D "PROGRAM=$<TARGET_FILE:${target}>" -D "OUTPUT=${listed}"
             -D "TIMEOUT=${ARG_TIMEOUT}" -D "ENVIRONMENT=${ARG_ENVIRONMENT}"
             -D "PER_TEST=${per_test}"
             -D "FIXTURE=${ARG_FIXTURE}" -D "FIXTURE_ENVIRONMENT=${ARG_FIXTURE_ENVIRONMENT}"
             -D "FIXTURE_SUITES=${fixture_suites}"
+            -D "LOCK=${ARG_LOCK}" -D "LOCK_SUITES=${lock_suites}"
             -P "${ORVANE_GTEST_SUITES_SCRIPT}"
     BYPRODUCTS "${listed}"
     VERBATIM)

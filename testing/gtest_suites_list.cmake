@@ -1,7 +1,7 @@
 # Run after each build of a test program: asks it for its tests and writes into OUTPUT, which
 # CTest includes, one add_test per suite, or per test for the suites listed in PER_TEST
 # (comma-separated). The suites listed in FIXTURE_SUITES (comma-separated) require the fixture
-# FIXTURE and get FIXTURE_ENVIRONMENT too.
+# FIXTURE and get FIXTURE_ENVIRONMENT too; those in LOCK_SUITES hold the RESOURCE_LOCK LOCK.
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND "${CMAKE_COMMAND}" -E env QT_QPA_PLATFORM=offscreen "${PROGRAM}" --gtest_list_tests
   OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 60)
@@ -10,6 +10,7 @@ if(NOT result EQUAL 0)
 endif()
 string(REPLACE "," ";" per_test_suites "${PER_TEST}")
 string(REPLACE "," ";" fixture_suites "${FIXTURE_SUITES}")
+string(REPLACE "," ";" lock_suites "${LOCK_SUITES}")
 string(REPLACE "\n" ";" lines "${listing}")
 
 set(script "")
@@ -23,6 +24,9 @@ macro(add_one name filter)
     if(FIXTURE_ENVIRONMENT)
       list(APPEND environment "${FIXTURE_ENVIRONMENT}")
     endif()
+  endif()
+  if(suite IN_LIST lock_suites)
+    string(APPEND script " RESOURCE_LOCK [==[${LOCK}]==]")
   endif()
   if(environment)
     string(APPEND script " ENVIRONMENT [==[${environment}]==]")

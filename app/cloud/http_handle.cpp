@@ -166,6 +166,17 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 
 }  // namespace
 
+bool is_web_address(const std::string& url) {
+  if (url.find('\0') != std::string::npos) return false;
+  global_init();
+  const std::unique_ptr<CURLU, void (*)(CURLU*)> parsed(curl_url(), curl_url_cleanup);
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
+  const std::string scheme = lowered(url_part(parsed.get(), CURLUPART_SCHEME));
+  const std::string host = lowered(url_part(parsed.get(), CURLUPART_HOST));
+  if (host.empty()) return false;
+  return scheme == "https" || (scheme == "http" && is_loopback(host));
+}
+
 std::string lowered(std::string_view text) {
   std::string out(text);
   std::transform(out.begin(), out.end(), out.begin(), lower);

@@ -86,6 +86,10 @@ struct Answer {
 // network failure raises CloudError("Can't reach the server"), logged with curl's reason.
 Answer read_capped(Handle& handle, std::size_t limit);
 
+// Whether a browser may be sent to `url`: an https address with a host, or plain http to a
+// loopback host. Anything else (file:, a scheme some local program takes) is not a web page.
+bool is_web_address(const std::string& url);
+
 // Header names and schemes compare without regard to ASCII case.
 std::string lowered(std::string_view text);
 bool same_name(std::string_view a, std::string_view b);

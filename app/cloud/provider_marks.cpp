@@ -3,19 +3,21 @@
 #include <QColor>
 #include <QPainter>
 #include <QPen>
-#include <QRegularExpression>
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
+#include <optional>
 #include <vector>
+
+#include "library_core.hpp"
 
 namespace cloud::providers {
 
 const char APPLE_PATH[] =
-    "M12.152 6.896c-.948 0-2.415-1.078-3.96-1.04-2.04.027-3.91 1.183-4.961 3.014-2.117 3.675-.546 9.103 1.519 "
-    "12.09 1.013 1.454 2.208 3.09 3.792 3.039 1.52-.065 2.09-.987 3.935-.987 1.831 0 2.35.987 3.96.948 1.637-.026 "
-    "2.676-1.48 3.676-2.948 1.156-1.688 1.636-3.325 1.662-3.415-.039-.013-3.182-1.221-3.22-4.857-.026-3.04 2.48-4.494 "
-    "2.597-4.559-1.429-2.09-3.623-2.324-4.39-2.376-2-.156-3.675 1.09-4.61 1.09zM15.53 3.83c.843-1.012 1.4-2.427 "
-    "1.245-3.83-1.207.052-2.662.805-3.532 1.818-.78.896-1.454 2.338-1.273 3.714 1.338.104 2.715-.688 3.559-1.701";
+    "M12 6.7c1.4-.8 3-1.2 4.6-1.1 1.8.1 3.1 1.5 3.8 2.8-2.2 1.6-2 7 1.4 8.2-.6 3.2-2.9 7.4-5.4 7.4-1.6 0-3-.9-4.4-.9"
+    "-1.4 0-2.8.9-4.4.9-2.6 0-5.4-6.6-5.4-11.4 0-3.6 2.2-6.8 5.2-7 1.6-.1 3.2.3 4.6 1.1z"
+    "M12 5.4c-.2-2.6 1.6-5 4-5.4.2 2.6-1.6 5-4 5.4z";
 
 namespace {
 
@@ -65,22 +67,82 @@ QTransform apple_mark_transform(const QRectF& rect) {
   return t;
 }
 
-void paint_apple_mark(QPainter& painter, const QRectF& rect) {
-  const std::optional<QPainterPath> path = _svg_path(QString::fromLatin1(APPLE_PATH));
-  if (!path) return;
-  painter.save();
+void fill_view_box_path(QPainter& painter, const QRectF& rect, QStringView data) {
+  // Restored also when the data fails to read.
+  struct Saved {
+    QPainter& painter;
+    explicit Saved(QPainter& p) : painter(p) { painter.save(); }
+    ~Saved() { painter.restore(); }
+  } saved(painter);
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setTransform(apple_mark_transform(rect), true);
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(0, 0, 0));
-  painter.drawPath(*path);
-  painter.restore();
+  painter.drawPath(_svg_path(data));
 }
 
-std::optional<QPainterPath> _svg_path(QStringView data) {
-  static const QRegularExpression token(QStringLiteral(R"([MmCcSsLlHhVvZz]|-?\d*\.?\d+(?:e-?\d+)?)"));
-  std::vector<QStringView> tokens;
-  for (auto it = token.globalMatch(data); it.hasNext();) tokens.push_back(it.next().capturedView());
+void paint_apple_mark(QPainter& painter, const QRectF& rect) {
+  fill_view_box_path(painter, rect, QString::fromLatin1(APPLE_PATH));
+}
+
+namespace {
+
+// A number token's value; its characters are ASCII (QStringView::toDouble would cost more than
+// the painting).
+double number_value(QStringView token) {
+  char text[64];
+  if (token.size() > static_cast<qsizetype>(sizeof text)) return token.toDouble();
+  const qsizetype n = std::min<qsizetype>(token.size(), sizeof text);
+  for (qsizetype k = 0; k < n; ++k) text[k] = static_cast<char>(token[k].unicode());
+  double value = 0.0;
+  std::from_chars(text, text + n, value);
+  return value;
+}
+
+}  // namespace
+
+std::vector<QStringView> _path_tokens(QStringView data) {
+  const auto digit = [&](qsizetype at) { return at < data.size() && data[at] >= u'0' && data[at] <= u'9'; };
+  const auto digits_from = [&](qsizetype at) {
+    while (digit(at)) ++at;
+    return at;
+  };
+  std::vector<QStringView> out;
+  qsizetype p = 0;
+  while (p < data.size()) {
+    const char16_t c = data[p].unicode();
+    if (c < 128 && std::strchr("MmCcSsLlHhVvZz", static_cast<char>(c)) != nullptr && c != 0) {
+      out.push_back(data.sliced(p, 1));
+      ++p;
+      continue;
+    }
+    // -?\d*\.?\d+(?:e-?\d+)? at p, as the expression's backtracking reads it: digits, then a
+    // point only when digits follow it; a minus only before such a number.
+    const qsizetype start = p;
+    qsizetype q = c == u'-' ? p + 1 : p;
+    const qsizetype whole_end = digits_from(q);
+    qsizetype end = -1;
+    if (whole_end < data.size() && data[whole_end] == u'.' && digit(whole_end + 1)) {
+      end = digits_from(whole_end + 1);
+    } else if (whole_end > q) {
+      end = whole_end;
+    }
+    if (end < 0) {
+      ++p;  // no token starts here: a separator
+      continue;
+    }
+    if (end < data.size() && data[end] == u'e') {
+      const qsizetype exponent = end + 1 < data.size() && data[end + 1] == u'-' ? end + 2 : end + 1;
+      if (digit(exponent)) end = digits_from(exponent);
+    }
+    out.push_back(data.sliced(start, end - start));
+    p = end;
+  }
+  return out;
+}
+
+QPainterPath _svg_path(QStringView data) {
+  const std::vector<QStringView> tokens = _path_tokens(data);
   // A number token starts with a digit, a point or a minus sign.
   auto is_command = [](QStringView t) { return t[0].isLetter(); };
 
@@ -89,9 +151,12 @@ std::optional<QPainterPath> _svg_path(QStringView data) {
   QChar cmd;
   QPointF at, start;
   std::optional<QPointF> last_c2;
+  const auto incomplete = [] {
+    throw orvane_core::ValueError(ORVANE_ERR_VALUE, "path data with an incomplete parameter group");
+  };
   auto number = [&](double& out) {
     if (i >= tokens.size() || is_command(tokens[i])) return false;
-    out = tokens[i++].toDouble();
+    out = number_value(tokens[i++]);
     return true;
   };
   auto point = [&](const QPointF& origin, QPointF& out) {
@@ -111,27 +176,26 @@ std::optional<QPainterPath> _svg_path(QStringView data) {
         continue;
       }
     } else if (cmd.isNull() || cmd.toUpper() == QLatin1Char('Z')) {
-      ++i;  // a number no command takes
-      continue;
+      incomplete();  // a number no command takes: no group it could start
     }
     const bool rel = cmd.isLower();
     const QPointF origin = rel ? at : QPointF();
     switch (cmd.toUpper().unicode()) {
       case 'M':
-        if (!point(origin, at)) return std::nullopt;
+        if (!point(origin, at)) incomplete();
         path.moveTo(at);
         start = at;
         cmd = rel ? QLatin1Char('l') : QLatin1Char('L');  // further pairs are lines
         last_c2.reset();
         break;
       case 'L':
-        if (!point(origin, at)) return std::nullopt;
+        if (!point(origin, at)) incomplete();
         path.lineTo(at);
         last_c2.reset();
         break;
       case 'H': {
         double x = 0;
-        if (!number(x)) return std::nullopt;
+        if (!number(x)) incomplete();
         at.setX(origin.x() + x);
         path.lineTo(at);
         last_c2.reset();
@@ -139,7 +203,7 @@ std::optional<QPainterPath> _svg_path(QStringView data) {
       }
       case 'V': {
         double y = 0;
-        if (!number(y)) return std::nullopt;
+        if (!number(y)) incomplete();
         at.setY(origin.y() + y);
         path.lineTo(at);
         last_c2.reset();
@@ -149,11 +213,11 @@ std::optional<QPainterPath> _svg_path(QStringView data) {
       case 'S': {
         QPointF c1, c2, end;
         if (cmd.toUpper() == QLatin1Char('C')) {
-          if (!point(origin, c1)) return std::nullopt;
+          if (!point(origin, c1)) incomplete();
         } else {
           c1 = last_c2 ? 2.0 * at - *last_c2 : at;  // the previous curve's control reflected
         }
-        if (!point(origin, c2) || !point(origin, end)) return std::nullopt;
+        if (!point(origin, c2) || !point(origin, end)) incomplete();
         path.cubicTo(c1, c2, end);
         at = end;
         last_c2 = c2;

@@ -123,15 +123,15 @@ ManageAccountDialog::ManageAccountDialog(QWidget* parent, app::CloudApi& cloud) 
                      "unlinked."),
       note));
 
-  for (const cloud::providers::AuthProvider& provider : cloud::providers::all_providers()) {
+  for (const cloud::providers::ProviderPtr& provider : cloud::providers::all_providers()) {
     auto* line = new QHBoxLayout;
-    Row row{provider.id, plain_label(QString(), text_style(c.TEXT, 13), false),
-            new QPushButton(QStringLiteral("Connect ") + provider.name), new QPushButton(QStringLiteral("Make primary")),
+    Row row{provider->id, plain_label(QString(), text_style(c.TEXT, 13), false),
+            new QPushButton(QStringLiteral("Connect ") + provider->name), new QPushButton(QStringLiteral("Make primary")),
             new QPushButton(QStringLiteral("Unlink…"))};
     line->addWidget(row.status, 1);
     for (QPushButton* button : {row.connect, row.make_primary, row.unlink}) line->addWidget(button);
     layout->addLayout(line);
-    const QString id = provider.id;
+    const QString id = provider->id;
     guarded::guarded_connect(row.connect, &QPushButton::clicked, this, [this, id] { _cloud.connect_provider(id); });
     guarded::guarded_connect(row.make_primary, &QPushButton::clicked, this, [this, id] { _cloud.make_primary(id); });
     guarded::guarded_connect(row.unlink, &QPushButton::clicked, this, [this, id] { _unlink(id); });

@@ -1,12 +1,15 @@
 // The test backend's auth service on PostgreSQL: accounts with their metadata and sign-in
 // methods, sessions with opaque access tokens and refresh tokens that rotate, the refresh,
-// log-out and the account's own deletion; and sessions made for tests without a browser.
+// log-out and the account's own deletion; the browser's authorize route standing in for the
+// provider's consent page, the PKCE code exchange, the user object, its metadata update and the
+// linking and unlinking of sign-in methods; and sessions made for tests without a browser.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "request_log.h"
@@ -36,7 +39,11 @@ namespace auth_service {
 struct Reply {
   int status = 200;
   std::string body;  // empty for a 204
+  std::vector<std::pair<std::string, std::string>> headers = {};  // a redirect's "Location"
 };
+
+// The account of a request's bearer access token, when it is one still good.
+std::optional<std::string> bearer_user(Gateway& gateway, const Request& request);
 
 // The answer to an auth route or to the account's deletion; none for a request that is
 // neither (the gateway's other routes take it).

@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "auth_service.h"
+#include "profile_service.h"
 #include "gzip_bytes.h"
 #include "wire.h"
 
@@ -142,6 +143,36 @@ std::chrono::seconds Gateway::token_lifetime() const {
   return token_lifetime_;
 }
 
+void Gateway::set_browser_account(std::optional<std::string> user_id, std::string refusal) {
+  std::lock_guard lock(mutex_);
+  browser_account_ = {std::move(user_id), std::move(refusal)};
+}
+
+Gateway::BrowserAccount Gateway::browser_account() const {
+  std::lock_guard lock(mutex_);
+  return browser_account_;
+}
+
+void Gateway::set_link_account(std::optional<std::string> user_id) {
+  std::lock_guard lock(mutex_);
+  link_account_ = std::move(user_id);
+}
+
+std::optional<std::string> Gateway::link_account() const {
+  std::lock_guard lock(mutex_);
+  return link_account_;
+}
+
+void Gateway::set_profile_objects(bool present) {
+  std::lock_guard lock(mutex_);
+  profile_objects_ = present;
+}
+
+bool Gateway::profile_objects() const {
+  std::lock_guard lock(mutex_);
+  return profile_objects_;
+}
+
 void Gateway::release() {
   {
     std::lock_guard lock(mutex_);
@@ -157,6 +188,9 @@ void Gateway::reset() {
     certificate_ = Certificate::Right;
     clock_.reset();
     token_lifetime_ = DEFAULT_TOKEN_LIFETIME;
+    browser_account_ = {};
+    link_account_.reset();
+    profile_objects_ = true;
     keep_log_ = true;
     log_.clear();
     ++reset_count_;
@@ -322,7 +356,8 @@ void Gateway::serve(Connection* connection, bool tls) {
 }
 
 void Gateway::respond(wire::Stream& stream, const Request& request) {
-  if (!options_.key.empty()) {
+  // The browser opens the authorize address itself, without the key.
+  if (!options_.key.empty() && request.path() != "/auth/v1/authorize") {
     const auto given = api_key_of(request);
     if (!given) {
       send_json(stream, 401,
@@ -358,7 +393,11 @@ void Gateway::respond(wire::Stream& stream, const Request& request) {
     return;
   }
   if (auto reply = auth_service::route(*this, request)) {
-    send_json(stream, reply->status, reply->body);
+    send(stream, reply->status, reply->headers, reply->body, std::nullopt);
+    return;
+  }
+  if (auto reply = profile_service::route(*this, request)) {
+    send(stream, reply->status, reply->headers, reply->body, std::nullopt);
     return;
   }
   send_json(stream, 404, json_text({{"message", "no Route matched with those values"}}));

@@ -84,6 +84,24 @@ class Gateway {
   // How long the access tokens the auth service hands out from now on last (3600 s).
   void set_token_lifetime(std::chrono::seconds lifetime);
   std::chrono::seconds token_lifetime() const;
+  // The account the provider's consent page signs into at the browser's authorize route (the
+  // code it hands out is bound to it); none (the default): the person declines, and the browser
+  // returns with "error=access_denied", and `refusal` as "error_description" when not empty.
+  void set_browser_account(std::optional<std::string> user_id, std::string refusal = {});
+  struct BrowserAccount {
+    std::optional<std::string> user_id;
+    std::string refusal;
+  };
+  BrowserAccount browser_account() const;
+  // Whose identity a link's consent page brings: none (the default), the signed-in account's
+  // own, which the exchange links; another account's, whose identity it already is, so the
+  // code signs into that account and nothing is linked.
+  void set_link_account(std::optional<std::string> user_id);
+  std::optional<std::string> link_account() const;
+  // Whether the server has the profile and terms objects (else their routes answer 404, as a
+  // server that never ran the profile script does); true by default.
+  void set_profile_objects(bool present);
+  bool profile_objects() const;
   // Lets the held and stalled answers waiting now go on.
   void release();
   // Clears every knob and the log; what waits ends without going on.
@@ -143,6 +161,9 @@ class Gateway {
   Certificate certificate_ = Certificate::Right;
   std::optional<std::chrono::system_clock::time_point> clock_;
   std::chrono::seconds token_lifetime_ = DEFAULT_TOKEN_LIFETIME;
+  BrowserAccount browser_account_;
+  std::optional<std::string> link_account_;
+  bool profile_objects_ = true;
   bool keep_log_ = true;
   std::vector<Request> log_;
   std::list<std::unique_ptr<Connection>> connections_;

@@ -78,6 +78,22 @@ CREATE TABLE auth.refresh_tokens (
   created_at timestamptz NOT NULL DEFAULT clock_timestamp()
 );
 
+-- A browser sign-in or link under way: the authorize route hands the browser its one-time
+-- code, bound to the PKCE challenge and to the account it signs into; one exchange spends it.
+-- A link started by a signed-in account waits here for the browser under its flow id.
+CREATE TABLE auth.flow_states (
+  id text PRIMARY KEY,
+  code text NOT NULL UNIQUE,
+  challenge text NOT NULL,
+  provider text NOT NULL,
+  redirect_to text NOT NULL,
+  user_id uuid NOT NULL REFERENCES auth.users (id) ON DELETE CASCADE,
+  -- A link: the account the identity joins when the code signs into that same account.
+  link_to uuid REFERENCES auth.users (id) ON DELETE CASCADE,
+  spent boolean NOT NULL DEFAULT false,
+  created_at timestamptz NOT NULL DEFAULT clock_timestamp()
+);
+
 -- The user object of the auth service's answers.
 CREATE FUNCTION auth.user_json(uid uuid) RETURNS jsonb
   LANGUAGE sql STABLE
@@ -113,3 +129,67 @@ CREATE FUNCTION public.delete_my_account() RETURNS void
   $$;
 REVOKE EXECUTE ON FUNCTION public.delete_my_account() FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION public.delete_my_account() TO authenticated;
+
+-- ---- The profile and the terms ---------------------------------------------------------------
+-- The versions of the terms; the app asks for the newest one everybody must accept.
+CREATE TABLE public.terms_versions (
+  version text PRIMARY KEY,
+  required boolean NOT NULL DEFAULT true,
+  published_at timestamptz NOT NULL DEFAULT now()
+);
+ALTER TABLE public.terms_versions ENABLE ROW LEVEL SECURITY;
+CREATE POLICY terms_versions_read ON public.terms_versions FOR SELECT USING (true);
+GRANT SELECT ON public.terms_versions TO authenticated;
+
+-- One acceptance per account and version.
+CREATE TABLE public.terms_acceptances (
+  user_id uuid NOT NULL REFERENCES auth.users (id) ON DELETE CASCADE,
+  version text NOT NULL REFERENCES public.terms_versions (version),
+  app_version text NOT NULL,
+  platform text NOT NULL,
+  clicked_at timestamptz NOT NULL,
+  recorded_at timestamptz NOT NULL DEFAULT now(),
+  PRIMARY KEY (user_id, version)
+);
+ALTER TABLE public.terms_acceptances ENABLE ROW LEVEL SECURITY;
+CREATE POLICY terms_acceptances_own ON public.terms_acceptances FOR SELECT USING (user_id = auth.uid());
+GRANT SELECT ON public.terms_acceptances TO authenticated;
+
+-- Stores the name when the account has none yet; answers the name it holds, which never changes.
+CREATE FUNCTION public.set_display_name(p_name text) RETURNS text
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public
+  AS $$
+  DECLARE
+    kept text;
+  BEGIN
+    IF auth.uid() IS NULL THEN
+      RAISE EXCEPTION 'no account is signed in' USING ERRCODE = '42501';
+    END IF;
+    INSERT INTO public.profiles (user_id, display_name, set_by) VALUES (auth.uid(), p_name, 'user')
+      ON CONFLICT (user_id) DO NOTHING;
+    SELECT display_name INTO kept FROM public.profiles WHERE user_id = auth.uid();
+    RETURN kept;
+  END
+  $$;
+REVOKE EXECUTE ON FUNCTION public.set_display_name(text) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION public.set_display_name(text) TO authenticated;
+
+-- Records the account's acceptance of a version once; a version not published is no_data_found.
+CREATE FUNCTION public.accept_terms(p_version text, p_app_version text, p_platform text, p_clicked_at timestamptz)
+  RETURNS void
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public
+  AS $$
+  BEGIN
+    IF auth.uid() IS NULL THEN
+      RAISE EXCEPTION 'no account is signed in' USING ERRCODE = '42501';
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM public.terms_versions WHERE version = p_version) THEN
+      RAISE EXCEPTION 'no such terms version: %', p_version USING ERRCODE = 'no_data_found';
+    END IF;
+    INSERT INTO public.terms_acceptances (user_id, version, app_version, platform, clicked_at)
+      VALUES (auth.uid(), p_version, p_app_version, p_platform, p_clicked_at)
+      ON CONFLICT (user_id, version) DO NOTHING;
+  END
+  $$;
+REVOKE EXECUTE ON FUNCTION public.accept_terms(text, text, text, timestamptz) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION public.accept_terms(text, text, text, timestamptz) TO authenticated;

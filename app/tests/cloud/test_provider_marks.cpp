@@ -4,8 +4,15 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
+
+#include <cstdint>
+#include <iterator>
+
+#include "library_core.hpp"
 
 #include "cloud/provider_marks.h"
+#include "cloud/providers.h"
 #include "tests/look/look_test_support.h"
 
 namespace {
@@ -53,9 +60,8 @@ TEST(ProviderMarks, TheAppleMarkFillsTheCentredSquareInBlack) {
   maps(QRectF(0, 0, 48, 24), {0, 0}, {12, 0});
   maps(QRectF(0, 0, 48, 24), {24, 24}, {36, 24});
 
-  const auto path = _svg_path(QString::fromLatin1(cloud::providers::APPLE_PATH));
-  ASSERT_TRUE(path);
-  const QRectF bounds = path->boundingRect();
+  const QPainterPath path = _svg_path(QString::fromLatin1(cloud::providers::APPLE_PATH));
+  const QRectF bounds = path.boundingRect();
   EXPECT_NEAR(bounds.top(), 0.0, 0.05);
   EXPECT_NEAR(bounds.bottom(), 24.0, 0.05);
   EXPECT_NEAR(bounds.left(), 2.2, 0.3);
@@ -67,10 +73,26 @@ TEST(ProviderMarks, TheAppleMarkFillsTheCentredSquareInBlack) {
   EXPECT_EQ(apple.pixelColor(58, 11), QColor(0, 0, 0));  // the leaf
   EXPECT_EQ(apple.pixelColor(4, 4).alpha(), 0);
   EXPECT_EQ(apple.pixelColor(92, 92).alpha(), 0);
+  EXPECT_EQ(apple.pixelColor(48, 48), QColor(0, 0, 0));  // its centre
+
+  // In a wide rect it keeps to the square in the middle.
+  const QImage wide = painted({48, 24}, [](QPainter& p) { cloud::providers::paint_apple_mark(p, QRectF(0, 0, 48, 24)); });
+  EXPECT_EQ(wide.pixelColor(24, 12), QColor(0, 0, 0));
+  for (int y = 0; y < 24; ++y)
+    for (const int x : {0, 5, 11, 36, 42, 47}) EXPECT_EQ(wide.pixelColor(x, y).alpha(), 0) << x << "," << y;
 }
 
 TEST(ProviderMarks, BothPaintersLeaveThePainterAsTheyFoundIt) {
-  for (const auto mark : {cloud::providers::paint_google_mark, cloud::providers::paint_apple_mark}) {
+  const cloud::providers::MarkPainter broken = [](QPainter& p, const QRectF& r) {
+    try {
+      cloud::providers::fill_view_box_path(p, r, u"M0 0L1");
+      ADD_FAILURE() << "the cut path read";
+    } catch (const orvane_core::ValueError&) {
+    }
+  };
+  const cloud::providers::MarkPainter marks[] = {cloud::providers::paint_google_mark, cloud::providers::paint_apple_mark,
+                                                 broken};
+  for (const auto& mark : marks) {
     QImage image(60, 40, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&image);
     const QPen pen(QColor(1, 2, 3), 2.5);
@@ -123,17 +145,63 @@ TEST(ProviderMarks, PathReaderFollowsTheCommandsInForce) {
       {"M0 0Q1 1 2 2", build([](QPainterPath& p) { p.moveTo(0, 0), p.lineTo(1, 1), p.lineTo(2, 2); })},
       {"M2.415-1.078", build([](QPainterPath& p) { p.moveTo(2.415, -1.078); })},
       {"M-.948 1.5.5 1e-2 5.,2", build([](QPainterPath& p) { p.moveTo(-0.948, 1.5), p.lineTo(0.5, 0.01), p.lineTo(5, 2); })},
-      // Numbers no command takes are skipped.
-      {"1 2 M3 4Z 5 6", build([](QPainterPath& p) { p.moveTo(3, 4), p.closeSubpath(); })},
       {"", QPainterPath()},
   };
   for (const Case& c : cases) {
-    const auto got = _svg_path(QString::fromLatin1(c.data));
-    ASSERT_TRUE(got) << c.data;
-    EXPECT_EQ(*got, c.want) << c.data;
+    const QPainterPath got = _svg_path(QString::fromLatin1(c.data));
+    ASSERT_EQ(got.elementCount(), c.want.elementCount()) << c.data;
+    for (int e = 0; e < got.elementCount(); ++e) {
+      EXPECT_EQ(got.elementAt(e).type, c.want.elementAt(e).type) << c.data << " #" << e;
+      EXPECT_EQ(QPointF(got.elementAt(e)), QPointF(c.want.elementAt(e))) << c.data << " #" << e;
+    }
   }
-  for (const char* cut : {"M0 0L1 2 3", "M0 0L1L2 3", "M1", "M0 0C1 1 2 2", "M0 0h"})
-    EXPECT_FALSE(_svg_path(QString::fromLatin1(cut))) << cut;
+  // A group cut short, and numbers no command takes (before the first, after a close).
+  for (const char* cut : {"M0 0L1 2 3", "M0 0L1L2 3", "M1", "M0 0C1 1 2 2", "M0 0h", "5 5 M0 0", "M0 0Z 5"})
+    EXPECT_THROW(_svg_path(QString::fromLatin1(cut)), orvane_core::ValueError) << cut;
+}
+
+TEST(ProviderMarks, TheTokensAreThoseOfThePathExpression) {
+  static const QRegularExpression expression(QStringLiteral(R"([MmCcSsLlHhVvZz]|-?\d*\.?\d+(?:e-?\d+)?)"));
+  static const char* pieces[] = {"M", "z", "c", "1", "23", "-", ".", "5", "e", "E", "-.", "..", "e-", "+", " ", ",", "A", "9"};
+  std::uint32_t seed = 7;
+  for (int round = 0; round < 2000; ++round) {
+    QString data;
+    for (int k = 0; k < 12; ++k) {
+      seed = seed * 1664525u + 1013904223u;
+      data += QLatin1String(pieces[(seed >> 8) % std::size(pieces)]);
+    }
+    std::vector<QString> want;
+    for (auto it = expression.globalMatch(data); it.hasNext();) want.push_back(it.next().captured());
+    std::vector<QString> got;
+    for (const QStringView token : cloud::providers::_path_tokens(data)) got.push_back(token.toString());
+    ASSERT_EQ(got, want) << data.toStdString();
+  }
+  const QPainterPath built = _svg_path(u"M-.948 1.5.5 1e-2 5.,2");
+  EXPECT_EQ(QPointF(built.elementAt(0)), QPointF(-0.948, 1.5));
+  EXPECT_EQ(QPointF(built.elementAt(1)), QPointF(0.5, 0.01));
+}
+
+TEST(ProviderMarks, AMegabyteOfRandomTokensComesToAnEnd) {
+  static const char* pieces[] = {"M", "m", "L", "l", "H", "h", "V", "v", "C", "c", "S", "s", "Z", "z",
+                                 "1", "-2.5", ".5", "1e-2", ",", " ", "Q", "5.", "x"};
+  std::uint32_t seed = 12345;
+  QString data;
+  data.reserve(1 << 20);
+  while (data.size() < (1 << 20)) {
+    seed = seed * 1664525u + 1013904223u;
+    data += QLatin1String(pieces[(seed >> 8) % std::size(pieces)]);
+  }
+  // Through and done, whichever way it ends.
+  try {
+    _svg_path(data);
+  } catch (const orvane_core::ValueError&) {
+  }
+  data.prepend(QStringLiteral("M0 0"));
+  try {
+    _svg_path(data);
+  } catch (const orvane_core::ValueError&) {
+  }
+  SUCCEED();
 }
 
 }  // namespace

@@ -60,8 +60,8 @@ QWidget* buttons(const std::function<void(ProviderButton&)>& pose, bool focus_fi
   column->setSpacing(12);
   column->addStretch();
   QPointer<ProviderButton> first;
-  for (const cloud::providers::AuthProvider& provider : cloud::providers::all_providers()) {
-    auto* button = new ProviderButton(provider);
+  for (const cloud::providers::ProviderPtr& provider : cloud::providers::all_providers()) {
+    auto* button = new ProviderButton(*provider);
     column->addWidget(button);
     pose(*button);
     if (!first) first = button;
@@ -75,7 +75,7 @@ QWidget* buttons(const std::function<void(ProviderButton&)>& pose, bool focus_fi
   return page;
 }
 
-// The marks at the button's 20 px, then at 48 and 96 px, Google's above Apple's.
+// The marks at 16 px, the button's 20 px, then at 48 and 96 px, Google's above Apple's.
 class Marks : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -84,7 +84,7 @@ class Marks : public QWidget {
     int y = 12;
     for (const auto& mark : {cloud::providers::paint_google_mark, cloud::providers::paint_apple_mark}) {
       int x = 12;
-      for (const int side : {20, 48, 96}) {
+      for (const int side : {16, 20, 48, 96}) {
         mark(p, QRectF(x, y + (96 - side) / 2.0, side, side));
         x += side + 24;
       }
@@ -164,7 +164,7 @@ void add_login_states(Registry& states) {
     states.push_back({QStringLiteral("login-backdrop-%1").arg(QLatin1String(name)), false, [age] { return backdrop(age); }});
   states.push_back({QStringLiteral("login-marks"), false, [] {
                       auto* marks = new Marks;
-                      marks->resize(12 + 20 + 24 + 48 + 24 + 96 + 12, 12 + 2 * (96 + 12));
+                      marks->resize(12 + 16 + 24 + 20 + 24 + 48 + 24 + 96 + 12, 12 + 2 * (96 + 12));
                       return marks;
                     }});
   states.push_back({QStringLiteral("login-buttons-rest"), false, [] { return buttons([](ProviderButton&) {}); }});

@@ -33,8 +33,8 @@ const QColor MARK_BLUE(0x2A, 0x7B, 0xDE);
 void square_mark(QPainter& p, const QRectF& r) { p.fillRect(r, MARK_BLUE); }
 
 // A method of the tests' own with Google's label and colours and a square mark.
-AuthProvider google_like(cloud::providers::MarkPainter mark = square_mark) {
-  return {.id = QStringLiteral("square"),
+AuthProvider google_like(cloud::providers::MarkPainter mark = square_mark, QString id = QStringLiteral("square")) {
+  return {.id = std::move(id),
           .name = QStringLiteral("Square"),
           .button_label = QStringLiteral("Continue with Google"),
           .button_bg = QStringLiteral("#FFFFFF"),
@@ -246,13 +246,15 @@ TEST_F(ProviderButtonTest, TheRingShowsOnlyForFocusThatDidNotComeFromAClick) {
 }
 
 TEST_F(ProviderButtonTest, AMarkThatThrowsLeavesPillAndLabelPainted) {
-  AuthProvider broken = google_like([](QPainter& p, const QRectF& r) {
-    p.save();
-    p.translate(40, 40);  // left unrestored by the failure
-    p.fillRect(r, Qt::red);
-    throw std::runtime_error("mark broke");
-  });
-  broken.id = QStringLiteral("broken");  // kept pictures of marks are told apart by id
+  // Its own id: kept pictures of marks are told apart by id.
+  const AuthProvider broken = google_like(
+      [](QPainter& p, const QRectF& r) {
+        p.save();
+        p.translate(40, 40);  // left unrestored by the failure
+        p.fillRect(r, Qt::red);
+        throw std::runtime_error("mark broke");
+      },
+      QStringLiteral("broken"));
   ProviderButton button(broken);
   button.resize(300, 60);
   const Probed shot = probe(button, {});

@@ -1,0 +1,132 @@
+// The browser sign-in's whole road on the real loopback port, as the account controller runs
+// it: the listener and the proof key made first, a worker "orvane-sign-in" that waits and
+// exchanges, and the browser stand-in opened at the address. These hold port 53682, so ctest
+// runs them one at a time.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <backend/auth_service.h>
+#include <backend/backend_test.h>
+
+#include <future>
+#include <string>
+#include <thread>
+#include <variant>
+
+#include "cloud/callback_server.h"
+#include "cloud/cloud_error.h"
+#include "cloud/pkce.h"
+#include "cloud/sign_in.h"
+#include "cloud/sign_ins.h"
+#include "tests/cloud/sign_in_test_support.h"
+
+namespace {
+
+using cloud::auth::Session;
+
+// What the worker ended with: the session, or the failure's text and status.
+using Finished = std::variant<Session, std::pair<std::string, int>>;
+
+class SignInRoad : public test_backend::BackendTest {
+ protected:
+  // Runs the road: the listener and pair here, the worker's wait and exchange, then the
+  // browser at the address `start` makes from the challenge.
+  Finished sign_in(const std::function<std::string(const std::string& challenge)>& start) {
+    cloud::auth::CallbackServer server;
+    const cloud::auth::Pkce pair = cloud::auth::make_pkce();
+    std::promise<Finished> done;
+    std::thread worker([&] {
+      pthread_setname_np(pthread_self(), "orvane-sign-in");
+      try {
+        const std::string code = server.wait(30.0, &cancel_);
+        done.set_value(cloud::auth::exchange_code(code, pair.verifier));
+      } catch (const cloud::CloudError& e) {
+        done.set_value(std::make_pair(std::string(e.what()), e.status()));
+      }
+    });
+    EXPECT_EQ(sign_in_testing::run(ORVANE_BROWSER_STUB, start(pair.challenge)), 0);
+    Finished out = done.get_future().get();
+    worker.join();
+    EXPECT_EQ(server.port(), 0) << "the listener is closed";
+    return out;
+  }
+  std::string add_user(const std::string& email, std::vector<std::string> providers = {"google"}) {
+    return test_backend::add_user(gateway(), {.email = email, .providers = std::move(providers)});
+  }
+
+  std::atomic<bool> cancel_{false};
+};
+
+TEST_F(SignInRoad, ABusyPortEndsTheAttemptWithItsOwnText) {
+  const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+  // Past the earlier runs' connections still in TIME_WAIT on the port.
+  const int one = 1;
+  ::setsockopt(holder, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(53682);
+  ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(holder, 1), 0);
+  try {
+    cloud::auth::CallbackServer server;
+    ADD_FAILURE() << "listening on a taken port";
+  } catch (const cloud::CloudError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Port 53682 is busy, so sign-in can't listen for Google's reply. Close whatever is using it and try again.");
+    EXPECT_EQ(e.status(), -1);
+  }
+  ::close(holder);
+  cloud::auth::CallbackServer free_again;  // once the other program lets go
+  EXPECT_EQ(free_again.port(), 53682);
+}
+
+TEST_F(SignInRoad, TheBrowsersReturnBecomesASessionOfTheChosenAccount) {
+  const std::string ada = add_user("ada@example.com");
+  gateway().set_browser_account(ada);
+  const Finished got = sign_in([](const std::string& challenge) { return cloud::auth::authorize_url(challenge); });
+  ASSERT_TRUE(std::holds_alternative<Session>(got)) << std::get<1>(got).first;
+  EXPECT_EQ(std::get<Session>(got).user_id, ada);
+  EXPECT_EQ(std::get<Session>(got).email, "ada@example.com");
+  // A second attempt right after binds the port again.
+  EXPECT_TRUE(std::holds_alternative<Session>(
+      sign_in([](const std::string& challenge) { return cloud::auth::authorize_url(challenge, QStringLiteral("apple")); })));
+}
+
+TEST_F(SignInRoad, ADeclinedSignInFailsWithTheProvidersErrorAndExchangesNothing) {
+  const Finished got = sign_in([](const std::string& challenge) { return cloud::auth::authorize_url(challenge); });
+  ASSERT_FALSE(std::holds_alternative<Session>(got));
+  EXPECT_EQ(std::get<1>(got), std::make_pair(std::string("access_denied"), -1));
+  for (const auto& r : gateway().requests()) EXPECT_NE(r.path(), "/auth/v1/token");
+}
+
+TEST_F(SignInRoad, LinkingAMethodReturnsASessionOfTheSameAccountAndLinksIt) {
+  const std::string ada = add_user("ada@example.com");
+  const Session session = cloud::auth::_session_from(test_backend::issue_session(gateway(), ada));
+  const Finished got = sign_in([&](const std::string& challenge) {
+    return cloud::auth::identity_authorize_url(session.access_token, challenge, QStringLiteral("apple"));
+  });
+  ASSERT_TRUE(std::holds_alternative<Session>(got)) << std::get<1>(got).first;
+  EXPECT_EQ(std::get<Session>(got).user_id, ada);
+  EXPECT_EQ(cloud::auth::list_identities(session.access_token), (QSet<QString>{"google", "apple"}));
+}
+
+TEST_F(SignInRoad, AnotherAccountsIdentityReturnsThatAccountAndLinksNothing) {
+  const std::string ada = add_user("ada@example.com");
+  const std::string bob = add_user("bob@example.com", {"apple"});
+  gateway().set_link_account(bob);
+  const Session session = cloud::auth::_session_from(test_backend::issue_session(gateway(), ada));
+  const Finished got = sign_in([&](const std::string& challenge) {
+    return cloud::auth::identity_authorize_url(session.access_token, challenge, QStringLiteral("apple"));
+  });
+  ASSERT_TRUE(std::holds_alternative<Session>(got)) << std::get<1>(got).first;
+  EXPECT_EQ(std::get<Session>(got).user_id, bob);
+  EXPECT_EQ(cloud::auth::list_identities(session.access_token), QSet<QString>{"google"});
+}
+
+}  // namespace
