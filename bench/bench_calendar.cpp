@@ -1,4 +1,4 @@
-// The Calendar page's pieces: narrow wrapping over real titles (per title); a task peek built
+// The Calendar page's pieces: a task peek built
 // and placed; a six-week month of 126 one-line chips and a week of 300 cards built and painted
 // into one picture, in each look, beside one task card built and painted in the same run (the
 // anchor: the page's chips cost against what a list's card costs); the page rendering the core's
@@ -66,15 +66,6 @@ struct Look {
   ~Look() { theme::set_tahoe(saved); }
   bool saved;
 };
-
-void BM_NarrowWrap(benchmark::State& state) {
-  const QStringList& t = titles();
-  for (auto _ : state)
-    for (const QString& title : t) benchmark::DoNotOptimize(calendar_view::narrow_wrap(title));
-  state.counters["s_per_title"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * t.size()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_NarrowWrap)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 void BM_PeekBuiltAndPlaced(benchmark::State& state) {
   use_moonlight();

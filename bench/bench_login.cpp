@@ -2,8 +2,9 @@
 // and without its veil, beside one opaque fillRect of the same rect in the same iteration; a
 // provider button's paint at rest and at full hover beside one chip's paint; and the ring
 // loader's frame at 112 and 224 px (loading, folding, bursting, settled; loading also at a clock
-// of 100,000 s) beside one antialiased stroked circle, its outer ring's track alone. Wall and
-// processor time of each.
+// of 100,000 s) beside one antialiased stroked circle, its outer ring's track alone; and the Apple
+// and G marks at 20 px beside filling the same path or stroking the same arcs. Wall and processor
+// time of each.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
