@@ -1,5 +1,5 @@
-// The Calendar page's pieces: a task peek built
-// and placed; a six-week month of 126 one-line chips and a week of 300 cards built and painted
+// The Calendar page's pieces: a task peek built and placed; a six-week month of 126 one-line
+// chips and a week of 300 cards built and painted
 // into one picture, in each look, beside one task card built and painted in the same run (the
 // anchor: the page's chips cost against what a list's card costs); the page rendering the core's
 // month and week answers, and its waiting row refitting. Medians of repeated runs;
