@@ -75,12 +75,15 @@ list(APPEND ORVANE_APP_WIDGETS_SOURCES
   widgets/roll_text.cpp widgets/roll_text.h
   widgets/step_dots.cpp widgets/step_dots.h
   widgets/welcome_mark.cpp widgets/welcome_mark.h)
-# The sign-in look: its fixed palette and backdrop, its progress curves, and the sign-in button
-# of each method.
+# The sign-in look: its fixed palette and backdrop, its progress curves, the sign-in button of
+# each method, the crossfading text, the reveal wrapper, the wordmark and the logo mark.
 list(APPEND ORVANE_APP_WIDGETS_SOURCES
+  widgets/fade_text.cpp widgets/fade_text.h
   widgets/login_brand.cpp widgets/login_brand.h
   widgets/login_curves.cpp widgets/login_curves.h
-  widgets/provider_button.cpp widgets/provider_button.h)
+  widgets/login_marks.cpp widgets/login_marks.h
+  widgets/provider_button.cpp widgets/provider_button.h
+  widgets/reveal.cpp widgets/reveal.h)
 # The Imports page's pieces: shrinkable labels, small link buttons, notices and the Sync rest;
 # the painted add-calendar button.
 list(APPEND ORVANE_APP_WIDGETS_SOURCES
