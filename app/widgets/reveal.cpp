@@ -74,7 +74,6 @@ void Reveal::_stop() {
     animation->stop();
     animation->deleteLater();
   }
-  anim_.clear();
 }
 
 void Reveal::_finish() {

@@ -91,7 +91,7 @@ QWidget* fading(std::optional<int> held_ms) {
   QWidget* page = on_backdrop(text, {480, 200});
   if (held_ms)
     QTimer::singleShot(0, text, [text, ms = *held_ms] {
-      text->setText(QStringLiteral("Almost there: your lists and plans are on their way to this Mac."), {.rise = 6});
+      text->setText(QStringLiteral("Almost there: your lists and plans are on their way."), {.rise = 6});
       if (QVariantAnimation* change = text->animation()) {
         change->pause();
         change->setCurrentTime(ms);

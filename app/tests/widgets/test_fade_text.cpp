@@ -309,7 +309,11 @@ TEST_F(FadeTextTest, MarkupShowsLiterallyAndMeasuresAsPlainText) {
   const QLabel* front = f->labels()[0];
   EXPECT_EQ(front->text(), hostile);
   EXPECT_GE(front->sizeHint().width(), QFontMetrics(front->font()).horizontalAdvance(hostile));
-  EXPECT_EQ(front->sizeHint().height(), QFontMetrics(front->font()).height());
+  QLabel plain(hostile), rich(hostile);
+  plain.setTextFormat(Qt::PlainText);
+  rich.setTextFormat(Qt::RichText);
+  EXPECT_EQ(front->sizeHint(), plain.sizeHint());
+  EXPECT_NE(front->sizeHint(), rich.sizeHint());
 }
 
 }  // namespace
