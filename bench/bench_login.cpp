@@ -151,22 +151,28 @@ void BM_FadeTextFrame(benchmark::State& state) {
 BENCHMARK(BM_FadeTextFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 // The sample card in a running reveal, its progress moving each frame, beside a twin at rest.
+// Each is painted through a page that holds it, as the sign-in page does: the wrapper's own
+// effect applies where a parent paints it.
 void BM_RevealFrame(benchmark::State& state) {
-  login_parts::Reveal running(new login_parts::SampleCard), rest(new login_parts::SampleCard);
-  for (login_parts::Reveal* r : {&running, &rest}) {
-    r->resize(r->sizeHint());
-    r->show();
+  QWidget running_page, rest_page;
+  auto* running = new login_parts::Reveal(new login_parts::SampleCard);
+  auto* rest = new login_parts::Reveal(new login_parts::SampleCard);
+  for (auto [page, reveal] : {std::pair{&running_page, running}, {&rest_page, rest}}) {
+    reveal->setParent(page);
+    reveal->resize(reveal->sizeHint());
+    page->resize(reveal->size());
+    page->show();
   }
-  running.hide_now();
-  QImage image(running.size(), QImage::Format_ARGB32_Premultiplied);
+  running->hide_now();
+  QImage image(running_page.size(), QImage::Format_ARGB32_Premultiplied);
   Timed frame, at_rest;
   int step = 0;
   for (auto _ : state) {
-    login_parts::RevealTestAccess::set_progress(running, 0.3 + 0.01 * step);
+    login_parts::RevealTestAccess::set_progress(*running, 0.3 + 0.01 * step);
     step = (step + 1) % 60;
-    const double wall = frame.run([&] { render(running, image); });
+    const double wall = frame.run([&] { render(running_page, image); });
     state.SetIterationTime(wall / 1e3);
-    at_rest.run([&] { render(rest, image); });
+    at_rest.run([&] { render(rest_page, image); });
     benchmark::DoNotOptimize(image.constBits());
   }
   report(state, "rest", frame, at_rest);

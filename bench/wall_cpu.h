@@ -3,18 +3,11 @@
 // apart the work done here from the wait.
 #pragma once
 
-#include <ctime>
-
 #include "text_floor.h"
 
 namespace bench_floor {
 
-// This thread's processor time in milliseconds.
-inline double cpu_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
+// cpu_ms, this thread's processor time, is text_floor's.
 
 struct Timed {
   double wall = 0, cpu = 0;
