@@ -51,6 +51,7 @@ class Receiver : public Transfer {
     if (failure_) return false;
     if (status_ < 200 || status_ > 299) return false;
     try {
+      if (fd_ < 0 && size > 0) open_archive();
       while (size > 0) {
         const std::size_t take = std::min(size, PIECE_BYTES - piece_.size());
         piece_.append(data, take);
@@ -91,11 +92,11 @@ class Receiver : public Transfer {
   }
 
  private:
+  void open_archive() {
+    fd_ = ::open(archive_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ < 0) unfinished(std::strerror(errno));
+  }
   void flush() {
-    if (fd_ < 0) {
-      fd_ = ::open(archive_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-      if (fd_ < 0) unfinished(std::strerror(errno));
-    }
     for (std::size_t at = 0; at < piece_.size();) {
       const ssize_t wrote = ::write(fd_, piece_.data() + at, piece_.size() - at);
       if (wrote < 0 && errno == EINTR) continue;

@@ -192,6 +192,14 @@ TEST_F(UpdateDownload, AMismatchedDigestRemovesTheArchive) {
   EXPECT_FALSE(fs::exists(work() / "Orvane-1.8.0-mac.zip"));
 }
 
+TEST_F(UpdateDownload, TheArchiveIsNeverWrittenThroughALink) {
+  fs::create_directories(work());
+  const fs::path elsewhere = fs::path(tmp_.path().toStdString()) / "elsewhere";
+  fs::create_symlink(elsewhere, work() / "Orvane-1.8.0-mac.zip");
+  EXPECT_TRUE(refusal(entry("1.8.0", sha256("bytes")), {.opener = pushing("bytes")}).starts_with("The download didn't finish ("));
+  EXPECT_FALSE(fs::exists(elsewhere));
+}
+
 TEST_F(UpdateDownload, ACancellingProgressPassesUnchangedAndLeavesNothingOpen) {
   struct Cancelled {};
   const std::string body(2 * PIECE_BYTES, 'z');
