@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
@@ -187,6 +188,39 @@ TEST_F(UpdateArchive, CanInstallWantsABundleAZipADigestAndAWritableParent) {
   for (const Case& c : refused) EXPECT_FALSE(can_install(c.info, app)) << c.what;
   if (!paths::is_frozen()) EXPECT_FALSE(can_install(good));  // no running bundle
   EXPECT_FALSE(can_install(good, dir() / "missing" / "Orvane.app"));
+}
+
+// Only the folder holding the bundle counts: a writable bundle in a read-only folder is refused.
+// Root writes anywhere, so as root the question is asked by a child running as nobody.
+TEST_F(UpdateArchive, AnUnwritableParentRefusesEvenAWritableBundle) {
+  const updates::UpdateInfo good("1.8.0", "", "", "", "", {}, "https://example.com/a.zip", std::string(64, 'f'));
+  fs::permissions(dir(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+  auto place = [&](const char* name, fs::perms parent_mode) {
+    const fs::path app = dir() / name / "Orvane.app";
+    fs::create_directories(app);
+    fs::permissions(app, fs::perms::all);
+    fs::permissions(app.parent_path(), parent_mode);
+    return app;
+  };
+  const fs::path locked = place("locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const fs::path open = place("open", fs::perms::all);
+  auto ask = [&](const fs::path& app) {
+    if (::geteuid() != 0) return can_install(good, app);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const bool ok = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+      ::_exit(!ok ? 2 : can_install(good, app) ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+  };
+  EXPECT_FALSE(ask(locked));
+  EXPECT_TRUE(ask(open));
+  fs::permissions(locked.parent_path(), fs::perms::owner_all);
 }
 
 TEST_F(UpdateArchive, TheUnpackedFolderHoldsExactlyOneCompleteBundle) {
