@@ -1,26 +1,35 @@
 // The sign-in look: the backdrop painted over a whole page at 2560 × 1600 and 1440 × 900, with
 // and without its veil, beside one opaque fillRect of the same rect in the same iteration; a
-// provider button's paint at rest and at full hover beside one chip's paint; and the ring
-// loader's frame at 112 and 224 px (loading, folding, bursting, settled; loading also at a clock
-// of 100,000 s) beside one antialiased stroked circle, its outer ring's track alone; and the Apple
-// and G marks at 20 px beside filling the same path or stroking the same arcs. Wall and processor
+// provider button's paint at rest and at full hover beside one chip's paint; the ring loader's
+// frame at 112 and 224 px (loading, folding, bursting, settled; loading also at a clock of
+// 100,000 s) beside one antialiased stroked circle, its outer ring's track alone; the Apple and G
+// marks at 20 px beside filling the same path or stroking the same arcs; a crossfade frame and a
+// running reveal's frame each beside the same widget at rest; the wordmark's and the logo's
+// paints beside a plain drawText of the word and a drawPixmap of the icon. Wall and processor
 // time of each.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <array>
 
 #include "cloud/provider_marks.h"
 #include "cloud/providers.h"
 #include "look/theme.h"
+#include "system/paths.h"
+#include "tests/widgets/login_parts_test_access.h"
+#include "tests/widgets/login_sample_card.h"
 #include "tests/widgets/provider_button_test_access.h"
 #include "text_floor.h"
 #include "wall_cpu.h"
 #include "widgets/controls.h"
+#include "widgets/fade_text.h"
 #include "widgets/login_brand.h"
+#include "widgets/login_marks.h"
 #include "widgets/provider_button.h"
+#include "widgets/reveal.h"
 #include "widgets/ring_loader.h"
 
 namespace {
@@ -218,5 +227,125 @@ void BM_GoogleMark(benchmark::State& state) {
   report(state, "arcs", mark, floor);
 }
 BENCHMARK(BM_GoogleMark)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Renders `widget` and its children into `image`, cleared first.
+void render(QWidget& widget, QImage& image) {
+  image.fill(Qt::transparent);
+  widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+}
+
+QLabel* body_label() {
+  auto* label = new QLabel;
+  QFont font = label->font();
+  font.setPixelSize(15);
+  label->setFont(font);
+  label->setWordWrap(true);
+  return label;
+}
+
+const QString OLD_TEXT = QStringLiteral("Checking your account…");
+const QString NEW_TEXT = QStringLiteral("Almost there: your lists and plans are on their way.");
+
+// A frame of a crossfade, both labels under their effects and the time moving within the
+// overlap (116 to 151 ms), so no frame repeats the last; beside a twin at rest on the new text.
+void BM_FadeTextFrame(benchmark::State& state) {
+  login_parts::FadeText fading(body_label, 2), rest(body_label, 2);
+  for (login_parts::FadeText* f : {&fading, &rest}) {
+    f->setText(OLD_TEXT, {.fade = false});
+    f->resize(320, f->heightForWidth(320));
+    f->show();
+  }
+  rest.setText(NEW_TEXT, {.fade = false});
+  fading.setText(NEW_TEXT, {.rise = 6});
+  QVariantAnimation* change = fading.animation();
+  change->pause();
+  QImage image(fading.size(), QImage::Format_ARGB32_Premultiplied);
+  Timed frame, at_rest;
+  int ms = 116;
+  for (auto _ : state) {
+    change->setCurrentTime(ms);
+    ms = ms == 151 ? 116 : ms + 1;
+    const double wall = frame.run([&] { render(fading, image); });
+    state.SetIterationTime(wall / 1e3);
+    at_rest.run([&] { render(rest, image); });
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  report(state, "rest", frame, at_rest);
+}
+BENCHMARK(BM_FadeTextFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// The sample card in a running reveal, its progress moving each frame, beside a twin at rest.
+// Each is painted through a page that holds it, as the sign-in page does: the wrapper's own
+// effect applies where a parent paints it.
+void BM_RevealFrame(benchmark::State& state) {
+  QWidget running_page, rest_page;
+  auto* running = new login_parts::Reveal(new login_parts::SampleCard);
+  auto* rest = new login_parts::Reveal(new login_parts::SampleCard);
+  for (auto [page, reveal] : {std::pair{&running_page, running}, {&rest_page, rest}}) {
+    reveal->setParent(page);
+    reveal->resize(reveal->sizeHint());
+    page->resize(reveal->size());
+    page->show();
+  }
+  running->hide_now();
+  QImage image(running_page.size(), QImage::Format_ARGB32_Premultiplied);
+  Timed frame, at_rest;
+  int step = 0;
+  for (auto _ : state) {
+    login_parts::RevealTestAccess::set_progress(*running, 0.3 + 0.01 * step);
+    step = (step + 1) % 60;
+    const double wall = frame.run([&] { render(running_page, image); });
+    state.SetIterationTime(wall / 1e3);
+    at_rest.run([&] { render(rest_page, image); });
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  report(state, "rest", frame, at_rest);
+}
+BENCHMARK(BM_RevealFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// The wordmark's paint beside drawText of the word in the wordmark's font.
+void BM_WordmarkPaint(benchmark::State& state) {
+  login_parts::Wordmark mark;
+  mark.resize(mark.size());
+  QImage image(mark.size(), QImage::Format_ARGB32_Premultiplied);
+  Timed painted, plain;
+  for (auto _ : state) {
+    const double wall = painted.run([&] { render(mark, image); });
+    state.SetIterationTime(wall / 1e3);
+    plain.run([&] {
+      image.fill(Qt::transparent);
+      QPainter p(&image);
+      p.setRenderHint(QPainter::Antialiasing, true);
+      p.setFont(mark._font());
+      p.setPen(Qt::white);
+      p.drawText(QRectF(image.rect()), Qt::AlignCenter, mark.text());
+    });
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  report(state, "drawText", painted, plain);
+}
+BENCHMARK(BM_WordmarkPaint)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// The logo's paint with the app's icon beside a drawPixmap of the icon into the same square.
+void BM_LogoPaint(benchmark::State& state) {
+  const QPixmap icon(QString::fromStdString(paths::resource_path("icon.png").string()));
+  login_parts::LogoMark mark(icon);
+  QImage image(mark.size(), QImage::Format_ARGB32_Premultiplied);
+  const QRectF square(28, 28, login_parts::LogoMark::SIZE, login_parts::LogoMark::SIZE);
+  Timed painted, plain;
+  for (auto _ : state) {
+    const double wall = painted.run([&] { render(mark, image); });
+    state.SetIterationTime(wall / 1e3);
+    plain.run([&] {
+      image.fill(Qt::transparent);
+      QPainter p(&image);
+      p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+      p.drawPixmap(square, icon, QRectF(icon.rect()));
+    });
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.counters["icon_loaded"] = icon.isNull() ? 0 : 1;
+  report(state, "drawPixmap", painted, plain);
+}
+BENCHMARK(BM_LogoPaint)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 }  // namespace

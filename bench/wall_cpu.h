@@ -3,8 +3,6 @@
 // apart the work done here from the wait.
 #pragma once
 
-#include <ctime>
-
 #include "text_floor.h"
 
 namespace bench_floor {

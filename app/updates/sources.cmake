@@ -1,9 +1,13 @@
-# Updates: the version rules, the update feed's entry, its address and its writer, and the
+# Updates: the version rules, the update feed's entry, its address and its writer; the in-place
+# update's bundle and version rules, the archive's entry checks and the streamed download; and the
 # Microsoft Store package updater.
 set(ORVANE_APP_UPDATES_SOURCES
   updates/feed_document.cpp updates/feed_document.h
   updates/release_config.cpp updates/release_config.h
+  updates/self_update.cpp updates/self_update.h
   updates/store_updater.cpp updates/store_updater.h
+  updates/update_archive.cpp updates/update_archive.h
+  updates/update_download.cpp updates/update_download.h
   updates/update_feed.cpp updates/update_feed.h
   updates/update_info.cpp updates/update_info.h
   updates/versions.cpp updates/versions.h)

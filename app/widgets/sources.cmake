@@ -76,11 +76,15 @@ list(APPEND ORVANE_APP_WIDGETS_SOURCES
   widgets/step_dots.cpp widgets/step_dots.h
   widgets/welcome_mark.cpp widgets/welcome_mark.h)
 # The sign-in look: its fixed palette and backdrop, its progress curves, the sign-in button of
-# each method, and the ring loader (its clock and motion; its painting).
+# each method, the crossfading text, the reveal wrapper, the wordmark and the logo mark, and the
+# ring loader (its clock and motion; its painting).
 list(APPEND ORVANE_APP_WIDGETS_SOURCES
+  widgets/fade_text.cpp widgets/fade_text.h
   widgets/login_brand.cpp widgets/login_brand.h
   widgets/login_curves.cpp widgets/login_curves.h
+  widgets/login_marks.cpp widgets/login_marks.h
   widgets/provider_button.cpp widgets/provider_button.h
+  widgets/reveal.cpp widgets/reveal.h
   widgets/ring_loader.cpp widgets/ring_loader.h widgets/ring_loader_paint.cpp)
 # The update screen's light (its timing, colour rules and frame record) and its progress rings.
 list(APPEND ORVANE_APP_WIDGETS_SOURCES

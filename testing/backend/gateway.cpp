@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -431,6 +432,18 @@ bool Gateway::send_override(wire::Stream& stream, const Override& o) {
   }
   if (o.hold && !wait_release(LONGEST_WAIT)) return false;
   if (o.close_without_answer) return true;
+  if (o.generated_bytes > 0) {
+    std::string out = head(o.status, o.headers);
+    out += "Content-Length: " + o.content_length.value_or(std::to_string(o.generated_bytes)) + "\r\n\r\n";
+    if (!stream.write(out)) return false;
+    std::string piece(1 << 20, '\0');
+    for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<char>(i % 251);
+    for (std::uint64_t at = 0; at < o.generated_bytes; at += piece.size()) {
+      const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), o.generated_bytes - at));
+      if (!stream.write(std::string_view(piece.data(), take))) return false;
+    }
+    return true;
+  }
   std::string body = o.gzip || o.broken_gzip ? gzip(o.body) : o.body;
   // A wrong magic byte: no gzip reader gets past the header.
   if (o.broken_gzip) body[0] = '\x00';

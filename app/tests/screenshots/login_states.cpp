@@ -2,7 +2,10 @@
 // Google and Apple buttons on the lit backdrop at rest, half and fully hovered, pressed, with the
 // focus ring and disabled; the two marks large on a white pill's fill; the ring loader's frames on
 // the lit backdrop: loading, reduced motion, the success step by step, the hand-off's fill, at
-// 112 and 224 px, and at 132 px in another theme's ring colours.
+// 112 and 224 px, and at 132 px in another theme's ring colours. On the lit backdrop too: the
+// wordmark; the logo with the app's icon, with none, and at the gate pages' 56; a crossfading
+// text at rest and held 60, 130 and 250 ms into a change; a card in a reveal at 0.41 and at rest.
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -13,12 +16,18 @@
 
 #include "cloud/provider_marks.h"
 #include "cloud/providers.h"
-#include "tests/screenshots/screenshot_states.h"
-#include "tests/widgets/provider_button_test_access.h"
-#include "widgets/login_brand.h"
 #include "look/anim.h"
 #include "look/theme.h"
+#include "system/paths.h"
+#include "tests/screenshots/screenshot_states.h"
+#include "tests/widgets/login_parts_test_access.h"
+#include "tests/widgets/login_sample_card.h"
+#include "tests/widgets/provider_button_test_access.h"
+#include "widgets/fade_text.h"
+#include "widgets/login_brand.h"
+#include "widgets/login_marks.h"
 #include "widgets/provider_button.h"
+#include "widgets/reveal.h"
 #include "widgets/ring_loader.h"
 
 namespace shots {
@@ -28,21 +37,84 @@ namespace {
 using login_parts::ProviderButton;
 
 // A page painting the backdrop at one intro age, its light a third of the way down, where the
-// log-in page's logo stands.
+// log-in page's logo stands, or on the centre of `light_on` as the pages centre it on their logo.
 class LoginBackdrop : public QWidget {
  public:
   explicit LoginBackdrop(double age) : age_(age) {}
+  QPointer<QWidget> light_on;
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    login_brand::paint_scene(p, QRectF(rect()), 0.0, cache_, QPointF(width() / 2.0, height() * 0.3), age_);
+    const QPointF centre = light_on ? QPointF(light_on->mapTo(this, QPointF(light_on->rect().center())))
+                                    : QPointF(width() / 2.0, height() * 0.3);
+    login_brand::paint_scene(p, QRectF(rect()), 0.0, cache_, centre, age_);
   }
 
  private:
   double age_;
   QVariantMap cache_;
 };
+
+// `child` centred on the lit backdrop, the light on it.
+QWidget* on_backdrop(QWidget* child, QSize size) {
+  auto* page = new LoginBackdrop(login_brand::LIGHTS_UP + 1.0);
+  page->resize(size);
+  auto* column = new QVBoxLayout(page);
+  column->addStretch();
+  column->addWidget(child, 0, Qt::AlignHCenter);
+  column->addStretch();
+  page->light_on = child;
+  return page;
+}
+
+class SmallLogo : public login_parts::LogoMark {
+ public:
+  explicit SmallLogo(const QPixmap& pixmap) : LogoMark(pixmap, 56) {}
+};
+
+QPixmap app_icon() { return QPixmap(QString::fromStdString(paths::resource_path("icon.png").string())); }
+
+// The page's body text: 15 px in the ink, wrapping.
+QLabel* body_label() {
+  auto* label = new QLabel;
+  QFont font = label->font();
+  font.setPixelSize(15);
+  label->setFont(font);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, QColor(login_brand::INK));
+  label->setPalette(palette);
+  label->setWordWrap(true);
+  return label;
+}
+
+// A two-line-minimum fading text on the backdrop; once shown, it changes to a two-line text
+// rising 6 px and is held `held_ms` into the change (none: at rest).
+QWidget* fading(std::optional<int> held_ms) {
+  auto* text = new login_parts::FadeText(body_label, 2);
+  text->setText(QStringLiteral("Checking your account…"), {.fade = false});
+  text->setFixedWidth(320);
+  QWidget* page = on_backdrop(text, {480, 200});
+  if (held_ms)
+    QTimer::singleShot(0, text, [text, ms = *held_ms] {
+      text->setText(QStringLiteral("Almost there: your lists and plans are on their way."), {.rise = 6});
+      if (QVariantAnimation* change = text->animation()) {
+        change->pause();
+        change->setCurrentTime(ms);
+      }
+    });
+  return page;
+}
+
+// The card in a reveal, at `progress` (none: never played, at rest).
+QWidget* revealed(std::optional<double> progress) {
+  auto* reveal = new login_parts::Reveal(new login_parts::SampleCard);
+  if (progress) {
+    reveal->hide_now();
+    login_parts::RevealTestAccess::set_progress(*reveal, *progress);
+  }
+  return on_backdrop(reveal, {560, 440});
+}
 
 QWidget* backdrop(double age) {
   auto* page = new LoginBackdrop(age);
@@ -198,6 +270,19 @@ void add_login_states(Registry& states) {
   };
   for (const auto& [name, shot] : ring_shots)
     states.push_back({QStringLiteral("login-rings-%1").arg(QLatin1String(name)), false, [shot] { return rings(shot); }});
+  states.push_back({QStringLiteral("login-wordmark"), false,
+                    [] { return on_backdrop(new login_parts::Wordmark, {480, 200}); }});
+  states.push_back({QStringLiteral("login-logo"), false,
+                    [] { return on_backdrop(new login_parts::LogoMark(app_icon()), {360, 300}); }});
+  states.push_back({QStringLiteral("login-logo-null"), false,
+                    [] { return on_backdrop(new login_parts::LogoMark(QPixmap()), {360, 300}); }});
+  states.push_back({QStringLiteral("login-logo-small"), false,
+                    [] { return on_backdrop(new SmallLogo(app_icon()), {300, 220}); }});
+  states.push_back({QStringLiteral("login-fade-rest"), false, [] { return fading(std::nullopt); }});
+  for (const int ms : {60, 130, 250})
+    states.push_back({QStringLiteral("login-fade-%1ms").arg(ms), false, [ms] { return fading(ms); }});
+  states.push_back({QStringLiteral("login-reveal-0.41"), false, [] { return revealed(0.41); }});
+  states.push_back({QStringLiteral("login-reveal-rest"), false, [] { return revealed(std::nullopt); }});
 }
 
 }  // namespace shots
