@@ -41,6 +41,9 @@ class ObPage : public QWidget {
   // Appends `widget` under a fixed `gap` (none for 0), centred at its own width or across the
   // column, and records it as a part. Returns `widget`.
   QWidget* add(QWidget* widget, int gap = 0, bool centre = true);
+  // The page fills the stack of a sheet of fixed size; asking its height for a width would lay
+  // out the wrapped text of every page again at each page switch.
+  bool hasHeightForWidth() const override { return false; }
 
   // Stretches and other items that must not move go straight into the layout.
   QVBoxLayout* _layout;

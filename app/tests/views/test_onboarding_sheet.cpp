@@ -132,6 +132,8 @@ TEST_F(ObSheet, ConstructionBuildsEightPagesAndShowsTheWelcome) {
   EXPECT_FALSE(s.welcome_mark->playing());
   EXPECT_TRUE(shots.shots.empty());
   EXPECT_EQ(s.stack->currentWidget(), s.pages[0]);
+  // A page switch never asks every page's wrapped text for a height.
+  EXPECT_FALSE(s.stack->hasHeightForWidth());
   EXPECT_FALSE(s.isVisible());
   // Showing the step already shown still reports it.
   QSignalSpy steps(&s, &OnboardingSheet::step_changed);
