@@ -2,6 +2,7 @@
 // label and a pill mid-roll; the welcome mark and the finale at points of their runs; the phone
 // icon off and on; the finished mark and finale in every theme. Each state shows its widgets,
 // then starts their motion and pauses it at its time, so the picture stands still.
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include "tests/screenshots/screenshot_states.h"
 #include "widgets/finale.h"
 #include "widgets/onboarding_common.h"
+#include "widgets/onboarding_segmented.h"
 #include "widgets/roll_text.h"
 #include "widgets/step_dots.h"
 #include "widgets/welcome_mark.h"
@@ -217,9 +219,61 @@ QWidget* finished() {
   return stage;
 }
 
+// The sheet's three choice rows on a look's backdrop: at rest on their stored choice, or each
+// caught 100 ms into a slide from its first choice to another.
+QWidget* choice_rows(bool tahoe, bool sliding) {
+  auto* stage = new Stage;
+  auto* look = new LookBackdrop(tahoe);
+  look->setParent(stage);
+  look->hide();
+  auto* grid = grid_on(stage, 8);
+  QList<ob::Segmented::Option> pushes;
+  for (int d = 1; d <= 7; ++d)
+    pushes.push_back({d == 7 ? QStringLiteral("1 week") : QStringLiteral("%1 day%2").arg(d).arg(d == 1 ? "" : "s"), d});
+  struct Row {
+    const char* words;
+    ob::Segmented* row;
+    QVariant pick;
+  };
+  const std::vector<Row> rows{
+      {"Card size (min 96)",
+       new ob::Segmented({{QStringLiteral("Relaxed"), QStringLiteral("relaxed")}, {QStringLiteral("Compact"), QStringLiteral("compact")}},
+                         nullptr, {.min_segment = 96}),
+       QStringLiteral("compact")},
+      {"First day (min 110)",
+       new ob::Segmented({{QStringLiteral("Sunday"), QStringLiteral("sun")}, {QStringLiteral("Monday"), QStringLiteral("mon")}},
+                         nullptr, {.min_segment = 110}),
+       QStringLiteral("mon")},
+      {"Push (pad 22)", new ob::Segmented(pushes, nullptr, {.pad = 22}), 5},
+  };
+  int at = 0;
+  for (const Row& r : rows) {
+    grid->addWidget(caption(QString::fromUtf8(r.words) + (sliding ? QStringLiteral(", 100 ms into a slide of 240") : QString())),
+                    at++, 0, Qt::AlignLeft);
+    grid->addWidget(r.row, at++, 0, Qt::AlignLeft);
+  }
+  stage->start = [rows, sliding] {
+    QApplication::processEvents();
+    for (const Row& r : rows) {
+      if (!sliding) {
+        r.row->set_value(r.pick);
+        continue;
+      }
+      r.row->_pick(r.pick);
+      hold(r.row->_anim, 100);
+    }
+  };
+  return stage;
+}
+
 }  // namespace
 
 void add_onboarding_visual_states(Registry& states) {
+  for (bool tahoe : {true, false}) {
+    const QString look = tahoe ? QStringLiteral("glass") : QStringLiteral("minimal");
+    states.push_back({"onboarding-choice-rows-" + look, false, [tahoe] { return choice_rows(tahoe, false); }});
+    states.push_back({"onboarding-choice-rows-sliding-" + look, false, [tahoe] { return choice_rows(tahoe, true); }});
+  }
   states.push_back({QStringLiteral("onboarding-dots"), false, dots});
   states.push_back({QStringLiteral("onboarding-roll"), false, rolls});
   states.push_back({QStringLiteral("onboarding-mark"), false,
