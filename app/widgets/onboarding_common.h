@@ -83,6 +83,9 @@ bool _running(const QPointer<Animation>& animation) {
 // The theme's display name ("Deep Blue" for "azure"); an unknown id comes back as it is.
 QString theme_name(const QString& theme_id);
 
+// `now`'s own wall date (no zone conversion); without `now` today's local date.
+QDate wall_date(const std::optional<timefmt::AwareDateTime>& now = std::nullopt);
+
 // The coming Friday of `now`'s own wall date (no zone conversion), a week on from a Friday;
 // without `now` from today's date.
 QDate next_friday(const std::optional<timefmt::AwareDateTime>& now = std::nullopt);

@@ -15,6 +15,8 @@
 
 #include "look/theme.h"
 #include "tests/screenshots/screenshot_states.h"
+#include "seam/aware_time.h"
+#include "widgets/day_strip.h"
 #include "widgets/finale.h"
 #include "widgets/onboarding_common.h"
 #include "widgets/onboarding_segmented.h"
@@ -266,9 +268,39 @@ QWidget* choice_rows(bool tahoe, bool sliding) {
   return stage;
 }
 
+// The day strip on a look's backdrop on Sunday 14 June 2026: Sunday first, Monday first, and
+// 200 ms into the slide from one to the other (Sunday crossing in front).
+QWidget* day_strips(bool tahoe) {
+  auto* stage = new Stage;
+  auto* look = new LookBackdrop(tahoe);
+  look->setParent(stage);
+  look->hide();
+  auto* grid = grid_on(stage, 8);
+  const auto now = timefmt::parse_iso(std::string_view("2026-06-14T10:00:00+02:00"));
+  std::vector<ob::DayStrip*> strips;
+  int at = 0;
+  for (const char* words : {"Sunday first (today Sunday 14: both marks)", "Monday first (today on the right)",
+                            "Sunday to Monday, 200 ms in"}) {
+    grid->addWidget(caption(QString::fromUtf8(words)), at++, 0, Qt::AlignLeft);
+    auto* strip = new ob::DayStrip;
+    grid->addWidget(strip, at++, 0, Qt::AlignLeft);
+    strips.push_back(strip);
+  }
+  strips[0]->set_first(QStringLiteral("sun"), {.animate = false, .now = now});
+  strips[1]->set_first(QStringLiteral("mon"), {.animate = false, .now = now});
+  strips[2]->set_first(QStringLiteral("sun"), {.animate = false, .now = now});
+  stage->start = [strips, now] {
+    strips[2]->set_first(QStringLiteral("mon"), {.now = now});
+    for (const auto& a : strips[2]->_anims()) hold(a, 200);
+  };
+  return stage;
+}
+
 }  // namespace
 
 void add_onboarding_visual_states(Registry& states) {
+  states.push_back({QStringLiteral("onboarding-day-strip"), true, [] { return day_strips(theme::tahoe()); }});
+  states.push_back({QStringLiteral("onboarding-day-strip-minimal"), false, [] { return day_strips(false); }});
   for (bool tahoe : {true, false}) {
     const QString look = tahoe ? QStringLiteral("glass") : QStringLiteral("minimal");
     states.push_back({"onboarding-choice-rows-" + look, false, [tahoe] { return choice_rows(tahoe, false); }});
