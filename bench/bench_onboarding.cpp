@@ -1,4 +1,5 @@
-// The onboarding sheet's painted pieces, one frame each: the welcome mark at two points of its
+// The onboarding sheet's painted pieces, one frame each: the day strip's seven chips beside seven
+// antialiased rounded rectangles of a chip filled with panel_soft; the welcome mark at two points of its
 // intro and the finale at two points of its sequence, each beside one ring stroked at alpha 40
 // with the picture's own pen width and outer radius into the same image; and a label mid-roll
 // beside the same label painting itself. The sheet: an animated step change on the shown sheet
@@ -19,6 +20,8 @@
 #include "look/theme.h"
 #include "text_floor.h"
 #include "views/onboarding_sheet.h"
+#include "widgets/controls.h"
+#include "widgets/day_strip.h"
 #include "widgets/finale.h"
 #include "widgets/roll_text.h"
 #include "widgets/welcome_mark.h"
@@ -205,5 +208,30 @@ void BM_TransitionFrame(benchmark::State& state) {
   state.counters["goal_ms"] = 0.5;
 }
 BENCHMARK(BM_TransitionFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// The week's seven chips painted beside seven bare rounded rectangles of their size and fill.
+void BM_DayStripPaint(benchmark::State& state) {
+  theme::apply_theme(qApp, QStringLiteral("moonlight"));
+  ob::DayStrip strip;
+  QImage image(strip.size(), QImage::Format_ARGB32_Premultiplied), floor_image = image;
+  const QColor fill = controls::_color(theme::current_tokens().panel_soft);
+  const QColor line(theme::current_tokens().line);
+  bench_floor::paint_beside(
+      state, [&] { render(strip, image); },
+      [&] {
+        floor_image.fill(Qt::transparent);
+        QPainter p(&floor_image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(fill);
+        p.setPen(QPen(line, 1.0));
+        for (int s = 0; s < 7; ++s)
+          p.drawRoundedRect(QRectF(ob::DayStrip::slot(s), QSizeF(ob::DayStrip::CHIP_W, ob::DayStrip::CHIP_H)).adjusted(1, 1, -1, -1),
+                            12, 12);
+        p.end();
+        benchmark::DoNotOptimize(floor_image.constBits());
+      });
+  state.counters["x_allowed"] = 2.0;
+}
+BENCHMARK(BM_DayStripPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 }  // namespace
