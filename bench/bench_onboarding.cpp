@@ -1,7 +1,10 @@
-// The onboarding sheet's painted pieces, one frame each: the welcome mark at two points of its
+// The onboarding sheet's painted pieces, one frame each: the day strip's seven chips beside seven
+// antialiased rounded rectangles of a chip filled with panel_soft; the welcome mark at two points of its
 // intro and the finale at two points of its sequence, each beside one ring stroked at alpha 40
 // with the picture's own pen width and outer radius into the same image; and a label mid-roll
-// beside the same label painting itself. Medians of repeated runs, wall and processor time;
+// beside the same label painting itself. The sheet: an animated step change on the shown sheet
+// beside a bare grab of the same page plus one layout activation, and one transition frame over
+// six parts and the snapshot beside six moves and six opacity writes by hand. Medians of repeated runs, wall and processor time;
 // "x_floor" is the frame over its floor, "x_allowed" the most it may be.
 #include <benchmark/benchmark.h>
 
@@ -11,8 +14,14 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <QGraphicsOpacityEffect>
+#include <QLayout>
+
 #include "look/theme.h"
 #include "text_floor.h"
+#include "views/onboarding_sheet.h"
+#include "widgets/controls.h"
+#include "widgets/day_strip.h"
 #include "widgets/finale.h"
 #include "widgets/roll_text.h"
 #include "widgets/welcome_mark.h"
@@ -105,5 +114,124 @@ void BM_RollFrame(benchmark::State& state) {
   state.counters["x_allowed"] = 3.0;
 }
 BENCHMARK(BM_RollFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// A shown sheet over its window, on the platform of the run.
+struct ShownSheet {
+  ShownSheet() {
+    theme::apply_theme(qApp, QStringLiteral("moonlight"));
+    window.resize(900, 700);
+    window.show();
+    sheet = new views::OnboardingSheet(&window, [](const std::string&) { return std::optional<std::string>(); });
+    sheet->_introduced = true;
+    sheet->show();
+    QApplication::processEvents();
+    sheet->_finish_animations();
+  }
+  QWidget window;
+  views::OnboardingSheet* sheet;
+};
+
+// From the theme step to the week step: the snapshot of the old page, the new page's layout
+// activated and the first frame; going back untimed.
+void BM_StepChange(benchmark::State& state) {
+  ShownSheet shown;
+  views::OnboardingSheet& s = *shown.sheet;
+  s._show_step(2, false);
+  double wall = 0, floor_wall = 0;
+  for (auto _ : state) {
+    auto start = bench_floor::Clock::now();
+    s.go_to(3);
+    const double ms = bench_floor::ms_since(start);
+    state.SetIterationTime(ms / 1e3);
+    wall += ms;
+    s._end_transition();
+    s._show_step(2, false);
+    start = bench_floor::Clock::now();
+    const QPixmap picture = s.pages[2]->grab();
+    benchmark::DoNotOptimize(picture.cacheKey());
+    s.pages[3]->layout()->invalidate();
+    s.pages[3]->layout()->activate();
+    floor_wall += bench_floor::ms_since(start);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["floor_ms"] = floor_wall / n;
+  state.counters["x_floor"] = floor_wall > 0 ? wall / floor_wall : 0.0;
+  state.counters["x_allowed"] = 1.5;
+  state.counters["goal_ms"] = 8.0;
+}
+BENCHMARK(BM_StepChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// One frame of a running step change over six parts and the snapshot, a hair apart each time;
+// the floor moves six widgets and writes six opacities by hand.
+void BM_TransitionFrame(benchmark::State& state) {
+  ShownSheet shown;
+  views::OnboardingSheet& s = *shown.sheet;
+  s._show_step(2, false);
+  for (int i = 0; i < 3; ++i) {
+    auto* part = new QWidget;
+    part->setFixedSize(200, 30);
+    s.pages[3]->add(part, 8);
+  }
+  s.go_to(3);
+  QVariantAnimation* driving = s._transition_animation();
+  if (!driving) {
+    state.SkipWithError("no transition started");
+    return;
+  }
+  driving->pause();
+  QWidget floor_page;
+  floor_page.resize(540, 400);
+  std::vector<QWidget*> hand;
+  std::vector<QGraphicsOpacityEffect*> effects;
+  for (int i = 0; i < 6; ++i) {
+    auto* w = new QWidget(&floor_page);
+    w->setGeometry(0, i * 40, 200, 30);
+    auto* fx = new QGraphicsOpacityEffect(w);
+    w->setGraphicsEffect(fx);
+    hand.push_back(w);
+    effects.push_back(fx);
+  }
+  floor_page.show();
+  int i = 0;
+  bench_floor::paint_beside(
+      state,
+      [&] { s._tick_transition(0.4 + (i++ % 2) * 1e-3); },
+      [&] {
+        const int step = i % 2;
+        for (int k = 0; k < 6; ++k) {
+          hand[k]->move(0, k * 40 + 5 + step);
+          effects[k]->setOpacity(0.5 + step * 1e-3);
+        }
+      });
+  state.counters["x_allowed"] = 1.5;
+  state.counters["goal_ms"] = 0.5;
+}
+BENCHMARK(BM_TransitionFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// The week's seven chips painted beside seven bare rounded rectangles of their size and fill.
+void BM_DayStripPaint(benchmark::State& state) {
+  theme::apply_theme(qApp, QStringLiteral("moonlight"));
+  ob::DayStrip strip;
+  QImage image(strip.size(), QImage::Format_ARGB32_Premultiplied), floor_image = image;
+  const QColor fill = controls::_color(theme::current_tokens().panel_soft);
+  const QColor line(theme::current_tokens().line);
+  bench_floor::paint_beside(
+      state, [&] { render(strip, image); },
+      [&] {
+        floor_image.fill(Qt::transparent);
+        QPainter p(&floor_image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(fill);
+        p.setPen(QPen(line, 1.0));
+        for (int s = 0; s < 7; ++s)
+          p.drawRoundedRect(QRectF(ob::DayStrip::slot(s), QSizeF(ob::DayStrip::CHIP_W, ob::DayStrip::CHIP_H)).adjusted(1, 1, -1, -1),
+                            12, 12);
+        p.end();
+        benchmark::DoNotOptimize(floor_image.constBits());
+      });
+  state.counters["x_allowed"] = 2.0;
+}
+BENCHMARK(BM_DayStripPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -141,6 +141,30 @@ void append_settings_rules(std::vector<QssRule>& rules, const ThemeTokens& t) {
                    {"color: " + t.text, clear, none, "font-size: 14px", "font-weight: 600", "padding: 0px"}});
 }
 
+// The onboarding sheet's plain parts, by the names they wear wherever they stand: its choice
+// row's track, segments and pill, and its due preview with its texts.
+void append_onboarding_rules(std::vector<QssRule>& rules, const ThemeTokens& t) {
+  const QString none = QStringLiteral("border: none");
+  // corner(12) is 12 in both looks.
+  const int radius = static_cast<int>(corner(12, true));
+  const QString r = QString::number(radius);
+  rules.push_back({"QFrame#obSegmented", {"background: " + t.panel_muted, "border: 1px solid " + t.line,
+                                          "border-radius: " + QString::number(radius + 3) + "px"}});
+  rules.push_back({"QPushButton#obSegment",
+                   {"background: transparent", none, "border-radius: " + r + "px", "padding: 7px 10px",
+                    "color: " + t.text_muted, "font-size: 13px", "font-weight: 600", "outline: none"}});
+  rules.push_back({"QPushButton#obSegment:hover", {"color: " + t.text}});
+  rules.push_back({"QPushButton#obSegment:checked", {"color: " + t.bg, "font-weight: 700"}});
+  rules.push_back({"QFrame#obSegmentPill", {"background: " + t.accent, none, "border-radius: " + r + "px"}});
+  for (const bool tahoe_look : {true, false})
+    rules.push_back({"QFrame#obPreview[look=\"" + settings_group_look(tahoe_look) + "\"]",
+                     {"background: " + sheet_panel_background(t, tahoe_look), "border: 1px solid " + t.line,
+                      "border-radius: " + QString::number(static_cast<int>(corner(14, tahoe_look))) + "px"}});
+  rules.push_back({"QLabel#obCardTitle", {"color: " + t.text, "font-size: 14px", "font-weight: 600"}});
+  rules.push_back({"QLabel#obBigTime", {"color: " + t.accent, "font-size: 20px", "font-weight: 700"}});
+  rules.push_back({"QLabel#obNote", {"color: " + t.text_muted, "font-size: 13px"}});
+}
+
 }  // namespace
 
 QString settings_group_look(bool tahoe_look) {
@@ -329,6 +353,7 @@ std::vector<QssRule> qss_rules(const ThemeTokens& t) {
        {"background: " + t.bg_elevated, "border: 1px solid " + t.line_strong, "border-radius: 18px"}},
   };
   append_settings_rules(rules, t);
+  append_onboarding_rules(rules, t);
   return rules;
 }
 

@@ -61,3 +61,9 @@ list(APPEND ORVANE_APP_VIEWS_SOURCES
   views/projects_view.cpp views/projects_view.h)
 # The Imports page's add-calendar column, shown while there is no import yet.
 list(APPEND ORVANE_APP_VIEWS_SOURCES views/add_calendar_column.cpp views/add_calendar_column.h)
+# The first-run set-up sheet: construction, page frame, navigation and keys; step transitions;
+# opening and leaving.
+list(APPEND ORVANE_APP_VIEWS_SOURCES
+  views/onboarding_sheet.cpp views/onboarding_sheet.h
+  views/onboarding_sheet_transition.cpp
+  views/onboarding_sheet_leaving.cpp)

@@ -21,8 +21,12 @@ QString theme_name(const QString& theme_id) {
   return t ? t->name : theme_id;
 }
 
+QDate wall_date(const std::optional<timefmt::AwareDateTime>& now) {
+  return now ? qt_dates::to_qdate(date::year_month_day{date::floor<date::days>(now->wall)}) : qt_dates::today();
+}
+
 QDate next_friday(const std::optional<timefmt::AwareDateTime>& now) {
-  const QDate day = now ? qt_dates::to_qdate(date::year_month_day{date::floor<date::days>(now->wall)}) : qt_dates::today();
+  const QDate day = wall_date(now);
   // Monday 0 .. Sunday 6; a Friday goes a whole week on.
   const int weekday = day.dayOfWeek() - 1;
   const int ahead = ((4 - weekday) % 7 + 7) % 7;

@@ -68,10 +68,12 @@ list(APPEND ORVANE_APP_WIDGETS_SOURCES
   widgets/color_popover.cpp widgets/color_popover.h
   widgets/list_row.cpp widgets/list_row.h)
 # The onboarding sheet's painted pieces: shared constants and rules, the rolling text, the step
-# dots, the welcome mark with the phone icon, and the finale.
+# dots, the welcome mark with the phone icon, the choice row, the day strip, and the finale.
 list(APPEND ORVANE_APP_WIDGETS_SOURCES
+  widgets/day_strip.cpp widgets/day_strip.h
   widgets/finale.cpp widgets/finale.h
   widgets/onboarding_common.cpp widgets/onboarding_common.h
+  widgets/onboarding_segmented.cpp widgets/onboarding_segmented.h
   widgets/roll_text.cpp widgets/roll_text.h
   widgets/step_dots.cpp widgets/step_dots.h
   widgets/welcome_mark.cpp widgets/welcome_mark.h)

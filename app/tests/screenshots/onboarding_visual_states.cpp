@@ -2,6 +2,7 @@
 // label and a pill mid-roll; the welcome mark and the finale at points of their runs; the phone
 // icon off and on; the finished mark and finale in every theme. Each state shows its widgets,
 // then starts their motion and pauses it at its time, so the picture stands still.
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,8 +15,11 @@
 
 #include "look/theme.h"
 #include "tests/screenshots/screenshot_states.h"
+#include "seam/aware_time.h"
+#include "widgets/day_strip.h"
 #include "widgets/finale.h"
 #include "widgets/onboarding_common.h"
+#include "widgets/onboarding_segmented.h"
 #include "widgets/roll_text.h"
 #include "widgets/step_dots.h"
 #include "widgets/welcome_mark.h"
@@ -217,9 +221,91 @@ QWidget* finished() {
   return stage;
 }
 
+// The sheet's three choice rows on a look's backdrop: at rest on their stored choice, or each
+// caught 100 ms into a slide from its first choice to another.
+QWidget* choice_rows(bool tahoe, bool sliding) {
+  auto* stage = new Stage;
+  auto* look = new LookBackdrop(tahoe);
+  look->setParent(stage);
+  look->hide();
+  auto* grid = grid_on(stage, 8);
+  QList<ob::Segmented::Option> pushes;
+  for (int d = 1; d <= 7; ++d)
+    pushes.push_back({d == 7 ? QStringLiteral("1 week") : QStringLiteral("%1 day%2").arg(d).arg(d == 1 ? "" : "s"), d});
+  struct Row {
+    const char* words;
+    ob::Segmented* row;
+    QVariant pick;
+  };
+  const std::vector<Row> rows{
+      {"Card size (min 96)",
+       new ob::Segmented({{QStringLiteral("Relaxed"), QStringLiteral("relaxed")}, {QStringLiteral("Compact"), QStringLiteral("compact")}},
+                         nullptr, {.min_segment = 96}),
+       QStringLiteral("compact")},
+      {"First day (min 110)",
+       new ob::Segmented({{QStringLiteral("Sunday"), QStringLiteral("sun")}, {QStringLiteral("Monday"), QStringLiteral("mon")}},
+                         nullptr, {.min_segment = 110}),
+       QStringLiteral("mon")},
+      {"Push (pad 22)", new ob::Segmented(pushes, nullptr, {.pad = 22}), 5},
+  };
+  int at = 0;
+  for (const Row& r : rows) {
+    grid->addWidget(caption(QString::fromUtf8(r.words) + (sliding ? QStringLiteral(", 100 ms into a slide of 240") : QString())),
+                    at++, 0, Qt::AlignLeft);
+    grid->addWidget(r.row, at++, 0, Qt::AlignLeft);
+  }
+  stage->start = [rows, sliding] {
+    QApplication::processEvents();
+    for (const Row& r : rows) {
+      if (!sliding) {
+        r.row->set_value(r.pick);
+        continue;
+      }
+      r.row->_pick(r.pick);
+      hold(r.row->_anim, 100);
+    }
+  };
+  return stage;
+}
+
+// The day strip on a look's backdrop on Sunday 14 June 2026: Sunday first, Monday first, and
+// 200 ms into the slide from one to the other (Sunday crossing in front).
+QWidget* day_strips(bool tahoe) {
+  auto* stage = new Stage;
+  auto* look = new LookBackdrop(tahoe);
+  look->setParent(stage);
+  look->hide();
+  auto* grid = grid_on(stage, 8);
+  const auto now = timefmt::parse_iso(std::string_view("2026-06-14T10:00:00+02:00"));
+  std::vector<ob::DayStrip*> strips;
+  int at = 0;
+  for (const char* words : {"Sunday first (today Sunday 14: both marks)", "Monday first (today on the right)",
+                            "Sunday to Monday, 200 ms in"}) {
+    grid->addWidget(caption(QString::fromUtf8(words)), at++, 0, Qt::AlignLeft);
+    auto* strip = new ob::DayStrip;
+    grid->addWidget(strip, at++, 0, Qt::AlignLeft);
+    strips.push_back(strip);
+  }
+  strips[0]->set_first(QStringLiteral("sun"), {.animate = false, .now = now});
+  strips[1]->set_first(QStringLiteral("mon"), {.animate = false, .now = now});
+  strips[2]->set_first(QStringLiteral("sun"), {.animate = false, .now = now});
+  stage->start = [strips, now] {
+    strips[2]->set_first(QStringLiteral("mon"), {.now = now});
+    for (const auto& a : strips[2]->_anims()) hold(a, 200);
+  };
+  return stage;
+}
+
 }  // namespace
 
 void add_onboarding_visual_states(Registry& states) {
+  states.push_back({QStringLiteral("onboarding-day-strip"), true, [] { return day_strips(theme::tahoe()); }});
+  states.push_back({QStringLiteral("onboarding-day-strip-minimal"), false, [] { return day_strips(false); }});
+  for (bool tahoe : {true, false}) {
+    const QString look = tahoe ? QStringLiteral("glass") : QStringLiteral("minimal");
+    states.push_back({"onboarding-choice-rows-" + look, false, [tahoe] { return choice_rows(tahoe, false); }});
+    states.push_back({"onboarding-choice-rows-sliding-" + look, false, [tahoe] { return choice_rows(tahoe, true); }});
+  }
   states.push_back({QStringLiteral("onboarding-dots"), false, dots});
   states.push_back({QStringLiteral("onboarding-roll"), false, rolls});
   states.push_back({QStringLiteral("onboarding-mark"), false,

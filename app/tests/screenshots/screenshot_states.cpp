@@ -42,6 +42,7 @@ Registry all_states() {
   add_dropdown_states(states);
   add_focus_states(states);
   add_onboarding_visual_states(states);
+  add_onboarding_sheet_states(states);
   add_login_states(states);
   add_imports_states(states);
   add_update_states(states);

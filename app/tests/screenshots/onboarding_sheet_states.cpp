@@ -1,0 +1,62 @@
+// The onboarding sheet over a window in both looks: each of its eight pages at rest, and a step
+// change caught early (the old step's picture fading left) and half way (the new step's parts
+// rising).
+#include <QApplication>
+#include <QVariantAnimation>
+
+#include "tests/screenshots/screenshot_states.h"
+#include "views/onboarding_sheet.h"
+#include "widgets/onboarding_common.h"
+
+namespace shots {
+
+namespace {
+
+namespace ob = widgets::onboarding;
+
+// Nothing stored: every step shows its default.
+views::MetaReader nothing_stored() {
+  return [](const std::string&) { return std::optional<std::string>(); };
+}
+
+// The sheet over its window on step `index`, at rest or caught `part` of the way (0 to 1) into
+// the step change to the next one.
+QWidget* sheet_scene(bool tahoe, int index, double part = 0.0) {
+  return float_scene(tahoe, {760, 640}, [index, part](QWidget* scene) -> QWidget* {
+    auto* sheet = new views::OnboardingSheet(scene, nothing_stored());
+    // The entrance is pictured apart; here every page stands still.
+    sheet->_introduced = true;
+    sheet->show();
+    QApplication::processEvents();
+    sheet->_show_step(index, false);
+    // The done page's finale starts on the next turn: it is pictured finished.
+    QApplication::processEvents();
+    sheet->_finish_animations();
+    sheet->setWindowOpacity(1.0);
+    if (part > 0.0) {
+      sheet->go_to(index + 1);
+      if (QVariantAnimation* driving = sheet->_transition_animation()) {
+        driving->pause();
+        driving->setCurrentTime(static_cast<int>(driving->duration() * part));
+      }
+    }
+    return sheet;
+  });
+}
+
+}  // namespace
+
+void add_onboarding_sheet_states(Registry& states) {
+  for (bool tahoe : {true, false}) {
+    const QString look = tahoe ? QStringLiteral("glass") : QStringLiteral("minimal");
+    for (int i = 0; i < static_cast<int>(ob::STEPS.size()); ++i) {
+      const QString step = QString::fromUtf8(ob::STEPS[static_cast<std::size_t>(i)].data());
+      states.push_back({"onboarding-sheet-" + step + "-" + look, false, [tahoe, i] { return sheet_scene(tahoe, i); }});
+    }
+    states.push_back({"onboarding-sheet-step-change-" + look, false, [tahoe] { return sheet_scene(tahoe, 2, 0.5); }});
+    // Early on, while the old step still fades and drifts left under the first rising part.
+    states.push_back({"onboarding-sheet-step-leaving-" + look, false, [tahoe] { return sheet_scene(tahoe, 2, 0.22); }});
+  }
+}
+
+}  // namespace shots
