@@ -44,6 +44,17 @@ struct Override {
   bool stall_after_headers = false;    // the headers, then the body once released (nothing when reset)
   bool close_without_answer = false;
   bool hold = false;  // nothing until the test calls release() (a reset or the end ends it unanswered)
+  // The whole answer sent a byte at a time, this far apart.
+  std::chrono::milliseconds drip{0};
+  // The answer's last byte held back this long.
+  std::chrono::milliseconds last_byte_delay{0};
+  // The body in the chunked coding, in pieces of this many bytes, in place of a Content-Length.
+  std::size_t chunked = 0;
+  bool broken_chunked = false;   // the head, then a chunk size no reader takes
+  bool endless_chunked = false;  // the head, then chunks until the client goes
+  bool close_delimited = false;  // no Content-Length: the body ends where the connection does
+  // The connection reset (no TLS close, a TCP RST) after this many bytes of the body.
+  std::optional<std::size_t> reset_after;
 };
 
 struct GatewayOptions {
@@ -51,6 +62,8 @@ struct GatewayOptions {
   std::string key;
   // The PostgreSQL socket folder; empty: no database behind the routes.
   std::filesystem::path database_host;
+  // The loopback address both ports listen on.
+  std::string address = "127.0.0.1";
 };
 
 class Gateway {
@@ -63,10 +76,11 @@ class Gateway {
   Gateway& operator=(const Gateway&) = delete;
 
   // One without PostgreSQL and without a key, setting nothing: as many as a test wants.
-  static std::unique_ptr<Gateway> alone();
+  static std::unique_ptr<Gateway> alone(const std::string& address = "127.0.0.1");
 
-  std::string url() const;      // "http://127.0.0.1:<port>"
-  std::string tls_url() const;  // "https://127.0.0.1:<tls port>"
+  std::string url() const;      // "http://<address>:<port>"
+  std::string tls_url() const;  // "https://<address>:<tls port>"
+  const std::string& address() const { return options_.address; }
   int port() const { return port_; }
   int tls_port() const { return tls_port_; }
   const std::string& key() const { return options_.key; }
@@ -94,6 +108,8 @@ class Gateway {
   std::size_t request_count() const;
   // Waits until at least `count` requests have arrived; false when `limit` passes first.
   bool wait_for_requests(std::size_t count, std::chrono::milliseconds limit) const;
+  // Connections accepted on either port since the start or the last reset.
+  std::size_t accepted() const;
   // Every request in its printed form (keys and tokens as "…").
   std::string printed_log() const;
   // Off: nothing is logged (long benchmark loops).
@@ -116,6 +132,10 @@ class Gateway {
   void serve(Connection* connection, bool tls);
   void respond(wire::Stream& stream, const Request& request);
   bool send_override(wire::Stream& stream, const Override& override);
+  // Writes `bytes` as the knobs say (dripped, the last byte late); false when the client went
+  // or the gateway stops.
+  bool write_as(wire::Stream& stream, const Override& override, std::string_view bytes);
+  bool pause(std::chrono::milliseconds length);
   void send_json(wire::Stream& stream, int status, const std::string& body);
   void send(wire::Stream& stream, int status, const std::vector<std::pair<std::string, std::string>>& headers,
             const std::string& body, const std::optional<std::string>& length);
@@ -144,6 +164,7 @@ class Gateway {
   std::optional<std::chrono::system_clock::time_point> clock_;
   std::chrono::seconds token_lifetime_ = DEFAULT_TOKEN_LIFETIME;
   bool keep_log_ = true;
+  std::size_t accepted_ = 0;
   std::vector<Request> log_;
   std::list<std::unique_ptr<Connection>> connections_;
   std::string database_;
