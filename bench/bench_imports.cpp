@@ -1,15 +1,24 @@
-// The Imports page's text rules, each goal beside its floor in the same run: soft breaks in a
-// 1,000-character text that ends in a 300-character address beside a bare round trip of the same
-// text through code points, and one calendar item's due text beside one due text of the lists.
+// The Imports page's text rules and its controller, each goal beside its floor in the same run:
+// soft breaks in a 1,000-character text that ends in a 300-character address beside a bare round
+// trip of the same text through code points, one calendar item's due text beside one due text of
+// the lists, and the controller's page data and item decision for an import of the goals' feed
+// beside the bare core commands through the core's C interface (text out).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QString>
 
+#include <cstdio>
+
+#include <filesystem>
+#include <memory>
+#include <random>
 #include <string>
 
 #include "app_goal_main.h"
+#include "goal_feed_text.h"
 #include "goal_table.h"
+#include "imports/imports_controller.h"
 #include "rules/imports_texts.h"
 #include "rules/timefmt.h"
 
@@ -60,6 +69,71 @@ void BM_DueText(benchmark::State& state) {
 }
 BENCHMARK(BM_DueText)->Iterations(400)->Unit(benchmark::kMicrosecond);
 
+// A library of its own holding one import of the goals' feed, under a Store and its controller.
+struct FeedLibrary {
+  std::filesystem::path dir;
+  std::unique_ptr<store::Store> store;
+  std::unique_ptr<imports::ImportsController> controller;
+  std::string id;
+  std::string key;
+
+  FeedLibrary() {
+    std::random_device rd;
+    dir = std::filesystem::temp_directory_path() / ("orvane-bench-imports-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    const store::DatabasePathFn previous = store::set_database_path([this] { return dir / "velora.db"; });
+    store = std::make_unique<store::Store>();
+    store::set_database_path(previous);
+    controller = std::make_unique<imports::ImportsController>(*store);
+    const corebridge::Json answer = store->_quiet("feeds.add", corebridge::Json{{"url", "https://school.instructure.com/feeds/bench.ics"},
+                                                                                 {"max_feeds", 2},
+                                                                                 {"now", imports::_now()},
+                                                                                 {"ics", bench_goal_feed()}});
+    id = answer["feed"]["id"].get<std::string>();
+    const corebridge::Json page = controller->view(id);
+    key = page["new"][0]["key"].get<std::string>();
+    std::printf("import of the goals' feed: %zu new items\n", page["new"].size());
+  }
+  ~FeedLibrary() {
+    controller.reset();
+    store.reset();
+    std::filesystem::remove_all(dir);
+  }
+};
+
+// Made by the first benchmark that needs it, removed once the goals are printed.
+std::unique_ptr<FeedLibrary>& feed_library_slot() {
+  static std::unique_ptr<FeedLibrary> lib;
+  return lib;
+}
+
+FeedLibrary& feed_library() {
+  std::unique_ptr<FeedLibrary>& lib = feed_library_slot();
+  if (!lib) lib = std::make_unique<FeedLibrary>();
+  return *lib;
+}
+
+void BM_ImportView(benchmark::State& state) {
+  FeedLibrary& lib = feed_library();
+  for (auto _ : state) {
+    corebridge::Json args{{"id", lib.id}, {"now", imports::_now()}};
+    args.update(lib.controller->_tz());
+    goal_table::timed("view", [&] { benchmark::DoNotOptimize(lib.controller->view(lib.id)); });
+    goal_table::timed("feeds.items", [&] { benchmark::DoNotOptimize(lib.store->_core().call_text("feeds.items", args)); });
+  }
+}
+BENCHMARK(BM_ImportView)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_ItemDecision(benchmark::State& state) {
+  FeedLibrary& lib = feed_library();
+  const corebridge::Json args{{"id", lib.id}, {"key", lib.key}};
+  for (auto _ : state) {
+    goal_table::timed("ignore", [&] { lib.controller->ignore(lib.id, lib.key); });
+    goal_table::timed("feeds.ignore", [&] { benchmark::DoNotOptimize(lib.store->_core().call_text("feeds.ignore", args)); });
+  }
+}
+BENCHMARK(BM_ItemDecision)->Iterations(100)->Unit(benchmark::kMillisecond);
+
 std::string us(double batch_ms) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.2f us", batch_ms * 1000.0 / BATCH);
@@ -78,6 +152,10 @@ void print_goals() {
   goal("breakable, 1,000 chars with a 300-char address", "breakable", "toUcs4 + fromUcs4", "ucs4 round trip",
        "<= 3x, <= 50 us");
   goal("_due_text of one item", "_due_text", "one timefmt::format_due", "format_due", "<= 1.5x");
+  goal_table::header("Imports controller, per call");
+  goal_table::goal("view() of the goals' feed import", "view", "feeds.items (text)", "feeds.items", "<= 1.4x");
+  goal_table::goal("ignore(): held check and feeds.ignore", "ignore", "feeds.ignore (text)", "feeds.ignore", "<= 1.5x");
+  feed_library_slot().reset();
 }
 
 }  // namespace
