@@ -10,6 +10,7 @@
 
 #include <cstdio>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -69,6 +70,17 @@ void BM_DueText(benchmark::State& state) {
 }
 BENCHMARK(BM_DueText)->Iterations(400)->Unit(benchmark::kMicrosecond);
 
+// The goals' feed moved so that its window is open around today, as it is around the goals' now:
+// the page shows what the calendar holds from two weeks ago on.
+std::string feed_for_today() {
+  const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()).time_since_epoch().count();
+  const std::int64_t window_open = today - 14;
+  // A Monday, 168 days before the window, as in the goals' feed.
+  std::int64_t first = window_open - 168;
+  while (orvane::ical_weekday_of_days(first) != 0) --first;
+  return bench_goal_feed_from(first, window_open);
+}
+
 // A library of its own holding one import of the goals' feed, under a Store and its controller.
 struct FeedLibrary {
   std::filesystem::path dir;
@@ -76,6 +88,7 @@ struct FeedLibrary {
   std::unique_ptr<imports::ImportsController> controller;
   std::string id;
   std::string key;
+  std::string other_key;  // the anchor's item
 
   FeedLibrary() {
     std::random_device rd;
@@ -88,10 +101,11 @@ struct FeedLibrary {
     const corebridge::Json answer = store->_quiet("feeds.add", corebridge::Json{{"url", "https://school.instructure.com/feeds/bench.ics"},
                                                                                  {"max_feeds", 2},
                                                                                  {"now", imports::_now()},
-                                                                                 {"ics", bench_goal_feed()}});
+                                                                                 {"ics", feed_for_today()}});
     id = answer["feed"]["id"].get<std::string>();
     const corebridge::Json page = controller->view(id);
     key = page["new"][0]["key"].get<std::string>();
+    other_key = page["new"][1]["key"].get<std::string>();
     std::printf("import of the goals' feed: %zu new items\n", page["new"].size());
   }
   ~FeedLibrary() {
@@ -126,10 +140,14 @@ BENCHMARK(BM_ImportView)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_ItemDecision(benchmark::State& state) {
   FeedLibrary& lib = feed_library();
-  const corebridge::Json args{{"id", lib.id}, {"key", lib.key}};
+  // Each timed call ignores an item that is not ignored; the two are taken back untimed.
+  const corebridge::Json ours{{"id", lib.id}, {"key", lib.key}};
+  const corebridge::Json anchor{{"id", lib.id}, {"key", lib.other_key}};
   for (auto _ : state) {
     goal_table::timed("ignore", [&] { lib.controller->ignore(lib.id, lib.key); });
-    goal_table::timed("feeds.ignore", [&] { benchmark::DoNotOptimize(lib.store->_core().call_text("feeds.ignore", args)); });
+    goal_table::timed("feeds.ignore", [&] { benchmark::DoNotOptimize(lib.store->_core().call_text("feeds.ignore", anchor)); });
+    lib.store->_core().call_text("feeds.unignore", ours);
+    lib.store->_core().call_text("feeds.unignore", anchor);
   }
 }
 BENCHMARK(BM_ItemDecision)->Iterations(100)->Unit(benchmark::kMillisecond);

@@ -77,6 +77,11 @@ ImportsController::ImportsController(store::Store& store_, ControllerOptions opt
   _fetch = std::move(options.fetch);
   _zone = std::move(options.zone);
   _relay = new Relay(this);
+  qRegisterMetaType<std::shared_ptr<Job>>();
+  qRegisterMetaType<std::optional<feed_fetch::FetchResult>>();
+  qRegisterMetaType<std::optional<QString>>();
+  // Queued: the worker emits on its own thread, the result is handled on this one.
+  connect(_relay, &Relay::fetched, this, &ImportsController::_on_fetched);
   _verify.reset();
 }
 

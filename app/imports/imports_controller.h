@@ -9,9 +9,11 @@
 #include <QObject>
 #include <QString>
 
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -124,6 +126,8 @@ class ImportsController : public QObject {
  public:
   // Sends nothing, starts nothing and emits nothing; leaves the limit on the store.
   explicit ImportsController(store::Store& store, ControllerOptions options = {});
+  // A download still running delivers nothing to a controller that is gone.
+  ~ImportsController() override;
 
   store::Store& store;
   // True while downloaded results are being applied; the page holds its renders back.
@@ -164,6 +168,25 @@ class ImportsController : public QObject {
   // `field`: "due", "title" or "description".
   void use_feed_value(const std::string& feed_id, const std::string& key, const std::string& field);
 
+  // ---- downloads: adding, syncing, a new address ----
+  // The address as the core normalizes it ("url", "host", "id"), or a ValueError with the
+  // sentence to show.
+  static Json normalize(const std::string& url);
+  // Starts an Add, or refuses at once with a ValueError: while one runs, for an unusable
+  // address, for a held import's address, and at the limit unless it may be a reset link.
+  void add(const std::string& url);
+  // Starts a Sync; false for an import downloading, unknown, without an address, or held.
+  bool sync(const std::string& feed_id);
+  // Starts a download from the new address; the import takes it only when it is a calendar.
+  void change_url(const std::string& feed_id, const std::string& url);
+  // Gives up a running Add (none) or Change URL; its result is dropped when it arrives.
+  void cancel(const std::optional<std::string>& feed_id = std::nullopt);
+  // Waits at most `timeout` seconds for every worker to end; true when none is left.
+  bool wait_for_downloads(double timeout = 5.0);
+  // What carries a download to the core: now, the zone, the validators, then the body as
+  // base64 or "not_modified".
+  Json _feed_args(const feed_fetch::FetchResult& result) const;
+
  signals:
   void changed();
   void busy_changed();
@@ -178,6 +201,27 @@ class ImportsController : public QObject {
   // An item decision's arguments: the import, the item and, when asked, the time and zone.
   Json _item_args(const std::string& feed_id, const std::string& key, bool timed) const;
 
+  // What a worker shares with the controller: while `alive`, it may deliver; `done` once over.
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool alive = true;
+    bool done = false;
+  };
+  // False when its thread could not start; nothing of the job then stays busy.
+  bool _start(const std::shared_ptr<Job>& job);
+  void _on_fetched(std::shared_ptr<Job> job, std::optional<feed_fetch::FetchResult> result,
+                   std::optional<QString> error);
+  void _failed(const std::shared_ptr<Job>& job, const QString& error);
+  void _finish(const std::shared_ptr<Job>& job);
+  // Only while this very job is still the one under its key.
+  void _release(const std::shared_ptr<Job>& job);
+  void _prune_threads();
+  bool _may_be_reset_link(const Json& normalized);
+  void _apply(const std::shared_ptr<Job>& job, const feed_fetch::FetchResult& result);
+  void _sync_text(const std::string& feed_id, const feed_fetch::FetchResult& result);
+  bool _verify_waits_for(const std::string& feed_id) const;
+
   int _max_imports = MAX_IMPORTS;
   FetchFn _fetch;
   ZoneFn _zone;
@@ -185,6 +229,7 @@ class ImportsController : public QObject {
   std::set<std::string> _busy;
   int _finishing = 0;
   std::map<std::string, std::shared_ptr<Job>> _jobs;
+  std::vector<std::shared_ptr<Gate>> _threads;
   Relay* _relay = nullptr;
   std::optional<Verify> _verify;
 };
