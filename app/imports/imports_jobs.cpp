@@ -4,7 +4,6 @@
 // batch. Nothing here logs an address; the one log line names a failure's type.
 #include <cxxabi.h>
 #include <openssl/evp.h>
-#include <pthread.h>
 
 #include <QTimer>
 
@@ -90,7 +89,7 @@ bool ImportsController::_start(const std::shared_ptr<Job>& job) {
   auto gate = std::make_shared<Gate>();
   try {
     std::thread([gate, relay = _relay, fetch = _fetch, job] {
-      pthread_setname_np(pthread_self(), "orvane-calendar");
+      diagnostics::set_thread_name("orvane-calendar");
       std::optional<feed_fetch::FetchResult> result;
       std::optional<QString> error;
       try {
