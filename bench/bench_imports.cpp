@@ -1,9 +1,11 @@
-// The Imports page's text rules and its link sheet, each goal beside its floor in the same run:
-// soft breaks in a 1,000-character text that ends in a 300-character address beside a bare round
-// trip of the same text through code points; one calendar item's due text beside one due text of
-// the lists; and the link sheet's existing-task page over 10,000 tasks, its first fill and a
-// keystroke, beside the tasks read (or a bare field taking the text), the same keys made and
-// sorted (or searched) and a bare list of the same rows under the same sheet.
+// The Imports page's text rules, its controller and its link sheet, each goal beside its floor in
+// the same run: soft breaks in a 1,000-character text that ends in a 300-character address beside
+// a bare round trip of the same text through code points; one calendar item's due text beside one
+// due text of the lists; the controller's page data and item decision for an import of the goals'
+// feed beside the bare core commands through the core's C interface (text out); and the link
+// sheet's existing-task page over 10,000 tasks, its first fill and a keystroke, beside the tasks
+// read (or a bare field taking the text), the same keys made and sorted (or searched) and a bare
+// list of the same rows under the same sheet.
 #include <benchmark/benchmark.h>
 
 #include <QLineEdit>
@@ -11,17 +13,23 @@
 #include <QString>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "app_goal_main.h"
-#include "goal_table.h"
 #include "dialogs/link_dialog.h"
+#include "goal_feed_text.h"
+#include "goal_table.h"
+#include "imports/imports_controller.h"
 #include "rules/imports_texts.h"
 #include "rules/projects.h"
-#include "widgets/plain.h"
 #include "rules/timefmt.h"
+#include "widgets/plain.h"
 
 namespace {
 
@@ -145,6 +153,87 @@ void BM_LinkSheetExisting(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LinkSheetExisting)->Iterations(40)->Unit(benchmark::kMillisecond);
+// The goals' feed moved so that its window is open around today, as it is around the goals' now:
+// the page shows what the calendar holds from two weeks ago on.
+std::string feed_for_today() {
+  const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()).time_since_epoch().count();
+  const std::int64_t window_open = today - 14;
+  // A Monday, 168 days before the window, as in the goals' feed.
+  std::int64_t first = window_open - 168;
+  while (orvane::ical_weekday_of_days(first) != 0) --first;
+  return bench_goal_feed_from(first, window_open);
+}
+
+// A library of its own holding one import of the goals' feed, under a Store and its controller.
+struct FeedLibrary {
+  std::filesystem::path dir;
+  std::unique_ptr<store::Store> store;
+  std::unique_ptr<imports::ImportsController> controller;
+  std::string id;
+  std::string key;
+  std::string other_key;  // the anchor's item
+
+  FeedLibrary() {
+    std::random_device rd;
+    dir = std::filesystem::temp_directory_path() / ("orvane-bench-imports-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    const store::DatabasePathFn previous = store::set_database_path([this] { return dir / "velora.db"; });
+    store = std::make_unique<store::Store>();
+    store::set_database_path(previous);
+    controller = std::make_unique<imports::ImportsController>(*store);
+    const corebridge::Json answer = store->_quiet("feeds.add", corebridge::Json{{"url", "https://school.instructure.com/feeds/bench.ics"},
+                                                                                 {"max_feeds", 2},
+                                                                                 {"now", imports::_now()},
+                                                                                 {"ics", feed_for_today()}});
+    id = answer["feed"]["id"].get<std::string>();
+    const corebridge::Json page = controller->view(id);
+    key = page["new"][0]["key"].get<std::string>();
+    other_key = page["new"][1]["key"].get<std::string>();
+    std::printf("import of the goals' feed: %zu new items\n", page["new"].size());
+  }
+  ~FeedLibrary() {
+    controller.reset();
+    store.reset();
+    std::filesystem::remove_all(dir);
+  }
+};
+
+// Made by the first benchmark that needs it, removed once the goals are printed.
+std::unique_ptr<FeedLibrary>& feed_library_slot() {
+  static std::unique_ptr<FeedLibrary> lib;
+  return lib;
+}
+
+FeedLibrary& feed_library() {
+  std::unique_ptr<FeedLibrary>& lib = feed_library_slot();
+  if (!lib) lib = std::make_unique<FeedLibrary>();
+  return *lib;
+}
+
+void BM_ImportView(benchmark::State& state) {
+  FeedLibrary& lib = feed_library();
+  for (auto _ : state) {
+    corebridge::Json args{{"id", lib.id}, {"now", imports::_now()}};
+    args.update(lib.controller->_tz());
+    goal_table::timed("view", [&] { benchmark::DoNotOptimize(lib.controller->view(lib.id)); });
+    goal_table::timed("feeds.items", [&] { benchmark::DoNotOptimize(lib.store->_core().call_text("feeds.items", args)); });
+  }
+}
+BENCHMARK(BM_ImportView)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_ItemDecision(benchmark::State& state) {
+  FeedLibrary& lib = feed_library();
+  // Each timed call ignores an item that is not ignored; the two are taken back untimed.
+  const corebridge::Json ours{{"id", lib.id}, {"key", lib.key}};
+  const corebridge::Json anchor{{"id", lib.id}, {"key", lib.other_key}};
+  for (auto _ : state) {
+    goal_table::timed("ignore", [&] { lib.controller->ignore(lib.id, lib.key); });
+    goal_table::timed("feeds.ignore", [&] { benchmark::DoNotOptimize(lib.store->_core().call_text("feeds.ignore", anchor)); });
+    lib.store->_core().call_text("feeds.unignore", ours);
+    lib.store->_core().call_text("feeds.unignore", anchor);
+  }
+}
+BENCHMARK(BM_ItemDecision)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 std::string us(double batch_ms) {
   char buf[32];
@@ -165,14 +254,12 @@ void print_goals() {
        "<= 3x, <= 50 us");
   goal("_due_text of one item", "_due_text", "one timefmt::format_due", "format_due", "<= 1.5x");
   goal_table::header("Link sheet, existing-task page over 10,000 tasks and 3 suggestions");
-  const auto sheet_goal = [](const std::string& label, const std::string& name, const std::string& anchor_label,
-                             const std::string& anchor, const std::string& goal_text) {
-    const double figure = goal_table::median_ms(name), floor = goal_table::median_ms(anchor);
-    goal_table::row(label, goal_table::ms(figure), anchor_label + " " + goal_table::ms(floor),
-                    goal_table::times(floor > 0 ? figure / floor : 0), goal_text);
-  };
-  sheet_goal("first fill", "first fill", "keys made, sorted, 60 rows", "keys, sort, rows", "<= 1.5x, <= 50 ms");
-  sheet_goal("keystroke", "keystroke", "field text, search pass, 60 rows", "search, rows", "<= 1.5x, <= 5 ms");
+  goal_table::goal("first fill", "first fill", "keys made, sorted, 60 rows", "keys, sort, rows", "<= 1.5x, <= 50 ms");
+  goal_table::goal("keystroke", "keystroke", "field text, search pass, 60 rows", "search, rows", "<= 1.5x, <= 5 ms");
+  goal_table::header("Imports controller, per call");
+  goal_table::goal("view() of the goals' feed import", "view", "feeds.items (text)", "feeds.items", "<= 1.4x");
+  goal_table::goal("ignore(): held check and feeds.ignore", "ignore", "feeds.ignore (text)", "feeds.ignore", "<= 1.5x");
+  feed_library_slot().reset();
 }
 
 }  // namespace

@@ -41,18 +41,6 @@ void put(HeaderList& headers, const std::string& name, const std::string& value)
   headers.emplace_back(name, value);
 }
 
-struct SlistFree {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using Slist = std::unique_ptr<curl_slist, SlistFree>;
-
-void append(Slist& list, const std::string& line) {
-  curl_slist* grown = curl_slist_append(list.get(), line.c_str());
-  if (grown == nullptr) throw std::bad_alloc();
-  list.release();
-  list.reset(grown);
-}
-
 bool is_gzip(const HeaderList& headers) { return lowered(header_value(headers, "Content-Encoding")) == "gzip"; }
 
 }  // namespace
@@ -62,19 +50,27 @@ const std::string& user_agent() {
   return agent;
 }
 
-std::string _gunzip(std::string_view raw, std::size_t limit) {
+struct Gunzip::Stream {
   z_stream z{};
+};
+
+Gunzip::Gunzip() : z_(std::make_unique<Stream>()) {
   // 16 + 15: the gzip wrapper only, neither a bare zlib stream nor raw deflate data.
-  if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) throw CloudError(UNEXPECTED);
-  const std::size_t ceiling = limit == SIZE_MAX ? limit : limit + 1;
-  std::string out;
-  int rc = Z_OK;
-  while (out.size() < ceiling) {
-    if (z.avail_in == 0 && !raw.empty()) {
-      const std::size_t feed = std::min<std::size_t>(raw.size(), UINT_MAX);
-      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
-      z.avail_in = static_cast<uInt>(feed);
-      raw.remove_prefix(feed);
+  if (inflateInit2(&z_->z, 16 + MAX_WBITS) != Z_OK) throw std::bad_alloc();
+}
+
+Gunzip::~Gunzip() { inflateEnd(&z_->z); }
+
+Gunzip::State Gunzip::feed(std::string_view in, std::string& out, std::size_t room) {
+  if (!in.empty()) fed_ = true;
+  z_stream& z = z_->z;
+  const std::size_t ceiling = room > SIZE_MAX - out.size() ? SIZE_MAX : out.size() + room;
+  while (state_ == State::Open && out.size() < ceiling) {
+    if (z.avail_in == 0 && !in.empty()) {
+      const std::size_t take = std::min<std::size_t>(in.size(), UINT_MAX);
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+      z.avail_in = static_cast<uInt>(take);
+      in.remove_prefix(take);
     }
     const std::size_t step = std::min({ceiling - out.size(), std::max(INFLATE_STEP, out.size()), std::size_t{UINT_MAX}});
     make_room(out, step, ceiling);
@@ -82,17 +78,28 @@ std::string _gunzip(std::string_view raw, std::size_t limit) {
     out.resize(before + step);
     z.next_out = reinterpret_cast<Bytef*>(out.data() + before);
     z.avail_out = static_cast<uInt>(step);
-    rc = inflate(&z, Z_NO_FLUSH);
+    const int rc = inflate(&z, Z_NO_FLUSH);
     out.resize(before + step - z.avail_out);
-    if (rc == Z_STREAM_END) break;
-    if (rc != Z_OK && rc != Z_BUF_ERROR) {
-      inflateEnd(&z);
-      throw CloudError(UNEXPECTED);
+    if (rc == Z_STREAM_END) {
+      state_ = State::Ended;
+    } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
+      state_ = State::Bad;
+    } else if (z.avail_in == 0 && in.empty() && z.avail_out > 0) {
+      // All input taken and room left over: inflate holds nothing more.
+      break;
     }
-    // All input taken and room left over: a stream cut short gives what came out.
-    if (z.avail_in == 0 && raw.empty() && z.avail_out > 0) break;
   }
-  inflateEnd(&z);
+  // Nothing of this piece is kept for the next call: its pointers must not outlive it.
+  z.next_in = nullptr;
+  z.avail_in = 0;
+  return state_;
+}
+
+std::string _gunzip(std::string_view raw, std::size_t limit) {
+  Gunzip unpacker;
+  std::string out;
+  const std::size_t room = limit == SIZE_MAX ? limit : limit + 1;
+  if (unpacker.feed(raw, out, room) == Gunzip::State::Bad) throw CloudError(UNEXPECTED);
   if (out.size() > limit) throw CloudError(TOO_BIG, 502);
   return out;
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,6 +56,33 @@ nlohmann::ordered_json request_json(std::string_view method, const std::string& 
 // "error_description", "msg", "message" and "error" (a string as it is, anything else as JSON
 // text), else `fallback`.
 std::string _message(std::string_view raw, const std::string& fallback);
+
+// One gzip stream (RFC 1952, the largest window, no zlib wrapper and no raw deflate) unpacked
+// piece by piece as its bytes arrive, its output limited per step: the one gzip reader of the
+// program, so a stream that unpacks to far more than it holds never fills memory.
+class Gunzip {
+ public:
+  enum class State { Open, Ended, Bad };
+
+  Gunzip();
+  ~Gunzip();
+  Gunzip(const Gunzip&) = delete;
+  Gunzip& operator=(const Gunzip&) = delete;
+
+  // Unpacks `in` onto the end of `out`, stopping once `room` more bytes have come out, the
+  // stream has ended (what follows its end is ignored) or the input is used up. Input held back
+  // at the limit is dropped: the caller refuses a stream that reaches it.
+  State feed(std::string_view in, std::string& out, std::size_t room);
+  State state() const { return state_; }
+  // Whether any input was given: an empty body is no stream at all, not one cut short.
+  bool fed() const { return fed_; }
+
+ private:
+  struct Stream;
+  std::unique_ptr<Stream> z_;
+  State state_ = State::Open;
+  bool fed_ = false;
+};
 
 // The unpacked bytes of one gzip stream (nothing after its end is read; a stream cut short
 // gives what came out). Never produces more than limit + 1 bytes: more than `limit` raises

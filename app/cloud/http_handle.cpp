@@ -72,19 +72,6 @@ std::string url_part(CURLU* url, CURLUPart part) {
   return out;
 }
 
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-// A run of digits whose value exceeds `limit`.
-bool exceeds(std::string_view digits, std::size_t limit) {
-  unsigned long long value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error == std::errc::result_out_of_range) return true;
-  return end == digits.data() + digits.size() && value > limit;
-}
-
 bool all_digits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -102,42 +89,32 @@ struct Sink {
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   Sink& sink = *static_cast<Sink*>(user);
   const std::size_t bytes = size * count;
-  std::string_view line(data, bytes);
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  if (line.starts_with("HTTP/")) {
-    // A new answer (an interim one, or a hop): only the last one's headers count.
-    sink.answer = Answer{};
-    sink.headers_done = false;
-    const auto space = line.find(' ');
-    if (space != std::string_view::npos) {
-      const std::string_view code = line.substr(space + 1, 3);
-      std::from_chars(code.data(), code.data() + code.size(), sink.answer.status);
-    }
-    return bytes;
+  const HeadLine line = read_head_line(std::string_view(data, bytes));
+  switch (line.kind) {
+    case HeadLine::Kind::Status:
+      // A new answer (an interim one, or a hop): only the last one's headers count.
+      sink.answer = Answer{};
+      sink.headers_done = false;
+      sink.answer.status = line.status;
+      return bytes;
+    case HeadLine::Kind::End: sink.headers_done = true; return bytes;
+    case HeadLine::Kind::Continuation:
+      if (!sink.answer.headers.empty()) sink.answer.headers.back().second.append(" ").append(line.value);
+      return bytes;
+    case HeadLine::Kind::Other: return bytes;
+    case HeadLine::Kind::Field: break;
   }
-  if (line.empty()) {
-    sink.headers_done = true;
-    return bytes;
-  }
-  if ((line.front() == ' ' || line.front() == '\t') && !sink.answer.headers.empty()) {
-    sink.answer.headers.back().second.append(" ").append(trimmed(line));
-    return bytes;
-  }
-  const auto colon = line.find(':');
-  if (colon == std::string_view::npos) return bytes;
-  const std::string_view name = line.substr(0, colon);
-  const std::string_view value = trimmed(line.substr(colon + 1));
-  if (sink.success() && same_name(name, "content-length") && all_digits(value)) {
-    if (exceeds(value, sink.limit)) {
+  if (sink.success() && same_name(line.name, "content-length") && all_digits(line.value)) {
+    if (declared_length_exceeds(line.value, sink.limit)) {
       sink.too_big = true;
       return 0;
     }
     // Room for what is announced, within reason: a lie costs no more than the hint.
     unsigned long long announced = 0;
-    std::from_chars(value.data(), value.data() + value.size(), announced);
+    std::from_chars(line.value.data(), line.value.data() + line.value.size(), announced);
     sink.answer.body.reserve(static_cast<std::size_t>(std::min<unsigned long long>(announced, RESERVE_HINT)));
   }
-  sink.answer.headers.emplace_back(std::string(name), std::string(value));
+  sink.answer.headers.emplace_back(std::string(line.name), std::string(line.value));
   return bytes;
 }
 
@@ -175,6 +152,57 @@ bool is_web_address(const std::string& url) {
   const std::string host = lowered(url_part(parsed.get(), CURLUPART_HOST));
   if (host.empty()) return false;
   return scheme == "https" || (scheme == "http" && is_loopback(host));
+}
+
+HeadLine read_head_line(std::string_view raw) {
+  HeadLine out;
+  std::string_view line = raw;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (line.starts_with("HTTP/")) {
+    out.kind = HeadLine::Kind::Status;
+    const auto space = line.find(' ');
+    if (space != std::string_view::npos) {
+      const std::string_view code = line.substr(space + 1, 3);
+      std::from_chars(code.data(), code.data() + code.size(), out.status);
+    }
+    return out;
+  }
+  if (line.empty()) {
+    out.kind = HeadLine::Kind::End;
+    return out;
+  }
+  if (line.front() == ' ' || line.front() == '\t') {
+    out.kind = HeadLine::Kind::Continuation;
+    out.value = trimmed(line);
+    return out;
+  }
+  const auto colon = line.find(':');
+  if (colon == std::string_view::npos) return out;
+  out.kind = HeadLine::Kind::Field;
+  out.name = line.substr(0, colon);
+  out.value = trimmed(line.substr(colon + 1));
+  return out;
+}
+
+void global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+void append(Slist& list, const std::string& line) {
+  curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+  if (grown == nullptr) throw std::bad_alloc();
+  list.release();
+  list.reset(grown);
+}
+
+bool declared_length_exceeds(std::string_view value, std::size_t limit) {
+  const std::string_view digits = trimmed(value);
+  if (!all_digits(digits)) return false;
+  unsigned long long number = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (error == std::errc::result_out_of_range) return true;
+  return end == digits.data() + digits.size() && number > limit;
 }
 
 std::string lowered(std::string_view text) {

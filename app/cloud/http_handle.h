@@ -90,6 +90,33 @@ Answer read_capped(Handle& handle, std::size_t limit);
 // loopback host. Anything else (file:, a scheme some local program takes) is not a web page.
 bool is_web_address(const std::string& url);
 
+// curl's process-wide set-up, done once before the first handle.
+void global_init();
+
+// A header list for CURLOPT_HTTPHEADER, freed with its owner.
+struct SlistFree {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistFree>;
+void append(Slist& list, const std::string& line);
+
+// Whether a Content-Length value announces more than `limit` bytes: a run of ASCII digits
+// (white space around it allowed) past it, a run too long for any integer included. Any other
+// value announces nothing.
+bool declared_length_exceeds(std::string_view value, std::size_t limit);
+
+// One line of an answer's head as curl hands it to a header callback (its line break included):
+// the status line, the empty line that ends the head, a field, or the continuation of the
+// field before it. Values are trimmed of spaces and tabs.
+struct HeadLine {
+  enum class Kind { Status, End, Field, Continuation, Other };
+  Kind kind = Kind::Other;
+  long status = 0;  // a status line's code; 0 when it has none
+  std::string_view name;
+  std::string_view value;  // a field's value, or a continuation's text
+};
+HeadLine read_head_line(std::string_view raw);
+
 // Header names and schemes compare without regard to ASCII case.
 std::string lowered(std::string_view text);
 bool same_name(std::string_view a, std::string_view b);

@@ -79,13 +79,13 @@ CURLcode share_store(CURL* /*handle*/, void* ssl_ctx, void* store) {
 
 }  // namespace
 
-void use_trust(CURL* handle) {
-  Trust& t = trust();
+void use_trust(CURL* handle, X509_STORE* store) {
+  if (store == nullptr) store = trust().store;
   // No list file for curl to read on every connection: the store is handed in instead.
   curl_easy_setopt(handle, CURLOPT_CAINFO, nullptr);
   curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
   curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, &share_store);
-  curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, t.store);
+  curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, store);
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
 }

@@ -5,14 +5,17 @@
 
 #include <QSslConfiguration>
 #include <curl/curl.h>
+#include <openssl/types.h>
 
 #include <string>
 #include <string_view>
 
 namespace cloud::http {
 
-// Makes the handle's TLS contexts take the shared list: no list file is read for it.
-void use_trust(CURL* handle);
+// Makes the handle's TLS contexts take the shared list: no list file is read for it. A store
+// of the caller's (a test's or a benchmark's, kept alive past the handle) takes its place when
+// given.
+void use_trust(CURL* handle, X509_STORE* store = nullptr);
 
 // A new TLS client configuration for Qt's sockets (the realtime channel, the update
 // download): the peer's certificate and name verified against the same list, and only it.

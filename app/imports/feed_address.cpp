@@ -274,6 +274,10 @@ bool _local_host(std::string_view host) {
   return false;
 }
 
+std::string _local_refusal(std::string_view host) {
+  return std::string(host) + " sent Orvane to this computer or the local network, so it stopped.";
+}
+
 SplitAddress _redirect_target(const SplitAddress& parts, std::string_view location, std::string_view host) {
   const std::string target = resolve(parts, parse_reference(orvane::text_trim_unicode(location)));
   const std::string server(host);
@@ -285,7 +289,7 @@ SplitAddress _redirect_target(const SplitAddress& parts, std::string_view locati
   }
   if (checked->username || checked->password || checked->netloc.find('@') != std::string::npos)
     refuse(server + " sent Orvane to an address with a user name or password in it, so it stopped.");
-  if (_local_host(*checked->hostname)) refuse(server + " sent Orvane to this computer or the local network, so it stopped.");
+  if (_local_host(*checked->hostname)) refuse(_local_refusal(server));
   return std::move(*checked);
 }
 

@@ -53,6 +53,10 @@ std::optional<in_addr> _numeric_ipv4(std::string_view name);
 // resolved here: the connection's own lookup is judged where it connects.
 bool _local_host(std::string_view host);
 
+// `host` + " sent Orvane to this computer or the local network, so it stopped.": the refusal of
+// a redirect whose target's text, or every address its name reached, is local.
+std::string _local_refusal(std::string_view host);
+
 // Where a redirect's Location leads from `parts`, when it is a secure address without user
 // information off this computer and its network; else FeedFetchError naming `host`.
 SplitAddress _redirect_target(const SplitAddress& parts, std::string_view location, std::string_view host);

@@ -1,6 +1,11 @@
 # Calendar imports: the feed address rules and the classifier of local addresses they share
-# with the download's connect-time check; the list an import's new tasks go to.
+# with the download's connect-time check; the download itself, its deadline and transport; the
+# list an import's new tasks go to.
 set(ORVANE_APP_IMPORTS_SOURCES
   imports/address_class.cpp imports/address_class.h
   imports/default_list.cpp imports/default_list.h
-  imports/feed_address.cpp imports/feed_address.h)
+  imports/feed_address.cpp imports/feed_address.h
+  imports/imports_controller.cpp imports/imports_controller.h imports/imports_decisions.cpp
+  imports/imports_flows.cpp imports/imports_jobs.cpp
+  imports/feed_fetch.cpp imports/feed_fetch.h
+  imports/feed_transport.cpp imports/feed_transport.h)

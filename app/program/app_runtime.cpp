@@ -4,6 +4,7 @@
 #include <QStyleHints>
 
 #include "dialogs/sheet_factory.h"
+#include "imports/imports_controller.h"
 #include "look/theme.h"
 #include "platform/store_updates.h"
 #include "shell/guarded_connect.h"
@@ -149,6 +150,11 @@ AppRuntime::~AppRuntime() {
   // List windows read the store too; deleted, not closed, so they stay recorded open.
   for (auto& [id, window] : genre_windows) delete window.data();
   genre_windows.clear();
+  // No calendar download may still be inside libcurl as the process ends.
+  if (main && main->imports() != nullptr) {
+    feed_fetch::Deadline::expire_all();
+    main->imports()->wait_for_downloads(1.0);
+  }
   main.reset();
   sheets_.reset();
   notifier.reset();

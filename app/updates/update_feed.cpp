@@ -27,10 +27,6 @@ bool is_http(std::string_view url) {
   return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
 }
 
-struct SlistFree {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-
 }  // namespace
 
 std::optional<UpdateInfo> read_feed(std::string_view body, const std::string& feed_url) {
@@ -53,7 +49,8 @@ std::optional<UpdateInfo> fetch_update(std::optional<std::string> feed_url, cons
                                         .redirects = 5,
                                         .timeout = options.timeout,
                                         .stop = [stop] { return stop.stop_requested(); }});
-    std::unique_ptr<curl_slist, SlistFree> headers(curl_slist_append(nullptr, "Accept: application/json"));
+    cloud::http::Slist headers;
+    cloud::http::append(headers, "Accept: application/json");
     curl_easy_setopt(handle.get(), CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(handle.get(), CURLOPT_USERAGENT, user_agent().c_str());
     const cloud::http::Answer answer = cloud::http::read_capped(handle, cloud::http::MAX_JSON_BYTES);

@@ -385,16 +385,6 @@ class SpotlightBase : public QWidget {
 
 // ---- Imports and updates ------------------------------------------------------------------
 
-class ImportsControllerBase : public QObject {
-  Q_OBJECT
- public:
-  using QObject::QObject;
-
- signals:
-  // A one-line result of an import action for the person to see.
-  void message(const QString& text);
-};
-
 class ImportsViewBase : public QScrollArea {
   Q_OBJECT
  public:

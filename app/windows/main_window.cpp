@@ -323,7 +323,7 @@ void MainWindow::_connect_views() {
                   [this](const QString& mode) { store_.set_meta("calendar_view", mode.toStdString()); });
   guarded_connect(calendar, &CalendarViewBase::to_go_changed, this,
                   [this](int minutes) { overview_->set_to_go(minutes); });
-  guarded_connect(imports_, &views::ImportsControllerBase::message, this,
+  guarded_connect(imports_, &imports::ImportsController::message, this,
                   [this](const QString& text) { toast_->show_message(text); });
 }
 

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "imports/imports_controller.h"
 #include "look/task_motion.h"
 #include "rules/stats.h"
 #include "seam/store.h"
@@ -351,7 +352,7 @@ class MainWindow : public QMainWindow {
   views::InsightsViewBase* insights_view() const { return insights_view_; }
   views::ProjectsViewBase* projects_view() const { return projects_view_; }
   views::CalendarViewBase* calendar_view() const { return calendar_view_; }
-  views::ImportsControllerBase* imports() const { return imports_; }
+  imports::ImportsController* imports() const { return imports_; }
   views::ImportsViewBase* imports_view() const { return imports_view_; }
   views::UpdateControllerBase* updates() const { return updates_; }
   Toast* toast() const { return toast_; }
@@ -451,7 +452,7 @@ class MainWindow : public QMainWindow {
   views::InsightsViewBase* insights_view_ = nullptr;
   views::ProjectsViewBase* projects_view_ = nullptr;
   views::CalendarViewBase* calendar_view_ = nullptr;
-  views::ImportsControllerBase* imports_ = nullptr;
+  imports::ImportsController* imports_ = nullptr;
   views::ImportsViewBase* imports_view_ = nullptr;
   views::UpdateControllerBase* updates_ = nullptr;
   Toast* toast_ = nullptr;

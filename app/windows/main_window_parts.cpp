@@ -46,10 +46,10 @@ class StandInParts : public MainWindowParts {
   views::InsightsViewBase* insights_view() override { return new stand_ins::InsightsPage; }
   views::ProjectsViewBase* projects_view() override { return new stand_ins::ProjectsPage; }
   views::CalendarViewBase* calendar_view() override { return new stand_ins::CalendarPage; }
-  views::ImportsControllerBase* imports_controller(store::Store&, QObject* parent) override {
-    return new stand_ins::ImportsController(parent);
+  imports::ImportsController* imports_controller(store::Store& store, QObject* parent) override {
+    return new imports::ImportsController(store, {.parent = parent});
   }
-  views::ImportsViewBase* imports_view(views::ImportsControllerBase* controller) override {
+  views::ImportsViewBase* imports_view(imports::ImportsController* controller) override {
     return new stand_ins::ImportsPage(controller);
   }
   views::UpdateControllerBase* update_controller(QWidget* window, store::Store&) override {

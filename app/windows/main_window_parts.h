@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "dialogs/settings_dialog_base.h"
+#include "imports/imports_controller.h"
 #include "seam/store.h"
 #include "views/onboarding_sheet_base.h"
 #include "views/sign_in_gate_base.h"
@@ -30,8 +31,8 @@ class MainWindowParts {
   virtual views::ProjectsViewBase* projects_view() = 0;
   virtual views::CalendarViewBase* calendar_view() = 0;
   // Controllers are children of `parent`; construction starts nothing.
-  virtual views::ImportsControllerBase* imports_controller(store::Store& store, QObject* parent) = 0;
-  virtual views::ImportsViewBase* imports_view(views::ImportsControllerBase* controller) = 0;
+  virtual imports::ImportsController* imports_controller(store::Store& store, QObject* parent) = 0;
+  virtual views::ImportsViewBase* imports_view(imports::ImportsController* controller) = 0;
   virtual views::UpdateControllerBase* update_controller(QWidget* window, store::Store& store) = 0;
   // The search overlay, a hidden child of `parent`; a recording stand-in until the real one.
   virtual views::SpotlightBase* spotlight(QWidget* parent, views::SpotlightSources sources);

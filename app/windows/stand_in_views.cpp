@@ -440,7 +440,7 @@ void CalendarPage::set_mode(const std::string& m) {
   emit view_changed();
 }
 
-ImportsPage::ImportsPage(ImportsControllerBase* c, QWidget* parent) : ImportsViewBase(parent), controller(c) {
+ImportsPage::ImportsPage(imports::ImportsController* c, QWidget* parent) : ImportsViewBase(parent), controller(c) {
   placeholder(this, QStringLiteral("Imports"));
 }
 

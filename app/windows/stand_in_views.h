@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialogs/settings_dialog_base.h"
+#include "imports/imports_controller.h"
 #include "views/view_bases.h"
 
 class QHBoxLayout;
@@ -243,20 +244,14 @@ class CalendarPage : public CalendarViewBase {
   int themes = 0;
 };
 
-class ImportsController : public ImportsControllerBase {
-  Q_OBJECT
- public:
-  using ImportsControllerBase::ImportsControllerBase;
-};
-
 class ImportsPage : public ImportsViewBase {
   Q_OBJECT
  public:
-  explicit ImportsPage(ImportsControllerBase* controller, QWidget* parent = nullptr);
+  explicit ImportsPage(imports::ImportsController* controller, QWidget* parent = nullptr);
   void render() override { ++renders; }
   void apply_theme() override { ++themes; }
 
-  ImportsControllerBase* controller;
+  imports::ImportsController* controller;
   int renders = 0;
   int themes = 0;
 };

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -31,19 +32,21 @@ namespace {
 constexpr auto LONGEST_WAIT = 60s;
 constexpr std::size_t IDLE_CONNECTIONS = 8;
 
-int listen_on_loopback(int& port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
+int listen_on_loopback(const std::string& host, int& port) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1 || (ntohl(address.sin_addr.s_addr) >> 24) != 127) {
+    throw std::runtime_error("the gateway listens on a loopback address only: " + host);
+  }
   address.sin_port = 0;
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
   socklen_t size = sizeof address;
   if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 128) != 0 ||
       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
     const std::string why = std::strerror(errno);
     ::close(fd);
-    throw std::runtime_error("listening on 127.0.0.1: " + why);
+    throw std::runtime_error("listening on " + host + ": " + why);
   }
   port = ntohs(address.sin_port);
   return fd;
@@ -78,8 +81,8 @@ struct Gateway::Connection {
 };
 
 Gateway::Gateway(GatewayOptions options) : options_(std::move(options)) {
-  listener_ = listen_on_loopback(port_);
-  tls_listener_ = listen_on_loopback(tls_port_);
+  listener_ = listen_on_loopback(options_.address, port_);
+  tls_listener_ = listen_on_loopback(options_.address, tls_port_);
   tls_identity();  // made before the first handshake waits for it
   accepter_ = std::thread([this] { accept_loop(listener_, false); });
   tls_accepter_ = std::thread([this] { accept_loop(tls_listener_, true); });
@@ -108,10 +111,14 @@ Gateway::~Gateway() {
   for (auto& c : left) c->thread.join();
 }
 
-std::unique_ptr<Gateway> Gateway::alone() { return std::make_unique<Gateway>(GatewayOptions{}); }
+std::unique_ptr<Gateway> Gateway::alone(const std::string& address) {
+  GatewayOptions options;
+  options.address = address;
+  return std::make_unique<Gateway>(options);
+}
 
-std::string Gateway::url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-std::string Gateway::tls_url() const { return "https://127.0.0.1:" + std::to_string(tls_port_); }
+std::string Gateway::url() const { return "http://" + options_.address + ":" + std::to_string(port_); }
+std::string Gateway::tls_url() const { return "https://" + options_.address + ":" + std::to_string(tls_port_); }
 const std::string& Gateway::authority_pem() { return tls_identity().authority_pem; }
 
 void Gateway::answer(const std::string& path, Override override) {
@@ -194,6 +201,7 @@ void Gateway::reset() {
     profile_objects_ = true;
     keep_log_ = true;
     log_.clear();
+    accepted_ = 0;
     ++reset_count_;
   }
   changed_.notify_all();
@@ -202,6 +210,11 @@ void Gateway::reset() {
 std::vector<Request> Gateway::requests() const {
   std::lock_guard lock(mutex_);
   return log_;
+}
+
+std::size_t Gateway::accepted() const {
+  std::lock_guard lock(mutex_);
+  return accepted_;
 }
 
 std::size_t Gateway::request_count() const {
@@ -294,6 +307,7 @@ void Gateway::accept_loop(int listener, bool tls) {
       ::close(fd);
       return;
     }
+    ++accepted_;
     for (auto it = connections_.begin(); it != connections_.end();) {
       if ((*it)->done) {
         finished.push_back(std::move(*it));
@@ -425,11 +439,27 @@ bool Gateway::wait_release(std::chrono::milliseconds limit) {
   return !stopping_ && reset_count_ == resets && release_count_ != released;
 }
 
-bool Gateway::send_override(wire::Stream& stream, const Override& o) {
-  if (o.delay.count() > 0) {
-    std::unique_lock lock(mutex_);
-    if (changed_.wait_for(lock, o.delay, [&] { return stopping_; })) return false;
+bool Gateway::pause(std::chrono::milliseconds length) {
+  std::unique_lock lock(mutex_);
+  return !changed_.wait_for(lock, length, [&] { return stopping_; });
+}
+
+bool Gateway::write_as(wire::Stream& stream, const Override& o, std::string_view bytes) {
+  if (o.drip.count() > 0) {
+    for (const char c : bytes) {
+      if (!stream.write(std::string_view(&c, 1)) || !pause(o.drip)) return false;
+    }
+    return true;
   }
+  if (o.last_byte_delay.count() > 0 && !bytes.empty()) {
+    return stream.write(bytes.substr(0, bytes.size() - 1)) && pause(o.last_byte_delay) &&
+           stream.write(bytes.substr(bytes.size() - 1));
+  }
+  return stream.write(bytes);
+}
+
+bool Gateway::send_override(wire::Stream& stream, const Override& o) {
+  if (o.delay.count() > 0 && !pause(o.delay)) return false;
   if (o.hold && !wait_release(LONGEST_WAIT)) return false;
   if (o.close_without_answer) return true;
   if (o.generated_bytes > 0) {
@@ -457,8 +487,47 @@ bool Gateway::send_override(wire::Stream& stream, const Override& o) {
     if (wait_release(LONGEST_WAIT)) stream.write(body);
     return true;
   }
-  send(stream, o.status, headers, body, o.content_length);
-  return true;
+  const bool chunked = o.chunked > 0 || o.broken_chunked || o.endless_chunked;
+  const bool bodiless = o.status == 204 || o.status == 304 || o.status < 200;
+  if (bodiless) body.clear();
+  std::string out = head(o.status, headers);
+  if (chunked) {
+    out += "Transfer-Encoding: chunked\r\n";
+  } else if (!o.close_delimited && !bodiless) {
+    out += "Content-Length: " + o.content_length.value_or(std::to_string(body.size())) + "\r\n";
+  }
+  out += "\r\n";
+  if (o.broken_chunked) return write_as(stream, o, out + "zz\r\nnot a chunk\r\n");
+  if (o.endless_chunked) {
+    if (!write_as(stream, o, out)) return false;
+    const std::string piece = "1000\r\n" + std::string(4096, 'x') + "\r\n";
+    while (stream.write(piece)) {
+      std::lock_guard lock(mutex_);
+      if (stopping_) break;
+    }
+    return true;
+  }
+  if (o.chunked > 0) {
+    for (std::size_t at = 0; at < body.size(); at += o.chunked) {
+      const std::size_t take = std::min(o.chunked, body.size() - at);
+      char size[24];
+      std::snprintf(size, sizeof size, "%zx\r\n", take);
+      out += size;
+      out.append(body, at, take);
+      out += "\r\n";
+    }
+    out += "0\r\n\r\n";
+    return write_as(stream, o, out);
+  }
+  if (o.reset_after) {
+    out.append(body, 0, std::min(*o.reset_after, body.size()));
+    const bool sent = write_as(stream, o, out);
+    // Time for the client to read what came before the reset, which would drop it unread.
+    pause(std::chrono::milliseconds(100));
+    stream.abort_on_close();
+    return sent;
+  }
+  return write_as(stream, o, out + body);
 }
 
 void Gateway::send_json(wire::Stream& stream, int status, const std::string& body) {

@@ -6,6 +6,8 @@
 #include <openssl/x509v3.h>
 
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace test_backend {
 
@@ -30,16 +32,19 @@ void add_extension(X509* cert, X509* issuer, int nid, const char* value) {
   X509_EXTENSION_free(ext);
 }
 
-// A certificate named `common_name`, signed by `issuer` (itself when none is given).
-Issued issue(const char* common_name, const Issued* issuer, const char* alt_names, long serial) {
+// A certificate named `common_name`, signed by `issuer` (itself when none is given): an
+// authority when it has no alternative names, else a server's. Valid from an hour ago for 30
+// days, or, when `expired`, for a day that ended yesterday.
+Issued issue(const char* common_name, const Issued* issuer, const char* alt_names, long serial,
+             bool expired = false) {
   Issued out;
   out.key = EVP_EC_gen("P-256");
   out.cert = X509_new();
   if (out.key == nullptr || out.cert == nullptr) fail("key");
   X509_set_version(out.cert, 2);
   ASN1_INTEGER_set(X509_get_serialNumber(out.cert), serial);
-  X509_gmtime_adj(X509_getm_notBefore(out.cert), -3600);
-  X509_gmtime_adj(X509_getm_notAfter(out.cert), 30L * 24 * 3600);
+  X509_gmtime_adj(X509_getm_notBefore(out.cert), expired ? -2L * 24 * 3600 : -3600);
+  X509_gmtime_adj(X509_getm_notAfter(out.cert), expired ? -24L * 3600 : 30L * 24 * 3600);
   X509_set_pubkey(out.cert, out.key);
   X509_NAME* name = X509_get_subject_name(out.cert);
   X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Orvane tests"), -1, -1, 0);
@@ -47,7 +52,7 @@ Issued issue(const char* common_name, const Issued* issuer, const char* alt_name
   X509* signer = issuer != nullptr ? issuer->cert : out.cert;
   X509_set_issuer_name(out.cert, X509_get_subject_name(signer));
   add_extension(out.cert, signer, NID_subject_key_identifier, "hash");
-  if (issuer == nullptr) {
+  if (alt_names == nullptr) {
     add_extension(out.cert, signer, NID_basic_constraints, "critical,CA:TRUE");
     add_extension(out.cert, signer, NID_key_usage, "critical,keyCertSign,cRLSign");
   } else {
@@ -91,9 +96,17 @@ TlsIdentity make() {
   const Issued stranger = issue("Orvane unknown authority", nullptr, nullptr, 2);
   TlsIdentity id;
   id.authority_pem = pem_of(authority.cert);
-  id.right = server_context(issue("127.0.0.1", &authority, "IP:127.0.0.1,DNS:localhost", 3));
+  std::string right_names = "IP:127.0.0.1,IP:127.0.0.2,DNS:localhost";
+  for (std::string_view names = TEST_NAMES; !names.empty();) {
+    const std::size_t comma = names.find(',');
+    right_names += ",DNS:" + std::string(names.substr(0, comma));
+    names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
+  }
+  id.right = server_context(issue("127.0.0.1", &authority, right_names.c_str(), 3));
   id.wrong_name = server_context(issue("wrong-name.example", &authority, "DNS:wrong-name.example", 4));
   id.untrusted = server_context(issue("127.0.0.1", &stranger, "IP:127.0.0.1,DNS:localhost", 5));
+  id.expired = server_context(issue("127.0.0.1", &authority, "IP:127.0.0.1,DNS:localhost", 6, true));
+  id.self_signed = server_context(issue("127.0.0.1", nullptr, "IP:127.0.0.1,DNS:localhost", 7));
   release(authority);
   release(stranger);
   return id;
@@ -106,6 +119,8 @@ SSL_CTX* TlsIdentity::context(Certificate which) const {
     case Certificate::Right: return right;
     case Certificate::WrongName: return wrong_name;
     case Certificate::Untrusted: return untrusted;
+    case Certificate::Expired: return expired;
+    case Certificate::SelfSigned: return self_signed;
   }
   return right;
 }

@@ -39,7 +39,12 @@ class Plain final : public Stream {
 class Tls final : public Stream {
  public:
   Tls(int fd, SSL* ssl) : Stream(fd), ssl_(ssl) {}
-  ~Tls() override { SSL_free(ssl_); }
+  ~Tls() override {
+    // A clean end says so, so that a body that runs to the close is whole.
+    if (!aborted_) SSL_shutdown(ssl_);
+    SSL_free(ssl_);
+    ERR_clear_error();
+  }
   long read(char* into, std::size_t size) override {
     std::size_t got = 0;
     if (SSL_read_ex(ssl_, into, size, &got) == 1) return static_cast<long>(got);
@@ -61,6 +66,12 @@ std::string_view trimmed(std::string_view text) {
 }
 
 }  // namespace
+
+void Stream::abort_on_close() {
+  aborted_ = true;
+  const linger now{1, 0};
+  ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+}
 
 std::unique_ptr<Stream> Stream::plain(int fd) { return std::make_unique<Plain>(fd); }
 
@@ -139,6 +150,8 @@ std::string http_date(long long unix_seconds) {
 std::string_view reason(int status) {
   switch (status) {
     case 200: return "OK";
+    case 304: return "Not Modified";
+    case 410: return "Gone";
     case 201: return "Created";
     case 204: return "No Content";
     case 301: return "Moved Permanently";

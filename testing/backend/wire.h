@@ -25,10 +25,13 @@ class Stream {
   // Bytes read into `into`, 0 at the end, -1 on failure.
   virtual long read(char* into, std::size_t size) = 0;
   virtual bool write(std::string_view bytes) = 0;
+  // The connection ends in a TCP reset, with no TLS close, when its socket is closed.
+  void abort_on_close();
 
  protected:
   explicit Stream(int fd) : fd_(fd) {}
   int fd_;
+  bool aborted_ = false;
 };
 
 enum class Read { Request, End, Malformed, TooLarge };

@@ -18,11 +18,17 @@
 
 namespace cloud_testing {
 
+// Adds the test backend's authority to the process's trust list, once per process whichever
+// suite asks first.
+inline bool trust_test_authority() {
+  static const bool trusted = cloud::http::trust_extra(test_backend::Gateway::authority_pem());
+  return trusted;
+}
+
 class AloneGatewayTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static const bool trusted = cloud::http::trust_extra(test_backend::Gateway::authority_pem());
-    ASSERT_TRUE(trusted);
+    ASSERT_TRUE(trust_test_authority());
     gateway_ = test_backend::Gateway::alone();
   }
   static void TearDownTestSuite() { gateway_.reset(); }

@@ -32,8 +32,7 @@ class SampleCard : public QWidget {
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
     column->addStretch();
-    for (const cloud::providers::AuthProvider& provider : cloud::providers::all_providers())
-      column->addWidget(new ProviderButton(provider));
+    for (const auto& provider : cloud::providers::all_providers()) column->addWidget(new ProviderButton(*provider));
   }
 
  protected:

@@ -243,10 +243,10 @@ class LoggingParts : public main_window::MainWindowParts {
   views::InsightsViewBase* insights_view() override { return new Logged<stand_ins::InsightsPage>(log_, "insights"); }
   views::ProjectsViewBase* projects_view() override { return new Logged<stand_ins::ProjectsPage>(log_, "projects"); }
   views::CalendarViewBase* calendar_view() override { return new Logged<stand_ins::CalendarPage>(log_, "calendar"); }
-  views::ImportsControllerBase* imports_controller(store::Store& store, QObject* parent) override {
+  imports::ImportsController* imports_controller(store::Store& store, QObject* parent) override {
     return plain_->imports_controller(store, parent);
   }
-  views::ImportsViewBase* imports_view(views::ImportsControllerBase* controller) override {
+  views::ImportsViewBase* imports_view(imports::ImportsController* controller) override {
     return new Logged<stand_ins::ImportsPage>(log_, "imports", controller);
   }
   views::UpdateControllerBase* update_controller(QWidget* window, store::Store& store) override {

@@ -99,10 +99,10 @@ class ForwardingParts : public main_window::MainWindowParts {
   views::InsightsViewBase* insights_view() override { return inner->insights_view(); }
   views::ProjectsViewBase* projects_view() override { return inner->projects_view(); }
   views::CalendarViewBase* calendar_view() override { return inner->calendar_view(); }
-  views::ImportsControllerBase* imports_controller(store::Store& store, QObject* parent) override {
+  imports::ImportsController* imports_controller(store::Store& store, QObject* parent) override {
     return inner->imports_controller(store, parent);
   }
-  views::ImportsViewBase* imports_view(views::ImportsControllerBase* controller) override {
+  views::ImportsViewBase* imports_view(imports::ImportsController* controller) override {
     return inner->imports_view(controller);
   }
   views::UpdateControllerBase* update_controller(QWidget* window, store::Store& store) override {
