@@ -86,6 +86,9 @@ struct Answer {
 // network failure raises CloudError("Can't reach the server"), logged with curl's reason.
 Answer read_capped(Handle& handle, std::size_t limit);
 
+// 127.0.0.0/8, ::1 and "localhost" (a lower-case host name): the hosts reached without TLS.
+bool is_loopback(std::string_view host);
+
 // Header names and schemes compare without regard to ASCII case.
 std::string lowered(std::string_view text);
 bool same_name(std::string_view a, std::string_view b);

@@ -2,7 +2,8 @@
 # network handle and trust list every connection shares, input limits, the sign-in methods
 # offered with the marks of their buttons and the record of the linked ones, the session and its
 # auth calls, the saved sign-in, the wall clock of token expiry, the window's view of the account
-# controller, the profile's display name, and the sync engine with the records its phases hand on.
+# controller, the profile's display name, the sync engine with the records its phases hand on,
+# and the realtime channel that tells of other devices' uploads.
 set(ORVANE_APP_CLOUD_SOURCES
   cloud/answer_json.cpp cloud/answer_json.h
   cloud/auth_session.cpp cloud/auth_session.h
@@ -18,6 +19,7 @@ set(ORVANE_APP_CLOUD_SOURCES
   cloud/profile.cpp cloud/profile.h
   cloud/provider_marks.cpp cloud/provider_marks.h
   cloud/providers.cpp cloud/providers.h
+  cloud/realtime.cpp cloud/realtime.h
   cloud/session_store.cpp cloud/session_store.h
   cloud/sign_ins.cpp cloud/sign_ins.h
   cloud/sync_records.h

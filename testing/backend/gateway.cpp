@@ -75,7 +75,8 @@ struct Gateway::Connection {
   std::thread thread;
 };
 
-Gateway::Gateway(GatewayOptions options) : options_(std::move(options)) {
+Gateway::Gateway(GatewayOptions options)
+    : options_(std::move(options)), realtime_(std::make_unique<RealtimeService>(*this)) {
   listener_ = listen_on_loopback(port_);
   tls_listener_ = listen_on_loopback(tls_port_);
   tls_identity();  // made before the first handshake waits for it
@@ -151,6 +152,7 @@ void Gateway::release() {
 }
 
 void Gateway::reset() {
+  realtime_->reset();
   {
     std::lock_guard lock(mutex_);
     overrides_.clear();
@@ -351,6 +353,10 @@ void Gateway::respond(wire::Stream& stream, const Request& request) {
   }
   if (chosen) {
     send_override(stream, *chosen);
+    return;
+  }
+  if (RealtimeService::is_upgrade(request)) {
+    realtime_->serve(stream, request);
     return;
   }
   if (request.method == "GET" && request.path() == "/auth/v1/health") {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "pg.h"
+#include "realtime_service.h"
 #include "request_log.h"
 #include "tls_identity.h"
 
@@ -84,9 +85,16 @@ class Gateway {
   // How long the access tokens the auth service hands out from now on last (3600 s).
   void set_token_lifetime(std::chrono::seconds lifetime);
   std::chrono::seconds token_lifetime() const;
+  // The realtime service on both ports: its knobs and what its sockets sent.
+  RealtimeService& realtime() { return *realtime_; }
+  // The ping of an accepted push to the account's joined sockets.
+  void broadcast(const std::string& user_id, const std::optional<std::string>& device) {
+    realtime_->broadcast(user_id, device);
+  }
   // Lets the held and stalled answers waiting now go on.
   void release();
-  // Clears every knob and the log; what waits ends without going on.
+  // Clears every knob and the log (the realtime service's too, its sockets dropped); what
+  // waits ends without going on.
   void reset();
 
   // ---- the log ------------------------------------------------------------------------
@@ -148,6 +156,7 @@ class Gateway {
   std::list<std::unique_ptr<Connection>> connections_;
   std::string database_;
   std::vector<pg::Connection> idle_;
+  std::unique_ptr<RealtimeService> realtime_;
 };
 
 }  // namespace test_backend

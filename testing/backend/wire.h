@@ -25,6 +25,10 @@ class Stream {
   // Bytes read into `into`, 0 at the end, -1 on failure.
   virtual long read(char* into, std::size_t size) = 0;
   virtual bool write(std::string_view bytes) = 0;
+  // Bytes already read off the socket and not yet handed out (TLS records), which a poll of
+  // the socket would not show.
+  virtual std::size_t buffered() const { return 0; }
+  int fd() const { return fd_; }
 
  protected:
   explicit Stream(int fd) : fd_(fd) {}
