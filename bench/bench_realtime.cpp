@@ -125,7 +125,7 @@ void BM_PingBurstThroughTheListenerVsABareSocket(benchmark::State& state) {
       });
   listener.stop();
 }
-BENCHMARK(BM_PingBurstThroughTheListenerVsABareSocket)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PingBurstThroughTheListenerVsABareSocket)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The voluntary context switches of this process's thread of that name so far; -1 when none.
 long voluntary_switches(const std::string& name) {

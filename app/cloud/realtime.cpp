@@ -226,7 +226,8 @@ class Session : public QObject {
     const Json* topic_member = member("topic");
     const bool ours = topic_member && topic_member->is_string() && topic_member->get<std::string>() == run_->topic;
     const Json* payload_member = member("payload");
-    const Json payload = payload_member && answer_json::truthy(*payload_member) ? *payload_member : Json::object();
+    static const Json none = Json::object();
+    const Json& payload = payload_member && answer_json::truthy(*payload_member) ? *payload_member : none;
     const auto status = [&]() -> std::optional<std::string> {
       const auto it = payload.find("status");
       if (it == payload.end() || !it->is_string()) return std::nullopt;
