@@ -3,7 +3,8 @@
 # offered with the marks of their buttons and the record of the linked ones, the session and its
 # auth calls, the saved sign-in, the wall clock of token expiry, the window's view of the account
 # controller, the profile's display name, the sync engine with the records its phases hand on,
-# and the realtime channel that tells of other devices' uploads.
+# the REST transport of its exchange, and the realtime channel that tells of other devices'
+# uploads.
 set(ORVANE_APP_CLOUD_SOURCES
   cloud/answer_json.cpp cloud/answer_json.h
   cloud/auth_session.cpp cloud/auth_session.h
@@ -23,4 +24,5 @@ set(ORVANE_APP_CLOUD_SOURCES
   cloud/session_store.cpp cloud/session_store.h
   cloud/sign_ins.cpp cloud/sign_ins.h
   cloud/sync_records.h
+  cloud/transport.cpp cloud/transport.h
   cloud/wall_clock.cpp cloud/wall_clock.h)

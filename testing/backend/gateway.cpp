@@ -404,14 +404,14 @@ bool Gateway::send_override(wire::Stream& stream, const Override& o) {
   std::vector<std::pair<std::string, std::string>> headers = o.headers;
   if (o.gzip || o.broken_gzip) headers.emplace_back("Content-Encoding", "gzip");
   if (o.stall_after_headers) {
-    std::string out = head(o.status, headers);
+    std::string out = head(o.status, headers, o.date);
     out += "Content-Length: " + o.content_length.value_or(std::to_string(body.size())) + "\r\n\r\n";
     if (!stream.write(out)) return false;
     // Released: the body follows; reset or stopped: the connection just ends.
     if (wait_release(LONGEST_WAIT)) stream.write(body);
     return true;
   }
-  send(stream, o.status, headers, body, o.content_length);
+  send(stream, o.status, headers, body, o.content_length, o.date);
   return true;
 }
 
@@ -419,10 +419,13 @@ void Gateway::send_json(wire::Stream& stream, int status, const std::string& bod
   send(stream, status, {}, body, std::nullopt);
 }
 
-std::string Gateway::head(int status, const std::vector<std::pair<std::string, std::string>>& headers) const {
+std::string Gateway::head(int status, const std::vector<std::pair<std::string, std::string>>& headers,
+                          bool date) const {
   std::string out = "HTTP/1.1 " + std::to_string(status) + " " + std::string(wire::reason(status)) + "\r\n";
-  out += "Date: " + wire::http_date(std::chrono::duration_cast<std::chrono::seconds>(now().time_since_epoch()).count()) +
-         "\r\n";
+  if (date) {
+    out += "Date: " +
+           wire::http_date(std::chrono::duration_cast<std::chrono::seconds>(now().time_since_epoch()).count()) + "\r\n";
+  }
   if (!has(headers, "Content-Type")) out += "Content-Type: application/json\r\n";
   for (const auto& [name, value] : headers) out += name + ": " + value + "\r\n";
   out += "Connection: close\r\n";
@@ -430,8 +433,8 @@ std::string Gateway::head(int status, const std::vector<std::pair<std::string, s
 }
 
 void Gateway::send(wire::Stream& stream, int status, const std::vector<std::pair<std::string, std::string>>& headers,
-                   const std::string& body, const std::optional<std::string>& length) {
-  std::string out = head(status, headers);
+                   const std::string& body, const std::optional<std::string>& length, bool date) {
+  std::string out = head(status, headers, date);
   const bool bodiless = status == 204 || status == 304 || status < 200;
   if (!bodiless) out += "Content-Length: " + length.value_or(std::to_string(body.size())) + "\r\n";
   out += "\r\n";

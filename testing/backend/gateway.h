@@ -45,6 +45,7 @@ struct Override {
   bool stall_after_headers = false;    // the headers, then the body once released (nothing when reset)
   bool close_without_answer = false;
   bool hold = false;  // nothing until the test calls release() (a reset or the end ends it unanswered)
+  bool date = true;   // false: no "Date" header
 };
 
 struct GatewayOptions {
@@ -126,8 +127,9 @@ class Gateway {
   bool send_override(wire::Stream& stream, const Override& override);
   void send_json(wire::Stream& stream, int status, const std::string& body);
   void send(wire::Stream& stream, int status, const std::vector<std::pair<std::string, std::string>>& headers,
-            const std::string& body, const std::optional<std::string>& length);
-  std::string head(int status, const std::vector<std::pair<std::string, std::string>>& headers) const;
+            const std::string& body, const std::optional<std::string>& length, bool date = true);
+  std::string head(int status, const std::vector<std::pair<std::string, std::string>>& headers,
+                   bool date = true) const;
   // Waits until released, reset or stopped; true only when released.
   bool wait_release(std::chrono::milliseconds limit);
   void health(wire::Stream& stream);
