@@ -13,6 +13,7 @@ set(ORVANE_APP_CLOUD_SOURCES
   cloud/config.cpp cloud/config.h
   cloud/engine.cpp cloud/engine.h
   cloud/engine_collect.cpp
+  cloud/engine_pull.cpp
   cloud/http.cpp cloud/http.h
   cloud/http_handle.cpp cloud/http_handle.h
   cloud/http_trust.cpp cloud/http_trust.h

@@ -50,6 +50,19 @@ bool same_word(std::string_view a, std::string_view b) {
   return true;
 }
 
+// A page's rows: null is none; anything but an array of objects is refused.
+std::vector<Json> rows_of(const Json& answer) {
+  std::vector<Json> rows;
+  if (answer.is_null()) return rows;
+  if (!answer.is_array()) throw CloudError(UNEXPECTED, 502);
+  rows.reserve(answer.size());
+  for (const Json& row : answer) {
+    if (!row.is_object()) throw CloudError(UNEXPECTED, 502);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 }  // namespace
 
 namespace transport {
@@ -61,6 +74,8 @@ std::optional<std::string_view> _conflict(std::string_view table) {
   }
   return std::nullopt;
 }
+
+std::string_view _tie_key(std::string_view table) { return table == "user_settings" ? "key" : "id"; }
 
 std::optional<timefmt::AwareDateTime> _read_date(std::string_view text) {
   static constexpr std::array<std::string_view, 7> DAYS = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
@@ -158,15 +173,16 @@ std::vector<Json> SupabaseTransport::pull(const std::string& table, const std::o
       "GET", address, {.headers = headers_, .max_bytes = http::MAX_PULL_BYTES, .response_headers = &answer_headers});
   const auto date = answer_headers.find("date");
   server_time_ = date == answer_headers.end() ? std::nullopt : transport::_read_date(date->second);
-  std::vector<Json> rows;
-  if (answer.is_null()) return rows;
-  if (!answer.is_array()) throw CloudError(UNEXPECTED, 502);
-  rows.reserve(answer.size());
-  for (const Json& row : answer) {
-    if (!row.is_object()) throw CloudError(UNEXPECTED, 502);
-    rows.push_back(row);
-  }
-  return rows;
+  return rows_of(answer);
+}
+
+std::vector<Json> SupabaseTransport::sweep(const std::string& table, const std::string& stamp,
+                                           const std::optional<std::string>& after_key, int limit) {
+  const std::string key(transport::_tie_key(table));
+  std::string address = _url(table) + "?select=*&order=" + key + ".asc&limit=" + std::to_string(limit) +
+                        "&server_updated_at=eq." + transport::_quote(stamp);
+  if (after_key) address += "&" + key + "=gt." + transport::_quote(*after_key);
+  return rows_of(http::request_json("GET", address, {.headers = headers_, .max_bytes = http::MAX_PULL_BYTES}));
 }
 
 }  // namespace cloud

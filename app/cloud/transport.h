@@ -35,6 +35,9 @@ class SupabaseTransport : public engine::Transport {
   // An empty body, null or [] is no rows; an answer that is not an array of objects raises
   // CloudError("The server sent something unexpected", 502).
   std::vector<Json> pull(const std::string& table, const std::optional<std::string>& after, int limit) override;
+  // The same answers read the same way; the server's clock is left as the last pull set it.
+  std::vector<Json> sweep(const std::string& table, const std::string& stamp,
+                          const std::optional<std::string>& after_key, int limit) override;
   // From the Date header of the last pull answer; none when it had no readable one.
   std::optional<timefmt::AwareDateTime> server_time() const override { return server_time_; }
 
@@ -49,6 +52,8 @@ namespace transport {
 // The upsert's conflict target of a table: "user_id,key" for "user_settings", "user_id,id" for
 // the synced tables; none for any other name.
 std::optional<std::string_view> _conflict(std::string_view table);
+// The column that orders the rows sharing one stamp: "key" for "user_settings", else "id".
+std::string_view _tie_key(std::string_view table);
 
 // An Internet message date (RFC 5322, the HTTP Date's IMF-fixdate among them): an optional
 // "Day," then day, month name, year, hh:mm[:ss] and a zone "GMT", "UT", "UTC" or +hhmm/-hhmm.
