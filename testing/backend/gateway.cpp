@@ -17,6 +17,7 @@
 
 #include "auth_service.h"
 #include "gzip_bytes.h"
+#include "sync_service.h"
 #include "wire.h"
 
 using namespace std::chrono_literals;
@@ -143,6 +144,26 @@ std::chrono::seconds Gateway::token_lifetime() const {
   return token_lifetime_;
 }
 
+void Gateway::fix_stamp(std::optional<std::string> stamp) {
+  std::lock_guard lock(mutex_);
+  fixed_stamp_ = std::move(stamp);
+}
+
+std::optional<std::string> Gateway::fixed_stamp() const {
+  std::lock_guard lock(mutex_);
+  return fixed_stamp_;
+}
+
+void Gateway::remove_import_tables(bool removed) {
+  std::lock_guard lock(mutex_);
+  import_tables_removed_ = removed;
+}
+
+bool Gateway::import_tables_removed() const {
+  std::lock_guard lock(mutex_);
+  return import_tables_removed_;
+}
+
 void Gateway::release() {
   {
     std::lock_guard lock(mutex_);
@@ -159,6 +180,8 @@ void Gateway::reset() {
     certificate_ = Certificate::Right;
     clock_.reset();
     token_lifetime_ = DEFAULT_TOKEN_LIFETIME;
+    fixed_stamp_.reset();
+    import_tables_removed_ = false;
     keep_log_ = true;
     log_.clear();
     ++reset_count_;
@@ -365,6 +388,10 @@ void Gateway::respond(wire::Stream& stream, const Request& request) {
   }
   if (auto reply = auth_service::route(*this, request)) {
     send_json(stream, reply->status, reply->body);
+    return;
+  }
+  if (auto reply = sync_service::route(*this, request)) {
+    send(stream, reply->status, reply->headers, reply->body, std::nullopt);
     return;
   }
   send_json(stream, 404, json_text({{"message", "no Route matched with those values"}}));

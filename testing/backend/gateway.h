@@ -92,6 +92,12 @@ class Gateway {
   void broadcast(const std::string& user_id, const std::optional<std::string>& device) {
     realtime_->broadcast(user_id, device);
   }
+  // The change stamp every sync write gets from now on (ISO text); none: its transaction's time.
+  void fix_stamp(std::optional<std::string> stamp);
+  std::optional<std::string> fixed_stamp() const;
+  // Without the calendar-import tables: their requests answer 404, as an older backend does.
+  void remove_import_tables(bool removed);
+  bool import_tables_removed() const;
   // Lets the held and stalled answers waiting now go on.
   void release();
   // Clears every knob and the log (the realtime service's too, its sockets dropped); what
@@ -158,6 +164,8 @@ class Gateway {
   std::list<std::unique_ptr<Connection>> connections_;
   std::string database_;
   std::vector<pg::Connection> idle_;
+  std::optional<std::string> fixed_stamp_;
+  bool import_tables_removed_ = false;
   std::unique_ptr<RealtimeService> realtime_;
 };
 
