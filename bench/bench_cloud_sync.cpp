@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 
 #include <curl/curl.h>
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <backend/auth_service.h>
@@ -18,7 +19,10 @@
 #include <backend/pg.h>
 #include <backend/pg_server.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -33,6 +37,35 @@
 #include "app_goal_main.h"
 #include "goal_table.h"
 #include "seam/store.h"
+
+namespace {
+
+// ---- Memory: every allocation through operator new counted, with the high-water mark ---------
+
+std::atomic<long long> live_bytes{0};
+std::atomic<long long> peak_bytes{0};
+
+void note(long long change) {
+  const long long now = live_bytes.fetch_add(change) + change;
+  long long seen = peak_bytes.load();
+  while (now > seen && !peak_bytes.compare_exchange_weak(seen, now)) {
+  }
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  note(static_cast<long long>(malloc_usable_size(p)));
+  return p;
+}
+void operator delete(void* p) noexcept {
+  if (p == nullptr) return;
+  note(-static_cast<long long>(malloc_usable_size(p)));
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -306,6 +339,27 @@ void BM_Push(benchmark::State& state) {
   state.counters["requests"] = static_cast<double>(bodies.size());
 }
 BENCHMARK(BM_Push)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+
+// The memory one pull holds at its height while it reads the largest page (1,000 rows), beside
+// the page's own size as the server sent it unpacked.
+void BM_LargestPagePeak(benchmark::State& state) {
+  Backend& b = backend();
+  const std::string page = curl_alone(
+      b.gateway->url() + "/rest/v1/tasks?select=*&order=server_updated_at.asc&limit=1000", b.large.token);
+  double ratio = 0;
+  for (auto _ : state) {
+    cloud::SupabaseTransport t = b.transport(b.large);
+    const long long before = live_bytes.load();
+    peak_bytes.store(before);
+    const auto rows = t.pull("tasks", std::nullopt, 1000);
+    ratio = static_cast<double>(peak_bytes.load() - before) / static_cast<double>(page.size());
+    benchmark::DoNotOptimize(rows);
+  }
+  state.counters["page_bytes"] = static_cast<double>(page.size());
+  state.counters["peak_over_page"] = ratio;
+  std::printf("largest page: %zu bytes; peak while reading it %.2fx its size (goal: at most 5x)\n", page.size(), ratio);
+}
+BENCHMARK(BM_LargestPagePeak)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void print_goals() {
   using goal_table::goal;
