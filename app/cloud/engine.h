@@ -95,6 +95,8 @@ Outbox _collect_core(store::Store& store, corebridge::CoreHandle& core, const st
 // meta "sync_cursors" read here; a member whose value is not text is left out, and a value that
 // is missing, empty, not JSON or not an object gives none.
 Cursors cursors_for(store::Store& store);
+// The library's meta "sync_cursors" alone, read the same way (the sync run on one thread).
+Cursors _load_cursors(store::Store& store);
 
 // ---- Pull and its cursors (the sync worker; pure but for the transport) ------------------
 
