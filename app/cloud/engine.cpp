@@ -77,7 +77,8 @@ Cursors cursors_of(const Json& stored) {
 
 Cursors cursors_for(store::Store& store) {
   corebridge::CoreHandle* core = _core_handle(store);
-  return cursors_of(core ? _sync_command(store, *core, "sync.cursors") : stored_cursors(store.get_meta("sync_cursors")));
+  return cursors_of(core ? _sync_command(store, *core, "sync.cursors")
+                         : stored_cursors(store.get_meta("sync_cursors")));
 }
 
 Cursors _load_cursors(store::Store& store) { return cursors_of(stored_cursors(store.get_meta("sync_cursors"))); }
