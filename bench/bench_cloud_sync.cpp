@@ -1,25 +1,71 @@
 // The sync engine beside its floors in the same run: collect on a library of 10,000 unsent
-// tasks beside sync.collect sent through the same handle with its answer parsed, and the
-// backend answers' reader on a pull page of 1,000 rows (about 1 MB) beside nlohmann's parser on
-// the same text. Each iteration times both sides once, in alternating order; the table after
+// tasks beside sync.collect sent through the same handle with its answer parsed; the backend
+// answers' reader on a pull page of 1,000 rows (about 1 MB) beside nlohmann's parser on the same
+// text; and, on the test backend's PostgreSQL with gzip, first-sync pulls of 10,000 and 50,000
+// task rows with notes through the paged pull and the REST transport beside libcurl alone
+// fetching the same addresses, and a push of 10,000 rows (50 requests) beside libcurl posting
+// the same bodies. Each iteration times both sides once, in alternating order; the table after
 // the runs gives the medians and their ratio.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 
+#include <curl/curl.h>
+#include <malloc.h>
 #include <stdlib.h>
 
+#include <backend/auth_service.h>
+#include <backend/gateway.h>
+#include <backend/pg.h>
+#include <backend/pg_server.h>
+
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "cloud/answer_json.h"
 #include "cloud/engine.h"
+#include "cloud/realtime.h"
+#include "cloud/transport.h"
 #include "app_goal_main.h"
 #include "goal_table.h"
 #include "seam/store.h"
+
+namespace {
+
+// ---- Memory: every allocation through operator new counted, with the high-water mark ---------
+
+std::atomic<long long> live_bytes{0};
+std::atomic<long long> peak_bytes{0};
+
+void note(long long change) {
+  const long long now = live_bytes.fetch_add(change) + change;
+  long long seen = peak_bytes.load();
+  while (now > seen && !peak_bytes.compare_exchange_weak(seen, now)) {
+  }
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  note(static_cast<long long>(malloc_usable_size(p)));
+  return p;
+}
+void operator delete(void* p) noexcept {
+  if (p == nullptr) return;
+  note(-static_cast<long long>(malloc_usable_size(p)));
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -129,11 +175,200 @@ void BM_ReadPage(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadPage)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(3)->ReportAggregatesOnly(true);
 
+// ---- On the test backend ---------------------------------------------------------------------
+
+// The backend with two accounts: one holding 10,000 task rows, one 50,000, pushed in slices of
+// 200 as the exchange sends them.
+struct Backend {
+  std::unique_ptr<test_backend::Gateway> gateway;
+  struct Account {
+    std::string id;
+    std::string token;
+  };
+  Account small;
+  Account large;
+
+  Backend() {
+    test_backend::PgServer& server = test_backend::PgServer::process();
+    {
+      auto admin = test_backend::pg::connect(server.conninfo("postgres"));
+      test_backend::pg::exec(admin.get(), "DROP DATABASE IF EXISTS orvane_bench_sync");
+      test_backend::pg::exec(
+          admin.get(), std::string("CREATE DATABASE orvane_bench_sync TEMPLATE ") + test_backend::TEMPLATE_DATABASE);
+    }
+    gateway = std::make_unique<test_backend::Gateway>(test_backend::GatewayOptions{"bench-key", server.dir()});
+    gateway->use_database("orvane_bench_sync");
+    gateway->keep_log(false);
+    small = account("small@example.com", 10000);
+    large = account("large@example.com", 50000);
+  }
+
+  Account account(const std::string& email, int rows) {
+    Account a;
+    a.id = test_backend::add_user(*gateway, {.email = email});
+    a.token = test_backend::issue_session(*gateway, a.id)["access_token"].get<std::string>();
+    cloud::SupabaseTransport t = transport(a);
+    for (int i = 0; i < rows; i += 200) t.push("tasks", task_rows(a.id, i, std::min(200, rows - i)));
+    return a;
+  }
+
+  cloud::SupabaseTransport transport(const Account& a) const {
+    return cloud::SupabaseTransport({gateway->url(), "bench-key"}, a.token);
+  }
+
+  static std::vector<corebridge::Json> task_rows(const std::string& user, int from, int count) {
+    std::vector<corebridge::Json> rows;
+    for (int i = from; i < from + count; ++i) {
+      rows.push_back(
+          {{"id", "6f1c2a9e-0000-4000-8000-" + std::to_string(100000000000 + i)},
+           {"genre_id", "2b7d9c41-0000-4000-8000-000000000001"},
+           {"title", "Read chapter " + std::to_string(i) + " of the course notes"},
+           {"description",
+            "Summarise the main points, list the open questions and note what to read next. " + std::string(420, 'x')},
+           {"minutes", 25 + i % 90},
+           {"due_at", "2025-03-0" + std::to_string(1 + i % 9) + "T17:00:00+01:00"},
+           {"completed", i % 3 == 0},
+           {"completed_at", nullptr},
+           {"created_at", "2025-02-01T09:00:00+01:00"},
+           {"sort_order", i},
+           {"is_project", false},
+           {"parent_id", nullptr},
+           {"updated_at", "2025-03-01T09:05:07.123Z"},
+           {"deleted_at", nullptr},
+           {"user_id", user}});
+    }
+    return rows;
+  }
+};
+
+Backend& backend() {
+  static Backend* kept = new Backend();
+  return *kept;
+}
+
+std::size_t append(char* data, std::size_t size, std::size_t count, void* out) {
+  static_cast<std::string*>(out)->append(data, size * count);
+  return size * count;
+}
+
+// libcurl alone: one exchange with the account's headers, gzip accepted and unpacked, the body
+// kept as bytes.
+std::string curl_alone(const std::string& url, const std::string& token, const std::string* body = nullptr,
+                       bool push = false) {
+  CURL* c = curl_easy_init();
+  std::string out;
+  curl_slist* headers = nullptr;
+  headers = curl_slist_append(headers, "apikey: bench-key");
+  headers = curl_slist_append(headers, ("Authorization: Bearer " + token).c_str());
+  headers = curl_slist_append(headers, "Accept: application/json");
+  if (push) {
+    headers = curl_slist_append(headers, "Content-Type: application/json");
+    headers = curl_slist_append(headers, "Prefer: resolution=merge-duplicates,return=minimal");
+    headers = curl_slist_append(headers, ("x-orvane-device: " + cloud::realtime::DEVICE()).c_str());
+  }
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip");
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &append);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &out);
+  if (body) {
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body->data());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(body->size()));
+  }
+  if (curl_easy_perform(c) != CURLE_OK) out.clear();
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(c);
+  return out;
+}
+
+void BM_FirstSyncPull(benchmark::State& state) {
+  Backend& b = backend();
+  const bool large = state.range(0) == 50000;
+  const Backend::Account& a = large ? b.large : b.small;
+  const std::string name = large ? "pull 50k" : "pull 10k";
+  // The addresses one pull asks for, for the floor.
+  b.gateway->reset();
+  cloud::SupabaseTransport probe = b.transport(a);
+  const std::size_t rows = cloud::engine::_pull_all(probe, "tasks", std::nullopt).rows.size();
+  std::vector<std::string> addresses;
+  for (const auto& r : b.gateway->requests()) addresses.push_back(b.gateway->url() + r.target);
+  b.gateway->keep_log(false);
+  long n = 0;
+  for (auto _ : state) {
+    alternate(
+        n++, name.c_str(),
+        [&] {
+          cloud::SupabaseTransport t = b.transport(a);
+          benchmark::DoNotOptimize(cloud::engine::_pull_all(t, "tasks", std::nullopt));
+        },
+        (name + " floor").c_str(),
+        [&] {
+          for (const std::string& url : addresses) benchmark::DoNotOptimize(curl_alone(url, a.token));
+        });
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+  state.counters["requests"] = static_cast<double>(addresses.size());
+}
+BENCHMARK(BM_FirstSyncPull)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+
+void BM_Push(benchmark::State& state) {
+  Backend& b = backend();
+  const auto rows = Backend::task_rows(b.small.id, 0, 10000);
+  std::vector<std::string> bodies;
+  for (std::size_t i = 0; i < rows.size(); i += 200) {
+    corebridge::Json slice = corebridge::Json::array();
+    for (std::size_t j = i; j < i + 200; ++j) slice.push_back(rows[j]);
+    bodies.push_back(slice.dump());
+  }
+  const std::string url = b.gateway->url() + "/rest/v1/tasks?on_conflict=user_id,id";
+  long n = 0;
+  for (auto _ : state) {
+    alternate(
+        n++, "push 10k",
+        [&] {
+          cloud::SupabaseTransport t = b.transport(b.small);
+          for (std::size_t i = 0; i < rows.size(); i += 200) {
+            t.push("tasks", std::span<const corebridge::Json>(rows.data() + i, 200));
+          }
+        },
+        "push 10k floor",
+        [&] {
+          for (const std::string& body : bodies) curl_alone(url, b.small.token, &body, true);
+        });
+  }
+  state.counters["requests"] = static_cast<double>(bodies.size());
+}
+BENCHMARK(BM_Push)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+
+// The memory one pull holds at its height while it reads the largest page (1,000 rows), beside
+// the page's own size as the server sent it unpacked.
+void BM_LargestPagePeak(benchmark::State& state) {
+  Backend& b = backend();
+  const std::string page = curl_alone(
+      b.gateway->url() + "/rest/v1/tasks?select=*&order=server_updated_at.asc&limit=1000", b.large.token);
+  double ratio = 0;
+  for (auto _ : state) {
+    cloud::SupabaseTransport t = b.transport(b.large);
+    const long long before = live_bytes.load();
+    peak_bytes.store(before);
+    const auto rows = t.pull("tasks", std::nullopt, 1000);
+    ratio = static_cast<double>(peak_bytes.load() - before) / static_cast<double>(page.size());
+    benchmark::DoNotOptimize(rows);
+  }
+  state.counters["page_bytes"] = static_cast<double>(page.size());
+  state.counters["peak_over_page"] = ratio;
+  std::printf("largest page: %zu bytes; peak while reading it %.2fx its size (goal: at most 5x)\n", page.size(), ratio);
+}
+BENCHMARK(BM_LargestPagePeak)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 void print_goals() {
   using goal_table::goal;
   goal_table::header("The sync engine's goals");
   goal("collect, 10,000 unsent tasks", "collect", "sync.collect, answer parsed", "collect floor", "<= 1.15x");
   goal("answer_json::decode, 1,000-row page", "reader", "nlohmann::json::parse", "reader floor", "<= 1.5x");
+  goal("first-sync pull, 10,000 task rows", "pull 10k", "libcurl alone, same addresses", "pull 10k floor", "<= 1.3x");
+  goal("first-sync pull, 50,000 task rows", "pull 50k", "libcurl alone, same addresses", "pull 50k floor", "<= 1.3x");
+  goal("push, 10,000 rows in 50 requests", "push 10k", "libcurl alone, same bodies", "push 10k floor", "<= 1.2x");
 }
 
 }  // namespace

@@ -64,17 +64,23 @@ Json stored_cursors(const std::optional<std::string>& raw) {
   }
 }
 
-}  // namespace
-
-Cursors cursors_for(store::Store& store) {
-  corebridge::CoreHandle* core = _core_handle(store);
-  const Json stored = core ? _sync_command(store, *core, "sync.cursors")
-                           : stored_cursors(store.get_meta("sync_cursors"));
+// The text members of a cursors object; none of anything else.
+Cursors cursors_of(const Json& stored) {
   Cursors out;
   if (!stored.is_object()) return out;
   for (const auto& [table, cursor] : stored.get_ref<const Json::object_t&>())
     if (cursor.is_string()) out.emplace(table, cursor.get<std::string>());
   return out;
 }
+
+}  // namespace
+
+Cursors cursors_for(store::Store& store) {
+  corebridge::CoreHandle* core = _core_handle(store);
+  return cursors_of(core ? _sync_command(store, *core, "sync.cursors")
+                         : stored_cursors(store.get_meta("sync_cursors")));
+}
+
+Cursors _load_cursors(store::Store& store) { return cursors_of(stored_cursors(store.get_meta("sync_cursors"))); }
 
 }  // namespace cloud::engine

@@ -6,9 +6,12 @@
 #pragma once
 
 #include <array>
+#include <chrono>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cloud/sync_records.h"
 #include "seam/store.h"
@@ -92,6 +95,41 @@ Outbox _collect_core(store::Store& store, corebridge::CoreHandle& core, const st
 // meta "sync_cursors" read here; a member whose value is not text is left out, and a value that
 // is missing, empty, not JSON or not an object gives none.
 Cursors cursors_for(store::Store& store);
+// The library's meta "sync_cursors" alone, read the same way (the sync run on one thread).
+Cursors _load_cursors(store::Store& store);
+
+// ---- Pull and its cursors (the sync worker; pure but for the transport) ------------------
+
+// A stored cursor is moved back this far before the first request of a pull.
+inline constexpr std::chrono::seconds PULL_OVERLAP{10};
+// The server's clock less this is a cursor that later uploads cannot fall behind.
+inline constexpr std::chrono::seconds SETTLED{50};
+// The most rows one request asks for; a shorter page ends the table.
+inline constexpr int PULL_PAGE = 1000;
+
+// The instant of a time text (one without offset takes the current local offset); none for an
+// empty or absent text. Unreadable text raises what timefmt::parse_iso raises.
+std::optional<timefmt::SysMicros> _utc(const std::optional<std::string>& value);
+// The wire form of an instant: UTC, milliseconds cut, "Z", 24 characters.
+std::string _fmt_utc(timefmt::SysMicros instant);
+// The cursor less PULL_OVERLAP in wire form; none for no cursor. Unreadable text raises.
+std::optional<std::string> _cursor_back(const std::optional<std::string>& cursor);
+// The later of two time texts, itself and unchanged (`a` for the same instant); the one that is
+// set when the other is empty or absent; none when neither is. Unreadable text raises.
+std::optional<std::string> _later(const std::optional<std::string>& a, const std::optional<std::string>& b);
+
+struct Pulled {
+  std::vector<Json> rows;
+  std::optional<std::string> cursor;  // to keep; none: keep none
+};
+// Every row of the table changed after the cursor, page by page, each once, and the cursor to
+// keep: the newest stamp seen, or the server's clock less SETTLED when that is later. A cursor
+// that is not readable counts as none (the table is pulled from the start and the next one
+// kept replaces it). After a full page, every row sharing its last stamp is fetched by a sweep
+// ordered by the tie key, so rows of one stamp beyond the page are never skipped. A full page
+// whose last row has no stamp, a stamp that is not readable, or a sweep row without its tie key
+// ends the pull with an error; a failed request raises out unchanged.
+Pulled _pull_all(Transport& transport, const std::string& table, const std::optional<std::string>& cursor);
 
 // ---- Reaching the core --------------------------------------------------------------------
 

@@ -35,19 +35,6 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-// 127.0.0.0/8, ::1 and "localhost": the hosts plain http may reach.
-bool is_loopback(std::string_view host) {
-  if (host == "localhost") return true;
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
-    in6_addr v6{};
-    const std::string inner(host.substr(1, host.size() - 2));
-    return inet_pton(AF_INET6, inner.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
-  }
-  in_addr v4{};
-  const std::string text(host);
-  return inet_pton(AF_INET, text.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127;
-}
-
 // The reserved domain no name under which ever resolves (RFC 6761).
 bool is_reserved_invalid(std::string_view host) {
   while (!host.empty() && host.back() == '.') host.remove_suffix(1);
@@ -203,6 +190,18 @@ bool declared_length_exceeds(std::string_view value, std::size_t limit) {
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
   if (error == std::errc::result_out_of_range) return true;
   return end == digits.data() + digits.size() && number > limit;
+}
+
+bool is_loopback(std::string_view host) {
+  if (host == "localhost") return true;
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+    in6_addr v6{};
+    const std::string inner(host.substr(1, host.size() - 2));
+    return inet_pton(AF_INET6, inner.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+  }
+  in_addr v4{};
+  const std::string text(host);
+  return inet_pton(AF_INET, text.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127;
 }
 
 std::string lowered(std::string_view text) {

@@ -86,6 +86,9 @@ struct Answer {
 // network failure raises CloudError("Can't reach the server"), logged with curl's reason.
 Answer read_capped(Handle& handle, std::size_t limit);
 
+// 127.0.0.0/8, ::1 and "localhost" (a lower-case host name): the hosts reached without TLS.
+bool is_loopback(std::string_view host);
+
 // Whether a browser may be sent to `url`: an https address with a host, or plain http to a
 // loopback host. Anything else (file:, a scheme some local program takes) is not a web page.
 bool is_web_address(const std::string& url);

@@ -4,7 +4,8 @@
 # auth calls, the browser sign-in with its proof key and loopback listener, the address forms
 # they build and read, the saved sign-in, the wall clock of token expiry, the window's view of
 # the account controller, the profile's display name kept here and the profile and terms calls
-# to the server, and the sync engine with the records its phases hand on.
+# to the server, the sync engine with the records its phases hand on, the REST transport of its
+# exchange, and the realtime channel that tells of other devices' uploads.
 set(ORVANE_APP_CLOUD_SOURCES
   cloud/answer_json.cpp cloud/answer_json.h
   cloud/auth_session.cpp cloud/auth_session.h
@@ -15,6 +16,7 @@ set(ORVANE_APP_CLOUD_SOURCES
   cloud/engine.cpp cloud/engine.h
   cloud/engine_collect.cpp
   cloud/form_encoding.cpp cloud/form_encoding.h
+  cloud/engine_pull.cpp
   cloud/http.cpp cloud/http.h
   cloud/http_handle.cpp cloud/http_handle.h
   cloud/http_trust.cpp cloud/http_trust.h
@@ -24,8 +26,10 @@ set(ORVANE_APP_CLOUD_SOURCES
   cloud/profile_calls.cpp cloud/profile_calls.h
   cloud/provider_marks.cpp cloud/provider_marks.h
   cloud/providers.cpp cloud/providers.h
+  cloud/realtime.cpp cloud/realtime.h
   cloud/session_store.cpp cloud/session_store.h
   cloud/sign_in.cpp cloud/sign_in.h
   cloud/sign_ins.cpp cloud/sign_ins.h
   cloud/sync_records.h
+  cloud/transport.cpp cloud/transport.h
   cloud/wall_clock.cpp cloud/wall_clock.h)

@@ -79,6 +79,11 @@ class Transport {
   // At most `limit` rows of the table whose "server_updated_at" is later than `after` (every
   // row without it), oldest first, each carrying "server_updated_at".
   virtual std::vector<Json> pull(const std::string& table, const std::optional<std::string>& after, int limit) = 0;
+  // At most `limit` rows of the table stamped exactly `stamp` (its "server_updated_at" as a row
+  // carried it), ordered by the table's tie key ("id"; "key" for "user_settings"), after
+  // `after_key` when given: the rows that share the last stamp of a full page.
+  virtual std::vector<Json> sweep(const std::string& table, const std::string& stamp,
+                                  const std::optional<std::string>& after_key, int limit) = 0;
   // The server's clock at its last answer, when the transport knows it.
   virtual std::optional<timefmt::AwareDateTime> server_time() const { return std::nullopt; }
 };

@@ -159,13 +159,7 @@ struct Bearer {
   std::string user_id;
 };
 
-std::optional<Bearer> bearer_of(Gateway& gateway, const Request& request) {
-  const std::string header = request.header("Authorization");
-  static constexpr std::string_view scheme = "Bearer ";
-  if (header.size() <= scheme.size() || !same_name(std::string_view(header).substr(0, scheme.size()), scheme)) {
-    return std::nullopt;
-  }
-  const std::string token = header.substr(scheme.size());
+std::optional<Bearer> session_of(Gateway& gateway, const std::string& token) {
   std::optional<Bearer> out;
   gateway.with_connection([&](PGconn* c) {
     const auto found = rows(pg::exec(c,
@@ -177,6 +171,15 @@ std::optional<Bearer> bearer_of(Gateway& gateway, const Request& request) {
     if (!found.empty()) out = Bearer{found[0][0].value(), found[0][1].value()};
   });
   return out;
+}
+
+std::optional<Bearer> bearer_of(Gateway& gateway, const Request& request) {
+  const std::string header = request.header("Authorization");
+  static constexpr std::string_view scheme = "Bearer ";
+  if (header.size() <= scheme.size() || !same_name(std::string_view(header).substr(0, scheme.size()), scheme)) {
+    return std::nullopt;
+  }
+  return session_of(gateway, header.substr(scheme.size()));
 }
 
 Reply refresh(Gateway& gateway, const Request& request) {
@@ -400,6 +403,11 @@ std::string add_user(Gateway& gateway, const TestUser& user) {
     }
     return id;
   });
+}
+
+std::optional<std::string> user_of_access_token(Gateway& gateway, const std::string& token) {
+  const auto found = session_of(gateway, token);
+  return found ? std::optional<std::string>(found->user_id) : std::nullopt;
 }
 
 nlohmann::json issue_session(Gateway& gateway, const std::string& user_id) {

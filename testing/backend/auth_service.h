@@ -34,6 +34,9 @@ std::string add_user(Gateway& gateway, const TestUser& user);
 // A new session of the account, as a sign-in's token answer gives it.
 nlohmann::json issue_session(Gateway& gateway, const std::string& user_id);
 
+// The account of an access token still good, or none. Throws pg::Error without a database.
+std::optional<std::string> user_of_access_token(Gateway& gateway, const std::string& token);
+
 namespace auth_service {
 
 struct Reply {

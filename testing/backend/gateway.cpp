@@ -20,6 +20,7 @@
 #include "auth_service.h"
 #include "profile_service.h"
 #include "gzip_bytes.h"
+#include "sync_service.h"
 #include "wire.h"
 
 using namespace std::chrono_literals;
@@ -80,7 +81,8 @@ struct Gateway::Connection {
   std::thread thread;
 };
 
-Gateway::Gateway(GatewayOptions options) : options_(std::move(options)) {
+Gateway::Gateway(GatewayOptions options)
+    : options_(std::move(options)), realtime_(std::make_unique<RealtimeService>(*this)) {
   listener_ = listen_on_loopback(options_.address, port_);
   tls_listener_ = listen_on_loopback(options_.address, tls_port_);
   tls_identity();  // made before the first handshake waits for it
@@ -181,6 +183,26 @@ bool Gateway::profile_objects() const {
   return profile_objects_;
 }
 
+void Gateway::fix_stamp(std::optional<std::string> stamp) {
+  std::lock_guard lock(mutex_);
+  fixed_stamp_ = std::move(stamp);
+}
+
+std::optional<std::string> Gateway::fixed_stamp() const {
+  std::lock_guard lock(mutex_);
+  return fixed_stamp_;
+}
+
+void Gateway::remove_import_tables(bool removed) {
+  std::lock_guard lock(mutex_);
+  import_tables_removed_ = removed;
+}
+
+bool Gateway::import_tables_removed() const {
+  std::lock_guard lock(mutex_);
+  return import_tables_removed_;
+}
+
 void Gateway::release() {
   {
     std::lock_guard lock(mutex_);
@@ -190,6 +212,7 @@ void Gateway::release() {
 }
 
 void Gateway::reset() {
+  realtime_->reset();
   {
     std::lock_guard lock(mutex_);
     overrides_.clear();
@@ -199,6 +222,8 @@ void Gateway::reset() {
     browser_account_ = {};
     link_account_.reset();
     profile_objects_ = true;
+    fixed_stamp_.reset();
+    import_tables_removed_ = false;
     keep_log_ = true;
     log_.clear();
     accepted_ = 0;
@@ -403,6 +428,10 @@ void Gateway::respond(wire::Stream& stream, const Request& request) {
     send_override(stream, *chosen);
     return;
   }
+  if (RealtimeService::is_upgrade(request)) {
+    realtime_->serve(stream, request);
+    return;
+  }
   if (request.method == "GET" && request.path() == "/auth/v1/health") {
     health(stream);
     return;
@@ -412,6 +441,10 @@ void Gateway::respond(wire::Stream& stream, const Request& request) {
     return;
   }
   if (auto reply = profile_service::route(*this, request)) {
+    send(stream, reply->status, reply->headers, reply->body, std::nullopt);
+    return;
+  }
+  if (auto reply = sync_service::route(*this, request)) {
     send(stream, reply->status, reply->headers, reply->body, std::nullopt);
     return;
   }
@@ -463,7 +496,7 @@ bool Gateway::send_override(wire::Stream& stream, const Override& o) {
   if (o.hold && !wait_release(LONGEST_WAIT)) return false;
   if (o.close_without_answer) return true;
   if (o.generated_bytes > 0) {
-    std::string out = head(o.status, o.headers);
+    std::string out = head(o.status, o.headers, o.date);
     out += "Content-Length: " + o.content_length.value_or(std::to_string(o.generated_bytes)) + "\r\n\r\n";
     if (!stream.write(out)) return false;
     std::string piece(1 << 20, '\0');
@@ -480,7 +513,7 @@ bool Gateway::send_override(wire::Stream& stream, const Override& o) {
   std::vector<std::pair<std::string, std::string>> headers = o.headers;
   if (o.gzip || o.broken_gzip) headers.emplace_back("Content-Encoding", "gzip");
   if (o.stall_after_headers) {
-    std::string out = head(o.status, headers);
+    std::string out = head(o.status, headers, o.date);
     out += "Content-Length: " + o.content_length.value_or(std::to_string(body.size())) + "\r\n\r\n";
     if (!stream.write(out)) return false;
     // Released: the body follows; reset or stopped: the connection just ends.
@@ -490,7 +523,7 @@ bool Gateway::send_override(wire::Stream& stream, const Override& o) {
   const bool chunked = o.chunked > 0 || o.broken_chunked || o.endless_chunked;
   const bool bodiless = o.status == 204 || o.status == 304 || o.status < 200;
   if (bodiless) body.clear();
-  std::string out = head(o.status, headers);
+  std::string out = head(o.status, headers, o.date);
   if (chunked) {
     out += "Transfer-Encoding: chunked\r\n";
   } else if (!o.close_delimited && !bodiless) {
@@ -534,10 +567,13 @@ void Gateway::send_json(wire::Stream& stream, int status, const std::string& bod
   send(stream, status, {}, body, std::nullopt);
 }
 
-std::string Gateway::head(int status, const std::vector<std::pair<std::string, std::string>>& headers) const {
+std::string Gateway::head(int status, const std::vector<std::pair<std::string, std::string>>& headers,
+                          bool date) const {
   std::string out = "HTTP/1.1 " + std::to_string(status) + " " + std::string(wire::reason(status)) + "\r\n";
-  out += "Date: " + wire::http_date(std::chrono::duration_cast<std::chrono::seconds>(now().time_since_epoch()).count()) +
-         "\r\n";
+  if (date) {
+    out += "Date: " +
+           wire::http_date(std::chrono::duration_cast<std::chrono::seconds>(now().time_since_epoch()).count()) + "\r\n";
+  }
   if (!has(headers, "Content-Type")) out += "Content-Type: application/json\r\n";
   for (const auto& [name, value] : headers) out += name + ": " + value + "\r\n";
   out += "Connection: close\r\n";
@@ -545,8 +581,8 @@ std::string Gateway::head(int status, const std::vector<std::pair<std::string, s
 }
 
 void Gateway::send(wire::Stream& stream, int status, const std::vector<std::pair<std::string, std::string>>& headers,
-                   const std::string& body, const std::optional<std::string>& length) {
-  std::string out = head(status, headers);
+                   const std::string& body, const std::optional<std::string>& length, bool date) {
+  std::string out = head(status, headers, date);
   const bool bodiless = status == 204 || status == 304 || status < 200;
   if (!bodiless) out += "Content-Length: " + length.value_or(std::to_string(body.size())) + "\r\n";
   out += "\r\n";

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "pg.h"
+#include "realtime_service.h"
 #include "request_log.h"
 #include "tls_identity.h"
 
@@ -59,6 +60,7 @@ struct Override {
   bool close_delimited = false;  // no Content-Length: the body ends where the connection does
   // The connection reset (no TLS close, a TCP RST) after this many bytes of the body.
   std::optional<std::size_t> reset_after;
+  bool date = true;   // false: no "Date" header
 };
 
 struct GatewayOptions {
@@ -120,9 +122,22 @@ class Gateway {
   // server that never ran the profile script does); true by default.
   void set_profile_objects(bool present);
   bool profile_objects() const;
+  // The realtime service on both ports: its knobs and what its sockets sent.
+  RealtimeService& realtime() { return *realtime_; }
+  // The ping of an accepted push to the account's joined sockets.
+  void broadcast(const std::string& user_id, const std::optional<std::string>& device) {
+    realtime_->broadcast(user_id, device);
+  }
+  // The change stamp every sync write gets from now on (ISO text); none: its transaction's time.
+  void fix_stamp(std::optional<std::string> stamp);
+  std::optional<std::string> fixed_stamp() const;
+  // Without the calendar-import tables: their requests answer 404, as an older backend does.
+  void remove_import_tables(bool removed);
+  bool import_tables_removed() const;
   // Lets the held and stalled answers waiting now go on.
   void release();
-  // Clears every knob and the log; what waits ends without going on.
+  // Clears every knob and the log (the realtime service's too, its sockets dropped); what
+  // waits ends without going on.
   void reset();
 
   // ---- the log ------------------------------------------------------------------------
@@ -160,8 +175,9 @@ class Gateway {
   bool pause(std::chrono::milliseconds length);
   void send_json(wire::Stream& stream, int status, const std::string& body);
   void send(wire::Stream& stream, int status, const std::vector<std::pair<std::string, std::string>>& headers,
-            const std::string& body, const std::optional<std::string>& length);
-  std::string head(int status, const std::vector<std::pair<std::string, std::string>>& headers) const;
+            const std::string& body, const std::optional<std::string>& length, bool date = true);
+  std::string head(int status, const std::vector<std::pair<std::string, std::string>>& headers,
+                   bool date = true) const;
   // Waits until released, reset or stopped; true only when released.
   bool wait_release(std::chrono::milliseconds limit);
   void health(wire::Stream& stream);
@@ -194,6 +210,9 @@ class Gateway {
   std::list<std::unique_ptr<Connection>> connections_;
   std::string database_;
   std::vector<pg::Connection> idle_;
+  std::optional<std::string> fixed_stamp_;
+  bool import_tables_removed_ = false;
+  std::unique_ptr<RealtimeService> realtime_;
 };
 
 }  // namespace test_backend

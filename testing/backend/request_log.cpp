@@ -54,7 +54,15 @@ void hide_members(nlohmann::ordered_json& value) {
   }
 }
 
-std::string hidden_body(const std::string& body) {
+}  // namespace
+
+bool same_name(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::string printed_body(const std::string& body) {
   auto value = nlohmann::ordered_json::parse(body, nullptr, false);
   if (value.is_discarded()) {
     // Not JSON: shown only in part, and only when it is printable text.
@@ -66,14 +74,6 @@ std::string hidden_body(const std::string& body) {
   }
   hide_members(value);
   return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
-}  // namespace
-
-bool same_name(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string Request::path() const { return target.substr(0, target.find('?')); }
@@ -116,7 +116,7 @@ std::string printed(const Request& request) {
     }
     out += "  " + name + ": " + shown + "\n";
   }
-  if (!request.body.empty()) out += "  " + hidden_body(request.body) + "\n";
+  if (!request.body.empty()) out += "  " + printed_body(request.body) + "\n";
   return out;
 }
 

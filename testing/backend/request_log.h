@@ -30,6 +30,9 @@ struct Request {
 // (past its scheme), token query parameters and token members of a JSON body as "…".
 std::string printed(const Request& request);
 void PrintTo(const Request& request, std::ostream* out);
+// A body or message in printed form: JSON with its secret members as "…", anything else only in
+// part, and only when it is printable text.
+std::string printed_body(const std::string& body);
 
 bool same_name(std::string_view a, std::string_view b);
 

@@ -193,3 +193,70 @@ CREATE FUNCTION public.accept_terms(p_version text, p_app_version text, p_platfo
   $$;
 REVOKE EXECUTE ON FUNCTION public.accept_terms(text, text, text, timestamptz) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION public.accept_terms(text, text, text, timestamptz) TO authenticated;
+
+-- ---- The sync tables ------------------------------------------------------------------------
+-- The wire columns of each synced table, the account's "user_id" and the server's change stamp.
+-- Every write is stamped with its transaction's time (every row of one upsert shares it), or
+-- with the stamp a test fixed for the request (request.fixed_stamp). Row-level security keeps
+-- the accounts apart: a request sees and writes only its own user's rows.
+CREATE TABLE public.genres (
+  user_id uuid NOT NULL REFERENCES auth.users (id) ON DELETE CASCADE,
+  id text NOT NULL, name text, color text, sort_order double precision, updated_at text, deleted_at text,
+  server_updated_at timestamptz NOT NULL DEFAULT now(),
+  UNIQUE (user_id, id));
+CREATE TABLE public.tasks (
+  user_id uuid NOT NULL REFERENCES auth.users (id) ON DELETE CASCADE,
+  id text NOT NULL, genre_id text, title text, description text, minutes bigint, due_at text,
+  completed boolean, completed_at text, created_at text, sort_order double precision, is_project boolean,
+  parent_id text, updated_at text, deleted_at text,
+  server_updated_at timestamptz NOT NULL DEFAULT now(),
+  UNIQUE (user_id, id));
+CREATE TABLE public.strikes (
+  user_id uuid NOT NULL REFERENCES auth.users (id) ON DELETE CASCADE,
+  id text NOT NULL, task_id text, created_at text, updated_at text, deleted_at text,
+  server_updated_at timestamptz NOT NULL DEFAULT now(),
+  UNIQUE (user_id, id));
+CREATE TABLE public.feeds (
+  user_id uuid NOT NULL REFERENCES auth.users (id) ON DELETE CASCADE,
+  id text NOT NULL, name text, url text, source text, target_genre_id text, include_events boolean,
+  auto_add boolean, ignored_before text, sort_order double precision, added_at text, updated_at text,
+  deleted_at text,
+  server_updated_at timestamptz NOT NULL DEFAULT now(),
+  UNIQUE (user_id, id));
+CREATE TABLE public.feed_links (
+  user_id uuid NOT NULL REFERENCES auth.users (id) ON DELETE CASCADE,
+  id text NOT NULL, kind text, source text, item_key text, feed_id text, task_id text, applied_due text,
+  applied_title_hash text, applied_description_hash text, follow_due boolean, follow_title boolean,
+  follow_description boolean, missing_since text, updated_at text, deleted_at text,
+  server_updated_at timestamptz NOT NULL DEFAULT now(),
+  UNIQUE (user_id, id));
+CREATE TABLE public.user_settings (
+  user_id uuid NOT NULL REFERENCES auth.users (id) ON DELETE CASCADE,
+  key text NOT NULL, value text, updated_at text, deleted_at text,
+  server_updated_at timestamptz NOT NULL DEFAULT now(),
+  UNIQUE (user_id, key));
+
+CREATE FUNCTION public.stamp_write() RETURNS trigger
+  LANGUAGE plpgsql
+  AS $$
+  BEGIN
+    NEW.server_updated_at := coalesce(nullif(current_setting('request.fixed_stamp', true), '')::timestamptz,
+                                      transaction_timestamp());
+    RETURN NEW;
+  END
+  $$;
+
+DO $$
+DECLARE
+  t text;
+BEGIN
+  FOREACH t IN ARRAY ARRAY['genres', 'tasks', 'strikes', 'feeds', 'feed_links', 'user_settings'] LOOP
+    EXECUTE format('CREATE TRIGGER stamp BEFORE INSERT OR UPDATE ON public.%I
+                    FOR EACH ROW EXECUTE FUNCTION public.stamp_write()', t);
+    EXECUTE format('ALTER TABLE public.%I ENABLE ROW LEVEL SECURITY', t);
+    EXECUTE format('CREATE POLICY own ON public.%I USING (user_id = auth.uid()) WITH CHECK (user_id = auth.uid())', t);
+    EXECUTE format('GRANT SELECT, INSERT, UPDATE ON public.%I TO authenticated', t);
+    EXECUTE format('CREATE INDEX %I ON public.%I (user_id, server_updated_at)', t || '_stamp', t);
+  END LOOP;
+END
+$$;

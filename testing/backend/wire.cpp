@@ -54,6 +54,7 @@ class Tls final : public Stream {
     std::size_t sent = 0;
     return bytes.empty() || SSL_write_ex(ssl_, bytes.data(), bytes.size(), &sent) == 1;
   }
+  std::size_t buffered() const override { return static_cast<std::size_t>(SSL_pending(ssl_)); }
 
  private:
   SSL* ssl_;

@@ -27,6 +27,10 @@ class Stream {
   virtual bool write(std::string_view bytes) = 0;
   // The connection ends in a TCP reset, with no TLS close, when its socket is closed.
   void abort_on_close();
+  // Bytes already read off the socket and not yet handed out (TLS records), which a poll of
+  // the socket would not show.
+  virtual std::size_t buffered() const { return 0; }
+  int fd() const { return fd_; }
 
  protected:
   explicit Stream(int fd) : fd_(fd) {}

@@ -177,6 +177,9 @@ TEST_F(SyncEngineFrame, CursorsAreTheStoredObjectsTextMembers) {
       s.set_meta("sync_cursors", c.stored);
       const engine::Cursors got = engine::cursors_for(s);
       std::vector<std::pair<std::string, std::string>> seen(got.begin(), got.end());
+      // The sync run on one thread reads the meta value alone, the same way.
+      const engine::Cursors loaded = engine::_load_cursors(s);
+      EXPECT_EQ((std::vector<std::pair<std::string, std::string>>(loaded.begin(), loaded.end())), c.cursors);
       if (std::string(mode) == "core") {
         // The core keeps its objects in the byte order of their keys.
         std::sort(seen.begin(), seen.end());

@@ -1,0 +1,186 @@
+// The pull of one table and its cursors over a transport of the test's own: the time texts, the
+// pages after the last stamp, the sweep of the rows that share a full page's last stamp, and the
+// cursor to keep.
+#include <gtest/gtest.h>
+
+#include <date/date.h>
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cloud/engine.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using cloud::engine::Json;
+using timefmt::SysMicros;
+
+SysMicros at(int y, unsigned m, unsigned d, std::chrono::microseconds t) {
+  return SysMicros(date::sys_days(date::year(y) / m / d)) + t;
+}
+
+// The server's rows, ordered as a server orders them, and what it was asked.
+class FakeTransport : public cloud::engine::Transport {
+ public:
+  std::vector<Json> rows;  // by stamp, then id
+  std::optional<timefmt::AwareDateTime> clock;
+  std::vector<std::string> asked;
+
+  void add(const std::string& id, const std::string& stamp) {
+    rows.push_back(Json{{"id", id}, {"server_updated_at", stamp}});
+  }
+  bool has_remote_lists() override { return false; }
+  void push(const std::string&, std::span<const Json>) override {}
+  std::vector<Json> pull(const std::string&, const std::optional<std::string>& after, int limit) override {
+    asked.push_back("pull " + after.value_or("-"));
+    std::vector<Json> out;
+    for (const Json& r : rows) {
+      if (static_cast<int>(out.size()) == limit) break;
+      if (!after || *cloud::engine::_utc(r["server_updated_at"].get<std::string>()) > *cloud::engine::_utc(after)) {
+        out.push_back(r);
+      }
+    }
+    return out;
+  }
+  std::vector<Json> sweep(const std::string&, const std::string& stamp, const std::optional<std::string>& after_key,
+                          int limit) override {
+    asked.push_back("sweep " + stamp + " " + after_key.value_or("-"));
+    std::vector<Json> tied;
+    for (const Json& r : rows) {
+      if (r["server_updated_at"] == stamp && (!after_key || r["id"].get<std::string>() > *after_key)) tied.push_back(r);
+    }
+    std::sort(tied.begin(), tied.end(), [](const Json& a, const Json& b) { return a["id"] < b["id"]; });
+    if (static_cast<int>(tied.size()) > limit) tied.resize(static_cast<std::size_t>(limit));
+    return tied;
+  }
+  std::optional<timefmt::AwareDateTime> server_time() const override { return clock; }
+};
+
+std::string stamp(int second) { return cloud::engine::_fmt_utc(at(2025, 3, 1, 10h + std::chrono::seconds(second))); }
+
+std::string id(int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "r%05d", n);
+  return text;
+}
+
+std::vector<std::string> ids(const std::vector<Json>& rows) {
+  std::vector<std::string> out;
+  for (const Json& r : rows) out.push_back(r["id"].get<std::string>());
+  return out;
+}
+
+TEST(EnginePullTimes, TheWireFormTheOverlapAndTheLaterText) {
+  using cloud::engine::_cursor_back;
+  using cloud::engine::_fmt_utc;
+  using cloud::engine::_later;
+  EXPECT_EQ(_fmt_utc(at(2025, 3, 1, 9h + 5min + 7s + 42999us)), "2025-03-01T09:05:07.042Z") << "cut, not rounded";
+  EXPECT_EQ(_fmt_utc(at(2025, 3, 1, 9h + 5min + 7s)), "2025-03-01T09:05:07.000Z");
+  EXPECT_EQ(_fmt_utc(timefmt::parse_iso(std::string_view("2025-03-01T10:05:07+01:00"))->instant()), "2025-03-01T09:05:07.000Z");
+  EXPECT_EQ(_cursor_back("2025-03-01T10:00:05.500+00:00"), "2025-03-01T09:59:55.500Z");
+  EXPECT_EQ(_cursor_back("2025-03-01T00:00:03.000Z"), "2025-02-28T23:59:53.000Z");
+  EXPECT_EQ(_cursor_back(std::nullopt), std::nullopt);
+  EXPECT_EQ(_cursor_back(""), std::nullopt);
+  const std::string x = "2025-03-01T10:00:00Z";
+  EXPECT_EQ(_later(std::nullopt, x), x);
+  EXPECT_EQ(_later(x, ""), x);
+  EXPECT_EQ(_later(std::nullopt, std::nullopt), std::nullopt);
+  EXPECT_EQ(_later(x, "2025-03-01T11:00:00+01:00"), x) << "the same instant: the first, unchanged";
+  EXPECT_EQ(_later("2025-03-01T11:00:00+01:00", x), "2025-03-01T11:00:00+01:00");
+  EXPECT_EQ(_later(x, "2025-03-01T10:00:00.001Z"), "2025-03-01T10:00:00.001Z");
+  EXPECT_ANY_THROW(_later(x, "garbage"));
+}
+
+TEST(EnginePull, PagesFollowTheLastStampAndEveryRowComesOnce) {
+  const struct {
+    int rows;
+    std::vector<std::string> asked;
+  } cases[] = {
+      {2500,
+       {"pull -", "sweep " + stamp(999) + " -", "pull " + stamp(999), "sweep " + stamp(1999) + " -",
+        "pull " + stamp(1999)}},
+      {1000, {"pull -", "sweep " + stamp(999) + " -", "pull " + stamp(999)}},
+      {999, {"pull -"}},
+  };
+  for (const auto& c : cases) {
+    FakeTransport t;
+    for (int i = 0; i < c.rows; ++i) t.add(id(i), stamp(i));
+    const auto pulled = cloud::engine::_pull_all(t, "tasks", std::nullopt);
+    EXPECT_EQ(t.asked, c.asked) << c.rows;
+    ASSERT_EQ(pulled.rows.size(), static_cast<std::size_t>(c.rows));
+    for (int i = 0; i < c.rows; ++i) ASSERT_EQ(pulled.rows[static_cast<std::size_t>(i)]["id"], id(i));
+    EXPECT_EQ(pulled.cursor, stamp(c.rows - 1));
+  }
+}
+
+TEST(EnginePull, RowsSharingAStampAcrossAPageBoundaryAreNeverSkipped) {
+  // Uploads of 100 and then 200 rows, each under one stamp: rows 1,000 and 1,001 share theirs.
+  FakeTransport ties;
+  for (int i = 0; i < 1100; ++i) ties.add(id(i), stamp(i < 900 ? i / 100 : 9 + (i - 900) / 200));
+  ASSERT_EQ(ties.rows[999]["server_updated_at"], ties.rows[1000]["server_updated_at"]);
+  // One stamp for 1,500 rows: the sweep pages by id.
+  FakeTransport one;
+  for (int i = 0; i < 1500; ++i) one.add(id(i), stamp(0));
+  for (FakeTransport* t : {&ties, &one}) {
+    const auto pulled = cloud::engine::_pull_all(*t, "tasks", std::nullopt);
+    const auto got = ids(pulled.rows);
+    EXPECT_EQ(std::set<std::string>(got.begin(), got.end()).size(), got.size()) << "each once";
+    EXPECT_EQ(got.size(), t->rows.size());
+  }
+  EXPECT_EQ(one.asked, (std::vector<std::string>{"pull -", "sweep " + stamp(0) + " -",
+                                                 "sweep " + stamp(0) + " " + id(999), "pull " + stamp(0)}));
+}
+
+TEST(EnginePull, TheCursorToKeep) {
+  const auto noon = timefmt::parse_iso(std::string_view("2025-03-01T12:00:00+00:00"));
+  const struct {
+    const char* name;
+    std::optional<std::string> cursor;
+    std::optional<timefmt::AwareDateTime> clock;
+    std::optional<std::string> row_stamp;
+    std::optional<std::string> kept;
+    std::string first_after;
+  } cases[] = {
+      {"nothing new, server time known", "2025-03-01T11:00:00.000Z", noon, std::nullopt, "2025-03-01T11:59:10.000Z",
+       "2025-03-01T10:59:50.000Z"},
+      {"nothing new, no server time", "2025-03-01T11:00:00.000Z", std::nullopt, std::nullopt,
+       "2025-03-01T11:00:00.000Z", "2025-03-01T10:59:50.000Z"},
+      {"first sync of an empty table", std::nullopt, noon, std::nullopt, "2025-03-01T11:59:10.000Z", "-"},
+      {"first sync, no server time", std::nullopt, std::nullopt, std::nullopt, std::nullopt, "-"},
+      {"a row later than settled", "2025-03-01T11:00:00.000Z", noon, "2025-03-01T11:59:30.123456+00:00",
+       "2025-03-01T11:59:30.123456+00:00", "2025-03-01T10:59:50.000Z"},
+      {"an unreadable stored cursor", "garbage", std::nullopt, "2025-03-01T09:00:00+00:00", "2025-03-01T09:00:00+00:00",
+       "-"},
+      {"an empty stored cursor", "", std::nullopt, std::nullopt, std::nullopt, "-"},
+  };
+  for (const auto& c : cases) {
+    FakeTransport t;
+    t.clock = c.clock;
+    if (c.row_stamp) t.add("a", *c.row_stamp);
+    const auto pulled = cloud::engine::_pull_all(t, "genres", c.cursor);
+    EXPECT_EQ(pulled.cursor, c.kept) << c.name;
+    EXPECT_EQ(t.asked.at(0), "pull " + c.first_after) << c.name;
+  }
+}
+
+TEST(EnginePull, AFullPageWithoutItsLastStampOrASweepRowWithoutItsKeyEndsThePull) {
+  FakeTransport unstamped;
+  for (int i = 0; i < 1000; ++i) unstamped.add(id(i), stamp(i));
+  unstamped.rows.back().erase("server_updated_at");
+  EXPECT_THROW(cloud::engine::_pull_all(unstamped, "tasks", std::nullopt), std::runtime_error);
+
+  FakeTransport bad_stamp;
+  bad_stamp.add("a", "not a time");
+  EXPECT_ANY_THROW(cloud::engine::_pull_all(bad_stamp, "tasks", "2025-03-01T09:00:00Z"));
+
+  // user_settings rows are keyed by "key": a sweep of them without it fails.
+  FakeTransport settings;
+  for (int i = 0; i < 1000; ++i) settings.add(id(i), stamp(0));
+  EXPECT_THROW(cloud::engine::_pull_all(settings, "user_settings", std::nullopt), std::runtime_error);
+}
+
+}  // namespace
