@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "cloud/config.h"
+#include "cloud/form_encoding.h"
 #include "cloud/http_handle.h"
 #include "cloud/http_trust.h"
 #include "system/diagnostics.h"
@@ -382,8 +383,7 @@ std::string topic_for(std::string_view user_id) { return "realtime:orvane:" + st
 
 std::string websocket_url(std::string_view base, std::string_view key) {
   std::string address = replaced_once(replaced_once(std::string(base), "https://", "wss://"), "http://", "ws://");
-  const QByteArray encoded = QUrl::toPercentEncoding(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
-  return address + std::string(SOCKET_PATH) + "?apikey=" + encoded.toStdString() + "&vsn=1.0.0";
+  return address + std::string(SOCKET_PATH) + "?apikey=" + form_encoding::quote(key) + "&vsn=1.0.0";
 }
 
 std::string websocket_url() {

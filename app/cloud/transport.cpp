@@ -1,8 +1,5 @@
 #include "cloud/transport.h"
 
-#include <QByteArray>
-#include <QUrl>
-
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -12,6 +9,7 @@
 #include "cloud/auth_session.h"
 #include "cloud/cloud_error.h"
 #include "cloud/engine.h"
+#include "cloud/form_encoding.h"
 #include "cloud/http.h"
 #include "cloud/realtime.h"
 
@@ -128,10 +126,15 @@ std::optional<timefmt::AwareDateTime> _read_date(std::string_view text) {
   return timefmt::AwareDateTime{std::chrono::time_point_cast<timefmt::Micros>(wall), offset, std::nullopt};
 }
 
-std::string _quote(std::string_view text, std::string_view safe) {
-  return QUrl::toPercentEncoding(QByteArray(text.data(), static_cast<qsizetype>(text.size())),
-                                 QByteArray(safe.data(), static_cast<qsizetype>(safe.size())))
-      .toStdString();
+std::string _quote_columns(std::string_view columns) {
+  std::string out;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = columns.find(',', start);
+    out += form_encoding::quote(columns.substr(start, comma - start));
+    if (comma == std::string_view::npos) return out;
+    out += ',';
+    start = comma + 1;
+  }
 }
 
 }  // namespace transport
@@ -154,7 +157,7 @@ bool SupabaseTransport::has_remote_lists() {
 
 void SupabaseTransport::push(const std::string& table, std::span<const Json> rows) {
   if (rows.empty()) return;
-  const std::string address = _url(table) + "?on_conflict=" + transport::_quote(*transport::_conflict(table), ",");
+  const std::string address = _url(table) + "?on_conflict=" + transport::_quote_columns(*transport::_conflict(table));
   http::JsonCall call;
   call.headers = headers_;
   call.headers.emplace_back("Prefer", "resolution=merge-duplicates,return=minimal");
@@ -167,7 +170,7 @@ void SupabaseTransport::push(const std::string& table, std::span<const Json> row
 std::vector<Json> SupabaseTransport::pull(const std::string& table, const std::optional<std::string>& after,
                                           int limit) {
   std::string address = _url(table) + "?select=*&order=server_updated_at.asc&limit=" + std::to_string(limit);
-  if (after && !after->empty()) address += "&server_updated_at=gt." + transport::_quote(*after);
+  if (after && !after->empty()) address += "&server_updated_at=gt." + form_encoding::quote(*after);
   std::map<std::string, std::string> answer_headers;
   const Json answer = http::request_json(
       "GET", address, {.headers = headers_, .max_bytes = http::MAX_PULL_BYTES, .response_headers = &answer_headers});
@@ -180,8 +183,8 @@ std::vector<Json> SupabaseTransport::sweep(const std::string& table, const std::
                                            const std::optional<std::string>& after_key, int limit) {
   const std::string key(transport::_tie_key(table));
   std::string address = _url(table) + "?select=*&order=" + key + ".asc&limit=" + std::to_string(limit) +
-                        "&server_updated_at=eq." + transport::_quote(stamp);
-  if (after_key) address += "&" + key + "=gt." + transport::_quote(*after_key);
+                        "&server_updated_at=eq." + form_encoding::quote(stamp);
+  if (after_key) address += "&" + key + "=gt." + form_encoding::quote(*after_key);
   return rows_of(http::request_json("GET", address, {.headers = headers_, .max_bytes = http::MAX_PULL_BYTES}));
 }
 

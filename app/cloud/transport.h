@@ -60,8 +60,8 @@ std::string_view _tie_key(std::string_view table);
 // None for any other text.
 std::optional<timefmt::AwareDateTime> _read_date(std::string_view text);
 
-// Percent-encoding for a query value: ASCII letters, digits and "_.-~" stay, and `safe`.
-std::string _quote(std::string_view text, std::string_view safe = {});
+// A list of columns for a query ("a,b"): each column quoted, the commas kept.
+std::string _quote_columns(std::string_view columns);
 
 }  // namespace transport
 
