@@ -2,13 +2,18 @@
 # network handle and trust list every connection shares, input limits, the sign-in methods
 # offered with the marks of their buttons and the record of the linked ones, the session and its
 # auth calls, the saved sign-in, the wall clock of token expiry, the window's view of the account
-# controller, the profile's display name, and the sync engine with the records its phases hand on.
+# controller and the controller itself (its object, status line, tokens and sign-out), the
+# profile's display name, and the sync engine with the records its phases hand on.
 set(ORVANE_APP_CLOUD_SOURCES
   cloud/answer_json.cpp cloud/answer_json.h
   cloud/auth_session.cpp cloud/auth_session.h
   cloud/cloud_api.h
   cloud/cloud_error.h
   cloud/config.cpp cloud/config.h
+  cloud/controller.cpp cloud/controller.h
+  cloud/controller_session.cpp
+  cloud/controller_share.h
+  cloud/controller_status.cpp
   cloud/engine.cpp cloud/engine.h
   cloud/engine_collect.cpp
   cloud/http.cpp cloud/http.h

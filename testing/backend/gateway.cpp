@@ -349,7 +349,9 @@ void Gateway::respond(wire::Stream& stream, const Request& request) {
     if (it == overrides_.end()) it = matches("*");
     if (it != overrides_.end()) chosen = it->second;
   }
-  if (chosen) {
+  if (chosen && chosen->then_route) {
+    if (!wait_override(*chosen)) return;
+  } else if (chosen) {
     send_override(stream, *chosen);
     return;
   }
@@ -385,12 +387,16 @@ bool Gateway::wait_release(std::chrono::milliseconds limit) {
   return !stopping_ && reset_count_ == resets && release_count_ != released;
 }
 
-bool Gateway::send_override(wire::Stream& stream, const Override& o) {
+bool Gateway::wait_override(const Override& o) {
   if (o.delay.count() > 0) {
     std::unique_lock lock(mutex_);
     if (changed_.wait_for(lock, o.delay, [&] { return stopping_; })) return false;
   }
-  if (o.hold && !wait_release(LONGEST_WAIT)) return false;
+  return !o.hold || wait_release(LONGEST_WAIT);
+}
+
+bool Gateway::send_override(wire::Stream& stream, const Override& o) {
+  if (!wait_override(o)) return false;
   if (o.close_without_answer) return true;
   std::string body = o.gzip || o.broken_gzip ? gzip(o.body) : o.body;
   // A wrong magic byte: no gzip reader gets past the header.

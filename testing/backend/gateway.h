@@ -44,6 +44,9 @@ struct Override {
   bool stall_after_headers = false;    // the headers, then the body once released (nothing when reset)
   bool close_without_answer = false;
   bool hold = false;  // nothing until the test calls release() (a reset or the end ends it unanswered)
+  // After the delay and the hold, the route answers as it would without this override (the
+  // rest of it is not used): a real answer the test lets through when it chooses.
+  bool then_route = false;
 };
 
 struct GatewayOptions {
@@ -115,6 +118,8 @@ class Gateway {
   void accept_loop(int listener, bool tls);
   void serve(Connection* connection, bool tls);
   void respond(wire::Stream& stream, const Request& request);
+  // The delay and the hold; false when the answer is not to be sent.
+  bool wait_override(const Override& override);
   bool send_override(wire::Stream& stream, const Override& override);
   void send_json(wire::Stream& stream, int status, const std::string& body);
   void send(wire::Stream& stream, int status, const std::vector<std::pair<std::string, std::string>>& headers,
