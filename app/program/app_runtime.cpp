@@ -81,7 +81,8 @@ AppRuntime::AppRuntime(QApplication& qapp, RuntimeOptions options) : qapp_(qapp)
 
   notifier = std::make_unique<notifications::NotificationService>(*store, std::move(options.notifier));
   cloud = options.cloud;
-  if (!cloud && cloud::config::configured()) {
+  // With a backend to talk to the application has its own controller; without one, a local library.
+  if (!cloud && (options.backend_configured ? *options.backend_configured : cloud::config::configured())) {
     cloud::controller::ControllerOptions cloud_options;
     cloud_options.confirm_adopt = [this](const std::string& email) { return _confirm_adopt(email); };
     cloud_options.switch_library = [this](const cloud::auth::Session& session, const std::string& linked_email) {

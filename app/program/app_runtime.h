@@ -70,6 +70,7 @@ struct RuntimeOptions {
   // Not owned; nothing: the application's own controller when a backend is configured, else
   // none (a local library).
   CloudApi* cloud = nullptr;
+  std::optional<bool> backend_configured{};  // nothing: whether the process names a backend
   bool listen = true;                   // answer later launches through the show server
   std::optional<bool> require_login{};  // handed to the main window
   main_window::MainWindowParts* parts = nullptr;
