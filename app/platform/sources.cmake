@@ -11,7 +11,8 @@ set(ORVANE_APP_PLATFORM_SOURCES
   platform/secret_service.cpp platform/secret_service.h
   platform/store_updates.cpp platform/store_updates.h
   platform/win_rt_store.cpp platform/win_rt_store.h
-  platform/win_frame.cpp platform/win_frame.h)
+  platform/win_frame.cpp platform/win_frame.h
+  platform/win_frame_win32.cpp)
 # The Windows Runtime's Store calls exist on Windows only.
 if(WIN32)
   list(APPEND ORVANE_APP_PLATFORM_SOURCES platform/win_rt_store_services_win.cpp)
