@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/win_frame.h"
+#include "tests/platform/recording_native.h"
 
 namespace {
 
@@ -118,48 +119,7 @@ TEST(WinFrame, TheHitTestTable) {
   EXPECT_EQ(asked.at(0), QPoint(6, 10)) << "truncated toward zero";
 }
 
-// Records the frame's calls in order and answers as a test sets.
-class RecordingNative : public wf::Native {
- public:
-  std::intptr_t style(std::intptr_t hwnd) override {
-    calls.push_back("style " + std::to_string(hwnd));
-    return current_style;
-  }
-  void set_style(std::intptr_t hwnd, std::intptr_t style) override {
-    calls.push_back("set_style " + std::to_string(hwnd) + " " + std::to_string(style));
-  }
-  bool extend_frame(std::intptr_t hwnd, const wf::Margins& m) override {
-    if (!dwm) return false;
-    calls.push_back("extend " + std::to_string(hwnd) + " " + std::to_string(m.left) + "," + std::to_string(m.right) +
-                    "," + std::to_string(m.top) + "," + std::to_string(m.bottom));
-    return true;
-  }
-  bool set_corner_preference(std::intptr_t hwnd, int preference) override {
-    if (!dwm) return false;
-    calls.push_back("corners " + std::to_string(hwnd) + " " + std::to_string(preference));
-    return true;
-  }
-  void frame_changed(std::intptr_t hwnd) override { calls.push_back("frame_changed " + std::to_string(hwnd)); }
-  wf::Rect window_rect(std::intptr_t) override { return rect; }
-  wf::Point client_origin(std::intptr_t) override { return origin; }
-  bool zoomed(std::intptr_t hwnd) override {
-    calls.push_back("zoomed " + std::to_string(hwnd));
-    return is_zoomed;
-  }
-  int dpi(std::intptr_t) override { return 144; }
-  int size_metric(int index, int dpi) override {
-    calls.push_back("metric " + std::to_string(index) + " " + std::to_string(dpi));
-    return index == wf::SM_CXSIZEFRAME ? 6 : index == wf::SM_CYSIZEFRAME ? 7 : 3;
-  }
-  void post_system_command(std::intptr_t, int command) override { calls.push_back("command " + std::to_string(command)); }
-
-  std::intptr_t current_style = 0x10000000;
-  bool dwm = true;
-  bool is_zoomed = false;
-  wf::Rect rect{0, 0, 1000, 800};
-  wf::Point origin{0, 0};
-  std::vector<std::string> calls;
-};
+using win_frame_testing::RecordingNative;
 
 TEST(WinFrame, InstallAsksForTheStyleTheFrameTheCornersAndARecomputeInOrder) {
   RecordingNative calls;
