@@ -1,7 +1,8 @@
 #include "platform/win_frame.h"
 
-#include <QGuiApplication>
 #include <QWidget>
+
+#include "platform/display.h"
 
 namespace win_frame {
 
@@ -45,8 +46,7 @@ Native& native() {
 
 bool available() {
 #if defined(Q_OS_WIN)
-  const QString platform = QGuiApplication::platformName();
-  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+  return display::interactive();
 #else
   return false;
 #endif
