@@ -3,11 +3,17 @@
 // each use, and a missing library or function skips its group.
 #if defined(_WIN32)
 
-#include <windows.h>
+#include "platform/win_frame.h"
 
 #include <cstddef>
 
-#include "platform/win_frame.h"
+// After the frame's header: its macros take the names of the frame's own constants.
+#define NOMINMAX
+#ifndef _WIN32_WINNT
+#define _WIN32_WINNT 0x0A00  // GetDpiForWindow and GetSystemMetricsForDpi: Windows 10
+#endif
+#include <windows.h>
+#include <uxtheme.h>  // MARGINS
 
 namespace win_frame {
 

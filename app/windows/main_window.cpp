@@ -1,9 +1,5 @@
 #include "windows/main_window.h"
 
-#if defined(Q_OS_WIN)
-#include <windows.h>
-#endif
-
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +25,11 @@
 #include "widgets/win_title_bar.h"
 #include "windows/main_window_parts.h"
 #include "windows/stand_in_dialogs.h"
+// Last: its macros take the names of the frame's own constants.
+#if defined(Q_OS_WIN)
+#define NOMINMAX
+#include <windows.h>
+#endif
 
 namespace main_window {
 
