@@ -1,8 +1,9 @@
-# The operating system's facilities behind small interfaces: the desktop notice, the macOS
-# window title, the Windows frame, the web browser, the file manager, Microsoft Store updates,
-# the desktop's Secret Service.
+# The operating system's facilities behind small interfaces: whether a real display shows the
+# program, the desktop notice, the macOS window title, the Windows frame, the web browser, the
+# file manager, Microsoft Store updates, the desktop's Secret Service.
 set(ORVANE_APP_PLATFORM_SOURCES
   platform/browser.cpp platform/browser.h
+  platform/display.cpp platform/display.h
   platform/file_manager.cpp platform/file_manager.h
   platform/mac_window.cpp platform/mac_window.h
   platform/notifier.cpp platform/notifier.h
@@ -11,7 +12,8 @@ set(ORVANE_APP_PLATFORM_SOURCES
   platform/secret_service.cpp platform/secret_service.h
   platform/store_updates.cpp platform/store_updates.h
   platform/win_rt_store.cpp platform/win_rt_store.h
-  platform/win_frame.cpp platform/win_frame.h)
+  platform/win_frame.cpp platform/win_frame.h
+  platform/win_frame_win32.cpp)
 # The Windows Runtime's Store calls exist on Windows only.
 if(WIN32)
   list(APPEND ORVANE_APP_PLATFORM_SOURCES platform/win_rt_store_services_win.cpp)

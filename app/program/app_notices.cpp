@@ -1,10 +1,9 @@
 #include "program/app_notices.h"
 
-#include <QGuiApplication>
-
 #include <iostream>
 #include <ostream>
 
+#include "platform/display.h"
 #include "widgets/sheet_messages.h"
 
 namespace app {
@@ -17,10 +16,7 @@ QString file_name(const std::optional<std::filesystem::path>& path) {
 
 }  // namespace
 
-bool _interactive() {
-  const QString name = QGuiApplication::platformName();
-  return name != QLatin1String("offscreen") && name != QLatin1String("minimal");
-}
+bool _interactive() { return display::interactive(); }
 
 void _notice_to(std::ostream& err, const QString& title, const QString& text, bool critical) {
   // First and always: a notice that cannot open on screen has still been reported.

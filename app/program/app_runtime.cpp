@@ -3,6 +3,7 @@
 
 #include <QStyleHints>
 
+#include "cloud/config.h"
 #include "dialogs/sheet_factory.h"
 #include "imports/imports_controller.h"
 #include "look/theme.h"
@@ -81,6 +82,16 @@ AppRuntime::AppRuntime(QApplication& qapp, RuntimeOptions options) : qapp_(qapp)
 
   notifier = std::make_unique<notifications::NotificationService>(*store, std::move(options.notifier));
   cloud = options.cloud;
+  // With a backend to talk to the application has its own controller; without one, a local library.
+  if (!cloud && (options.backend_configured ? *options.backend_configured : cloud::config::configured())) {
+    cloud::controller::ControllerOptions cloud_options;
+    cloud_options.confirm_adopt = [this](const std::string& email) { return _confirm_adopt(email); };
+    cloud_options.switch_library = [this](const cloud::auth::Session& session, const std::string& linked_email) {
+      return _switch_library(accounts::Session{session.user_id, session.email}, linked_email);
+    };
+    own_cloud_ = std::make_unique<cloud::controller::CloudController>(*store, std::move(cloud_options));
+    cloud = own_cloud_.get();
+  }
 
   main_window::MainWindowOptions window_options;
   window_options.require_login = options.require_login;
@@ -156,6 +167,9 @@ AppRuntime::~AppRuntime() {
     main->imports()->wait_for_downloads(1.0);
   }
   main.reset();
+  // The controller reads the store and the window reads the controller.
+  cloud = nullptr;
+  own_cloud_.reset();
   sheets_.reset();
   notifier.reset();
   reader_hook_.restore();

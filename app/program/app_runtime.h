@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "cloud/cloud_api.h"
+#include "cloud/controller.h"
 #include "platform/notifier.h"
 #include "program/account_switch.h"
 #include "program/app_seams.h"
@@ -66,7 +67,10 @@ date::year_month_day local_today();
 struct RuntimeOptions {
   Scheduler* scheduler = nullptr;       // nothing: Qt's single shots
   TrayFactory make_tray;                // empty: the system tray where there is one
-  CloudApi* cloud = nullptr;            // not owned; nothing: no cloud yet
+  // Not owned; nothing: the application's own controller when a backend is configured, else
+  // none (a local library).
+  CloudApi* cloud = nullptr;
+  std::optional<bool> backend_configured{};  // nothing: whether the process names a backend
   bool listen = true;                   // answer later launches through the show server
   std::optional<bool> require_login{};  // handed to the main window
   main_window::MainWindowParts* parts = nullptr;
@@ -141,6 +145,8 @@ class AppRuntime : public QObject {
 
   QApplication& qapp_;
   std::unique_ptr<Scheduler> own_scheduler_;
+  // The controller this application built for itself.
+  std::unique_ptr<cloud::controller::CloudController> own_cloud_;
   Scheduler* scheduler_ = nullptr;
   // Puts the previous preference reader back before the store goes, also when a later step of
   // the construction fails.

@@ -6,9 +6,11 @@
 # the rounded dropdown, the shortcuts sheet and the toast; the day picker, the days field and
 # the weekday bar of a plan; the activity rings, the ring gauge and the charts' eased base, the
 # summary text pieces and a list's overview card; the week bar chart, the heat grid, the list
-# progress rows and the coming deadlines; the lit buttons' base; the keyboard's focus ring.
+# progress rows and the coming deadlines; the lit buttons' base; the keyboard's focus ring; the
+# Windows title bar and its caption buttons.
 set(ORVANE_APP_WIDGETS_SOURCES
   widgets/lit_button.cpp widgets/lit_button.h
+  widgets/win_title_bar.cpp widgets/win_title_bar.h
   widgets/calendar_style.cpp widgets/calendar_style.h
   widgets/bar_chart.cpp widgets/bar_chart.h
   widgets/charts.cpp widgets/charts.h

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMetaMethod>
 #include <QStackedWidget>
 #include <QTimer>
@@ -21,8 +22,14 @@
 #include "views/task_card_text.h"
 #include "widgets/switch.h"
 #include "widgets/toast.h"
+#include "widgets/win_title_bar.h"
 #include "windows/main_window_parts.h"
 #include "windows/stand_in_dialogs.h"
+// Last: its macros take the names of the frame's own constants.
+#if defined(Q_OS_WIN)
+#define NOMINMAX
+#include <windows.h>
+#endif
 
 namespace main_window {
 
@@ -78,6 +85,16 @@ MainWindow::MainWindow(store::Store& store, QObject* cloud, const MainWindowOpti
   const auto [width, height] = default_size();
   resize(width, height);
   new FirstShowFit(this);
+
+  // On Windows one bar of the window's own holds the icon, the menus and the caption buttons;
+  // the native frame keeps the shadow, the resize edges and snapping.
+  if (win_frame::available() || options.own_title_bar) {
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    title_bar_ = new win_title_bar::TitleBar(this, new QMenuBar);
+    setMenuWidget(title_bar_);
+    win_frame_ = std::make_unique<win_frame::WinFrame>(
+        this, title_bar_, [this](QPoint bar_point) { return title_bar_->is_caption(bar_point); }, options.frame_calls);
+  }
 
   app_root_ = new QWidget;
   stack_ = new QStackedWidget;
@@ -144,6 +161,25 @@ MainWindow::MainWindow(store::Store& store, QObject* cloud, const MainWindowOpti
   guarded_connect(this, &MainWindow::usable_changed, this, [this] { _lock_for_critical_update(); });
   guarded_connect(&store_, &store::Store::undo_changed, this, [this] { _lock_for_critical_update(); });
 }
+
+QMenuBar* MainWindow::menuBar() const { return title_bar_ ? title_bar_->menu_bar : QMainWindow::menuBar(); }
+
+int MainWindow::title_bar_height() const { return title_bar_ && title_bar_->isVisible() ? title_bar_->height() : 0; }
+
+#if defined(Q_OS_WIN)
+bool MainWindow::nativeEvent(const QByteArray& event_type, void* message, qintptr* result) {
+  if (win_frame_ && message) {
+    const auto* msg = static_cast<const MSG*>(message);
+    const win_frame::Answer answer = win_frame_->native_event(
+        {reinterpret_cast<std::intptr_t>(msg->hwnd), msg->message, msg->wParam, msg->lParam});
+    if (answer.handled) {
+      *result = answer.result;
+      return true;
+    }
+  }
+  return QMainWindow::nativeEvent(event_type, message, result);
+}
+#endif
 
 MainWindow::~MainWindow() {
   // Its flush of waiting ticks fires store signals, which must still find every view.

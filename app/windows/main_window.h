@@ -40,6 +40,7 @@
 #include "windows/window_prompts.h"
 
 class QAction;
+class QMenuBar;
 class QApplication;
 class QLabel;
 class QMenu;
@@ -54,6 +55,14 @@ class GenreWindowBase;
 }
 namespace settings_dialog {
 class SettingsDialogBase;
+}
+
+namespace win_frame {
+class Native;
+class WinFrame;
+}  // namespace win_frame
+namespace win_title_bar {
+class TitleBar;
 }
 
 namespace main_window {
@@ -159,6 +168,10 @@ struct MainWindowOptions {
   // Nothing: default_parts(). Given parts must outlive the window: the search overlay is made
   // from them at its first use.
   MainWindowParts* parts = nullptr;
+  // The Windows bar and frame on any system, for tests and screenshots (on a Windows desktop the
+  // window has them anyway); the frame's Win32 calls go to `frame_calls` when given.
+  bool own_title_bar = false;
+  win_frame::Native* frame_calls = nullptr;
 };
 
 class MainWindow : public QMainWindow {
@@ -238,8 +251,13 @@ class MainWindow : public QMainWindow {
 
   // ---- Chrome ----
   void _dress_menu_bar();
-  // The window manager draws the title bar here: the window has none of its own.
-  int title_bar_height() const { return 0; }
+  // The height of the window's own bar while it shows (Windows); 0 where the window manager
+  // draws the title bar.
+  int title_bar_height() const;
+  // The window's own bar (Windows), else none.
+  win_title_bar::TitleBar* title_bar() const { return title_bar_; }
+  // The bar's menu bar where the window has its own bar, else Qt's.
+  QMenuBar* menuBar() const;
   void start_window_move();
   void zoom();
   // Answers the one in place before.
@@ -379,6 +397,9 @@ class MainWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+#if defined(Q_OS_WIN)
+  bool nativeEvent(const QByteArray& event_type, void* message, qintptr* result) override;
+#endif
 
  private slots:
   void _on_profile_changed();
@@ -473,6 +494,8 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<app::Scheduler> own_scheduler_;
   app::Scheduler* scheduler_ = nullptr;
   std::function<bool()> tray_available_;
+  win_title_bar::TitleBar* title_bar_ = nullptr;
+  std::unique_ptr<win_frame::WinFrame> win_frame_;
 };
 
 }  // namespace main_window

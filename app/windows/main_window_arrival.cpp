@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "look/anim.h"
+#include "platform/win_frame.h"
 #include "shell/guarded_connect.h"
 #include "shell/onboarding.h"
 #include "windows/main_window.h"
@@ -99,6 +100,9 @@ void MainWindow::showEvent(QShowEvent* event) {
     if (!onboard_waiting_) return;
     onboard_waiting_ = false;
     scheduler_->single_shot(ONBOARD_AFTER_SHOW_MS, this, "_maybe_onboard", [this] { _maybe_onboard(); });
+  });
+  guarded::run([this] {
+    if (win_frame_) win_frame_->install();
   });
 }
 

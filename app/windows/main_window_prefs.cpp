@@ -13,6 +13,7 @@
 #include "seam/corebridge_json.h"
 #include "shell/guarded_connect.h"
 #include "views/task_card_text.h"
+#include "widgets/win_title_bar.h"
 #include "windows/genre_window.h"
 #include "windows/main_window.h"
 #include "windows/main_window_parts.h"
@@ -147,6 +148,7 @@ void MainWindow::apply_theme_id(const std::string& theme_id, bool save) {
   imports_view_->apply_theme();
   calendar_view_->apply_theme();
   for (auto* window : windows) window->apply_theme();
+  if (title_bar_) title_bar_->apply_theme();
 
   refresh(true);
   // Widgets that paint themselves from the theme's colours draw again.

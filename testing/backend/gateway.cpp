@@ -424,7 +424,9 @@ void Gateway::respond(wire::Stream& stream, const Request& request) {
     if (it == overrides_.end()) it = matches("*");
     if (it != overrides_.end()) chosen = it->second;
   }
-  if (chosen) {
+  if (chosen && chosen->then_route) {
+    if (!wait_override(*chosen)) return;
+  } else if (chosen) {
     send_override(stream, *chosen);
     return;
   }
@@ -491,9 +493,13 @@ bool Gateway::write_as(wire::Stream& stream, const Override& o, std::string_view
   return stream.write(bytes);
 }
 
-bool Gateway::send_override(wire::Stream& stream, const Override& o) {
+bool Gateway::wait_override(const Override& o) {
   if (o.delay.count() > 0 && !pause(o.delay)) return false;
-  if (o.hold && !wait_release(LONGEST_WAIT)) return false;
+  return !o.hold || wait_release(LONGEST_WAIT);
+}
+
+bool Gateway::send_override(wire::Stream& stream, const Override& o) {
+  if (!wait_override(o)) return false;
   if (o.close_without_answer) return true;
   if (o.generated_bytes > 0) {
     std::string out = head(o.status, o.headers, o.date);

@@ -61,6 +61,9 @@ struct Override {
   // The connection reset (no TLS close, a TCP RST) after this many bytes of the body.
   std::optional<std::size_t> reset_after;
   bool date = true;   // false: no "Date" header
+  // After the delay and the hold, the route answers as it would without this override (the
+  // rest of it is not used): a real answer the test lets through when it chooses.
+  bool then_route = false;
 };
 
 struct GatewayOptions {
@@ -168,6 +171,8 @@ class Gateway {
   void accept_loop(int listener, bool tls);
   void serve(Connection* connection, bool tls);
   void respond(wire::Stream& stream, const Request& request);
+  // The delay and the hold; false when the answer is not to be sent.
+  bool wait_override(const Override& override);
   bool send_override(wire::Stream& stream, const Override& override);
   // Writes `bytes` as the knobs say (dripped, the last byte late); false when the client went
   // or the gateway stops.

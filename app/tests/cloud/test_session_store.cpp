@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "cloud/session_store.h"
+#include "tests/cloud/recording_backend.h"
 #include "tests/support/app_test_support.h"
 #include "tests/support/kill_points.h"
 
@@ -30,43 +31,8 @@ using cloud::auth::Session;
 using cloud::auth::SessionStore;
 using corebridge::Json;
 
-class Refused : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// A storage place that records its calls and fails when told to.
-class Recorder : public cloud::auth::Backend {
- public:
-  explicit Recorder(std::string name, std::optional<std::string> stored = std::nullopt)
-      : name_(std::move(name)), stored(std::move(stored)) {}
-
-  std::optional<std::string> get() override {
-    calls.push_back("get");
-    if (fail_get) throw Refused(name_ + " get");
-    return stored;
-  }
-  void set(const std::string& value) override {
-    calls.push_back("set");
-    if (fail_set) throw Refused(name_ + " set");
-    stored = value;
-  }
-  void clear() override {
-    calls.push_back("clear");
-    if (fail_clear) throw Refused(name_ + " clear");
-    stored.reset();
-  }
-
- private:
-  std::string name_;
-
- public:
-  std::optional<std::string> stored;
-  bool fail_get = false;
-  bool fail_set = false;
-  bool fail_clear = false;
-  std::vector<std::string> calls;
-};
+using cloud_testing::Recorder;
+using cloud_testing::Refused;
 
 Session session(const std::string& refresh, const std::string& email = "ada@example.com") {
   Session s;

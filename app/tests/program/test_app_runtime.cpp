@@ -130,6 +130,29 @@ TEST_F(AppRuntimeTest, ConstructionWiresTheLibraryThemeAndTimers) {
   EXPECT_EQ(composer::default_minutes_source(), 45);
 }
 
+TEST_F(AppRuntimeTest, WithABackendAndNoCloudGivenTheApplicationBuildsItsOwnController) {
+  for (const bool configured : {false, true}) {
+    SCOPED_TRACE(configured ? "a backend" : "no backend");
+    app::RuntimeOptions o;
+    o.scheduler = &scheduler;
+    o.listen = false;
+    o.require_login = false;
+    o.backend_configured = configured;
+    o.notifier = std::make_unique<platform::RecordingNotifier>();
+    o.make_tray = [](const app::TrayActions&) { return std::unique_ptr<app::Tray>(); };
+    scheduler.shots.clear();
+    runtime = std::make_unique<app::AppRuntime>(*qApp, std::move(o));
+    auto* own = dynamic_cast<cloud::controller::CloudController*>(runtime->cloud);
+    EXPECT_EQ(own != nullptr, configured);
+    EXPECT_EQ(scheduler.armed("cloud.start", 1500), configured ? 1 : 0);
+    if (!own) continue;
+    EXPECT_EQ(own->store(), runtime->store.get());
+    EXPECT_EQ(own->parent(), nullptr);
+    scheduler.fire("cloud.start");
+    runtime.reset();  // the controller goes before the library it reads
+  }
+}
+
 TEST_F(AppRuntimeTest, StoredThemeAndLookAreAppliedAndAUsedLibraryIsNotOnboarded) {
   prepare({{"theme", "ember"}, {"tahoe_look", "1"}}, true);
   app::AppRuntime& r = build();

@@ -75,6 +75,7 @@ void add_genre_window_states(Registry& states);
 void add_login_states(Registry& states);
 void add_update_states(Registry& states);
 void add_imports_states(Registry& states);
+void add_win_frame_states(Registry& states);
 
 // The main window over a fresh library of six lists and sixty tasks, `prepare` run on its Store
 // first (main_window_states.cpp).
