@@ -166,6 +166,7 @@ void BM_BackdropPaint(benchmark::State& state) {
   QImage target(size, QImage::Format_ARGB32_Premultiplied), floor_target(size, QImage::Format_ARGB32_Premultiplied);
   QPixmap same(size), copy(size);
   same.fill(QColor(30, 40, 50, 200));
+  copy.fill(Qt::transparent);  // with alpha, as the backdrop's own picture
   QImage small(240, 150, QImage::Format_ARGB32_Premultiplied);
   small.fill(QColor(40, 80, 160, 90));
   update_aura::Backdrop backdrop;
