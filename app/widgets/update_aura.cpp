@@ -1,5 +1,7 @@
 #include "widgets/update_aura.h"
 
+#include <QPainter>
+#include <QRadialGradient>
 #include <cmath>
 #include <numbers>
 
@@ -13,6 +15,19 @@ double breath(double t, bool still) {
 }
 
 bool sweeping(double t) { return floor_division::floor_mod(t, SWEEP_EVERY) < SWEEP_S; }
+
+void fill_disc(QPainter& painter, const Disc& disc) {
+  QRadialGradient gradient(disc.centre, disc.r);
+  gradient.setStops(disc.stops);
+  painter.setBrush(gradient);
+  painter.drawEllipse(disc.centre, disc.r, disc.r);
+}
+
+QGradientStops stops(std::initializer_list<std::pair<double, QColor>> list) {
+  QGradientStops out;
+  for (const auto& [at, colour] : list) out.append({at, colour});
+  return out;
+}
 
 double Look::mote_level() const {
   if (motes) return *motes;

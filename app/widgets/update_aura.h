@@ -4,12 +4,18 @@
 #pragma once
 
 #include <QColor>
+#include <QGradientStops>
+#include <QPointF>
 #include <array>
+#include <initializer_list>
+#include <utility>
 #include <optional>
 
 #include "look/anim.h"
 #include "widgets/controls.h"
 #include "widgets/login_curves.h"
+
+class QPainter;
 
 namespace update_aura {
 
@@ -37,6 +43,20 @@ double breath(double t, bool still);
 // The light travels the card's edge: the first SWEEP_S of every SWEEP_EVERY, on a floored
 // remainder, so a clock before zero keeps the same rhythm.
 bool sweeping(double t);
+
+// A disc filled with a radial gradient about its centre: the light's one soft shape, planned by
+// its layer and drawn here. The caller decides the pen.
+struct Disc {
+  QPointF centre;
+  double r = 0.0;
+  QGradientStops stops;
+};
+void fill_disc(QPainter& painter, const Disc& disc);
+// Gradient stops from (position, colour) pairs.
+QGradientStops stops(std::initializer_list<std::pair<double, QColor>> list);
+
+// The light's layers lift their colours toward it.
+inline const QColor WHITE{0xFF, 0xFF, 0xFF};
 
 // One frame's state of the light, built fresh by the update panel and only read afterwards.
 struct Look {

@@ -1,15 +1,23 @@
 // The update screen's progress rings on the theme's background, on a clock the picture sets:
 // chasing, filling at 42 %, the success at 0.6 and 1.0 s and settled, resting full and stalled at
 // 40 %; each in moonlight and in forest, coloured from the theme as the update panel colours them.
+// And the light round them: the backdrop over a sample window at rest, at 42 % and cooled, and
+// the card's glow at 1.25, 1.5 and 2.0 s of a success and under reduced motion; in the glass and
+// the flat look, in moonlight and in forest.
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
+#include <QVBoxLayout>
 #include <memory>
 
 #include "look/theme.h"
 #include "tests/screenshots/screenshot_states.h"
 #include "tests/widgets/update_rings_test_access.h"
+#include "widgets/card_glow.h"
 #include "widgets/controls.h"
+#include "widgets/sheet_paint.h"
+#include "widgets/update_backdrop.h"
 #include "widgets/update_rings.h"
 
 namespace shots {
@@ -76,6 +84,182 @@ QWidget* rings(Pose pose, const QString& theme_id) {
   return page;
 }
 
+// A stand-in for the window under the update screen: a sidebar, a header and a few rows.
+QPixmap sample_window(QSize size) {
+  const theme::ThemeTokens& t = theme::current_tokens();
+  QPixmap window(size);
+  window.fill(controls::_color(t.bg));
+  QPainter p(&window);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.fillRect(QRect(0, 0, 150, size.height()), controls::_color(t.bg_elevated));
+  p.setPen(Qt::NoPen);
+  for (int i = 0; i < 6; ++i) {
+    p.setBrush(controls::_color(t.text_muted));
+    p.drawRoundedRect(QRectF(18, 60 + 34 * i, 96 - 9 * (i % 3), 10), 5, 5);
+  }
+  for (int i = 0; i < 8; ++i) {
+    p.setBrush(controls::_color(t.bg_elevated));
+    p.drawRoundedRect(QRectF(170, 60 + 48 * i, size.width() - 190, 38), 10, 10);
+    p.setBrush(controls::_color(i % 3 == 0 ? t.accent : i % 3 == 1 ? t.week : t.all_time));
+    p.drawEllipse(QRectF(184, 72 + 48 * i, 14, 14));
+  }
+  return window;
+}
+
+class Card : public QFrame {
+ protected:
+  void paintEvent(QPaintEvent*) override { sheet::paint_sheet(this); }
+};
+
+enum class Light { Rest, Filling, Cooled, Success125, Success15, Success20, Reduced };
+
+// The update screen as the panel lays it out, the light painted from one look.
+class LightPage : public QWidget, public update_aura::GlowHost {
+ public:
+  Light light;
+  update_aura::Look frame;
+  QPixmap base;
+  update_aura::Backdrop backdrop;
+  QFrame* card;
+  std::array<QLabel*, 4> text{};
+  UpdateRings* ring_widget;
+  QLabel* status_line;
+  update_aura::CardGlow* glow;
+
+  explicit LightPage(Light l) : light(l) {
+    resize(720, 520);
+    base = sample_window(size());
+    card = new Card;
+    card->setParent(this);
+    card->setProperty("sheet", true);
+    card->setGeometry(160, 40, 400, 440);
+    auto* col = new QVBoxLayout(card);
+    col->setContentsMargins(28, 24, 28, 24);
+    col->setSpacing(0);
+    const bool success = l == Light::Success125 || l == Light::Success15 || l == Light::Success20 || l == Light::Reduced;
+    const QString lines[] = {QStringLiteral("UPDATE"),
+                             success ? QStringLiteral("Orvane is up to date") : QStringLiteral("Updating Orvane"),
+                             QStringLiteral("Version 1.7.6"),
+                             l == Light::Cooled ? QStringLiteral("The download stopped. Try again in a moment.")
+                                                : QStringLiteral("Your tasks stay where they are.")};
+    const int margins[] = {6, 8, 6, 6};
+    for (int i = 0; i < 4; ++i) {
+      auto* label = new QLabel(lines[i]);
+      label->setAlignment(Qt::AlignCenter);
+      label->setWordWrap(true);
+      label->setContentsMargins(0, 0, 0, margins[i]);
+      if (i == 1) {
+        QFont f = label->font();
+        f.setPointSizeF(f.pointSizeF() * 1.4);
+        f.setBold(true);
+        label->setFont(f);
+      }
+      text[static_cast<std::size_t>(i)] = label;
+      col->addWidget(label);
+    }
+    col->addStretch(1);
+    ring_widget = new UpdateRings(UpdateRings::DEFAULT_SIZE, [] { return 0.0; });
+    col->addWidget(ring_widget, 0, Qt::AlignHCenter);
+    col->addStretch(1);
+    status_line = new QLabel(success ? QStringLiteral("Restarting…") : l == Light::Cooled ? QStringLiteral("Stalled at 40 %")
+                                                                                          : QStringLiteral("Downloading…"));
+    status_line->setAlignment(Qt::AlignCenter);
+    col->addWidget(status_line);
+    glow = new update_aura::CardGlow(card, this);
+  }
+
+  std::optional<update_aura::Look> look() const override { return frame; }
+  std::array<const QLabel*, 4> labels() const override { return {text[0], text[1], text[2], text[3]}; }
+  const QWidget* status() const override { return status_line; }
+  const QWidget* rings() const override { return ring_widget; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { glow->setGeometry(card->rect()); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QPointF focus(ring_widget->mapTo(this, QPointF(ring_widget->rect().center())));
+    backdrop.paint(p, QRectF(rect()), QRectF(card->geometry()), focus, frame, &base, QColor(0, 0, 0, 120));
+  }
+};
+
+QWidget* light(Light pose, const QString& theme_id, bool tahoe) {
+  const bool saved = theme::tahoe();
+  theme::set_tahoe(tahoe);
+  theme::apply_theme(qApp, theme_id);
+  const theme::ThemeTokens& t = theme::current_tokens();
+  auto now = std::make_shared<double>(50.0);
+  auto page = std::make_unique<LightPage>(pose);
+  // The rings on a clock the picture sets, as the update rings' own states run them.
+  auto* old = page->ring_widget;
+  auto* r = new UpdateRings(UpdateRings::DEFAULT_SIZE, [now] { return *now; });
+  page->card->layout()->replaceWidget(old, r);
+  delete old;
+  page->ring_widget = r;
+  r->colours = {QColor(t.accent), QColor(t.week), QColor(t.all_time)};
+  r->done_colour = QColor(t.success);
+  auto run = [&](double seconds) {
+    for (const double end = *now + seconds; *now < end - 1e-9;) {
+      *now += 0.016;
+      Access::tick(*r);
+    }
+  };
+  update_aura::Look& f = page->frame;
+  f = {.t = 1.2,
+       .colours = {QColor(t.accent), QColor(t.week), QColor(t.all_time)},
+       .muted = update_aura::mix(QColor(t.text_muted), QColor(t.bg), 0.25),
+       .done = QColor(t.success),
+       .warmth = 1.0,
+       .progress = 0.0,
+       .arrive = 1.0,
+       .ambient = true};
+  r->spin();
+  run(1.3);
+  switch (pose) {
+    case Light::Rest:
+      f.t = 4.0;
+      f.ambient = false;
+      r->rest(false);
+      run(1.0);
+      break;
+    case Light::Filling:
+      r->setValue(42);
+      run(2.0);
+      f.progress = r->shown();
+      break;
+    case Light::Cooled:
+      r->setValue(40);
+      run(2.0);
+      r->stall();
+      f.t = 4.0;
+      f.warmth = 0.0;
+      f.progress = r->shown();
+      f.ambient = false;
+      break;
+    default: {
+      const double at = pose == Light::Success125 ? 1.25 : pose == Light::Success20 ? 2.0 : 1.5;
+      r->setValue(100);
+      run(at);
+      f.progress = 1.0;
+      f.success = at;
+      f.t = 4.0;  // between laps of the edge light
+      f.still = pose == Light::Reduced;
+      break;
+    }
+  }
+  f.motes.reset();
+  page->setAttribute(Qt::WA_DontShowOnScreen);
+  page->show();
+  page->glow->setGeometry(page->card->rect());
+  page->glow->lower();
+  const QPixmap picture = page->grab();
+  page.reset();
+  theme::set_tahoe(saved);
+  auto* shown = new QLabel;
+  shown->setPixmap(picture);
+  shown->resize(picture.size() / picture.devicePixelRatio());
+  return shown;
+}
+
 }  // namespace
 
 void add_update_states(Registry& states) {
@@ -88,6 +272,17 @@ void add_update_states(Registry& states) {
     for (const auto& [name, pose] : poses)
       states.push_back({QStringLiteral("update-rings-%1-%2").arg(QLatin1String(name), QLatin1String(theme_id)), false,
                         [pose, theme_id] { return rings(pose, QLatin1String(theme_id)); }});
+  const std::pair<const char*, Light> lights[] = {
+      {"rest", Light::Rest},           {"filling-42", Light::Filling}, {"cooled", Light::Cooled},
+      {"success-1.25", Light::Success125}, {"success-1.5", Light::Success15}, {"success-2.0", Light::Success20},
+      {"reduced", Light::Reduced},
+  };
+  for (const char* theme_id : {"moonlight", "forest"})
+    for (const bool tahoe : {true, false})
+      for (const auto& [name, pose] : lights)
+        states.push_back({QStringLiteral("update-light-%1-%2-%3")
+                              .arg(QLatin1String(name), QLatin1String(tahoe ? "glass" : "flat"), QLatin1String(theme_id)),
+                          false, [pose, theme_id, tahoe] { return light(pose, QLatin1String(theme_id), tahoe); }});
 }
 
 }  // namespace shots
