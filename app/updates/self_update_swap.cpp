@@ -30,29 +30,26 @@ bool plain_word_char(char c) {
 
 [[noreturn]] void fail(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
 
+// Closes `fd` and raises the error that came before the close.
+[[noreturn]] void close_and_fail(int fd, const std::string& what) {
+  const int saved = errno;
+  ::close(fd);
+  errno = saved;
+  fail(what);
+}
+
 // Writes all of `text` to a file that must not exist yet (nor be a link), then gives it 0700.
 void write_script(const fs::path& path, const std::string& text) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
   if (fd < 0) fail(path.string());
-  std::size_t done = 0;
-  while (done < text.size()) {
+  for (std::size_t done = 0; done < text.size();) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int saved = errno;
-      ::close(fd);
-      errno = saved;
-      fail(path.string());
-    }
+    if (n < 0) close_and_fail(fd, path.string());
     done += static_cast<std::size_t>(n);
   }
   // The umask may have taken bits off the mode asked at creation.
-  if (::fchmod(fd, 0700) != 0) {
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-    fail(path.string());
-  }
+  if (::fchmod(fd, 0700) != 0) close_and_fail(fd, path.string());
   if (::close(fd) != 0) fail(path.string());
 }
 
