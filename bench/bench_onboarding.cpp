@@ -1,11 +1,13 @@
-// The onboarding sheet's painted pieces, one frame each: the day strip's seven chips beside seven
-// antialiased rounded rectangles of a chip filled with panel_soft; the welcome mark at two points of its
-// intro and the finale at two points of its sequence, each beside one ring stroked at alpha 40
-// with the picture's own pen width and outer radius into the same image; and a label mid-roll
-// beside the same label painting itself. The sheet: an animated step change on the shown sheet
-// beside a bare grab of the same page plus one layout activation, and one transition frame over
-// six parts and the snapshot beside six moves and six opacity writes by hand. Medians of repeated runs, wall and processor time;
-// "x_floor" is the frame over its floor, "x_allowed" the most it may be.
+// The onboarding sheet's painted pieces, one frame each: a look option at ratios 1 and 2 beside
+// one rounded rectangle of its frame; the calendar page mid-flip beside the flat page; the day
+// strip's seven chips beside seven antialiased rounded rectangles of a chip filled with
+// panel_soft; the welcome mark at two points of its intro and the finale at two points of its
+// sequence, each beside one ring stroked at alpha 40 with the picture's own pen width and outer
+// radius into the same image; and a label mid-roll beside the same label painting itself. The
+// sheet: an animated step change on the shown sheet beside a bare grab of the same page plus one
+// layout activation, and one transition frame over six parts and the snapshot beside six moves
+// and six opacity writes by hand. Medians of repeated runs, wall and processor time; "x_floor" is
+// the frame over its floor, "x_allowed" the most it may be.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -22,7 +24,9 @@
 #include "views/onboarding_sheet.h"
 #include "widgets/controls.h"
 #include "widgets/day_strip.h"
+#include "widgets/due_preview.h"
 #include "widgets/finale.h"
+#include "widgets/look_option.h"
 #include "widgets/roll_text.h"
 #include "widgets/welcome_mark.h"
 
@@ -233,5 +237,74 @@ void BM_DayStripPaint(benchmark::State& state) {
   state.counters["x_allowed"] = 2.0;
 }
 BENCHMARK(BM_DayStripPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// A look option's whole picture at a device-pixel ratio of 1 or 2 (glass at 0.8 s, sheen
+// crossing; flat at 2.5 s, card ticked), beside one antialiased rounded rectangle of its frame
+// filled with panel_soft into an image of the same size.
+void BM_LookOptionPaint(benchmark::State& state) {
+  theme::apply_theme(qApp, QStringLiteral("moonlight"));
+  const bool tahoe = state.range(0) != 0;
+  const int ratio = static_cast<int>(state.range(1));
+  ob::LookOption option(tahoe, tahoe ? QStringLiteral("Tahoe") : QStringLiteral("Minimal"),
+                        tahoe ? QStringLiteral("Glass and depth") : QStringLiteral("Flat and quiet"));
+  option._set_phase(tahoe ? 0.8 : 2.5);
+  QImage image(option.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  QImage floor_image = image;
+  const QColor fill = controls::_color(theme::current_tokens().panel_soft);
+  const QColor line(theme::current_tokens().line);
+  bench_floor::paint_beside(
+      state, [&] { render(option, image); },
+      [&] {
+        floor_image.fill(Qt::transparent);
+        QPainter p(&floor_image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(fill);
+        p.setPen(QPen(line, 1.0));
+        p.drawRoundedRect(QRectF(option.rect()).adjusted(1.5, 1.5, -1.5, -1.5), 16, 16);
+        p.end();
+        benchmark::DoNotOptimize(floor_image.constBits());
+      });
+  state.counters["x_allowed"] = tahoe ? 6.0 : 3.0;
+  if (tahoe && ratio == 2) state.counters["goal_ms"] = 3.0;
+}
+BENCHMARK(BM_LookOptionPaint)
+    ->ArgNames({"glass", "ratio"})
+    ->Args({1, 1})
+    ->Args({1, 2})
+    ->Args({0, 1})
+    ->Args({0, 2})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+// The calendar page a quarter through its flip (the page beneath, the squashed and shaded old
+// page), a hair apart at every frame, beside the same page painted flat.
+void BM_CalendarPageFlip(benchmark::State& state) {
+  theme::apply_theme(qApp, QStringLiteral("moonlight"));
+  const QDate friday(2026, 6, 19);
+  ob::CalendarPage flipping(friday), flat(friday);
+  flipping.set_time_text(QStringLiteral("9:00 AM"));
+  flipping.show();
+  flipping.set_time_text(QStringLiteral("5:00 PM"));
+  if (!flipping.flipping()) {
+    state.SkipWithError("no flip started");
+    return;
+  }
+  flipping._anim()->pause();
+  flat.set_time_text(QStringLiteral("5:00 PM"));
+  QImage image(flipping.size(), QImage::Format_ARGB32_Premultiplied), floor_image = image;
+  int i = 0;
+  bench_floor::paint_beside(
+      state,
+      [&] {
+        flipping.flip = 0.25 + (i++ % 2) * 1e-4;
+        render(flipping, image);
+      },
+      [&] { render(flat, floor_image); });
+  state.counters["x_allowed"] = 5.0;
+}
+BENCHMARK(BM_CalendarPageFlip)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -70,10 +70,13 @@ list(APPEND ORVANE_APP_WIDGETS_SOURCES
   widgets/color_popover.cpp widgets/color_popover.h
   widgets/list_row.cpp widgets/list_row.h)
 # The onboarding sheet's painted pieces: shared constants and rules, the rolling text, the step
-# dots, the welcome mark with the phone icon, the choice row, the day strip, and the finale.
+# dots, the welcome mark with the phone icon, the look options, the choice row, the day strip,
+# the due preview with its calendar page, and the finale.
 list(APPEND ORVANE_APP_WIDGETS_SOURCES
   widgets/day_strip.cpp widgets/day_strip.h
+  widgets/due_preview.cpp widgets/due_preview.h
   widgets/finale.cpp widgets/finale.h
+  widgets/look_option.cpp widgets/look_option.h
   widgets/onboarding_common.cpp widgets/onboarding_common.h
   widgets/onboarding_segmented.cpp widgets/onboarding_segmented.h
   widgets/roll_text.cpp widgets/roll_text.h

@@ -1,4 +1,5 @@
-// The onboarding sheet's painted pieces: the step dots at rest, travelling and half faded; a
+// The onboarding sheet's painted pieces: the look options at points of their loop, checked
+// and hovered; the due preview flat and mid-flip; the step dots at rest, travelling and half faded; a
 // label and a pill mid-roll; the welcome mark and the finale at points of their runs; the phone
 // icon off and on; the finished mark and finale in every theme. Each state shows its widgets,
 // then starts their motion and pauses it at its time, so the picture stands still.
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
@@ -17,7 +19,9 @@
 #include "tests/screenshots/screenshot_states.h"
 #include "seam/aware_time.h"
 #include "widgets/day_strip.h"
+#include "widgets/due_preview.h"
 #include "widgets/finale.h"
+#include "widgets/look_option.h"
 #include "widgets/onboarding_common.h"
 #include "widgets/onboarding_segmented.h"
 #include "widgets/roll_text.h"
@@ -296,9 +300,81 @@ QWidget* day_strips(bool tahoe) {
   return stage;
 }
 
+// The look step's two options, each at points of its loop (fixed, so the picture stands still),
+// checked, and under the pointer.
+QWidget* look_options(bool all_points) {
+  auto* stage = new Stage;
+  auto* grid = grid_on(stage, 6);
+  grid->setHorizontalSpacing(ob::LookOption::GAP);
+  struct Shot {
+    double ph;
+    bool checked, hover;
+    const char* words;
+  };
+  std::vector<Shot> shots{{0.0, false, false, "At rest (0 s)"}};
+  if (all_points) {
+    shots.push_back({1.0, false, false, "1.0 s: sheen crossing"});
+    shots.push_back({2.5, false, false, "2.5 s: card ticked off"});
+  }
+  shots.push_back({0.0, true, false, "Checked"});
+  shots.push_back({0.0, false, true, "Under the pointer"});
+  std::vector<ob::LookOption*> options;
+  int row = 0;
+  for (const Shot& shot : shots) {
+    grid->addWidget(caption(QString::fromUtf8(shot.words)), row++, 0, 1, 2, Qt::AlignLeft);
+    for (bool tahoe : {true, false}) {
+      auto* option = tahoe ? new ob::LookOption(true, QStringLiteral("Tahoe"), QStringLiteral("Glass and depth"))
+                           : new ob::LookOption(false, QStringLiteral("Minimal"), QStringLiteral("Flat and quiet"));
+      option->_set_phase(shot.ph);
+      option->setChecked(shot.checked);
+      option->setAttribute(Qt::WA_UnderMouse, shot.hover);
+      grid->addWidget(option, row, tahoe ? 0 : 1);
+      options.push_back(option);
+    }
+    ++row;
+  }
+  // Still pictures: no repaint tick.
+  stage->start = [options] {
+    for (ob::LookOption* o : options) o->_timer()->stop();
+  };
+  return stage;
+}
+
+// The due step's preview at 5:00 PM, flat and with its page caught a quarter and three
+// quarters through the flip from 9:00 AM (the old page folding, then the new one unfolding).
+QWidget* due_previews() {
+  auto* stage = new Stage;
+  auto* grid = grid_on(stage, 8);
+  std::vector<std::pair<ob::DuePreview*, double>> previews;
+  int at = 0;
+  for (const auto& [flip, words] : {std::pair{1.0, "Flat at 5:00 PM"}, std::pair{0.25, "Flipping from 9:00 AM, 0.25"},
+                                    std::pair{0.75, "Flipping from 9:00 AM, 0.75"}}) {
+    grid->addWidget(caption(QString::fromUtf8(words)), at++, 0, Qt::AlignLeft);
+    auto* preview = new ob::DuePreview;
+    preview->set_time({flip < 1.0 ? 9 : 17, 0}, false);
+    grid->addWidget(preview, at++, 0, Qt::AlignLeft);
+    previews.emplace_back(preview, flip);
+  }
+  stage->start = [previews] {
+    for (const auto& [preview, flip] : previews) {
+      if (flip >= 1.0) continue;
+      preview->set_time({17, 0});
+      ob::CalendarPage* page = preview->page();
+      hold(page->_anim(), 0);
+      if (ob::Roll* roll = ob::Roll::of(preview->time())) roll->animation()->setCurrentTime(ob::ROLL_MS);
+      page->flip = flip;
+      page->update();
+    }
+  };
+  return stage;
+}
+
 }  // namespace
 
 void add_onboarding_visual_states(Registry& states) {
+  states.push_back({QStringLiteral("onboarding-look-options"), false, [] { return look_options(true); }});
+  states.push_back({QStringLiteral("onboarding-look-options-themes"), true, [] { return look_options(false); }});
+  states.push_back({QStringLiteral("onboarding-due-preview"), false, due_previews});
   states.push_back({QStringLiteral("onboarding-day-strip"), true, [] { return day_strips(theme::tahoe()); }});
   states.push_back({QStringLiteral("onboarding-day-strip-minimal"), false, [] { return day_strips(false); }});
   for (bool tahoe : {true, false}) {
