@@ -205,6 +205,8 @@ TEST_F(TitleBarTest, TheButtonsStandAtTheRightFourApartAndTheCloseButtonFlush) {
 
 TEST_F(TitleBarTest, TheEmptyPartsAreTheCaption) {
   const QRect title = bar->menu_bar->actionGeometry(file).translated(bar->menu_bar->pos());
+  const QRect last = bar->menu_bar->actionGeometry(bar->menu_bar->actions().back()).translated(bar->menu_bar->pos());
+  const QRect menus = bar->menu_bar->geometry();
   const QRect min = bar->min_button->geometry();
   struct Case {
     const char* name;
@@ -218,6 +220,8 @@ TEST_F(TitleBarTest, TheEmptyPartsAreTheCaption) {
       {"the icon", {20, 17}, true},
       {"above the icon", {20, 2}, true},
       {"a menu title", title.center(), false},
+      {"beside the titles, in the menu bar", {last.right() + 12, last.center().y()}, true},
+      {"above the menu bar", {title.center().x(), menus.top() - 1}, menus.top() > 0},
       {"the stretch", {600, 17}, true},
       {"a caption button", min.center(), false},
       {"the gap between two buttons", {min.right() + 2, 17}, true},
