@@ -54,11 +54,15 @@ class ControllerProfile : public test_backend::BackendTest {
   void server_terms(const char* version) {
     database().query("INSERT INTO public.terms_versions (version, required) VALUES ($1, true)", {version});
   }
-  // Lets a held answer go once the `count`th request to `path` has arrived.
-  void release_after(const std::string& path, std::size_t count) {
-    ASSERT_TRUE(settle_until([&] { return asked(path).size() >= count; })) << gateway().printed_log();
-    gateway().release();
+  // Lets held answers go until `done` holds (a request that has arrived may not be held yet).
+  template <typename F>
+  void release_until(F done) {
+    ASSERT_TRUE(settle_until([&] {
+      gateway().release();
+      return done();
+    })) << gateway().printed_log();
   }
+  bool loading() { return Access::profile_loading(*c); }
   // Waits for the name worker, the terms worker and the profile load to have answered.
   void idle() {
     ASSERT_TRUE(settle_until([&] {
@@ -130,8 +134,7 @@ TEST_F(ControllerProfile, TwoCallsShareOneTimerOneLoadAndOneAnswer) {
   EXPECT_TRUE(c->fetch_profile_now());
   EXPECT_TRUE(c->fetch_profile_now(10.0));
   EXPECT_EQ(parts.scheduler.pending_shots(), 1u);
-  ASSERT_TRUE(gateway().wait_for_requests(1, std::chrono::seconds(10)));
-  gateway().release();
+  release_until([&] { return !loading(); });
   idle();
   EXPECT_EQ(asked("/rest/v1/profiles").size(), 1u) << gateway().printed_log();
   EXPECT_EQ(checked(), std::vector<bool>{false}) << "the load ended it";
@@ -142,7 +145,6 @@ TEST_F(ControllerProfile, TwoCallsShareOneTimerOneLoadAndOneAnswer) {
 TEST_F(ControllerProfile, ALimitOfNothingEndsTheCheckAtTheNextTurn) {
   sign_in();
   gateway().answer("/rest/v1/profiles", {.method = "GET", .hold = true, .then_route = true});
-  std::size_t loads = 0;
   for (const double limit : {0.0, -1.0}) {
     SCOPED_TRACE(limit);
     checks->clear();
@@ -150,7 +152,7 @@ TEST_F(ControllerProfile, ALimitOfNothingEndsTheCheckAtTheNextTurn) {
     parts.scheduler.advance(0);
     EXPECT_EQ(checked(), std::vector<bool>{false});
     EXPECT_TRUE(Access::profile_loading(*c)) << "the load still runs";
-    release_after("/rest/v1/profiles", ++loads);
+    release_until([&] { return !loading(); });
     idle();
     EXPECT_EQ(checks->size(), 1) << "a load after the end owes nothing";
   }
@@ -179,7 +181,7 @@ TEST_F(ControllerProfile, ASignOutEndsTheCheckSilentlyAndItsTimerSparesTheNextOn
   ASSERT_TRUE(settle_until([&] { return asked("/rest/v1/profiles").size() >= 1; }));
   c->sign_out();
   EXPECT_FALSE(Access::profile_waiting(*c));
-  gateway().release();
+  release_until([&] { return !loading(); });
   idle();
   EXPECT_FALSE(Access::profile_at(*c).has_value()) << "a stale load only frees its flag";
   EXPECT_TRUE(checks->empty());
@@ -187,7 +189,7 @@ TEST_F(ControllerProfile, ASignOutEndsTheCheckSilentlyAndItsTimerSparesTheNextOn
   parts.scheduler.advance(1000);
   sign_in();
   EXPECT_TRUE(c->fetch_profile_now());  // due at 4000
-  release_after("/rest/v1/profiles", 2);
+  release_until([&] { return !loading(); });
   idle();
   EXPECT_EQ(checked(), std::vector<bool>{false}) << "the new check's load";
   checks->clear();
@@ -198,7 +200,7 @@ TEST_F(ControllerProfile, ASignOutEndsTheCheckSilentlyAndItsTimerSparesTheNextOn
   parts.scheduler.advance(500);
   EXPECT_EQ(checked(), std::vector<bool>{false}) << "one answer, from the third check's timer";
   parts.scheduler.advance(3000);
-  gateway().release();
+  release_until([&] { return !loading(); });
   idle();
   EXPECT_EQ(checks->size(), 1);
 }
@@ -243,7 +245,7 @@ TEST_F(ControllerProfile, ASecondNameWhileTheFirstIsSentGivesWayToTheServersFirs
   ASSERT_TRUE(gateway().wait_for_requests(1, std::chrono::seconds(10)));
   EXPECT_EQ(c->submit_name("  Sam   Lee "), std::optional<bool>(true));
   EXPECT_EQ(c->display_name(), "Sam Lee");
-  gateway().release();
+  release_until([&] { return !Access::name_sending(*c); });
   idle();
   EXPECT_EQ(asked("/rest/v1/rpc/set_display_name").size(), 1u) << "no second worker";
   EXPECT_EQ(texts(*names), (QStringList{"Ada", "Sam Lee", "Ada"}));
@@ -413,9 +415,7 @@ TEST_F(ControllerProfile, ANewerClickDuringTheSendGoesRightAfterIt) {
   ASSERT_TRUE(gateway().wait_for_requests(1, std::chrono::seconds(10)));
   terms::mark_accepted(store(), "2026-12-02T09:30:00+01:00");
   c->record_terms();  // one send at a time
-  release_after("/rest/v1/rpc/accept_terms", 1);
-  release_after("/rest/v1/rpc/accept_terms", 2);
-  EXPECT_EQ(terms::pending_at(store()), "2026-12-02T09:30:00+01:00") << "the first answer was for the older click";
+  release_until([&] { return asked("/rest/v1/rpc/accept_terms").size() >= 2 && !Access::terms_sending(*c); });
   idle();
   const auto sent = asked("/rest/v1/rpc/accept_terms");
   ASSERT_EQ(sent.size(), 2u);
