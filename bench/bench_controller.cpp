@@ -1,6 +1,7 @@
 // The cloud controller's status line on a library of 10,000 tasks with 2,000 changes waiting,
 // beside Store::pending_changes alone and a bare SQLite count on the file, alternating in one
-// run; then how long sign_out holds the main thread while a refresh is held for 5 s by a
+// run; a handled profile load with the server's name and required terms beside the library
+// reads and writes it needs, done bare; then how long sign_out holds the main thread while a refresh is held for 5 s by a
 // gateway of the benchmark's own.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -21,8 +23,10 @@
 #include "app_goal_main.h"
 #include "cloud/controller.h"
 #include "cloud/controller_share.h"
+#include "cloud/profile.h"
 #include "goal_table.h"
 #include "seam/store.h"
+#include "shell/terms.h"
 
 namespace cloud::controller {
 
@@ -31,6 +35,7 @@ struct ControllerTestAccess {
   static void hold(CloudController& c, SessionPtr session) { c.hold(std::move(session), nullptr); }
   static void synced_now(CloudController& c) { c.last_sync_ = timefmt::now_local(); }
   static std::shared_ptr<detail::WorkerShare> share(CloudController& c) { return c.share_; }
+  static int generation(CloudController& c) { return c.share_->generation.load(); }
 };
 
 }  // namespace cloud::controller
@@ -126,6 +131,50 @@ void BM_StatusText(benchmark::State& state) {
 }
 BENCHMARK(BM_StatusText)->Unit(benchmark::kMillisecond)->Iterations(200)->Repetitions(3)->ReportAggregatesOnly(true);
 
+// A profile load handled with the server's name (already shown) and the required terms (already
+// accepted): the claim, the name applied, the terms compared and the acceptance looked for. The
+// floor is the same six meta reads and two writes on the store, in the same order.
+void BM_ProfileLoaded(benchmark::State& state) {
+  Library lib;
+  ctl::ControllerOptions options;
+  options.listener_factory = ctl::ListenerFactory{};
+  ctl::CloudController c(*lib.store, std::move(options));
+  auto session = std::make_shared<ctl::Session>();
+  session->user_id = "u1";
+  session->expires_at = 4e9;
+  Access::hold(c, session);
+  store::Store& s = *lib.store;
+  const auto key = [](std::string_view k) { return std::string(k); };
+  s.set_meta(key(profile::OWNER_KEY), std::string("u1"));
+  s.set_meta(key(profile::NAME_KEY), std::string("Ada"));
+  s.set_meta(key(terms::ACCEPTED_KEY), std::string(terms::TERMS_VERSION));
+  const ctl::ProfileResult result{std::map<std::string, std::string>{{"display_name", "Ada"}, {"set_by", "user"}},
+                                  std::string(terms::TERMS_VERSION)};
+  int changed = 0;
+  QObject::connect(&c, &ctl::CloudController::profile_changed, [&] { ++changed; });
+  long n = 0;
+  for (auto _ : state) {
+    const auto handled = [&] { c._on_profile_loaded(result, Access::generation(c)); };
+    const auto bare = [&] {
+      benchmark::DoNotOptimize(s.get_meta(key(profile::OWNER_KEY)));  // the claim
+      benchmark::DoNotOptimize(s.get_meta(key(profile::NAME_KEY)));   // the name shown before
+      s.set_meta(key(profile::NAME_KEY), std::string("Ada"));
+      s.set_meta(key(profile::PENDING_KEY), std::nullopt);
+      benchmark::DoNotOptimize(s.get_meta(key(profile::OWNER_KEY)));  // the claim after it
+      benchmark::DoNotOptimize(s.get_meta(key(terms::ACCEPTED_KEY)));  // newer terms?
+      benchmark::DoNotOptimize(s.get_meta(key(terms::PENDING_KEY)));   // an acceptance to send
+      benchmark::DoNotOptimize(s.get_meta(key(terms::ACCEPTED_KEY)));
+    };
+    if (n++ % 2) {
+      goal_table::timed("profile", handled), goal_table::timed("profile_floor", bare);
+    } else {
+      goal_table::timed("profile_floor", bare), goal_table::timed("profile", handled);
+    }
+  }
+  if (changed != 0 || c.display_name() != QStringLiteral("Ada")) state.SkipWithError("the name changed");
+}
+BENCHMARK(BM_ProfileLoaded)->Unit(benchmark::kMillisecond)->Iterations(300)->Repetitions(3)->ReportAggregatesOnly(true);
+
 // sign_out while a worker's refresh is held 5 s by the gateway: the main thread's share of it.
 double sign_out_ms = -1;
 
@@ -171,6 +220,8 @@ void print_goals() {
   goal("status_text, 10,000 tasks, 2,000 waiting", "status", "Store::pending_changes", "pending", "<= 1.1x");
   goal("status_text, 10,000 tasks, 2,000 waiting", "status", "bare SQLite count", "sqlite", "(for reference)");
   goal("Store::pending_changes", "pending", "bare SQLite count", "sqlite", "(for reference)");
+  goal("_on_profile_loaded, name and terms, 10,000 tasks", "profile", "6 get_meta + 2 set_meta", "profile_floor",
+       "<= 1.5x");
   try {
     measure_sign_out();
     std::printf("sign_out with a refresh held 5 s: the main thread is held %.3f ms\n", sign_out_ms);

@@ -174,8 +174,8 @@ void CloudController::hold(SessionPtr session, SavedPtr saved) {
   share_->saved = std::move(saved);
 }
 
-// ---- Members whose work comes with the sync, sign-in, activity, methods, deletion, name and
-// terms; until then they do nothing. ----
+// ---- Members whose work comes with the sync, sign-in, activity, methods and deletion; until
+// then they do nothing. ----
 
 void CloudController::start() {}
 void CloudController::on_app_active() {}
@@ -224,36 +224,6 @@ void CloudController::_on_exchange_finished(const OutboxPtr& outbox, const Inbox
   (void)inbox;
   (void)session;
   (void)exc;
-  (void)generation;
-}
-QString CloudController::display_name() const { return {}; }
-void CloudController::_claim_profile() {}
-bool CloudController::fetch_profile_now(double timeout_s) {
-  (void)timeout_s;
-  return false;
-}
-void CloudController::_finish_profile_check(std::optional<int> wait_id) { (void)wait_id; }
-void CloudController::_cancel_profile_check() {}
-bool CloudController::submit_name(const QString& name) {
-  (void)name;
-  return false;
-}
-void CloudController::_send_name() {}
-void CloudController::_on_name_stored(const QString& sent, const NameAnswer& stored, int generation) {
-  (void)sent;
-  (void)stored;
-  (void)generation;
-}
-void CloudController::_apply_server_name(const QString& stored) { (void)stored; }
-void CloudController::record_terms() {}
-void CloudController::_on_terms_recorded(const QString& clicked, const TermsAnswer& recorded, int generation) {
-  (void)clicked;
-  (void)recorded;
-  (void)generation;
-}
-void CloudController::load_profile() {}
-void CloudController::_on_profile_loaded(const ProfileResult& result, int generation) {
-  (void)result;
   (void)generation;
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -81,8 +82,12 @@ using SignInsPtr = std::shared_ptr<const SignIns>;
 // A worker's answer, or the failure it caught in its place.
 using NameAnswer = std::variant<std::string, Failure>;
 using TermsAnswer = std::variant<bool, Failure>;
-// The loaded profile and terms.
-using ProfileResult = corebridge::Json;
+// What one profile load found: the profile row (none when the server could not say, empty when
+// the account has no name there yet) and the newest required terms version ("" for none).
+struct ProfileResult {
+  std::optional<std::map<std::string, std::string>> profile;
+  std::string terms;
+};
 
 // The realtime listener as the controller drives it.
 class LiveListener {
@@ -225,7 +230,8 @@ class CloudController : public app::CloudApi {
   bool fetch_profile_now(double timeout_s = 3.0);
   void _finish_profile_check(std::optional<int> wait_id = std::nullopt);
   void _cancel_profile_check();
-  bool submit_name(const QString& name);
+  // True when the typed name is kept as the pending one; never empty.
+  std::optional<bool> submit_name(const QString& name);
   void _send_name();
   void _on_name_stored(const QString& sent, const NameAnswer& stored, int generation);
   void _apply_server_name(const QString& stored);

@@ -21,8 +21,10 @@ std::optional<std::string> saved_text(const corebridge::Json& saved, const char*
   return found->get<std::string>();
 }
 
-// One line for the log: every control character (C0, DEL, C1) and the Unicode line and paragraph
-// separators become spaces, so an outside text cannot start a log line of its own.
+}  // namespace
+
+namespace detail {
+
 std::string one_line(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -45,7 +47,10 @@ std::string one_line(std::string_view text) {
   return out;
 }
 
-}  // namespace
+
+}  // namespace detail
+
+using detail::one_line;
 
 auth::SessionStore& CloudController::sessions() {
   if (!_sessions) _sessions = std::make_shared<auth::SessionStore>();

@@ -3,10 +3,11 @@
 # offered with the marks of their buttons and the record of the linked ones, the session and its
 # auth calls, the browser sign-in with its proof key and loopback listener, the address forms
 # they build and read, the saved sign-in, the wall clock of token expiry, the window's view of
-# the account controller and the controller itself (its object, status line, tokens and
-# sign-out), the profile's display name kept here and the profile and terms calls to the server,
-# the sync engine with the records its phases hand on, the REST transport of its exchange, and
-# the realtime channel that tells of other devices' uploads.
+# the account controller and the controller itself (its object, status line, tokens, sign-out,
+# and the account's name, terms and profile load), the profile's display name kept here and
+# the profile and terms calls to the server, the sync engine with the records its phases hand
+# on, the REST transport of its exchange, and the realtime channel that tells of other devices'
+# uploads.
 set(ORVANE_APP_CLOUD_SOURCES
   cloud/answer_json.cpp cloud/answer_json.h
   cloud/auth_session.cpp cloud/auth_session.h
@@ -15,6 +16,7 @@ set(ORVANE_APP_CLOUD_SOURCES
   cloud/cloud_error.h
   cloud/config.cpp cloud/config.h
   cloud/controller.cpp cloud/controller.h
+  cloud/controller_profile.cpp
   cloud/controller_session.cpp
   cloud/controller_share.h
   cloud/controller_status.cpp
