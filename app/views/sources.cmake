@@ -61,3 +61,9 @@ list(APPEND ORVANE_APP_VIEWS_SOURCES
   views/projects_view.cpp views/projects_view.h)
 # The Imports page's add-calendar column, shown while there is no import yet.
 list(APPEND ORVANE_APP_VIEWS_SOURCES views/add_calendar_column.cpp views/add_calendar_column.h)
+# The log-in page: its frame and styling, its panels, its states, its actions and success.
+list(APPEND ORVANE_APP_VIEWS_SOURCES
+  views/login_view.cpp views/login_view.h
+  views/login_view_actions.cpp
+  views/login_view_panels.cpp
+  views/login_view_states.cpp)

@@ -43,6 +43,7 @@ Registry all_states() {
   add_focus_states(states);
   add_onboarding_visual_states(states);
   add_login_states(states);
+  add_login_page_states(states);
   add_imports_states(states);
   add_update_states(states);
   return states;

@@ -32,8 +32,8 @@ class SampleCard : public QWidget {
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
     column->addStretch();
-    for (const cloud::providers::AuthProvider& provider : cloud::providers::all_providers())
-      column->addWidget(new ProviderButton(provider));
+    for (const cloud::providers::ProviderPtr& provider : cloud::providers::all_providers())
+      column->addWidget(new ProviderButton(*provider));
   }
 
  protected:
