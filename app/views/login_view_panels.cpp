@@ -91,6 +91,8 @@ void LoginView::_build_problem() {
   problem_button->setObjectName(QStringLiteral("loginPrimary"));
   problem_button->setCursor(Qt::PointingHandCursor);
   problem_button->setAutoDefault(false);
+  // Its sheet rounds by 18 px, which Qt drops (square corners) on a button under 36 px tall.
+  problem_button->setMinimumHeight(36);
   guarded::guarded_connect(problem_button, &QAbstractButton::clicked, this, &LoginView::_problem_action);
   layout->addWidget(problem_button, 0, Qt::AlignHCenter);
   layout->addStretch(1);
