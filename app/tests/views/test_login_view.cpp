@@ -108,6 +108,12 @@ TEST_F(LoginViewTest, BuiltFrameHasItsSizesPanelsAndNoSignal) {
   EXPECT_EQ(page._labels().size(), 10u);
 }
 
+TEST_F(LoginViewTest, TheClockOptionGivesTheLastStep) {
+  LoginView page(*cloud_, nullptr, {.clock = [] { return 42.5; }});
+  EXPECT_EQ(page._last, 42.5);
+  EXPECT_EQ(page._t, 0.0);
+}
+
 TEST_F(LoginViewTest, ConstructorShowsTheControllersStateWithoutSignal) {
   cloud_->error_now = QStringLiteral("Sign-in timed out");
   LoginView& page = make(false);
