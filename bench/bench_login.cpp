@@ -6,23 +6,28 @@
 // marks at 20 px beside filling the same path or stroking the same arcs; a crossfade frame and a
 // running reveal's frame each beside the same widget at rest; the wordmark's and the logo's
 // paints beside a plain drawText of the word and a drawPixmap of the icon. Wall and processor
-// time of each.
+// time of each. The log-in page: built and first shown at 1280 × 800 beside a bare tree of as
+// many labels and buttons, and a second apply_theme beside setting its sheets again.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <array>
 
 #include "cloud/provider_marks.h"
 #include "cloud/providers.h"
 #include "look/theme.h"
 #include "system/paths.h"
+#include "tests/support/recording_cloud.h"
 #include "tests/widgets/login_parts_test_access.h"
 #include "tests/widgets/login_sample_card.h"
 #include "tests/widgets/provider_button_test_access.h"
 #include "text_floor.h"
+#include "views/login_view.h"
 #include "wall_cpu.h"
 #include "widgets/controls.h"
 #include "widgets/fade_text.h"
@@ -347,5 +352,68 @@ void BM_LogoPaint(benchmark::State& state) {
   report(state, "drawPixmap", painted, plain);
 }
 BENCHMARK(BM_LogoPaint)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// The whole log-in page built and first shown at 1280 × 800 over a recording controller, beside
+// a bare page of as many labels and buttons without sheets, built and shown the same way.
+void BM_LoginViewShow(benchmark::State& state) {
+  app_testing::RecordingCloud cloud;
+  int labels = 0, buttons = 0;
+  {
+    LoginView probe(cloud);
+    labels = static_cast<int>(probe.findChildren<QLabel*>().size());
+    buttons = static_cast<int>(probe.findChildren<QAbstractButton*>().size());
+  }
+  Timed page, bare;
+  for (auto _ : state) {
+    const double wall = page.run([&] {
+      LoginView view(cloud);
+      view.resize(1280, 800);
+      view.show();
+      QApplication::processEvents();
+    });
+    state.SetIterationTime(wall / 1e3);
+    bare.run([&] {
+      QWidget plain;
+      auto* column = new QVBoxLayout(&plain);
+      for (int i = 0; i < labels; ++i) column->addWidget(new QLabel(QStringLiteral("Label")));
+      for (int i = 0; i < buttons; ++i) column->addWidget(new QPushButton(QStringLiteral("Button")));
+      plain.resize(1280, 800);
+      plain.show();
+      QApplication::processEvents();
+    });
+  }
+  state.counters["labels"] = labels;
+  state.counters["buttons"] = buttons;
+  report(state, "bare", page, bare);
+}
+BENCHMARK(BM_LoginViewShow)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// A second apply_theme of a shown page, beside setting the same sheets again unconditionally.
+void BM_LoginViewApplyTheme(benchmark::State& state) {
+  app_testing::RecordingCloud cloud;
+  LoginView view(cloud);
+  view.resize(1280, 800);
+  view.show();
+  QApplication::processEvents();
+  std::vector<std::pair<QWidget*, QString>> sheets;
+  for (QWidget* w : view.findChildren<QWidget*>())
+    if (!w->styleSheet().isEmpty()) sheets.emplace_back(w, w->styleSheet());
+  Timed again, reset;
+  for (auto _ : state) {
+    const double wall = again.run([&] { view.apply_theme(); });
+    state.SetIterationTime(wall / 1e3);
+    reset.run([&] {
+      for (const auto& [w, sheet] : sheets) {
+        w->setStyleSheet(QString());
+        w->setStyleSheet(sheet);
+      }
+    });
+  }
+  state.counters["sheets"] = static_cast<double>(sheets.size());
+  report(state, "reset", again, reset);
+}
+// Fixed iterations: the measured call is so cheap that manual time alone would run the reset
+// millions of times.
+BENCHMARK(BM_LoginViewApplyTheme)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QString>
 #include <optional>
 
+#include "cloud/providers.h"
 #include "cloud/sign_ins.h"
 
 namespace store_core {
@@ -54,6 +55,16 @@ class CloudApi : public QObject {
 
   // The last error meant for the person; empty when there is none.
   virtual QString error() const { return {}; }
+  // The last failure was that the server could not be reached at all; set with the error.
+  virtual bool offline() const { return false; }
+  // The saved sign-in was looked for (found or not): the controller has started.
+  virtual bool restored() const { return true; }
+  // The last connection check's answer; none from each check until it answers.
+  virtual std::optional<bool> reachable() const { return std::nullopt; }
+  // Forgets an answer without telling anyone: a caller about to start afresh.
+  virtual void set_reachable(std::optional<bool> /*answer*/) {}
+  // The method of the session, else of the saved sign-in, else the one last started.
+  virtual QString provider_id() const { return QString::fromLatin1(cloud::providers::DEFAULT_ID); }
   // A sync runs.
   virtual bool syncing() const { return false; }
   // The library the controller syncs; nullptr without one.
@@ -66,6 +77,10 @@ class CloudApi : public QObject {
   // default method; nothing starts while signing in or signed in.
   virtual void sign_in(const QString& /*provider_id*/) {}
   virtual void cancel_sign_in() {}
+  // Clears the error and the offline flag, telling listeners only when either was set.
+  virtual void dismiss_error() {}
+  // Asks whether the server answers; the answer lands in reachable() through state_changed.
+  virtual void check_online() {}
   // Forgets this computer's sign-in; the library keeps its lists and tasks.
   virtual void sign_out() {}
   // Only while signed in and not signing in; during a sync it asks for one more afterwards.

@@ -67,3 +67,9 @@ list(APPEND ORVANE_APP_VIEWS_SOURCES
   views/onboarding_sheet.cpp views/onboarding_sheet.h
   views/onboarding_sheet_transition.cpp
   views/onboarding_sheet_leaving.cpp)
+# The log-in page: its frame and styling, its panels, its states, its actions and success.
+list(APPEND ORVANE_APP_VIEWS_SOURCES
+  views/login_view.cpp views/login_view.h
+  views/login_view_actions.cpp
+  views/login_view_panels.cpp
+  views/login_view_states.cpp)

@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QWidget>
 #include <algorithm>
 
 #include "look/anim.h"
@@ -37,6 +38,12 @@ void paint_scene(QPainter& painter, const QRectF& rect, double /*t*/, const QVar
   if (!lit.isEmpty()) painter.fillRect(lit, light);
 
   if (const std::optional<int> veil = veil_alpha(age)) painter.fillRect(rect, controls::rgba(NAVY_TOP, *veil));
+}
+
+void set_font_px(QWidget* widget, double px) {
+  QFont font = widget->font();
+  font.setPointSizeF(px * 72.0 / widget->logicalDpiY());
+  widget->setFont(font);
 }
 
 }  // namespace login_brand

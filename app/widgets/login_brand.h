@@ -11,6 +11,7 @@
 #include <optional>
 
 class QPainter;
+class QWidget;
 
 namespace login_brand {
 
@@ -44,5 +45,10 @@ double light_radius(const QRectF& rect);
 // rect, centre and age alone: the page clock `t` and the page's `cache` are not read, and
 // nothing is kept between calls.
 void paint_scene(QPainter& painter, const QRectF& rect, double t, const QVariantMap& cache, QPointF centre, double age);
+
+// Gives `widget` a font of `px` pixels, fractions kept: a style sheet's font-size takes whole
+// pixels only and drops "11.5px". Set as a point size (px × 72 / the widget's logical dpi), so
+// a later sheet on the widget without a font-size leaves it alone.
+void set_font_px(QWidget* widget, double px);
 
 }  // namespace login_brand

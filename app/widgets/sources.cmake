@@ -84,9 +84,10 @@ list(APPEND ORVANE_APP_WIDGETS_SOURCES
   widgets/welcome_mark.cpp widgets/welcome_mark.h)
 # The sign-in look: its fixed palette and backdrop, its progress curves, the sign-in button of
 # each method, the crossfading text, the reveal wrapper, the wordmark and the logo mark, and the
-# ring loader (its clock and motion; its painting).
+# ring loader (its clock and motion; its painting); the card and notice of the sign-in pages.
 list(APPEND ORVANE_APP_WIDGETS_SOURCES
   widgets/fade_text.cpp widgets/fade_text.h
+  widgets/login_card.h
   widgets/login_brand.cpp widgets/login_brand.h
   widgets/login_curves.cpp widgets/login_curves.h
   widgets/login_marks.cpp widgets/login_marks.h

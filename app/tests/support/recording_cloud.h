@@ -39,6 +39,24 @@ class RecordingCloud : public app::CloudApi {
   void delete_account() override { calls << QStringLiteral("delete_account"); }
 
   QString error() const override { return error_now; }
+  bool offline() const override { return offline_now; }
+  bool restored() const override { return restored_now; }
+  std::optional<bool> reachable() const override { return reachable_now; }
+  void set_reachable(std::optional<bool> answer) override { reachable_now = answer; }
+  QString provider_id() const override { return provider_now; }
+  // As the controller: clears both and tells listeners only when either was set.
+  void dismiss_error() override {
+    calls << QStringLiteral("dismiss_error");
+    if (error_now.isEmpty() && !offline_now) return;
+    error_now.clear();
+    offline_now = false;
+    emit state_changed();
+  }
+  // Forgets the last answer, as the controller does; the test answers through change().
+  void check_online() override {
+    calls << QStringLiteral("check_online");
+    reachable_now = std::nullopt;
+  }
   bool syncing() const override { return syncing_now; }
   store_core::Store* store() const override { return store_now; }
   QString status_text() const override { return status_now; }
@@ -61,6 +79,9 @@ class RecordingCloud : public app::CloudApi {
   bool verifying_now = false;
   bool signed_in_now = false, signing_in_now = false, deleting_now = false, changing_now = false;
   bool syncing_now = false;
+  bool offline_now = false, restored_now = true;
+  std::optional<bool> reachable_now;
+  QString provider_now = QString::fromLatin1(cloud::providers::DEFAULT_ID);
   QString email_now, primary_now, error_now, status_now;
   store_core::Store* store_now = nullptr;  // not owned
   QSet<QString> connected_now;

@@ -1,0 +1,169 @@
+// The log-in page's frame: the widget tree, its layout and entrances, the label factory and the
+// fixed styling by text role.
+#include "views/login_view.h"
+
+#include <QGuiApplication>
+#include <QPixmap>
+#include <chrono>
+
+#include "shell/guarded_connect.h"
+#include "system/identity.h"
+#include "system/paths.h"
+#include "widgets/login_brand.h"
+#include "widgets/style_sheet.h"
+
+namespace {
+
+using login_view::Role;
+
+double steady_seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+const QString& role_sheet(Role role) {
+  static const QString tagline =
+      QStringLiteral("color: %1; font-size: 16px; font-weight: 500; background: transparent;").arg(login_brand::INK_MUTED);
+  static const QString caption =
+      QStringLiteral("color: %1; font-size: 11px; font-weight: 600; letter-spacing: 1px; background: transparent;")
+          .arg(login_brand::INK_MUTED);
+  static const QString card_title =
+      QStringLiteral("color: %1; font-size: 18px; font-weight: 700; background: transparent;").arg(login_brand::INK);
+  static const QString body =
+      QStringLiteral("color: rgba(235, 235, 240, 0.72); font-size: 13px; background: transparent;");
+  // The sheet's 11.5px is dropped (whole pixels only); apply_theme sets the size itself.
+  static const QString note =
+      QStringLiteral("color: rgba(235, 235, 240, 0.72); font-size: 11.5px; background: transparent;");
+  switch (role) {
+    case Role::Tagline: return tagline;
+    case Role::Caption: return caption;
+    case Role::CardTitle: return card_title;
+    case Role::Body: return body;
+    case Role::Note: return note;
+  }
+  return body;
+}
+
+const QString& reviewer_sheet() {
+  static const QString sheet = QStringLiteral(
+      "QPushButton#loginReviewer { color: rgba(235, 235, 240, 0.72); background: transparent; border: none; "
+      "font-size: 11.5px; text-decoration: underline; padding: 2px 8px; }"
+      "QPushButton#loginReviewer:hover { color: white; }");
+  return sheet;
+}
+
+const QString& ghost_sheet() {
+  static const QString sheet =
+      QStringLiteral(
+          "QPushButton#loginGhost { color: %1; background: rgba(255, 255, 255, 0.06); border: 1px solid rgba(255, "
+          "255, 255, 0.16); border-radius: 16px; padding: 7px 24px; font-weight: 600; }"
+          "QPushButton#loginGhost:hover { background: rgba(255, 255, 255, 0.12); border-color: rgba(255, 255, 255, "
+          "0.28); }"
+          "QPushButton#loginGhost:pressed { background: rgba(255, 255, 255, 0.18); }")
+          .arg(login_brand::INK);
+  return sheet;
+}
+
+const QString& primary_sheet() {
+  static const QString sheet = QStringLiteral(
+      "QPushButton#loginPrimary { color: #0B0B0D; border: none; border-radius: 18px; padding: 9px 28px; "
+      "font-weight: 700; background: #F2F2F5; }"
+      "QPushButton#loginPrimary:hover { background: #FFFFFF; }"
+      "QPushButton#loginPrimary:pressed { background: #D9D9DE; }");
+  return sheet;
+}
+
+constexpr double NOTE_PX = 11.5;
+
+}  // namespace
+
+LoginView::LoginView(app::CloudApi& cloud, QWidget* parent, Options options)
+    : QWidget(parent), cloud_(cloud), clock_(options.clock ? std::move(options.clock) : steady_seconds) {
+  _last = clock_();
+  setObjectName(QStringLiteral("LoginView"));
+  setFocusPolicy(Qt::StrongFocus);
+  setAccessibleName(QStringLiteral("Orvane sign in"));
+
+  _timer = new QTimer(this);
+  _timer->setInterval(login_view::FRAME_MS);
+  guarded::guarded_connect(_timer, &QTimer::timeout, this, &LoginView::_advance);
+
+  logo = new login_parts::LogoMark(QPixmap(QString::fromStdString(paths::resource_path("icon.png").string())));
+  title = new login_parts::Wordmark(QStringLiteral("Orvane"));
+  tagline = _label(login_view::TAGLINE, Role::Tagline, Qt::AlignHCenter);
+  version = _label(QStringLiteral("Version ") + QString::fromUtf8(identity::VERSION.data(), qsizetype(identity::VERSION.size())),
+                   Role::Caption, Qt::AlignHCenter);
+
+  card = new login_card::Card;
+  card->setFixedSize(login_view::CARD_WIDTH, login_view::CARD_HEIGHT);
+  auto* card_layout = new QVBoxLayout(card);
+  card_layout->setContentsMargins(30, 26, 30, 18);
+  panels = new QStackedWidget;
+  card_layout->addWidget(panels);
+
+  _build_idle();
+  _build_busy();
+  _build_problem();
+
+  struct Entrance {
+    QWidget* piece;
+    int delay, duration, rise;
+  };
+  for (const Entrance& e : {Entrance{logo, 60, 560, 12}, Entrance{title, 150, 520, 12},
+                            Entrance{tagline, 220, 520, 10}, Entrance{card, 300, 620, 20},
+                            Entrance{version, 520, 480, 6}})
+    _reveals.push_back(new login_parts::Reveal(e.piece, e.delay, e.duration, e.rise));
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(24, 24, 24, 24);
+  column->setSpacing(0);
+  column->addStretch(3);
+  column->addWidget(_reveals[0], 0, Qt::AlignHCenter);
+  column->addWidget(_reveals[1], 0, Qt::AlignHCenter);
+  column->addWidget(_reveals[2], 0, Qt::AlignHCenter);
+  column->addSpacing(18);
+  column->addWidget(_reveals[3], 0, Qt::AlignHCenter);
+  column->addStretch(4);
+  column->addWidget(_reveals[4], 0, Qt::AlignHCenter);
+
+  guarded::guarded_connect(&cloud_, &app::CloudApi::state_changed, this, &LoginView::refresh);
+  guarded::guarded_connect(qApp, &QGuiApplication::applicationStateChanged, this, &LoginView::_sync_animation);
+
+  apply_theme();
+  _show_panel(login_view::RESTORING);
+  refresh();
+}
+
+QLabel* LoginView::_label(const QString& text, Role role, Qt::Alignment align, bool wrap) {
+  auto* label = new QLabel(text);
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(align);
+  label->setWordWrap(wrap);
+  labels_.emplace_back(label, role);
+  return label;
+}
+
+std::pair<QWidget*, QVBoxLayout*> LoginView::_panel() {
+  auto* panel = new QWidget;
+  auto* layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  return {panel, layout};
+}
+
+void LoginView::_register(const QString& name, QWidget* panel) { panel_index_[name] = panels->addWidget(panel); }
+
+void LoginView::apply_theme() {
+  for (const auto& [label, role] : labels_) widgets::set_style_sheet(label, role_sheet(role));
+  widgets::set_style_sheet(reviewer_button, reviewer_sheet());
+  widgets::set_style_sheet(cancel_button, ghost_sheet());
+  widgets::set_style_sheet(problem_button, primary_sheet());
+  // Only fractional sizes are set by hand; setting an equal font again costs nothing.
+  login_brand::set_font_px(privacy_note, NOTE_PX);
+  login_brand::set_font_px(reviewer_button, NOTE_PX);
+  update();
+}
+
+// The frame clock belongs to the page's clock and visibility; until then nothing steps.
+void LoginView::_advance() {}
+void LoginView::_sync_animation() {}
+void LoginView::_open_reviewer() {}
