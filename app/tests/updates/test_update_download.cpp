@@ -10,8 +10,11 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <self_update/make_zip.h>
+#include <self_update/sign_bundle.h>
+#include <self_update/stand_ins.h>
 
 #include "system/identity.h"
 #include "tests/cloud/cloud_test_support.h"
@@ -24,18 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace self_update_testing;
 
-std::string sha256(const std::string& bytes) {
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), md, &length, EVP_sha256(), nullptr);
-  std::string hex;
-  for (unsigned int i = 0; i < length; ++i) {
-    char two[3];
-    std::snprintf(two, sizeof two, "%02x", md[i]);
-    hex += two;
-  }
-  return hex;
-}
+std::string sha256(const std::string& bytes) { return sha256_hex(bytes); }
 
 // The SHA-256 of `count` zero bytes, in pieces.
 std::string zeros_sha256(std::uint64_t count) {
@@ -116,10 +108,31 @@ class UpdateDownload : public cloud_testing::AloneGatewayTest {
     const fs::path out = fs::path(tmp_.path().toStdString()) / "bundle.zip";
     make_zip(out, {folder_entry("Orvane.app"), folder_entry("Orvane.app/Contents"), folder_entry("Orvane.app/Contents/MacOS"),
                    file_entry("Orvane.app/Contents/MacOS/Orvane", "bin"),
-                   file_entry("Orvane.app/Contents/Info.plist",
-                              "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>" +
-                                  std::string(identity::BUNDLE_ID) +
-                                  "</string><key>CFBundleShortVersionString</key><string>1.8.0</string></dict></plist>")});
+                   file_entry("Orvane.app/Contents/Info.plist", info_plist())});
+    std::ifstream in(out, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static std::string info_plist() {
+    return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>" +
+           std::string(identity::BUNDLE_ID) +
+           "</string><key>CFBundleShortVersionString</key><string>1.8.0</string></dict></plist>";
+  }
+  // A bundle signed by our team, zipped; `after_signing` may change the tree first.
+  std::string signed_zip(const std::function<void(const fs::path&)>& after_signing = {}) {
+    const fs::path root = fs::path(tmp_.path().toStdString()) / "built";
+    fs::remove_all(root);
+    const fs::path app = root / "Orvane.app";
+    fs::create_directories(app / "Contents/MacOS");
+    fs::create_directories(app / "Contents/Frameworks/Q.framework/Versions/A");
+    std::ofstream(app / "Contents/MacOS/Orvane") << "binary";
+    fs::permissions(app / "Contents/MacOS/Orvane", fs::perms::owner_exec, fs::perm_options::add);
+    std::ofstream(app / "Contents/Frameworks/Q.framework/Versions/A/Q") << "library";
+    fs::create_directory_symlink("A", app / "Contents/Frameworks/Q.framework/Versions/Current");
+    std::ofstream(app / "Contents/Info.plist") << info_plist();
+    sign_bundle(app, std::string(identity::BUNDLE_ID), team_id());
+    if (after_signing) after_signing(app);
+    const fs::path out = fs::path(tmp_.path().toStdString()) / "signed.zip";
+    zip_tree(root, out);
     std::ifstream in(out, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
@@ -141,6 +154,26 @@ TEST_F(UpdateDownload, TheWholeWayToAVerifiedBundle) {
   EXPECT_EQ(asked_[0], (std::vector<std::string>{ditto_program(), "-x", "-k", (work() / "Orvane-1.8.0-mac.zip").string(),
                                                  (work() / "unpacked").string()}));
   EXPECT_EQ(asked_[1][0], codesign_program());
+}
+
+TEST_F(UpdateDownload, TheStandInsUnpackAndVerifyASignedBundle) {
+  const StandIns stand_ins(tmp_.path().toStdString());
+  const std::string zip = signed_zip();
+  const fs::path app = download(entry("1.8.0", sha256(zip)), work(), {}, {.opener = pushing(zip)});
+  EXPECT_EQ(app, work() / "unpacked" / "Orvane.app");
+  EXPECT_TRUE(fs::is_symlink(app / "Contents/Frameworks/Q.framework/Versions/Current"));
+  const auto calls = stand_ins.calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0], (std::vector<std::string>{"ditto", "-x", "-k", (work() / "Orvane-1.8.0-mac.zip").string(),
+                                                (work() / "unpacked").string()}));
+  EXPECT_EQ(calls[1], (std::vector<std::string>{"codesign", "--verify", "--deep", "--strict", "-R" + requirement(),
+                                                app.string()}));
+
+  // Changed after signing: unpacked, then refused by the signature.
+  const std::string changed = signed_zip([](const fs::path& a) { std::ofstream(a / "Contents/MacOS/Orvane") << "binarz"; });
+  EXPECT_EQ(refusal(entry("1.8.0", sha256(changed)), {.opener = pushing(changed)}),
+            "The update isn't signed by Orvane, so it wasn't installed.");
+  EXPECT_EQ(stand_ins.calls().size(), 4u);
 }
 
 TEST_F(UpdateDownload, AnUnsafeArchiveNeverReachesDitto) {
@@ -239,8 +272,10 @@ TEST_F(UpdateDownload, TheHttpsOpenerOverTheGateway) {
   EXPECT_EQ(refusal(entry("1.8.0", sha256(zip), tls_at("/missing")), {}), unfinished + "HTTP Error 404).");
   gateway().answer("/plain", {.status = 302, .headers = {{"Location", at("/Orvane.zip")}}});
   EXPECT_TRUE(refusal(entry("1.8.0", sha256(zip), tls_at("/plain")), {}).starts_with(unfinished));
-  gateway().answer("/lying", {.body = zip, .content_length = "abc"});
-  EXPECT_TRUE(refusal(entry("1.8.0", sha256(zip), tls_at("/lying")), {}).starts_with(unfinished));
+  for (const char* length : {"abc", "-5"}) {
+    gateway().answer("/lying", {.body = zip, .content_length = length});
+    EXPECT_TRUE(refusal(entry("1.8.0", sha256(zip), tls_at("/lying")), {}).starts_with(unfinished)) << length;
+  }
   gateway().answer("/stall", {.body = zip, .stall_after_headers = true});
   EXPECT_TRUE(refusal(entry("1.8.0", sha256(zip), tls_at("/stall")), {.timeout = 1.0}).starts_with(unfinished));
   EXPECT_TRUE(refusal(entry("1.8.0", sha256(zip), "https://127.0.0.1:1/x.zip"), {}).starts_with(unfinished));
