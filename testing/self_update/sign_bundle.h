@@ -47,7 +47,7 @@ inline std::string bundle_manifest(const std::filesystem::path& app, const std::
   std::string text = "identifier\t" + identifier + "\n";
   if (team) text += "team\t" + *team + "\n";
   for (const std::string& path : paths) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat((app / path).c_str(), &st) != 0) throw std::runtime_error("lstat failed");
     char mode[16];
     std::snprintf(mode, sizeof mode, "%o", static_cast<unsigned>(st.st_mode & 07777));

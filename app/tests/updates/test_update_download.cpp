@@ -1,6 +1,6 @@
 // The streamed download: the cap at its edge, progress and its totals, the digest in either
 // case and a mismatch, a progress callback that cancels, versions refused before any request,
-// the whole way to a verified bundle with stand-in helpers, and what the HTTPS opener makes of
+// the whole way to a verified bundle with the stand-in ditto and codesign, and what the HTTPS opener makes of
 // a missing page, a plain-http hop, a refused port, a broken length and its User-Agent.
 #include <gtest/gtest.h>
 
@@ -96,22 +96,6 @@ class UpdateDownload : public cloud_testing::AloneGatewayTest {
     }
     return "(none)";
   }
-  // The helpers as the Mac has them: ditto unpacks (unzip here), codesign passes.
-  Runner helpers() {
-    return [this](const std::vector<std::string>& argv) {
-      asked_.push_back(argv);
-      if (argv[0] == ditto_program()) return run_program({"unzip", "-q", argv[3], "-d", argv[4]});
-      return 0;
-    };
-  }
-  std::string bundle_zip() {
-    const fs::path out = fs::path(tmp_.path().toStdString()) / "bundle.zip";
-    make_zip(out, {folder_entry("Orvane.app"), folder_entry("Orvane.app/Contents"), folder_entry("Orvane.app/Contents/MacOS"),
-                   file_entry("Orvane.app/Contents/MacOS/Orvane", "bin"),
-                   file_entry("Orvane.app/Contents/Info.plist", info_plist())});
-    std::ifstream in(out, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   static std::string info_plist() {
     return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>" +
            std::string(identity::BUNDLE_ID) +
@@ -137,32 +121,23 @@ class UpdateDownload : public cloud_testing::AloneGatewayTest {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   QTemporaryDir tmp_;
-  std::vector<std::vector<std::string>> asked_;
+  // ditto and codesign as the Mac has them, on PATH: ditto unpacks with unzip, codesign checks
+  // the manifest sign_bundle wrote.
+  const StandIns stand_ins_{tmp_.path().toStdString()};
 };
 
 TEST_F(UpdateDownload, TheWholeWayToAVerifiedBundle) {
-  const std::string zip = bundle_zip();
+  const std::string zip = signed_zip();
   std::string upper = sha256(zip);
   std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
-  const fs::path app = download(entry("1.8.0", upper), work(), {}, {.opener = pushing(zip), .run = helpers()});
+  const fs::path app = download(entry("1.8.0", upper), work(), {}, {.opener = pushing(zip)});
   EXPECT_EQ(app, work() / "unpacked" / "Orvane.app");
+  EXPECT_TRUE(fs::is_symlink(app / "Contents/Frameworks/Q.framework/Versions/Current"));
   EXPECT_TRUE(fs::exists(work() / "Orvane-1.8.0-mac.zip"));
   EXPECT_EQ(fs::status(work()).permissions() & fs::perms::all, fs::perms::owner_all);
   EXPECT_EQ(fs::status(work() / "Orvane-1.8.0-mac.zip").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
-  ASSERT_EQ(asked_.size(), 2u);
-  EXPECT_EQ(asked_[0], (std::vector<std::string>{ditto_program(), "-x", "-k", (work() / "Orvane-1.8.0-mac.zip").string(),
-                                                 (work() / "unpacked").string()}));
-  EXPECT_EQ(asked_[1][0], codesign_program());
-}
-
-TEST_F(UpdateDownload, TheStandInsUnpackAndVerifyASignedBundle) {
-  const StandIns stand_ins(tmp_.path().toStdString());
-  const std::string zip = signed_zip();
-  const fs::path app = download(entry("1.8.0", sha256(zip)), work(), {}, {.opener = pushing(zip)});
-  EXPECT_EQ(app, work() / "unpacked" / "Orvane.app");
-  EXPECT_TRUE(fs::is_symlink(app / "Contents/Frameworks/Q.framework/Versions/Current"));
-  const auto calls = stand_ins.calls();
+  const auto calls = stand_ins_.calls();
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0], (std::vector<std::string>{"ditto", "-x", "-k", (work() / "Orvane-1.8.0-mac.zip").string(),
                                                 (work() / "unpacked").string()}));
@@ -173,7 +148,7 @@ TEST_F(UpdateDownload, TheStandInsUnpackAndVerifyASignedBundle) {
   const std::string changed = signed_zip([](const fs::path& a) { std::ofstream(a / "Contents/MacOS/Orvane") << "binarz"; });
   EXPECT_EQ(refusal(entry("1.8.0", sha256(changed)), {.opener = pushing(changed)}),
             "The update isn't signed by Orvane, so it wasn't installed.");
-  EXPECT_EQ(stand_ins.calls().size(), 4u);
+  EXPECT_EQ(stand_ins_.calls().size(), 4u);
 }
 
 TEST_F(UpdateDownload, AnUnsafeArchiveNeverReachesDitto) {
@@ -181,23 +156,23 @@ TEST_F(UpdateDownload, AnUnsafeArchiveNeverReachesDitto) {
   make_zip(out, {file_entry("Orvane.app/../../evil")});
   std::ifstream in(out, std::ios::binary);
   const std::string zip(std::istreambuf_iterator<char>(in), {});
-  EXPECT_EQ(refusal(entry("1.8.0", sha256(zip)), {.opener = pushing(zip), .run = helpers()}),
+  EXPECT_EQ(refusal(entry("1.8.0", sha256(zip)), {.opener = pushing(zip)}),
             "The update couldn't be unpacked.");
-  EXPECT_TRUE(asked_.empty());
+  EXPECT_TRUE(stand_ins_.calls().empty());
 }
 
 TEST_F(UpdateDownload, TheCapAtItsEdge) {
   const std::uint64_t cap = MAX_DOWNLOAD_BYTES;
   const fs::path archive = work() / "Orvane-1.8.0-mac.zip";
   // Exactly the cap passes it and the digest: only the unpacking refuses zeros.
-  EXPECT_EQ(refusal(entry("1.8.0", zeros_sha256(cap)), {.opener = zeros(cap), .run = helpers()}),
+  EXPECT_EQ(refusal(entry("1.8.0", zeros_sha256(cap)), {.opener = zeros(cap)}),
             "The update couldn't be unpacked.");
-  EXPECT_EQ(refusal(entry("1.8.0", zeros_sha256(cap + 1)), {.opener = zeros(cap + 1), .run = helpers()}),
+  EXPECT_EQ(refusal(entry("1.8.0", zeros_sha256(cap + 1)), {.opener = zeros(cap + 1)}),
             "The download was much larger than a Orvane update, so it was stopped.");
   ASSERT_TRUE(fs::exists(archive));
   EXPECT_GT(fs::file_size(archive), cap);
   EXPECT_LE(fs::file_size(archive), cap + PIECE_BYTES - 1);
-  EXPECT_TRUE(asked_.empty());
+  EXPECT_TRUE(stand_ins_.calls().empty());
 }
 
 TEST_F(UpdateDownload, ProgressComesPerPieceWithTheAnnouncedTotal) {
@@ -205,7 +180,7 @@ TEST_F(UpdateDownload, ProgressComesPerPieceWithTheAnnouncedTotal) {
   for (const auto& [length, total] : {std::pair<std::optional<std::string>, std::uint64_t>{std::nullopt, 0},
                                       {"999", 999}, {"12abc", 12}}) {
     std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
-    refusal(entry("1.8.0", sha256(body)), {.opener = pushing(body, length), .run = helpers()},
+    refusal(entry("1.8.0", sha256(body)), {.opener = pushing(body, length)},
             [&](std::uint64_t done, std::uint64_t all) { calls.emplace_back(done, all); });
     ASSERT_EQ(calls.size(), 4u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(calls[i], std::make_pair((i + 1) * PIECE_BYTES, total));
@@ -255,14 +230,14 @@ TEST_F(UpdateDownload, VersionsThatAreNoPlainVersionAreRefusedBeforeAnyRequest) 
   }
   EXPECT_FALSE(fs::exists(work()));
   int calls = 0;
-  refusal(entry("1.8.0+build.2", sha256("b")), {.opener = pushing("b", std::nullopt, &calls), .run = helpers()});
+  refusal(entry("1.8.0+build.2", sha256("b")), {.opener = pushing("b", std::nullopt, &calls)});
   EXPECT_EQ(calls, 1);
 }
 
 TEST_F(UpdateDownload, TheHttpsOpenerOverTheGateway) {
-  const std::string zip = bundle_zip();
+  const std::string zip = signed_zip();
   gateway().answer("/Orvane.zip", {.body = zip});
-  const fs::path app = download(entry("1.8.0", sha256(zip), tls_at("/Orvane.zip")), work(), {}, {.run = helpers()});
+  const fs::path app = download(entry("1.8.0", sha256(zip), tls_at("/Orvane.zip")), work());
   EXPECT_EQ(app.filename(), "Orvane.app");
   ASSERT_EQ(gateway().request_count(), 1u);
   EXPECT_EQ(gateway().requests()[0].header("User-Agent"), updates::user_agent());
