@@ -1,14 +1,19 @@
 // The new bundle's checks after unpacking: what codesign is asked, a refusal of the signature,
 // Info.plist in XML and binary form, an unreadable, invalid or ill-typed one, the exact version
-// text, and a runner that cannot start codesign.
+// text, a runner that cannot start codesign, and the codesign stand-in on PATH refusing a
+// bundle of another team, of none, or changed after it was signed.
 #include <gtest/gtest.h>
 
 #include <plist/plist.h>
+#include <self_update/sign_bundle.h>
+#include <self_update/stand_ins.h>
 #include <stdlib.h>
 
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <system_error>
 
 #include "system/identity.h"
@@ -136,6 +141,57 @@ TEST_F(SelfUpdateVerify, TheRunnerAnswersExitStatusesAndCannotStartAMissingProgr
   setenv("PATH", tmp_.path().toStdString().c_str(), 1);
   EXPECT_THROW(verify(app(), "1.8.0"), std::system_error);
   setenv("PATH", saved.c_str(), 1);
+}
+
+// A bundle as the build makes it, signed by `team` (none: signed by no team).
+void signed_app(const fs::path& app, const std::optional<std::string>& team, const std::string& id = BUNDLE_ID) {
+  write_plist(app, info(BUNDLE_ID.c_str(), "1.8.0"), Form::Xml);
+  std::ofstream(app / "Contents/MacOS/Orvane") << "binary";
+  fs::permissions(app / "Contents/MacOS/Orvane", fs::perms::owner_exec, fs::perm_options::add);
+  const fs::path fw = app / "Contents/Frameworks/Q.framework";
+  fs::create_directories(fw / "Versions/A");
+  std::ofstream(fw / "Versions/A/Q") << "library";
+  fs::create_directory_symlink("A", fw / "Versions/Current");
+  self_update_testing::sign_bundle(app, id, team);
+}
+
+TEST_F(SelfUpdateVerify, TheCodesignStandInPassesOnlyAnUnchangedBundleOfOurTeam) {
+  const std::string unsigned_text = "The update isn't signed by Orvane, so it wasn't installed.";
+  const fs::path library = "Contents/Frameworks/Q.framework/Versions/A/Q";
+  struct Case {
+    const char* what;
+    std::optional<std::string> team;
+    std::string id;
+    std::function<void(const fs::path&)> after_signing;
+  } cases[] = {
+      {"another team", std::string("OTHERTEAM1"), BUNDLE_ID, {}},
+      {"no team", std::nullopt, BUNDLE_ID, {}},
+      {"another identifier", team_id(), "com.example.Other", {}},
+      {"a changed byte", team_id(), BUNDLE_ID, [&](const fs::path& a) { std::ofstream(a / library) << "librarz"; }},
+      {"an extra file", team_id(), BUNDLE_ID, [](const fs::path& a) { std::ofstream(a / "Contents/MacOS/extra") << "x"; }},
+      {"a missing file", team_id(), BUNDLE_ID, [&](const fs::path& a) { fs::remove(a / library); }},
+      {"a changed mode", team_id(), BUNDLE_ID,
+       [&](const fs::path& a) { fs::permissions(a / library, fs::perms::owner_exec, fs::perm_options::add); }},
+      {"a link retargeted", team_id(), BUNDLE_ID,
+       [](const fs::path& a) {
+         const fs::path current = a / "Contents/Frameworks/Q.framework/Versions/Current";
+         fs::remove(current);
+         fs::create_directory_symlink(".", current);
+       }},
+  };
+  const self_update_testing::StandIns stand_ins(tmp_.path().toStdString());
+  signed_app(app(), team_id());
+  EXPECT_NO_THROW(verify(app(), "1.8.0"));
+  ASSERT_EQ(stand_ins.calls().size(), 1u);
+  EXPECT_EQ(stand_ins.calls()[0],
+            (std::vector<std::string>{"codesign", "--verify", "--deep", "--strict", "-R" + requirement(), app().string()}));
+  for (const Case& c : cases) {
+    fs::remove_all(app());
+    signed_app(app(), c.team, c.id);
+    if (c.after_signing) c.after_signing(app());
+    EXPECT_EQ(refusal("1.8.0", run_program), unsigned_text) << c.what;
+  }
+  EXPECT_EQ(stand_ins.calls().size(), 1u + std::size(cases));
 }
 
 }  // namespace

@@ -10,11 +10,15 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <self_update/make_zip.h>
+#include <self_update/sign_bundle.h>
+#include <self_update/stand_ins.h>
 
 #include "system/paths.h"
 #include "updates/self_update.h"
 #include "updates/update_archive.h"
+#include "updates/update_download.h"
 
 namespace self_update {
 namespace {
@@ -33,6 +37,22 @@ class UpdateArchive : public ::testing::Test {
   QTemporaryDir tmp_;
   int count_ = 0;
 };
+
+// Why the download of `archive`, as the feed announces it, with the helpers found on PATH, failed.
+std::string download_refusal(const fs::path& archive, const fs::path& work) {
+  std::ifstream in(archive, std::ios::binary);
+  const std::string bytes(std::istreambuf_iterator<char>(in), {});
+  const Opener push = [&bytes](const std::string&, double, Transfer& t) {
+    t.head(200, std::nullopt);
+    t.body(bytes.data(), bytes.size());
+  };
+  try {
+    download({"1.8.0", "", "", "", "", {}, "https://example.com/a.zip", sha256_hex(bytes)}, work, {}, {.opener = push});
+  } catch (const UpdateError& e) {
+    return e.what();
+  }
+  return "(none)";
+}
 
 std::vector<ZipEntry> bundle(std::vector<ZipEntry> more = {}) {
   std::vector<ZipEntry> entries = {folder_entry("Orvane.app"), folder_entry("Orvane.app/Contents"),
@@ -76,12 +96,39 @@ TEST_F(UpdateArchive, UnsafeArchivesAreRefusedBeforeUnpacking) {
       {"below a link", bundle({link_entry("Orvane.app/Contents/l", "MacOS"), file_entry("Orvane.app/Contents/l/x")})},
       {"folder below a link", bundle({link_entry("Orvane.app/Contents/l", "MacOS"), folder_entry("Orvane.app/Contents/l/d")})},
   };
+  // Each is also downloaded with the stand-ins on PATH: ditto never runs, nothing is unpacked.
+  const StandIns stand_ins(dir());
+  const fs::path work = dir() / "work";
   for (const Case& c : cases) {
     const fs::path archive = zip(c.entries);
     if (!c.patch.first.empty()) patch_bytes(archive, c.patch.first, c.patch.second);
     EXPECT_NE(archive_problem(archive), std::nullopt) << c.what;
     EXPECT_THROW(check_archive(archive), UpdateError) << c.what;
+
+    EXPECT_EQ(download_refusal(archive, work), "The update couldn't be unpacked.") << c.what;
+    EXPECT_FALSE(fs::exists(work / "unpacked")) << c.what;
   }
+  EXPECT_TRUE(stand_ins.calls().empty());
+  EXPECT_FALSE(fs::exists(dir() / "evil"));
+
+  // A link stored as made on BeOS reads as a file here, but unzip makes the link: the walk
+  // after unpacking refuses it, before codesign is asked.
+  const fs::path archive = zip(bundle({{"Orvane.app/Contents/l", "/etc", S_IFLNK | 0777, ZIP_OPSYS_BEOS}}));
+  ASSERT_EQ(archive_problem(archive), std::nullopt);
+  EXPECT_EQ(download_refusal(archive, work), "The update couldn't be unpacked.");
+  ASSERT_TRUE(fs::is_symlink(work / "unpacked/Orvane.app/Contents/l"));
+  ASSERT_EQ(stand_ins.calls().size(), 1u);
+  EXPECT_EQ(stand_ins.calls()[0][0], "ditto");
+}
+
+TEST_F(UpdateArchive, AtMostOneGibibyteDeclared) {
+  // Two entries of half a gibibyte each reach the limit exactly; a third half is refused.
+  const std::uint32_t half = 1u << 29;
+  const fs::path exact = dir() / "exact.zip", over = dir() / "over.zip";
+  write_empty_files_zip(exact, {"Orvane.app/a", "Orvane.app/b"}, half);
+  EXPECT_EQ(archive_problem(exact), std::nullopt);
+  write_empty_files_zip(over, {"Orvane.app/a", "Orvane.app/b", "Orvane.app/c"}, half);
+  EXPECT_EQ(archive_problem(over), std::optional<std::string>("too many bytes"));
 }
 
 TEST_F(UpdateArchive, NotAnArchiveOrTooManyEntries) {

@@ -1,6 +1,6 @@
 // The streamed download: the cap at its edge, progress and its totals, the digest in either
 // case and a mismatch, a progress callback that cancels, versions refused before any request,
-// the whole way to a verified bundle with stand-in helpers, and what the HTTPS opener makes of
+// the whole way to a verified bundle with the stand-in ditto and codesign, and what the HTTPS opener makes of
 // a missing page, a plain-http hop, a refused port, a broken length and its User-Agent.
 #include <gtest/gtest.h>
 
@@ -10,8 +10,11 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <self_update/make_zip.h>
+#include <self_update/sign_bundle.h>
+#include <self_update/stand_ins.h>
 
 #include "system/identity.h"
 #include "tests/cloud/cloud_test_support.h"
@@ -24,18 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace self_update_testing;
 
-std::string sha256(const std::string& bytes) {
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), md, &length, EVP_sha256(), nullptr);
-  std::string hex;
-  for (unsigned int i = 0; i < length; ++i) {
-    char two[3];
-    std::snprintf(two, sizeof two, "%02x", md[i]);
-    hex += two;
-  }
-  return hex;
-}
+std::string sha256(const std::string& bytes) { return sha256_hex(bytes); }
 
 // The SHA-256 of `count` zero bytes, in pieces.
 std::string zeros_sha256(std::uint64_t count) {
@@ -104,43 +96,59 @@ class UpdateDownload : public cloud_testing::AloneGatewayTest {
     }
     return "(none)";
   }
-  // The helpers as the Mac has them: ditto unpacks (unzip here), codesign passes.
-  Runner helpers() {
-    return [this](const std::vector<std::string>& argv) {
-      asked_.push_back(argv);
-      if (argv[0] == ditto_program()) return run_program({"unzip", "-q", argv[3], "-d", argv[4]});
-      return 0;
-    };
+  static std::string info_plist() {
+    return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>" +
+           std::string(identity::BUNDLE_ID) +
+           "</string><key>CFBundleShortVersionString</key><string>1.8.0</string></dict></plist>";
   }
-  std::string bundle_zip() {
-    const fs::path out = fs::path(tmp_.path().toStdString()) / "bundle.zip";
-    make_zip(out, {folder_entry("Orvane.app"), folder_entry("Orvane.app/Contents"), folder_entry("Orvane.app/Contents/MacOS"),
-                   file_entry("Orvane.app/Contents/MacOS/Orvane", "bin"),
-                   file_entry("Orvane.app/Contents/Info.plist",
-                              "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>" +
-                                  std::string(identity::BUNDLE_ID) +
-                                  "</string><key>CFBundleShortVersionString</key><string>1.8.0</string></dict></plist>")});
+  // A bundle signed by our team, zipped; `after_signing` may change the tree first.
+  std::string signed_zip(const std::function<void(const fs::path&)>& after_signing = {}) {
+    const fs::path root = fs::path(tmp_.path().toStdString()) / "built";
+    fs::remove_all(root);
+    const fs::path app = root / "Orvane.app";
+    fs::create_directories(app / "Contents/MacOS");
+    fs::create_directories(app / "Contents/Frameworks/Q.framework/Versions/A");
+    std::ofstream(app / "Contents/MacOS/Orvane") << "binary";
+    fs::permissions(app / "Contents/MacOS/Orvane", fs::perms::owner_exec, fs::perm_options::add);
+    std::ofstream(app / "Contents/Frameworks/Q.framework/Versions/A/Q") << "library";
+    fs::create_directory_symlink("A", app / "Contents/Frameworks/Q.framework/Versions/Current");
+    std::ofstream(app / "Contents/Info.plist") << info_plist();
+    sign_bundle(app, std::string(identity::BUNDLE_ID), team_id());
+    if (after_signing) after_signing(app);
+    const fs::path out = fs::path(tmp_.path().toStdString()) / "signed.zip";
+    zip_tree(root, out);
     std::ifstream in(out, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   QTemporaryDir tmp_;
-  std::vector<std::vector<std::string>> asked_;
+  // ditto and codesign as the Mac has them, on PATH: ditto unpacks with unzip, codesign checks
+  // the manifest sign_bundle wrote.
+  const StandIns stand_ins_{tmp_.path().toStdString()};
 };
 
 TEST_F(UpdateDownload, TheWholeWayToAVerifiedBundle) {
-  const std::string zip = bundle_zip();
+  const std::string zip = signed_zip();
   std::string upper = sha256(zip);
   std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
-  const fs::path app = download(entry("1.8.0", upper), work(), {}, {.opener = pushing(zip), .run = helpers()});
+  const fs::path app = download(entry("1.8.0", upper), work(), {}, {.opener = pushing(zip)});
   EXPECT_EQ(app, work() / "unpacked" / "Orvane.app");
+  EXPECT_TRUE(fs::is_symlink(app / "Contents/Frameworks/Q.framework/Versions/Current"));
   EXPECT_TRUE(fs::exists(work() / "Orvane-1.8.0-mac.zip"));
   EXPECT_EQ(fs::status(work()).permissions() & fs::perms::all, fs::perms::owner_all);
   EXPECT_EQ(fs::status(work() / "Orvane-1.8.0-mac.zip").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
-  ASSERT_EQ(asked_.size(), 2u);
-  EXPECT_EQ(asked_[0], (std::vector<std::string>{ditto_program(), "-x", "-k", (work() / "Orvane-1.8.0-mac.zip").string(),
-                                                 (work() / "unpacked").string()}));
-  EXPECT_EQ(asked_[1][0], codesign_program());
+  const auto calls = stand_ins_.calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0], (std::vector<std::string>{"ditto", "-x", "-k", (work() / "Orvane-1.8.0-mac.zip").string(),
+                                                (work() / "unpacked").string()}));
+  EXPECT_EQ(calls[1], (std::vector<std::string>{"codesign", "--verify", "--deep", "--strict", "-R" + requirement(),
+                                                app.string()}));
+
+  // Changed after signing: unpacked, then refused by the signature.
+  const std::string changed = signed_zip([](const fs::path& a) { std::ofstream(a / "Contents/MacOS/Orvane") << "binarz"; });
+  EXPECT_EQ(refusal(entry("1.8.0", sha256(changed)), {.opener = pushing(changed)}),
+            "The update isn't signed by Orvane, so it wasn't installed.");
+  EXPECT_EQ(stand_ins_.calls().size(), 4u);
 }
 
 TEST_F(UpdateDownload, AnUnsafeArchiveNeverReachesDitto) {
@@ -148,23 +156,23 @@ TEST_F(UpdateDownload, AnUnsafeArchiveNeverReachesDitto) {
   make_zip(out, {file_entry("Orvane.app/../../evil")});
   std::ifstream in(out, std::ios::binary);
   const std::string zip(std::istreambuf_iterator<char>(in), {});
-  EXPECT_EQ(refusal(entry("1.8.0", sha256(zip)), {.opener = pushing(zip), .run = helpers()}),
+  EXPECT_EQ(refusal(entry("1.8.0", sha256(zip)), {.opener = pushing(zip)}),
             "The update couldn't be unpacked.");
-  EXPECT_TRUE(asked_.empty());
+  EXPECT_TRUE(stand_ins_.calls().empty());
 }
 
 TEST_F(UpdateDownload, TheCapAtItsEdge) {
   const std::uint64_t cap = MAX_DOWNLOAD_BYTES;
   const fs::path archive = work() / "Orvane-1.8.0-mac.zip";
   // Exactly the cap passes it and the digest: only the unpacking refuses zeros.
-  EXPECT_EQ(refusal(entry("1.8.0", zeros_sha256(cap)), {.opener = zeros(cap), .run = helpers()}),
+  EXPECT_EQ(refusal(entry("1.8.0", zeros_sha256(cap)), {.opener = zeros(cap)}),
             "The update couldn't be unpacked.");
-  EXPECT_EQ(refusal(entry("1.8.0", zeros_sha256(cap + 1)), {.opener = zeros(cap + 1), .run = helpers()}),
+  EXPECT_EQ(refusal(entry("1.8.0", zeros_sha256(cap + 1)), {.opener = zeros(cap + 1)}),
             "The download was much larger than a Orvane update, so it was stopped.");
   ASSERT_TRUE(fs::exists(archive));
   EXPECT_GT(fs::file_size(archive), cap);
   EXPECT_LE(fs::file_size(archive), cap + PIECE_BYTES - 1);
-  EXPECT_TRUE(asked_.empty());
+  EXPECT_TRUE(stand_ins_.calls().empty());
 }
 
 TEST_F(UpdateDownload, ProgressComesPerPieceWithTheAnnouncedTotal) {
@@ -172,7 +180,7 @@ TEST_F(UpdateDownload, ProgressComesPerPieceWithTheAnnouncedTotal) {
   for (const auto& [length, total] : {std::pair<std::optional<std::string>, std::uint64_t>{std::nullopt, 0},
                                       {"999", 999}, {"12abc", 12}}) {
     std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
-    refusal(entry("1.8.0", sha256(body)), {.opener = pushing(body, length), .run = helpers()},
+    refusal(entry("1.8.0", sha256(body)), {.opener = pushing(body, length)},
             [&](std::uint64_t done, std::uint64_t all) { calls.emplace_back(done, all); });
     ASSERT_EQ(calls.size(), 4u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(calls[i], std::make_pair((i + 1) * PIECE_BYTES, total));
@@ -222,14 +230,14 @@ TEST_F(UpdateDownload, VersionsThatAreNoPlainVersionAreRefusedBeforeAnyRequest) 
   }
   EXPECT_FALSE(fs::exists(work()));
   int calls = 0;
-  refusal(entry("1.8.0+build.2", sha256("b")), {.opener = pushing("b", std::nullopt, &calls), .run = helpers()});
+  refusal(entry("1.8.0+build.2", sha256("b")), {.opener = pushing("b", std::nullopt, &calls)});
   EXPECT_EQ(calls, 1);
 }
 
 TEST_F(UpdateDownload, TheHttpsOpenerOverTheGateway) {
-  const std::string zip = bundle_zip();
+  const std::string zip = signed_zip();
   gateway().answer("/Orvane.zip", {.body = zip});
-  const fs::path app = download(entry("1.8.0", sha256(zip), tls_at("/Orvane.zip")), work(), {}, {.run = helpers()});
+  const fs::path app = download(entry("1.8.0", sha256(zip), tls_at("/Orvane.zip")), work());
   EXPECT_EQ(app.filename(), "Orvane.app");
   ASSERT_EQ(gateway().request_count(), 1u);
   EXPECT_EQ(gateway().requests()[0].header("User-Agent"), updates::user_agent());
@@ -239,8 +247,10 @@ TEST_F(UpdateDownload, TheHttpsOpenerOverTheGateway) {
   EXPECT_EQ(refusal(entry("1.8.0", sha256(zip), tls_at("/missing")), {}), unfinished + "HTTP Error 404).");
   gateway().answer("/plain", {.status = 302, .headers = {{"Location", at("/Orvane.zip")}}});
   EXPECT_TRUE(refusal(entry("1.8.0", sha256(zip), tls_at("/plain")), {}).starts_with(unfinished));
-  gateway().answer("/lying", {.body = zip, .content_length = "abc"});
-  EXPECT_TRUE(refusal(entry("1.8.0", sha256(zip), tls_at("/lying")), {}).starts_with(unfinished));
+  for (const char* length : {"abc", "-5"}) {
+    gateway().answer("/lying", {.body = zip, .content_length = length});
+    EXPECT_TRUE(refusal(entry("1.8.0", sha256(zip), tls_at("/lying")), {}).starts_with(unfinished)) << length;
+  }
   gateway().answer("/stall", {.body = zip, .stall_after_headers = true});
   EXPECT_TRUE(refusal(entry("1.8.0", sha256(zip), tls_at("/stall")), {.timeout = 1.0}).starts_with(unfinished));
   EXPECT_TRUE(refusal(entry("1.8.0", sha256(zip), "https://127.0.0.1:1/x.zip"), {}).starts_with(unfinished));
