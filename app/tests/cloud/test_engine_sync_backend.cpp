@@ -34,8 +34,9 @@ class SyncBackend : public test_backend::BackendTest {
     cloud::SupabaseTransport t({gateway().url(), gateway().key()}, token);
     return engine::sync_now(s, t, user);
   }
-  static std::string dirty(store::Store& s, const std::string& key) {
-    auto rows = s._conn()->query("SELECT dirty FROM meta WHERE key = ?", {key});
+  static std::string dirty(store::Store& s, const std::string& key, const std::string& table = "meta") {
+    const std::string column = table == "meta" ? "key" : "id";
+    auto rows = s._conn()->query("SELECT dirty FROM " + table + " WHERE " + column + " = ?", {key});
     if (rows.empty()) return "<none>";
     return std::to_string(std::get<std::int64_t>(rows[0][0]));
   }
@@ -97,6 +98,30 @@ TEST_F(SyncBackend, WhatTheServerRefusesStaysUnsentAndTheRestSyncs) {
   EXPECT_EQ(dirty(a, "theme"), "0");
   sync(b);
   EXPECT_EQ(b.get_meta("theme"), "dark");
+}
+
+TEST_F(SyncBackend, AnImportPastTheAccountsLimitWaitsAloneWhileEverythingElseSyncs) {
+  store::Store a{dir.file("a.db")};
+  store::Store b{dir.file("b.db")};
+  gateway().set_import_limit(2);
+  auto add_feed = [](store::Store& s, const std::string& id) {
+    s._conn()->execute(
+        "INSERT INTO feeds (id, name, url, source, added_at, updated_at, dirty) VALUES (?, ?, ?, 'ics', "
+        "'2026-01-01T00:00:00.000Z', '2026-01-01T00:00:00.000Z', 1)",
+        {id, "Calendar " + id, "https://example.com/" + id + ".ics"});
+    s._conn()->commit();
+  };
+  add_feed(a, "f1");
+  add_feed(a, "f2");
+  add_feed(b, "f3");
+  const auto mine = b.add_task({.genre_id = b.genres().at(0).id, .title = "from b"});
+  sync(a);
+  sync(b);
+  EXPECT_EQ(dirty(b, "f3", "feeds"), "1");
+  EXPECT_EQ(dirty(a, "f1", "feeds"), "0");
+  sync(a);
+  EXPECT_TRUE(a.task(mine.id).has_value());
+  EXPECT_EQ(dirty(a, "f3", "feeds"), "<none>");
 }
 
 TEST_F(SyncBackend, AnExchangeWhoseApplyNeverRanIsSentAgainAndKeptOncePerKey) {
