@@ -1,5 +1,7 @@
 // The sync engine beside its floors in the same run: collect on a library of 10,000 unsent
-// tasks beside sync.collect sent through the same handle with its answer parsed; the backend
+// tasks beside sync.collect sent through the same handle with its answer parsed; apply of
+// 10,000 and 50,000 pulled task rows beside sync.apply sent through the same handle with
+// arguments built beforehand; the backend
 // answers' reader on a pull page of 1,000 rows (about 1 MB) beside nlohmann's parser on the same
 // text; and, on the test backend's PostgreSQL with gzip, first-sync pulls of 10,000 and 50,000
 // task rows with notes through the paged pull and the REST transport beside libcurl alone
@@ -135,6 +137,61 @@ void BM_Collect(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_Collect)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// Pulled task rows as the exchange hands them on, every one stamped `stamp`.
+cloud::engine::Inbox pulled_tasks(const std::string& list, int count, const std::string& stamp) {
+  cloud::engine::Inbox in;
+  std::vector<corebridge::Json>& rows = in.rows["tasks"];
+  rows.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    rows.push_back({{"id", "pulled-" + std::to_string(i)},
+                    {"genre_id", list},
+                    {"title", "Pulled task " + std::to_string(i)},
+                    {"description", "Notes written on another device " + std::to_string(i)},
+                    {"minutes", 25 + i % 90},
+                    {"due_at", "2026-05-0" + std::to_string(1 + i % 9) + "T17:00:00+02:00"},
+                    {"completed", i % 3 == 0},
+                    {"completed_at", nullptr},
+                    {"created_at", "2026-04-01T09:00:00+02:00"},
+                    {"sort_order", i},
+                    {"is_project", false},
+                    {"parent_id", nullptr},
+                    {"updated_at", stamp},
+                    {"deleted_at", nullptr},
+                    {"user_id", "u1"},
+                    {"server_updated_at", stamp}});
+  }
+  in.cursors["tasks"] = stamp;
+  return in;
+}
+
+std::string stamp_at(long second) {
+  char text[32];
+  std::snprintf(text, sizeof text, "2026-02-01T%02ld:%02ld:%02ld.000Z", second / 3600, second / 60 % 60, second % 60);
+  return text;
+}
+
+// Every iteration writes every row on both sides: each gets rows stamped later than the last.
+void BM_Apply(benchmark::State& state) {
+  Library lib;
+  store::Store& s = *lib.store;
+  const std::string list = s.genres().at(0).id;
+  const int count = static_cast<int>(state.range(0));
+  const std::string name = count == 10000 ? "apply 10k" : "apply 50k";
+  const cloud::engine::Outbox out{"u1"};
+  long n = 0;
+  long second = 0;
+  for (auto _ : state) {
+    const cloud::engine::Inbox in = pulled_tasks(list, count, stamp_at(++second));
+    const corebridge::Json floor_args =
+        cloud::engine::_wire(cloud::engine::_apply_args(out, pulled_tasks(list, count, stamp_at(++second))));
+    alternate(
+        n++, name.c_str(), [&] { benchmark::DoNotOptimize(cloud::engine::apply(s, out, in)); },
+        (name + " floor").c_str(), [&] { benchmark::DoNotOptimize(s._core().call("sync.apply", floor_args)); });
+  }
+  state.counters["rows"] = count;
+}
+BENCHMARK(BM_Apply)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
 
 // A page as the server sends it: the synced columns, the account and the server's stamp.
 std::string pull_page() {
@@ -340,6 +397,37 @@ void BM_Push(benchmark::State& state) {
 }
 BENCHMARK(BM_Push)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 
+// A first sync of 10,000 tasks between two libraries of one new account: the one that holds
+// them uploads, then a fresh one downloads them; each phase timed apart.
+void BM_FirstSyncBetweenLibraries(benchmark::State& state) {
+  Backend& b = backend();
+  static int accounts = 0;
+  for (auto _ : state) {
+    const Backend::Account a = b.account("first" + std::to_string(++accounts) + "@example.com", 0);
+    Library up;
+    Library down;
+    for (auto [lib, side] : {std::pair{&up, "up"}, std::pair{&down, "down"}}) {
+      store::Store& s = *lib->store;
+      if (side == std::string("down")) {
+        // The second library starts empty.
+        s._conn()->execute("DELETE FROM tasks");
+        s._conn()->commit();
+      }
+      cloud::engine::Outbox out;
+      cloud::engine::Inbox in;
+      const std::string name = std::string("first sync ") + side;
+      goal_table::timed(name + " collect", [&] { out = cloud::engine::collect(s, a.id); });
+      const cloud::engine::Cursors cursors = cloud::engine::_load_cursors(s);
+      goal_table::timed(name + " exchange", [&] {
+        cloud::SupabaseTransport t = b.transport(a);
+        in = cloud::engine::exchange(t, out, cursors);
+      });
+      goal_table::timed(name + " apply", [&] { benchmark::DoNotOptimize(cloud::engine::apply(s, out, in)); });
+    }
+  }
+}
+BENCHMARK(BM_FirstSyncBetweenLibraries)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
 // The memory one pull holds at its height while it reads the largest page (1,000 rows), beside
 // the page's own size as the server sent it unpacked.
 void BM_LargestPagePeak(benchmark::State& state) {
@@ -368,6 +456,15 @@ void print_goals() {
   goal("answer_json::decode, 1,000-row page", "reader", "nlohmann::json::parse", "reader floor", "<= 1.5x");
   goal("first-sync pull, 10,000 task rows", "pull 10k", "libcurl alone, same addresses", "pull 10k floor", "<= 1.3x");
   goal("first-sync pull, 50,000 task rows", "pull 50k", "libcurl alone, same addresses", "pull 50k floor", "<= 1.3x");
+  goal("apply, 10,000 pulled task rows", "apply 10k", "sync.apply, same arguments", "apply 10k floor", "<= 1.25x");
+  goal("apply, 50,000 pulled task rows", "apply 50k", "sync.apply, same arguments", "apply 50k floor", "<= 1.25x");
+  goal("apply, 10,000 pulled task rows, on its own", "apply 10k", "-", "", "<= 500 ms");
+  for (const char* side : {"up", "down"}) {
+    for (const char* phase : {"collect", "exchange", "apply"}) {
+      const std::string name = std::string("first sync ") + side + " " + phase;
+      goal("first sync of 10,000 tasks, " + std::string(side) + ", " + phase, name, "-", "", "(printed apart)");
+    }
+  }
   goal("push, 10,000 rows in 50 requests", "push 10k", "libcurl alone, same bodies", "push 10k floor", "<= 1.2x");
 }
 

@@ -6,7 +6,10 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <exception>
 #include <optional>
 #include <span>
 #include <string>
@@ -130,6 +133,57 @@ struct Pulled {
 // whose last row has no stamp, a stamp that is not readable, or a sweep row without its tie key
 // ends the pull with an error; a failed request raises out unchanged.
 Pulled _pull_all(Transport& transport, const std::string& table, const std::optional<std::string>& cursor);
+
+// ---- Push and exchange (the sync worker; touches only the transport) ------------------
+
+// The most rows (or preferences) one push carries.
+inline constexpr std::size_t BATCH = 200;
+// How long the import tables are left alone after the server said one of them is missing.
+inline constexpr std::chrono::seconds MISSING_RETRY{1800};
+
+using Monotonic = std::chrono::steady_clock::time_point;
+// The steady clock the retry time is read on, plus what a test moved it by.
+Monotonic _monotonic_now();
+// Moves that clock on (tests only; syncs run on different workers, hence the atomics).
+void _advance_monotonic(std::chrono::steady_clock::duration by);
+// Until when both import tables are skipped; the clock's epoch (long past) at start.
+std::atomic<Monotonic>& _import_tables_missing_until();
+
+// Pushes the outbox, then pulls every table and the preferences after their cursors. Trims
+// the outbox, only by removing entries, of what the server refused in the three ways it is
+// allowed to (too many live imports, a preference key it does not know, no import tables):
+// those stay unsent for a later sync. Any other failure comes out unchanged, with no inbox.
+Inbox exchange(Transport& transport, Outbox& outbox, const Cursors& cursors);
+// The rows of a refused slice of "feeds", one per request, removals first; the imports the
+// limit refuses leave the outbox with their links. Answers how many were held.
+std::size_t _push_one_by_one(Transport& transport, Outbox& outbox, const std::string& table, std::vector<Json> rows);
+// The preferences in slices; from a refused slice on one by one, keys the server does not know
+// held back.
+void _push_prefs(Transport& transport, Outbox& outbox);
+// The table's rows and sent entries become empty lists.
+void _hold_back(Outbox& outbox, const std::string& table);
+// The server's refusals the exchange absorbs; false for anything but a CloudError.
+bool _missing_table(const std::exception& error);
+bool _import_limit(const std::exception& error);
+bool _setting_refused(const std::exception& error);
+// How ids and keys are compared: a string as it is, any other value as its JSON text.
+std::string _key_text(const Json& value);
+
+// ---- Apply and the whole sync (main thread) ----------------------------------------------
+
+// Marks what the server took, merges what came back and keeps the cursors, in one core
+// command; clears the undo history when anything came and fires the store's signals the
+// command reported (their receivers run before it returns). Raises without the core.
+SyncResult apply(store::Store& store, const Outbox& outbox, const Inbox& inbox);
+SyncResult _apply_core(store::Store& store, corebridge::CoreHandle& core, const Outbox& outbox, const Inbox& inbox);
+// The arguments of sync.apply, before _wire: pulled rows and preferences cut to what the core
+// reads, and those holding text it cannot store left out.
+Json _apply_args(const Outbox& outbox, const Inbox& inbox);
+// The pulled rows of a synced table that can cross to the core, each with its wire columns
+// only; a row that is not an object stays as it is.
+std::vector<Json> _carried(const std::string& table, const std::vector<Json>& rows);
+// Collect, exchange and apply back to back on the calling thread (the store's).
+SyncResult sync_now(store::Store& store, Transport& transport, const std::string& user_id);
 
 // ---- Reaching the core --------------------------------------------------------------------
 

@@ -21,7 +21,9 @@ set(ORVANE_APP_CLOUD_SOURCES
   cloud/controller_share.h
   cloud/controller_status.cpp
   cloud/engine.cpp cloud/engine.h
+  cloud/engine_apply.cpp
   cloud/engine_collect.cpp
+  cloud/engine_exchange.cpp
   cloud/form_encoding.cpp cloud/form_encoding.h
   cloud/engine_pull.cpp
   cloud/http.cpp cloud/http.h

@@ -193,6 +193,26 @@ std::optional<std::string> Gateway::fixed_stamp() const {
   return fixed_stamp_;
 }
 
+void Gateway::set_import_limit(std::optional<int> limit) {
+  std::lock_guard lock(mutex_);
+  import_limit_ = limit;
+}
+
+std::optional<int> Gateway::import_limit() const {
+  std::lock_guard lock(mutex_);
+  return import_limit_;
+}
+
+void Gateway::set_unknown_setting(std::optional<std::string> key) {
+  std::lock_guard lock(mutex_);
+  unknown_setting_ = std::move(key);
+}
+
+std::optional<std::string> Gateway::unknown_setting() const {
+  std::lock_guard lock(mutex_);
+  return unknown_setting_;
+}
+
 void Gateway::remove_import_tables(bool removed) {
   std::lock_guard lock(mutex_);
   import_tables_removed_ = removed;
@@ -224,6 +244,8 @@ void Gateway::reset() {
     profile_objects_ = true;
     fixed_stamp_.reset();
     import_tables_removed_ = false;
+    import_limit_.reset();
+    unknown_setting_.reset();
     keep_log_ = true;
     log_.clear();
     accepted_ = 0;

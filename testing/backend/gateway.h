@@ -134,6 +134,12 @@ class Gateway {
   // The change stamp every sync write gets from now on (ISO text); none: its transaction's time.
   void fix_stamp(std::optional<std::string> stamp);
   std::optional<std::string> fixed_stamp() const;
+  // The account's limit of live calendar imports; none: no limit.
+  void set_import_limit(std::optional<int> limit);
+  std::optional<int> import_limit() const;
+  // A preference key the server refuses as unknown; none: it knows all nine.
+  void set_unknown_setting(std::optional<std::string> key);
+  std::optional<std::string> unknown_setting() const;
   // Without the calendar-import tables: their requests answer 404, as an older backend does.
   void remove_import_tables(bool removed);
   bool import_tables_removed() const;
@@ -217,6 +223,8 @@ class Gateway {
   std::vector<pg::Connection> idle_;
   std::optional<std::string> fixed_stamp_;
   bool import_tables_removed_ = false;
+  std::optional<int> import_limit_;
+  std::optional<std::string> unknown_setting_;
   std::unique_ptr<RealtimeService> realtime_;
 };
 

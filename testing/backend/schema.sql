@@ -234,7 +234,37 @@ CREATE TABLE public.user_settings (
   user_id uuid NOT NULL REFERENCES auth.users (id) ON DELETE CASCADE,
   key text NOT NULL, value text, updated_at text, deleted_at text,
   server_updated_at timestamptz NOT NULL DEFAULT now(),
-  UNIQUE (user_id, key));
+  UNIQUE (user_id, key),
+  -- The keys this backend knows; a test may make it forget one (request.unknown_key), as an
+  -- older backend that predates that preference does.
+  CONSTRAINT user_settings_known_key CHECK (
+    key = ANY (ARRAY['theme', 'hide_completed', 'show_stats_bar', 'hidden_board_lists', 'week_excluded_lists',
+                     'default_minutes', 'week_start', 'push_days', 'due_time'])
+    AND key IS DISTINCT FROM nullif(current_setting('request.unknown_key', true), '')));
+
+-- The account's limit of live calendar imports (request.import_limit, none: no limit): an upload
+-- that would make one too many live is refused.
+CREATE FUNCTION public.orvane_enforce_live_imports() RETURNS trigger
+  LANGUAGE plpgsql
+  AS $$
+  DECLARE
+    allowed integer := nullif(current_setting('request.import_limit', true), '')::integer;
+    live integer;
+  BEGIN
+    IF allowed IS NULL OR coalesce(NEW.deleted_at, '') <> '' THEN
+      RETURN NEW;
+    END IF;
+    SELECT count(*) INTO live FROM public.feeds
+      WHERE user_id = NEW.user_id AND id <> NEW.id AND coalesce(deleted_at, '') = '';
+    IF live >= allowed THEN
+      RAISE EXCEPTION 'The account has reached its limit of % live calendar imports', allowed
+        USING ERRCODE = 'check_violation';
+    END IF;
+    RETURN NEW;
+  END
+  $$;
+CREATE TRIGGER orvane_enforce_live_imports BEFORE INSERT OR UPDATE ON public.feeds
+  FOR EACH ROW EXECUTE FUNCTION public.orvane_enforce_live_imports();
 
 CREATE FUNCTION public.stamp_write() RETURNS trigger
   LANGUAGE plpgsql

@@ -84,6 +84,12 @@ Reply push(Gateway& gateway, const Request& request, const std::string& table, c
       if (const auto stamp = gateway.fixed_stamp()) {
         pg::exec(c, "SELECT set_config('request.fixed_stamp', $1, true)", {*stamp});
       }
+      if (const auto limit = gateway.import_limit()) {
+        pg::exec(c, "SELECT set_config('request.import_limit', $1, true)", {std::to_string(*limit)});
+      }
+      if (const auto key = gateway.unknown_setting()) {
+        pg::exec(c, "SELECT set_config('request.unknown_key', $1, true)", {*key});
+      }
       pg::exec(c,
                "INSERT INTO public." + table + " SELECT * FROM jsonb_populate_recordset(NULL::public." + table +
                    ", $1::jsonb) ON CONFLICT (user_id, " + key + ") DO UPDATE SET " + updates,
