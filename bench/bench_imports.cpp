@@ -301,6 +301,13 @@ void BM_SyncFromServer(benchmark::State& state) {
     corebridge::Json args{{"id", id}, {"now", imports::_now()}, {"ics", body}};
     args.update(lib.controller->_tz());
     goal_table::timed("bare feeds.sync", [&] { benchmark::DoNotOptimize(lib.store->_core().call_text("feeds.sync", args)); });
+    // A part: the same sync with the body as the controller sends it, base64 text.
+    serve(n++);
+    feed_fetch::FetchResult fetched{curl_alone(url), std::nullopt, std::nullopt};
+    corebridge::Json encoded{{"id", id}};
+    goal_table::timed("base64", [&] { encoded.update(lib.controller->_feed_args(fetched)); });
+    goal_table::timed("feeds.sync as ics_base64", [&] { benchmark::DoNotOptimize(lib.store->_core().call_text("feeds.sync", encoded)); });
+    goal_table::timed("Store._call feeds.sync", [&] { benchmark::DoNotOptimize(lib.store->_call("feeds.sync", encoded)); });
   }
   lib.store->_call("feeds.remove", corebridge::Json{{"id", id}});
 }
@@ -335,7 +342,8 @@ void print_goals() {
   const double floor = goal_table::median_ms("libcurl") + goal_table::median_ms("bare feeds.sync");
   goal_table::row("sync() to changed", goal_table::ms(sync), "libcurl + feeds.sync (ics) " + goal_table::ms(floor),
                   goal_table::times(floor > 0 ? sync / floor : 0), "<= 1.4x");
-  for (const char* part : {"libcurl", "bare feeds.sync", "feeds.parse", "first feeds.add"}) {
+  for (const char* part : {"libcurl", "bare feeds.sync", "base64", "feeds.sync as ics_base64", "Store._call feeds.sync",
+                           "feeds.parse", "first feeds.add"}) {
     goal_table::row(part, goal_table::ms(goal_table::median_ms(part)), "", "", "");
   }
   feed_library_slot().reset();
