@@ -8,6 +8,10 @@
 // list of the same rows under the same sheet.
 #include <benchmark/benchmark.h>
 
+#include <backend/gateway.h>
+#include <curl/curl.h>
+
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QString>
@@ -18,10 +22,12 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app_goal_main.h"
+#include "cloud/http_trust.h"
 #include "dialogs/link_dialog.h"
 #include "goal_feed_text.h"
 #include "goal_table.h"
@@ -235,6 +241,78 @@ void BM_ItemDecision(benchmark::State& state) {
 }
 BENCHMARK(BM_ItemDecision)->Iterations(100)->Unit(benchmark::kMillisecond);
 
+
+// ---- a Sync of the goals' feed from the loopback TLS server -----------------------------------
+
+std::size_t keep(char* data, std::size_t size, std::size_t count, void* into) {
+  static_cast<std::string*>(into)->append(data, size * count);
+  return size * count;
+}
+
+std::string curl_alone(const std::string& url) {
+  CURL* curl = curl_easy_init();
+  std::string body;
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &keep);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  cloud::http::use_trust(curl);
+  const CURLcode code = curl_easy_perform(curl);
+  curl_easy_cleanup(curl);
+  if (code != CURLE_OK) throw std::runtime_error(curl_easy_strerror(code));
+  return body;
+}
+
+// sync() to changed, beside libcurl fetching the same text and the bare "feeds.sync" of it as
+// "ics" through the C interface; each run serves the feed with one byte changed, so no cache
+// of a parse answers.
+void BM_SyncFromServer(benchmark::State& state) {
+  FeedLibrary& lib = feed_library();
+  auto server = test_backend::Gateway::alone();
+  server->keep_log(false);
+  cloud::http::trust_extra(test_backend::Gateway::authority_pem());
+  std::string text = feed_for_today();
+  const std::size_t changing = text.find("Reading for this week");
+  const std::string url = server->tls_url() + "/sync.ics";
+  const auto serve = [&](long n) {
+    text[changing] = static_cast<char>('A' + n % 26);
+    server->answer("/sync.ics", {.headers = {{"Content-Type", "text/calendar"}}, .body = text});
+  };
+  serve(0);
+  corebridge::Json add{{"url", url}, {"max_feeds", 5}, {"now", imports::_now()}, {"ics", text}};
+  add.update(lib.controller->_tz());
+  std::string id;
+  goal_table::timed("first feeds.add", [&] { id = lib.store->_call("feeds.add", add)["feed"]["id"].get<std::string>(); });
+  corebridge::Json parse{{"now", imports::_now()}, {"ics", text}};
+  parse.update(lib.controller->_tz());
+  goal_table::timed("feeds.parse", [&] { benchmark::DoNotOptimize(corebridge::call_pure("feeds.parse", parse)); });
+  long n = 1;
+  for (auto _ : state) {
+    serve(n++);
+    goal_table::timed("sync", [&] {
+      QEventLoop loop;
+      QObject::connect(lib.controller.get(), &imports::ImportsController::changed, &loop, &QEventLoop::quit);
+      if (!lib.controller->sync(id)) throw std::runtime_error("the sync did not start");
+      loop.exec();
+    });
+    serve(n++);
+    std::string body;
+    goal_table::timed("libcurl", [&] { body = curl_alone(url); });
+    corebridge::Json args{{"id", id}, {"now", imports::_now()}, {"ics", body}};
+    args.update(lib.controller->_tz());
+    goal_table::timed("bare feeds.sync", [&] { benchmark::DoNotOptimize(lib.store->_core().call_text("feeds.sync", args)); });
+    // A part: the same sync with the body as the controller sends it, base64 text.
+    serve(n++);
+    feed_fetch::FetchResult fetched{curl_alone(url), std::nullopt, std::nullopt};
+    corebridge::Json encoded{{"id", id}};
+    goal_table::timed("base64", [&] { encoded.update(lib.controller->_feed_args(fetched)); });
+    goal_table::timed("feeds.sync as ics_base64", [&] { benchmark::DoNotOptimize(lib.store->_core().call_text("feeds.sync", encoded)); });
+    goal_table::timed("Store._call feeds.sync", [&] { benchmark::DoNotOptimize(lib.store->_call("feeds.sync", encoded)); });
+  }
+  lib.store->_call("feeds.remove", corebridge::Json{{"id", id}});
+}
+BENCHMARK(BM_SyncFromServer)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 std::string us(double batch_ms) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.2f us", batch_ms * 1000.0 / BATCH);
@@ -259,6 +337,15 @@ void print_goals() {
   goal_table::header("Imports controller, per call");
   goal_table::goal("view() of the goals' feed import", "view", "feeds.items (text)", "feeds.items", "<= 1.4x");
   goal_table::goal("ignore(): held check and feeds.ignore", "ignore", "feeds.ignore (text)", "feeds.ignore", "<= 1.5x");
+  goal_table::header("Sync of the goals' feed from the loopback TLS server");
+  const double sync = goal_table::median_ms("sync");
+  const double floor = goal_table::median_ms("libcurl") + goal_table::median_ms("bare feeds.sync");
+  goal_table::row("sync() to changed", goal_table::ms(sync), "libcurl + feeds.sync (ics) " + goal_table::ms(floor),
+                  goal_table::times(floor > 0 ? sync / floor : 0), "<= 1.4x");
+  for (const char* part : {"libcurl", "bare feeds.sync", "base64", "feeds.sync as ics_base64", "Store._call feeds.sync",
+                           "feeds.parse", "first feeds.add"}) {
+    goal_table::row(part, goal_table::ms(goal_table::median_ms(part)), "", "", "");
+  }
   feed_library_slot().reset();
 }
 

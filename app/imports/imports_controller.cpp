@@ -20,14 +20,14 @@ std::string repr(const std::optional<std::string>& value) {
   return out + "'";
 }
 
-// A member of an import map as text: a string as it is, another value as JSON writes it.
+}  // namespace
+
 std::string text_member(const Json& map, const char* key) {
+  if (!map.is_object()) return "";
   const auto it = map.find(key);
   if (it == map.end() || it->is_null()) return "";
   return it->is_string() ? it->get<std::string>() : it->dump();
 }
-
-}  // namespace
 
 // ---- module functions -----------------------------------------------------------------------
 
@@ -59,6 +59,15 @@ std::pair<std::string, std::string> source_names(const Json* feed) {
   return {"the calendar", "The calendar"};
 }
 
+std::string display_name(const Json& feed) {
+  if (!feed.is_object()) return "Calendar";
+  for (const char* key : {"name", "host"}) {
+    std::string text = text_member(feed, key);
+    if (!text.empty()) return text;
+  }
+  return "Calendar";
+}
+
 std::string Job::describe() const {
   return "Job(kind=" + repr(kind) + ", feed_id=" + repr(feed_id) + ", etag=" + repr(etag) +
          ", last_modified=" + repr(last_modified) + ", cancelled=" + (cancelled ? "True" : "False") + ")";
@@ -80,6 +89,7 @@ ImportsController::ImportsController(store::Store& store_, ControllerOptions opt
   qRegisterMetaType<std::shared_ptr<Job>>();
   qRegisterMetaType<std::optional<feed_fetch::FetchResult>>();
   qRegisterMetaType<std::optional<QString>>();
+  qRegisterMetaType<VerifyReport>();
   // Queued: the worker emits on its own thread, the result is handled on this one.
   connect(_relay, &Relay::fetched, this, &ImportsController::_on_fetched);
   _verify.reset();

@@ -46,6 +46,13 @@ std::string _now();
 // How the page names where an import's items come from, inside a sentence and at its start:
 // "Canvas" for the Canvas service's hosts, "the calendar" otherwise. `feed` may be none.
 std::pair<std::string, std::string> source_names(const Json* feed);
+// A member of a core answer's map as text: a string as it is, another value as JSON writes it,
+// none or absent as "".
+std::string text_member(const Json& map, const char* key);
+// How messages and reports name an import: its name, else its host, else "Calendar".
+std::string display_name(const Json& feed);
+// The one log line of an unexpected failure, naming only the type of the one being handled.
+void log_failure();
 
 // One download: made on the UI thread, read by its worker, handed back with the result.
 struct Job {
@@ -69,6 +76,7 @@ struct VerifyReport {
   std::vector<Json> missing;
   std::vector<Json> failed;
 
+  // Only what needs the person's eye: the counts alone are not news.
   bool nothing() const { return moved.empty() && to_move.empty() && missing.empty() && failed.empty(); }
 };
 
@@ -179,6 +187,16 @@ class ImportsController : public QObject {
   bool sync(const std::string& feed_id);
   // Starts a download from the new address; the import takes it only when it is a calendar.
   void change_url(const std::string& feed_id, const std::string& url);
+  // ---- Verify dates ----
+  // No run under way and at least one import that is not held.
+  bool can_verify();
+  // Syncs every active import and delivers one report through verify_finished once each has
+  // answered; false, with nothing done, when can_verify() is false.
+  bool verify();
+  // Moves the chosen tasks, as (import id, item key), to their calendar dates in one undo step;
+  // the core's map of `moved` and `skipped`.
+  Json use_feed_values(const std::vector<std::pair<std::string, std::string>>& moves);
+
   // Gives up a running Add (none) or Change URL; its result is dropped when it arrives.
   void cancel(const std::optional<std::string>& feed_id = std::nullopt);
   // Waits at most `timeout` seconds for every worker to end; true when none is left.
@@ -221,6 +239,13 @@ class ImportsController : public QObject {
   void _apply(const std::shared_ptr<Job>& job, const feed_fetch::FetchResult& result);
   void _sync_text(const std::string& feed_id, const feed_fetch::FetchResult& result);
   bool _verify_waits_for(const std::string& feed_id) const;
+  // Ends the run under way, if any, and delivers its report.
+  void _finish_verify();
+  // Drops the import from the run's wait; the run ends, now or on the next turn, once none is left.
+  void _verify_done_with(const std::string& feed_id, bool deferred);
+  enum class SyncStart { started, refused, failed };
+  // What sync() does, telling a refusal apart from a thread that would not start.
+  SyncStart _start_sync(const std::string& feed_id);
 
   int _max_imports = MAX_IMPORTS;
   FetchFn _fetch;

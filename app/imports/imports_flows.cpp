@@ -12,13 +12,6 @@ namespace {
 
 [[noreturn]] void refuse(const std::string& sentence) { throw orvane_core::ValueError(ORVANE_ERR_VALUE, sentence); }
 
-std::string text_of(const Json& map, const char* key) {
-  if (!map.is_object()) return "";
-  const auto it = map.find(key);
-  if (it == map.end() || it->is_null()) return "";
-  return it->is_string() ? it->get<std::string>() : it->dump();
-}
-
 std::optional<std::string> optional_text(const Json& map, const char* key) {
   const auto it = map.find(key);
   if (it == map.end() || !it->is_string()) return std::nullopt;
@@ -34,7 +27,7 @@ Json ImportsController::normalize(const std::string& url) {
   Json answer = corebridge::call_pure("feeds.normalize_url",
                                       Json{{"url", std::string(orvane::text_trim_unicode(url))}});
   try {
-    feed_fetch::check_https(text_of(answer, "url"));
+    feed_fetch::check_https(text_member(answer, "url"));
   } catch (const feed_fetch::FeedFetchError& e) {
     refuse(e.what());
   }
@@ -42,11 +35,11 @@ Json ImportsController::normalize(const std::string& url) {
 }
 
 bool ImportsController::_may_be_reset_link(const Json& normalized) {
-  const std::string host = orvane::text_lower_unicode(text_of(normalized, "host"));
+  const std::string host = orvane::text_lower_unicode(text_member(normalized, "host"));
   for (const Json& f : feeds()) {
     if (f.is_object() && corebridge::_truthy(f.value("held", Json(false)))) continue;
-    if (orvane::text_lower_unicode(text_of(f, "host")) == host ||
-        orvane::text_lower_unicode(text_of(f, "source")) == host) {
+    if (orvane::text_lower_unicode(text_member(f, "host")) == host ||
+        orvane::text_lower_unicode(text_member(f, "source")) == host) {
       return true;
     }
   }
@@ -56,37 +49,39 @@ bool ImportsController::_may_be_reset_link(const Json& normalized) {
 void ImportsController::add(const std::string& url) {
   if (adding()) refuse("A calendar is already being added. Try again in a moment.");
   const Json normalized = normalize(url);
-  const std::string id = text_of(normalized, "id");
+  const std::string id = text_member(normalized, "id");
   for (const Json& f : feeds()) {
-    if (text_of(f, "id") != id) continue;
+    if (text_member(f, "id") != id) continue;
     if (const std::optional<std::string> held = _held_text(f); held && !held->empty()) refuse(*held);
   }
   if (!can_add() && !_may_be_reset_link(normalized)) {
     refuse("You can add up to " + std::to_string(_max_imports) + " calendar" + (_max_imports == 1 ? "" : "s") + ".");
   }
-  auto job = std::make_shared<Job>(Job{"add", std::nullopt, text_of(normalized, "url")});
+  auto job = std::make_shared<Job>(Job{"add", std::nullopt, text_member(normalized, "url")});
   if (!_start(job)) refuse(DOWNLOAD_FAILED);
 }
 
-bool ImportsController::sync(const std::string& feed_id) {
-  if (busy(feed_id)) return false;
+bool ImportsController::sync(const std::string& feed_id) { return _start_sync(feed_id) == SyncStart::started; }
+
+ImportsController::SyncStart ImportsController::_start_sync(const std::string& feed_id) {
+  if (busy(feed_id)) return SyncStart::refused;
   const std::optional<Json> found = feed(feed_id);
-  if (!found || text_of(*found, "url").empty() || _held_text(*found)) return false;
+  if (!found || text_member(*found, "url").empty() || _held_text(*found)) return SyncStart::refused;
   const Json fetch = found->value("fetch", Json::object());
-  auto job = std::make_shared<Job>(Job{"sync", feed_id, text_of(*found, "url")});
+  auto job = std::make_shared<Job>(Job{"sync", feed_id, text_member(*found, "url")});
   // Conditional only while the core still holds what those validators describe.
   if (fetch.is_object() && corebridge::_truthy(fetch.value("has_download", Json(false)))) {
     job->etag = optional_text(fetch, "etag");
     job->last_modified = optional_text(fetch, "last_modified");
   }
-  return _start(job);
+  return _start(job) ? SyncStart::started : SyncStart::failed;
 }
 
 void ImportsController::change_url(const std::string& feed_id, const std::string& url) {
   if (busy(feed_id)) refuse("This calendar is syncing. Try again in a moment.");
   if (const std::optional<std::string> held = _held(feed_id); held && !held->empty()) refuse(*held);
   const Json normalized = normalize(url);
-  auto job = std::make_shared<Job>(Job{"change_url", feed_id, text_of(normalized, "url")});
+  auto job = std::make_shared<Job>(Job{"change_url", feed_id, text_member(normalized, "url")});
   if (!_start(job)) refuse(DOWNLOAD_FAILED);
 }
 
@@ -100,10 +95,8 @@ void ImportsController::_apply(const std::shared_ptr<Job>& job, const feed_fetch
     emit add_finished(std::nullopt);
     const Json added = answer.is_object() && answer.contains("feed") && answer["feed"].is_object() ? answer["feed"]
                                                                                                    : Json::object();
-    std::string name = text_of(added, "name");
-    if (name.empty()) name = text_of(added, "host");
-    if (name.empty()) name = "Calendar";
-    const QString added_id = QString::fromStdString(text_of(added, "id"));
+    const std::string name = display_name(added);
+    const QString added_id = QString::fromStdString(text_member(added, "id"));
     if (corebridge::_truthy(answer.value("replaced", Json(false)))) {
       emit message(QString::fromStdString("Updated the link of " + name));
       emit reveal(added_id);
@@ -147,8 +140,5 @@ void ImportsController::_sync_text(const std::string& feed_id, const feed_fetch:
                                       (n == 1 ? "" : "s")));
 }
 
-bool ImportsController::_verify_waits_for(const std::string& feed_id) const {
-  return _verify && _verify->pending.count(feed_id) > 0;
-}
 
 }  // namespace imports

@@ -37,10 +37,6 @@ std::string type_name(const std::type_info* type) {
   return out;
 }
 
-void log_failure() {
-  diagnostics::logger("velora.imports").error("calendar import failed: " + type_name(abi::__cxa_current_exception_type()));
-}
-
 std::string base64(std::string_view bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3), '\0');
   if (bytes.empty()) return out;
@@ -51,6 +47,10 @@ std::string base64(std::string_view bytes) {
 }
 
 }  // namespace
+
+void log_failure() {
+  diagnostics::logger("velora.imports").error("calendar import failed: " + type_name(abi::__cxa_current_exception_type()));
+}
 
 ImportsController::~ImportsController() {
   // A worker still downloading delivers nothing from now on; a delivery already queued goes
@@ -166,6 +166,7 @@ void ImportsController::_finish(const std::shared_ptr<Job>& job) {
   applying = _finishing > 0;
   _release(job);
   if (!applying) emit changed();
+  if (job->kind != "add") _verify_done_with(key_of(*job), false);
 }
 
 void ImportsController::_release(const std::shared_ptr<Job>& job) {
@@ -184,6 +185,8 @@ void ImportsController::cancel(const std::optional<std::string>& feed_id) {
   it->second->cancelled = true;
   _busy.erase(key);
   emit busy_changed();
+  // Its result will be dropped unseen, so the run stops waiting for it now.
+  if (feed_id) _verify_done_with(*feed_id, true);
 }
 
 bool ImportsController::wait_for_downloads(double timeout) {

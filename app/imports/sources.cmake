@@ -6,6 +6,6 @@ set(ORVANE_APP_IMPORTS_SOURCES
   imports/default_list.cpp imports/default_list.h
   imports/feed_address.cpp imports/feed_address.h
   imports/imports_controller.cpp imports/imports_controller.h imports/imports_decisions.cpp
-  imports/imports_flows.cpp imports/imports_jobs.cpp
+  imports/imports_flows.cpp imports/imports_jobs.cpp imports/imports_verify.cpp
   imports/feed_fetch.cpp imports/feed_fetch.h
   imports/feed_transport.cpp imports/feed_transport.h)

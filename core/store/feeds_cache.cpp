@@ -1,5 +1,6 @@
 #include "core/store/feeds_cache.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 
@@ -75,6 +76,28 @@ Result<bool> feeds_cached_ics_is_text(Connection& conn, std::string_view feed_id
   return name && *name == "text";
 }
 
+namespace {
+
+// Each byte's six bits; blanks are skipped, "=" ends the text, and anything else is refused.
+// Both alphabets are read: "+" and "-" stand for 62, "/" and "_" for 63.
+constexpr std::int8_t kB64Skip = -1, kB64End = -2, kB64Bad = -3;
+constexpr std::array<std::int8_t, 256> kB64Table = [] {
+  std::array<std::int8_t, 256> t{};
+  t.fill(kB64Bad);
+  for (int i = 0; i < 26; ++i) {
+    t['A' + i] = static_cast<std::int8_t>(i);
+    t['a' + i] = static_cast<std::int8_t>(26 + i);
+  }
+  for (int i = 0; i < 10; ++i) t['0' + i] = static_cast<std::int8_t>(52 + i);
+  t['+'] = t['-'] = 62;
+  t['/'] = t['_'] = 63;
+  t['\t'] = t['\n'] = t['\r'] = t[' '] = kB64Skip;
+  t['='] = kB64End;
+  return t;
+}();
+
+}  // namespace
+
 Result<std::optional<std::string>> args_ics(const Json& args) {
   if (!args.is_object()) return std::optional<std::string>();
   if (auto it = args.find("ics"); it != args.end() && it->is_string())
@@ -82,27 +105,26 @@ Result<std::optional<std::string>> args_ics(const Json& args) {
   auto it = args.find("ics_base64");
   if (it == args.end() || !it->is_string()) return std::optional<std::string>();
   const std::string& in = it->get_ref<const std::string&>();
-  std::string out;
-  out.reserve(in.size() / 4 * 3 + 3);
+  std::string out(in.size() / 4 * 3 + 3, '\0');
+  char* write = out.data();
   std::uint32_t acc = 0;
   int bits = 0;
-  for (char ch : in) {
-    int v;
-    if (ch == '\t' || ch == '\n' || ch == '\r' || ch == ' ') continue;
-    if (ch == '=') break;
-    if (ch >= 'A' && ch <= 'Z') v = ch - 'A';
-    else if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 26;
-    else if (ch >= '0' && ch <= '9') v = ch - '0' + 52;
-    else if (ch == '+' || ch == '-') v = 62;
-    else if (ch == '/' || ch == '_') v = 63;
-    else return core_error_bad_arguments("'ics_base64' is not base64");
-    acc = (acc << 6) | static_cast<std::uint32_t>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((acc >> bits) & 0xFF);
+  for (const char ch : in) {
+    const std::int8_t v = kB64Table[static_cast<unsigned char>(ch)];
+    if (v >= 0) {
+      acc = (acc << 6) | static_cast<std::uint32_t>(v);
+      bits += 6;
+      if (bits >= 8) {
+        bits -= 8;
+        *write++ = static_cast<char>((acc >> bits) & 0xFF);
+      }
+    } else if (v == kB64End) {
+      break;
+    } else if (v == kB64Bad) {
+      return core_error_bad_arguments("'ics_base64' is not base64");
     }
   }
+  out.resize(static_cast<std::size_t>(write - out.data()));
   return std::optional<std::string>(std::move(out));
 }
 

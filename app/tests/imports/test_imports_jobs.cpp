@@ -18,63 +18,17 @@
 #include "core/binding/library_core.hpp"
 #include "imports/imports_controller.h"
 #include "tests/cloud/cloud_test_support.h"
+#include "tests/imports/imports_jobs_support.h"
 #include "tests/support/test_store_support.h"
 
 namespace imports {
 namespace {
 
 using feed_fetch::FetchResult;
-
-std::string calendar(const std::string& summary, const std::string& start = "20300310T170000Z") {
-  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:Course\r\nBEGIN:VEVENT\r\nUID:essay@course\r\nSUMMARY:" +
-         summary + "\r\nDTSTART:" + start + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
-}
-
-// The controller with its bookkeeping in sight.
-struct Probe : ImportsController {
-  using ImportsController::ImportsController;
-  bool idle() const { return _busy.empty() && !applying && _finishing == 0; }
-};
-
-std::string refusal_of(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const orvane_core::ValueError& e) {
-    return e.what();
-  }
-  ADD_FAILURE() << "no ValueError raised";
-  return "";
-}
-
-// A download function that answers what the test set, optionally only once let go.
-struct FakeNet {
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::vector<std::string> urls;
-  std::vector<std::optional<std::string>> etags;
-  std::function<FetchResult()> answer = [] { return FetchResult{calendar("Essay draft"), "\"v1\"", std::nullopt}; };
-  bool held = false;
-
-  FetchFn fn() {
-    return [this](const std::string& url, const std::optional<std::string>& etag, const std::optional<std::string>&) {
-      std::unique_lock lock(mutex);
-      urls.push_back(url);
-      etags.push_back(etag);
-      changed.notify_all();
-      changed.wait(lock, [this] { return !held; });
-      return answer();
-    };
-  }
-  void let_go() {
-    std::lock_guard lock(mutex);
-    held = false;
-    changed.notify_all();
-  }
-  bool wait_asked(std::size_t count) {
-    std::unique_lock lock(mutex);
-    return changed.wait_for(lock, std::chrono::seconds(5), [&] { return urls.size() >= count; });
-  }
-};
+using imports_testing::calendar;
+using imports_testing::FakeNet;
+using imports_testing::Probe;
+using imports_testing::refusal_of;
 
 class ImportsJobsTest : public store_testing::StoreFixture {
  protected:
@@ -149,6 +103,58 @@ TEST_F(ImportsJobsTest, SyncsConditionallyWordsTheChangeAndRecordsAFailure) {
   ASSERT_TRUE(settle(c));
   EXPECT_EQ(c.feeds()[0]["fetch"]["error"], "school.instructure.com had a problem (HTTP 500). Try again later.");
   EXPECT_FALSE(c.busy(id));
+}
+
+TEST_F(ImportsJobsTest, AtTheLimitOnlyAnActiveImportsHostMayBeAddedAgain) {
+  store::Store s;
+  Probe c(s, {.fetch = net.fn(), .max_imports = 2});
+  c.add("https://one.test/a.ics");
+  ASSERT_TRUE(settle(c));
+  c.add("https://two.test/b.ics");
+  ASSERT_TRUE(settle(c));
+  EXPECT_EQ(refusal_of([&] { c.add("https://three.test/c.ics"); }), "You can add up to 2 calendars.");
+  c.set_max_imports(1);
+  const std::vector<Json> feeds = c.feeds();
+  ASSERT_EQ(feeds.size(), 2u);
+  const Json& held = feeds[0]["held"] == true ? feeds[0] : feeds[1];
+  const Json& active = feeds[0]["held"] == true ? feeds[1] : feeds[0];
+  const std::string held_text = held["held_reason"];
+  EXPECT_EQ(refusal_of([&] { c.add(held["url"]); }), held_text);
+  EXPECT_FALSE(c.sync(held["id"]));
+  // A held import's host is no reset link.
+  EXPECT_EQ(refusal_of([&] { c.add("https://" + held["host"].get<std::string>() + "/other.ics"); }),
+            "You can add up to 1 calendar.");
+
+  // The active import's own address again, its host in capitals: refreshed, named, shown.
+  QSignalSpy messages(&c, &ImportsController::message);
+  QSignalSpy reveal(&c, &ImportsController::reveal);
+  std::string again = active["url"];
+  again.replace(8, active["host"].get<std::string>().size(), QString::fromStdString(active["host"]).toUpper().toStdString());
+  c.add(again);
+  ASSERT_TRUE(settle(c));
+  ASSERT_EQ(messages.count(), 1);
+  EXPECT_EQ(messages[0][0].toString().toStdString(), display_name(active) + " is already added");
+  ASSERT_EQ(reveal.count(), 1);
+  EXPECT_EQ(reveal[0][0].toString().toStdString(), active["id"]);
+  EXPECT_EQ(c.feeds().size(), 2u);
+}
+
+TEST_F(ImportsJobsTest, TwoResultsBeforeEitherEndStepDrawOnce) {
+  store::Store s;
+  Probe c(s, {.fetch = net.fn()});
+  c.add("https://one.test/a.ics");
+  ASSERT_TRUE(settle(c));
+  c.add("https://two.test/b.ics");
+  ASSERT_TRUE(settle(c));
+  QSignalSpy changed(&c, &ImportsController::changed);
+  net.held = true;
+  for (const Json& f : c.feeds()) ASSERT_TRUE(c.sync(f["id"]));
+  net.let_go();
+  // Both delivered into the queue before the first is handled.
+  ASSERT_TRUE(c.wait_for_downloads(5.0));
+  ASSERT_TRUE(settle(c));
+  QTest::qWait(20);
+  EXPECT_EQ(changed.count(), 1);
 }
 
 TEST_F(ImportsJobsTest, ChangesTheAddressOnlyForACalendar) {
