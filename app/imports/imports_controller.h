@@ -111,8 +111,13 @@ using ZoneFn = std::function<std::optional<std::string>()>;
 feed_fetch::FetchResult default_fetch(const std::string& url, const std::optional<std::string>& etag,
                                       const std::optional<std::string>& last_modified);
 
+// Starts a download's worker on a thread of its own; throws std::system_error when none starts.
+using ThreadStart = std::function<void(std::function<void()> body)>;
+void start_detached(std::function<void()> body);
+
 struct ControllerOptions {
   FetchFn fetch = default_fetch;
+  ThreadStart start_thread = start_detached;
   int max_imports = MAX_IMPORTS;
   ZoneFn zone = device_zone;
   QObject* parent = nullptr;
@@ -249,6 +254,7 @@ class ImportsController : public QObject {
 
   int _max_imports = MAX_IMPORTS;
   FetchFn _fetch;
+  ThreadStart _start_thread;
   ZoneFn _zone;
   // The key of each running download: the import's id, or "" for an Add.
   std::set<std::string> _busy;

@@ -81,6 +81,8 @@ void ImportsController::_prune_threads() {
   });
 }
 
+void start_detached(std::function<void()> body) { std::thread(std::move(body)).detach(); }
+
 bool ImportsController::_start(const std::shared_ptr<Job>& job) {
   const std::string key = key_of(*job);
   _busy.insert(key);
@@ -88,7 +90,7 @@ bool ImportsController::_start(const std::shared_ptr<Job>& job) {
   emit busy_changed();
   auto gate = std::make_shared<Gate>();
   try {
-    std::thread([gate, relay = _relay, fetch = _fetch, job] {
+    _start_thread([gate, relay = _relay, fetch = _fetch, job] {
       diagnostics::set_thread_name("orvane-calendar");
       std::optional<feed_fetch::FetchResult> result;
       std::optional<QString> error;
@@ -105,7 +107,7 @@ bool ImportsController::_start(const std::shared_ptr<Job>& job) {
         gate->done = true;
       }
       gate->ended.notify_all();
-    }).detach();
+    });
   } catch (const std::system_error&) {
     // Nothing of a job whose thread never ran stays busy.
     _release(job);

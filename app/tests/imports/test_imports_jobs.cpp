@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/binding/library_core.hpp"
@@ -286,6 +287,29 @@ TEST_F(ImportsJobsTest, QuittingEndsAStalledDownloadWithinASecond) {
   feed_fetch::Deadline::expire_all();
   EXPECT_TRUE(c.wait_for_downloads(1.0));
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.5);
+}
+
+TEST_F(ImportsJobsTest, AThreadThatWillNotStartLeavesNothingBusy) {
+  store::Store s;
+  bool refuse = true;
+  Probe c(s, {.fetch = net.fn(), .start_thread = [&refuse](std::function<void()> body) {
+                if (refuse) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+                start_detached(std::move(body));
+              }});
+  QSignalSpy busy(&c, &ImportsController::busy_changed);
+  EXPECT_EQ(refusal_of([&] { c.add("https://host.test/a.ics"); }), "The download failed. Try again.");
+  EXPECT_FALSE(c.adding());
+  EXPECT_EQ(busy.count(), 2) << "busy, then free again";
+  refuse = false;
+  c.add("https://host.test/a.ics");
+  ASSERT_TRUE(settle(c));
+  ASSERT_EQ(c.feeds().size(), 1u);
+  const std::string id = c.feeds()[0]["id"].get<std::string>();
+  refuse = true;
+  EXPECT_FALSE(c.sync(id));
+  EXPECT_FALSE(c.busy(id));
+  EXPECT_EQ(refusal_of([&] { c.change_url(id, "https://other.test/b.ics"); }), "The download failed. Try again.");
+  EXPECT_FALSE(c.busy(id));
 }
 
 }  // namespace
