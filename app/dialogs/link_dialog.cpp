@@ -49,14 +49,6 @@ QString item_line(const corebridge::Json& item) {
   return imports_view::breakable(first + QLatin1Char('\n') + second.join(SEPARATOR));
 }
 
-QPushButton* link_style_button(const QString& text) {
-  auto* button = new QPushButton(text);
-  button->setObjectName(QStringLiteral("link"));
-  button->setCursor(Qt::PointingHandCursor);
-  button->setAutoDefault(false);
-  return button;
-}
-
 }  // namespace
 
 LinkDialog::LinkDialog(QWidget* parent, corebridge::Json item_record, std::vector<models::Genre> genres,

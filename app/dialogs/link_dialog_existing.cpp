@@ -75,10 +75,7 @@ QWidget* LinkDialog::_existing_page() {
 
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(10);
-  auto* back = new QPushButton(QStringLiteral("Back"));
-  back->setObjectName(QStringLiteral("link"));
-  back->setCursor(Qt::PointingHandCursor);
-  back->setAutoDefault(false);
+  QPushButton* back = link_style_button(QStringLiteral("Back"));
   connect(back, &QPushButton::clicked, this, [this] { _show_page(0); });
   buttons->addWidget(back);
   buttons->addStretch(1);

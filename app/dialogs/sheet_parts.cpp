@@ -42,6 +42,14 @@ QLabel* _muted(const QString& text, int size) {
   return plain_label(text, QStringLiteral("color: %1; font-size: %2px;").arg(theme::colors().TEXT_MUTED).arg(size));
 }
 
+QPushButton* link_style_button(const QString& text) {
+  auto* button = new QPushButton(text);
+  button->setObjectName(QStringLiteral("link"));
+  button->setCursor(Qt::PointingHandCursor);
+  button->setAutoDefault(false);
+  return button;
+}
+
 QHBoxLayout* _footer(QDialog* dialog, std::function<void()> on_accept, const FooterOptions& options) {
   auto* row = new QHBoxLayout;
   row->setSpacing(10);

@@ -32,6 +32,9 @@ QLabel* _muted(const QString& text, int size = 13);
 // A new plain-text label with its own style sheet; word wrap as asked.
 QLabel* plain_label(const QString& text, const QString& style, bool wrap = true);
 
+// A new link-style push button (object name "link", the pointing hand) that Enter never presses.
+QPushButton* link_style_button(const QString& text);
+
 // Named at the call: _footer(dialog, accept, {.accept_text = "Save plan", .leading = link}).
 struct FooterOptions {
   QString accept_text = QStringLiteral("Save");

@@ -97,10 +97,7 @@ TaskDialog::TaskDialog(QWidget* parent, const std::vector<models::Genre>& genres
   project_box->setChecked(task_ && task_->is_project);
 
   if (task_ && task_->due_at && !planned_ && timefmt::is_overdue(task_->due_at, std::nullopt, task_->completed)) {
-    push_link = new QPushButton(QString::fromStdString("Push " + prefs::push_label(prefs::current_push_days())));
-    push_link->setObjectName(QStringLiteral("link"));
-    push_link->setCursor(Qt::PointingHandCursor);
-    push_link->setAutoDefault(false);
+    push_link = link_style_button(QString::fromStdString("Push " + prefs::push_label(prefs::current_push_days())));
     guarded::guarded_connect(push_link, &QPushButton::clicked, this, &TaskDialog::_nudge_week);
   }
   layout->addLayout(_footer(this, [this] { _accept(); }, {.leading = push_link}));

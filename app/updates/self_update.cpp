@@ -27,6 +27,11 @@ namespace self_update {
 
 namespace fs = std::filesystem;
 
+const diagnostics::Logger& log() {
+  static const diagnostics::Logger logger("velora.self_update");
+  return logger;
+}
+
 bool plain_version(std::string_view version) {
   if (version.empty() || version.size() > 64 || version.find("..") != std::string_view::npos) return false;
   return std::all_of(version.begin(), version.end(), [](char c) {
@@ -73,11 +78,6 @@ fs::path find_bundle(const fs::path& unpacked) {
 }
 
 namespace {
-
-const diagnostics::Logger& log() {
-  static const diagnostics::Logger logger("velora.self_update");
-  return logger;
-}
 
 // Info.plist is read this far and no further.
 constexpr std::size_t MAX_PLIST_BYTES = 1 << 20;

@@ -14,7 +14,14 @@
 
 #include "updates/update_info.h"
 
+namespace diagnostics {
+class Logger;
+}
+
 namespace self_update {
+
+// The in-place update's logger, "velora.self_update".
+const diagnostics::Logger& log();
 
 // Its text is a whole sentence shown to the user unchanged.
 class UpdateError : public std::runtime_error {

@@ -11,17 +11,13 @@
 
 #include "shell/relaunch.h"
 #include "system/diagnostics.h"
+#include "updates/self_update.h"
 
 namespace self_update {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const diagnostics::Logger& log() {
-  static const diagnostics::Logger logger("velora.self_update");
-  return logger;
-}
 
 bool plain_word_char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||

@@ -20,11 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const diagnostics::Logger& log() {
-  static const diagnostics::Logger logger("velora.self_update");
-  return logger;
-}
-
 // A link target longer than this is no bundle's.
 constexpr std::size_t MAX_LINK_TARGET = 4096;
 
