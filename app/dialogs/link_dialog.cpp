@@ -15,6 +15,7 @@
 #include "rules/imports_texts.h"
 #include "rules/qt_dates.h"
 #include "rules/timefmt.h"
+#include "shell/guarded_connect.h"
 #include "widgets/date_field.h"
 #include "widgets/field_chrome.h"
 #include "widgets/form_card.h"
@@ -128,7 +129,7 @@ QWidget* LinkDialog::_new_page(const std::vector<models::Genre>& genres, const L
   project_button = link_style_button(QStringLiteral("Make it a project"));
   links_row->addWidget(existing_button);
   links_row->addWidget(project_button);
-  connect(existing_button, &QPushButton::clicked, this, &LinkDialog::_show_existing);
+  guarded::guarded_connect(existing_button, &QPushButton::clicked, this, &LinkDialog::_show_existing);
   connect(project_button, &QPushButton::clicked, this, &LinkDialog::_add_project);
   QHBoxLayout* footer = _footer(this, [this] { _add(); }, {.accept_text = QStringLiteral("Add task"), .leading = links});
   add_button = footer_accept(footer);

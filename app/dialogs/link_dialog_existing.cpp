@@ -19,6 +19,7 @@
 #include "rules/code_points.h"
 #include "rules/imports_texts.h"
 #include "rules/projects.h"
+#include "shell/guarded_connect.h"
 #include "widgets/field_chrome.h"
 #include "widgets/plain.h"
 
@@ -56,7 +57,8 @@ QWidget* LinkDialog::_existing_page() {
   search = new QLineEdit;
   search->setPlaceholderText(QStringLiteral("Search your tasks"));
   search->setMinimumHeight(fields::FIELD_HEIGHT);
-  connect(search, &QLineEdit::textChanged, this, &LinkDialog::_filter);
+  // Filling builds rows from task records: a failure there is logged, never carried out of Qt.
+  guarded::guarded_connect(search, &QLineEdit::textChanged, this, &LinkDialog::_filter);
   layout->addWidget(search);
 
   results = new QListWidget;
