@@ -7,8 +7,10 @@
 # the weekday bar of a plan; the activity rings, the ring gauge and the charts' eased base, the
 # summary text pieces and a list's overview card; the week bar chart, the heat grid, the list
 # progress rows and the coming deadlines; the lit buttons' base; the keyboard's focus ring; the
-# Windows title bar and its caption buttons.
+# Windows title bar and its caption buttons; what a page answers for the hand-off and asks of
+# the window about the update panel.
 set(ORVANE_APP_WIDGETS_SOURCES
+  widgets/hand_off_page.h widgets/update_panel_host.h
   widgets/lit_button.cpp widgets/lit_button.h
   widgets/win_title_bar.cpp widgets/win_title_bar.h
   widgets/calendar_style.cpp widgets/calendar_style.h

@@ -37,6 +37,7 @@
 #include "views/sign_in_gate_base.h"
 #include "views/view_bases.h"
 #include "views/whats_new_page_base.h"
+#include "widgets/update_panel_host.h"
 #include "windows/window_prompts.h"
 
 class QAction;
@@ -174,7 +175,7 @@ struct MainWindowOptions {
   win_frame::Native* frame_calls = nullptr;
 };
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public UpdatePanelHost {
   Q_OBJECT
   Q_PROPERTY(int title_bar_height READ title_bar_height)
 
@@ -278,7 +279,7 @@ class MainWindow : public QMainWindow {
   void _restore_geometry();
   // While a critical update runs: every lockable action but Quit off.
   void _lock_for_critical_update();
-  bool is_critical_update_active() const;
+  bool is_critical_update_active() const override;
   void _auto_check_updates();
   // Portable key text to the name of the menu command that uses it.
   std::map<std::string, std::string> taken_keys();
@@ -288,7 +289,7 @@ class MainWindow : public QMainWindow {
   // Opens the data folder in the file manager.
   void reveal_data_folder();
   // The update panel is up over the window.
-  bool is_update_panel_visible() const;
+  bool is_update_panel_visible() const override;
   // Whether the desktop has a tray; tests answer for it, offscreen has none.
   void set_tray_check(std::function<bool()> check) { tray_available_ = std::move(check); }
   app::Scheduler& scheduler() const { return *scheduler_; }
