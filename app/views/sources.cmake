@@ -61,6 +61,8 @@ list(APPEND ORVANE_APP_VIEWS_SOURCES
   views/projects_view.cpp views/projects_view.h)
 # The Imports page's add-calendar column, shown while there is no import yet.
 list(APPEND ORVANE_APP_VIEWS_SOURCES views/add_calendar_column.cpp views/add_calendar_column.h)
+# One import's column: its header and what it does as a whole.
+list(APPEND ORVANE_APP_VIEWS_SOURCES views/import_column.cpp views/import_column.h views/import_column_actions.cpp)
 # The first-run set-up sheet: construction, page frame, navigation and keys; step transitions;
 # opening and leaving.
 list(APPEND ORVANE_APP_VIEWS_SOURCES
