@@ -108,6 +108,8 @@ class LoginView : public QWidget, public HandOffPage {
   void play_intro();
   // The frame clock runs.
   bool animating() const { return _timer->isActive(); }
+  // On the page's window: a minimise, restore, show or hide syncs the clock on the next pass.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   // The hand-off overlay's view of the page.
   HandOffPicture hand_off_picture() override;
@@ -174,7 +176,6 @@ class LoginView : public QWidget, public HandOffPage {
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QLabel* _label(const QString& text, login_view::Role role, Qt::Alignment align = Qt::AlignLeft, bool wrap = false);
