@@ -50,18 +50,24 @@ void HandOff::_tick(const QVariant& value) {
   update();
 }
 
-void HandOff::finish_now() {
+void HandOff::finish_now() { _finish(nullptr); }
+
+void HandOff::_finish(QObject* filtered) {
   if (_done) return;
   _done = true;
-  if (_stack) _stack->removeEventFilter(this);
+  // A stack that hides as it is destroyed is no longer a stack: reach it as the filtered object.
+  if (filtered != nullptr)
+    filtered->removeEventFilter(this);
+  else if (_stack)
+    _stack->removeEventFilter(this);
   if (QVariantAnimation* anim = std::exchange(_anim, nullptr)) anim->stop();
   hide();
   deleteLater();
   if (_on_done) _on_done(this);
 }
 
-bool HandOff::eventFilter(QObject*, QEvent* event) {
-  if (event->type() == QEvent::Resize || event->type() == QEvent::Hide) finish_now();
+bool HandOff::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize || event->type() == QEvent::Hide) _finish(watched);
   return false;
 }
 

@@ -51,6 +51,7 @@ class HandOff : public QWidget {
 
  private:
   void _paint(QPainter& painter);
+  void _finish(QObject* filtered);
 
   QPointer<QStackedWidget> _stack;
   HandOffPage& _login;
