@@ -121,16 +121,21 @@ TEST_F(LoginPaintTest, TheVeilIsDarkestAtTheIntroAndGoneFromLightsUp) {
 }
 
 TEST_F(LoginPaintTest, ThePaintingIsTheSameUnderEveryTheme) {
+  // As at start-up: a theme is in place before the page is built.
+  theme::apply_theme(qApp, QStringLiteral("honey"));
   cloud_.error_now = QStringLiteral("Sign-in timed out");
   make();
   widget_test::finish_animations(*page_);
   const auto shot = [&] {
+    QApplication::processEvents();
     page_->_t = 10.0;
     page_->_intro_start = 9.9;
     return painted(*page_, QWidget::DrawWindowBackground | QWidget::DrawChildren);
   };
   const QImage before = shot();
+  // Three other themes, the last in the other look.
   for (const char* theme_id : {"ember", "stone", "moonlight"}) {
+    if (QLatin1String(theme_id) == QLatin1String("moonlight")) theme::set_tahoe(false);
     theme::apply_theme(qApp, QString::fromLatin1(theme_id));
     page_->apply_theme();
     const QImage now = shot();
