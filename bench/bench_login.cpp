@@ -477,7 +477,10 @@ void BM_HandOffFrame(benchmark::State& state) {
   const QPixmap& app = overlay->_app_picture();
   Timed frame, floor;
   for (auto _ : state) {
-    const double ms = frame.run([&] { overlay->render(&target, QPoint(), QRegion(), QWidget::DrawChildren); });
+    const double ms = frame.run([&] {
+      QPainter p(&target);
+      overlay->_paint(p);
+    });
     state.SetIterationTime(ms / 1e3);
     floor.run([&] {
       QPainter p(&target);

@@ -43,6 +43,8 @@ class HandOff : public QWidget {
   double _elapsed_s() const { return _elapsed; }
   QVariantAnimation* _clock() const { return _anim; }
   const QPixmap& _app_picture() const { return _app; }
+  // One frame as it stands, onto any painter: what paintEvent draws, failures passed on.
+  void _paint(QPainter& painter);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -50,7 +52,6 @@ class HandOff : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void _paint(QPainter& painter);
   void _finish(QObject* filtered);
 
   QPointer<QStackedWidget> _stack;
