@@ -68,6 +68,12 @@ QString long_error() {
 // The page as its intro stands `age` seconds in (none: settled), on a still clock: each reveal
 // at its own eased progress and the veil at that age.
 void pose_intro(LoginView& page, std::optional<double> age) {
+  if (!age) {
+    // Texts and rings at rest too: the success drawn, a crossfade done.
+    page.loader->finish_now();
+    page.busy_title->finish_now();
+    page.busy_body->finish_now();
+  }
   for (login_parts::Reveal* reveal : page._reveals) {
     if (!age) {
       reveal->finish_now();
@@ -122,7 +128,7 @@ void add_login_page_states(Registry& states) {
        [](LoginView& v) { v.problem_button->click(); }},
       {"success",
        [](RecordingCloud& c) {
-         c.signing_in_now = true;
+         c.signed_in_now = true;
          c.email_now = QStringLiteral("ada@example.com");
        },
        [](LoginView& v) { v.play_success(); }},
