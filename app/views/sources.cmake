@@ -71,8 +71,11 @@ list(APPEND ORVANE_APP_VIEWS_SOURCES
   views/onboarding_sheet_leaving.cpp)
 # The log-in page: its frame and styling, its panels, its states, its actions and success.
 list(APPEND ORVANE_APP_VIEWS_SOURCES
+  views/login_handoff.cpp views/login_handoff.h
   views/login_view.cpp views/login_view.h
   views/login_view_actions.cpp
+  views/login_view_clock.cpp
+  views/login_view_paint.cpp
   views/login_view_panels.cpp
   views/login_view_states.cpp)
 # The gate pages after the log-in page: their frame, look and hand-off hooks; the terms page.

@@ -89,7 +89,7 @@ list(APPEND ORVANE_APP_WIDGETS_SOURCES
 # ring loader (its clock and motion; its painting); the card and notice of the sign-in pages.
 list(APPEND ORVANE_APP_WIDGETS_SOURCES
   widgets/fade_text.cpp widgets/fade_text.h
-  widgets/login_card.h
+  widgets/login_card.cpp widgets/login_card.h
   widgets/login_brand.cpp widgets/login_brand.h
   widgets/login_curves.cpp widgets/login_curves.h
   widgets/login_marks.cpp widgets/login_marks.h
