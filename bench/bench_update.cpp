@@ -7,7 +7,9 @@
 // 500 × 320 card glow at rest and 1.5 s into a success beside one translucent radial disc. The
 // in-place update's download of 200 MiB over the same TLS beside libcurl alone writing and
 // hashing the same bytes, with the resident memory it adds; the entry check of a 5,000-entry
-// archive beside libzip opening it and reading each entry's stat. A goal table follows the runs.
+// archive beside libzip opening it and reading each entry's stat. The update panel: a screen
+// switch on a shown panel (offer, progress, failure; refitted and painted) beside the same texts
+// and buttons on plain widgets without sheets. A goal table follows the runs.
 #include <benchmark/benchmark.h>
 
 #include <backend/gateway.h>
@@ -17,6 +19,10 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QRadialGradient>
@@ -32,6 +38,7 @@
 #include "alternating.h"
 #include "cloud/http_trust.h"
 #include "goal_table.h"
+#include "look/theme.h"
 #include "tests/widgets/update_rings_test_access.h"
 #include "updates/update_archive.h"
 #include "updates/update_download.h"
@@ -40,6 +47,7 @@
 #include "widgets/card_glow.h"
 #include "widgets/ring_loader.h"
 #include "widgets/update_backdrop.h"
+#include "widgets/update_panel.h"
 #include "widgets/update_rings.h"
 
 namespace {
@@ -397,6 +405,91 @@ BENCHMARK(BM_CardGlowPaint)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// The panel's screens on plain widgets: the same texts and buttons, no sheets, no rings.
+struct PlainCard {
+  QWidget window;
+  QFrame* card;
+  std::array<QLabel*, 5> text{};
+  QHBoxLayout* row;
+  PlainCard() {
+    window.resize(900, 640);
+    card = new QFrame(&window);
+    auto* column = new QVBoxLayout(card);
+    for (auto& label : text) {
+      label = new QLabel;
+      label->setWordWrap(true);
+      label->setTextFormat(Qt::PlainText);
+      column->addWidget(label);
+    }
+    auto* box = new QWidget;
+    row = new QHBoxLayout(box);
+    column->addWidget(box);
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.show();
+  }
+  void show(const QStringList& lines, const update_panel::ButtonRow& buttons) {
+    for (std::size_t i = 0; i < text.size(); ++i) text[i]->setText(lines.value(static_cast<qsizetype>(i)));
+    while (QLayoutItem* item = row->takeAt(0)) {
+      if (QWidget* w = item->widget()) {
+        w->hide();
+        w->setParent(nullptr);
+        w->deleteLater();
+      }
+      delete item;
+    }
+    for (const auto& entry : buttons) {
+      if (const auto* b = std::get_if<update_panel::ButtonEntry>(&entry)) row->addWidget(new QPushButton(b->label));
+      else row->addStretch(1);
+    }
+    const int h = card->layout()->heightForWidth(500);
+    card->setGeometry(200, (640 - h) / 2, 500, h);
+  }
+};
+
+void BM_PanelScreenSwitch(benchmark::State& state) {
+  theme::apply_theme(qApp, QStringLiteral("moonlight"));  // the application's sheet, as in the window
+  QWidget window;
+  window.resize(900, 640);
+  window.setAttribute(Qt::WA_DontShowOnScreen);
+  window.show();
+  auto* panel = new update_panel::UpdatePanel(&window);
+  PlainCard plain;
+  const updates::UpdateInfo info("1.8.0", "# Orvane 1.8.0", "https://example.com/Orvane.dmg");
+  const QString failure = QStringLiteral("The download didn’t finish (timed out).");
+  QImage image(window.size(), QImage::Format_ARGB32_Premultiplied), floor(window.size(), QImage::Format_ARGB32_Premultiplied);
+  panel->show_offer(info, true);
+  int n = 0;
+  for (auto _ : state) {
+    const int which = n++ % 3;
+    const auto ours = [&] {
+      if (which == 0) panel->show_offer(info, true);
+      else if (which == 1) panel->show_progress(info, false);
+      else panel->show_failure(info, failure, false);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      window.render(&image);
+    };
+    const auto theirs = [&] {
+      using namespace update_panel;
+      if (which == 0) plain.show({"Orvane 1.8.0", TITLE_AVAILABLE, OFFER_LINE, QString()}, offer_row(true));
+      else if (which == 1) plain.show({"Orvane 1.8.0", TITLE_UPDATING, PROGRESS_LINE, CONNECTING}, progress_row(false));
+      else plain.show({"Orvane 1.8.0", TITLE_FAILED, QString(), failure + INSTALLER_HINT}, failure_row(false));
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      plain.window.render(&floor);
+    };
+    if (n % 2) {
+      goal_table::timed("panel screen switch", ours);
+      goal_table::timed("plain screen switch", theirs);
+    } else {
+      goal_table::timed("plain screen switch", theirs);
+      goal_table::timed("panel screen switch", ours);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    benchmark::DoNotOptimize(image.constBits());
+    benchmark::DoNotOptimize(floor.constBits());
+  }
+}
+BENCHMARK(BM_PanelScreenSwitch)->Iterations(300)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -441,5 +534,8 @@ int main(int argc, char** argv) {
     goal_table::row("resident memory added by the download", figure, "", "", "< 4 MiB");
   }
   goal_table::goal("entry check, 5,000 entries", "entry check", "libzip stat", "libzip stat", "<= 1.5x, < 50 ms");
+  goal_table::header("Update panel");
+  goal_table::goal("screen switch, refitted and painted", "panel screen switch", "plain widgets", "plain screen switch",
+                   "<= 2x, < 8 ms");
   return 0;
 }

@@ -3,7 +3,8 @@
 // 40 %; each in moonlight and in forest, coloured from the theme as the update panel colours them.
 // And the light round them: the backdrop over a sample window at rest, at 42 % and cooled, and
 // the card's glow at 1.25, 1.5 and 2.0 s of a success and under reduced motion; in the glass and
-// the flat look, in moonlight and in forest.
+// the flat look, in moonlight and in forest. And the update panel over the sample window: every
+// screen of the feed and four of the Store's, in both looks.
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,11 +14,15 @@
 
 #include "look/theme.h"
 #include "tests/screenshots/screenshot_states.h"
+#include "tests/widgets/update_panel_test_access.h"
 #include "tests/widgets/update_rings_test_access.h"
+#include "updates/update_info.h"
 #include "widgets/card_glow.h"
 #include "widgets/controls.h"
 #include "widgets/sheet_paint.h"
 #include "widgets/update_backdrop.h"
+#include "widgets/fade_text.h"
+#include "widgets/update_panel.h"
 #include "widgets/update_rings.h"
 
 namespace shots {
@@ -260,6 +265,58 @@ QWidget* light(Light pose, const QString& theme_id, bool tahoe) {
   return shown;
 }
 
+// The window under the panel: the sample window, painted at its size.
+class SampleWindow : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.drawPixmap(0, 0, sample_window(size()));
+  }
+};
+
+enum class Screen { Offer, OfferDownload, Progress, ProgressCritical, Failure, FailureCritical, Blocked, Store };
+
+QWidget* panel_screen(Screen screen, const QString& store_key, bool tahoe) {
+  const bool saved = theme::tahoe();
+  theme::set_tahoe(tahoe);
+  theme::apply_theme(qApp, QStringLiteral("moonlight"));
+  auto window = std::make_unique<SampleWindow>();
+  window->resize(900, 640);
+  window->setAttribute(Qt::WA_DontShowOnScreen);
+  window->show();
+  auto now = std::make_shared<double>(40.0);
+  auto* panel = new update_panel::UpdatePanel(window.get(), {.clock = [now] { return *now; }});
+  const updates::UpdateInfo info("1.8.0", "# Orvane 1.8.0", "https://example.com/Orvane.dmg");
+  const QString failure = QStringLiteral("The download didn’t match what was published, so it wasn’t installed.");
+  switch (screen) {
+    case Screen::Offer: panel->show_offer(info, true); break;
+    case Screen::OfferDownload: panel->show_offer(info, false); break;
+    case Screen::Progress:
+      panel->show_progress(info, false);
+      panel->set_progress(42);
+      break;
+    case Screen::ProgressCritical: panel->show_progress(info, true); break;
+    case Screen::Failure: panel->show_failure(info, failure, false); break;
+    case Screen::FailureCritical: panel->show_failure(info, failure, true); break;
+    case Screen::Blocked: panel->show_blocked(info); break;
+    case Screen::Store: panel->show_store(store_key, QStringLiteral("1.8.0.0")); break;
+  }
+  // The rings' fill and chase on the picture's clock, two seconds of frames.
+  for (int i = 0; i < 125; ++i) {
+    *now += 0.016;
+    Access::tick(*panel->progress());
+  }
+  update_panel::UpdatePanelTestAccess::finish_arrival(*panel);
+  panel->status_line()->finish_now();
+  const QPixmap picture = window->grab();
+  window.reset();
+  theme::set_tahoe(saved);
+  auto* shown = new QLabel;
+  shown->setPixmap(picture);
+  shown->resize(picture.size() / picture.devicePixelRatio());
+  return shown;
+}
+
 }  // namespace
 
 void add_update_states(Registry& states) {
@@ -283,6 +340,24 @@ void add_update_states(Registry& states) {
         states.push_back({QStringLiteral("update-light-%1-%2-%3")
                               .arg(QLatin1String(name), QLatin1String(tahoe ? "glass" : "flat"), QLatin1String(theme_id)),
                           false, [pose, theme_id, tahoe] { return light(pose, QLatin1String(theme_id), tahoe); }});
+  const std::pair<const char*, Screen> screens[] = {
+      {"offer", Screen::Offer},
+      {"offer-download", Screen::OfferDownload},
+      {"progress", Screen::Progress},
+      {"progress-critical", Screen::ProgressCritical},
+      {"failed", Screen::Failure},
+      {"failed-critical", Screen::FailureCritical},
+      {"blocked", Screen::Blocked},
+  };
+  for (const bool tahoe : {true, false}) {
+    const QLatin1String look(tahoe ? "glass" : "flat");
+    for (const auto& [name, screen] : screens)
+      states.push_back({QStringLiteral("update-panel-%1-%2").arg(QLatin1String(name), look), false,
+                        [screen, tahoe] { return panel_screen(screen, QString(), tahoe); }});
+    for (const char* key : {"optional", "required", "critical_failed", "installed"})
+      states.push_back({QStringLiteral("update-panel-store-%1-%2").arg(QLatin1String(key), look), false,
+                        [key, tahoe] { return panel_screen(Screen::Store, QLatin1String(key), tahoe); }});
+  }
 }
 
 }  // namespace shots
