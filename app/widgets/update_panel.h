@@ -53,6 +53,11 @@ class UpdatePanel : public QWidget, public update_aura::GlowHost {
   static constexpr int RISE = 28;  // px the arriving card starts below its place
   static constexpr int ARRIVAL_MS = 560;
   static constexpr int ARRIVAL_REDUCED_MS = 260;
+  // (delay, duration) in seconds of the intro's three groups: eyebrow, title, the line.
+  static constexpr std::array<std::pair<double, double>, 3> INTRO{{{0.12, 0.46}, {0.22, 0.46}, {0.32, 0.5}}};
+  static constexpr int LIFT = 6;          // px an intro label starts below its place, at most
+  static constexpr double WARM_S = 1.2;   // seconds the warmth takes for about 95 % of a change
+  static constexpr double UNDER_S = 1.0;  // seconds after which the window picture is taken again
 
   explicit UpdatePanel(QWidget* host, PanelOptions options = {});
   ~UpdatePanel() override;
@@ -153,12 +158,22 @@ class UpdatePanel : public QWidget, public update_aura::GlowHost {
   // The light (update_panel_light.cpp).
   double _now() const;
   void _warm(double to);
+  bool _ambient() const;
+  bool _intro_running(double now) const;
+  bool _success_lit(double now) const;
+  bool _wants_clock() const;
   void _wake_clock();
   void _tick();
   void _on_rings_frame();
-  void _start_intro();
+  void _frame_step();
+  void _take_under(double now);
   void _drop_under();
+  QRegion _outside_card() const;
+  bool _quick_light(double now) const;
+  std::array<std::vector<QLabel*>, 3> _intro_labels() const;
+  void _start_intro();
   void _intro_step(double now);
+  static void _lift(QLabel* label, double f);
 
   // The panel's own state.
   QString _mode;

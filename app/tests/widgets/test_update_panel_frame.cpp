@@ -156,13 +156,14 @@ TEST_F(UpdatePanelFrame, TheDimIsTheThemesBackgroundFadingInWithTheArrival) {
     else panel_->show_offer(info(), true);
     Access::arrival(*panel_)->stop();
     Access::set_arrive(*panel_, c.arrive);
-    const QColor got = corner(*panel_);
-    EXPECT_EQ(got.alpha(), c.alpha) << c.critical << " " << c.arrive;
-    if (c.alpha > 0) EXPECT_TRUE(look_test::near_color(got, widget_test::with_alpha(bg, c.alpha), 2));
+    EXPECT_EQ(Access::dim(*panel_), widget_test::with_alpha(bg, c.alpha)) << c.critical << " " << c.arrive;
+    // In the corner the light under the card adds next to nothing.
+    if (c.alpha == 0) EXPECT_LE(corner(*panel_).alpha(), 1);
+    else EXPECT_TRUE(look_test::near_color(corner(*panel_), widget_test::with_alpha(bg, c.alpha), 6)) << c.critical;
   }
   // Before any screen: the dim alone.
   make(false);
-  EXPECT_EQ(corner(*panel_).alpha(), 205);
+  EXPECT_TRUE(look_test::near_color(corner(*panel_), widget_test::with_alpha(bg, 205), 1));
 }
 
 TEST_F(UpdatePanelFrame, ARepaintInsideTheCardsMiddleOpensNoPainter) {

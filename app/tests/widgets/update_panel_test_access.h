@@ -33,6 +33,18 @@ struct UpdatePanelTestAccess {
   static void place_card(UpdatePanel& p) { p._place_card(); }
   static void tick(UpdatePanel& p) { p._tick(); }
   static void rings_frame(UpdatePanel& p) { p._on_rings_frame(); }
+  static void frame_step(UpdatePanel& p) { p._frame_step(); }
+  static bool wants_clock(const UpdatePanel& p) { return p._wants_clock(); }
+  static const std::optional<QPixmap>& under(const UpdatePanel& p) { return p._under; }
+  static long long frame(const UpdatePanel& p) { return p._frame; }
+  static void take_under(UpdatePanel& p, double now) { p._take_under(now); }
+  static QRegion outside_card(const UpdatePanel& p) { return p._outside_card(); }
+  static void start_intro(UpdatePanel& p) { p._start_intro(); }
+  static void set_warmth(UpdatePanel& p, double w) { p._warmth = w; }
+  static void lift(QLabel* label, double f) { UpdatePanel::_lift(label, f); }
+  static void set_mode(UpdatePanel& p, const QString& mode) { p._mode = mode; }
+  static void stop_clock(UpdatePanel& p) { p._clock->stop(); }
+  static double now(const UpdatePanel& p) { return p._now(); }
   static bool clock_active(const UpdatePanel& p) { return p._clock->isActive(); }
   static std::optional<double> intro_at(const UpdatePanel& p) { return p._intro_at; }
   static std::optional<double> success_at(const UpdatePanel& p) { return p._success_at; }

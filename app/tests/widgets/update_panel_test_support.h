@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
 #include <memory>
@@ -60,6 +61,7 @@ class PanelTest : public widget_test::MotionTest {
     host_ = std::make_unique<RecordingPage>();
     host_->resize(size);
     host_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host_.get()));
     QApplication::setActiveWindow(host_.get());
     auto clock = now_;
     panel_ = new UpdatePanel(host_.get(), {.clock = [clock] { return *clock; }});
