@@ -101,6 +101,9 @@ using TransportFactory = std::function<std::unique_ptr<engine::Transport>(const 
 using ListenerFactory = std::function<std::unique_ptr<LiveListener>(
     std::function<void()> on_change, std::function<void(bool)> on_state, const std::string& user_id)>;
 
+// The realtime listener of the account's change channel, as the controller's default.
+ListenerFactory realtime_listener_factory();
+
 // The eight settings of a controller; an empty one takes its default.
 struct ControllerOptions {
   std::shared_ptr<auth::SessionStore> session_store{};  // nothing: made on first use of sessions()
@@ -223,6 +226,10 @@ class CloudController : public app::CloudApi {
   void sync_now() override;
   void _on_exchange_finished(const OutboxPtr& outbox, const InboxPtr& inbox, const SessionPtr& session,
                              const FailurePtr& exc, int generation = 0);
+  // The one more sync a request during a sync asked for, on the next turn of the event loop.
+  void _again_next_turn();
+  // A result that waited for an open undo group is handled on the next turn.
+  void _on_undo_group_closed();
 
   // ---- The account's name, terms and profile -----------------------------------------------
   QString display_name() const;
@@ -281,7 +288,6 @@ class CloudController : public app::CloudApi {
 
   store::Store* store_;
   std::shared_ptr<auth::SessionStore> _sessions;
-  TransportFactory _transport_factory;
   std::function<void(const QString&)> _open_browser;
   std::optional<ListenerFactory> _listener_factory;
   std::unique_ptr<LiveListener> _listener;
@@ -319,6 +325,15 @@ class CloudController : public app::CloudApi {
   int _profile_wait_id = 0;
   // The refresh token last written to the saved sign-in by this controller.
   std::string _saved_token;
+
+  // A successful result that arrived while an undo group was open.
+  struct WaitingResult {
+    OutboxPtr outbox;
+    InboxPtr inbox;
+    SessionPtr session;
+    int generation = 0;
+  };
+  std::optional<WaitingResult> _waiting_result;
 
   std::unique_ptr<app::Scheduler> own_scheduler_;
   app::Scheduler* scheduler_ = nullptr;
