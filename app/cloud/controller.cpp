@@ -181,10 +181,8 @@ void CloudController::hold(SessionPtr session, SavedPtr saved) {
   share_->saved = std::move(saved);
 }
 
-// ---- Members whose work comes with the sign-in, methods and deletion; until then they do
-// nothing. ----
+// ---- Members whose work comes with the sign-in methods; until then they do nothing. ----
 
-void CloudController::sign_in(const QString& provider_id) { (void)provider_id; }
 void CloudController::load_connections() {}
 void CloudController::_on_identities_loaded(const SignInsPtr& found) { (void)found; }
 void CloudController::make_primary(const QString& provider_id) { (void)provider_id; }
@@ -206,13 +204,6 @@ void CloudController::_on_connect_finished(const SessionPtr& session, const Fail
   (void)session;
   (void)exc;
   (void)provider_id;
-}
-void CloudController::delete_account() {}
-void CloudController::_on_delete_finished(const FailurePtr& exc) { (void)exc; }
-void CloudController::cancel_sign_in() {}
-void CloudController::_on_sign_in_finished(const SessionPtr& session, const FailurePtr& exc) {
-  (void)session;
-  (void)exc;
 }
 
 }  // namespace cloud::controller

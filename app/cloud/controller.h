@@ -213,6 +213,14 @@ class CloudController : public app::CloudApi {
 
   void cancel_sign_in() override;
   void _on_sign_in_finished(const SessionPtr& session, const FailurePtr& exc);
+  // What a finished browser sign-in does with the open library: from its owner (none for
+  // nobody), the account signing in, whether the deletion marker is set, whether a switch is
+  // offered, and the adoption question (asked only when it decides; empty: not asked).
+  enum class Ownership { Switch, Refuse, DeclineAdoption, Accept };
+  static Ownership _ownership(const std::optional<std::string>& owner, const std::string& account, bool marker,
+                              bool has_switch, const std::function<bool()>& adopt_agreed);
+  // Ends a session on the server from a thread of its own; nothing waits or hears of it.
+  static void _revoke_in_background(const Session& session);
 
   // ---- Forgetting the sign-in ----------------------------------------------------------------
   // Ends the sign-in on this computer at once; never waits for a refresh that is running.
@@ -323,6 +331,8 @@ class CloudController : public app::CloudApi {
   QString server_terms_version_;
   bool _profile_waiting = false;
   int _profile_wait_id = 0;
+  // The account a running deletion is for.
+  std::string _deleting_account;
   // The refresh token last written to the saved sign-in by this controller.
   std::string _saved_token;
 
