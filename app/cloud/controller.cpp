@@ -3,7 +3,6 @@
 #include "cloud/controller.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QMetaType>
 #include <QUrl>
 
@@ -13,6 +12,7 @@
 #include "cloud/cloud_error.h"
 #include "cloud/controller_share.h"
 #include "cloud/transport.h"
+#include "platform/browser.h"
 #include "shell/guarded_connect.h"
 
 namespace cloud::controller {
@@ -102,7 +102,7 @@ CloudController::CloudController(store::Store& store, ControllerOptions options)
   register_relay_types();
   _sessions = std::move(options.session_store);
   _open_browser = options.open_browser ? std::move(options.open_browser)
-                                       : [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+                                       : [](const QString& url) { browser::open(QUrl(url)); };
   _listener_factory = std::move(options.listener_factory);
   _confirm_adopt = std::move(options.confirm_adopt);
   _switch_library = std::move(options.switch_library);
@@ -179,31 +179,6 @@ void CloudController::hold(SessionPtr session, SavedPtr saved) {
   std::lock_guard lock(share_->held_mutex);
   share_->session = std::move(session);
   share_->saved = std::move(saved);
-}
-
-// ---- Members whose work comes with the sign-in methods; until then they do nothing. ----
-
-void CloudController::load_connections() {}
-void CloudController::_on_identities_loaded(const SignInsPtr& found) { (void)found; }
-void CloudController::make_primary(const QString& provider_id) { (void)provider_id; }
-void CloudController::unlink_provider(const QString& provider_id) { (void)provider_id; }
-void CloudController::_change_sign_ins(const QString& provider_id, bool unlink) {
-  (void)provider_id;
-  (void)unlink;
-}
-void CloudController::_on_sign_ins_changed(const SignInsPtr& found, const FailurePtr& exc, const QString& provider_id,
-                                           int generation) {
-  (void)found;
-  (void)exc;
-  (void)provider_id;
-  (void)generation;
-}
-void CloudController::connect_provider(const QString& provider_id) { (void)provider_id; }
-void CloudController::_on_connect_finished(const SessionPtr& session, const FailurePtr& exc,
-                                           const QString& provider_id) {
-  (void)session;
-  (void)exc;
-  (void)provider_id;
 }
 
 }  // namespace cloud::controller

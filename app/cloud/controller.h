@@ -108,7 +108,7 @@ ListenerFactory realtime_listener_factory();
 struct ControllerOptions {
   std::shared_ptr<auth::SessionStore> session_store{};  // nothing: made on first use of sessions()
   TransportFactory transport_factory{};                 // empty: the REST transport
-  std::function<void(const QString& url)> open_browser{};  // empty: the system's web browser
+  std::function<void(const QString& url)> open_browser{};  // empty: the system's web browser (browser::open)
   // Not given: the realtime listener; given as an empty function: no live listening.
   std::optional<ListenerFactory> listener_factory{};
   std::function<bool()> online_check{};  // empty: the auth service's health call
@@ -200,14 +200,15 @@ class CloudController : public app::CloudApi {
 
   // ---- Sign-in methods and deletion ----------------------------------------------------------
   void load_connections() override;
-  void _on_identities_loaded(const SignInsPtr& found);
+  void _on_identities_loaded(const SignInsPtr& found, int generation);
   void make_primary(const QString& provider_id) override;
   void unlink_provider(const QString& provider_id) override;
   void _change_sign_ins(const QString& provider_id, bool unlink);
   void _on_sign_ins_changed(const SignInsPtr& found, const FailurePtr& exc, const QString& provider_id,
                             int generation);
   void connect_provider(const QString& provider_id) override;
-  void _on_connect_finished(const SessionPtr& session, const FailurePtr& exc, const QString& provider_id);
+  void _on_connect_finished(const SessionPtr& session, const FailurePtr& exc, const QString& provider_id,
+                            int generation);
   void delete_account() override;
   void _on_delete_finished(const FailurePtr& exc);
 
@@ -274,9 +275,9 @@ class CloudController : public app::CloudApi {
   void _live_state(bool connected);
   void _online_checked(bool reachable);
   void _connect_finished(cloud::controller::SessionPtr session, cloud::controller::FailurePtr exc,
-                         QString provider_id);
+                         QString provider_id, int generation);
   void _open_url(QString url);
-  void _identities_loaded(cloud::controller::SignInsPtr found);
+  void _identities_loaded(cloud::controller::SignInsPtr found, int generation);
   void _sign_ins_changed(cloud::controller::SignInsPtr found, cloud::controller::FailurePtr exc,
                          QString provider_id, int generation);
   void _delete_finished(cloud::controller::FailurePtr exc);

@@ -412,4 +412,153 @@ TEST_F(ControllerSignIn, ADeletionAnsweredAfterAnotherAccountSignedInLeavesThatA
   EXPECT_EQ(meta(std::string(ctl::ADOPT_MARKER)), "<none>");
 }
 
+// ---- The account's sign-in methods ------------------------------------------------------------
+
+class ControllerSignInMethods : public ControllerSignIn {
+ protected:
+  void SetUp() override {
+    ControllerSignIn::SetUp();
+    cleo = test_backend::add_user(gateway(), {.email = "cleo@example.com", .providers = {"google", "apple"}});
+    c = make();
+  }
+  // Signed in as cleo with the method given, the methods loaded.
+  SessionPtr sign_in_as_cleo(const std::string& provider = "google") {
+    Session s = issued(cleo);
+    s.provider = provider;
+    auto held = std::make_shared<const Session>(s);
+    Access::hold(*c, held, nullptr);
+    c->load_connections();
+    EXPECT_TRUE(settle_until([&] { return c->connected().size() == 2; }, WAIT_MS)) << gateway().printed_log();
+    gateway().reset();
+    return held;
+  }
+  std::size_t asked(const std::string& method, const std::string& path) {
+    std::size_t n = 0;
+    for (const auto& r : gateway().requests())
+      if (r.method == method && r.path() == path) ++n;
+    return n;
+  }
+  std::string cleo;
+  std::unique_ptr<CloudController> c;
+};
+
+TEST_F(ControllerSignInMethods, ALoadListsTheMethodsAndTheirPrimary) {
+  c->load_connections();  // signed out: nothing
+  settle();
+  EXPECT_EQ(gateway().request_count(), 0u);
+  sign_in_as_cleo();
+  EXPECT_EQ(c->connected(), (QSet<QString>{"google", "apple"}));
+  EXPECT_FALSE(c->primary_provider().isEmpty());
+  ASSERT_TRUE(c->sign_ins().has_value());
+}
+
+TEST_F(ControllerSignInMethods, ChangesThatAreRefusedStartNothingAndSayNothing) {
+  sign_in_as_cleo();
+  const QString primary = c->primary_provider();
+  const QString other = primary == "google" ? "apple" : "google";
+  StateCount states(*c);
+  c->unlink_provider(primary);
+  c->unlink_provider("github");
+  c->make_primary("github");
+  Access::deleting(*c) = true;
+  c->make_primary(other);
+  Access::deleting(*c) = false;
+  Access::signing_in(*c) = true;
+  c->make_primary(other);
+  Access::signing_in(*c) = false;
+  Access::connected(*c) = {primary};
+  c->unlink_provider(primary);
+  EXPECT_EQ(states.count, 0);
+  EXPECT_FALSE(c->changing_sign_ins());
+  settle();
+  EXPECT_EQ(gateway().request_count(), 0u);
+}
+
+TEST_F(ControllerSignInMethods, MakingThePrimaryPrimaryStillCallsAndASecondChangeMeanwhileIsIgnored) {
+  sign_in_as_cleo();
+  const QString primary = c->primary_provider();
+  gateway().answer("/auth/v1/user", {.method = "PUT", .hold = true, .then_route = true});
+  c->make_primary(primary);
+  EXPECT_TRUE(c->changing_sign_ins());
+  c->make_primary(primary);
+  ASSERT_TRUE(gateway().wait_for_requests(1, std::chrono::seconds(10)));
+  // A request that has arrived may not be held yet: release until the answer is in.
+  ASSERT_TRUE(settle_until([&] {
+    gateway().release();
+    return !c->changing_sign_ins();
+  }, WAIT_MS));
+  EXPECT_EQ(asked("PUT", "/auth/v1/user"), 1u);
+  EXPECT_EQ(c->primary_provider(), primary);
+  EXPECT_FALSE(c->has_error());
+}
+
+TEST_F(ControllerSignInMethods, AChangeAnsweredAfterASignOutOnlyClearsItsFlag) {
+  sign_in_as_cleo();
+  gateway().answer("/auth/v1/user", {.method = "PUT", .hold = true, .then_route = true});
+  c->make_primary(c->primary_provider());
+  ASSERT_TRUE(gateway().wait_for_requests(1, std::chrono::seconds(10)));
+  c->sign_out();
+  ASSERT_TRUE(settle_until([&] {
+    gateway().release();
+    return !c->changing_sign_ins();
+  }, WAIT_MS));
+  EXPECT_TRUE(c->connected().isEmpty());
+  EXPECT_FALSE(c->sign_ins().has_value());
+  EXPECT_FALSE(c->has_error());
+}
+
+TEST_F(ControllerSignInMethods, UnlinkingTheMethodInUseMovesTheSessionToThePrimaryAndSavesIt) {
+  sign_in_as_cleo();
+  const QString primary = c->primary_provider();
+  const QString in_use = primary == "google" ? "apple" : "google";
+  Session s = *Access::session(*c);
+  s.provider = in_use.toStdString();
+  Access::hold(*c, std::make_shared<const Session>(s), nullptr);
+  c->unlink_provider(in_use);
+  ASSERT_TRUE(settle_until([&] { return !c->changing_sign_ins(); }, WAIT_MS));
+  EXPECT_FALSE(c->has_error()) << c->error().toStdString();
+  EXPECT_EQ(c->connected(), QSet<QString>{primary});
+  EXPECT_EQ(QString::fromStdString(Access::session(*c)->provider), primary);
+  const auto saved = parts.sessions->load();
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(QString::fromStdString(saved->value("provider", "")), primary);
+}
+
+TEST_F(ControllerSignInMethods, AFailedUnlinkShowsItsErrorAndReloads) {
+  sign_in_as_cleo();
+  const QString other = c->primary_provider() == "google" ? "apple" : "google";
+  const QString identity = c->sign_ins()->identities.at(other);
+  gateway().answer("/auth/v1/user/identities/" + identity.toStdString(),
+                   {.method = "DELETE", .status = 500, .body = R"({"msg":"Database error"})"});
+  c->unlink_provider(other);
+  ASSERT_TRUE(settle_until([&] { return !c->changing_sign_ins(); }, WAIT_MS));
+  EXPECT_TRUE(c->has_error());
+  ASSERT_TRUE(settle_until([&] { return asked("GET", "/auth/v1/user") >= 2; }, WAIT_MS)) << "reloaded";
+}
+
+TEST_F(ControllerSignInMethods, ALinkEndsItsSecondSessionAndReloadsOrNamesTheOtherAccount) {
+  const std::string bea = test_backend::add_user(gateway(), {.email = "bea@example.com", .providers = {"apple"}});
+  for (const bool same : {true, false}) {
+    SCOPED_TRACE(same ? "same account" : "another account");
+    sign_in_as_cleo();
+    gateway().set_link_account(same ? cleo : bea);
+    c->connect_provider("apple");
+    EXPECT_TRUE(c->signing_in());
+    ASSERT_TRUE(settle_until([&] { return !c->signing_in(); }, WAIT_MS)) << gateway().printed_log();
+    ASSERT_TRUE(settle_until([&] { return asked("POST", "/auth/v1/logout") == 1; }, WAIT_MS)) << gateway().printed_log();
+    if (same) {
+      EXPECT_FALSE(c->has_error()) << c->error().toStdString();
+      ASSERT_TRUE(settle_until([&] { return asked("GET", "/auth/v1/user") == 1; }, WAIT_MS)) << "reloaded";
+    } else {
+      EXPECT_EQ(c->error(), "That Apple sign-in belongs to a different Orvane account.");
+      settle();
+      EXPECT_EQ(asked("GET", "/auth/v1/user"), 0u) << "no reload";
+    }
+    EXPECT_TRUE(c->signed_in());
+    EXPECT_EQ(sign_in_testing::connect_to(53682), -1) << "the listener is closed";
+    c->sign_out();
+    gateway().reset();
+  }
+}
+
 }  // namespace
