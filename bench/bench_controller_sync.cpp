@@ -132,12 +132,16 @@ void BM_ExchangeFinished(benchmark::State& state) {
     last = now;
   });
   tick.start();
+  qint64 handled_at = -1;
   QTimer::singleShot(20, [&] {
     Access::set_syncing(*c);
     c->_on_exchange_finished(out, in, nullptr, nullptr, Access::generation(*c));
+    handled_at = clock.elapsed();
   });
-  while (clock.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  // Until the timer has ticked for a while after the handling returned.
+  while (handled_at < 0 || clock.elapsed() < handled_at + 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   worst_lateness_ms = worst;
+  if (!lib.store->task("loop-0")) state.SkipWithError("the result handled in the loop was not applied");
 }
 BENCHMARK(BM_ExchangeFinished)->Unit(benchmark::kMillisecond)->Iterations(6)->Repetitions(1);
 

@@ -14,6 +14,7 @@
 
 #include <QtTest/QTest>
 
+#include <filesystem>
 #include <thread>
 
 #include "cloud/profile.h"
@@ -22,6 +23,7 @@
 #include "tests/cloud/controller_sync_support.h"
 #include "tests/cloud/controller_test_support.h"
 #include "tests/cloud/sign_in_test_support.h"
+#include "tests/support/url_catcher.h"
 
 namespace {
 
@@ -163,6 +165,23 @@ TEST_F(ControllerSignIn, ABrowserSignInIsAcceptedClaimedSavedAndSynced) {
   EXPECT_TRUE(d->syncing() || d->last_sync().has_value()) << "a sync started";
   ASSERT_TRUE(settle_until([&] { return !d->syncing(); }, WAIT_MS));
   EXPECT_EQ(remote->made.load(), 1);
+}
+
+TEST_F(ControllerSignIn, TheDefaultOpenerHandsTheAddressToTheDesktopsBrowser) {
+  app_testing::UrlCatcher desktop({QStringLiteral("http"), QStringLiteral("https")});
+  gateway().set_browser_account(ada);
+  parts.store = std::make_unique<store::Store>(parts.library());
+  CloudController c(*parts.store, {.session_store = parts.sessions,
+                                   .transport_factory = fake_transports(remote),
+                                   .listener_factory = ctl::ListenerFactory{},
+                                   .scheduler = &parts.scheduler});
+  c.sign_in("google");
+  ASSERT_EQ(desktop.opened.size(), 1);
+  // The browser stand-in at what the desktop was given.
+  EXPECT_EQ(sign_in_testing::run(ORVANE_BROWSER_STUB, desktop.opened[0].toString().toStdString()), 0);
+  ASSERT_TRUE(settle_until([&] { return c.signed_in(); }, WAIT_MS)) << c.error().toStdString();
+  EXPECT_EQ(c.email(), "ada@example.com");
+  ASSERT_TRUE(settle_until([&] { return !c.syncing(); }, WAIT_MS));
 }
 
 TEST_F(ControllerSignIn, CancelTheBrowsersRefusalAndARefusedExchangeEndAsTheyShould) {
