@@ -103,6 +103,9 @@ TEST_F(ControllerSignIn, StartsThatAreRefusedLeaveNoListenerThreadOrBrowser) {
     int taken = -1;
     if (row.port_taken) {
       taken = ::socket(AF_INET, SOCK_STREAM, 0);
+      // A closed sign-in's connections may still linger on the port.
+      const int on = 1;
+      ::setsockopt(taken, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
       sockaddr_in address{};
       address.sin_family = AF_INET;
       address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
