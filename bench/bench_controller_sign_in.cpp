@@ -24,6 +24,8 @@
 #include "app_goal_main.h"
 #include "cloud/controller.h"
 #include "cloud/controller_share.h"
+#include "cloud/pkce.h"
+#include "cloud/sign_in.h"
 #include "goal_table.h"
 #include "seam/store.h"
 
@@ -106,6 +108,8 @@ void BM_BrowserFlows(benchmark::State& state) {
     const auto connect = [&] { c.connect_provider(QStringLiteral("google")); };
     const auto remove = [&] { c.delete_account(); };
     goal_table::timed("floor", floor_once);
+    goal_table::timed("pkce", [] { benchmark::DoNotOptimize(cloud::auth::make_pkce()); });
+    goal_table::timed("address", [] { benchmark::DoNotOptimize(cloud::auth::authorize_url("challenge")); });
     // A sign-in waits for the browser; the cancel ends it.
     goal_table::timed("sign_in", sign_in);
     c.cancel_sign_in();
@@ -137,6 +141,8 @@ void print_goals() {
   goal("sign_in, answers held", "sign_in", "bind + close + one thread", "floor", "<= 2x");
   goal("connect_provider, answers held", "connect", "bind + close + one thread", "floor", "<= 2x");
   goal("delete_account, answers held", "delete", "bind + close + one thread", "floor", "<= 2x");
+  goal("make_pkce alone", "pkce", "bind + close + one thread", "floor", "(for reference)");
+  goal("authorize_url alone", "address", "bind + close + one thread", "floor", "(for reference)");
 }
 
 int run(int argc, char** argv) {
