@@ -3,7 +3,6 @@
 #include "cloud/controller.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QMetaType>
 #include <QUrl>
 
@@ -12,6 +11,8 @@
 
 #include "cloud/cloud_error.h"
 #include "cloud/controller_share.h"
+#include "cloud/transport.h"
+#include "platform/browser.h"
 #include "shell/guarded_connect.h"
 
 namespace cloud::controller {
@@ -100,9 +101,8 @@ CloudController::CloudController(store::Store& store, ControllerOptions options)
     : app::CloudApi(options.parent), store_(&store) {
   register_relay_types();
   _sessions = std::move(options.session_store);
-  _transport_factory = std::move(options.transport_factory);
   _open_browser = options.open_browser ? std::move(options.open_browser)
-                                       : [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+                                       : [](const QString& url) { browser::open(QUrl(url)); };
   _listener_factory = std::move(options.listener_factory);
   _confirm_adopt = std::move(options.confirm_adopt);
   _switch_library = std::move(options.switch_library);
@@ -111,6 +111,12 @@ CloudController::CloudController(store::Store& store, ControllerOptions options)
   share_->owner = this;
   share_->online_check = std::move(options.online_check);
   if (!share_->online_check) share_->online_check = [] { return auth::is_reachable(); };
+  share_->transport_factory = std::move(options.transport_factory);
+  if (!share_->transport_factory)
+    share_->transport_factory = [](const std::string& token) -> std::unique_ptr<engine::Transport> {
+      return std::make_unique<SupabaseTransport>(token);
+    };
+  if (!_listener_factory) _listener_factory = realtime_listener_factory();
 
   // The relays, in the order they are declared; emitted on a worker, each is queued.
   guarded_connect(this, &CloudController::_sign_in_finished, this, &CloudController::_on_sign_in_finished);
@@ -147,6 +153,7 @@ CloudController::CloudController(store::Store& store, ControllerOptions options)
   _rest_timer->set_interval(REST_AFTER_MS);
 
   guarded_connect(&store, &store_core::Store::changed, this, &CloudController::_on_store_changed);
+  guarded_connect(&store, &store_core::Store::undo_group_closed, this, &CloudController::_on_undo_group_closed);
   // A refresh the main thread has not taken over yet must not be lost with the process.
   if (QCoreApplication* app = QCoreApplication::instance())
     guarded_connect(app, &QCoreApplication::aboutToQuit, this, &CloudController::_keep_refreshed_at_quit);
@@ -172,59 +179,6 @@ void CloudController::hold(SessionPtr session, SavedPtr saved) {
   std::lock_guard lock(share_->held_mutex);
   share_->session = std::move(session);
   share_->saved = std::move(saved);
-}
-
-// ---- Members whose work comes with the sync, sign-in, activity, methods and deletion; until
-// then they do nothing. ----
-
-void CloudController::start() {}
-void CloudController::on_app_active() {}
-void CloudController::on_app_inactive() {}
-void CloudController::_rest() {}
-void CloudController::_ensure_listener(const std::string& access_token) { (void)access_token; }
-void CloudController::_stop_listener() {}
-void CloudController::_on_remote_changed() {}
-void CloudController::_on_live_state(bool connected) { (void)connected; }
-void CloudController::sign_in(const QString& provider_id) { (void)provider_id; }
-void CloudController::load_connections() {}
-void CloudController::_on_identities_loaded(const SignInsPtr& found) { (void)found; }
-void CloudController::make_primary(const QString& provider_id) { (void)provider_id; }
-void CloudController::unlink_provider(const QString& provider_id) { (void)provider_id; }
-void CloudController::_change_sign_ins(const QString& provider_id, bool unlink) {
-  (void)provider_id;
-  (void)unlink;
-}
-void CloudController::_on_sign_ins_changed(const SignInsPtr& found, const FailurePtr& exc, const QString& provider_id,
-                                           int generation) {
-  (void)found;
-  (void)exc;
-  (void)provider_id;
-  (void)generation;
-}
-void CloudController::connect_provider(const QString& provider_id) { (void)provider_id; }
-void CloudController::_on_connect_finished(const SessionPtr& session, const FailurePtr& exc,
-                                           const QString& provider_id) {
-  (void)session;
-  (void)exc;
-  (void)provider_id;
-}
-void CloudController::delete_account() {}
-void CloudController::_on_delete_finished(const FailurePtr& exc) { (void)exc; }
-void CloudController::cancel_sign_in() {}
-void CloudController::_on_sign_in_finished(const SessionPtr& session, const FailurePtr& exc) {
-  (void)session;
-  (void)exc;
-}
-void CloudController::_on_store_changed() {}
-void CloudController::_sync_if_pending() {}
-void CloudController::sync_now() {}
-void CloudController::_on_exchange_finished(const OutboxPtr& outbox, const InboxPtr& inbox, const SessionPtr& session,
-                                            const FailurePtr& exc, int generation) {
-  (void)outbox;
-  (void)inbox;
-  (void)session;
-  (void)exc;
-  (void)generation;
 }
 
 }  // namespace cloud::controller

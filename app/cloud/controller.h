@@ -101,11 +101,14 @@ using TransportFactory = std::function<std::unique_ptr<engine::Transport>(const 
 using ListenerFactory = std::function<std::unique_ptr<LiveListener>(
     std::function<void()> on_change, std::function<void(bool)> on_state, const std::string& user_id)>;
 
+// The realtime listener of the account's change channel, as the controller's default.
+ListenerFactory realtime_listener_factory();
+
 // The eight settings of a controller; an empty one takes its default.
 struct ControllerOptions {
   std::shared_ptr<auth::SessionStore> session_store{};  // nothing: made on first use of sessions()
   TransportFactory transport_factory{};                 // empty: the REST transport
-  std::function<void(const QString& url)> open_browser{};  // empty: the system's web browser
+  std::function<void(const QString& url)> open_browser{};  // empty: the system's web browser (browser::open)
   // Not given: the realtime listener; given as an empty function: no live listening.
   std::optional<ListenerFactory> listener_factory{};
   std::function<bool()> online_check{};  // empty: the auth service's health call
@@ -197,19 +200,28 @@ class CloudController : public app::CloudApi {
 
   // ---- Sign-in methods and deletion ----------------------------------------------------------
   void load_connections() override;
-  void _on_identities_loaded(const SignInsPtr& found);
+  void _on_identities_loaded(const SignInsPtr& found, int generation);
   void make_primary(const QString& provider_id) override;
   void unlink_provider(const QString& provider_id) override;
   void _change_sign_ins(const QString& provider_id, bool unlink);
   void _on_sign_ins_changed(const SignInsPtr& found, const FailurePtr& exc, const QString& provider_id,
                             int generation);
   void connect_provider(const QString& provider_id) override;
-  void _on_connect_finished(const SessionPtr& session, const FailurePtr& exc, const QString& provider_id);
+  void _on_connect_finished(const SessionPtr& session, const FailurePtr& exc, const QString& provider_id,
+                            int generation);
   void delete_account() override;
   void _on_delete_finished(const FailurePtr& exc);
 
   void cancel_sign_in() override;
   void _on_sign_in_finished(const SessionPtr& session, const FailurePtr& exc);
+  // What a finished browser sign-in does with the open library: from its owner (none for
+  // nobody), the account signing in, whether the deletion marker is set, whether a switch is
+  // offered, and the adoption question (asked only when it decides; empty: not asked).
+  enum class Ownership { Switch, Refuse, DeclineAdoption, Accept };
+  static Ownership _ownership(const std::optional<std::string>& owner, const std::string& account, bool marker,
+                              bool has_switch, const std::function<bool()>& adopt_agreed);
+  // Ends a session on the server from a thread of its own; nothing waits or hears of it.
+  static void _revoke_in_background(const Session& session);
 
   // ---- Forgetting the sign-in ----------------------------------------------------------------
   // Ends the sign-in on this computer at once; never waits for a refresh that is running.
@@ -223,6 +235,10 @@ class CloudController : public app::CloudApi {
   void sync_now() override;
   void _on_exchange_finished(const OutboxPtr& outbox, const InboxPtr& inbox, const SessionPtr& session,
                              const FailurePtr& exc, int generation = 0);
+  // The one more sync a request during a sync asked for, on the next turn of the event loop.
+  void _again_next_turn();
+  // A result that waited for an open undo group is handled on the next turn.
+  void _on_undo_group_closed();
 
   // ---- The account's name, terms and profile -----------------------------------------------
   QString display_name() const;
@@ -259,9 +275,9 @@ class CloudController : public app::CloudApi {
   void _live_state(bool connected);
   void _online_checked(bool reachable);
   void _connect_finished(cloud::controller::SessionPtr session, cloud::controller::FailurePtr exc,
-                         QString provider_id);
+                         QString provider_id, int generation);
   void _open_url(QString url);
-  void _identities_loaded(cloud::controller::SignInsPtr found);
+  void _identities_loaded(cloud::controller::SignInsPtr found, int generation);
   void _sign_ins_changed(cloud::controller::SignInsPtr found, cloud::controller::FailurePtr exc,
                          QString provider_id, int generation);
   void _delete_finished(cloud::controller::FailurePtr exc);
@@ -281,7 +297,6 @@ class CloudController : public app::CloudApi {
 
   store::Store* store_;
   std::shared_ptr<auth::SessionStore> _sessions;
-  TransportFactory _transport_factory;
   std::function<void(const QString&)> _open_browser;
   std::optional<ListenerFactory> _listener_factory;
   std::unique_ptr<LiveListener> _listener;
@@ -317,8 +332,19 @@ class CloudController : public app::CloudApi {
   QString server_terms_version_;
   bool _profile_waiting = false;
   int _profile_wait_id = 0;
+  // The account a running deletion is for.
+  std::string _deleting_account;
   // The refresh token last written to the saved sign-in by this controller.
   std::string _saved_token;
+
+  // A successful result that arrived while an undo group was open.
+  struct WaitingResult {
+    OutboxPtr outbox;
+    InboxPtr inbox;
+    SessionPtr session;
+    int generation = 0;
+  };
+  std::optional<WaitingResult> _waiting_result;
 
   std::unique_ptr<app::Scheduler> own_scheduler_;
   app::Scheduler* scheduler_ = nullptr;

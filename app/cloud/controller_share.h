@@ -45,6 +45,7 @@ struct WorkerShare {
 
   // ---- What workers call ----
   std::function<bool()> online_check;
+  TransportFactory transport_factory;
 
   SessionPtr fresh_session(const SessionPtr& current, const SavedPtr& saved_record, int for_generation);
   std::string live_access_token();
@@ -63,5 +64,6 @@ std::string one_line(std::string_view text);
 // Thread names, cut to the 15 bytes a thread name holds.
 inline constexpr const char* ONLINE_THREAD = "orvane-online";
 inline constexpr const char* IDENTITIES_THREAD = "orvane-identity";
+inline constexpr const char* SYNC_THREAD = "orvane-sync";
 
 }  // namespace cloud::controller::detail

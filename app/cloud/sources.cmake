@@ -4,7 +4,7 @@
 # auth calls, the browser sign-in with its proof key and loopback listener, the address forms
 # they build and read, the saved sign-in, the wall clock of token expiry, the window's view of
 # the account controller and the controller itself (its object, status line, tokens, sign-out,
-# and the account's name, terms and profile load), the profile's display name kept here and
+# sync scheduling, app activity and live channel, browser sign-in, sign-in methods and account deletion, and the account's name, terms and profile load), the profile's display name kept here and
 # the profile and terms calls to the server, the sync engine with the records its phases hand
 # on, the REST transport of its exchange, and the realtime channel that tells of other devices'
 # uploads.
@@ -16,10 +16,15 @@ set(ORVANE_APP_CLOUD_SOURCES
   cloud/cloud_error.h
   cloud/config.cpp cloud/config.h
   cloud/controller.cpp cloud/controller.h
+  cloud/controller_delete.cpp
+  cloud/controller_live.cpp
   cloud/controller_profile.cpp
   cloud/controller_session.cpp
+  cloud/controller_sign_in.cpp
+  cloud/controller_sign_ins.cpp
   cloud/controller_share.h
   cloud/controller_status.cpp
+  cloud/controller_sync.cpp
   cloud/engine.cpp cloud/engine.h
   cloud/engine_apply.cpp
   cloud/engine_collect.cpp

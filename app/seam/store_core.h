@@ -165,6 +165,9 @@ class Store : public QObject {
   // Runs `body` as one undo step under `label`: every change made inside lands in one step.
   // The group is always closed; a failure to close replaces the body's failure.
   void undo_group(const std::string& label, const std::function<void()>& body);
+  // Whether an undo group's body is running now (a modal loop inside one included): work that
+  // must not land in that step waits for undo_group_closed().
+  bool undo_group_open() const { return undo_groups_open_ > 0; }
   bool can_undo();
   bool can_redo();
   std::optional<std::string> undo_label();
@@ -230,6 +233,8 @@ class Store : public QObject {
   void tasks_changed();
   void undo_changed();
   void preferences_changed(const QStringList& keys);
+  // After the outermost open group has ended, whether it recorded anything or failed to close.
+  void undo_group_closed();
 
  private:
   // The tests' way to the members (app/tests/support/store_test_access.h).
@@ -239,6 +244,7 @@ class Store : public QObject {
   corebridge::ConnectionPtr conn_obj_;
   std::unique_ptr<GuardedCore> core_;
   std::optional<std::int64_t> import_limit_;
+  int undo_groups_open_ = 0;
 };
 
 }  // namespace store_core

@@ -12,6 +12,14 @@ void Store::undo_group(const std::string& label, const std::function<void()>& bo
   Json args = Json::object();
   args["label"] = label;
   _quiet("undo.begin", args);  // when this fails no group is open and nothing runs
+  ++undo_groups_open_;
+  // Counted down and told however the close ends, so waiting work is never stranded.
+  struct Closing {
+    Store& store;
+    ~Closing() {
+      if (--store.undo_groups_open_ == 0) emit store.undo_group_closed();
+    }
+  } closing{*this};
   std::exception_ptr body_failure;
   try {
     body();

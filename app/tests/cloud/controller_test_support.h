@@ -61,7 +61,7 @@ struct ControllerTestAccess {
   static bool cancel_set(CloudController& c) { return c.share_->cancel.load(); }
   static bool has_listener(CloudController& c) { return c._listener != nullptr; }
   static bool has_session_store(CloudController& c) { return c._sessions != nullptr; }
-  static bool has_transport_factory(CloudController& c) { return static_cast<bool>(c._transport_factory); }
+  static bool has_transport_factory(CloudController& c) { return static_cast<bool>(c.share_->transport_factory); }
   static const std::optional<ListenerFactory>& listener_factory(CloudController& c) { return c._listener_factory; }
 };
 

@@ -211,7 +211,7 @@ TEST_F(ControllerBackend, ASignOutWhileARefreshIsHeldEndsTheNewSessionAndReturns
   // Everything is forgotten before the refresh has been answered.
   EXPECT_EQ(worker.wait_for(0ms), std::future_status::timeout);
   EXPECT_FALSE(c->signed_in());
-  EXPECT_EQ(states.count, 1);
+  EXPECT_EQ(states.count, 2) << "the live channel's drop and the cleared error";
   EXPECT_FALSE(c->has_error());
   EXPECT_FALSE(c->offline());
   EXPECT_EQ(c->reachable(), std::nullopt);
@@ -231,7 +231,7 @@ TEST_F(ControllerBackend, ASignOutWhileARefreshIsHeldEndsTheNewSessionAndReturns
   EXPECT_EQ(parts.sessions->load(), std::nullopt);
   EXPECT_EQ(Access::refreshed(*c), nullptr);
   EXPECT_TRUE(parts.store->_snapshot() == library) << "the library is untouched";
-  EXPECT_EQ(states.count, 1);
+  EXPECT_EQ(states.count, 2) << "the live channel's drop and the cleared error";
 }
 
 TEST_F(ControllerBackend, ASignOutWithASavedSignInRefreshesThenLogsOut) {
@@ -257,7 +257,7 @@ TEST_F(ControllerBackend, ASignOutWithNothingHeldStartsNothingAndStillTellsTheVi
   StateCount states(*c);
   gateway().reset();
   c->sign_out();
-  EXPECT_EQ(states.count, 1);
+  EXPECT_EQ(states.count, 2) << "the live channel's drop and the cleared error";
   EXPECT_FALSE(c->has_error());
   EXPECT_FALSE(gateway().wait_for_requests(1, 300ms));
 }
@@ -276,7 +276,7 @@ TEST_F(ControllerBackend, ASignOutOfflineForgetsAtOnceAndReportsNothing) {
   EXPECT_FALSE(std::filesystem::exists(parts.session_file()));
   ASSERT_TRUE(gateway().wait_for_requests(1, WAIT));
   settle();
-  EXPECT_EQ(states.count, 1);
+  EXPECT_EQ(states.count, 2) << "the live channel's drop and the cleared error";
   EXPECT_FALSE(c->has_error());
   EXPECT_FALSE(c->offline());
 }

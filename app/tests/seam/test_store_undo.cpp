@@ -174,6 +174,32 @@ TEST_F(StoreUndoTest, AFailedCloseReplacesTheBodysFailureAndFiresNothing) {
   EXPECT_EQ(log.take(), Names{});
 }
 
+TEST_F(StoreUndoTest, OnlyTheOutermostCloseIsToldAndEveryWayOutOfAGroupEndsIt) {
+  fake_core::Scope fake;
+  store::Store s;
+  int closed = 0;
+  QObject::connect(&s, &store::Store::undo_group_closed, [&] { ++closed; });
+  fake.control.canned["undo.end"] = {"false", {}};
+  s.undo_group("outer", [&] {
+    EXPECT_TRUE(s.undo_group_open());
+    s.undo_group("inner", [&] { EXPECT_TRUE(s.undo_group_open()); });
+    EXPECT_TRUE(s.undo_group_open()) << "the outer group is still open";
+    EXPECT_EQ(closed, 0);
+  });
+  EXPECT_FALSE(s.undo_group_open());
+  EXPECT_EQ(closed, 1) << "also when nothing was recorded";
+
+  fake.control.fail_at["call"] = 1;  // the open fails: no group, nothing to tell
+  EXPECT_FALSE(error_of([&] { s.undo_group("G", [] {}); }).empty());
+  EXPECT_EQ(closed, 1);
+
+  (void)error_of([&] {
+    s.undo_group("G", [&] { fake.control.fail_at["call"] = 1; });  // the close fails
+  });
+  EXPECT_FALSE(s.undo_group_open());
+  EXPECT_EQ(closed, 2);
+}
+
 TEST_F(StoreUndoTest, TheHistoryKeepsAHundredSteps) {
   store::Store s;
   for (int i = 0; i < 101; ++i) s.add_genre("List " + std::to_string(i));

@@ -1,0 +1,142 @@
+// Whole syncs of the controller against the test backend: the start from a saved sign-in, a ping
+// of another device through the real listener, a refused refresh, and a sync whose sign-in ended
+// before it could refresh.
+#include <gtest/gtest.h>
+
+#include <backend/auth_service.h>
+#include <backend/backend_test.h>
+
+#include <QtTest/QTest>
+
+#include "cloud/realtime.h"
+#include "tests/cloud/controller_sync_support.h"
+#include "tests/cloud/controller_test_support.h"
+
+namespace {
+
+using namespace controller_testing;
+namespace ctl = cloud::controller;
+using cloud::auth::Session;
+
+constexpr int WAIT_MS = 20000;
+const std::string OTHER_DEVICE = "0123456789abcdef";
+
+class ControllerSyncBackend : public test_backend::BackendTest {
+ protected:
+  void SetUp() override {
+    BackendTest::SetUp();
+    ada = test_backend::add_user(gateway(), {.email = "ada@example.com"});
+  }
+  Session issued(const std::string& user_id) {
+    return cloud::auth::_session_from(test_backend::issue_session(gateway(), user_id));
+  }
+  std::size_t asked(const std::string& path) {
+    std::size_t n = 0;
+    for (const auto& r : gateway().requests())
+      if (r.path() == path) ++n;
+    return n;
+  }
+  std::string rows_of(const std::string& table) {
+    return database().query("SELECT count(*) FROM public." + table + " WHERE user_id = $1", {ada}).at(0).at(0).value_or("");
+  }
+  bool debounce_armed() { return parts.scheduler.find("_live_debounce")->is_active(); }
+
+  std::string ada;
+  ControllerParts parts;
+  std::shared_ptr<ListenerLog> listeners = std::make_shared<ListenerLog>();
+};
+
+TEST_F(ControllerSyncBackend, ASavedSignInIsVerifiedByAFirstSyncThatPushesTheStarterListsAndLoadsTheProfileOnce) {
+  Session saved = issued(ada);
+  saved.provider = "apple";
+  parts.sessions->save(saved);
+  const auto c = parts.make({.listener_factory = recording_listeners(listeners)});
+  gateway().reset();
+  c->start();
+  EXPECT_TRUE(c->verifying());
+  EXPECT_TRUE(c->syncing());
+  ASSERT_TRUE(settle_until([&] { return !c->syncing(); }, WAIT_MS));
+  EXPECT_FALSE(c->verifying());
+  EXPECT_FALSE(c->has_error()) << c->error().toStdString() << gateway().printed_log();
+  EXPECT_EQ(c->status_text(), "Synced just now");
+  EXPECT_NE(rows_of("genres"), "0") << "the starter lists went up";
+  EXPECT_EQ(parts.store->pending_changes(), 0);
+  ASSERT_NE(Access::session(*c), nullptr) << "the refreshed session is held";
+  EXPECT_EQ(Access::session(*c)->provider, "apple");
+  EXPECT_EQ(listeners->starts, std::vector<std::string>{Access::session(*c)->access_token});
+  ASSERT_TRUE(settle_until([&] { return !Access::profile_loading(*c); }, WAIT_MS));
+  EXPECT_EQ(asked("/rest/v1/profiles"), 1u);
+
+  c->sync_now();
+  ASSERT_TRUE(settle_until([&] { return !c->syncing(); }, WAIT_MS));
+  settle();
+  EXPECT_EQ(asked("/rest/v1/profiles"), 1u) << "once per sign-in";
+  EXPECT_EQ(listeners->starts.size(), 2u) << "every sync hands over its token";
+}
+
+TEST_F(ControllerSyncBackend, AnotherDevicesPingSyncs400MsLaterAndOurOwnEchoDoesNot) {
+  parts.sessions->save(issued(ada));
+  const auto c = parts.make({.listener_factory = ctl::realtime_listener_factory()});
+  c->start();
+  ASSERT_TRUE(settle_until([&] { return !c->syncing() && c->live(); }, WAIT_MS)) << gateway().printed_log();
+  EXPECT_EQ(parts.scheduler.find("_poll")->interval(), ctl::LIVE_POLL_MS);
+  QTest::qWait(300);  // the echo of our own upload, if any, has come and gone
+  EXPECT_FALSE(debounce_armed());
+
+  gateway().broadcast(ada, cloud::realtime::DEVICE());
+  QTest::qWait(500);
+  EXPECT_FALSE(debounce_armed()) << "our own upload";
+
+  gateway().broadcast(ada, OTHER_DEVICE);
+  ASSERT_TRUE(settle_until([&] { return debounce_armed(); }, WAIT_MS));
+  parts.scheduler.advance(399);
+  EXPECT_FALSE(c->syncing());
+  parts.scheduler.advance(1);
+  EXPECT_TRUE(c->syncing());
+  ASSERT_TRUE(settle_until([&] { return !c->syncing(); }, WAIT_MS));
+  EXPECT_FALSE(c->has_error()) << c->error().toStdString();
+}
+
+TEST_F(ControllerSyncBackend, ARefusedRefreshSignsOutWithItsMessageAndForgetsTheSavedSignIn) {
+  parts.sessions->save(issued(ada));
+  const auto c = parts.make({.listener_factory = recording_listeners(listeners)});
+  gateway().answer("/auth/v1/token", {.method = "POST", .status = 400, .body = R"({"error":"invalid_grant"})"});
+  parts.store->add_task({.genre_id = parts.store->genres().at(0).id, .title = "mine"});
+  c->start();
+  ASSERT_TRUE(settle_until([&] { return !c->syncing(); }, WAIT_MS));
+  EXPECT_FALSE(c->signed_in());
+  EXPECT_FALSE(c->verifying());
+  EXPECT_EQ(c->error(), "Your sign-in expired. Sign in again to keep syncing.");
+  EXPECT_FALSE(parts.sessions->load().has_value());
+  EXPECT_EQ(parts.store->tasks().size(), 1u) << "the lists stay";
+  EXPECT_EQ(listeners->made, 0);
+}
+
+TEST_F(ControllerSyncBackend, ASyncWhoseSignInEndedBeforeItsRefreshIsDroppedAndTheNewSignInStays) {
+  Session old = issued(ada);
+  old.expires_at = 0.0;
+  const auto c = parts.make({.listener_factory = recording_listeners(listeners)});
+  Access::hold(*c, std::make_shared<const Session>(old), nullptr);
+  std::vector<ctl::Failure::Kind> answers;
+  QObject::connect(c.get(), &CloudController::_exchange_finished,
+                   [&](ctl::OutboxPtr, ctl::InboxPtr, ctl::SessionPtr, ctl::FailurePtr exc, int) {
+                     answers.push_back(exc ? exc->kind : ctl::Failure::Kind::Other);
+                   });
+  gateway().reset();
+  auto& lock = Access::share(*c).refresh_lock;
+  lock.lock();  // the worker waits for the refresh lock past the sign-out
+  c->sync_now();
+  ASSERT_TRUE(c->syncing());
+  c->sign_out();
+  const std::string bea = test_backend::add_user(gateway(), {.email = "bea@example.com"});
+  const auto fresh = std::make_shared<const Session>(issued(bea));
+  Access::hold(*c, fresh, nullptr);
+  lock.unlock();
+  ASSERT_TRUE(settle_until([&] { return !c->syncing(); }, WAIT_MS));
+  ASSERT_EQ(answers, std::vector<ctl::Failure::Kind>{ctl::Failure::Kind::SessionExpired}) << "told to sign in first";
+  EXPECT_EQ(Access::session(*c), fresh) << "the new sign-in stays";
+  EXPECT_FALSE(c->has_error());
+  EXPECT_EQ(listeners->made, 0);
+}
+
+}  // namespace
