@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/base/result.h"
 
@@ -16,5 +17,7 @@ std::optional<Result<std::string>> insights_from_text(std::string_view text);
 std::optional<Result<std::string>> week_insights_from_text(std::string_view text);
 std::optional<Result<std::string>> calendar_week_from_text(std::string_view text);
 std::optional<Result<std::string>> calendar_month_from_text(std::string_view text);
+// The positions sort_by_due answers, read the same way.
+std::optional<Result<std::vector<std::size_t>>> sort_by_due_positions_from_text(std::string_view text);
 
 }  // namespace orvane
