@@ -266,6 +266,9 @@ std::optional<Result<std::string>> overview_from_text(std::string_view text) {
 std::optional<Result<std::string>> insights_from_text(std::string_view text) {
   return from_text(written<insights_command>, text);
 }
+std::optional<Result<std::string>> insights_with_overview_from_text(std::string_view text) {
+  return from_text(written<insights_with_overview_command>, text);
+}
 std::optional<Result<std::string>> week_insights_from_text(std::string_view text) {
   return from_text(written<insights_week_command>, text);
 }

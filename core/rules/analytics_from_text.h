@@ -14,6 +14,7 @@ namespace orvane {
 // read here; the ordinary path then decides, with the same outcome.
 std::optional<Result<std::string>> overview_from_text(std::string_view text);
 std::optional<Result<std::string>> insights_from_text(std::string_view text);
+std::optional<Result<std::string>> insights_with_overview_from_text(std::string_view text);
 std::optional<Result<std::string>> week_insights_from_text(std::string_view text);
 std::optional<Result<std::string>> calendar_week_from_text(std::string_view text);
 std::optional<Result<std::string>> calendar_month_from_text(std::string_view text);
