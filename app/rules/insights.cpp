@@ -186,18 +186,41 @@ void append_when(std::string& args, const std::optional<timefmt::AwareDateTime>&
 
 }  // namespace
 
-Insights compute_insights_from(const stats::StatsTasks& lean, const std::vector<models::Task>& tasks,
-                               const std::vector<models::Genre>& genres,
-                               const std::optional<timefmt::AwareDateTime>& now,
-                               const std::set<std::string>& exclude_week_genre_ids) {
-  const Json answer = lean.call("compute_insights", [&](std::string& args) {
+namespace {
+
+// A command over the statistics' tasks with the lists and the moment the insights read.
+Json call_with_lists(std::string_view command, const stats::StatsTasks& lean, const std::vector<models::Genre>& genres,
+                     const std::optional<timefmt::AwareDateTime>& now,
+                     const std::set<std::string>& exclude_week_genre_ids) {
+  return lean.call(command, [&](std::string& args) {
     args += "\"genres\": ";
     append_genres(args, genres);
     append_when(args, now, lean.week_start, exclude_week_genre_ids);
   });
+}
+
+Insights insights_of(const Json& answer, const std::vector<models::Task>& tasks) {
   Insights out = read_insights(answer, tasks);
   name_sessions(out, tasks);
   return out;
+}
+
+}  // namespace
+
+Insights compute_insights_from(const stats::StatsTasks& lean, const std::vector<models::Task>& tasks,
+                               const std::vector<models::Genre>& genres,
+                               const std::optional<timefmt::AwareDateTime>& now,
+                               const std::set<std::string>& exclude_week_genre_ids) {
+  return insights_of(call_with_lists("compute_insights", lean, genres, now, exclude_week_genre_ids), tasks);
+}
+
+OverviewAndInsights compute_overview_and_insights_from(const stats::StatsTasks& lean,
+                                                       const std::vector<models::Task>& tasks,
+                                                       const std::vector<models::Genre>& genres,
+                                                       const std::optional<timefmt::AwareDateTime>& now,
+                                                       const std::set<std::string>& exclude_week_genre_ids) {
+  const Json answer = call_with_lists("compute_overview_and_insights", lean, genres, now, exclude_week_genre_ids);
+  return {stats::read_overview(rr::member(answer, "overview")), insights_of(rr::member(answer, "insights"), tasks)};
 }
 
 WeekInsights week_insights(const std::vector<models::Task>& tasks, const std::vector<models::Genre>& genres,

@@ -107,6 +107,18 @@ Insights compute_insights_from(const stats::StatsTasks& lean, const std::vector<
                                const std::optional<timefmt::AwareDateTime>& now = std::nullopt,
                                const std::set<std::string>& exclude_week_genre_ids = {});
 
+// The overview (as stats::compute_overview_from) and the insights of the same tasks at the same
+// moment, the tasks read once for both.
+struct OverviewAndInsights {
+  models::OverviewStats overview;
+  Insights insights;
+};
+OverviewAndInsights compute_overview_and_insights_from(const stats::StatsTasks& lean,
+                                                       const std::vector<models::Task>& tasks,
+                                                       const std::vector<models::Genre>& genres,
+                                                       const std::optional<timefmt::AwareDateTime>& now = std::nullopt,
+                                                       const std::set<std::string>& exclude_week_genre_ids = {});
+
 // An earlier week as it stood at 23:59:59 of its last day (in that day's offset), no bar as
 // today: `weeks_back` is the weeks back the core used (clamped to the history: 0 without one),
 // `oldest_weeks_back` how far back the first week lies.

@@ -146,8 +146,10 @@ models::OverviewStats compute_overview_from(const StatsTasks& tasks, const std::
     args += ", \"week_start\": ";
     corebridge::append_json_string(args, tasks.week_start);
   });
-  return rr::read(answer, "OverviewStats", kOverviewFields);
+  return read_overview(answer);
 }
+
+models::OverviewStats read_overview(const Json& answer) { return rr::read(answer, "OverviewStats", kOverviewFields); }
 
 ProjectProgress project_progress(const models::Task& project, const std::vector<models::Task>* all_tasks,
                                  const std::vector<const models::Task*>* sessions) {

@@ -45,6 +45,9 @@ models::OverviewStats compute_overview_from(const StatsTasks& tasks,
                                             const std::optional<timefmt::AwareDateTime>& now = std::nullopt,
                                             const IdSet& exclude_week_genre_ids = {});
 
+// The overview record of a compute_overview answer.
+models::OverviewStats read_overview(const corebridge::Json& answer);
+
 // A project's share done, from its work sessions' minutes; the project's own when it has none.
 struct ProjectProgress {
   std::int64_t percent = 0;

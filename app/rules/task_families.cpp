@@ -1,12 +1,20 @@
 #include "rules/task_families.h"
 
+#include <algorithm>
+#include <string_view>
 #include <unordered_set>
 
 namespace task_families {
 
 Families families(const std::vector<models::Task>& tasks) {
   Families out;
-  std::unordered_map<std::string, std::size_t> index_of;
+  // Most lists hold no work session: nothing to index then.
+  const bool any_session = std::any_of(tasks.begin(), tasks.end(), [](const models::Task& t) {
+    return t.parent_id && !t.parent_id->empty();
+  });
+  if (!any_session) return out;
+  // Keyed by views into `tasks`, which outlive the index: no copy of each id.
+  std::unordered_map<std::string_view, std::size_t> index_of;
   index_of.reserve(tasks.size());
   for (std::size_t i = 0; i < tasks.size(); ++i) index_of.emplace(tasks[i].id, i);
   std::vector<std::string> first_seen;

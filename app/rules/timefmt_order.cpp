@@ -41,23 +41,35 @@ void append_time(std::string& out, const std::optional<AwareDateTime>& t) {
 }
 
 // The command's argument written straight to text: a list of thousands sends a row per task, and
-// building a JSON object per row cost more than the ordering itself.
+// building a JSON object per row cost more than the ordering itself. Each row carries only the
+// times its state orders by (the completion, else the due, else the creation): the others would
+// be written and read for nothing.
 std::string order_args(const std::vector<const models::Task*>& tasks, const DueOf& due_of, const AwareDateTime& now) {
+  std::vector<std::optional<AwareDateTime>> dues(tasks.size());
+  for (std::size_t i = 0; i < tasks.size(); ++i)
+    if (!tasks[i]->completed) dues[i] = due_of ? due_of(*tasks[i]) : tasks[i]->due_at;
   std::string out;
-  out.reserve(32 + tasks.size() * 128);
+  out.reserve(32 + tasks.size() * (due_of ? 88 : 64));
   out += "{\"now\": ";
   append_time(out, now);
   out += ", \"tasks\": [";
   for (std::size_t i = 0; i < tasks.size(); ++i) {
     const models::Task& task = *tasks[i];
-    out += i ? ", {\"completed\": " : "{\"completed\": ";
-    out += task.completed ? "true" : "false";
-    out += ", \"completed_at\": ";
-    append_time(out, task.completed_at);
-    out += ", \"created_at\": ";
-    append_time(out, task.created_at);
-    out += ", \"due_at\": ";
-    append_time(out, task.due_at);
+    if (i) out += ", ";
+    if (task.completed) {
+      out += "{\"completed\": true, \"completed_at\": ";
+      append_time(out, task.completed_at);
+    } else {
+      out += "{\"completed\": false";
+      if (!dues[i]) {
+        out += ", \"created_at\": ";
+        append_time(out, task.created_at);
+      }
+      if (!due_of && dues[i]) {
+        out += ", \"due_at\": ";
+        append_time(out, dues[i]);
+      }
+    }
     out += '}';
   }
   out += ']';
@@ -65,7 +77,7 @@ std::string order_args(const std::vector<const models::Task*>& tasks, const DueO
     out += ", \"dues\": [";
     for (std::size_t i = 0; i < tasks.size(); ++i) {
       if (i) out += ", ";
-      append_time(out, tasks[i]->completed ? std::nullopt : due_of(*tasks[i]));
+      append_time(out, dues[i]);
     }
     out += ']';
   }

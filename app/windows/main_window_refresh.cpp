@@ -97,8 +97,14 @@ void MainWindow::refresh(bool animate_rings) {
   const stats::StatsTasks all_lean = stats::stats_tasks(all_tasks);
   const std::optional<stats::StatsTasks> list_lean =
       list_page ? std::optional(stats::stats_tasks(tasks, all_lean.week_start)) : std::nullopt;
-  const models::OverviewStats stats =
-      stats::compute_overview_from(list_page ? *list_lean : all_lean, std::nullopt, excluded);
+  // Every list's overview and insights from one reading of the tasks; a list page's overview
+  // counts its own tasks.
+  const insights::OverviewAndInsights figures =
+      list_page ? insights::OverviewAndInsights{stats::compute_overview_from(*list_lean, std::nullopt, excluded),
+                                                insights::compute_insights_from(all_lean, all_tasks, genres,
+                                                                                std::nullopt, excluded)}
+                : insights::compute_overview_and_insights_from(all_lean, all_tasks, genres, std::nullopt, excluded);
+  const models::OverviewStats& stats = figures.overview;
   std::vector<models::Genre> overview_genres;
   if (list_page) {
     for (const auto& g : genres)
@@ -106,7 +112,7 @@ void MainWindow::refresh(bool animate_rings) {
   } else {
     overview_genres = genres;
   }
-  const insights::Insights ins = insights::compute_insights_from(all_lean, all_tasks, genres, std::nullopt, excluded);
+  const insights::Insights& ins = figures.insights;
   insights::Insights header_insights = ins;
   if (list_page) {
     header_insights = insights::compute_insights_from(*list_lean, tasks, genres, std::nullopt, excluded);

@@ -110,6 +110,12 @@ Result<Json> cmd_sort_by_due(const Json& args) {
   return positions(order);
 }
 
+std::optional<Result<std::string>> sort_by_due_from_text(std::string_view text) {
+  auto order = sort_by_due_positions_from_text(text);
+  if (!order) return std::nullopt;
+  return Result<std::string>(json_write(positions(**order)));
+}
+
 Result<Json> cmd_worktime_title(const Json& args) {
   const Json* name = json_get_member(args, "project_name");
   std::string text = name && name->is_string() ? name->get<std::string>() : std::string();
@@ -154,7 +160,7 @@ constexpr CommandSpec kCommands[] = {
     pure_command("is_overdue", cmd_is_overdue),
     pure_command("format_hours", cmd_format_hours),
     pure_command("format_minutes_chip", cmd_minutes_chip),
-    pure_command("sort_by_due", cmd_sort_by_due),
+    with_text(pure_command("sort_by_due", cmd_sort_by_due), sort_by_due_from_text),
     pure_command("backup.default_export_name", cmd_default_export_name),
 };
 

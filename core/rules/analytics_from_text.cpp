@@ -9,6 +9,8 @@
 #include "core/rules/insights.h"
 #include "core/base/json_fast_read.h"
 #include "core/rules/stats.h"
+#include "core/rules/time_args.h"
+#include "core/rules/timefmt.h"
 #include "core/rules/timeutil.h"
 
 namespace orvane {
@@ -189,13 +191,83 @@ std::optional<Result<std::string>> from_text(Command command, std::string_view t
   return command(args, source);
 }
 
+// The ordering's members of one task; false when the task is no object or its completion is a
+// container (left to the Json path).
+bool due_texts(FastDocument& doc, element e, DueTexts& t) {
+  simdjson::dom::object o;
+  if (e.get_object().get(o)) return false;
+  for (auto field : o) {
+    const std::string_view k = field.key;
+    const element v = field.value;
+    // Repeated keys: the last one wins, also when it is no text.
+    if (k == "completed") {
+      if (is_container(v)) return false;
+      t.completed = truthy_of(doc, v);
+    } else if (k == "completed_at") {
+      t.completed_at = text_of(v);
+    } else if (k == "due_at") {
+      t.due = text_of(v);
+    } else if (k == "created_at") {
+      t.created_at = text_of(v);
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+std::optional<Result<std::vector<std::size_t>>> sort_by_due_positions_from_text(std::string_view text) {
+  thread_local FastDocument doc;
+  struct Trim {
+    FastDocument& doc;
+    ~Trim() { doc.trim(kKeptReaderBytes); }
+  } trim{doc};
+  if (!doc.parse(text)) return std::nullopt;
+  simdjson::dom::object root;
+  if (doc.root().get_object().get(root)) return std::nullopt;
+  Json args = Json::object();
+  auto& members = *args.get_ptr<Json::object_t*>();
+  std::optional<element> tasks, dues;
+  for (auto field : root) {
+    if (field.key == "tasks") {
+      tasks = field.value;
+    } else if (field.key == "dues") {
+      dues = field.value;
+    } else {
+      auto v = doc.to_json(field.value, 1);
+      if (!v) return std::nullopt;
+      members.insert_or_assign(std::string(field.key), std::move(*v));
+    }
+  }
+  simdjson::dom::array list, due_list;
+  if (!tasks || tasks->get_array().get(list)) return std::nullopt;
+  const bool with_dues = dues && !dues->get_array().get(due_list);
+  if (with_dues && due_list.size() != list.size()) return std::nullopt;
+  auto now = args_now_required(args);
+  if (!now.ok()) return std::nullopt;
+
+  std::vector<DueTexts> texts(list.size());
+  std::size_t i = 0;
+  for (element e : list)
+    if (!due_texts(doc, e, texts[i++])) return std::nullopt;
+  if (with_dues) {
+    i = 0;
+    for (element e : due_list) texts[i++].due = text_of(e);
+  }
+  auto order = timefmt_sort_by_due_texts(texts, *now);
+  // An unreadable time: the Json path words the error.
+  if (!order.ok()) return std::nullopt;
+  return std::optional<Result<std::vector<std::size_t>>>(std::move(order));
+}
 
 std::optional<Result<std::string>> overview_from_text(std::string_view text) {
   return from_text(written<stats_overview_command>, text);
 }
 std::optional<Result<std::string>> insights_from_text(std::string_view text) {
   return from_text(written<insights_command>, text);
+}
+std::optional<Result<std::string>> insights_with_overview_from_text(std::string_view text) {
+  return from_text(written<insights_with_overview_command>, text);
 }
 std::optional<Result<std::string>> week_insights_from_text(std::string_view text) {
   return from_text(written<insights_week_command>, text);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/base/result.h"
 
@@ -13,8 +14,11 @@ namespace orvane {
 // read here; the ordinary path then decides, with the same outcome.
 std::optional<Result<std::string>> overview_from_text(std::string_view text);
 std::optional<Result<std::string>> insights_from_text(std::string_view text);
+std::optional<Result<std::string>> insights_with_overview_from_text(std::string_view text);
 std::optional<Result<std::string>> week_insights_from_text(std::string_view text);
 std::optional<Result<std::string>> calendar_week_from_text(std::string_view text);
 std::optional<Result<std::string>> calendar_month_from_text(std::string_view text);
+// The positions sort_by_due answers, read the same way.
+std::optional<Result<std::vector<std::size_t>>> sort_by_due_positions_from_text(std::string_view text);
 
 }  // namespace orvane

@@ -72,16 +72,43 @@ struct DayHash {
 };
 
 Result<Json> cmd_compute(const Json& args) { return insights_command(args, JsonTaskSource(args)); }
+Result<Json> cmd_with_overview(const Json& args) { return insights_with_overview_command(args, JsonTaskSource(args)); }
 
 }  // namespace
 
-Result<Json> insights_command(const Json& args, const TaskSource& source) {
+namespace {
+
+// compute_insights' reading of its argument, the tasks from `source`, handed to `then`.
+template <class Then>
+Result<Json> with_insights_input(const Json& args, const TaskSource& source, Then then) {
   ORV_ASSIGN(AwareTime now, args_now_required(args));
   ORV_ASSIGN(auto tasks, source.records(now.offset_s));
   ORV_ASSIGN(auto genres, args_genres(args));
   const auto excluded = args_excluded_genre_ids(args);
   const int first = args_week_start(args).first_weekday;
-  return insights_build(tasks, source, genres, now, excluded, first);
+  return then(tasks, genres, now, excluded, first);
+}
+
+}  // namespace
+
+Result<Json> insights_command(const Json& args, const TaskSource& source) {
+  return with_insights_input(args, source, [&](const auto& tasks, const auto& genres, const AwareTime& now,
+                                               const IdSet& excluded, int first) {
+    return insights_build(tasks, source, genres, now, excluded, first);
+  });
+}
+
+Result<Json> insights_with_overview_command(const Json& args, const TaskSource& source) {
+  // The overview reads the same members as the insights do, and the same records.
+  return with_insights_input(args, source, [&](const auto& tasks, const auto& genres, const AwareTime& now,
+                                               const IdSet& excluded, int first) -> Result<Json> {
+    ORV_ASSIGN(Json overview, stats_compute_overview(tasks, now, excluded, first));
+    ORV_ASSIGN(Json insights, insights_build(tasks, source, genres, now, excluded, first));
+    Json out = Json::object();
+    out["overview"] = std::move(overview);
+    out["insights"] = std::move(insights);
+    return out;
+  });
 }
 
 Result<Json> insights_week_command(const Json& args, const TaskSource& source) {
@@ -390,6 +417,7 @@ namespace {
 
 constexpr CommandSpec kInsightCommands[] = {
     with_text(pure_command("compute_insights", cmd_compute), insights_from_text),
+    with_text(pure_command("compute_overview_and_insights", cmd_with_overview), insights_with_overview_from_text),
     with_text(pure_command("week_insights", cmd_week_insights), week_insights_from_text),
     pure_command("first_week_start", cmd_first_week_start),
 };

@@ -30,6 +30,8 @@ Result<std::optional<date::year_month_day>> insights_first_week_start(const std:
 
 // compute_insights with its tasks from `source`.
 Result<Json> insights_command(const Json& args, const TaskSource& source);
+// compute_overview and compute_insights of one argument, read once: {"overview": …, "insights": …}.
+Result<Json> insights_with_overview_command(const Json& args, const TaskSource& source);
 // week_insights with its tasks from `source`, read once unless the week's last moment has
 // another offset than now.
 Result<Json> insights_week_command(const Json& args, const TaskSource& source);

@@ -229,15 +229,10 @@ Result<std::string> timefmt_strftime(const AwareTime& t, std::string_view patter
   return out;
 }
 
-Result<std::vector<std::size_t>> timefmt_sort_by_due(const Json& tasks, const Json* dues, const AwareTime& now) {
+Result<std::vector<std::size_t>> timefmt_sort_by_due_texts(const std::vector<DueTexts>& tasks, const AwareTime& now) {
   const std::int32_t offset = now.offset_s;
   const AwareTime far = AwareTime::from_wall(date::local_days(date::year(9999) / date::December / 31) + Micros(0),
                                              offset);
-  auto read = [&](const Json* v) -> Result<std::optional<AwareTime>> {
-    if (!v || !v->is_string() || v->get_ref<const std::string&>().empty()) return std::optional<AwareTime>();
-    ORV_ASSIGN(AwareTime t, timeutil_parse_iso(v->get_ref<const std::string&>(), offset));
-    return std::optional<AwareTime>(t);
-  };
   struct Entry {
     int cls;
     AwareTime time;
@@ -246,22 +241,18 @@ Result<std::vector<std::size_t>> timefmt_sort_by_due(const Json& tasks, const Js
   std::vector<Entry> entries;
   entries.reserve(tasks.size());
   for (std::size_t i = 0; i < tasks.size(); ++i) {
-    const Json& task = tasks[i];
-    const Json* due_member = dues ? &(*dues)[i] : json_get_member(task, "due_at");
+    const DueTexts& task = tasks[i];
     Entry e{0, far, i};
-    if (json_truthy(json_get_member(task, "completed"))) {
-      ORV_ASSIGN(auto done, read(json_get_member(task, "completed_at")));
+    if (task.completed) {
       e.cls = 2;
-      if (done) e.time = *done;
-    } else {
-      ORV_ASSIGN(auto due, read(due_member));
-      if (due) {
-        e.cls = 1;
-        e.time = *due;
-      } else {
-        ORV_ASSIGN(auto created, read(json_get_member(task, "created_at")));
-        if (created) e.time = *created;
+      if (!task.completed_at.empty()) {
+        ORV_ASSIGN(e.time, timeutil_parse_iso(task.completed_at, offset));
       }
+    } else if (!task.due.empty()) {
+      e.cls = 1;
+      ORV_ASSIGN(e.time, timeutil_parse_iso(task.due, offset));
+    } else if (!task.created_at.empty()) {
+      ORV_ASSIGN(e.time, timeutil_parse_iso(task.created_at, offset));
     }
     entries.push_back(e);
   }
@@ -273,6 +264,23 @@ Result<std::vector<std::size_t>> timefmt_sort_by_due(const Json& tasks, const Js
   out.reserve(entries.size());
   for (const auto& e : entries) out.push_back(e.pos);
   return out;
+}
+
+Result<std::vector<std::size_t>> timefmt_sort_by_due(const Json& tasks, const Json* dues, const AwareTime& now) {
+  // A member that is no text counts as none.
+  auto text = [](const Json* v) -> std::string_view {
+    return v && v->is_string() ? std::string_view(v->get_ref<const std::string&>()) : std::string_view();
+  };
+  std::vector<DueTexts> texts;
+  texts.reserve(tasks.size());
+  for (std::size_t i = 0; i < tasks.size(); ++i) {
+    const Json& task = tasks[i];
+    texts.push_back(DueTexts{json_truthy(json_get_member(task, "completed")),
+                             text(json_get_member(task, "completed_at")),
+                             text(dues ? &(*dues)[i] : json_get_member(task, "due_at")),
+                             text(json_get_member(task, "created_at"))});
+  }
+  return timefmt_sort_by_due_texts(texts, now);
 }
 
 }  // namespace orvane

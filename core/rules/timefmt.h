@@ -40,4 +40,12 @@ std::string timeutil_offset_text(std::int32_t offset_s, bool with_colon);
 // `dues`, when given, holds the due of each task in place of its `due_at`.
 Result<std::vector<std::size_t>> timefmt_sort_by_due(const Json& tasks, const Json* dues, const AwareTime& now);
 
+// What orders one task, however its argument was read: an empty text counts as none, and only
+// the text its state asks for is parsed.
+struct DueTexts {
+  bool completed = false;
+  std::string_view completed_at, due, created_at;
+};
+Result<std::vector<std::size_t>> timefmt_sort_by_due_texts(const std::vector<DueTexts>& tasks, const AwareTime& now);
+
 }  // namespace orvane

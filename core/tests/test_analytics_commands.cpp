@@ -135,6 +135,7 @@ TEST(PureCommands, OddArgumentsNeverCrash) {
                             "backup.validate",
                             "week_insights",
                             "compute_insights",
+                            "compute_overview_and_insights",
                             "first_week_start",
                             "headline",
                             "week_comparison",

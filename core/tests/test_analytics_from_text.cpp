@@ -59,7 +59,8 @@ TEST(AnalyticsFromText, SameAnswerAsTheJsonPath) {
                                 R"(,"hide_completed":true,"day":"2026-04-20","weeks_from_now":-0)",
                                 R"(,"weeks_back":3)", R"(,"weeks_back":"1","week_start":"mon@09")"};
   for (const char* method :
-       {"compute_overview", "compute_insights", "week_insights", "calendar_week", "calendar_month"}) {
+       {"compute_overview", "compute_insights", "compute_overview_and_insights", "week_insights", "calendar_week",
+        "calendar_month", "sort_by_due"}) {
     // The plain list is read straight from the text, not handed on to the Json path.
     const std::string plain_text = std::string("{") + kNow + "," + kGenres + ",\"tasks\":[" + plain + "]}";
     EXPECT_TRUE(command_find(method)->from_text(plain_text).has_value()) << method;
@@ -86,10 +87,65 @@ TEST(AnalyticsFromText, ArgumentsOutsideThePlainShapeStillAnswer) {
       std::string("{") + kNow + R"(,"weeks_from_now":-0,"tasks":[{"id":"task-0","minutes":0}]})",
   };
   for (const char* method :
-       {"compute_overview", "compute_insights", "week_insights", "calendar_week", "calendar_month"})
+       {"compute_overview", "compute_insights", "compute_overview_and_insights", "week_insights", "calendar_week",
+        "calendar_month", "sort_by_due"})
     for (const auto& text : texts)
       EXPECT_EQ(outcome_text(lib_call_pure(method, text)), outcome_text(through_json(method, text)))
           << method << " " << text;
+}
+
+// Both figures of one reading are those of their own commands, on either path; a failure of
+// either fails the whole.
+TEST(AnalyticsFromText, OverviewAndInsightsAnswerAsTheirOwnCommands) {
+  const std::string tasks =
+      R"("tasks":[{"id":"a","genre_id":"g1","title":"Write","minutes":30,"due_at":"2026-05-06T09:00:00+02:00"},)"
+      R"({"id":"b","genre_id":"g2","title":"Read","minutes":45,"completed":true,)"
+      R"("completed_at":"2026-05-05T20:00:00+02:00","created_at":"2026-04-01T08:00:00+02:00"},)"
+      R"({"id":"u","genre_id":"g2","title":"Undated","minutes":15}])";
+  const std::string tails[] = {"", R"(,"week_start":"sun@09","exclude_week_genre_ids":["g2"])"};
+  for (const auto& tail : tails) {
+    const std::string text = std::string("{") + kNow + "," + kGenres + tail + "," + tasks + "}";
+    auto both = lib_call_pure("compute_overview_and_insights", text);
+    ASSERT_TRUE(both.ok()) << both.error().text;
+    auto overview = lib_call_pure("compute_overview", text);
+    auto insights = lib_call_pure("compute_insights", text);
+    ASSERT_TRUE(overview.ok() && insights.ok());
+    const Json answer = Json::parse(*both);
+    EXPECT_EQ(answer.size(), 2u);
+    EXPECT_EQ(answer["overview"], Json::parse(*overview)) << tail;
+    EXPECT_EQ(answer["insights"], Json::parse(*insights)) << tail;
+    EXPECT_EQ(*both, outcome_text(through_json("compute_overview_and_insights", text)));
+  }
+  const std::string bad_lists = std::string("{") + kNow + R"(,"genres":7,)" + tasks + "}";
+  EXPECT_FALSE(lib_call_pure("compute_insights", bad_lists).ok());
+  EXPECT_FALSE(lib_call_pure("compute_overview_and_insights", bad_lists).ok());
+}
+
+// The dues that stand in for each task's own due: the same order, or the same refusal, either way.
+TEST(AnalyticsFromText, DuesOrderAsOnTheJsonPath) {
+  const std::string tasks =
+      R"("tasks":[{"created_at":"2026-05-01T08:00:00+02:00"},{"due_at":"2026-05-09T10:00:00+02:00"},)"
+      R"({"completed":true,"completed_at":"2026-05-02T10:00:00+02:00","due_at":"bad"},)"
+      R"({"completed":"","due_at":"2026-05-03T10:00:00+02:00"},{"completed_at":7,"completed":true}])";
+  const std::string dues[] = {
+      R"("dues":["2026-05-05T10:00:00+02:00",null,"2026-05-01T10:00:00+02:00","",null])",
+      R"("dues":[null,null,"bad",{"x":1},"2026-04-30T10:00:00+02:00"])",
+      R"("dues":["not a date",null,null,null,null])",
+      R"("dues":[null])",
+      R"("dues":"none")",
+      R"("dues":[1,2,3,4,5],"dues":["2026-05-05T10:00:00",null,null,null,null])",
+  };
+  for (const auto& due : dues) {
+    const std::string text = std::string("{") + kNow + "," + due + "," + tasks + "}";
+    EXPECT_EQ(outcome_text(lib_call_pure("sort_by_due", text)), outcome_text(through_json("sort_by_due", text)))
+        << text;
+  }
+  // A plain argument is read from the text: open undated, open dated by the due given, done.
+  const std::string plain = std::string("{") + kNow + "," + dues[0] + "," + tasks + "}";
+  const auto fast = command_find("sort_by_due")->from_text(plain);
+  ASSERT_TRUE(fast.has_value());
+  ASSERT_TRUE(fast->ok());
+  EXPECT_EQ(**fast, "[1,3,0,2,4]");
 }
 
 // Insights echo whole tasks back: they come out as sent, zeros and all.

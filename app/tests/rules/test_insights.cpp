@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "rules/insights.h"
+#include "rules/stats.h"
 #include "tests/rules/test_timefmt_support.h"
 
 namespace {
@@ -242,6 +243,34 @@ TEST(Insights, SendsFiveKeysInOrderReadingTheWeekStartEachTime) {
 
   recorder.fail("compute_insights", ORVANE_ERR_BAD_ARGUMENTS, "bad arguments: missing string argument 'now'");
   EXPECT_THROW(insights::compute_insights({}, {}, kNow), orvane_core::RuntimeError);
+}
+
+// The overview and the insights of one reading are what their own commands answer, sessions
+// named as ever, in a single call; an answer missing either is refused.
+TEST(Insights, OverviewAndInsightsOfOneReadingAreThoseOfEachCommand) {
+  models::Task thesis = task("p", "Thesis");
+  thesis.is_project = true;
+  models::Task session = task("s", "Project Worktime: Old", "p");
+  session.due_at = at("2025-03-04T15:00:00+00:00");
+  session.minutes = 45;
+  models::Task done = task("d");
+  done.completed = true;
+  done.completed_at = at("2025-03-03T12:00:00+00:00");
+  const std::vector<models::Task> tasks{thesis, session, done, task("t")};
+  const stats::StatsTasks lean = stats::stats_tasks(tasks, std::string("mon@07"));
+  for (const auto& excluded : {std::set<std::string>{}, std::set<std::string>{"a"}}) {
+    PureRecorder recorder;
+    const insights::OverviewAndInsights both =
+        insights::compute_overview_and_insights_from(lean, tasks, {genre("a")}, kNow, excluded);
+    EXPECT_EQ(recorder.methods(), std::vector<std::string>{"compute_overview_and_insights"});
+    EXPECT_EQ(both.overview, stats::compute_overview_from(lean, kNow, excluded));
+    EXPECT_EQ(both.insights, insights::compute_insights_from(lean, tasks, {genre("a")}, kNow, excluded));
+    ASSERT_EQ(both.insights.upcoming.size(), 1u);
+    EXPECT_EQ(both.insights.upcoming[0].title, "Thesis");
+  }
+  PureRecorder recorder;
+  recorder.answer("compute_overview_and_insights", Json{{"insights", answer()}}.dump());
+  EXPECT_THROW(insights::compute_overview_and_insights_from(lean, tasks, {}, kNow), orvane_core::KeyError);
 }
 
 TEST(Insights, UpcomingWorkSessionsAreNamedByTheirProject) {

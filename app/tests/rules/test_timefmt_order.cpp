@@ -94,8 +94,18 @@ TEST(TimefmtOrder, SendsOneCommandWithTheReferenceTimeAtTheLocalOffset) {
   const auto args = pure.last_args();
   EXPECT_EQ(args["now"], "2000-01-01T00:00:00+02:00");
   EXPECT_EQ(args["dues"], corebridge::Json::parse(R"([null, "2026-03-03T09:00:00+01:00"])"));
-  EXPECT_EQ(args["tasks"][1], corebridge::Json::parse(R"({"completed": false, "completed_at": null,
-      "created_at": "2026-01-01T00:00:00+01:00", "due_at": "2026-03-03T09:00:00+01:00"})"));
+  // Each row holds only the times its state is ordered by.
+  EXPECT_EQ(args["tasks"], corebridge::Json::parse(R"([{"completed": false, "created_at": "2026-01-01T00:00:00+01:00"},
+      {"completed": false}])"));
+  timefmt::sort_by_due(tasks_of({{"a", std::nullopt, "2026-01-01T00:00:00+01:00"},
+                                 {"b", "2026-03-03T09:00:00+01:00", "2026-01-01T00:00:00+01:00"},
+                                 {"c", "2026-03-03T09:00:00+01:00", "2026-01-01T00:00:00+01:00", true,
+                                  "2026-01-02T00:00:00+01:00"}}));
+  EXPECT_EQ(pure.last_args()["tasks"], corebridge::Json::parse(R"([
+      {"completed": false, "created_at": "2026-01-01T00:00:00+01:00"},
+      {"completed": false, "due_at": "2026-03-03T09:00:00+01:00"},
+      {"completed": true, "completed_at": "2026-01-02T00:00:00+01:00"}])"));
+  EXPECT_FALSE(pure.last_args().contains("dues"));
 }
 
 }  // namespace
