@@ -166,4 +166,3 @@ void LoginView::apply_theme() {
 // The frame clock belongs to the page's clock and visibility; until then nothing steps.
 void LoginView::_advance() {}
 void LoginView::_sync_animation() {}
-void LoginView::_open_reviewer() {}

@@ -132,7 +132,7 @@ class LoginView : public QWidget {
   void _focus_primary();
   void _sign_in(const cloud::providers::AuthProvider& provider);
   void _problem_action();
-  // The reviewer sheet's; opens nothing until it exists.
+  // Opens the app-reviewer sheet over the page; an accepted sheet emits reviewer_login().
   void _open_reviewer();
   // Whether the page can animate now; the clock answers it.
   bool _wants_animation() const { return false; }
