@@ -8,8 +8,11 @@
 // paints beside a plain drawText of the word and a drawPixmap of the icon. Wall and processor
 // time of each. The log-in page: built and first shown at 1280 × 800 beside a bare tree of as
 // many labels and buttons, and a second apply_theme beside setting its sheets again. The
-// app-reviewer sheet: one checked try through its submit at the real cost beside a bare scrypt
-// derivation of the same cost, and a blocked try beside a checked one.
+// hand-off: one overlay frame beside the backdrop and two drawPixmaps, the overlay's start over
+// the window at 2,000 tasks beside one grab(), and the page's processor time idle on screen
+// beside a bare 16 ms timer. The app-reviewer sheet: one checked try through its submit at the
+// real cost beside a bare scrypt derivation of the same cost, and a blocked try beside a checked
+// one.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
@@ -21,6 +24,12 @@
 #include <QVBoxLayout>
 #include <array>
 
+#include <QEventLoop>
+#include <QStackedWidget>
+#include <QTimer>
+#include <filesystem>
+#include <random>
+
 #include "cloud/provider_marks.h"
 #include "cloud/providers.h"
 #include "look/theme.h"
@@ -30,7 +39,12 @@
 #include "tests/widgets/login_sample_card.h"
 #include "tests/widgets/provider_button_test_access.h"
 #include "text_floor.h"
+#include "seam/store.h"
+#include "system/prefs.h"
+#include "tests/support/library_fixture.h"
+#include "views/login_handoff.h"
 #include "views/login_view.h"
+#include "windows/main_window.h"
 #include "wall_cpu.h"
 #include "widgets/controls.h"
 #include "widgets/fade_text.h"
@@ -481,5 +495,149 @@ void BM_ReviewerBlockedTry(benchmark::State& state) {
   report(state, "checked", waited, tried);
 }
 BENCHMARK(BM_ReviewerBlockedTry)->Iterations(10)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The hand-off's benchmarks run at the device pixel ratio of the screen: run them under
+// QT_SCALE_FACTOR=2 for the pictures at 2560 × 1600 px; each prints the ratio it had.
+
+// A 1280 × 800 window with a stack of the log-in page and an app page of a few widgets.
+struct HandOffScene {
+  app_testing::RecordingCloud cloud;
+  QWidget window;
+  QStackedWidget* stack = nullptr;
+  LoginView* login = nullptr;
+  QWidget* app = nullptr;
+
+  HandOffScene() {
+    window.resize(1280, 800);
+    stack = new QStackedWidget(&window);
+    stack->setGeometry(window.rect());
+    login = new LoginView(cloud);
+    stack->addWidget(login);
+    app = new QWidget;
+    auto* column = new QVBoxLayout(app);
+    for (int i = 0; i < 12; ++i) column->addWidget(new QLabel(QStringLiteral("A row of the app %1").arg(i)));
+    stack->addWidget(app);
+    window.show();
+    QApplication::processEvents();
+    for (login_parts::Reveal* reveal : login->_reveals) reveal->finish_now();
+  }
+};
+
+// One frame of the overlay at mid-fade beside its floor in the same iteration: the backdrop
+// alone and two plain drawPixmaps of the same two pictures.
+void BM_HandOffFrame(benchmark::State& state) {
+  HandOffScene scene;
+  auto* overlay = new HandOff(scene.stack, *scene.login, scene.app, false);
+  overlay->_clock()->stop();
+  overlay->_tick(0.5);
+  const double ratio = overlay->devicePixelRatioF();
+  QImage target(hand_off_size(overlay->size(), ratio), QImage::Format_ARGB32_Premultiplied);
+  target.setDevicePixelRatio(ratio);
+  const HandOffPicture picture = scene.login->hand_off_picture();
+  const QPixmap& app = overlay->_app_picture();
+  Timed frame, floor;
+  for (auto _ : state) {
+    const double ms = frame.run([&] {
+      QPainter p(&target);
+      overlay->_paint(p);
+    });
+    state.SetIterationTime(ms / 1e3);
+    floor.run([&] {
+      QPainter p(&target);
+      login_brand::paint_scene(p, QRectF(overlay->rect()), 0.0, {}, QPointF(640, 200), login_brand::LIGHTS_UP + 1.0);
+      p.drawPixmap(QPointF(0, 0), app);
+      p.drawPixmap(QPointF(0, 0), picture.page);
+    });
+    benchmark::DoNotOptimize(target.constBits());
+  }
+  state.counters["ratio"] = ratio;
+  state.counters["pictures_mb"] = (picture.page.width() * picture.page.height() + app.width() * app.height()) * 4 / 1e6;
+  overlay->finish_now();
+  report(state, "floor", frame, floor);
+}
+BENCHMARK(BM_HandOffFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// The overlay's start, both pictures taken, over the main window at 2,000 tasks, beside one
+// grab() of that window.
+void BM_HandOffStart(benchmark::State& state) {
+  const fs::path dir = fs::temp_directory_path() / ("orvane-bench-handoff-" + std::to_string(std::random_device{}()));
+  fs::create_directories(dir);
+  const store::DatabasePathFn previous = store::set_database_path([dir] { return dir / "velora.db"; });
+  {
+    store::Store store;
+    prefs::set_reader([&](const std::string& key) { return store.get_meta(key); });
+    library_fixture::fill(store, {20, 2000});
+    app_testing::RecordingCloud cloud;
+    main_window::MainWindow window(store, nullptr, {});
+    window.resize(1280, 800);
+    window.show();
+    QApplication::processEvents();
+    QStackedWidget* stack = window.stack();
+    QWidget* app = stack->currentWidget();
+    auto* login = new LoginView(cloud);
+    stack->addWidget(login);
+    Timed start, grab;
+    for (auto _ : state) {
+      stack->setCurrentWidget(login);
+      QApplication::processEvents();
+      for (login_parts::Reveal* reveal : login->_reveals) reveal->finish_now();
+      HandOff* overlay = nullptr;
+      const double ms = start.run([&] { overlay = new HandOff(stack, *login, app, false); });
+      state.SetIterationTime(ms / 1e3);
+      overlay->finish_now();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      grab.run([&] { benchmark::DoNotOptimize(window.grab()); });
+    }
+    state.counters["ratio"] = window.devicePixelRatioF();
+    report(state, "grab", start, grab);
+    prefs::set_reader(nullptr);
+  }
+  store::set_database_path(previous);
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_HandOffStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// Runs the event loop for `seconds` and answers this thread's processor milliseconds meanwhile.
+double thread_cpu_over(double seconds) {
+  const double c = bench_floor::cpu_ms();
+  QEventLoop loop;
+  QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+  loop.exec();
+  return bench_floor::cpu_ms() - c;
+}
+
+// The page idle on screen for 5 s once its intro is over, beside a bare 16 ms timer with an empty slot for as long;
+// then the waiting panel's processor time per frame.
+void BM_LoginIdleCpu(benchmark::State& state) {
+  for (auto _ : state) {
+    HandOffScene scene;
+    thread_cpu_over(1.5);  // past the intro and its lights-up
+    const double page = thread_cpu_over(5.0);
+    const double page_t = scene.login->_t;
+    scene.cloud.change([](app_testing::RecordingCloud& c) { c.signing_in_now = true; });
+    const double t0 = scene.login->_t;
+    const double waiting = thread_cpu_over(2.0);
+    const double frames = std::max(1.0, (scene.login->_t - t0) / (login_view::FRAME_MS / 1000.0));
+    scene.window.hide();
+    QTimer bare;
+    bare.setInterval(login_view::FRAME_MS);
+    QObject::connect(&bare, &QTimer::timeout, [] {});
+    bare.start();
+    const double floor = thread_cpu_over(5.0);
+    state.SetIterationTime(5.0);
+    state.counters["page_cpu_ms"] = page;
+    state.counters["page_clock_s"] = page_t;
+    state.counters["timer_cpu_ms"] = floor;
+    state.counters["x_timer"] = floor > 0 ? page / floor : 0;
+    state.counters["waiting_cpu_ms_per_frame"] = waiting / frames;
+  }
+}
+BENCHMARK(BM_LoginIdleCpu)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

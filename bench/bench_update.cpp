@@ -7,7 +7,15 @@
 // 500 × 320 card glow at rest and 1.5 s into a success beside one translucent radial disc. The
 // in-place update's download of 200 MiB over the same TLS beside libcurl alone writing and
 // hashing the same bytes, with the resident memory it adds; the entry check of a 5,000-entry
-// archive beside libzip opening it and reading each entry's stat. A goal table follows the runs.
+// archive beside libzip opening it and reading each entry's stat. The update panel: a screen
+// switch on a shown panel (offer, progress, failure; refitted and painted) beside the same texts
+// and buttons on plain widgets without sheets; the panel's light over 300 frames of a download
+// at 42 % with the edge light travelling at 1440 × 900 (flushed to the window as Qt paints it)
+// beside a bare widget redrawing the same window picture under one translucent fill over the
+// same regions on the same schedule plus the ring loader's frame at 132 px, and a whole-panel
+// frame while the warmth moves beside the floor's whole one (run with QT_SCALE_FACTOR=2 for the
+// doubled pixel ratio); the still window picture over a page of 1,500 labels beside grab() of
+// the same page. A goal table follows the runs.
 #include <benchmark/benchmark.h>
 
 #include <backend/gateway.h>
@@ -17,6 +25,11 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWindow>
 #include <QImage>
 #include <QLabel>
 #include <QRadialGradient>
@@ -32,6 +45,7 @@
 #include "alternating.h"
 #include "cloud/http_trust.h"
 #include "goal_table.h"
+#include "look/theme.h"
 #include "tests/widgets/update_rings_test_access.h"
 #include "updates/update_archive.h"
 #include "updates/update_download.h"
@@ -40,6 +54,8 @@
 #include "widgets/card_glow.h"
 #include "widgets/ring_loader.h"
 #include "widgets/update_backdrop.h"
+#include "tests/widgets/update_panel_test_access.h"
+#include "widgets/update_panel.h"
 #include "widgets/update_rings.h"
 
 namespace {
@@ -397,6 +413,252 @@ BENCHMARK(BM_CardGlowPaint)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// A window's dim: one translucent fill.
+class DimmedWindow : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(16, 16, 24, 205));
+  }
+};
+
+// The panel's screens on plain widgets: the same texts, rings and buttons under one dim, no
+// sheets and no light.
+struct PlainCard {
+  DimmedWindow window;
+  QFrame* card;
+  std::array<QLabel*, 5> text{};
+  QHBoxLayout* row;
+  PlainCard() {
+    window.resize(900, 640);
+    card = new QFrame(&window);
+    auto* column = new QVBoxLayout(card);
+    for (auto& label : text) {
+      label = new QLabel;
+      label->setWordWrap(true);
+      label->setTextFormat(Qt::PlainText);
+      column->addWidget(label);
+    }
+    column->insertWidget(4, new login_parts::RingLoader(132), 0, Qt::AlignHCenter);
+    auto* box = new QWidget;
+    row = new QHBoxLayout(box);
+    column->addWidget(box);
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.show();
+  }
+  void show(const QStringList& lines, const update_panel::ButtonRow& buttons) {
+    for (std::size_t i = 0; i < text.size(); ++i) text[i]->setText(lines.value(static_cast<qsizetype>(i)));
+    while (QLayoutItem* item = row->takeAt(0)) {
+      if (QWidget* w = item->widget()) {
+        w->hide();
+        w->setParent(nullptr);
+        w->deleteLater();
+      }
+      delete item;
+    }
+    for (const auto& entry : buttons) {
+      if (const auto* b = std::get_if<update_panel::ButtonEntry>(&entry)) row->addWidget(new QPushButton(b->label));
+      else row->addStretch(1);
+    }
+    const int h = card->layout()->heightForWidth(500);
+    card->setGeometry(200, (640 - h) / 2, 500, h);
+  }
+};
+
+void BM_PanelScreenSwitch(benchmark::State& state) {
+  theme::apply_theme(qApp, QStringLiteral("moonlight"));  // the application's sheet, as in the window
+  QWidget window;
+  window.resize(900, 640);
+  window.setAttribute(Qt::WA_DontShowOnScreen);
+  window.show();
+  auto* panel = new update_panel::UpdatePanel(&window);
+  PlainCard plain;
+  const updates::UpdateInfo info("1.8.0", "# Orvane 1.8.0", "https://example.com/Orvane.dmg");
+  const QString failure = QStringLiteral("The download didn’t finish (timed out).");
+  QImage image(window.size(), QImage::Format_ARGB32_Premultiplied), floor(window.size(), QImage::Format_ARGB32_Premultiplied);
+  panel->show_offer(info, true);
+  int n = 0;
+  for (auto _ : state) {
+    const int which = n++ % 3;
+    const auto ours = [&] {
+      if (which == 0) panel->show_offer(info, true);
+      else if (which == 1) panel->show_progress(info, false);
+      else panel->show_failure(info, failure, false);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      window.render(&image);
+    };
+    const auto theirs = [&] {
+      using namespace update_panel;
+      if (which == 0) plain.show({"Orvane 1.8.0", TITLE_AVAILABLE, OFFER_LINE, QString()}, offer_row(true));
+      else if (which == 1) plain.show({"Orvane 1.8.0", TITLE_UPDATING, PROGRESS_LINE, CONNECTING}, progress_row(false));
+      else plain.show({"Orvane 1.8.0", TITLE_FAILED, QString(), failure + INSTALLER_HINT}, failure_row(false));
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      plain.window.render(&floor);
+    };
+    if (n % 2) {
+      goal_table::timed("panel screen switch", ours);
+      goal_table::timed("plain screen switch", theirs);
+    } else {
+      goal_table::timed("plain screen switch", theirs);
+      goal_table::timed("panel screen switch", ours);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    benchmark::DoNotOptimize(image.constBits());
+    benchmark::DoNotOptimize(floor.constBits());
+  }
+}
+BENCHMARK(BM_PanelScreenSwitch)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+// Waits for the platform to show the window, so its repaints are really flushed.
+void expose(QWidget& window) {
+  window.show();
+  for (int i = 0; i < 2000 && !(window.windowHandle() && window.windowHandle()->isExposed()); ++i)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); }
+
+// The window under the panel: one picture of a sidebar and rows.
+QPixmap window_picture(QSize size, double ratio) {
+  QPixmap picture(size * ratio);
+  picture.setDevicePixelRatio(ratio);
+  picture.fill(QColor("#101018"));
+  QPainter p(&picture);
+  for (int i = 0; i < 16; ++i) p.fillRect(QRect(170, 60 + 48 * i, size.width() - 190, 38), QColor("#16161F"));
+  return picture;
+}
+
+class PictureHost : public QWidget {
+ public:
+  QPixmap picture;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.drawPixmap(0, 0, picture);
+  }
+};
+
+// The floor: the window picture under one translucent fill, over the region asked.
+class FloorPanel : public QWidget {
+ public:
+  QPixmap picture;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.drawPixmap(0, 0, picture);
+    p.fillRect(rect(), QColor(16, 16, 24, 205));
+  }
+};
+
+using PanelAccess = update_panel::UpdatePanelTestAccess;
+
+// Arg: 0 the download's frames with the edge light, 1 whole-panel frames while the warmth moves.
+void BM_PanelLightFrames(benchmark::State& state) {
+  theme::apply_theme(qApp, QStringLiteral("moonlight"));
+  const bool warming = state.range(0) == 1;
+  const QSize size(1440, 900);
+  auto now = std::make_shared<double>(10.0);
+  PictureHost host;
+  host.resize(size);
+  expose(host);
+  const double ratio = host.devicePixelRatioF();
+  host.picture = window_picture(size, ratio);
+  auto* panel = new update_panel::UpdatePanel(&host, {.clock = [now] { return *now; }});
+  auto* rings = panel->progress();
+  const auto step = [&] {
+    *now += 0.016;
+    if (rings->running()) {
+      update_parts::UpdateRingsTestAccess::tick(*rings);
+      PanelAccess::rings_frame(*panel);
+    }
+    PanelAccess::tick(*panel);
+  };
+  panel->show_progress(updates::UpdateInfo("1.8.0", "", "https://example.com/Orvane.dmg"), false);
+  PanelAccess::finish_arrival(*panel);
+  panel->set_progress(42);
+  for (int i = 0; i < 200; ++i) step();
+  // Into a lap of the edge light.
+  *now += update_aura::SWEEP_EVERY - std::fmod(PanelAccess::now(*panel), update_aura::SWEEP_EVERY);
+  flush();
+
+  FloorPanel floor;
+  floor.resize(size);
+  floor.picture = host.picture;
+  auto* loader = new login_parts::RingLoader(132);
+  loader->setParent(&floor);
+  loader->move(654, 384);
+  expose(floor);
+  const QRect card = panel->card()->geometry();
+  const QRegion band = panel->glow()->edge_region().translated(card.topLeft());
+  const QRegion outside = PanelAccess::outside_card(*panel);
+  long long n = 0;
+  double t = 0.0;
+  const auto ours = [&] {
+    if (warming) PanelAccess::set_warmth(*panel, 0.5);  // a warmth still moving: the whole panel
+    step();
+    flush();
+  };
+  const auto theirs = [&] {
+    ++n;
+    if (warming) {
+      floor.update();
+    } else {
+      floor.update(band);
+      if (n % 4 == 0) floor.update(outside);
+      if (n % 8 == 2) floor.update(card);
+    }
+    loader->set_time(t += 0.016);
+    loader->update();
+    flush();
+  };
+  const std::string name = warming ? "warmth frame" : "light frame";
+  for (auto _ : state) {
+    for (int i = 0; i < 300; ++i) {
+      if (i % 2) {
+        goal_table::timed(name, ours);
+        goal_table::timed(name + " floor", theirs);
+      } else {
+        goal_table::timed(name + " floor", theirs);
+        goal_table::timed(name, ours);
+      }
+    }
+  }
+  state.counters["ratio"] = ratio;
+}
+BENCHMARK(BM_PanelLightFrames)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The still window picture over a page of 1,500 labels, beside grab() of the same page.
+void BM_PanelWindowPicture(benchmark::State& state) {
+  theme::apply_theme(qApp, QStringLiteral("moonlight"));
+  QWidget host;
+  host.resize(1440, 900);
+  auto* page = new QWidget(&host);
+  page->resize(1440, 900);
+  for (int i = 0; i < 1500; ++i) {
+    auto* label = new QLabel(QStringLiteral("Task %1 · due Friday").arg(i), page);
+    label->move(20 + (i % 10) * 140, 10 + (i / 10) * 6);
+  }
+  expose(host);
+  auto now = std::make_shared<double>(10.0);
+  auto* panel = new update_panel::UpdatePanel(&host, {.clock = [now] { return *now; }});
+  panel->show_offer(updates::UpdateInfo("1.8.0", "", "https://example.com/Orvane.dmg"), true);
+  PanelAccess::finish_arrival(*panel);
+  int n = 0;
+  for (auto _ : state) {
+    const auto ours = [&] { PanelAccess::take_under(*panel, *now += 1.5); };
+    const auto theirs = [&] { benchmark::DoNotOptimize(page->grab()); };
+    if (n++ % 2) {
+      goal_table::timed("window picture", ours);
+      goal_table::timed("grab", theirs);
+    } else {
+      goal_table::timed("grab", theirs);
+      goal_table::timed("window picture", ours);
+    }
+  }
+}
+BENCHMARK(BM_PanelWindowPicture)->Iterations(21)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -441,5 +703,12 @@ int main(int argc, char** argv) {
     goal_table::row("resident memory added by the download", figure, "", "", "< 4 MiB");
   }
   goal_table::goal("entry check, 5,000 entries", "entry check", "libzip stat", "libzip stat", "<= 1.5x, < 50 ms");
+  goal_table::header("Update panel");
+  goal_table::goal("screen switch, refitted and painted", "panel screen switch", "plain widgets", "plain screen switch",
+                   "<= 2x, < 8 ms");
+  goal_table::goal("light frame at 42 %, edge light, 1440 x 900", "light frame", "picture + fill + rings",
+                   "light frame floor", "<= 2.5x, < 4 ms");
+  goal_table::goal("whole-panel frame, warmth moving", "warmth frame", "whole floor", "warmth frame floor", "printed");
+  goal_table::goal("window picture, 1,500-label page", "window picture", "grab()", "grab", "<= 1.2x, < 30 ms");
   return 0;
 }

@@ -18,6 +18,7 @@ set(ORVANE_APP_RULES_SOURCES
   rules/qt_dates.cpp rules/qt_dates.h
   rules/record_reader.h
   rules/stats.cpp rules/stats.h
+  rules/text_lines.cpp rules/text_lines.h
   rules/stats_lean.cpp rules/stats_lean.h
   rules/task_families.cpp rules/task_families.h
   rules/task_questions.cpp rules/task_questions.h

@@ -4,7 +4,9 @@
 
 #include <QGuiApplication>
 #include <QPixmap>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "shell/guarded_connect.h"
 #include "system/identity.h"
@@ -74,10 +76,29 @@ const QString& primary_sheet() {
 
 constexpr double NOTE_PX = 11.5;
 
+// The application icon is 1024 px square and the mark shows it at 104: decoding and scaling it
+// for every page and every paint would cost more than the rest of the page, so it is done once
+// per process, at the sharpest ratio of the screens.
+const QPixmap& logo_pixmap() {
+  static const QPixmap scaled = [] {
+    const QPixmap icon(QString::fromStdString(paths::resource_path("icon.png").string()));
+    if (icon.isNull()) return icon;
+    const double ratio = std::max(1.0, qApp ? qApp->devicePixelRatio() : 1.0);
+    const int side = int(std::ceil(login_parts::LogoMark::SIZE * ratio));
+    QPixmap out = icon.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    out.setDevicePixelRatio(ratio);
+    return out;
+  }();
+  return scaled;
+}
+
 }  // namespace
 
 LoginView::LoginView(app::CloudApi& cloud, QWidget* parent, Options options)
-    : QWidget(parent), cloud_(cloud), clock_(options.clock ? std::move(options.clock) : steady_seconds) {
+    : QWidget(parent),
+      cloud_(cloud),
+      clock_(options.clock ? std::move(options.clock) : steady_seconds),
+      app_state_(options.app_state ? std::move(options.app_state) : [] { return QGuiApplication::applicationState(); }) {
   _last = clock_();
   setObjectName(QStringLiteral("LoginView"));
   setFocusPolicy(Qt::StrongFocus);
@@ -87,7 +108,7 @@ LoginView::LoginView(app::CloudApi& cloud, QWidget* parent, Options options)
   _timer->setInterval(login_view::FRAME_MS);
   guarded::guarded_connect(_timer, &QTimer::timeout, this, &LoginView::_advance);
 
-  logo = new login_parts::LogoMark(QPixmap(QString::fromStdString(paths::resource_path("icon.png").string())));
+  logo = new login_parts::LogoMark(logo_pixmap());
   title = new login_parts::Wordmark(QStringLiteral("Orvane"));
   tagline = _label(login_view::TAGLINE, Role::Tagline, Qt::AlignHCenter);
   version = _label(QStringLiteral("Version ") + QString::fromUtf8(identity::VERSION.data(), qsizetype(identity::VERSION.size())),
@@ -163,6 +184,3 @@ void LoginView::apply_theme() {
   update();
 }
 
-// The frame clock belongs to the page's clock and visibility; until then nothing steps.
-void LoginView::_advance() {}
-void LoginView::_sync_animation() {}

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantMap>
@@ -22,6 +23,7 @@
 #include "cloud/cloud_api.h"
 #include "cloud/providers.h"
 #include "widgets/fade_text.h"
+#include "widgets/hand_off_page.h"
 #include "widgets/login_card.h"
 #include "widgets/login_marks.h"
 #include "widgets/provider_button.h"
@@ -42,6 +44,14 @@ inline const QString RESTORE_TITLE = QStringLiteral("Restoring your session\u202
 inline const QString RESTORE_BODY = QStringLiteral("Just a moment.");
 
 inline constexpr int FRAME_MS = 16;
+// The restoring body steps through these, the first after RESTORE_ROTATE_AFTER seconds of
+// restoring, then one every RESTORE_ROTATE_EVERY, staying on the last.
+inline const QStringList RESTORE_STEPS = {QStringLiteral("Checking your sign-in"),
+                                          QStringLiteral("Getting your lists ready"), QStringLiteral("Almost there")};
+inline constexpr double RESTORE_ROTATE_AFTER = 1.2;
+inline constexpr double RESTORE_ROTATE_EVERY = 1.3;
+// One frame moves the clock by at most this, so a late frame makes nothing jump.
+inline constexpr double MAX_FRAME_STEP = 0.25;
 inline constexpr int CARD_WIDTH = 404;
 inline constexpr int CARD_HEIGHT = 312;
 // The card's inside, less its margins: what the panels have.
@@ -72,12 +82,14 @@ QString fit_lines(const QString& text, const QFont& font, int width, int lines);
 
 }  // namespace login_view
 
-class LoginView : public QWidget {
+class LoginView : public QWidget, public HandOffPage {
   Q_OBJECT
  public:
   struct Options {
     // Steady seconds; the monotonic clock when empty.
     std::function<double()> clock;
+    // The application's state; QGuiApplication::applicationState when empty.
+    std::function<Qt::ApplicationState()> app_state;
   };
 
   explicit LoginView(app::CloudApi& cloud, QWidget* parent = nullptr, Options options = {});
@@ -92,6 +104,18 @@ class LoginView : public QWidget {
   void play_success();
   // Sets the fixed styling again; restyles nothing that already has it.
   void apply_theme();
+  // The entrance of logo, name, tagline, card and caption, and the veil lifting, from now.
+  void play_intro();
+  // The frame clock runs.
+  bool animating() const { return _timer->isActive(); }
+  // On the page's window: a minimise, restore, show or hide syncs the clock on the next pass.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  // The hand-off overlay's view of the page.
+  HandOffPicture hand_off_picture() override;
+  void paint_backdrop(QPainter& painter, const QRectF& rect) override;
+  void paint_rings(QPainter& painter, const QRectF& rect, std::optional<double> fill) override;
+  QPointF hand_off_card_centre() const override;
 
   // The widget tree, read by the clock, the painting and the tests.
   login_parts::LogoMark* logo = nullptr;
@@ -134,8 +158,13 @@ class LoginView : public QWidget {
   void _problem_action();
   // Opens the app-reviewer sheet over the page; an accepted sheet emits reviewer_login().
   void _open_reviewer();
-  // Whether the page can animate now; the clock answers it.
-  bool _wants_animation() const { return false; }
+  // On screen, in a window that is not minimised, in an application neither hidden nor suspended.
+  bool _wants_animation() const;
+  // Starts or stops the frame clock to match _wants_animation.
+  void _sync_animation();
+  // One frame of the clock.
+  void _advance();
+  void _step_restoring_text();
 
  signals:
   void tick(double t);
@@ -144,6 +173,9 @@ class LoginView : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   QLabel* _label(const QString& text, login_view::Role role, Qt::Alignment align = Qt::AlignLeft, bool wrap = false);
@@ -153,12 +185,12 @@ class LoginView : public QWidget {
   void _build_busy();
   void _build_problem();
   void _set_problem(const login_view::Problem& problem);
-  void _advance();
-  void _sync_animation();
+  QPointF _logo_centre() const;
 
   app::CloudApi& cloud_;
   QString state_ = login_view::RESTORING;
   std::function<double()> clock_;
+  std::function<Qt::ApplicationState()> app_state_;
   std::vector<std::pair<QLabel*, login_view::Role>> labels_;
   QHash<QString, int> panel_index_;
 };

@@ -90,7 +90,7 @@ list(APPEND ORVANE_APP_WIDGETS_SOURCES
 # ring loader (its clock and motion; its painting); the card and notice of the sign-in pages.
 list(APPEND ORVANE_APP_WIDGETS_SOURCES
   widgets/fade_text.cpp widgets/fade_text.h
-  widgets/login_card.h
+  widgets/login_card.cpp widgets/login_card.h
   widgets/login_brand.cpp widgets/login_brand.h
   widgets/login_curves.cpp widgets/login_curves.h
   widgets/login_marks.cpp widgets/login_marks.h
@@ -98,12 +98,15 @@ list(APPEND ORVANE_APP_WIDGETS_SOURCES
   widgets/reveal.cpp widgets/reveal.h
   widgets/ring_loader.cpp widgets/ring_loader.h widgets/ring_loader_paint.cpp)
 # The update screen's light (its timing, colour rules and frame record), the backdrop under its
-# card, the card's own glow with its success pulse and sparkles, and its progress rings.
+# card, the card's own glow with its success pulse and sparkles, and its progress rings; the update
+# panel over the window: its words and screens, presenting, placement, input and its light.
 list(APPEND ORVANE_APP_WIDGETS_SOURCES
   widgets/card_glow.cpp widgets/card_glow.h widgets/card_glow_success.cpp
   widgets/update_aura.cpp widgets/update_aura.h
   widgets/update_backdrop.cpp widgets/update_backdrop.h
-  widgets/update_rings.cpp widgets/update_rings.h)
+  widgets/update_rings.cpp widgets/update_rings.h
+  widgets/update_panel_texts.cpp widgets/update_panel_texts.h
+  widgets/update_panel.cpp widgets/update_panel.h widgets/update_panel_frame.cpp widgets/update_panel_light.cpp)
 # The Imports page's pieces: shrinkable labels, small link buttons, notices and the Sync rest;
 # the painted add-calendar button.
 list(APPEND ORVANE_APP_WIDGETS_SOURCES

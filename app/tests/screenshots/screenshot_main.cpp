@@ -54,6 +54,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   const QString out = args.front();
+  // A mistyped flag would otherwise become a folder of pictures in the working directory.
+  if (out.startsWith(QLatin1Char('-'))) {
+    std::fprintf(stderr, "unknown option %s; usage: orvane_screenshots OUT_DIR [STATE...]\n", qPrintable(out));
+    return 2;
+  }
   const QStringList wanted = args.mid(1);
   QDir().mkpath(out);
 

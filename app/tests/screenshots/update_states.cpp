@@ -3,21 +3,30 @@
 // 40 %; each in moonlight and in forest, coloured from the theme as the update panel colours them.
 // And the light round them: the backdrop over a sample window at rest, at 42 % and cooled, and
 // the card's glow at 1.25, 1.5 and 2.0 s of a success and under reduced motion; in the glass and
-// the flat look, in moonlight and in forest.
+// the flat look, in moonlight and in forest. And the update panel over the sample window: every
+// screen of the feed and four of the Store's, in both looks, and its light: the offer 0.3 s into
+// its intro, a download at 42 % with the edge light travelling, a failure cooling and the success
+// pulse at 1.5 s.
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <cmath>
 #include <memory>
+#include <tuple>
 
 #include "look/theme.h"
 #include "tests/screenshots/screenshot_states.h"
+#include "tests/widgets/update_panel_test_access.h"
 #include "tests/widgets/update_rings_test_access.h"
+#include "updates/update_info.h"
 #include "widgets/card_glow.h"
 #include "widgets/controls.h"
 #include "widgets/sheet_paint.h"
 #include "widgets/update_backdrop.h"
+#include "widgets/fade_text.h"
+#include "widgets/update_panel.h"
 #include "widgets/update_rings.h"
 
 namespace shots {
@@ -260,6 +269,105 @@ QWidget* light(Light pose, const QString& theme_id, bool tahoe) {
   return shown;
 }
 
+// The window under the panel: the sample window, painted at its size.
+class SampleWindow : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.drawPixmap(0, 0, sample_window(size()));
+  }
+};
+
+enum class Screen { Offer, OfferDownload, Progress, ProgressCritical, Failure, FailureCritical, Blocked, Store };
+
+// What the picture shows of the panel's light, on the panel's clock.
+enum class Moment {
+  Rest,       // everything settled
+  Intro,      // 0.3 s after the panel came up
+  EdgeLight,  // the light travelling along the card's edge
+  Cooling,    // a failure's light half-way cooled
+  Pulse,      // 1.5 s into the success
+};
+
+QWidget* panel_screen(Screen screen, const QString& store_key, bool tahoe, Moment moment = Moment::Rest) {
+  using Panel = update_panel::UpdatePanelTestAccess;
+  const bool saved = theme::tahoe();
+  theme::set_tahoe(tahoe);
+  theme::apply_theme(qApp, QStringLiteral("moonlight"));
+  auto window = std::make_unique<SampleWindow>();
+  window->resize(900, 640);
+  window->setAttribute(Qt::WA_DontShowOnScreen);
+  window->show();
+  auto now = std::make_shared<double>(40.0);
+  auto* panel = new update_panel::UpdatePanel(window.get(), {.clock = [now] { return *now; }});
+  // Frames of 16 ms as the two timers deliver them: the rings' own while it runs, else the panel's.
+  auto run = [&](double seconds) {
+    for (const double end = *now + seconds; *now < end - 1e-9;) {
+      *now += 0.016;
+      if (panel->progress()->running()) {
+        Access::tick(*panel->progress());
+        Panel::rings_frame(*panel);
+      }
+      Panel::tick(*panel);
+    }
+  };
+  const updates::UpdateInfo info("1.8.0", "# Orvane 1.8.0", "https://example.com/Orvane.dmg");
+  const QString failure = QStringLiteral("The download didn’t match what was published, so it wasn’t installed.");
+  if (moment == Moment::Cooling) {
+    panel->show_offer(info, true);
+    Panel::finish_arrival(*panel);
+    run(2.0);
+  }
+  switch (screen) {
+    case Screen::Offer: panel->show_offer(info, true); break;
+    case Screen::OfferDownload: panel->show_offer(info, false); break;
+    case Screen::Progress:
+      panel->show_progress(info, false);
+      panel->set_progress(42);
+      break;
+    case Screen::ProgressCritical: panel->show_progress(info, true); break;
+    case Screen::Failure: panel->show_failure(info, failure, false); break;
+    case Screen::FailureCritical: panel->show_failure(info, failure, true); break;
+    case Screen::Blocked: panel->show_blocked(info); break;
+    case Screen::Store: panel->show_store(store_key, QStringLiteral("1.8.0.0")); break;
+  }
+  switch (moment) {
+    case Moment::Intro:
+      Panel::finish_arrival(*panel);
+      run(0.3);
+      break;
+    case Moment::Cooling:
+      run(0.5);
+      break;
+    case Moment::EdgeLight: {
+      Panel::finish_arrival(*panel);
+      run(2.0);
+      // Into the next lap of the edge light.
+      const double t = Panel::now(*panel);
+      run(update_aura::SWEEP_EVERY - std::fmod(t, update_aura::SWEEP_EVERY) + 1.2);
+      break;
+    }
+    case Moment::Pulse:
+      Panel::finish_arrival(*panel);
+      run(2.0);
+      panel->set_progress(100);
+      run(1.5);
+      break;
+    case Moment::Rest:
+      Panel::finish_arrival(*panel);
+      run(2.0);
+      break;
+  }
+  panel->status_line()->finish_now();
+  const QPixmap picture = window->grab();
+  window.reset();
+  theme::set_tahoe(saved);
+  auto* shown = new QLabel;
+  shown->setPixmap(picture);
+  shown->resize(picture.size() / picture.devicePixelRatio());
+  return shown;
+}
+
 }  // namespace
 
 void add_update_states(Registry& states) {
@@ -283,6 +391,33 @@ void add_update_states(Registry& states) {
         states.push_back({QStringLiteral("update-light-%1-%2-%3")
                               .arg(QLatin1String(name), QLatin1String(tahoe ? "glass" : "flat"), QLatin1String(theme_id)),
                           false, [pose, theme_id, tahoe] { return light(pose, QLatin1String(theme_id), tahoe); }});
+  const std::pair<const char*, Screen> screens[] = {
+      {"offer", Screen::Offer},
+      {"offer-download", Screen::OfferDownload},
+      {"progress", Screen::Progress},
+      {"progress-critical", Screen::ProgressCritical},
+      {"failed", Screen::Failure},
+      {"failed-critical", Screen::FailureCritical},
+      {"blocked", Screen::Blocked},
+  };
+  for (const bool tahoe : {true, false}) {
+    const QLatin1String look(tahoe ? "glass" : "flat");
+    for (const auto& [name, screen] : screens)
+      states.push_back({QStringLiteral("update-panel-%1-%2").arg(QLatin1String(name), look), false,
+                        [screen, tahoe] { return panel_screen(screen, QString(), tahoe); }});
+    for (const char* key : {"optional", "required", "critical_failed", "installed"})
+      states.push_back({QStringLiteral("update-panel-store-%1-%2").arg(QLatin1String(key), look), false,
+                        [key, tahoe] { return panel_screen(Screen::Store, QLatin1String(key), tahoe); }});
+    const std::tuple<const char*, Screen, Moment> moments[] = {
+        {"intro-0.3", Screen::Offer, Moment::Intro},
+        {"edge-light-42", Screen::Progress, Moment::EdgeLight},
+        {"cooling", Screen::Failure, Moment::Cooling},
+        {"pulse-1.5", Screen::Progress, Moment::Pulse},
+    };
+    for (const auto& [name, screen, moment] : moments)
+      states.push_back({QStringLiteral("update-panel-light-%1-%2").arg(QLatin1String(name), look), false,
+                        [screen, moment, tahoe] { return panel_screen(screen, QString(), tahoe, moment); }});
+  }
 }
 
 }  // namespace shots

@@ -98,8 +98,9 @@ TEST_F(LoginViewTest, BuiltFrameHasItsSizesPanelsAndNoSignal) {
   EXPECT_EQ(page.busy_title->text(), lv::RESTORE_TITLE);
   EXPECT_EQ(page.busy_body->text(), lv::RESTORE_BODY);
   EXPECT_TRUE(page.cancel_button->isHidden());
-  EXPECT_FALSE(page._timer->isActive());
-  EXPECT_EQ(page._intro_start, -99.0);
+  // Shown: the clock runs and the intro began at the page clock's start.
+  EXPECT_TRUE(page._timer->isActive());
+  EXPECT_EQ(page._intro_start, 0.0);
   EXPECT_EQ(page.version->text(), QStringLiteral("Version ") + QString::fromUtf8(ORVANE_APP_VERSION));
   EXPECT_FALSE(page.tagline->wordWrap());
   EXPECT_EQ(changes.count(), 0);
@@ -347,6 +348,7 @@ TEST_F(LoginViewTest, TryAgainSignsInWithTheSavedMethodEvenAnUnknownOne) {
 
 TEST_F(LoginViewTest, ProviderButtonsSignInWithTheirOwnMethod) {
   LoginView& page = make();
+  cloud_->calls.clear();
   ASSERT_GE(page.provider_buttons.size(), 2u);
   page.provider_buttons[1].second->click();
   page.provider_buttons[0].second->click();
@@ -407,6 +409,16 @@ TEST_F(LoginViewTest, FocusGoesToEachStatesMainControl) {
     page._show_panel(state);
     EXPECT_TRUE(page.hasFocus()) << state.toStdString();
   }
+  page.play_success();
+  page._focus_primary();
+  EXPECT_TRUE(page.hasFocus()) << "success";
+  // Idle without any method to offer: the page keeps the keys itself.
+  cloud_->change([](RecordingCloud& r) { r.signed_in_now = false; });
+  ASSERT_EQ(page.state(), lv::IDLE);
+  EXPECT_TRUE(page.provider_buttons.front().second->hasFocus());
+  page.provider_buttons.clear();
+  page._focus_primary();
+  EXPECT_TRUE(page.hasFocus()) << "idle without providers";
 }
 
 TEST_F(LoginViewTest, SuccessFromWaitingKeepsTheRoomAndTimesItsWords) {
@@ -431,7 +443,7 @@ TEST_F(LoginViewTest, SuccessFromWaitingKeepsTheRoomAndTimesItsWords) {
   EXPECT_EQ(page.busy_body->text(), QStringLiteral("Signed in as <b>x</b><img src=x>"));
   for (QLabel* label : page.busy_body->labels()) EXPECT_EQ(label->textFormat(), Qt::PlainText);
   EXPECT_EQ(changes.count(), 1);
-  EXPECT_TRUE(page.loader->settled());  // the page cannot animate yet
+  EXPECT_FALSE(page.loader->settled()) << "the clock plays it";
   page.play_success();
   EXPECT_EQ(changes.count(), 1);
   EXPECT_FALSE(page.cancel_button->sizePolicy().retainSizeWhenHidden());

@@ -17,6 +17,8 @@ struct FadeTextTestAccess {
 struct RevealTestAccess {
   static double progress(const Reveal& r) { return r.progress_; }
   static void set_progress(Reveal& r, double value) { r._set_progress(value); }
+  static int delay(const Reveal& r) { return r.delay_; }
+  static int duration(const Reveal& r) { return r.duration_; }
   // What the delayed start's timer does when it fires for `anim`.
   static void fire_start(Reveal& r, const QPointer<QPropertyAnimation>& anim) { r._start(anim); }
 };
