@@ -428,13 +428,12 @@ TEST_F(AuthGateTest, TheHandOffPlaysFromTheLogInPageOrAGatePage) {
   EXPECT_EQ(gate.state(), g::APP);
   EXPECT_EQ(stack_->currentWidget(), app_page_);
   EXPECT_EQ(arrived_when_usable, 0);
-  if (gate.handing_off()) {
-    EXPECT_EQ(rail_->prepared, 1);
-    EXPECT_EQ(arrived_->count(), 0);
-    window_->hide();  // the overlay ends with what it covers
-    EXPECT_EQ(rail_->played, 1);
-    window_->show();
-  }
+  ASSERT_TRUE(gate.handing_off());
+  EXPECT_EQ(rail_->prepared, 1);
+  EXPECT_EQ(arrived_->count(), 0);
+  window_->hide();  // the overlay ends with what it covers
+  EXPECT_EQ(rail_->played, 1);
+  window_->show();
   EXPECT_EQ(arrived_->count(), 1);
   EXPECT_FALSE(gate.handing_off());
 
