@@ -10,8 +10,11 @@
 // many labels and buttons, and a second apply_theme beside setting its sheets again. The
 // hand-off: one overlay frame beside the backdrop and two drawPixmaps, the overlay's start over
 // the window at 2,000 tasks beside one grab(), and the page's processor time idle on screen
-// beside a bare 16 ms timer.
+// beside a bare 16 ms timer. The app-reviewer sheet: one checked try through its submit at the
+// real cost beside a bare scrypt derivation of the same cost, and a blocked try beside a checked
+// one.
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
 
 #include <QApplication>
 #include <QImage>
@@ -49,6 +52,7 @@
 #include "widgets/login_marks.h"
 #include "widgets/provider_button.h"
 #include "widgets/reveal.h"
+#include "widgets/reviewer_dialog.h"
 #include "widgets/ring_loader.h"
 
 namespace {
@@ -429,6 +433,68 @@ void BM_LoginViewApplyTheme(benchmark::State& state) {
 // Fixed iterations: the measured call is so cheap that manual time alone would run the reset
 // millions of times.
 BENCHMARK(BM_LoginViewApplyTheme)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// A made-up pair for the sheet's check at the real cost: the build's own is not needed here.
+const reviewer::Credential& bench_pair() {
+  static const reviewer::Credential pair = *reviewer::decode_credential(
+      "000102030405060708090a0b0c0d0e0f", "1e4b957607e108f7d9227b598970132daca6ed4fb16f4e0aae9041641ad27d43");
+  return pair;
+}
+
+bool real_cost_check(const QString& user, const QString& password) {
+  return reviewer::accepts(user, password, bench_pair(), reviewer::COST);
+}
+
+// One wrong try through the sheet's submit, the throttle's clock jumping ahead so it never
+// blocks, beside a bare EVP_PBE_scrypt at N 32768, r 8, p 1 in the same iteration.
+void BM_ReviewerCheckedTry(benchmark::State& state) {
+  double clock = 0.0;
+  reviewer::Throttle throttle([&clock] { return clock += 1000.0; });
+  ReviewerDialog sheet(nullptr, {real_cost_check, &throttle});
+  sheet.user->setText(QStringLiteral("reviewer"));
+  const std::vector<unsigned char>& salt = bench_pair().salt;
+  unsigned char key[32];
+  Timed tried, bare;
+  for (auto _ : state) {
+    const double wall = tried.run([&] {
+      sheet.password->setText(QStringLiteral("not the password"));
+      sheet._submit();
+    });
+    state.SetIterationTime(wall / 1e3);
+    bare.run([&] {
+      const char secret[] = "reviewer\nnot the password";
+      EVP_PBE_scrypt(secret, sizeof secret - 1, salt.data(), salt.size(), 32768, 8, 1, reviewer::MEMORY_CEILING, key,
+                     sizeof key);
+    });
+    benchmark::DoNotOptimize(key);
+  }
+  report(state, "scrypt", tried, bare);
+}
+BENCHMARK(BM_ReviewerCheckedTry)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A try while the throttle blocks (no derivation) beside a checked one, in the same iteration.
+void BM_ReviewerBlockedTry(benchmark::State& state) {
+  reviewer::Throttle blocked_throttle([] { return 0.0; });
+  for (int i = 0; i < reviewer::MAX_FREE_TRIES; ++i) blocked_throttle.failed();
+  ReviewerDialog blocked(nullptr, {real_cost_check, &blocked_throttle});
+  double clock = 0.0;
+  reviewer::Throttle open_throttle([&clock] { return clock += 1000.0; });
+  ReviewerDialog checked(nullptr, {real_cost_check, &open_throttle});
+  Timed waited, tried;
+  for (auto _ : state) {
+    const double wall = waited.run([&] {
+      blocked.password->setText(QStringLiteral("not the password"));
+      blocked._submit();
+    });
+    state.SetIterationTime(wall / 1e3);
+    tried.run([&] {
+      checked.password->setText(QStringLiteral("not the password"));
+      checked._submit();
+    });
+  }
+  report(state, "checked", waited, tried);
+}
+BENCHMARK(BM_ReviewerBlockedTry)->Iterations(10)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -96,4 +96,9 @@ void Throttle::failed() {
     blocked_until_ = clock_() + std::min(300.0, std::pow(2.0, failures_ - MAX_FREE_TRIES + 2));
 }
 
+Throttle& shared_throttle() {
+  static Throttle throttle;
+  return throttle;
+}
+
 }  // namespace reviewer

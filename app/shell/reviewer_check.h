@@ -69,4 +69,8 @@ class Throttle {
   double blocked_until_ = 0.0;
 };
 
+// The program's one throttle, on the monotonic clock: every reviewer sheet counts against it,
+// so closing and reopening the sheet neither clears the count nor ends a block.
+Throttle& shared_throttle();
+
 }  // namespace reviewer

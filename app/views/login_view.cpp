@@ -184,4 +184,3 @@ void LoginView::apply_theme() {
   update();
 }
 
-void LoginView::_open_reviewer() {}

@@ -156,7 +156,7 @@ class LoginView : public QWidget, public HandOffPage {
   void _focus_primary();
   void _sign_in(const cloud::providers::AuthProvider& provider);
   void _problem_action();
-  // The reviewer sheet's; opens nothing until it exists.
+  // Opens the app-reviewer sheet over the page; an accepted sheet emits reviewer_login().
   void _open_reviewer();
   // On screen, in a window that is not minimised, in an application neither hidden nor suspended.
   bool _wants_animation() const;

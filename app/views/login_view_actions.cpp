@@ -1,9 +1,11 @@
 // The log-in page's answers: a problem's wording, the buttons and keys that start, retry and
 // cancel a sign-in, where the keyboard goes, and the success the gate plays.
 #include <QKeyEvent>
+#include <QPointer>
 
 #include "look/anim.h"
 #include "views/login_view.h"
+#include "widgets/reviewer_dialog.h"
 
 login_view::Problem login_view::describe_problem(const app::CloudApi& cloud) {
   const QString text = cloud.error().trimmed();
@@ -87,4 +89,13 @@ void LoginView::play_success() {
   loader->play_success();
   if (!_wants_animation()) loader->finish_now();
   if (previous != login_view::SUCCESS) emit state_changed(login_view::SUCCESS);
+}
+
+void LoginView::_open_reviewer() {
+  // On the heap: the gate's lock can reject the sheet, or its window go, while exec() runs.
+  QPointer<ReviewerDialog> sheet = new ReviewerDialog(this);
+  const int result = sheet->exec();
+  if (!sheet) return;  // gone with the page
+  if (result == QDialog::Accepted) emit reviewer_login();
+  if (sheet) sheet->deleteLater();
 }

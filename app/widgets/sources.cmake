@@ -7,8 +7,8 @@
 # the weekday bar of a plan; the activity rings, the ring gauge and the charts' eased base, the
 # summary text pieces and a list's overview card; the week bar chart, the heat grid, the list
 # progress rows and the coming deadlines; the lit buttons' base; the keyboard's focus ring; the
-# Windows title bar and its caption buttons; what a page answers for the hand-off and asks of
-# the window about the update panel.
+# Windows title bar and its caption buttons; the app-reviewer sheet; what a page answers for the
+# hand-off and asks of the window about the update panel.
 set(ORVANE_APP_WIDGETS_SOURCES
   widgets/hand_off_page.h widgets/update_panel_host.h
   widgets/lit_button.cpp widgets/lit_button.h
@@ -41,6 +41,7 @@ set(ORVANE_APP_WIDGETS_SOURCES
   widgets/sheet_messages.cpp widgets/sheet_messages.h
   widgets/sheet_paint.cpp widgets/sheet_paint.h
   widgets/shortcuts_dialog.cpp widgets/shortcuts_dialog.h
+  widgets/reviewer_dialog.cpp widgets/reviewer_dialog.h
   widgets/step_button.cpp widgets/step_button.h
   widgets/stepper.cpp widgets/stepper.h
   widgets/style_sheet.h

@@ -1,15 +1,20 @@
 // The gate pages after the log-in page at 1440 × 900: the terms page unticked, ticked with
 // Accept holding the keyboard, and the bare frame with a title alone; the terms page's hand-off
-// picture over its backdrop at a device pixel ratio of 2, shown pixel for pixel.
+// picture over its backdrop at a device pixel ratio of 2, shown pixel for pixel; the name page
+// empty and filled. The app-reviewer sheet over a window: as it opens with its heading, after a
+// wrong try, and blocked with its wait.
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <algorithm>
 #include <memory>
 
 #include "tests/screenshots/screenshot_states.h"
 #include "views/gate_page.h"
+#include "views/name_page.h"
 #include "views/terms_page.h"
+#include "widgets/reviewer_dialog.h"
 
 namespace shots {
 
@@ -55,6 +60,34 @@ QWidget* terms_at_two() {
   return shown;
 }
 
+QWidget* name(const QString& typed) {
+  auto* page = new NamePage;
+  page->resize(PAGE_SIZE);
+  page->field->insert(typed);
+  return page;
+}
+
+// The sheet after `wrong` wrong tries on a still clock, then one more try when blocked.
+QWidget* reviewer_sheet(int wrong) {
+  return float_scene(false, {760, 460}, [wrong](QWidget* scene) {
+    static reviewer::Throttle* const throttles[] = {new reviewer::Throttle([] { return 0.0; }),
+                                                    new reviewer::Throttle([] { return 0.0; }),
+                                                    new reviewer::Throttle([] { return 0.0; })};
+    reviewer::Throttle* throttle = throttles[std::min(wrong, 2)];
+    auto* d = new ReviewerDialog(scene, {[](const QString&, const QString&) { return false; }, throttle});
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->user->setText(wrong ? QStringLiteral("reviewer") : QString());
+    for (int i = 0; i < wrong; ++i) {
+      d->password->setText(QStringLiteral("guess"));
+      d->_submit();
+    }
+    if (wrong > 1) d->password->setText(QStringLiteral("guess"));
+    if (wrong > 1) d->_submit();
+    d->show();
+    return d;
+  });
+}
+
 }  // namespace
 
 void add_gate_page_states(Registry& states) {
@@ -76,6 +109,11 @@ void add_gate_page_states(Registry& states) {
                     }});
   states.push_back({QStringLiteral("gate-frame-bare"), false, bare_frame});
   states.push_back({QStringLiteral("gate-terms-dpr2"), false, terms_at_two});
+  states.push_back({QStringLiteral("gate-name-empty"), false, [] { return name(QString()); }});
+  states.push_back({QStringLiteral("gate-name-filled"), false, [] { return name(QStringLiteral("Ada Lovelace")); }});
+  states.push_back({QStringLiteral("reviewer-sheet"), false, [] { return reviewer_sheet(0); }});
+  states.push_back({QStringLiteral("reviewer-sheet-wrong"), false, [] { return reviewer_sheet(1); }});
+  states.push_back({QStringLiteral("reviewer-sheet-wait"), false, [] { return reviewer_sheet(reviewer::MAX_FREE_TRIES); }});
 }
 
 }  // namespace shots

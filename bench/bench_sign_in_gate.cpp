@@ -1,0 +1,137 @@
+// The sign-in gate: a restored road (built over a restored sign-in, the step tests, entering the
+// app over a hidden stack) on a library of 10,000 tasks, beside the same meta reads alone in the
+// same iteration; and 10,000 state_changed emissions while in the app, beside as many to an
+// empty slot, connected plainly and through the guarded connection every slot here takes.
+// Wall and processor time of each.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QStackedWidget>
+#include <filesystem>
+#include <memory>
+
+#include "cloud/profile.h"
+#include "shell/guarded_connect.h"
+#include "shell/terms.h"
+#include "shell/whats_new.h"
+#include "tests/support/library_fixture.h"
+#include "tests/support/recording_cloud.h"
+#include "views/login_view.h"
+#include "views/name_page.h"
+#include "views/terms_page.h"
+#include "wall_cpu.h"
+#include "windows/auth_gate.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using bench_floor::Timed;
+
+// A What's new page with nothing of its own to do.
+class QuietWhatsNew : public views::WhatsNewPageBase {
+ public:
+  void set_notes(const std::vector<release_notes::Release>&, const std::optional<std::string>&) override {}
+  void focus_primary() override {}
+};
+
+void report(benchmark::State& state, const char* floor, const Timed& measured, const Timed& beside) {
+  const double n = static_cast<double>(state.iterations());
+  state.counters["cpu_ms"] = measured.cpu / n;
+  state.counters[std::string(floor) + "_ms"] = beside.wall / n;
+  state.counters[std::string(floor) + "_cpu_ms"] = beside.cpu / n;
+  state.counters[std::string("x_") + floor] = beside.wall > 0 ? measured.wall / beside.wall : 0;
+}
+
+// A library of `tasks` tasks whose terms are accepted and whose name waits to be sent, under a
+// hidden stack with the log-in page, the app page and the step pages.
+struct Road {
+  fs::path dir = fs::temp_directory_path() / ("orvane-bench-gate-" + std::to_string(::getpid()));
+  store::DatabasePathFn previous;
+  std::unique_ptr<store::Store> store;
+  app_testing::RecordingCloud cloud, login_cloud;
+  QStackedWidget stack;
+  QWidget* app_page = new QWidget;
+  LoginView* login = new LoginView(login_cloud);
+  TermsPage* terms_page = new TermsPage;
+  NamePage* name_page = new NamePage;
+  QuietWhatsNew* whats_new = new QuietWhatsNew;
+
+  explicit Road(int tasks) {
+    fs::create_directories(dir);
+    previous = store::set_database_path([this] { return dir / "velora.db"; });
+    store = std::make_unique<store::Store>();
+    library_fixture::fill(*store, {20, tasks});
+    terms::mark_accepted(*store, "2026-12-01T09:00:00+00:00");
+    profile::set_pending(*store, "Ada");
+    release_notes::mark_seen(*store);
+    stack.addWidget(login);
+    stack.addWidget(app_page);
+    stack.addWidget(terms_page);
+    stack.addWidget(name_page);
+    stack.addWidget(whats_new);
+    cloud.signed_in_now = true;
+  }
+  ~Road() {
+    store.reset();
+    store::set_database_path(previous);
+    fs::remove_all(dir);
+  }
+  std::unique_ptr<gate::AuthGate> gate() {
+    gate::AuthGate::Options options;
+    options.store = store.get();
+    options.terms_page = terms_page;
+    options.name_page = name_page;
+    options.whats_new_page = whats_new;
+    return std::make_unique<gate::AuthGate>(cloud, &stack, app_page, login, nullptr, options);
+  }
+};
+
+void BM_RestoredRoad(benchmark::State& state) {
+  Road road(static_cast<int>(state.range(0)));
+  Timed built, reads;
+  for (auto _ : state) {
+    const double wall = built.run([&] {
+      auto gate = road.gate();
+      benchmark::DoNotOptimize(gate->usable());
+      road.stack.setCurrentWidget(road.login);
+    });
+    state.SetIterationTime(wall / 1e3);
+    reads.run([&] {
+      benchmark::DoNotOptimize(release_notes::due_notes(*road.store));
+      benchmark::DoNotOptimize(terms::due(*road.store));
+      benchmark::DoNotOptimize(profile::needs_name(*road.store));
+      benchmark::DoNotOptimize(road.store->get_meta(std::string(release_notes::SEEN_KEY)));
+    });
+  }
+  report(state, "reads", built, reads);
+}
+BENCHMARK(BM_RestoredRoad)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_StateChangedInApp(benchmark::State& state) {
+  Road road(0);
+  auto gate = road.gate();
+  app_testing::RecordingCloud bare, guarded_bare;
+  QObject context;
+  QObject::connect(&bare, &app::CloudApi::state_changed, &context, [] {});
+  // The way every slot of the application is connected, around nothing.
+  guarded::guarded_connect(&guarded_bare, &app::CloudApi::state_changed, &context, [] {});
+  Timed gated, plain, guarded_plain;
+  for (auto _ : state) {
+    const double wall = gated.run([&] {
+      for (int i = 0; i < 10000; ++i) emit road.cloud.state_changed();
+    });
+    state.SetIterationTime(wall / 1e3);
+    plain.run([&] {
+      for (int i = 0; i < 10000; ++i) emit bare.state_changed();
+    });
+    guarded_plain.run([&] {
+      for (int i = 0; i < 10000; ++i) emit guarded_bare.state_changed();
+    });
+  }
+  state.counters["app"] = gate->usable() ? 1 : 0;
+  state.counters["x_guarded_empty"] = guarded_plain.wall > 0 ? gated.wall / guarded_plain.wall : 0;
+  report(state, "empty", gated, plain);
+}
+BENCHMARK(BM_StateChangedInApp)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
