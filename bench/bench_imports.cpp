@@ -5,15 +5,20 @@
 // feed beside the bare core commands through the core's C interface (text out); and the link
 // sheet's existing-task page over 10,000 tasks, its first fill and a keystroke, beside the tasks
 // read (or a bare field taking the text), the same keys made and sorted (or searched) and a bare
-// list of the same rows under the same sheet.
+// list of the same rows under the same sheet. An import column's header: its once-a-second tick
+// beside the same text, enabled and visibility calls on bare widgets, and a restyle that changes
+// nothing beside the tick and beside every sheet set again.
 #include <benchmark/benchmark.h>
 
 #include <backend/gateway.h>
 #include <curl/curl.h>
 
 #include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QString>
 
 #include <algorithm>
@@ -35,7 +40,11 @@
 #include "rules/imports_texts.h"
 #include "rules/projects.h"
 #include "rules/timefmt.h"
+#include "tests/support/imports_test_page.h"
+#include "views/import_column.h"
+#include "widgets/imports_parts.h"
 #include "widgets/plain.h"
+#include "widgets/press_cooldown.h"
 
 namespace {
 
@@ -227,6 +236,86 @@ void BM_ImportView(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportView)->Iterations(20)->Unit(benchmark::kMillisecond);
 
+// One column of the goals' feed import, drawn once and shown, as the page holds it.
+void BM_ColumnHeader(benchmark::State& state) {
+  FeedLibrary& lib = feed_library();
+  imports_testing::TestImportsPage page(*lib.controller);
+  corebridge::Json feed = *lib.controller->feed(lib.id);
+  feed["fetch"]["error"] = "Couldn't download school.instructure.com";
+  ImportColumn column(page, feed);
+  column.set_data(feed, corebridge::Json::object(), lib.store->genres());
+  column.resize(340, 600);
+  column.show();
+  QCoreApplication::processEvents();
+  // The tick's calls on bare widgets of the same kinds: one button's text and state, one label's
+  // text, five visibilities.
+  QWidget bare;
+  auto* button = new QPushButton(column.sync_button->text(), &bare);
+  auto* label = new QLabel(column.status->text(), &bare);
+  QWidget* shown[5];
+  for (QWidget*& w : shown) w = new QWidget(&bare);
+  // Laid out as the header's are: a changed text asks its layouts again.
+  auto* bare_row = new QHBoxLayout(&bare);
+  bare_row->addWidget(button);
+  bare_row->addWidget(label, 1);
+  for (QWidget* w : shown) bare_row->addWidget(w);
+  bare.resize(340, 60);
+  bare.show();
+  // A countdown runs, as after every press: each tick changes the button's words, and the
+  // bare button's words change as often.
+  const QString texts[] = {QStringLiteral("Sync again in 7s"), QStringLiteral("Sync again in 6s")};
+  const QString label_text = label->text();
+  const auto start = std::chrono::steady_clock::now();
+  int second = 0;
+  press_cooldown::_set_clock([&] { return start + std::chrono::seconds(23 + second % 2); });
+  press_cooldown::_reset();
+  {
+    const int saved = second;
+    second = -23;
+    press_cooldown::_press(imports_view::sync_cooldown_key(QString::fromStdString(lib.id)));
+    second = saved;
+  }
+  // The header's literal form: every sheet and text set again at each refresh.
+  const std::pair<QLabel*, QString> sheets[] = {
+      {column.name, column.name->styleSheet()},     {column.host, column.host->styleSheet()},
+      {column.status, column.status->styleSheet()}, {column.error, column.error->styleSheet()},
+      {column.target_caption, column.target_caption->styleSheet()}};
+  for (auto _ : state) {
+    goal_table::timed("tick", [&] {
+      for (int i = 0; i < BATCH; ++i) {
+        ++second;
+        column.refresh_header(false);
+      }
+    });
+    goal_table::timed("bare tick", [&] {
+      for (int i = 0; i < BATCH; ++i) {
+        ++second;
+        button->setText(texts[second % 2]);
+        button->setEnabled(false);
+        label->setText(label_text);
+        for (QWidget* w : shown) w->setVisible(true);
+      }
+    });
+    goal_table::timed("restyle", [&] {
+      for (int i = 0; i < BATCH; ++i) column.refresh_header(true);
+    });
+    goal_table::timed("literal restyle", [&] {
+      for (int i = 0; i < BATCH; ++i) {
+        column.refresh_header(false);
+        for (const auto& [l, sheet] : sheets) {
+          l->setText(l->text());
+          l->setStyleSheet(sheet);
+        }
+      }
+    });
+  }
+  if (column.sync_button->text() != texts[0] && column.sync_button->text() != texts[1])
+    state.SkipWithError("the countdown did not run");
+  press_cooldown::_set_clock({});
+  press_cooldown::_reset();
+}
+BENCHMARK(BM_ColumnHeader)->Iterations(40)->Unit(benchmark::kMillisecond);
+
 void BM_ItemDecision(benchmark::State& state) {
   FeedLibrary& lib = feed_library();
   // Each timed call ignores an item that is not ignored; the two are taken back untimed.
@@ -337,6 +426,10 @@ void print_goals() {
   goal_table::header("Imports controller, per call");
   goal_table::goal("view() of the goals' feed import", "view", "feeds.items (text)", "feeds.items", "<= 1.4x");
   goal_table::goal("ignore(): held check and feeds.ignore", "ignore", "feeds.ignore (text)", "feeds.ignore", "<= 1.5x");
+  goal_table::header("Import column header, per refresh");
+  goal("tick: refresh_header(false)", "tick", "the same calls on bare widgets", "bare tick", "<= 2x, <= 0.5 ms");
+  goal("restyle with nothing changed", "restyle", "the tick", "tick", "<= 1.5x");
+  goal("every sheet set again (literal form)", "literal restyle", "the tick", "tick", "");
   goal_table::header("Sync of the goals' feed from the loopback TLS server");
   const double sync = goal_table::median_ms("sync");
   const double floor = goal_table::median_ms("libcurl") + goal_table::median_ms("bare feeds.sync");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "look/glass_card.h"
+#include "seam/aware_time.h"
 #include "seam/corebridge_json.h"
 #include "seam/models.h"
 
@@ -123,4 +124,11 @@ class ImportColumn : public GlassCard {
   // The stored target list of the record; none for no value or "".
   std::optional<std::string> stored_target() const;
   bool truthy_events() const;
+  // The status line's date, read again only when the record's value changes: the header asks
+  // every second.
+  const std::optional<timefmt::AwareDateTime>& fetched_at(const corebridge::Json& value);
+
+  QString sync_key_;
+  corebridge::Json fetched_at_value_;
+  std::optional<timefmt::AwareDateTime> fetched_at_;
 };
