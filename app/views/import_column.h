@@ -21,6 +21,7 @@
 #include "seam/models.h"
 
 class AddCalendarButton;
+class ItemRow;
 class GearButton;
 class QAction;
 class QLabel;
@@ -86,6 +87,19 @@ class ImportColumn : public GlassCard {
   void _toggle_ignored();
   // A section's caption: 12 px, weight 700, the theme's dim colour, margins (2, 2, 0, 0).
   QLabel* _caption(const QString& text) const;
+
+  // ---- item rows (each built unplaced; presses go through the page) ----
+  // Course, "Event" for an event, and the due text, joined by "  ·  "; the item's own due, or
+  // `due` in its place (none: "No due date").
+  static QString _meta(const corebridge::Json& item);
+  static QString _meta(const corebridge::Json& item, std::optional<std::string> due);
+  ItemRow* _new_row(const corebridge::Json& item);
+  // `names`: where the items come from, inside a sentence and at its start.
+  ItemRow* _linked_row(const corebridge::Json& item, const std::pair<std::string, std::string>& names);
+  ItemRow* _elsewhere_row(const corebridge::Json& item);
+  ItemRow* _ignored_row(const corebridge::Json& item);
+  // The calendar's value of `field` ("due", "title" or "description") for the linked task.
+  void _use(std::string key, std::string field);
 
   views::ImportsViewBase& _view;
   corebridge::Json feed;
