@@ -37,11 +37,18 @@
 #include "goal_feed_text.h"
 #include "goal_table.h"
 #include "imports/imports_controller.h"
+#include "look/theme.h"
 #include "rules/imports_texts.h"
 #include "rules/projects.h"
 #include "rules/timefmt.h"
 #include "tests/support/imports_test_page.h"
+#include "text_floor.h"
 #include "views/import_column.h"
+#include "views/import_item_row.h"
+#include <QFrame>
+#include <QImage>
+#include <QVBoxLayout>
+
 #include "widgets/imports_parts.h"
 #include "widgets/plain.h"
 #include "widgets/press_cooldown.h"
@@ -316,6 +323,91 @@ void BM_ColumnHeader(benchmark::State& state) {
 }
 BENCHMARK(BM_ColumnHeader)->Iterations(40)->Unit(benchmark::kMillisecond);
 
+// One row laid out at 300 px and painted into `image`, then released.
+void paint_row(QWidget* row, QImage& image) {
+  row->resize(300, row->heightForWidth(300) > 0 ? row->heightForWidth(300) : row->sizeHint().height());
+  if (row->layout()) row->layout()->activate();
+  image.fill(Qt::transparent);
+  row->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  delete row;
+}
+
+// As many bare painted texts and plain buttons as a row holds, laid out and painted alike.
+void paint_floor(int texts, int buttons, QImage& image) {
+  QWidget holder;
+  holder.setAttribute(Qt::WA_TranslucentBackground, true);
+  auto* box = new QVBoxLayout(&holder);
+  for (int i = 0; i < texts; ++i)
+    box->addWidget(new bench_floor::TextFloor(QStringLiteral("Essay 2: the causes of the Great War"), QSize(300, 18)));
+  for (int i = 0; i < buttons; ++i) box->addWidget(new QPushButton(QStringLiteral("Unlink")));
+  holder.resize(300, holder.sizeHint().height());
+  box->activate();
+  image.fill(Qt::transparent);
+  holder.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+}
+
+// The row in labels with sheets of their own: a frame, a label per text, the buttons.
+QWidget* labelled_row(const QStringList& texts, int buttons) {
+  const theme::ThemeTokens& t = theme::current_tokens();
+  auto* row = new QFrame;
+  row->setObjectName(QStringLiteral("importItem"));
+  row->setStyleSheet(QStringLiteral("QFrame#importItem { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                         .arg(t.panel_soft, t.line));
+  auto* box = new QVBoxLayout(row);
+  box->setContentsMargins(12, 9, 10, 8);
+  box->setSpacing(3);
+  for (const QString& text : texts)
+    box->addWidget(imports_view::_shrinkable(plain::label(imports_view::breakable(text), {.size = 12, .wrap = true})));
+  auto* actions = new QHBoxLayout;
+  for (int i = 0; i < buttons; ++i) actions->addWidget(imports_view::_link_button(QStringLiteral("Unlink")));
+  box->addLayout(actions);
+  return row;
+}
+
+int widgets_in(QWidget* w) { return 1 + static_cast<int>(w->findChildren<QWidget*>().size()); }
+
+void BM_ItemRows(benchmark::State& state) {
+  FeedLibrary& lib = feed_library();
+  imports_testing::TestImportsPage page(*lib.controller);
+  const corebridge::Json feed = *lib.controller->feed(lib.id);
+  ImportColumn column(page, feed);
+  const corebridge::Json fresh{{"key", "n1"}, {"title", "Essay 2: the causes of the Great War"}, {"course", "HIST 101"},
+                               {"kind", "assignment"}, {"due", "2030-03-10T17:00:00+00:00"}, {"state", "new"}};
+  corebridge::Json noted = fresh;
+  noted["state"] = "linked";
+  noted["task"] = {{"title", "Essay 2"}, {"due_at", "2030-03-10T17:00:00+00:00"}, {"completed", false}};
+  noted["moved_due"] = "2030-03-12T17:00:00+00:00";
+  noted["renamed"] = true;
+  noted["description_changed"] = true;
+  noted["missing"] = true;
+  const std::pair<std::string, std::string> names{"Canvas", "Canvas"};
+  QImage image(300, 400, QImage::Format_ARGB32_Premultiplied);
+  const QStringList new_texts{"Essay 2: the causes of the Great War", "HIST 101  ·  Sun, Mar 10"};
+  const QStringList linked_texts = new_texts + QStringList{"Canvas moved this to Tue, Mar 12", "Canvas renamed this",
+                                                           "Canvas changed the description", "No longer on Canvas"};
+  {
+    ItemRow* a = column._new_row(fresh);
+    ItemRow* b = column._linked_row(noted, names);
+    QWidget* c = labelled_row(new_texts, 2);
+    QWidget* d = labelled_row(linked_texts, 4);
+    std::printf("widgets: New row %d (labels: %d), Linked row with four notes %d (labels: %d)\n", widgets_in(a),
+                widgets_in(c), widgets_in(b), widgets_in(d));
+    delete a;
+    delete b;
+    delete c;
+    delete d;
+  }
+  for (auto _ : state) {
+    goal_table::timed("new row", [&] { paint_row(column._new_row(fresh), image); });
+    goal_table::timed("new floor", [&] { paint_floor(2, 2, image); });
+    goal_table::timed("new labels", [&] { paint_row(labelled_row(new_texts, 2), image); });
+    goal_table::timed("linked row", [&] { paint_row(column._linked_row(noted, names), image); });
+    goal_table::timed("linked floor", [&] { paint_floor(6, 4, image); });
+    goal_table::timed("linked labels", [&] { paint_row(labelled_row(linked_texts, 4), image); });
+  }
+}
+BENCHMARK(BM_ItemRows)->Iterations(60)->Unit(benchmark::kMillisecond);
+
 void BM_ItemDecision(benchmark::State& state) {
   FeedLibrary& lib = feed_library();
   // Each timed call ignores an item that is not ignored; the two are taken back untimed.
@@ -430,6 +522,11 @@ void print_goals() {
   goal("tick: refresh_header(false)", "tick", "the same calls on bare widgets", "bare tick", "<= 2x, <= 0.5 ms");
   goal("restyle with nothing changed", "restyle", "the tick", "tick", "<= 1.5x");
   goal("every sheet set again (literal form)", "literal restyle", "the tick", "tick", "");
+  goal_table::header("Item rows, built, laid out at 300 px and painted");
+  goal_table::goal("New row", "new row", "2 texts + 2 buttons", "new floor", "<= 2x");
+  goal_table::goal("New row as styled labels", "new labels", "2 texts + 2 buttons", "new floor", "");
+  goal_table::goal("Linked row, four notes", "linked row", "6 texts + 4 buttons", "linked floor", "<= 2x");
+  goal_table::goal("Linked row as styled labels", "linked labels", "6 texts + 4 buttons", "linked floor", "");
   goal_table::header("Sync of the goals' feed from the loopback TLS server");
   const double sync = goal_table::median_ms("sync");
   const double floor = goal_table::median_ms("libcurl") + goal_table::median_ms("bare feeds.sync");
