@@ -174,6 +174,10 @@ ImportColumn::ImportColumn(views::ImportsViewBase& view, corebridge::Json record
   sections->setContentsMargins(0, 2, 4, 4);
   sections->setSpacing(6);
   b->addWidget(scroll, 1);
+
+  static const Json no_items = Json::array();
+  _sections.fill(&no_items);
+  guarded::guarded_connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &ImportColumn::_on_scrolled);
 }
 
 bool ImportColumn::held() const { return truthy(field(feed, "held")); }
@@ -197,7 +201,19 @@ void ImportColumn::set_data(corebridge::Json record, corebridge::Json page_data,
     _targets = std::move(pairs);
     _target_choice = choice;
   }
+  const bool is_held = held();
+  if (is_held) page_data = Json::object();
+  Signature next{is_held,
+                 imports::source_names(&feed),
+                 truthy(field(feed, "include_events")),
+                 ignored_open,
+                 _limits,
+                 imports_view::_style_key()};
+  // The small members first: the page data is compared only when they agree.
+  if (_signature && *_signature == next && data == page_data) return;
+  _signature = std::move(next);
   data = std::move(page_data);
+  _build();
 }
 
 const std::optional<timefmt::AwareDateTime>& ImportColumn::fetched_at(const Json& value) {

@@ -12,7 +12,10 @@
 
 #include <QDir>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -364,6 +367,48 @@ QWidget* row_gallery(bool tahoe) {
   return w;
 }
 
+// A column laid out from page data: New, Linked with a Show more, Linked elsewhere, Ignored
+// folded or open, and the note on items not listed.
+QWidget* column_sections(bool tahoe) {
+  auto* w = new LookBackdrop(tahoe);
+  ColumnScene scene(w);
+  using corebridge::Json;
+  auto items = [](const char* what, int count, const char* state) {
+    Json out = Json::array();
+    for (int i = 0; i < count; ++i)
+      out.push_back({{"key", std::string(what) + std::to_string(i)},
+                     {"title", std::string(what) + " " + std::to_string(i + 1)},
+                     {"course", "HIST 101"},
+                     {"kind", i % 3 == 2 ? "event" : "assignment"},
+                     {"due", "2030-03-10T17:00:00+00:00"},
+                     {"state", state}});
+    return out;
+  };
+  auto* row = new QHBoxLayout(w);
+  row->setContentsMargins(24, 20, 24, 20);
+  row->setSpacing(16);
+  for (const bool open : {false, true}) {
+    Json data{{"new", items("Reading response", 2, "new")},
+              {"linked", items("Essay", 45, "linked")},
+              {"elsewhere", items("Quiz", 1, "elsewhere")},
+              {"ignored", items("Office hours", 2, "ignored")},
+              {"downloaded", true},
+              {"counts", {{"hidden", 7}}}};
+    const Json feed = shot_feed(open ? "s2" : "s1", open ? "Ignored open" : "Ignored folded");
+    auto* c = new ImportColumn(*scene.page, feed);
+    c->ignored_open = open;
+    c->set_data(feed, data, {list("g1", "Inbox", "#4A9FFF"), list("g2", "History & essays", "#F06292")});
+    c->setFixedSize(320, 900);
+    if (open) {
+      // Scrolled to the foot, where the Ignored rows and the note stand.
+      QTimer::singleShot(0, c, [c] { c->scroll->verticalScrollBar()->setValue(c->scroll->verticalScrollBar()->maximum()); });
+    }
+    row->addWidget(c);
+  }
+  w->resize(704, 940);
+  return w;
+}
+
 }  // namespace
 
 void add_imports_states(Registry& states) {
@@ -374,6 +419,7 @@ void add_imports_states(Registry& states) {
     states.push_back(
         {"import-column-headers-" + look_name(tahoe), false, [tahoe] { return column_header_states(tahoe); }});
     states.push_back({"import-rows-" + look_name(tahoe), false, [tahoe] { return row_gallery(tahoe); }});
+    states.push_back({"import-sections-" + look_name(tahoe), false, [tahoe] { return column_sections(tahoe); }});
     states.push_back({"imports-wrapped-" + look_name(tahoe), false, [tahoe] { return wrapped(tahoe); }});
     states.push_back({"link-sheet-new-" + look_name(tahoe), false, [tahoe] { return link_sheet(tahoe, false); }});
     states.push_back(
