@@ -21,6 +21,7 @@
 #include "seam/corebridge_json.h"
 #include "seam/models.h"
 #include "rules/imports_texts.h"
+#include "views/import_row_index.h"
 #include "widgets/imports_parts.h"
 
 class AddCalendarButton;
@@ -178,6 +179,7 @@ class ImportColumn : public GlassCard {
   std::map<RowKey, BuiltRow> _rows;
   std::array<int, 4> _limits{imports_view::PAGE, imports_view::PAGE, imports_view::PAGE, imports_view::PAGE};
   std::optional<Signature> _signature;
+  RowIndex item_rows{*this};
   // The lists last put into the box, as (id, name), and the stored target at that fill; the
   // outer none until the first fill, so it equals nothing.
   std::optional<std::vector<std::pair<std::string, std::string>>> _targets;

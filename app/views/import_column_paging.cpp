@@ -58,3 +58,35 @@ void ImportColumn::_restore_scroll(int value, int tries) {
     _restoring = false;
   });
 }
+
+ItemRow* RowIndex::row(const Key& key) const { return column_._row_for(key); }
+
+bool RowIndex::contains(const Key& key) const {
+  for (const corebridge::Json& item : *column_._sections[static_cast<int>(key.first)])
+    if (imports_view::text(item, "key").toStdString() == key.second) return true;
+  return false;
+}
+
+std::size_t RowIndex::size() const {
+  std::size_t n = 0;
+  for (const corebridge::Json* items : column_._sections) n += items->size();
+  return n;
+}
+
+std::vector<RowIndex::Key> RowIndex::keys() const {
+  std::vector<Key> out;
+  for (const Section section : SECTIONS)
+    for (const corebridge::Json& item : *column_._sections[static_cast<int>(section)])
+      out.emplace_back(section, imports_view::text(item, "key").toStdString());
+  return out;
+}
+
+std::vector<ItemRow*> RowIndex::values() const {
+  for (const Section section : SECTIONS) {
+    const int count = static_cast<int>(column_._sections[static_cast<int>(section)]->size());
+    if (count > column_._limits[static_cast<int>(section)]) column_.show_more(section, count);
+  }
+  std::vector<ItemRow*> out;
+  for (const Key& key : keys()) out.push_back(column_._rows.at(key).row);
+  return out;
+}

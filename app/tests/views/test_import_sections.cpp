@@ -211,6 +211,20 @@ TEST_F(ImportColumnTest, RowsComeAPageAtATimeAndAnItemsRowOnDemand) {
   EXPECT_EQ(far->title_text(), "n item 129");
   EXPECT_EQ(d._limits[0], 160);
   EXPECT_THROW(d._row_for({Section::Ignored, "n1"}), orvane_core::KeyError);
+  // The index: counting and membership build nothing; values() builds every row.
+  EXPECT_EQ(d.item_rows.size(), 200u);
+  EXPECT_TRUE(d.item_rows.contains({Section::New, "n199"}));
+  EXPECT_FALSE(d.item_rows.contains({Section::Linked, "n1"}));
+  EXPECT_EQ(d.item_rows.keys().front(), (RowKey{Section::New, "n0"}));
+  EXPECT_EQ(d._limits[0], 160);
+  EXPECT_EQ(d.item_rows.values().size(), 200u);
+  EXPECT_EQ(rows_of(d).size(), 200u);
+  // Folded, an ignored item is not held; held or before any data, nothing is.
+  ImportColumn e(*page, feed);
+  EXPECT_EQ(e.item_rows.size(), 0u);
+  e.set_data(feed, page_data(0, 0, 0, 3), {});
+  EXPECT_FALSE(e.item_rows.contains({Section::Ignored, "i0"}));
+  EXPECT_THROW(e.item_rows.row({Section::Ignored, "i0"}), orvane_core::KeyError);
   EXPECT_THROW(d._row_for({Section::New, "nope"}), orvane_core::KeyError);
 }
 
