@@ -408,6 +408,75 @@ void BM_ItemRows(benchmark::State& state) {
 }
 BENCHMARK(BM_ItemRows)->Iterations(60)->Unit(benchmark::kMillisecond);
 
+// Page data of 5,000 items written here (2,500 linked, 500 ignored, the rest new), as the core
+// answers it.
+corebridge::Json big_page() {
+  corebridge::Json data{{"new", corebridge::Json::array()}, {"linked", corebridge::Json::array()},
+                        {"elsewhere", corebridge::Json::array()}, {"ignored", corebridge::Json::array()},
+                        {"downloaded", true}, {"counts", {{"hidden", 12}}}};
+  for (int i = 0; i < 5000; ++i) {
+    const char* section = i < 2500 ? "linked" : i < 3000 ? "ignored" : "new";
+    corebridge::Json item{{"key", "k" + std::to_string(i)}, {"title", "Reading response " + std::to_string(i)},
+                          {"course", "HIST 101"}, {"kind", "assignment"}, {"due", "2030-03-10T17:00:00+00:00"},
+                          {"state", section}};
+    if (i < 2500) item["task"] = {{"title", "Reading response " + std::to_string(i)}, {"completed", false}};
+    data[section].push_back(std::move(item));
+  }
+  return data;
+}
+
+// The same window with as many bare painted rows of two texts and their buttons.
+void paint_floor_rows(int rows, int buttons_each, QWidget& window) {
+  auto* holder = new QWidget(&window);
+  auto* box = new QVBoxLayout(holder);
+  for (int i = 0; i < rows; ++i) {
+    box->addWidget(new bench_floor::TextFloor(QStringLiteral("Reading response"), QSize(300, 18)));
+    box->addWidget(new bench_floor::TextFloor(QStringLiteral("HIST 101  ·  Sun, Mar 10"), QSize(300, 16)));
+    for (int b = 0; b < buttons_each; ++b) box->addWidget(new QPushButton(QStringLiteral("Unlink")));
+  }
+  holder->setGeometry(0, 0, 340, 800);
+  holder->show();
+  benchmark::DoNotOptimize(window.grab());
+  delete holder;
+}
+
+void BM_ColumnSections(benchmark::State& state) {
+  FeedLibrary& lib = feed_library();
+  imports_testing::TestImportsPage page(*lib.controller);
+  const corebridge::Json feed = *lib.controller->feed(lib.id);
+  const corebridge::Json data = big_page();
+  corebridge::Json one_due = data;
+  one_due["new"][3]["due"] = "2030-04-10T17:00:00+00:00";
+  QWidget window;
+  window.resize(1280, 800);
+  window.show();
+  for (auto _ : state) {
+    auto column = std::make_unique<ImportColumn>(page, feed, &window);
+    column->setGeometry(0, 0, 340, 800);
+    // The page hands over the page data it read: copies are made outside the timings.
+    corebridge::Json first = data, same = data, changed = one_due;
+    goal_table::timed("first paint", [&] {
+      column->set_data(feed, std::move(first), {});
+      column->show();
+      benchmark::DoNotOptimize(window.grab());
+    });
+    goal_table::timed("first paint floor", [&] { paint_floor_rows(80, 1, window); });
+    goal_table::timed("bare ==", [&] { benchmark::DoNotOptimize(same == column->data); });
+    goal_table::timed("unchanged", [&] { column->set_data(feed, std::move(same), {}); });
+    goal_table::timed("one due", [&] {
+      column->set_data(feed, std::move(changed), {});
+      benchmark::DoNotOptimize(window.grab());
+    });
+    goal_table::timed("show more", [&] {
+      column->show_more(Section::New);
+      benchmark::DoNotOptimize(window.grab());
+    });
+    goal_table::timed("show more floor", [&] { paint_floor_rows(40, 1, window); });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+BENCHMARK(BM_ColumnSections)->Iterations(8)->Unit(benchmark::kMillisecond);
+
 void BM_ItemDecision(benchmark::State& state) {
   FeedLibrary& lib = feed_library();
   // Each timed call ignores an item that is not ignored; the two are taken back untimed.
@@ -527,6 +596,11 @@ void print_goals() {
   goal_table::goal("New row as styled labels", "new labels", "2 texts + 2 buttons", "new floor", "");
   goal_table::goal("Linked row, four notes", "linked row", "6 texts + 4 buttons", "linked floor", "<= 2x");
   goal_table::goal("Linked row as styled labels", "linked labels", "6 texts + 4 buttons", "linked floor", "");
+  goal_table::header("One import of 5,000 items: its column");
+  goal_table::goal("first paint (80 rows)", "first paint", "80 bare rows", "first paint floor", "<= 2x");
+  goal_table::goal("unchanged set_data", "unchanged", "bare == of the page data", "bare ==", "<= 1.5x");
+  goal_table::goal("one due changed (79 rows reused)", "one due", "80 bare rows", "first paint floor", "");
+  goal_table::goal("Show more (40 rows)", "show more", "40 bare rows", "show more floor", "<= 2x");
   goal_table::header("Sync of the goals' feed from the loopback TLS server");
   const double sync = goal_table::median_ms("sync");
   const double floor = goal_table::median_ms("libcurl") + goal_table::median_ms("bare feeds.sync");
