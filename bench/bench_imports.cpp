@@ -5,15 +5,20 @@
 // feed beside the bare core commands through the core's C interface (text out); and the link
 // sheet's existing-task page over 10,000 tasks, its first fill and a keystroke, beside the tasks
 // read (or a bare field taking the text), the same keys made and sorted (or searched) and a bare
-// list of the same rows under the same sheet.
+// list of the same rows under the same sheet. An import column's header: its once-a-second tick
+// beside the same text, enabled and visibility calls on bare widgets, and a restyle that changes
+// nothing beside the tick and beside every sheet set again.
 #include <benchmark/benchmark.h>
 
 #include <backend/gateway.h>
 #include <curl/curl.h>
 
 #include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QString>
 
 #include <algorithm>
@@ -32,10 +37,21 @@
 #include "goal_feed_text.h"
 #include "goal_table.h"
 #include "imports/imports_controller.h"
+#include "look/theme.h"
 #include "rules/imports_texts.h"
 #include "rules/projects.h"
 #include "rules/timefmt.h"
+#include "tests/support/imports_test_page.h"
+#include "text_floor.h"
+#include "views/import_column.h"
+#include "views/import_item_row.h"
+#include <QFrame>
+#include <QImage>
+#include <QVBoxLayout>
+
+#include "widgets/imports_parts.h"
 #include "widgets/plain.h"
+#include "widgets/press_cooldown.h"
 
 namespace {
 
@@ -227,6 +243,240 @@ void BM_ImportView(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportView)->Iterations(20)->Unit(benchmark::kMillisecond);
 
+// One column of the goals' feed import, drawn once and shown, as the page holds it.
+void BM_ColumnHeader(benchmark::State& state) {
+  FeedLibrary& lib = feed_library();
+  imports_testing::TestImportsPage page(*lib.controller);
+  corebridge::Json feed = *lib.controller->feed(lib.id);
+  feed["fetch"]["error"] = "Couldn't download school.instructure.com";
+  ImportColumn column(page, feed);
+  column.set_data(feed, corebridge::Json::object(), lib.store->genres());
+  column.resize(340, 600);
+  column.show();
+  QCoreApplication::processEvents();
+  // The tick's calls on bare widgets of the same kinds: one button's text and state, one label's
+  // text, five visibilities.
+  QWidget bare;
+  auto* button = new QPushButton(column.sync_button->text(), &bare);
+  auto* label = new QLabel(column.status->text(), &bare);
+  QWidget* shown[5];
+  for (QWidget*& w : shown) w = new QWidget(&bare);
+  // Laid out as the header's are: a changed text asks its layouts again.
+  auto* bare_row = new QHBoxLayout(&bare);
+  bare_row->addWidget(button);
+  bare_row->addWidget(label, 1);
+  for (QWidget* w : shown) bare_row->addWidget(w);
+  bare.resize(340, 60);
+  bare.show();
+  // A countdown runs, as after every press: each tick changes the button's words, and the
+  // bare button's words change as often.
+  const QString texts[] = {QStringLiteral("Sync again in 7s"), QStringLiteral("Sync again in 6s")};
+  const QString label_text = label->text();
+  const auto start = std::chrono::steady_clock::now();
+  int second = 0;
+  press_cooldown::_set_clock([&] { return start + std::chrono::seconds(23 + second % 2); });
+  press_cooldown::_reset();
+  {
+    const int saved = second;
+    second = -23;
+    press_cooldown::_press(imports_view::sync_cooldown_key(QString::fromStdString(lib.id)));
+    second = saved;
+  }
+  // The header's literal form: every sheet and text set again at each refresh.
+  const std::pair<QLabel*, QString> sheets[] = {
+      {column.name, column.name->styleSheet()},     {column.host, column.host->styleSheet()},
+      {column.status, column.status->styleSheet()}, {column.error, column.error->styleSheet()},
+      {column.target_caption, column.target_caption->styleSheet()}};
+  for (auto _ : state) {
+    goal_table::timed("tick", [&] {
+      for (int i = 0; i < BATCH; ++i) {
+        ++second;
+        column.refresh_header(false);
+      }
+    });
+    goal_table::timed("bare tick", [&] {
+      for (int i = 0; i < BATCH; ++i) {
+        ++second;
+        button->setText(texts[second % 2]);
+        button->setEnabled(false);
+        label->setText(label_text);
+        for (QWidget* w : shown) w->setVisible(true);
+      }
+    });
+    goal_table::timed("restyle", [&] {
+      for (int i = 0; i < BATCH; ++i) column.refresh_header(true);
+    });
+    goal_table::timed("literal restyle", [&] {
+      for (int i = 0; i < BATCH; ++i) {
+        column.refresh_header(false);
+        for (const auto& [l, sheet] : sheets) {
+          l->setText(l->text());
+          l->setStyleSheet(sheet);
+        }
+      }
+    });
+  }
+  if (column.sync_button->text() != texts[0] && column.sync_button->text() != texts[1])
+    state.SkipWithError("the countdown did not run");
+  press_cooldown::_set_clock({});
+  press_cooldown::_reset();
+}
+BENCHMARK(BM_ColumnHeader)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+// One row laid out at 300 px and painted into `image`, then released.
+void paint_row(QWidget* row, QImage& image) {
+  row->resize(300, row->heightForWidth(300) > 0 ? row->heightForWidth(300) : row->sizeHint().height());
+  if (row->layout()) row->layout()->activate();
+  image.fill(Qt::transparent);
+  row->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  delete row;
+}
+
+// As many bare painted texts and plain buttons as a row holds, laid out and painted alike.
+void paint_floor(int texts, int buttons, QImage& image) {
+  QWidget holder;
+  holder.setAttribute(Qt::WA_TranslucentBackground, true);
+  auto* box = new QVBoxLayout(&holder);
+  for (int i = 0; i < texts; ++i)
+    box->addWidget(new bench_floor::TextFloor(QStringLiteral("Essay 2: the causes of the Great War"), QSize(300, 18)));
+  for (int i = 0; i < buttons; ++i) box->addWidget(new QPushButton(QStringLiteral("Unlink")));
+  holder.resize(300, holder.sizeHint().height());
+  box->activate();
+  image.fill(Qt::transparent);
+  holder.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+}
+
+// The row in labels with sheets of their own: a frame, a label per text, the buttons.
+QWidget* labelled_row(const QStringList& texts, int buttons) {
+  const theme::ThemeTokens& t = theme::current_tokens();
+  auto* row = new QFrame;
+  row->setObjectName(QStringLiteral("importItem"));
+  row->setStyleSheet(QStringLiteral("QFrame#importItem { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                         .arg(t.panel_soft, t.line));
+  auto* box = new QVBoxLayout(row);
+  box->setContentsMargins(12, 9, 10, 8);
+  box->setSpacing(3);
+  for (const QString& text : texts)
+    box->addWidget(imports_view::_shrinkable(plain::label(imports_view::breakable(text), {.size = 12, .wrap = true})));
+  auto* actions = new QHBoxLayout;
+  for (int i = 0; i < buttons; ++i) actions->addWidget(imports_view::_link_button(QStringLiteral("Unlink")));
+  box->addLayout(actions);
+  return row;
+}
+
+int widgets_in(QWidget* w) { return 1 + static_cast<int>(w->findChildren<QWidget*>().size()); }
+
+void BM_ItemRows(benchmark::State& state) {
+  FeedLibrary& lib = feed_library();
+  imports_testing::TestImportsPage page(*lib.controller);
+  const corebridge::Json feed = *lib.controller->feed(lib.id);
+  ImportColumn column(page, feed);
+  const corebridge::Json fresh{{"key", "n1"}, {"title", "Essay 2: the causes of the Great War"}, {"course", "HIST 101"},
+                               {"kind", "assignment"}, {"due", "2030-03-10T17:00:00+00:00"}, {"state", "new"}};
+  corebridge::Json noted = fresh;
+  noted["state"] = "linked";
+  noted["task"] = {{"title", "Essay 2"}, {"due_at", "2030-03-10T17:00:00+00:00"}, {"completed", false}};
+  noted["moved_due"] = "2030-03-12T17:00:00+00:00";
+  noted["renamed"] = true;
+  noted["description_changed"] = true;
+  noted["missing"] = true;
+  const std::pair<std::string, std::string> names{"Canvas", "Canvas"};
+  QImage image(300, 400, QImage::Format_ARGB32_Premultiplied);
+  const QStringList new_texts{"Essay 2: the causes of the Great War", "HIST 101  ·  Sun, Mar 10"};
+  const QStringList linked_texts = new_texts + QStringList{"Canvas moved this to Tue, Mar 12", "Canvas renamed this",
+                                                           "Canvas changed the description", "No longer on Canvas"};
+  {
+    ItemRow* a = column._new_row(fresh);
+    ItemRow* b = column._linked_row(noted, names);
+    QWidget* c = labelled_row(new_texts, 2);
+    QWidget* d = labelled_row(linked_texts, 4);
+    std::printf("widgets: New row %d (labels: %d), Linked row with four notes %d (labels: %d)\n", widgets_in(a),
+                widgets_in(c), widgets_in(b), widgets_in(d));
+    delete a;
+    delete b;
+    delete c;
+    delete d;
+  }
+  for (auto _ : state) {
+    goal_table::timed("new row", [&] { paint_row(column._new_row(fresh), image); });
+    goal_table::timed("new floor", [&] { paint_floor(2, 2, image); });
+    goal_table::timed("new labels", [&] { paint_row(labelled_row(new_texts, 2), image); });
+    goal_table::timed("linked row", [&] { paint_row(column._linked_row(noted, names), image); });
+    goal_table::timed("linked floor", [&] { paint_floor(6, 4, image); });
+    goal_table::timed("linked labels", [&] { paint_row(labelled_row(linked_texts, 4), image); });
+  }
+}
+BENCHMARK(BM_ItemRows)->Iterations(60)->Unit(benchmark::kMillisecond);
+
+// Page data of 5,000 items written here (2,500 linked, 500 ignored, the rest new), as the core
+// answers it.
+corebridge::Json big_page() {
+  corebridge::Json data{{"new", corebridge::Json::array()}, {"linked", corebridge::Json::array()},
+                        {"elsewhere", corebridge::Json::array()}, {"ignored", corebridge::Json::array()},
+                        {"downloaded", true}, {"counts", {{"hidden", 12}}}};
+  for (int i = 0; i < 5000; ++i) {
+    const char* section = i < 2500 ? "linked" : i < 3000 ? "ignored" : "new";
+    corebridge::Json item{{"key", "k" + std::to_string(i)}, {"title", "Reading response " + std::to_string(i)},
+                          {"course", "HIST 101"}, {"kind", "assignment"}, {"due", "2030-03-10T17:00:00+00:00"},
+                          {"state", section}};
+    if (i < 2500) item["task"] = {{"title", "Reading response " + std::to_string(i)}, {"completed", false}};
+    data[section].push_back(std::move(item));
+  }
+  return data;
+}
+
+// The same window with as many bare painted rows of two texts and their buttons.
+void paint_floor_rows(int rows, int buttons_each, QWidget& window) {
+  auto* holder = new QWidget(&window);
+  auto* box = new QVBoxLayout(holder);
+  for (int i = 0; i < rows; ++i) {
+    box->addWidget(new bench_floor::TextFloor(QStringLiteral("Reading response"), QSize(300, 18)));
+    box->addWidget(new bench_floor::TextFloor(QStringLiteral("HIST 101  ·  Sun, Mar 10"), QSize(300, 16)));
+    for (int b = 0; b < buttons_each; ++b) box->addWidget(new QPushButton(QStringLiteral("Unlink")));
+  }
+  holder->setGeometry(0, 0, 340, 800);
+  holder->show();
+  benchmark::DoNotOptimize(window.grab());
+  delete holder;
+}
+
+void BM_ColumnSections(benchmark::State& state) {
+  FeedLibrary& lib = feed_library();
+  imports_testing::TestImportsPage page(*lib.controller);
+  const corebridge::Json feed = *lib.controller->feed(lib.id);
+  const corebridge::Json data = big_page();
+  corebridge::Json one_due = data;
+  one_due["new"][3]["due"] = "2030-04-10T17:00:00+00:00";
+  QWidget window;
+  window.resize(1280, 800);
+  window.show();
+  for (auto _ : state) {
+    auto column = std::make_unique<ImportColumn>(page, feed, &window);
+    column->setGeometry(0, 0, 340, 800);
+    // The page hands over the page data it read: copies are made outside the timings.
+    corebridge::Json first = data, same = data, changed = one_due;
+    goal_table::timed("first paint", [&] {
+      column->set_data(feed, std::move(first), {});
+      column->show();
+      benchmark::DoNotOptimize(window.grab());
+    });
+    goal_table::timed("first paint floor", [&] { paint_floor_rows(80, 1, window); });
+    goal_table::timed("bare ==", [&] { benchmark::DoNotOptimize(same == column->data); });
+    goal_table::timed("unchanged", [&] { column->set_data(feed, std::move(same), {}); });
+    goal_table::timed("one due", [&] {
+      column->set_data(feed, std::move(changed), {});
+      benchmark::DoNotOptimize(window.grab());
+    });
+    goal_table::timed("show more", [&] {
+      column->show_more(Section::New);
+      benchmark::DoNotOptimize(window.grab());
+    });
+    goal_table::timed("show more floor", [&] { paint_floor_rows(40, 1, window); });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+BENCHMARK(BM_ColumnSections)->Iterations(8)->Unit(benchmark::kMillisecond);
+
 void BM_ItemDecision(benchmark::State& state) {
   FeedLibrary& lib = feed_library();
   // Each timed call ignores an item that is not ignored; the two are taken back untimed.
@@ -337,6 +587,20 @@ void print_goals() {
   goal_table::header("Imports controller, per call");
   goal_table::goal("view() of the goals' feed import", "view", "feeds.items (text)", "feeds.items", "<= 1.4x");
   goal_table::goal("ignore(): held check and feeds.ignore", "ignore", "feeds.ignore (text)", "feeds.ignore", "<= 1.5x");
+  goal_table::header("Import column header, per refresh");
+  goal("tick: refresh_header(false)", "tick", "the same calls on bare widgets", "bare tick", "<= 2x, <= 0.5 ms");
+  goal("restyle with nothing changed", "restyle", "the tick", "tick", "<= 1.5x");
+  goal("every sheet set again (literal form)", "literal restyle", "the tick", "tick", "");
+  goal_table::header("Item rows, built, laid out at 300 px and painted");
+  goal_table::goal("New row", "new row", "2 texts + 2 buttons", "new floor", "<= 2x");
+  goal_table::goal("New row as styled labels", "new labels", "2 texts + 2 buttons", "new floor", "");
+  goal_table::goal("Linked row, four notes", "linked row", "6 texts + 4 buttons", "linked floor", "<= 2x");
+  goal_table::goal("Linked row as styled labels", "linked labels", "6 texts + 4 buttons", "linked floor", "");
+  goal_table::header("One import of 5,000 items: its column");
+  goal_table::goal("first paint (80 rows)", "first paint", "80 bare rows", "first paint floor", "<= 2x");
+  goal_table::goal("unchanged set_data", "unchanged", "bare == of the page data", "bare ==", "<= 1.5x");
+  goal_table::goal("one due changed (79 rows reused)", "one due", "80 bare rows", "first paint floor", "");
+  goal_table::goal("Show more (40 rows)", "show more", "40 bare rows", "show more floor", "<= 2x");
   goal_table::header("Sync of the goals' feed from the loopback TLS server");
   const double sync = goal_table::median_ms("sync");
   const double floor = goal_table::median_ms("libcurl") + goal_table::median_ms("bare feeds.sync");

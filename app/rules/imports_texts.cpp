@@ -141,10 +141,15 @@ std::optional<timefmt::AwareDateTime> _read_date(const Json& value) {
 }
 
 QString synced_text(const Json& fetched_at, const std::optional<timefmt::AwareDateTime>& now) {
-  const std::optional<timefmt::AwareDateTime> at = _read_date(fetched_at);
+  return synced_text_at(_read_date(fetched_at), now);
+}
+
+QString synced_text_at(const std::optional<timefmt::AwareDateTime>& at,
+                       const std::optional<timefmt::AwareDateTime>& now) {
   if (!at) return QStringLiteral("Not synced on this computer yet");
-  const timefmt::AwareDateTime present = now ? *now : timefmt::now_local();
-  const double elapsed = std::chrono::duration<double>(present.instant() - at->instant()).count();
+  // Only the instants count: the local zone need not be looked up.
+  const timefmt::SysMicros present = now ? now->instant() : timefmt::now_instant();
+  const double elapsed = std::chrono::duration<double>(present - at->instant()).count();
   if (elapsed < 60) return QStringLiteral("Synced just now");
   if (elapsed < 3600) return QStringLiteral("Synced %1 min ago").arg(static_cast<qint64>(std::floor(elapsed / 60)));
   if (elapsed < 86400) return QStringLiteral("Synced %1 h ago").arg(static_cast<qint64>(std::floor(elapsed / 3600)));

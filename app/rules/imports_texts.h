@@ -59,6 +59,10 @@ bool _joins(char32_t before, char32_t ch);
 // How long ago this computer last downloaded an import: "Synced 2 h ago"; "Not synced on this
 // computer yet" when `fetched_at` is no readable text. `now` defaults to now_local().
 QString synced_text(const Json& fetched_at, const std::optional<timefmt::AwareDateTime>& now = std::nullopt);
+// The same from the download's end already read (none: never synced), for a header that asks
+// every second.
+QString synced_text_at(const std::optional<timefmt::AwareDateTime>& at,
+                       const std::optional<timefmt::AwareDateTime>& now = std::nullopt);
 
 // A calendar item's due, an instant, in the local offset in force at that instant, as the
 // lists word it; "No due date" for none.

@@ -17,6 +17,7 @@
 #include "widgets/gear_button.h"
 #include "widgets/imports_parts.h"
 #include "widgets/plain.h"
+#include "widgets/press_cooldown.h"
 #include "widgets/round_combo.h"
 #include "widgets/style_sheet.h"
 
@@ -82,7 +83,11 @@ QWidget* holder(const QString& object_name) {
 }  // namespace
 
 ImportColumn::ImportColumn(views::ImportsViewBase& view, corebridge::Json record, QWidget* parent)
-    : GlassCard(parent, card_options()), _view(view), feed(std::move(record)), feed_id(id_of(feed)) {
+    : GlassCard(parent, card_options()),
+      _view(view),
+      feed(std::move(record)),
+      feed_id(id_of(feed)),
+      sync_key_(imports_view::sync_cooldown_key(QString::fromStdString(feed_id))) {
   setMinimumWidth(MIN_WIDTH);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   QVBoxLayout* b = body();
@@ -169,6 +174,10 @@ ImportColumn::ImportColumn(views::ImportsViewBase& view, corebridge::Json record
   sections->setContentsMargins(0, 2, 4, 4);
   sections->setSpacing(6);
   b->addWidget(scroll, 1);
+
+  static const Json no_items = Json::array();
+  _sections.fill(&no_items);
+  guarded::guarded_connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &ImportColumn::_on_scrolled);
 }
 
 bool ImportColumn::held() const { return truthy(field(feed, "held")); }
@@ -192,7 +201,27 @@ void ImportColumn::set_data(corebridge::Json record, corebridge::Json page_data,
     _targets = std::move(pairs);
     _target_choice = choice;
   }
+  const bool is_held = held();
+  if (is_held) page_data = Json::object();
+  Signature next{is_held,
+                 imports::source_names(&feed),
+                 truthy(field(feed, "include_events")),
+                 ignored_open,
+                 _limits,
+                 imports_view::_style_key()};
+  // The small members first: the page data is compared only when they agree.
+  if (_signature && *_signature == next && data == page_data) return;
+  _signature = std::move(next);
   data = std::move(page_data);
+  _build();
+}
+
+const std::optional<timefmt::AwareDateTime>& ImportColumn::fetched_at(const Json& value) {
+  if (value != fetched_at_value_) {
+    fetched_at_value_ = value;
+    fetched_at_ = imports_view::_read_date(value);
+  }
+  return fetched_at_;
 }
 
 void ImportColumn::refresh_header(bool restyle) {
@@ -202,18 +231,20 @@ void ImportColumn::refresh_header(bool restyle) {
   const Json& fetch = stored_fetch.is_object() ? stored_fetch : no_fetch;
   const bool is_held = held();
   const bool busy = _view.controller().busy(feed_id);
-  const int waiting = imports_view::_cooldown_left(QString::fromStdString(feed_id));
+  const int waiting = press_cooldown::cooldown_left(sync_key_);
   // The address is a credential: only whether there is one is read.
-  const bool no_address = text(feed, "url").isEmpty();
+  const Json& url = field(feed, "url");
+  const bool no_address = !url.is_string() || url.get_ref<const std::string&>().empty();
 
   set_enabled(sync_button, !busy && waiting == 0 && !no_address && !is_held);
   set_text(sync_button, busy           ? QStringLiteral("Syncing\u2026")
                         : waiting > 0 ? QStringLiteral("Sync again in %1s").arg(waiting)
                                       : QStringLiteral("Sync"));
-  set_text(status, busy ? QStringLiteral("Downloading\u2026") : imports_view::synced_text(field(fetch, "fetched_at")));
-  QString failure = text(fetch, "error");
-  if (no_address && !is_held) failure = kNeedsAddress;
-  set_shown(error, !failure.isEmpty() && !busy && !is_held);
+  set_text(status, busy ? QStringLiteral("Downloading\u2026") : imports_view::synced_text_at(fetched_at(field(fetch, "fetched_at"))));
+  const bool asks_address = no_address && !is_held;
+  const Json& stored_error = field(fetch, "error");
+  const bool failed = asks_address || (stored_error.is_string() && !stored_error.get_ref<const std::string&>().empty());
+  set_shown(error, failed && !busy && !is_held);
   set_shown(sync_holder, !is_held);
   set_shown(target_holder, !is_held);
   set_shown(scroll, !is_held);
@@ -230,7 +261,8 @@ void ImportColumn::refresh_header(bool restyle) {
   set_text(host, shown_host);
   widgets::set_style_sheet(host, sheet(t.text_muted, 12));
   widgets::set_style_sheet(status, sheet(t.text_muted, 12));
-  if (!failure.isEmpty()) {
+  if (failed) {
+    const QString failure = asks_address ? kNeedsAddress : text(fetch, "error");
     set_text(error, no_address ? failure : QStringLiteral("Last sync failed. ") + failure);
     widgets::set_style_sheet(error, sheet(t.danger, 12, 600));
   }

@@ -10,16 +10,22 @@
 #include <QString>
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "look/glass_card.h"
+#include "seam/aware_time.h"
 #include "seam/corebridge_json.h"
 #include "seam/models.h"
+#include "rules/imports_texts.h"
+#include "views/import_row_index.h"
+#include "widgets/imports_parts.h"
 
 class AddCalendarButton;
+class ItemRow;
 class GearButton;
 class QAction;
 class QLabel;
@@ -55,6 +61,13 @@ ColumnMenu build(QWidget* parent, bool held, bool include_events);
 
 }  // namespace import_column_menu
 
+// The sections of a column, in the order they stand, with the page data's key of each.
+enum class Section { New = 0, Linked = 1, Elsewhere = 2, Ignored = 3 };
+inline constexpr std::array<Section, 4> SECTIONS{Section::New, Section::Linked, Section::Elsewhere, Section::Ignored};
+const char* section_key(Section section);
+// An item's row is named by its section and the item's key.
+using RowKey = std::pair<Section, std::string>;
+
 class ImportColumn : public GlassCard {
   Q_OBJECT
  public:
@@ -86,6 +99,55 @@ class ImportColumn : public GlassCard {
   // A section's caption: 12 px, weight 700, the theme's dim colour, margins (2, 2, 0, 0).
   QLabel* _caption(const QString& text) const;
 
+  // ---- item rows (each built unplaced; presses go through the page) ----
+  // Course, "Event" for an event, and the due text, joined by "  ·  "; the item's own due, or
+  // `due` in its place (none: "No due date").
+  static QString _meta(const corebridge::Json& item);
+  static QString _meta(const corebridge::Json& item, std::optional<std::string> due);
+  ItemRow* _new_row(const corebridge::Json& item);
+  // `names`: where the items come from, inside a sentence and at its start.
+  ItemRow* _linked_row(const corebridge::Json& item, const std::pair<std::string, std::string>& names);
+  ItemRow* _elsewhere_row(const corebridge::Json& item);
+  ItemRow* _ignored_row(const corebridge::Json& item);
+  // The calendar's value of `field` ("due", "title" or "description") for the linked task.
+  void _use(std::string key, std::string field);
+
+  // ---- sections and paging ----
+  // Lays the sections out again from `data` and `feed`: rows of unchanged items are reused.
+  void _build();
+  // A "Show more" button for `left` items of `section` without a row.
+  QPushButton* _more_button(Section section, int left);
+  // Raises the section's limit by a page, or by pages until `at_least` rows exist; lays out.
+  void show_more(Section section, int at_least = 0);
+  void _on_scrolled(int value);
+  // Brings the scroll place back after the layout has settled, in at most `tries` attempts.
+  void _restore_scroll(int value, int tries = 1);
+  // The row of an item, building pages up to it; orvane_core::KeyError for an item not held.
+  ItemRow* _row_for(const RowKey& key);
+
+  // What a row was built for: its item, the names of the source and the style.
+  struct RowLook {
+    corebridge::Json item;
+    std::pair<std::string, std::string> names;
+    imports_view::StyleKey style;
+    bool operator==(const RowLook&) const = default;
+  };
+  struct BuiltRow {
+    QPointer<ItemRow> row;
+    RowLook look;
+  };
+  // What the sections show besides the page data itself (`data`, compared apart and first
+  // only when these are equal).
+  struct Signature {
+    bool held = false;
+    std::pair<std::string, std::string> names;
+    bool include_events = false;
+    bool ignored_open = false;
+    std::array<int, 4> limits{};
+    imports_view::StyleKey style;
+    bool operator==(const Signature&) const = default;
+  };
+
   views::ImportsViewBase& _view;
   corebridge::Json feed;
   const std::string feed_id;
@@ -112,6 +174,12 @@ class ImportColumn : public GlassCard {
   QVBoxLayout* sections = nullptr;
 
   corebridge::Json data = corebridge::Json::object();
+  // The items each section shows, inside `data` (the ignored ones only while the fold is open).
+  std::array<const corebridge::Json*, 4> _sections{};
+  std::map<RowKey, BuiltRow> _rows;
+  std::array<int, 4> _limits{imports_view::PAGE, imports_view::PAGE, imports_view::PAGE, imports_view::PAGE};
+  std::optional<Signature> _signature;
+  RowIndex item_rows{*this};
   // The lists last put into the box, as (id, name), and the stored target at that fill; the
   // outer none until the first fill, so it equals nothing.
   std::optional<std::vector<std::pair<std::string, std::string>>> _targets;
@@ -123,4 +191,11 @@ class ImportColumn : public GlassCard {
   // The stored target list of the record; none for no value or "".
   std::optional<std::string> stored_target() const;
   bool truthy_events() const;
+  // The status line's date, read again only when the record's value changes: the header asks
+  // every second.
+  const std::optional<timefmt::AwareDateTime>& fetched_at(const corebridge::Json& value);
+
+  QString sync_key_;
+  corebridge::Json fetched_at_value_;
+  std::optional<timefmt::AwareDateTime> fetched_at_;
 };

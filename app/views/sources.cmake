@@ -61,8 +61,10 @@ list(APPEND ORVANE_APP_VIEWS_SOURCES
   views/projects_view.cpp views/projects_view.h)
 # The Imports page's add-calendar column, shown while there is no import yet.
 list(APPEND ORVANE_APP_VIEWS_SOURCES views/add_calendar_column.cpp views/add_calendar_column.h)
-# One import's column: its header and what it does as a whole.
-list(APPEND ORVANE_APP_VIEWS_SOURCES views/import_column.cpp views/import_column.h views/import_column_actions.cpp)
+# One import's column: its header and what it does as a whole; its item rows and their builders.
+list(APPEND ORVANE_APP_VIEWS_SOURCES views/import_column.cpp views/import_column.h views/import_column_actions.cpp
+  views/import_item_row.cpp views/import_item_row.h views/import_rows.cpp
+  views/import_column_sections.cpp views/import_column_paging.cpp views/import_row_index.h)
 # The first-run set-up sheet: construction, page frame, navigation and keys; step transitions;
 # opening and leaving.
 list(APPEND ORVANE_APP_VIEWS_SOURCES

@@ -1,6 +1,7 @@
 #include "widgets/imports_parts.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QSizePolicy>
 
@@ -42,6 +43,14 @@ void _notice(QWidget* parent, const QString& text, bool warning) {
   const QString title = QStringLiteral("Orvane");
   if (warning) sheet::warning(parent, title, text);
   else sheet::information(parent, title, text);
+}
+
+void _drop_layout(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* widget = item->widget()) widget->deleteLater();
+    else if (QLayout* inner = item->layout()) _drop_layout(inner);
+    delete item;
+  }
 }
 
 StyleKey _style_key() { return {theme::active_theme(), theme::tahoe()}; }

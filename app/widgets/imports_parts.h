@@ -8,6 +8,7 @@
 #include <utility>
 
 class QLabel;
+class QLayout;
 class QPushButton;
 class QWidget;
 
@@ -34,6 +35,10 @@ void _notice(QWidget* parent, const QString& text, bool warning = true);
 // is on. One built under another key is made anew rather than restyled.
 using StyleKey = std::pair<QString, bool>;
 StyleKey _style_key();
+
+// Empties a layout: each widget it held is deleted later (neither hidden nor detached first),
+// each nested layout emptied the same way, and every item released.
+void _drop_layout(QLayout* layout);
 
 // The key of an import's Sync rest in the shared press cooldowns: "calendar:" and its id.
 QString sync_cooldown_key(const QString& feed_id);

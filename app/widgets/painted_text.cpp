@@ -1,6 +1,7 @@
 #include "widgets/painted_text.h"
 
 #include <QColor>
+#include <QWidget>
 #include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <utility>
 #include <climits>
 #include <cmath>
 
@@ -225,4 +227,27 @@ QFont sized_font(const QFont& base, int px, std::optional<QFont::Weight> weight)
   f.setPixelSize(px);
   if (weight) f.setWeight(*weight);
   return f;
+}
+
+PaintedTextItem::PaintedTextItem(PaintedText text, QColor color)
+    : QLayoutItem(Qt::AlignLeft | Qt::AlignTop), text_(std::move(text)), color_(std::move(color)) {}
+
+void PaintedTextItem::paint(QPainter& painter) const { text_.paint(painter, rect_, color_); }
+
+QSize PaintedTextItem::sizeHint() const {
+  const QSize natural = text_.natural_size();
+  return text_.wraps() ? QSize(natural.width(), text_.height_for_width(natural.width())) : natural;
+}
+
+QSize PaintedTextItem::minimumSize() const {
+  // A wrapped text fits any width; one line keeps its own.
+  return text_.wraps() ? QSize(0, text_.natural_size().height()) : text_.natural_size();
+}
+
+QSize PaintedTextItem::maximumSize() const {
+  return text_.wraps() ? QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX) : text_.natural_size();
+}
+
+Qt::Orientations PaintedTextItem::expandingDirections() const {
+  return text_.wraps() ? Qt::Horizontal : Qt::Orientations();
 }

@@ -4,7 +4,10 @@
 // given at each paint, so a theme change needs only a repaint.
 #pragma once
 
+#include <QColor>
 #include <QFont>
+#include <QLayoutItem>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -13,9 +16,7 @@
 #include <memory>
 #include <optional>
 
-class QColor;
 class QPainter;
-class QRect;
 
 // A copy of `base` at `px` pixels and, when given, `weight`: the fonts painted texts are drawn in.
 QFont sized_font(const QFont& base, int px, std::optional<QFont::Weight> weight = std::nullopt);
@@ -80,4 +81,32 @@ class PaintedText {
   mutable int breaks_from_ = -1;
   mutable int breaks_to_ = -1;
   mutable int breaks_height_ = 0;
+};
+
+// One painted text as an item of a layout: it takes the place a label would, answers its height
+// for a width from the text's cached layout, and is painted by the widget that owns the layout
+// at the geometry the layout gave it. Wrapped text takes any width and grows downward.
+class PaintedTextItem : public QLayoutItem {
+ public:
+  PaintedTextItem(PaintedText text, QColor color);
+
+  const PaintedText& text() const { return text_; }
+  const QColor& color() const { return color_; }
+  void set_color(const QColor& color) { color_ = color; }
+  void paint(QPainter& painter) const;
+
+  QSize sizeHint() const override;
+  QSize minimumSize() const override;
+  QSize maximumSize() const override;
+  Qt::Orientations expandingDirections() const override;
+  bool isEmpty() const override { return false; }
+  void setGeometry(const QRect& rect) override { rect_ = rect; }
+  QRect geometry() const override { return rect_; }
+  bool hasHeightForWidth() const override { return text_.wraps(); }
+  int heightForWidth(int width) const override { return text_.height_for_width(width); }
+
+ private:
+  PaintedText text_;
+  QColor color_;
+  QRect rect_;
 };

@@ -12,7 +12,10 @@
 
 #include <QDir>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -21,6 +24,7 @@
 #include "tests/support/imports_test_page.h"
 #include "views/card_drag.h"
 #include "views/import_column.h"
+#include "views/import_item_row.h"
 #include "widgets/press_cooldown.h"
 #include "look/glass_card.h"
 #include "look/theme.h"
@@ -322,14 +326,100 @@ QWidget* column_ready(bool tahoe) {
   return w;
 }
 
+// Every kind of row in a 300 px column: New, Linked with four notes, done, elsewhere, Ignored,
+// a title with markup, one long run, and an untitled item.
+QWidget* row_gallery(bool tahoe) {
+  auto* w = new LookBackdrop(tahoe);
+  ColumnScene scene(w);
+  ImportColumn* column = scene.column(shot_feed("g1", "HIST 101"));
+  column->setFixedSize(300, 1000);
+  timefmt::AwareDateTime soon = timefmt::now_local();
+  soon.wall = date::floor<date::days>(soon.wall) + date::days(2) + std::chrono::hours(23) + std::chrono::minutes(59);
+  const std::string due = timefmt::to_iso(soon);
+  soon.wall += date::days(3);
+  const std::string moved = timefmt::to_iso(soon);
+  using corebridge::Json;
+  const Json fresh{{"key", "n1"}, {"title", "Essay 2: the causes of the Great War"}, {"course", "HIST 101"},
+                   {"kind", "assignment"}, {"due", due}, {"state", "new"}};
+  const Json noted{{"key", "l1"}, {"title", "Reading response 4 (revised)"}, {"course", "HIST 101"},
+                   {"kind", "assignment"}, {"due", due}, {"state", "linked"},
+                   {"task", {{"title", "Reading response 4"}, {"due_at", due}, {"completed", false}}},
+                   {"moved_due", moved}, {"renamed", true}, {"description_changed", true}, {"missing", true}};
+  const Json done{{"key", "l2"}, {"title", "Quiz 3"}, {"kind", "assignment"}, {"due", due}, {"state", "done"},
+                  {"task", {{"title", "Quiz 3"}, {"completed", true}}}};
+  const Json elsewhere{{"key", "e1"}, {"title", "Lab safety"}, {"kind", "event"}, {"course", "CHEM 110"},
+                       {"due", due}, {"state", "elsewhere"}, {"task", {{"title", "Lab safety"}, {"completed", true}}},
+                       {"linked_by", {{"id", "f9"}, {"name", "Chemistry (old link)"}}}};
+  const Json ignored{{"key", "i1"}, {"summary", "Office hours"}, {"kind", "event"}, {"due", due}, {"state", "ignored"}};
+  const Json markup{{"key", "n2"}, {"title", "<b>x</b><img src=x> R&D"}, {"kind", "assignment"}, {"state", "new"}};
+  const Json long_run{{"key", "n3"}, {"title", std::string(60, 'W')}, {"kind", "assignment"}, {"state", "new"}};
+  const Json untitled{{"key", "n4"}, {"title", ""}, {"kind", "assignment"}, {"state", "new"}};
+  const std::pair<std::string, std::string> canvas{"Canvas", "Canvas"};
+  for (ItemRow* row : {column->_new_row(fresh), column->_linked_row(noted, canvas), column->_linked_row(done, canvas),
+                       column->_elsewhere_row(elsewhere), column->_ignored_row(ignored), column->_new_row(markup),
+                       column->_new_row(long_run), column->_new_row(untitled)})
+    column->sections->addWidget(row);
+  column->sections->addStretch(1);
+  auto* row = new QHBoxLayout(w);
+  row->setContentsMargins(24, 20, 24, 20);
+  row->addWidget(column);
+  w->resize(348, 1040);
+  return w;
+}
+
+// A column laid out from page data: New, Linked with a Show more, Linked elsewhere, Ignored
+// folded or open, and the note on items not listed.
+QWidget* column_sections(bool tahoe) {
+  auto* w = new LookBackdrop(tahoe);
+  ColumnScene scene(w);
+  using corebridge::Json;
+  auto items = [](const char* what, int count, const char* state) {
+    Json out = Json::array();
+    for (int i = 0; i < count; ++i)
+      out.push_back({{"key", std::string(what) + std::to_string(i)},
+                     {"title", std::string(what) + " " + std::to_string(i + 1)},
+                     {"course", "HIST 101"},
+                     {"kind", i % 3 == 2 ? "event" : "assignment"},
+                     {"due", "2030-03-10T17:00:00+00:00"},
+                     {"state", state}});
+    return out;
+  };
+  auto* row = new QHBoxLayout(w);
+  row->setContentsMargins(24, 20, 24, 20);
+  row->setSpacing(16);
+  for (const bool open : {false, true}) {
+    Json data{{"new", items("Reading response", 2, "new")},
+              {"linked", items("Essay", 45, "linked")},
+              {"elsewhere", items("Quiz", 1, "elsewhere")},
+              {"ignored", items("Office hours", 2, "ignored")},
+              {"downloaded", true},
+              {"counts", {{"hidden", 7}}}};
+    const Json feed = shot_feed(open ? "s2" : "s1", open ? "Ignored open" : "Ignored folded");
+    auto* c = new ImportColumn(*scene.page, feed);
+    c->ignored_open = open;
+    c->set_data(feed, data, {list("g1", "Inbox", "#4A9FFF"), list("g2", "History & essays", "#F06292")});
+    c->setFixedSize(320, 900);
+    if (open) {
+      // Scrolled to the foot, where the Ignored rows and the note stand.
+      QTimer::singleShot(0, c, [c] { c->scroll->verticalScrollBar()->setValue(c->scroll->verticalScrollBar()->maximum()); });
+    }
+    row->addWidget(c);
+  }
+  w->resize(704, 940);
+  return w;
+}
+
 }  // namespace
 
 void add_imports_states(Registry& states) {
+  states.push_back({"import-rows", true, [] { return row_gallery(true); }});
   states.push_back({"import-column-ready", true, [] { return column_ready(true); }});
   for (const bool tahoe : {true, false}) {
     states.push_back({"imports-pieces-" + look_name(tahoe), true, [tahoe] { return pieces(tahoe); }});
     states.push_back(
         {"import-column-headers-" + look_name(tahoe), false, [tahoe] { return column_header_states(tahoe); }});
+    states.push_back({"import-rows-" + look_name(tahoe), false, [tahoe] { return row_gallery(tahoe); }});
+    states.push_back({"import-sections-" + look_name(tahoe), false, [tahoe] { return column_sections(tahoe); }});
     states.push_back({"imports-wrapped-" + look_name(tahoe), false, [tahoe] { return wrapped(tahoe); }});
     states.push_back({"link-sheet-new-" + look_name(tahoe), false, [tahoe] { return link_sheet(tahoe, false); }});
     states.push_back(
