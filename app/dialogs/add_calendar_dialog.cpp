@@ -50,6 +50,8 @@ AddCalendarDialog::AddCalendarDialog(QWidget* parent, imports::ImportsController
   progress = _muted(QString(), 12);
   progress->hide();
   layout->addWidget(progress);
+  // Wrapped lines are measured narrower than they end up: the spare height goes above the buttons.
+  layout->addStretch(1);
 
   QHBoxLayout* footer = _footer(this, [this] { _submit(); },
                                 {.accept_text = change ? QStringLiteral("Change") : QStringLiteral("Add")});

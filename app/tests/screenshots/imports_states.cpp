@@ -9,7 +9,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <QApplication>
+#include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include "dialogs/add_calendar_dialog.h"
+#include "dialogs/confirm_dialog.h"
 #include "dialogs/link_dialog.h"
+#include "dialogs/rename_dialog.h"
+#include "dialogs/verify_dates_dialog.h"
+#include "imports/imports_controller.h"
 #include "look/glass_card.h"
 #include "look/theme.h"
 #include "rules/imports_texts.h"
@@ -185,9 +196,98 @@ QWidget* link_sheet(bool tahoe, bool existing) {
   });
 }
 
+// A controller over a library file of its own, living with `owner`; it downloads nothing here.
+imports::ImportsController* idle_controller(QObject* owner) {
+  static QTemporaryDir folder;
+  static int n = 0;
+  const std::string path = QDir(folder.path()).filePath(QStringLiteral("imports-%1.db").arg(++n)).toStdString();
+  const store::DatabasePathFn previous = store::set_database_path([path] { return std::filesystem::path(path); });
+  auto* library = new store::Store(owner);
+  store::set_database_path(previous);
+  return new imports::ImportsController(*library, {.parent = owner});
+}
+
+enum class AddState { empty, busy, failed };
+
+QWidget* add_sheet(bool tahoe, bool change, AddState state) {
+  return float_scene(tahoe, {760, 560}, [change, state](QWidget* scene) -> QWidget* {
+    std::optional<corebridge::Json> feed;
+    if (change) feed = corebridge::Json{{"id", "f1"}, {"name", "History"}, {"host", "school.instructure.com"}};
+    auto* d = new dialogs::AddCalendarDialog(scene, *idle_controller(scene), feed);
+    if (state != AddState::empty) d->url->setText(QStringLiteral("https://school.instructure.com/feeds/calendars/user_8f3a.ics"));
+    if (state == AddState::busy) d->_set_busy(true);
+    if (state == AddState::failed) d->_show_error(QStringLiteral("This link doesn't lead to a calendar feed"));
+    d->show();
+    return d;
+  });
+}
+
+QWidget* rename_sheet(bool tahoe) {
+  return float_scene(tahoe, {640, 360}, [](QWidget* scene) -> QWidget* {
+    auto* d = new dialogs::RenameDialog(scene, QStringLiteral("History <b>x</b> \u00B7 Spring term"));
+    d->show();
+    return d;
+  });
+}
+
+QWidget* remove_sheet(bool tahoe) {
+  return float_scene(tahoe, {640, 400}, [](QWidget* scene) -> QWidget* {
+    auto* d = new dialogs::ConfirmDialog(
+        scene, {.title = "Remove calendar",
+                .message = "Remove \u201CHistory <b>x</b>\u201D?",
+                .detail = "Its tasks stay in your lists. Adding the same calendar again brings its links back.",
+                .confirm_label = "Remove"});
+    d->show();
+    return d;
+  });
+}
+
+// Every section, with more to move than the sheet shows, the long and the marked-up among them.
+imports::VerifyReport full_report() {
+  imports::VerifyReport r{.checked = 3, .linked = 312};
+  for (int i = 0; i < 301; ++i)
+    r.to_move.push_back({{"id", "f1"}, {"key", "k" + std::to_string(i)}, {"title", i == 1 ? "Essay 2 <b>x</b><img src=x>" : "Reading response " + std::to_string(i + 1)},
+                         {"due", i == 2 ? corebridge::Json() : corebridge::Json("2026-11-20T23:59:00+00:00")},
+                         {"calendar_due", "2026-11-24T04:59:00Z"},
+                         {"feed_name", i == 3 ? "" : "History"}});
+  r.moved = {{{"title", "Quiz 4: the causes of the Great War and its long aftermath across Europe"}, {"from", "2026-11-18T17:00:00Z"},
+              {"to", "2026-11-19T17:00:00Z"}, {"feed_name", "History"}},
+             {{"from", "2027-01-10T17:00:00Z"}, {"to", "2027-01-12T17:00:00Z"}, {"feed_name", "Maths"}}};
+  r.missing = {{{"title", "Lab report 3"}, {"feed_name", "Physics"}}};
+  r.failed = {{{"feed_name", "Chemistry"}, {"error", "The calendar didn't answer in time. Try again later."}},
+              {{"feed_name", "Art"}, {"error", "This calendar needs its address again. Choose Change URL in its options."}}};
+  return r;
+}
+
+// `at_end`: scrolled down to the last sections.
+QWidget* verify_sheet(bool tahoe, bool nothing, bool at_end = false) {
+  return float_scene(tahoe, {760, 820}, [nothing, at_end](QWidget* scene) -> QWidget* {
+    auto* d = new dialogs::VerifyDatesDialog(
+        scene, nothing ? imports::VerifyReport{.checked = 2, .linked = 14} : full_report());
+    if (!nothing) d->resize(560, 760);
+    d->show();
+    if (at_end) {
+      QApplication::processEvents();
+      d->scroll->verticalScrollBar()->setValue(d->scroll->verticalScrollBar()->maximum());
+    }
+    return d;
+  });
+}
+
 }  // namespace
 
 void add_imports_states(Registry& states) {
+  for (const bool tahoe : {true, false}) {
+    for (const bool change : {false, true})
+      for (const auto& [state, name] : {std::pair{AddState::empty, "empty"}, {AddState::busy, "busy"}, {AddState::failed, "failed"}})
+        states.push_back({QStringLiteral("add-sheet-") + (change ? "change-" : "add-") + name + "-" + look_name(tahoe), false,
+                          [tahoe, change, state] { return add_sheet(tahoe, change, state); }});
+    states.push_back({"rename-sheet-" + look_name(tahoe), false, [tahoe] { return rename_sheet(tahoe); }});
+    states.push_back({"remove-sheet-" + look_name(tahoe), false, [tahoe] { return remove_sheet(tahoe); }});
+    states.push_back({"verify-sheet-" + look_name(tahoe), false, [tahoe] { return verify_sheet(tahoe, false); }});
+    states.push_back({"verify-sheet-nothing-" + look_name(tahoe), false, [tahoe] { return verify_sheet(tahoe, true); }});
+    states.push_back({"verify-sheet-end-" + look_name(tahoe), false, [tahoe] { return verify_sheet(tahoe, false, true); }});
+  }
   for (const bool tahoe : {true, false}) {
     states.push_back({"imports-pieces-" + look_name(tahoe), true, [tahoe] { return pieces(tahoe); }});
     states.push_back({"imports-wrapped-" + look_name(tahoe), false, [tahoe] { return wrapped(tahoe); }});
