@@ -61,6 +61,8 @@ list(APPEND ORVANE_APP_VIEWS_SOURCES
   views/projects_view.cpp views/projects_view.h)
 # The Imports page's add-calendar column, shown while there is no import yet.
 list(APPEND ORVANE_APP_VIEWS_SOURCES views/add_calendar_column.cpp views/add_calendar_column.h)
+# One import's column: its header and what it does as a whole.
+list(APPEND ORVANE_APP_VIEWS_SOURCES views/import_column.cpp views/import_column.h views/import_column_actions.cpp)
 # The first-run set-up sheet: construction, page frame, navigation and keys; step transitions;
 # opening and leaving.
 list(APPEND ORVANE_APP_VIEWS_SOURCES
@@ -73,3 +75,7 @@ list(APPEND ORVANE_APP_VIEWS_SOURCES
   views/login_view_actions.cpp
   views/login_view_panels.cpp
   views/login_view_states.cpp)
+# The gate pages after the log-in page: their frame, look and hand-off hooks; the terms page.
+list(APPEND ORVANE_APP_VIEWS_SOURCES
+  views/gate_page.cpp views/gate_page.h
+  views/terms_page.cpp views/terms_page.h)

@@ -31,6 +31,10 @@
 class QLabel;
 class ToggleSwitch;
 
+namespace imports {
+class ImportsController;
+}
+
 namespace views {
 
 // The size Qt's scroll area prefers once its contents are large (36 by 24 lines, plus the
@@ -393,6 +397,19 @@ class ImportsViewBase : public QScrollArea {
   virtual void render() = 0;
   // Draws the page again in the new theme when it is visible.
   virtual void apply_theme() {}
+
+  // What the columns and rows reach the library through; never replaced.
+  virtual imports::ImportsController& controller() = 0;
+  // Runs one change; a refusal (a value error) is shown as a warning instead of raised, and the
+  // page draws once when the outermost run ends. False when refused.
+  virtual bool run(const std::function<void()>& action) = 0;
+  // The page's sheets. They run nested loops in which the column that asked may go, so each
+  // takes its records by value.
+  virtual void rename(corebridge::Json feed) = 0;
+  virtual void change_url(corebridge::Json feed) = 0;
+  virtual void remove(corebridge::Json feed) = 0;
+  virtual void link(corebridge::Json feed, corebridge::Json item) = 0;
+  virtual void add_calendar() = 0;
 };
 
 class UpdateControllerBase : public QObject {

@@ -44,6 +44,8 @@ void _notice(QWidget* parent, const QString& text, bool warning) {
   else sheet::information(parent, title, text);
 }
 
+StyleKey _style_key() { return {theme::active_theme(), theme::tahoe()}; }
+
 QString sync_cooldown_key(const QString& feed_id) {
   QString key = QString::fromLatin1(SYNC_COOLDOWN_KEY.data(), static_cast<qsizetype>(SYNC_COOLDOWN_KEY.size()));
   return key.replace(key.indexOf(QLatin1String("{}")), 2, feed_id);

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <utility>
+
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -27,6 +29,11 @@ QPushButton* _link_button(const QString& text, const QString& tip = {}, const QS
 // The page's message for a failure or a notice, titled "Orvane", its text always plain: it can
 // carry a calendar's host or name. Returns once it is dismissed.
 void _notice(QWidget* parent, const QString& text, bool warning = true);
+
+// What widgets built from the theme depend on: the theme applied last and whether the glass look
+// is on. One built under another key is made anew rather than restyled.
+using StyleKey = std::pair<QString, bool>;
+StyleKey _style_key();
 
 // The key of an import's Sync rest in the shared press cooldowns: "calendar:" and its id.
 QString sync_cooldown_key(const QString& feed_id);

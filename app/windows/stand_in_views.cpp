@@ -9,10 +9,13 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
+#include "core/binding/library_core.hpp"
 #include "look/theme.h"
 #include "system/prefs.h"
 #include "views/calendar_labels.h"
+#include "widgets/imports_parts.h"
 #include "widgets/switch.h"
 
 namespace stand_ins {
@@ -440,8 +443,39 @@ void CalendarPage::set_mode(const std::string& m) {
   emit view_changed();
 }
 
-ImportsPage::ImportsPage(imports::ImportsController* c, QWidget* parent) : ImportsViewBase(parent), controller(c) {
+ImportsPage::ImportsPage(imports::ImportsController* c, QWidget* parent) : ImportsViewBase(parent), controller_(c) {
   placeholder(this, QStringLiteral("Imports"));
+}
+
+void ImportsPage::render() {
+  if (hold_ > 0) pending_ = true;
+  else ++renders;
+}
+
+bool ImportsPage::run(const std::function<void()>& action) {
+  bool done = true;
+  {
+    // Released on every path, an error passing on included.
+    struct Hold {
+      ImportsPage& page;
+      explicit Hold(ImportsPage& p) : page(p) { ++page.hold_; }
+      ~Hold() { --page.hold_; }
+    } hold(*this);
+    try {
+      action();
+    } catch (const orvane_core::ValueError& e) {
+      imports_view::_notice(window(), QString::fromUtf8(e.what()));
+      done = false;
+    } catch (...) {
+      if (hold_ == 1 && std::exchange(pending_, false) && isVisible()) ++renders;
+      throw;
+    }
+  }
+  if (hold_ == 0) {
+    pending_ = false;
+    ++renders;
+  }
+  return done;
 }
 
 void UpdateController::set_critical(bool on) {

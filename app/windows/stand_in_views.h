@@ -248,12 +248,25 @@ class ImportsPage : public ImportsViewBase {
   Q_OBJECT
  public:
   explicit ImportsPage(imports::ImportsController* controller, QWidget* parent = nullptr);
-  void render() override { ++renders; }
+  // Counts a draw, or only wants one while a run holds the page.
+  void render() override;
   void apply_theme() override { ++themes; }
+  imports::ImportsController& controller() override { return *controller_; }
+  bool run(const std::function<void()>& action) override;
+  // The sheets are the real page's: here they open nothing.
+  void rename(corebridge::Json) override {}
+  void change_url(corebridge::Json) override {}
+  void remove(corebridge::Json) override {}
+  void link(corebridge::Json, corebridge::Json) override {}
+  void add_calendar() override {}
 
-  imports::ImportsController* controller;
+  imports::ImportsController* controller_;
   int renders = 0;
   int themes = 0;
+
+ private:
+  int hold_ = 0;
+  bool pending_ = false;
 };
 
 // Shows itself over its parent when toggled open, hides when toggled closed; keeps what it reads.

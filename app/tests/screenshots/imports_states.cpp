@@ -2,6 +2,7 @@
 // further calendar, the add-calendar button's four looks four times as large and at its own size
 // in a column's header, the rows' small link buttons, and feed text wrapped in a 300 px label.
 #include <QDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,9 +12,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+
+#include <filesystem>
 
 #include "dialogs/add_calendar_dialog.h"
 #include "dialogs/confirm_dialog.h"
@@ -21,6 +25,10 @@
 #include "dialogs/rename_dialog.h"
 #include "dialogs/verify_dates_dialog.h"
 #include "imports/imports_controller.h"
+#include "tests/support/imports_test_page.h"
+#include "views/card_drag.h"
+#include "views/import_column.h"
+#include "widgets/press_cooldown.h"
 #include "look/glass_card.h"
 #include "look/theme.h"
 #include "rules/imports_texts.h"
@@ -196,15 +204,134 @@ QWidget* link_sheet(bool tahoe, bool existing) {
   });
 }
 
-// A controller over a library file of its own, living with `owner`; it downloads nothing here.
-imports::ImportsController* idle_controller(QObject* owner) {
+// A controller over a library file of its own that can say a download of an import runs
+// without one running.
+class ShotController : public imports::ImportsController {
+ public:
+  using imports::ImportsController::ImportsController;
+  ~ShotController() override { _busy.clear(); }
+  void mark_busy(const std::string& feed_id) { _busy.insert(feed_id); }
+};
+
+store::Store* shot_library(QObject* owner) {
   static QTemporaryDir folder;
   static int n = 0;
   const std::string path = QDir(folder.path()).filePath(QStringLiteral("imports-%1.db").arg(++n)).toStdString();
   const store::DatabasePathFn previous = store::set_database_path([path] { return std::filesystem::path(path); });
   auto* library = new store::Store(owner);
   store::set_database_path(previous);
-  return new imports::ImportsController(*library, {.parent = owner});
+  return library;
+}
+
+corebridge::Json shot_feed(const std::string& id, const std::string& name) {
+  timefmt::AwareDateTime synced = timefmt::now_local();
+  synced.wall -= std::chrono::minutes(40);
+  return {{"held", false},
+          {"held_reason", nullptr},
+          {"id", id},
+          {"name", name},
+          {"url", "https://school.instructure.com/feeds/calendars/user_SECRET.ics"},
+          {"host", "school.instructure.com"},
+          {"source", "school.instructure.com"},
+          {"target_genre_id", "g2"},
+          {"include_events", false},
+          {"fetch", {{"fetched_at", timefmt::to_iso(synced)}, {"error", nullptr}}}};
+}
+
+// The page, the controller and the library of a scene, living with it.
+struct ColumnScene {
+  explicit ColumnScene(QWidget* scene)
+      : controller(new ShotController(*shot_library(scene), {.parent = scene})),
+        page(new imports_testing::TestImportsPage(*controller, scene)) {
+    page->hide();
+  }
+  ImportColumn* column(const corebridge::Json& feed) {
+    auto* c = new ImportColumn(*page, feed);
+    c->set_data(feed, corebridge::Json::object(),
+                {list("g1", "Inbox", "#4A9FFF"), list("g2", "History & essays", "#F06292")});
+    c->setFixedSize(320, 300);
+    return c;
+  }
+  ShotController* controller;
+  imports_testing::TestImportsPage* page;
+};
+
+QWidget* column_header_states(bool tahoe) {
+  auto* w = new LookBackdrop(tahoe);
+  ColumnScene scene(w);
+  auto* grid = new QGridLayout(w);
+  grid->setContentsMargins(24, 20, 24, 20);
+  grid->setHorizontalSpacing(16);
+  grid->setVerticalSpacing(6);
+  struct Shown {
+    const char* caption;
+    corebridge::Json feed;
+  };
+  corebridge::Json failed = shot_feed("f2", "");
+  failed["fetch"]["error"] = "Couldn't download school.instructure.com (HTTP 503)";
+  corebridge::Json no_address = shot_feed("f3", "Biology <b>lab</b>");
+  no_address["url"] = "";
+  corebridge::Json cooling = shot_feed("f4", "Chemistry");
+  press_cooldown::_press(imports_view::sync_cooldown_key(QStringLiteral("f4")));
+  corebridge::Json busy = shot_feed("f5", "Physics");
+  busy["fetch"]["error"] = "Couldn't download school.instructure.com";
+  scene.controller->mark_busy("f5");
+  corebridge::Json held = shot_feed("f6", "Art history");
+  held["held"] = true;
+  held["held_reason"] = "This account allows 2 calendars, so this one is paused. Remove a calendar to use it.";
+  const Shown shown[] = {
+      {"Ready", shot_feed("f1", "HIST 101 · Fall term with a name too long for its column")},
+      {"Failed (no name: the host)", failed},
+      {"No address", no_address},
+      {"Cooling down", cooling},
+      {"Busy, a failure stored", busy},
+      {"Held, its menu open", held},
+  };
+  int at = 0;
+  ImportColumn* held_column = nullptr;
+  for (const Shown& s : shown) {
+    const int row = (at / 3) * 2;
+    const int col = at % 3;
+    grid->addWidget(caption(QString::fromUtf8(s.caption)), row, col);
+    ImportColumn* c = scene.column(s.feed);
+    grid->addWidget(c, row + 1, col, Qt::AlignTop);
+    if (s.feed["held"].get<bool>()) held_column = c;
+    ++at;
+  }
+  // The held column's menu, pictured beside it while it runs.
+  QPixmap menu_shot;
+  const card_drag::MenuRunner previous = card_drag::set_menu_runner([&](QMenu& menu, const QPoint&) -> QAction* {
+    menu.adjustSize();
+    menu.popup(QPoint(-2000, -2000));
+    menu.setActiveAction(menu.actions().value(0));
+    menu_shot = menu.grab();
+    menu.hide();
+    return nullptr;
+  });
+  held_column->_open_menu();
+  card_drag::set_menu_runner(previous);
+  grid->addWidget(caption(QStringLiteral("The held column's menu")), 0, 3);
+  grid->addWidget(picture(menu_shot), 1, 3, Qt::AlignTop);
+  w->resize(1300, 720);
+  return w;
+}
+
+QWidget* column_ready(bool tahoe) {
+  auto* w = new LookBackdrop(tahoe);
+  ColumnScene scene(w);
+  auto* row = new QHBoxLayout(w);
+  row->setContentsMargins(24, 20, 24, 20);
+  corebridge::Json feed = shot_feed("r1", "HIST 101 · Fall");
+  ImportColumn* c = scene.column(feed);
+  c->setFixedSize(340, 320);
+  row->addWidget(c);
+  w->resize(388, 360);
+  return w;
+}
+
+// A controller over a library file of its own, living with `owner`; it downloads nothing here.
+imports::ImportsController* idle_controller(QObject* owner) {
+  return new imports::ImportsController(*shot_library(owner), {.parent = owner});
 }
 
 enum class AddState { empty, busy, failed };
@@ -277,6 +404,7 @@ QWidget* verify_sheet(bool tahoe, bool nothing, bool at_end = false) {
 }  // namespace
 
 void add_imports_states(Registry& states) {
+  states.push_back({"import-column-ready", true, [] { return column_ready(true); }});
   for (const bool tahoe : {true, false}) {
     for (const bool change : {false, true})
       for (const auto& [state, name] : {std::pair{AddState::empty, "empty"}, {AddState::busy, "busy"}, {AddState::failed, "failed"}})
@@ -290,6 +418,8 @@ void add_imports_states(Registry& states) {
   }
   for (const bool tahoe : {true, false}) {
     states.push_back({"imports-pieces-" + look_name(tahoe), true, [tahoe] { return pieces(tahoe); }});
+    states.push_back(
+        {"import-column-headers-" + look_name(tahoe), false, [tahoe] { return column_header_states(tahoe); }});
     states.push_back({"imports-wrapped-" + look_name(tahoe), false, [tahoe] { return wrapped(tahoe); }});
     states.push_back({"link-sheet-new-" + look_name(tahoe), false, [tahoe] { return link_sheet(tahoe, false); }});
     states.push_back(

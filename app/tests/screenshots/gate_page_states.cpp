@@ -1,0 +1,81 @@
+// The gate pages after the log-in page at 1440 × 900: the terms page unticked, ticked with
+// Accept holding the keyboard, and the bare frame with a title alone; the terms page's hand-off
+// picture over its backdrop at a device pixel ratio of 2, shown pixel for pixel.
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <memory>
+
+#include "tests/screenshots/screenshot_states.h"
+#include "views/gate_page.h"
+#include "views/terms_page.h"
+
+namespace shots {
+
+namespace {
+
+constexpr QSize PAGE_SIZE(1440, 900);
+
+QWidget* terms(bool ticked) {
+  auto* page = new TermsPage;
+  page->resize(PAGE_SIZE);
+  if (ticked) page->agree->setChecked(true);
+  return page;
+}
+
+QWidget* bare_frame() {
+  auto* page = new GatePage;
+  page->card_layout->addWidget(GatePage::_label(QStringLiteral("A gate page"), QStringLiteral("card-title")));
+  page->card_layout->addSpacing(8);
+  page->card_layout->addWidget(
+      GatePage::_label(QStringLiteral("The frame alone: its logo, its card and a line of body text."), QStringLiteral("body")));
+  page->resize(PAGE_SIZE);
+  return page;
+}
+
+// What the hand-off draws on its first frame, at twice the pixels.
+QWidget* terms_at_two() {
+  TermsPage page;
+  page.resize(PAGE_SIZE);
+  page.show();
+  QApplication::processEvents();
+  const HandOffPicture picture = page._picture(2.0);
+  QPixmap frame(PAGE_SIZE * 2);
+  frame.setDevicePixelRatio(2.0);
+  {
+    QPainter p(&frame);
+    page.paint_backdrop(p, QRectF(QPointF(), QSizeF(PAGE_SIZE)));
+    p.drawPixmap(QPointF(), picture.page);
+  }
+  frame.setDevicePixelRatio(1.0);
+  auto* shown = new QLabel;
+  shown->setPixmap(frame);
+  shown->resize(frame.size());
+  return shown;
+}
+
+}  // namespace
+
+void add_gate_page_states(Registry& states) {
+  states.push_back({QStringLiteral("gate-terms-unticked"), false, [] { return terms(false); }});
+  auto ticked = std::make_shared<QPointer<TermsPage>>();
+  states.push_back({QStringLiteral("gate-terms-ticked"), false,
+                    [ticked] {
+                      auto* page = static_cast<TermsPage*>(terms(true));
+                      *ticked = page;
+                      return page;
+                    },
+                    false, 0,
+                    [ticked]() -> QString {
+                      TermsPage* page = ticked->data();
+                      if (!page) return QStringLiteral("no page");
+                      QApplication::setActiveWindow(page);
+                      page->focus_primary();
+                      return page->accept_button->hasFocus() ? QString() : QStringLiteral("Accept has no focus");
+                    }});
+  states.push_back({QStringLiteral("gate-frame-bare"), false, bare_frame});
+  states.push_back({QStringLiteral("gate-terms-dpr2"), false, terms_at_two});
+}
+
+}  // namespace shots
