@@ -67,7 +67,11 @@ QSize VerifyRow::sizeHint() const {
   return {width, heightForWidth(width)};
 }
 
-QSize VerifyRow::minimumSizeHint() const { return {text_left() + PAD_X + 40, heightForWidth(text_left() + PAD_X + 40)}; }
+// The height follows the width given (heightForWidth); measured at the narrowest width it would
+// make every row's scroll area far taller than its rows.
+QSize VerifyRow::minimumSizeHint() const {
+  return {text_left() + PAD_X + 40, PAD_Y + QFontMetrics(title_.font()).height() + PAD_Y};
+}
 
 void VerifyRow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

@@ -28,6 +28,7 @@
 #include "tests/support/imports_test_page.h"
 #include "views/card_drag.h"
 #include "views/import_column.h"
+#include "views/imports_view.h"
 #include "widgets/press_cooldown.h"
 #include "look/glass_card.h"
 #include "look/theme.h"
@@ -386,17 +387,51 @@ imports::VerifyReport full_report() {
   return r;
 }
 
-// `at_end`: scrolled down to the last sections.
-QWidget* verify_sheet(bool tahoe, bool nothing, bool at_end = false) {
-  return float_scene(tahoe, {760, 820}, [nothing, at_end](QWidget* scene) -> QWidget* {
-    auto* d = new dialogs::VerifyDatesDialog(
-        scene, nothing ? imports::VerifyReport{.checked = 2, .linked = 14} : full_report());
+// A small course calendar for the page's pictures, different for each address.
+std::string shot_calendar(const std::string& url) {
+  const std::string course = url.substr(8, url.find('.') - 8);
+  std::string out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:" + course + "\r\n";
+  const char* titles[] = {"Essay draft", "Reading response", "Lab report", "Quiz 3"};
+  for (int i = 0; i < 4; ++i)
+    out += "BEGIN:VEVENT\r\nUID:" + std::to_string(i) + "@" + course + "\r\nSUMMARY:" + titles[i] + " [" + course +
+           "]\r\nDTSTART:2030031" + std::to_string(i) + "T170000Z\r\nEND:VEVENT\r\n";
+  return out + "END:VCALENDAR\r\n";
+}
+
+// The page over a library holding `count` imports of a limit of `limit`, drawn.
+QWidget* imports_page(bool tahoe, int count, int limit) {
+  auto* w = new LookBackdrop(tahoe);
+  auto* library = shot_library(w);
+  auto* controller = new imports::ImportsController(
+      *library, {.fetch = [](const std::string& url, const std::optional<std::string>&, const std::optional<std::string>&) {
+                   return feed_fetch::FetchResult{shot_calendar(url), std::nullopt, std::nullopt};
+                 },
+                 .max_imports = 5,
+                 .parent = w});
+  const char* urls[] = {"https://history.example/cal.ics", "https://biology.example/cal.ics",
+                        "https://physics.example/cal.ics"};
+  for (int i = 0; i < count; ++i) {
+    controller->add(urls[i]);
+    while (controller->adding() || controller->applying) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  controller->set_max_imports(limit);
+  auto* layout = new QVBoxLayout(w);
+  layout->setContentsMargins(24, 20, 24, 20);
+  auto* page = new ImportsView(*controller);
+  layout->addWidget(page);
+  w->resize(count > 2 ? 1100 : 900, 640);
+  page->render();
+  return w;
+}
+
+// `few`: three to move, so every section shows at once.
+QWidget* verify_sheet(bool tahoe, bool nothing, bool few = false) {
+  return float_scene(tahoe, {760, 820}, [nothing, few](QWidget* scene) -> QWidget* {
+    imports::VerifyReport report = nothing ? imports::VerifyReport{.checked = 2, .linked = 14} : full_report();
+    if (few) report.to_move.resize(3);
+    auto* d = new dialogs::VerifyDatesDialog(scene, report);
     if (!nothing) d->resize(560, 760);
     d->show();
-    if (at_end) {
-      QApplication::processEvents();
-      d->scroll->verticalScrollBar()->setValue(d->scroll->verticalScrollBar()->maximum());
-    }
     return d;
   });
 }
@@ -413,8 +448,11 @@ void add_imports_states(Registry& states) {
     states.push_back({"rename-sheet-" + look_name(tahoe), false, [tahoe] { return rename_sheet(tahoe); }});
     states.push_back({"remove-sheet-" + look_name(tahoe), false, [tahoe] { return remove_sheet(tahoe); }});
     states.push_back({"verify-sheet-" + look_name(tahoe), false, [tahoe] { return verify_sheet(tahoe, false); }});
+    states.push_back({"imports-page-empty-" + look_name(tahoe), false, [tahoe] { return imports_page(tahoe, 0, 2); }});
+    states.push_back({"imports-page-two-" + look_name(tahoe), false, [tahoe] { return imports_page(tahoe, 2, 3); }});
+    states.push_back({"imports-page-over-limit-" + look_name(tahoe), false, [tahoe] { return imports_page(tahoe, 3, 2); }});
     states.push_back({"verify-sheet-nothing-" + look_name(tahoe), false, [tahoe] { return verify_sheet(tahoe, true); }});
-    states.push_back({"verify-sheet-end-" + look_name(tahoe), false, [tahoe] { return verify_sheet(tahoe, false, true); }});
+    states.push_back({"verify-sheet-sections-" + look_name(tahoe), false, [tahoe] { return verify_sheet(tahoe, false, true); }});
   }
   for (const bool tahoe : {true, false}) {
     states.push_back({"imports-pieces-" + look_name(tahoe), true, [tahoe] { return pieces(tahoe); }});
