@@ -2,6 +2,8 @@
 // the over-limit notice, the add buttons and the verify bar, one draw per action and per
 // finished download, the header tick, scrolling to an import and a theme change.
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -327,6 +329,43 @@ TEST_F(PageTest, RevealScrollsToTheColumn) {
   QWidget* c = page->columns.at("c");
   const int right = c->mapTo(page->viewport(), QPoint(c->width(), 0)).x();
   EXPECT_EQ(right, page->viewport()->width() - 20);
+}
+
+}  // namespace
+
+namespace {
+
+// A finished download taken in while a refusal's notice is up drops the column whose action
+// was refused; the notice's loop must not leave the page holding it.
+TEST_F(PageTest, AColumnDroppedDuringARefusalsNoticeIsLetGo) {
+  controller->set_max_imports(5);
+  list_as({{"a", false}, {"b", false}});
+  page->render();
+  QPointer<ImportColumn> a = page->columns.at("a");
+  forget_draws();
+  bool dropped = false;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    if (!dropped) {
+      dropped = true;
+      list_as({{"b", false}});
+      emit controller->changed();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    box->accept();
+  });
+  poll.start();
+  const bool done = a->_view.run([] { throw orvane_core::ValueError(ORVANE_ERR_VALUE, "That list no longer exists"); });
+  EXPECT_FALSE(done);
+  EXPECT_TRUE(dropped);
+  flush_deletes();
+  EXPECT_FALSE(a);
+  EXPECT_EQ(page->columns.count("a"), 0u);
+  EXPECT_EQ(page->_hold, 0);
+  EXPECT_EQ(draws(), 2) << "the visible page drawn at once on changed, and once as the run ends";
 }
 
 }  // namespace
