@@ -14,12 +14,15 @@
 #include <curl/curl.h>
 
 #include <QEventLoop>
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QString>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <chrono>
@@ -45,10 +48,7 @@
 #include "text_floor.h"
 #include "views/import_column.h"
 #include "views/import_item_row.h"
-#include <QFrame>
-#include <QImage>
-#include <QVBoxLayout>
-
+#include "views/imports_view.h"
 #include "widgets/imports_parts.h"
 #include "widgets/plain.h"
 #include "widgets/press_cooldown.h"
@@ -476,6 +476,80 @@ void BM_ColumnSections(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ColumnSections)->Iterations(8)->Unit(benchmark::kMillisecond);
+// A course calendar of `count` assignments due from tomorrow on, one a day at 17:00 UTC.
+std::string course_feed(int count) {
+  const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+  std::string out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:Course\r\n";
+  for (int i = 0; i < count; ++i) {
+    const date::year_month_day day{today + date::days(1 + i % 120)};
+    char start[32];
+    std::snprintf(start, sizeof start, "%04d%02u%02uT170000Z", static_cast<int>(day.year()),
+                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+    out += "BEGIN:VEVENT\r\nUID:item" + std::to_string(i) + "@course\r\nSUMMARY:Assignment " + std::to_string(i + 1) +
+           " [HIST 101]\r\nDTSTART:" + start + "\r\nEND:VEVENT\r\n";
+  }
+  return out + "END:VCALENDAR\r\n";
+}
+
+// The Imports page over three imports of 500 assignments each, in a library of its own.
+struct PageLibrary {
+  std::filesystem::path dir;
+  std::unique_ptr<store::Store> store;
+  std::unique_ptr<imports::ImportsController> controller;
+  std::unique_ptr<ImportsView> page;
+  std::vector<std::string> ids;
+
+  PageLibrary() {
+    std::random_device rd;
+    dir = std::filesystem::temp_directory_path() / ("orvane-bench-page-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    const store::DatabasePathFn previous = store::set_database_path([this] { return dir / "velora.db"; });
+    store = std::make_unique<store::Store>();
+    store::set_database_path(previous);
+    controller = std::make_unique<imports::ImportsController>(*store, imports::ControllerOptions{.max_imports = 3});
+    const std::string ics = course_feed(500);
+    for (const char* host : {"a.example", "b.example", "c.example"}) {
+      const corebridge::Json answer = store->_quiet(
+          "feeds.add", corebridge::Json{{"url", std::string("https://") + host + "/feeds/bench.ics"},
+                                        {"max_feeds", 3}, {"now", imports::_now()}, {"ics", ics}});
+      ids.push_back(answer["feed"]["id"].get<std::string>());
+    }
+    page = std::make_unique<ImportsView>(*controller);
+    page->resize(1400, 900);
+    page->show();
+    page->_render_now();
+  }
+  ~PageLibrary() {
+    page.reset();
+    controller.reset();
+    store.reset();
+    std::filesystem::remove_all(dir);
+  }
+};
+
+void BM_ImportsPageRender(benchmark::State& state) {
+  PageLibrary lib;
+  for (auto _ : state) {
+    goal_table::timed("page render", [&] { lib.page->_render_now(); });
+    goal_table::timed("three feeds.items", [&] {
+      for (const std::string& id : lib.ids) {
+        corebridge::Json args{{"id", id}, {"now", imports::_now()}};
+        args.update(lib.controller->_tz());
+        benchmark::DoNotOptimize(lib.store->_core().call_text("feeds.items", args));
+      }
+    });
+    // One run whose action fires ten change signals: still one draw.
+    goal_table::timed("run, ten signals", [&] {
+      lib.page->run([&] {
+        for (int i = 0; i < 10; ++i) {
+          emit lib.store->changed();
+          lib.page->render();
+        }
+      });
+    });
+  }
+}
+BENCHMARK(BM_ImportsPageRender)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 void BM_ItemDecision(benchmark::State& state) {
   FeedLibrary& lib = feed_library();
@@ -601,6 +675,10 @@ void print_goals() {
   goal_table::goal("unchanged set_data", "unchanged", "bare == of the page data", "bare ==", "<= 1.5x");
   goal_table::goal("one due changed (79 rows reused)", "one due", "80 bare rows", "first paint floor", "");
   goal_table::goal("Show more (40 rows)", "show more", "40 bare rows", "show more floor", "<= 2x");
+  goal_table::header("Imports page, three imports of 500 items");
+  goal_table::goal("draw of an unchanged page", "page render", "three feeds.items (text)", "three feeds.items",
+                   "<= 1.6x");
+  goal_table::goal("run firing ten change signals", "run, ten signals", "one draw", "page render", "<= 1.1x");
   goal_table::header("Sync of the goals' feed from the loopback TLS server");
   const double sync = goal_table::median_ms("sync");
   const double floor = goal_table::median_ms("libcurl") + goal_table::median_ms("bare feeds.sync");

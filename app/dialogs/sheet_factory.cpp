@@ -160,10 +160,13 @@ std::unique_ptr<project_dialogs::NewProjectDialog> SheetFactory::new_project_dia
 }
 
 InstalledSheets::InstalledSheets(GenresReader genres)
-    : factory_(std::move(genres)), previous_(project_dialogs::set_factory(&factory_)) {}
+    : factory_(std::move(genres)),
+      previous_(project_dialogs::set_factory(&factory_)),
+      previous_imports_(import_sheets::set_factory(&imports_)) {}
 
 InstalledSheets::~InstalledSheets() {
   if (project_dialogs::installed_factory() == &factory_) project_dialogs::set_factory(previous_);
+  if (import_sheets::installed_factory() == &imports_) import_sheets::set_factory(previous_imports_);
 }
 
 }  // namespace dialogs

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dialogs/genre_dialog.h"
+#include "dialogs/import_sheets.h"
 #include "rules/project_dialogs.h"
 
 namespace dialogs {
@@ -35,8 +36,8 @@ class SheetFactory : public project_dialogs::DialogFactory {
   GenresReader genres_;
 };
 
-// Installs a SheetFactory over whatever is in place, and puts that back when it goes (unless
-// another factory took over meanwhile).
+// Installs a SheetFactory, and the Imports page's sheets, over whatever is in place, and puts
+// those back when it goes (unless another factory took over meanwhile).
 class InstalledSheets {
  public:
   explicit InstalledSheets(GenresReader genres);
@@ -48,6 +49,8 @@ class InstalledSheets {
  private:
   SheetFactory factory_;
   project_dialogs::DialogFactory* previous_;
+  ImportSheets imports_;
+  import_sheets::ImportSheets* previous_imports_;
 };
 
 }  // namespace dialogs

@@ -22,3 +22,11 @@ list(APPEND ORVANE_APP_DIALOGS_SOURCES dialogs/settings_general_page.cpp)
 # The link sheet of the Imports page: a calendar item becomes a new task or project, or is linked
 # to a task the person has.
 list(APPEND ORVANE_APP_DIALOGS_SOURCES dialogs/link_dialog.cpp dialogs/link_dialog.h dialogs/link_dialog_existing.cpp)
+# The Imports page's own sheets: the calendar address, a new name, the Verify dates review with
+# its painted rows, and the entries the page opens them through.
+list(APPEND ORVANE_APP_DIALOGS_SOURCES
+  dialogs/add_calendar_dialog.cpp dialogs/add_calendar_dialog.h
+  dialogs/import_sheets.cpp dialogs/import_sheets.h
+  dialogs/rename_dialog.cpp dialogs/rename_dialog.h
+  dialogs/verify_dates_dialog.cpp dialogs/verify_dates_dialog.h
+  dialogs/verify_row.cpp dialogs/verify_row.h)

@@ -9,3 +9,5 @@ set(ORVANE_APP_IMPORTS_SOURCES
   imports/imports_flows.cpp imports/imports_jobs.cpp imports/imports_verify.cpp
   imports/feed_fetch.cpp imports/feed_fetch.h
   imports/feed_transport.cpp imports/feed_transport.h)
+# The sheets the Imports page opens, behind a factory the dialogs install.
+list(APPEND ORVANE_APP_IMPORTS_SOURCES imports/import_sheets.cpp imports/import_sheets.h)

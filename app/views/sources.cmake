@@ -86,3 +86,7 @@ list(APPEND ORVANE_APP_VIEWS_SOURCES
   views/gate_page.cpp views/gate_page.h
   views/name_page.cpp views/name_page.h
   views/terms_page.cpp views/terms_page.h)
+# The Imports page: its columns side by side, the add-calendar column, the over-limit notice and
+# the Verify dates bar; its sheets and actions, and Verify dates with its moves.
+list(APPEND ORVANE_APP_VIEWS_SOURCES views/imports_view.cpp views/imports_view.h views/imports_view_actions.cpp
+  views/imports_view_verify.cpp)

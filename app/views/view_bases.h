@@ -410,6 +410,10 @@ class ImportsViewBase : public QScrollArea {
   virtual void remove(corebridge::Json feed) = 0;
   virtual void link(corebridge::Json feed, corebridge::Json item) = 0;
   virtual void add_calendar() = 0;
+
+ signals:
+  // A project was just made from a calendar item: the window opens its planner.
+  void plan_project_requested(const QString& task_id);
 };
 
 class UpdateControllerBase : public QObject {

@@ -302,6 +302,8 @@ void MainWindow::_connect_views() {
                   [this](const QString& id) { reschedule_task(id_of(id)); });
   guarded_connect(board, &TaskBoardBase::plan_project_requested, this,
                   [this](const QString& id) { plan_project(id_of(id)); });
+  guarded_connect(imports_view_, &views::ImportsViewBase::plan_project_requested, this,
+                  [this](const QString& id) { plan_project(id_of(id)); });
   guarded_connect(board, &TaskBoardBase::unproject_requested, this,
                   [this](const QString& id) { make_regular(id_of(id)); });
   guarded_connect(board, &TaskBoardBase::move_requested, this,

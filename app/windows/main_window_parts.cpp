@@ -3,6 +3,7 @@
 #include "dialogs/settings_dialog.h"
 #include "views/calendar_view.h"
 #include "views/genre_rail.h"
+#include "views/imports_view.h"
 #include "views/insights_view.h"
 #include "views/projects_view.h"
 #include "views/spotlight.h"
@@ -71,6 +72,9 @@ class DefaultParts : public StandInParts {
   }
   views::ProjectsViewBase* projects_view() override { return new projects_view::ProjectsView; }
   views::InsightsViewBase* insights_view() override { return new InsightsView; }
+  views::ImportsViewBase* imports_view(imports::ImportsController* controller) override {
+    return new ImportsView(*controller);
+  }
   views::SpotlightBase* spotlight(QWidget* parent, views::SpotlightSources sources) override {
     return new spotlight::Spotlight(parent, std::move(sources));
   }

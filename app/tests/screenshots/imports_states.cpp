@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QScrollArea>
@@ -19,12 +20,17 @@
 
 #include <filesystem>
 
+#include "dialogs/add_calendar_dialog.h"
+#include "dialogs/confirm_dialog.h"
 #include "dialogs/link_dialog.h"
+#include "dialogs/rename_dialog.h"
+#include "dialogs/verify_dates_dialog.h"
 #include "imports/imports_controller.h"
 #include "tests/support/imports_test_page.h"
 #include "views/card_drag.h"
 #include "views/import_column.h"
 #include "views/import_item_row.h"
+#include "views/imports_view.h"
 #include "widgets/press_cooldown.h"
 #include "look/glass_card.h"
 #include "look/theme.h"
@@ -409,11 +415,131 @@ QWidget* column_sections(bool tahoe) {
   return w;
 }
 
+// A controller over a library file of its own, living with `owner`; it downloads nothing here.
+imports::ImportsController* idle_controller(QObject* owner) {
+  return new imports::ImportsController(*shot_library(owner), {.parent = owner});
+}
+
+enum class AddState { empty, busy, failed };
+
+QWidget* add_sheet(bool tahoe, bool change, AddState state) {
+  return float_scene(tahoe, {760, 560}, [change, state](QWidget* scene) -> QWidget* {
+    std::optional<corebridge::Json> feed;
+    if (change) feed = corebridge::Json{{"id", "f1"}, {"name", "History"}, {"host", "school.instructure.com"}};
+    auto* d = new dialogs::AddCalendarDialog(scene, *idle_controller(scene), feed);
+    if (state != AddState::empty) d->url->setText(QStringLiteral("https://school.instructure.com/feeds/calendars/user_8f3a.ics"));
+    if (state == AddState::busy) d->_set_busy(true);
+    if (state == AddState::failed) d->_show_error(QStringLiteral("This link doesn't lead to a calendar feed"));
+    d->show();
+    return d;
+  });
+}
+
+QWidget* rename_sheet(bool tahoe) {
+  return float_scene(tahoe, {640, 360}, [](QWidget* scene) -> QWidget* {
+    auto* d = new dialogs::RenameDialog(scene, QStringLiteral("History <b>x</b> \u00B7 Spring term"));
+    d->show();
+    return d;
+  });
+}
+
+QWidget* remove_sheet(bool tahoe) {
+  return float_scene(tahoe, {640, 400}, [](QWidget* scene) -> QWidget* {
+    auto* d = new dialogs::ConfirmDialog(
+        scene, {.title = "Remove calendar",
+                .message = "Remove \u201CHistory <b>x</b>\u201D?",
+                .detail = "Its tasks stay in your lists. Adding the same calendar again brings its links back.",
+                .confirm_label = "Remove"});
+    d->show();
+    return d;
+  });
+}
+
+// Every section, with more to move than the sheet shows, the long and the marked-up among them.
+imports::VerifyReport full_report() {
+  imports::VerifyReport r{.checked = 3, .linked = 312};
+  for (int i = 0; i < 301; ++i)
+    r.to_move.push_back({{"id", "f1"}, {"key", "k" + std::to_string(i)}, {"title", i == 1 ? "Essay 2 <b>x</b><img src=x>" : "Reading response " + std::to_string(i + 1)},
+                         {"due", i == 2 ? corebridge::Json() : corebridge::Json("2026-11-20T23:59:00+00:00")},
+                         {"calendar_due", "2026-11-24T04:59:00Z"},
+                         {"feed_name", i == 3 ? "" : "History"}});
+  r.moved = {{{"title", "Quiz 4: the causes of the Great War and its long aftermath across Europe"}, {"from", "2026-11-18T17:00:00Z"},
+              {"to", "2026-11-19T17:00:00Z"}, {"feed_name", "History"}},
+             {{"from", "2027-01-10T17:00:00Z"}, {"to", "2027-01-12T17:00:00Z"}, {"feed_name", "Maths"}}};
+  r.missing = {{{"title", "Lab report 3"}, {"feed_name", "Physics"}}};
+  r.failed = {{{"feed_name", "Chemistry"}, {"error", "The calendar didn't answer in time. Try again later."}},
+              {{"feed_name", "Art"}, {"error", "This calendar needs its address again. Choose Change URL in its options."}}};
+  return r;
+}
+
+// A small course calendar for the page's pictures, different for each address.
+std::string shot_calendar(const std::string& url) {
+  const std::string course = url.substr(8, url.find('.') - 8);
+  std::string out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:" + course + "\r\n";
+  const char* titles[] = {"Essay draft", "Reading response", "Lab report", "Quiz 3"};
+  for (int i = 0; i < 4; ++i)
+    out += "BEGIN:VEVENT\r\nUID:" + std::to_string(i) + "@" + course + "\r\nSUMMARY:" + titles[i] + " [" + course +
+           "]\r\nDTSTART:2030031" + std::to_string(i) + "T170000Z\r\nEND:VEVENT\r\n";
+  return out + "END:VCALENDAR\r\n";
+}
+
+// The page over a library holding `count` imports of a limit of `limit`, drawn.
+QWidget* imports_page(bool tahoe, int count, int limit) {
+  auto* w = new LookBackdrop(tahoe);
+  auto* library = shot_library(w);
+  auto* controller = new imports::ImportsController(
+      *library, {.fetch = [](const std::string& url, const std::optional<std::string>&, const std::optional<std::string>&) {
+                   return feed_fetch::FetchResult{shot_calendar(url), std::nullopt, std::nullopt};
+                 },
+                 .max_imports = 5,
+                 .parent = w});
+  const char* urls[] = {"https://history.example/cal.ics", "https://biology.example/cal.ics",
+                        "https://physics.example/cal.ics"};
+  for (int i = 0; i < count; ++i) {
+    controller->add(urls[i]);
+    while (controller->adding() || controller->applying) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  controller->set_max_imports(limit);
+  auto* layout = new QVBoxLayout(w);
+  layout->setContentsMargins(24, 20, 24, 20);
+  auto* page = new ImportsView(*controller);
+  layout->addWidget(page);
+  w->resize(count > 2 ? 1100 : 900, 640);
+  page->render();
+  return w;
+}
+
+// `few`: three to move, so every section shows at once.
+QWidget* verify_sheet(bool tahoe, bool nothing, bool few = false) {
+  return float_scene(tahoe, {760, 820}, [nothing, few](QWidget* scene) -> QWidget* {
+    imports::VerifyReport report = nothing ? imports::VerifyReport{.checked = 2, .linked = 14} : full_report();
+    if (few) report.to_move.resize(3);
+    auto* d = new dialogs::VerifyDatesDialog(scene, report);
+    if (!nothing) d->resize(560, 760);
+    d->show();
+    return d;
+  });
+}
+
 }  // namespace
 
 void add_imports_states(Registry& states) {
   states.push_back({"import-rows", true, [] { return row_gallery(true); }});
   states.push_back({"import-column-ready", true, [] { return column_ready(true); }});
+  for (const bool tahoe : {true, false}) {
+    for (const bool change : {false, true})
+      for (const auto& [state, name] : {std::pair{AddState::empty, "empty"}, {AddState::busy, "busy"}, {AddState::failed, "failed"}})
+        states.push_back({QStringLiteral("add-sheet-") + (change ? "change-" : "add-") + name + "-" + look_name(tahoe), false,
+                          [tahoe, change, state] { return add_sheet(tahoe, change, state); }});
+    states.push_back({"rename-sheet-" + look_name(tahoe), false, [tahoe] { return rename_sheet(tahoe); }});
+    states.push_back({"remove-sheet-" + look_name(tahoe), false, [tahoe] { return remove_sheet(tahoe); }});
+    states.push_back({"verify-sheet-" + look_name(tahoe), false, [tahoe] { return verify_sheet(tahoe, false); }});
+    states.push_back({"imports-page-empty-" + look_name(tahoe), false, [tahoe] { return imports_page(tahoe, 0, 2); }});
+    states.push_back({"imports-page-two-" + look_name(tahoe), false, [tahoe] { return imports_page(tahoe, 2, 3); }});
+    states.push_back({"imports-page-over-limit-" + look_name(tahoe), false, [tahoe] { return imports_page(tahoe, 3, 2); }});
+    states.push_back({"verify-sheet-nothing-" + look_name(tahoe), false, [tahoe] { return verify_sheet(tahoe, true); }});
+    states.push_back({"verify-sheet-sections-" + look_name(tahoe), false, [tahoe] { return verify_sheet(tahoe, false, true); }});
+  }
   for (const bool tahoe : {true, false}) {
     states.push_back({"imports-pieces-" + look_name(tahoe), true, [tahoe] { return pieces(tahoe); }});
     states.push_back(

@@ -1,0 +1,66 @@
+// One entry of the Verify dates sheet: a soft rounded panel holding the entry's title and one
+// to three lines under it, each in its own colour, with a check box first when the entry can be
+// moved. A sheet can hold hundreds of these, so the row paints its panel and texts itself and
+// keeps a child widget only for the check box; its texts are its accessible name and
+// description. Colours are the theme's when the row is made: the sheet lives for one run.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+#include "widgets/painted_text.h"
+
+class QCheckBox;
+
+namespace dialogs {
+
+class VerifyRow : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int PAD_X = 12;
+  static constexpr int PAD_Y = 8;
+  static constexpr int GAP = 10;  // between the check box and the texts
+  static constexpr int LINE_GAP = 2;
+
+  struct Line {
+    QString text;
+    QColor color;
+  };
+
+  // Feed text is shown as given, never as markup; long runs get soft breaks here. The row takes
+  // `check` as its child.
+  VerifyRow(const QString& title, std::vector<Line> lines, QCheckBox* check = nullptr, QWidget* parent = nullptr);
+
+  QCheckBox* check() const { return check_; }
+  const PaintedText& title_text() const { return title_; }
+  const std::vector<PaintedText>& line_texts() const { return lines_; }
+  const std::vector<QColor>& line_colors() const { return colors_; }
+  // Where the texts start, left, in the row.
+  int text_left() const;
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  int text_height(const PaintedText& text, int width) const;
+
+  PaintedText title_;
+  std::vector<PaintedText> lines_;
+  std::vector<QColor> colors_;
+  QCheckBox* check_ = nullptr;
+  QColor panel_;
+  QColor border_;
+  QColor title_color_;
+  int radius_ = 0;
+};
+
+}  // namespace dialogs
