@@ -174,85 +174,11 @@ void OnboardingSheet::later(int ms, const char* what, std::function<void()> call
 }
 
 ObPage* OnboardingSheet::_choice_page(std::string_view step, const QString& title, const QString& body) {
-  ObPage* page = _page(_kicker(step), title, body, {.synced = step != ob::LOOK});
-  page->_layout->addStretch(1);
-  return page;
+  return _page(_kicker(step), title, body, {.synced = step != ob::LOOK});
 }
 
-ObPage* OnboardingSheet::_build_welcome() {
-  welcome_mark = new ob::WelcomeMark;
-  ObPage* page = _page(std::nullopt, QStringLiteral("Welcome to Orvane"),
-                       QStringLiteral("Let's set up a few things so Orvane fits the way you work. It takes about a minute."),
-                       {.hero = welcome_mark, .title_name = QStringLiteral("obHero")});
-  page->_layout->insertStretch(0, 1);
-  auto* buttons = new QWidget;
-  buttons->setObjectName(QStringLiteral("obWelcomeButtons"));
-  auto* row = new QHBoxLayout(buttons);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(12);
-  setup_button = new QPushButton(QStringLiteral("Continue setup (Recommended)"), buttons);
-  setup_button->setObjectName(QStringLiteral("primary"));
-  setup_button->setCursor(Qt::PointingHandCursor);
-  setup_button->setMinimumWidth(240);
-  guarded_connect(setup_button, &QPushButton::clicked, this, [this] { next(); });
-  row->addWidget(setup_button);
-  page->add(buttons, 26);
-  page->_layout->addStretch(1);
-  return page;
-}
-
-ObPage* OnboardingSheet::_build_look() {
-  return _choice_page(ob::LOOK, QStringLiteral("Choose your look"),
-                      QStringLiteral("Tahoe adds glass, depth and soft light. Minimal keeps every panel flat and quiet. "
-                                     "Your look and card size are kept on this computer."));
-}
-
-ObPage* OnboardingSheet::_build_theme() {
-  return _choice_page(ob::THEME, QStringLiteral("Pick a theme"),
-                      QStringLiteral("The app behind this sheet changes as you pick. It follows you to every device."));
-}
-
-ObPage* OnboardingSheet::_build_week() {
-  return _choice_page(ob::WEEK, QStringLiteral("When does your week start?"),
-                      QStringLiteral("The Calendar, your weekly rings, Insights and the weekly Wrap all begin on this day."));
-}
-
-ObPage* OnboardingSheet::_build_due() {
-  return _choice_page(ob::DUE, QStringLiteral("A default due time"),
-                      QStringLiteral("When you pick only a day for a task, it gets this time. Pick one or type your own."));
-}
-
-ObPage* OnboardingSheet::_build_length() {
-  return _choice_page(ob::LENGTH, QStringLiteral("How long is a new task?"),
-                      QStringLiteral("New tasks start at this length. You can always change it when you add a task."));
-}
-
-ObPage* OnboardingSheet::_build_push() {
-  return _choice_page(ob::PUSH, QStringLiteral("How far should Push move a task?"),
-                      QStringLiteral("Push moves an overdue task forward. It counts as a strike either way."));
-}
-
-ObPage* OnboardingSheet::_build_done() {
-  finale = new ob::Finale;
-  ObPage* page =
-      _page(std::nullopt, QStringLiteral("You're all set"),
-            QStringLiteral("Orvane is ready. Everything here is in Settings whenever you want to change it."),
-            {.hero = finale});
-  page->_layout->insertStretch(0, 1);
-  page->_layout->addStretch(1);
-  return page;
-}
-
-// The steps fill these in as they land.
-void OnboardingSheet::load(const QStringList&, bool) {}
+// The sheet dresses itself once the styling lands.
 void OnboardingSheet::restyle() {}
-void OnboardingSheet::_show_summary() {}
-
-void OnboardingSheet::refresh_from_store(const QStringList& keys) {
-  if (_closing) return;
-  load(keys, !keys.isEmpty());
-  restyle();
-}
 
 // ---- Navigation ----------------------------------------------------------------------------
 

@@ -62,11 +62,16 @@ list(APPEND ORVANE_APP_VIEWS_SOURCES
 # The Imports page's add-calendar column, shown while there is no import yet.
 list(APPEND ORVANE_APP_VIEWS_SOURCES views/add_calendar_column.cpp views/add_calendar_column.h)
 # The first-run set-up sheet: construction, page frame, navigation and keys; step transitions;
-# opening and leaving.
+# opening and leaving; the steps, their picks and the shown values.
 list(APPEND ORVANE_APP_VIEWS_SOURCES
   views/onboarding_sheet.cpp views/onboarding_sheet.h
   views/onboarding_sheet_transition.cpp
-  views/onboarding_sheet_leaving.cpp)
+  views/onboarding_sheet_leaving.cpp
+  views/onboarding_welcome_done.cpp
+  views/onboarding_look_theme.cpp
+  views/onboarding_week_due.cpp
+  views/onboarding_length_push.cpp
+  views/onboarding_values.cpp)
 # The log-in page: its frame and styling, its panels, its states, its actions and success.
 list(APPEND ORVANE_APP_VIEWS_SOURCES
   views/login_view.cpp views/login_view.h
