@@ -8,7 +8,8 @@
 // layout activation, and one transition frame over six parts and the snapshot beside six moves
 // and six opacity writes by hand. Building the whole sheet (eight pages, twelve tiles, two cards,
 // two dropdowns, the first load) beside a sheet holding as many plain labels and push buttons
-// under the application's sheet, and a refresh naming every key. Medians of repeated runs, wall
+// under the application's sheet, a refresh naming every key, and a restyle unchanged and between
+// two themes. Medians of repeated runs, wall
 // and processor time; "x_floor" is the frame over its floor, "x_allowed" the most it may be.
 #include <benchmark/benchmark.h>
 
@@ -390,5 +391,53 @@ void BM_OnboardingRefreshAll(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OnboardingRefreshAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// restyle between two themes (the application's sheet set anew first, as the window does before
+// the sheet hears of it) beside a shown dialog of as many plain labels given a new sheet of its
+// own; and with theme and look unchanged beside its two card builds alone.
+void BM_OnboardingRestyle(benchmark::State& state) {
+  const bool between = state.range(0) == 1;
+  theme::apply_theme(qApp, QStringLiteral("moonlight"));
+  QWidget window;
+  window.resize(900, 700);
+  window.show();
+  views::OnboardingSheet sheet(&window, stored_choices());
+  sheet.show();
+  QApplication::processEvents();
+  const qsizetype labels = sheet.findChildren<QLabel*>().size();
+  QDialog plain(&window);
+  auto* column = new QVBoxLayout(&plain);
+  for (qsizetype i = 0; i < labels; ++i) column->addWidget(new QLabel(QStringLiteral("Row")));
+  plain.show();
+  QApplication::processEvents();
+  const QStringList themes{QStringLiteral("forest"), QStringLiteral("moonlight")};
+  double sheet_ms = 0, floor_ms = 0;
+  int turn = 0;
+  for (auto _ : state) {
+    const QString id = themes[turn++ % 2];
+    if (between) theme::apply_theme(qApp, id);
+    QElapsedTimer clock;
+    clock.start();
+    sheet.restyle();
+    QApplication::sendPostedEvents();
+    const double ms = clock.nsecsElapsed() / 1e6;
+    state.SetIterationTime(ms / 1e3);
+    sheet_ms += ms;
+    clock.restart();
+    if (between) {
+      plain.setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(theme::current_tokens().text));
+    } else {
+      sheet._show_length_card(false, true);
+      sheet._show_push_card(false, true);
+    }
+    QApplication::sendPostedEvents();
+    floor_ms += clock.nsecsElapsed() / 1e6;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["floor_ms"] = floor_ms / n;
+  state.counters["x_floor"] = floor_ms > 0 ? sheet_ms / floor_ms : 0;
+  state.counters["x_allowed"] = between ? 1.5 : 1.2;
+}
+BENCHMARK(BM_OnboardingRestyle)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -177,9 +177,6 @@ ObPage* OnboardingSheet::_choice_page(std::string_view step, const QString& titl
   return _page(_kicker(step), title, body, {.synced = step != ob::LOOK});
 }
 
-// The sheet dresses itself once the styling lands.
-void OnboardingSheet::restyle() {}
-
 // ---- Navigation ----------------------------------------------------------------------------
 
 std::string_view OnboardingSheet::step() const { return ob::STEPS[static_cast<std::size_t>(index_)]; }

@@ -71,7 +71,8 @@ list(APPEND ORVANE_APP_VIEWS_SOURCES
   views/onboarding_look_theme.cpp
   views/onboarding_week_due.cpp
   views/onboarding_length_push.cpp
-  views/onboarding_values.cpp)
+  views/onboarding_values.cpp
+  views/onboarding_restyle.cpp)
 # The log-in page: its frame and styling, its panels, its states, its actions and success.
 list(APPEND ORVANE_APP_VIEWS_SOURCES
   views/login_view.cpp views/login_view.h

@@ -5,6 +5,7 @@
 #include <QVariantAnimation>
 
 #include "tests/screenshots/screenshot_states.h"
+#include "look/theme.h"
 #include "views/onboarding_sheet.h"
 #include "widgets/onboarding_common.h"
 
@@ -34,8 +35,10 @@ views::MetaReader choices_stored() {
 // The sheet over its window on step `index`, at rest or caught `part` of the way (0 to 1) into
 // the step change to the next one.
 QWidget* sheet_scene(bool tahoe, int index, double part = 0.0, bool help = false,
-                     views::MetaReader read = nothing_stored()) {
-  return float_scene(tahoe, {760, 640}, [index, part, help, read](QWidget* scene) -> QWidget* {
+                     views::MetaReader read = nothing_stored(), QString theme_id = QString()) {
+  return float_scene(tahoe, {760, 640}, [index, part, help, read, theme_id](QWidget* scene) -> QWidget* {
+    // The theme the app wears, as a pick on the theme step leaves it.
+    if (!theme_id.isEmpty()) theme::apply_theme(qApp, theme_id);
     auto* sheet = new views::OnboardingSheet(scene, read);
     // The entrance is pictured apart; here every page stands still.
     sheet->_introduced = true;
@@ -73,6 +76,9 @@ void add_onboarding_sheet_states(Registry& states) {
       states.push_back({"onboarding-sheet-" + step + "-stored-" + look, false,
                         [tahoe, i] { return sheet_scene(tahoe, i, 0.0, false, choices_stored()); }});
     }
+    for (const theme::ThemeTokens& t : theme::THEMES())
+      states.push_back({"onboarding-sheet-theme-" + t.id + "-" + look, false,
+                        [tahoe, id = t.id] { return sheet_scene(tahoe, 2, 0.0, false, nothing_stored(), id); }});
     states.push_back({"onboarding-sheet-step-change-" + look, false, [tahoe] { return sheet_scene(tahoe, 2, 0.5); }});
     // Early on, while the old step still fades and drifts left under the first rising part.
     states.push_back({"onboarding-sheet-step-leaving-" + look, false, [tahoe] { return sheet_scene(tahoe, 2, 0.22); }});
