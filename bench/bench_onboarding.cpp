@@ -6,8 +6,11 @@
 // radius into the same image; and a label mid-roll beside the same label painting itself. The
 // sheet: an animated step change on the shown sheet beside a bare grab of the same page plus one
 // layout activation, and one transition frame over six parts and the snapshot beside six moves
-// and six opacity writes by hand. Medians of repeated runs, wall and processor time; "x_floor" is
-// the frame over its floor, "x_allowed" the most it may be.
+// and six opacity writes by hand. Building the whole sheet (eight pages, twelve tiles, two cards,
+// two dropdowns, the first load) beside a sheet holding as many plain labels and push buttons
+// under the application's sheet, a refresh naming every key, and a restyle unchanged and between
+// two themes. Medians of repeated runs, wall
+// and processor time; "x_floor" is the frame over its floor, "x_allowed" the most it may be.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -16,8 +19,15 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <map>
+#include <memory>
+#include <string>
 
 #include "look/theme.h"
 #include "text_floor.h"
@@ -28,6 +38,7 @@
 #include "widgets/finale.h"
 #include "widgets/look_option.h"
 #include "widgets/roll_text.h"
+#include "widgets/sheet.h"
 #include "widgets/welcome_mark.h"
 
 namespace {
@@ -306,5 +317,127 @@ void BM_CalendarPageFlip(benchmark::State& state) {
   state.counters["x_allowed"] = 5.0;
 }
 BENCHMARK(BM_CalendarPageFlip)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// Stored choices of another device, as the sheet's first load reads them.
+views::MetaReader stored_choices() {
+  static const std::map<std::string, std::string> stored{{"theme", "moonlight"},     {"week_start", "mon@08"},
+                                                         {"due_time", "17:00"},      {"default_minutes", "90"},
+                                                         {"push_days", "3"},         {"card_density", "compact"}};
+  return [](const std::string& key) -> std::optional<std::string> {
+    auto it = stored.find(key);
+    return it == stored.end() ? std::nullopt : std::optional<std::string>(it->second);
+  };
+}
+
+void BM_OnboardingBuild(benchmark::State& state) {
+  theme::apply_theme(qApp, QStringLiteral("moonlight"));
+  QWidget window;
+  window.resize(900, 700);
+  window.show();
+  QApplication::processEvents();
+  qsizetype labels = 0, buttons = 0;
+  double sheet_ms = 0, floor_ms = 0;
+  for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    auto sheet = std::make_unique<views::OnboardingSheet>(&window, stored_choices());
+    const double ms = clock.nsecsElapsed() / 1e6;
+    labels = sheet->findChildren<QLabel*>().size();
+    buttons = sheet->findChildren<QPushButton*>().size();
+    sheet.reset();
+    QApplication::processEvents();
+    state.SetIterationTime(ms / 1e3);
+    sheet_ms += ms;
+
+    clock.restart();
+    auto plain = std::make_unique<QDialog>(&window);
+    sheet::as_sheet(plain.get());
+    plain->setFixedSize(ob::SIZE);
+    auto* column = new QVBoxLayout(plain.get());
+    for (qsizetype i = 0; i < labels; ++i) column->addWidget(new QLabel(QStringLiteral("Row")));
+    for (qsizetype i = 0; i < buttons; ++i) column->addWidget(new QPushButton(QStringLiteral("Row")));
+    // Dressed by the application's sheet, as the sheet's widgets are when it measures them.
+    for (QWidget* w : plain->findChildren<QWidget*>()) w->ensurePolished();
+    column->activate();
+    floor_ms += clock.nsecsElapsed() / 1e6;
+    plain.reset();
+    QApplication::processEvents();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["labels"] = static_cast<double>(labels);
+  state.counters["buttons"] = static_cast<double>(buttons);
+  state.counters["floor_ms"] = floor_ms / n;
+  state.counters["x_floor"] = floor_ms > 0 ? sheet_ms / floor_ms : 0;
+  state.counters["x_allowed"] = 2.0;
+}
+BENCHMARK(BM_OnboardingBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A sync naming every key the sheet reads, on a shown sheet: every value read and shown again.
+void BM_OnboardingRefreshAll(benchmark::State& state) {
+  theme::apply_theme(qApp, QStringLiteral("moonlight"));
+  QWidget window;
+  window.resize(900, 700);
+  window.show();
+  views::OnboardingSheet sheet(&window, stored_choices());
+  sheet.show();
+  QApplication::processEvents();
+  const QStringList keys{"tahoe_look", "card_density", "theme", "week_start", "due_time", "default_minutes", "push_days"};
+  for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    sheet.refresh_from_store(keys);
+    state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+    sheet._finish_animations();
+  }
+}
+BENCHMARK(BM_OnboardingRefreshAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// restyle between two themes (the application's sheet set anew first, as the window does before
+// the sheet hears of it) beside a shown dialog of as many plain labels given a new sheet of its
+// own; and with theme and look unchanged beside its two card builds alone.
+void BM_OnboardingRestyle(benchmark::State& state) {
+  const bool between = state.range(0) == 1;
+  theme::apply_theme(qApp, QStringLiteral("moonlight"));
+  QWidget window;
+  window.resize(900, 700);
+  window.show();
+  views::OnboardingSheet sheet(&window, stored_choices());
+  sheet.show();
+  QApplication::processEvents();
+  const qsizetype labels = sheet.findChildren<QLabel*>().size();
+  QDialog plain(&window);
+  auto* column = new QVBoxLayout(&plain);
+  for (qsizetype i = 0; i < labels; ++i) column->addWidget(new QLabel(QStringLiteral("Row")));
+  plain.show();
+  QApplication::processEvents();
+  const QStringList themes{QStringLiteral("forest"), QStringLiteral("moonlight")};
+  double sheet_ms = 0, floor_ms = 0;
+  int turn = 0;
+  for (auto _ : state) {
+    const QString id = themes[turn++ % 2];
+    if (between) theme::apply_theme(qApp, id);
+    QElapsedTimer clock;
+    clock.start();
+    sheet.restyle();
+    QApplication::sendPostedEvents();
+    const double ms = clock.nsecsElapsed() / 1e6;
+    state.SetIterationTime(ms / 1e3);
+    sheet_ms += ms;
+    clock.restart();
+    if (between) {
+      plain.setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(theme::current_tokens().text));
+    } else {
+      sheet._show_length_card(false, true);
+      sheet._show_push_card(false, true);
+    }
+    QApplication::sendPostedEvents();
+    floor_ms += clock.nsecsElapsed() / 1e6;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["floor_ms"] = floor_ms / n;
+  state.counters["x_floor"] = floor_ms > 0 ? sheet_ms / floor_ms : 0;
+  state.counters["x_allowed"] = between ? 1.5 : 1.2;
+}
+BENCHMARK(BM_OnboardingRestyle)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QPen>
 #include <QPolygonF>
 #include <QRandomGenerator>
+#include <QStringList>
 
 #include "look/glass_paint.h"
 #include "look/theme.h"
@@ -145,24 +146,44 @@ void append_settings_rules(std::vector<QssRule>& rules, const ThemeTokens& t) {
 // row's track, segments and pill, and its due preview with its texts.
 void append_onboarding_rules(std::vector<QssRule>& rules, const ThemeTokens& t) {
   const QString none = QStringLiteral("border: none");
+  const QString line = "border: 1px solid " + t.line;
   // corner(12) is 12 in both looks.
   const int radius = static_cast<int>(corner(12, true));
   const QString r = QString::number(radius);
-  rules.push_back({"QFrame#obSegmented", {"background: " + t.panel_muted, "border: 1px solid " + t.line,
+  // The panels take their background and radius from the look their sheet tells them.
+  auto per_look = [&](const QString& selectors, double wanted) {
+    for (const bool tahoe_look : {true, false}) {
+      const QString look = "[look=\"" + settings_group_look(tahoe_look) + "\"]";
+      QStringList each;
+      for (const QString& selector : selectors.split(QStringLiteral(", "))) each << selector + look;
+      rules.push_back({each.join(QStringLiteral(", ")),
+                       {"background: " + sheet_panel_background(t, tahoe_look), line,
+                        "border-radius: " + QString::number(static_cast<int>(corner(wanted, tahoe_look))) + "px"}});
+    }
+  };
+  rules.push_back({"QLabel#obKicker", {"color: " + t.accent, "font-size: 12px", "font-weight: 700"}});
+  rules.push_back({"QLabel#obHero", {"color: " + t.text, "font-size: 28px", "font-weight: 700"}});
+  rules.push_back({"QLabel#obTitle", {"color: " + t.text, "font-size: 24px", "font-weight: 700"}});
+  rules.push_back({"QLabel#obBody", {"color: " + t.text_muted, "font-size: 14px"}});
+  rules.push_back({"QLabel#obNote", {"color: " + t.text_muted, "font-size: 13px"}});
+  rules.push_back({"QLabel#obValue", {"color: " + t.text, "font-size: 13px", "font-weight: 700"}});
+  rules.push_back({"QLabel#obCardTitle", {"color: " + t.text, "font-size: 14px", "font-weight: 600"}});
+  rules.push_back({"QLabel#obBigTime", {"color: " + t.accent, "font-size: 20px", "font-weight: 700"}});
+  per_look(QStringLiteral("QFrame#obPreview, QFrame#obSummary"), 14);
+  rules.push_back({"QFrame#obSegmented", {"background: " + t.panel_muted, line,
                                           "border-radius: " + QString::number(radius + 3) + "px"}});
   rules.push_back({"QPushButton#obSegment",
                    {"background: transparent", none, "border-radius: " + r + "px", "padding: 7px 10px",
-                    "color: " + t.text_muted, "font-size: 13px", "font-weight: 600", "outline: none"}});
+                    "color: " + t.text_muted, "font-size: 13px", "font-weight: 600"}});
   rules.push_back({"QPushButton#obSegment:hover", {"color: " + t.text}});
   rules.push_back({"QPushButton#obSegment:checked", {"color: " + t.bg, "font-weight: 700"}});
+  rules.push_back({"QPushButton#obSegment:focus", {"outline: none"}});
   rules.push_back({"QFrame#obSegmentPill", {"background: " + t.accent, none, "border-radius: " + r + "px"}});
-  for (const bool tahoe_look : {true, false})
-    rules.push_back({"QFrame#obPreview[look=\"" + settings_group_look(tahoe_look) + "\"]",
-                     {"background: " + sheet_panel_background(t, tahoe_look), "border: 1px solid " + t.line,
-                      "border-radius: " + QString::number(static_cast<int>(corner(14, tahoe_look))) + "px"}});
-  rules.push_back({"QLabel#obCardTitle", {"color: " + t.text, "font-size: 14px", "font-weight: 600"}});
-  rules.push_back({"QLabel#obBigTime", {"color: " + t.accent, "font-size: 20px", "font-weight: 700"}});
-  rules.push_back({"QLabel#obNote", {"color: " + t.text_muted, "font-size: 13px"}});
+  rules.push_back({"QPushButton#obHelp", {"background: transparent", line, "border-radius: 13px",
+                                          "color: " + t.text_muted, "font-size: 13px", "font-weight: 700", "padding: 0"}});
+  rules.push_back({"QPushButton#obHelp:hover, QPushButton#obHelp:checked",
+                   {"color: " + t.accent, "border-color: " + t.accent}});
+  per_look(QStringLiteral("QFrame#obHelpBox"), 12);
 }
 
 }  // namespace

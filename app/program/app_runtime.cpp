@@ -96,6 +96,7 @@ AppRuntime::AppRuntime(QApplication& qapp, RuntimeOptions options) : qapp_(qapp)
   main_window::MainWindowOptions window_options;
   window_options.require_login = options.require_login;
   window_options.parts = options.parts;
+  window_options.scheduler = scheduler_;
   main = std::make_unique<main_window::MainWindow>(*store, cloud, window_options);
   // A theme change dresses the open list windows too.
   main->set_genre_windows([this] {
@@ -107,6 +108,9 @@ AppRuntime::AppRuntime(QApplication& qapp, RuntimeOptions options) : qapp_(qapp)
   // Only once the window has read the library whole: a start that fails before this point
   // has written nothing to it.
   onboarding::note_library_opened(*store);
+  // A window without a sign-in gate has arrived once it exists; a gated one arrives through
+  // its gate.
+  if (!main->gate()) main->_on_arrived();
   // The window shows the application's icon, so the live-ring icon reaches it when it changes.
   guarded_connect(main.get(), &main_window::MainWindow::open_genre_window, this,
                   [this](const QString& genre_id) { open_genre_window(genre_id.toStdString()); });

@@ -25,11 +25,25 @@
 #include "shell/scheduler.h"
 #include "system/prefs.h"
 #include "views/onboarding_sheet_base.h"
+#include "seam/aware_time.h"
+#include "seam/models.h"
 #include "widgets/finale.h"
 #include "widgets/step_dots.h"
 #include "widgets/welcome_mark.h"
 
+class ActivityRings;
+class PreviewButton;
+class QComboBox;
+class QFrame;
 class TaskCard;
+class ThemeTile;
+
+namespace widgets::onboarding {
+class DayStrip;
+class DuePreview;
+class LookOption;
+class Segmented;
+}  // namespace widgets::onboarding
 
 namespace views {
 
@@ -48,6 +62,18 @@ class ObPage : public QWidget {
   // Stretches and other items that must not move go straight into the layout.
   QVBoxLayout* _layout;
   std::vector<QPointer<QWidget>> _parts;
+};
+
+// The values the sheet shows, in the order of their keys.
+struct OnboardingValues {
+  bool look;
+  std::string cards;
+  QString theme;
+  std::string week;
+  prefs::TimeOfDay due;
+  int length;
+  int push;
+  friend bool operator==(const OnboardingValues&, const OnboardingValues&) = default;
 };
 
 struct PageOptions {
@@ -116,10 +142,42 @@ class OnboardingSheet : public OnboardingSheetBase {
   void _intro();
   QPointer<QVariantAnimation> _window_fade() const { return fade_; }
 
-  // ---- Filled by the steps and the styling ----
-  void load(const QStringList& keys = {}, bool animate = false);
+  // ---- The shown values ----
+  // Reads again every step the person has not touched whose key is in `keys` (every such
+  // step when empty), then shows every value, moving to them when keys were named. A failing
+  // read changes no value.
+  void load(const QStringList& keys = {});
+  OnboardingValues values() const;
+  // Every control and preview set from the value fields; nothing is reported.
+  void _show_values(bool animate = false);
   void restyle();
+
+  // ---- Welcome and done ----
+  void _show_defaults_help(bool shown);
+  // Every summary value from the shown values.
   void _show_summary();
+
+  // ---- The steps' previews and picks ----
+  void _show_week_note(const QString& day);
+  // A new inert preview card for `task` in `holder`, in place of `old`.
+  TaskCard* _card(const models::Task& task, QWidget* holder, TaskCard* old);
+  static QWidget* _holder();
+  // The length card's chip label; nullptr without a card or when no label shows its length.
+  QLabel* length_chip() const;
+  void _show_length_card(bool animate = false, bool rebuild = false);
+  void _show_push_card(bool animate = false, bool rebuild = false);
+  // The push card's task: due 17:00 on its own day, two days before `now`'s.
+  static models::Task _push_task(const timefmt::AwareDateTime& now);
+
+  void _pick_tahoe(bool on);
+  void _pick_density(const QString& density);
+  void _pick_theme(const QString& theme_id);
+  void _pick_week(const QString& day);
+  // A due-time item's data (a HourMinute); an item without one changes nothing.
+  void _pick_due(const QVariant& hm);
+  // An item's minutes; an item without integer data changes nothing.
+  void _pick_length(const QVariant& minutes);
+  void _pick_push(int days);
 
   // What the constructor sets, in its order.
   MetaReader _read;
@@ -146,8 +204,33 @@ class OnboardingSheet : public OnboardingSheetBase {
   QPushButton* back_button;
   QPushButton* next_button;
   widgets::onboarding::WelcomeMark* welcome_mark = nullptr;
+  QPushButton* defaults_button = nullptr;
   QPushButton* setup_button = nullptr;
+  QPushButton* defaults_help_button = nullptr;
+  QFrame* defaults_help = nullptr;
+  widgets::onboarding::LookOption* tahoe_option = nullptr;
+  widgets::onboarding::LookOption* minimal_option = nullptr;
+  PreviewButton* tahoe_clip = nullptr;
+  widgets::onboarding::Segmented* density_choice = nullptr;
+  PreviewButton* cards_clip = nullptr;
+  ActivityRings* theme_rings = nullptr;
+  QWidget* theme_grid = nullptr;
+  // In the order of the tiles on the page.
+  std::vector<std::pair<QString, ThemeTile*>> theme_tiles;
+  widgets::onboarding::Segmented* week_choice = nullptr;
+  widgets::onboarding::DayStrip* week_strip = nullptr;
+  QLabel* week_note = nullptr;
+  QComboBox* due_combo = nullptr;
+  widgets::onboarding::DuePreview* due_preview = nullptr;
+  QComboBox* length_combo = nullptr;
+  QWidget* length_holder = nullptr;
+  QLabel* length_note = nullptr;
+  widgets::onboarding::Segmented* push_choice = nullptr;
+  QWidget* push_holder = nullptr;
+  QLabel* push_note = nullptr;
   widgets::onboarding::Finale* finale = nullptr;
+  // By choice step, in step order.
+  std::vector<std::pair<std::string_view, QLabel*>> summary;
 
  signals:
   void step_changed(int index);
@@ -172,7 +255,7 @@ class OnboardingSheet : public OnboardingSheetBase {
   ObPage* _build_length();
   ObPage* _build_push();
   ObPage* _build_done();
-  // A counted step's frame, its parts at the top of the page.
+  // A counted step's frame; the builder ends it with a stretch so its parts sit at the top.
   ObPage* _choice_page(std::string_view step, const QString& title, const QString& body);
   // Arms `call` after `ms` on the sheet's scheduler, bound to the sheet.
   void later(int ms, const char* what, std::function<void()> call);

@@ -66,11 +66,17 @@ list(APPEND ORVANE_APP_VIEWS_SOURCES views/import_column.cpp views/import_column
   views/import_item_row.cpp views/import_item_row.h views/import_rows.cpp
   views/import_column_sections.cpp views/import_column_paging.cpp views/import_row_index.h)
 # The first-run set-up sheet: construction, page frame, navigation and keys; step transitions;
-# opening and leaving.
+# opening and leaving; the steps, their picks and the shown values.
 list(APPEND ORVANE_APP_VIEWS_SOURCES
   views/onboarding_sheet.cpp views/onboarding_sheet.h
   views/onboarding_sheet_transition.cpp
-  views/onboarding_sheet_leaving.cpp)
+  views/onboarding_sheet_leaving.cpp
+  views/onboarding_welcome_done.cpp
+  views/onboarding_look_theme.cpp
+  views/onboarding_week_due.cpp
+  views/onboarding_length_push.cpp
+  views/onboarding_values.cpp
+  views/onboarding_restyle.cpp)
 # The log-in page: its frame and styling, its panels, its states, its actions and success.
 list(APPEND ORVANE_APP_VIEWS_SOURCES
   views/login_handoff.cpp views/login_handoff.h

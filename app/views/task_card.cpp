@@ -1,6 +1,8 @@
 #include "views/task_card.h"
 
 #include <QHelpEvent>
+#include <QLabel>
+#include <QPainter>
 #include <QToolTip>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include "look/glass_paint.h"
 #include "look/theme.h"
 #include "rules/push_task.h"
+#include "rules/timefmt.h"
 #include "shell/guarded_connect.h"
 #include "system/prefs.h"
 #include "views/push_pill.h"
@@ -24,6 +27,36 @@ const QString MISSING_LIST_STRIPE = QStringLiteral("#4A9FFF");
 
 // A width for a card asked before any layout gave it one.
 constexpr int HINT_WIDTH = 300;
+
+// The length chip as a label: it paints as the card paints its chips, in the chip's ink, which
+// the card decides, whatever colour the application's style sheet gives labels; a roll over it
+// reads the same ink from its palette.
+class LengthLabel : public QLabel {
+ public:
+  LengthLabel(const QString& text, std::function<QColor()> ink, QWidget* parent)
+      : QLabel(text, parent), ink_(std::move(ink)) {}
+  void wear_ink() {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, ink_());
+    setPalette(palette);
+  }
+
+ protected:
+  bool event(QEvent* event) override {
+    const bool done = QLabel::event(event);
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) wear_ink();
+    return done;
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(ink_());
+    p.setFont(font());
+    p.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, text());
+  }
+
+ private:
+  std::function<QColor()> ink_;
+};
 
 }  // namespace
 
@@ -62,6 +95,21 @@ TaskCard::TaskCard(const models::Task& task, const std::optional<models::Genre>&
   connect(check_, &QAbstractButton::toggled, this, [this](bool on) { emit toggled(id_, on); });
 
   if (face_.push_days) push_button_ = _push_pill(*face_.push_days);
+
+  if (options.length_label) {
+    // A label of its own, so a preview can roll the length in place; the card paints the rest.
+    const QString minutes = QString::fromStdString(timefmt::format_minutes_chip(task_.minutes));
+    for (std::size_t i = 0; i < face_.chips.size(); ++i) {
+      if (face_.chips[i].text.text() != minutes) continue;
+      length_index_ = i;
+      length_label_ = new LengthLabel(minutes, [this, i] { return chip_color(i); }, this);
+      length_label_->setTextFormat(Qt::PlainText);
+      length_label_->setFont(face_.chips[i].text.font());
+      length_label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+      length_label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+      break;
+    }
+  }
 
   if (face_.chevron) {
     chevron_ = new ChevronButton(options.sessions_open, this);
@@ -113,6 +161,10 @@ void TaskCard::_place_buttons() {
   const task_card::Geometry& g = parts();
   check_->setGeometry(g.check);
   if (push_button_) push_button_->setGeometry(g.pill);
+  if (length_label_) {
+    length_label_->setGeometry(g.chips.at(length_index_));
+    static_cast<LengthLabel*>(length_label_)->wear_ink();
+  }
   if (chevron_) chevron_->setGeometry(g.chevron);
   if (delete_button_) delete_button_->setGeometry(g.trash);
 }
@@ -212,6 +264,16 @@ bool TaskCard::deliver(const Asking& a, Request request, const QString& task_id)
     return true;
   }
   return false;
+}
+
+void TaskCard::length_text_changed() {
+  if (!length_label_ || face_.chips.at(length_index_).text.text() == length_label_->text()) return;
+  face_.chips[length_index_].text.set_text(length_label_->text());
+  geometry_.reset();
+  _describe();
+  _place_buttons();
+  updateGeometry();
+  update();
 }
 
 void TaskCard::toggle_details() {

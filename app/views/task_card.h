@@ -27,6 +27,7 @@
 
 class CircleCheck;
 class QDrag;
+class QLabel;
 class QMenu;
 class TrashButton;
 
@@ -67,6 +68,10 @@ class TaskCard : public Hovering<QFrame> {
   // The tooltip a hover at `pos` shows: the name over the title, nothing elsewhere.
   QString tooltip_at(const QPoint& pos) const;
   PushPill* push_button() const { return push_button_; }
+  // The label over the length chip when the card was asked for one, else nullptr.
+  QLabel* length_label() const { return length_label_; }
+  // The length label's text was set: the chips are laid out again around it.
+  void length_text_changed();
   ChevronButton* chevron() const { return chevron_; }
   TrashButton* delete_button() const { return delete_button_; }
   bool expanded() const { return expanded_; }
@@ -147,6 +152,8 @@ class TaskCard : public Hovering<QFrame> {
   CircleCheck* check_ = nullptr;
   QString name_;
   PushPill* push_button_ = nullptr;
+  QLabel* length_label_ = nullptr;
+  std::size_t length_index_ = 0;  // the chip under length_label_
   ChevronButton* chevron_ = nullptr;
   TrashButton* delete_button_ = nullptr;
   QPointer<CardRelay> relay_;

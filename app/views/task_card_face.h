@@ -27,6 +27,7 @@ struct TaskCardOptions {
   bool deletable = false;                  // the trash button
   std::optional<int> push_days{};          // the push pill's length, read once for many cards; else read here
   std::optional<task_card::CardDensity> density{};  // the list's, taken when it rendered; else the one in force
+  bool length_label = false;  // the length chip's text in a label of its own, for a preview that rolls it
 };
 
 namespace task_card {

@@ -13,6 +13,7 @@
 #include "platform/win_frame.h"
 #include "shell/guarded_connect.h"
 #include "shell/onboarding.h"
+#include "system/diagnostics.h"
 #include "windows/main_window.h"
 #include "windows/main_window_parts.h"
 
@@ -78,12 +79,12 @@ void MainWindow::_on_arrived() {
 void MainWindow::_maybe_onboard() {
   if (onboarding_) return;
   if (!onboarding::due(store_)) return;
-  if (!cloud_ || !gate_ || !usable()) return;
+  if (!usable()) return;
   if (!isVisible()) {
     onboard_waiting_ = true;
     return;
   }
-  const bool busy = gate_->handing_off() || rail_->entering() || QApplication::activeModalWidget() != nullptr ||
+  const bool busy = (gate_ && gate_->handing_off()) || rail_->entering() || QApplication::activeModalWidget() != nullptr ||
                     is_critical_update_active() || is_update_panel_visible();
   if (busy) {
     ++onboard_tries_;
@@ -115,7 +116,7 @@ views::OnboardingSheetBase* MainWindow::open_onboarding() {
   using views::OnboardingSheetBase;
   store::Store* store = &store_;
   OnboardingSheetBase* sheet =
-      parts_->onboarding_sheet(this, [store](const std::string& key) { return store->get_meta(key); });
+      parts_->onboarding_sheet(this, [store](const std::string& key) { return store->get_meta(key); }, scheduler_);
   // The sheet writes nothing: each choice goes through the setter Settings uses, at once.
   guarded_connect(sheet, &OnboardingSheetBase::tahoe_changed, this, [this](bool on) { set_tahoe_look(on); });
   guarded_connect(sheet, &OnboardingSheetBase::theme_changed, this,
@@ -136,6 +137,7 @@ views::OnboardingSheetBase* MainWindow::open_onboarding() {
   guarded_connect(sheet, &QDialog::finished, this, [this, held] { _onboarding_closed(held.data()); });
   onboarding_ = sheet;
   sheet->open();
+  diagnostics::logger("velora.onboarding").info("onboarding: sheet opened");
   return sheet;
 }
 

@@ -5,6 +5,7 @@
 #include "views/genre_rail.h"
 #include "views/imports_view.h"
 #include "views/insights_view.h"
+#include "views/onboarding_sheet.h"
 #include "views/projects_view.h"
 #include "views/spotlight.h"
 #include "views/summary_header.h"
@@ -27,7 +28,8 @@ settings_dialog::SettingsDialogBase* MainWindowParts::settings_dialog(QWidget* p
 
 views::SignInGateBase* MainWindowParts::sign_in_gate(QWidget*, store::Store&, QObject*) { return nullptr; }
 
-views::OnboardingSheetBase* MainWindowParts::onboarding_sheet(QWidget* parent, views::MetaReader read) {
+views::OnboardingSheetBase* MainWindowParts::onboarding_sheet(QWidget* parent, views::MetaReader read,
+                                                              app::Scheduler*) {
   return new stand_ins::OnboardingSheet(parent, std::move(read));
 }
 
@@ -77,6 +79,10 @@ class DefaultParts : public StandInParts {
   }
   views::SpotlightBase* spotlight(QWidget* parent, views::SpotlightSources sources) override {
     return new spotlight::Spotlight(parent, std::move(sources));
+  }
+  views::OnboardingSheetBase* onboarding_sheet(QWidget* parent, views::MetaReader read,
+                                               app::Scheduler* scheduler) override {
+    return new views::OnboardingSheet(parent, std::move(read), scheduler);
   }
 };
 

@@ -7,6 +7,7 @@
 #include "dialogs/settings_dialog_base.h"
 #include "imports/imports_controller.h"
 #include "seam/store.h"
+#include "shell/scheduler.h"
 #include "views/onboarding_sheet_base.h"
 #include "views/sign_in_gate_base.h"
 #include "views/view_bases.h"
@@ -44,7 +45,9 @@ class MainWindowParts {
   // The sign-in gate of a window that asks for one, a child of `window`; none until it exists.
   virtual views::SignInGateBase* sign_in_gate(QWidget* window, store::Store& store, QObject* cloud);
   // A new set-up sheet over `parent`, showing what `read` answers.
-  virtual views::OnboardingSheetBase* onboarding_sheet(QWidget* parent, views::MetaReader read);
+  // Its deferred calls go through `scheduler` (Qt's own single shots when none).
+  virtual views::OnboardingSheetBase* onboarding_sheet(QWidget* parent, views::MetaReader read,
+                                                       app::Scheduler* scheduler = nullptr);
   // The What's new page, made without a parent: the window's stack adopts it.
   virtual views::WhatsNewPageBase* whats_new_page();
   // A new sheet over `parent` with every desktop release's notes, run with exec.

@@ -19,7 +19,7 @@ using look_test::LookTest;
 const theme::ThemeTokens& moon() { return theme::THEMES().front(); }
 
 // Every rule of the sheet, counted once here for the tests below.
-constexpr size_t kRuleCount = 101;
+constexpr size_t kRuleCount = 111;
 
 struct stat stat_of(const QString& path) {
   struct stat st {};

@@ -2,6 +2,8 @@
 // recording tray and a fake cloud.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QEvent>
 #include <QPointer>
 
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "views/onboarding_sheet.h"
 #include "look/theme.h"
 #include "program/app_runtime.h"
 #include "shell/safety.h"
@@ -115,8 +118,10 @@ TEST_F(AppRuntimeTest, ConstructionWiresTheLibraryThemeAndTimers) {
   EXPECT_EQ(count("_show_dock_rings"), 0);
   scheduler.fire("report_rings");
   EXPECT_EQ(count("_show_dock_rings"), 1);
+  // The window shares the scheduler; a new library's window without a gate arrives at once.
   const std::vector<std::pair<int, std::string>> armed = {
-      {0, "_apply_dock_icon"},         {1200, "_apply_dock_icon"}, {0, "report_rings"}, {1500, "_show_whats_new_once"},
+      {0, "_apply_dock_icon"},         {1200, "_apply_dock_icon"}, {0, "_restore_geometry"}, {350, "_maybe_onboard"},
+      {0, "report_rings"},             {1500, "_show_whats_new_once"},
       {400, "_restore_genre_windows"}, {1500, "cloud.start"},      {6000, "_snapshot"}, {0, "_apply_dock_icon.again"}};
   EXPECT_EQ(scheduler.armed(), armed);
   EXPECT_TRUE(r._day_timer->isActive());
@@ -128,6 +133,28 @@ TEST_F(AppRuntimeTest, ConstructionWiresTheLibraryThemeAndTimers) {
   r.store->set_meta("default_minutes", "45");
   EXPECT_EQ(prefs::current_default_minutes(), 45);
   EXPECT_EQ(composer::default_minutes_source(), 45);
+}
+
+TEST_F(AppRuntimeTest, ANewLibrarysFirstStartOpensTheSetUpSheetOnce) {
+  {
+    app::AppRuntime& r = build();
+    ASSERT_EQ(r.main->gate(), nullptr);
+    EXPECT_EQ(scheduler.armed("_maybe_onboard", 350), 1);
+    r.main->show();
+    scheduler.fire_once("_maybe_onboard");
+    auto* sheet = dynamic_cast<views::OnboardingSheet*>(r.main->onboarding());
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->parentWidget(), r.main.get());
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    scheduler.fire_once("_fade.then");
+    EXPECT_EQ(r.store->get_meta("onboarding_done"), "1");
+    EXPECT_EQ(r.main->onboarding(), nullptr);
+    runtime.reset();
+  }
+  scheduler.shots.clear();
+  build();
+  EXPECT_EQ(scheduler.armed("_maybe_onboard", 350), 0);
 }
 
 TEST_F(AppRuntimeTest, WithABackendAndNoCloudGivenTheApplicationBuildsItsOwnController) {

@@ -58,6 +58,18 @@ TEST_F(StartupProgram, WithoutALogFileTheNoticeNamesTheLogFolder) {
   EXPECT_EQ(run.err.substr(run.err.size() - tail.size()), tail) << run.err;
 }
 
+TEST_F(StartupProgram, ANewLibraryOpensTheSetUpSheetOverTheWindow) {
+  QProcess p;
+  start(p);
+  const bool opened = wait_for_log(p, "onboarding: sheet opened");
+  stop(p);
+  const std::string log = shell_testing::read_text(log_file());
+  ASSERT_TRUE(opened) << log;
+  const auto due = log.find("onboarding: library is new, onboarding due");
+  ASSERT_NE(due, std::string::npos);
+  EXPECT_GT(log.find("onboarding: sheet opened"), due);
+}
+
 TEST_F(StartupProgram, ADamagedLibraryIsRestoredAndExplained) {
   struct Case {
     bool snapshot;

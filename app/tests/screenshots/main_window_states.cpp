@@ -12,6 +12,7 @@
 
 #include <functional>
 
+#include "views/onboarding_sheet.h"
 #include "look/app_icon.h"
 #include "look/theme.h"
 #include "seam/store.h"
@@ -223,7 +224,17 @@ void add_main_window_states(Registry& states) {
                     }});
   states.push_back({"window-onboarding", false, [] {
                       auto* w = window_over({});
-                      lay_over_when_shown(w, [w](QWidget*) -> QWidget* { return w->open_onboarding(); });
+                      lay_over_when_shown(w, [w](QWidget*) -> QWidget* {
+                        auto* sheet = w->open_onboarding();
+                        // Pictured at rest: the welcome in, the sheet's fade done.
+                        if (auto* real = dynamic_cast<views::OnboardingSheet*>(sheet)) {
+                          QApplication::processEvents();
+                          real->_show_step(0, false);
+                          real->_finish_animations();
+                          real->setWindowOpacity(1.0);
+                        }
+                        return sheet;
+                      });
                       return w;
                     }});
   states.push_back({"window-undo-toast", false, [] {

@@ -1,10 +1,11 @@
-// The onboarding sheet over a window in both looks: each of its eight pages at rest, and a step
-// change caught early (the old step's picture fading left) and half way (the new step's parts
-// rising).
+// The onboarding sheet over a window in both looks: each of its eight pages at rest, the
+// welcome's help box open, the done page summing up stored choices, and a step change caught
+// early (the old step's picture fading left) and half way (the new step's parts rising).
 #include <QApplication>
 #include <QVariantAnimation>
 
 #include "tests/screenshots/screenshot_states.h"
+#include "look/theme.h"
 #include "views/onboarding_sheet.h"
 #include "widgets/onboarding_common.h"
 
@@ -19,11 +20,26 @@ views::MetaReader nothing_stored() {
   return [](const std::string&) { return std::optional<std::string>(); };
 }
 
+// Choices another device made: every synced step but the theme off its default.
+views::MetaReader choices_stored() {
+  return [](const std::string& key) -> std::optional<std::string> {
+    if (key == "week_start") return "mon@08";
+    if (key == "due_time") return "17:00";
+    if (key == "default_minutes") return "90";
+    if (key == "push_days") return "3";
+    if (key == "card_density") return "compact";
+    return std::nullopt;
+  };
+}
+
 // The sheet over its window on step `index`, at rest or caught `part` of the way (0 to 1) into
 // the step change to the next one.
-QWidget* sheet_scene(bool tahoe, int index, double part = 0.0) {
-  return float_scene(tahoe, {760, 640}, [index, part](QWidget* scene) -> QWidget* {
-    auto* sheet = new views::OnboardingSheet(scene, nothing_stored());
+QWidget* sheet_scene(bool tahoe, int index, double part = 0.0, bool help = false,
+                     views::MetaReader read = nothing_stored(), QString theme_id = QString()) {
+  return float_scene(tahoe, {760, 640}, [index, part, help, read, theme_id](QWidget* scene) -> QWidget* {
+    // The theme the app wears, as a pick on the theme step leaves it.
+    if (!theme_id.isEmpty()) theme::apply_theme(qApp, theme_id);
+    auto* sheet = new views::OnboardingSheet(scene, read);
     // The entrance is pictured apart; here every page stands still.
     sheet->_introduced = true;
     sheet->show();
@@ -31,6 +47,7 @@ QWidget* sheet_scene(bool tahoe, int index, double part = 0.0) {
     sheet->_show_step(index, false);
     // The done page's finale starts on the next turn: it is pictured finished.
     QApplication::processEvents();
+    if (help) sheet->defaults_help_button->click();
     sheet->_finish_animations();
     sheet->setWindowOpacity(1.0);
     if (part > 0.0) {
@@ -53,6 +70,15 @@ void add_onboarding_sheet_states(Registry& states) {
       const QString step = QString::fromUtf8(ob::STEPS[static_cast<std::size_t>(i)].data());
       states.push_back({"onboarding-sheet-" + step + "-" + look, false, [tahoe, i] { return sheet_scene(tahoe, i); }});
     }
+    states.push_back({"onboarding-sheet-welcome-help-" + look, false, [tahoe] { return sheet_scene(tahoe, 0, 0.0, true); }});
+    for (int i : {3, 4, 5, 6, 7}) {
+      const QString step = QString::fromUtf8(ob::STEPS[static_cast<std::size_t>(i)].data());
+      states.push_back({"onboarding-sheet-" + step + "-stored-" + look, false,
+                        [tahoe, i] { return sheet_scene(tahoe, i, 0.0, false, choices_stored()); }});
+    }
+    for (const theme::ThemeTokens& t : theme::THEMES())
+      states.push_back({"onboarding-sheet-theme-" + t.id + "-" + look, false,
+                        [tahoe, id = t.id] { return sheet_scene(tahoe, 2, 0.0, false, nothing_stored(), id); }});
     states.push_back({"onboarding-sheet-step-change-" + look, false, [tahoe] { return sheet_scene(tahoe, 2, 0.5); }});
     // Early on, while the old step still fades and drifts left under the first rising part.
     states.push_back({"onboarding-sheet-step-leaving-" + look, false, [tahoe] { return sheet_scene(tahoe, 2, 0.22); }});

@@ -557,7 +557,8 @@ TEST_F(ObSheet, ShowingAgainFadesAgainButIntroducesOnce) {
   EXPECT_EQ(s.focusWidget(), s.setup_button);
   shots.fire_once("_intro");
   EXPECT_TRUE(s.sliding());
-  EXPECT_EQ(s._transition_animation()->duration(), 340 + 45 * 3);
+  // The mark, title, body, buttons and note; the help box is hidden.
+  EXPECT_EQ(s._transition_animation()->duration(), 340 + 45 * 4);
   EXPECT_EQ(shots.armed("welcome_mark.play", 70), 1);
 }
 
@@ -577,28 +578,28 @@ TEST_F(ObSheet, IntroDoesNothingOnceTheWelcomeIsLeft) {
 
 // ---- Transitions ----
 
-TEST_F(ObSheet, FivePartsStartOneAfterAnother) {
+TEST_F(ObSheet, SixPartsStartOneAfterAnother) {
   OnboardingSheet& s = shown();
-  five_parts(s.pages[3]);
+  // The week step: its line, title, body, choice, strip and note.
   s.go_to(3);
   ASSERT_TRUE(s.sliding());
-  EXPECT_EQ(s._transition_animation()->duration(), 590);
+  EXPECT_EQ(s._transition_animation()->duration(), 635);
   EXPECT_EQ(s._transition_animation()->easingCurve().type(), QEasingCurve::Linear);
   const auto& parts = s.pages[3]->_parts;
-  ASSERT_EQ(parts.size(), 5u);
-  const int starts[] = {70, 115, 160, 205, 250};
-  for (int n = 0; n < 5; ++n) {
+  ASSERT_EQ(parts.size(), 6u);
+  const int starts[] = {70, 115, 160, 205, 250, 295};
+  for (int n = 0; n < 6; ++n) {
     SCOPED_TRACE(n);
-    s._tick_transition(starts[n] / 590.0);
+    s._tick_transition(starts[n] / 635.0);
     EXPECT_NEAR(fx(parts[n])->opacity(), 0.0, 1e-6);
     if (n > 0) { EXPECT_GT(fx(parts[n - 1])->opacity(), 0.0); }
-    s._tick_transition((starts[n] + 227) / 590.0);
+    s._tick_transition((starts[n] + 227) / 635.0);
     EXPECT_NEAR(fx(parts[n])->opacity(), 1.0, 0.01);
   }
   s._end_transition();
   widget_test::drop_stopped_animations();
   s._enter(nullptr, s.pages[3], true);
-  EXPECT_EQ(s._transition_animation()->duration(), 520);
+  EXPECT_EQ(s._transition_animation()->duration(), 565);
   EXPECT_EQ(ghost(), nullptr);
 }
 
@@ -670,15 +671,14 @@ TEST_F(ObSheet, PagesWithoutVisiblePartsAndHiddenParts) {
   s._enter(nullptr, s.pages[3], true);
   EXPECT_EQ(s._transition_animation()->duration(), 340);
   s._end_transition();
-  // A hidden part keeps its state and takes no slot.
-  five_parts(s.pages[5]);
+  // A hidden part keeps its state and takes no slot: five of the length step's six rise.
   QWidget* hidden = s.pages[5]->_parts[1];
   hidden->hide();
   s.go_to(5);
-  EXPECT_EQ(s._transition_animation()->duration(), 70 + 340 + 45 * 3);
+  EXPECT_EQ(s._transition_animation()->duration(), 70 + 340 + 45 * 4);
   EXPECT_EQ(hidden->graphicsEffect(), nullptr);
   EXPECT_TRUE(hidden->isHidden());
-  s._tick_transition(115 / 545.0);
+  s._tick_transition(115 / 605.0);
   EXPECT_NEAR(fx(s.pages[5]->_parts[2])->opacity(), 0.0, 1e-6);
   EXPECT_GT(fx(s.pages[5]->_parts[0])->opacity(), 0.0);
 }

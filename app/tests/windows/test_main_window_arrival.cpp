@@ -80,7 +80,7 @@ class ArrivalParts : public window_testing::ForwardingParts {
     gate->state_ = first_state;
     return gate;
   }
-  views::OnboardingSheetBase* onboarding_sheet(QWidget* parent, views::MetaReader read) override {
+  views::OnboardingSheetBase* onboarding_sheet(QWidget* parent, views::MetaReader read, app::Scheduler*) override {
     ++sheets;
     return MainWindowParts::onboarding_sheet(parent, std::move(read));
   }
@@ -247,8 +247,6 @@ TEST_F(Arrival, AWindowThatCannotTakeTheSheetEndsTheChainSilently) {
   const Row rows[] = {
       {"done already", true, true,
        [](Arrival& f) { f.store->set_meta(std::string(onboarding::KEY), std::string(onboarding::DONE)); }},
-      {"no cloud", false, true, {}},
-      {"no gate", true, false, {}},
       {"gate not open", true, true, [](Arrival& f) { f.parts.gate->state_ = "login"; }},
   };
   for (const Row& row : rows) {
@@ -264,6 +262,18 @@ TEST_F(Arrival, AWindowThatCannotTakeTheSheetEndsTheChainSilently) {
     EXPECT_EQ(window->onboarding(), nullptr);
     EXPECT_FALSE(window->onboard_waiting());
     EXPECT_TRUE(tries().empty());
+    window.reset();
+  }
+  // Without a cloud (local mode) or a gate the window still takes the sheet once it arrives.
+  for (const auto& [what, cloud, login] : {std::tuple{"no cloud", false, true}, std::tuple{"no gate", true, false}}) {
+    SCOPED_TRACE(what);
+    shots.shots.clear();
+    parts.gate = nullptr;
+    open_arrival(cloud, login);
+    window->show();
+    window->_on_arrived();
+    EXPECT_EQ(shots.fire_once("_maybe_onboard"), 1);
+    EXPECT_NE(window->onboarding(), nullptr);
     window.reset();
   }
   // The arrival of a library that is done arms nothing at all.
