@@ -270,7 +270,8 @@ void BM_ColumnHeader(benchmark::State& state) {
   bare.show();
   // A countdown runs, as after every press: each tick changes the button's words, and the
   // bare button's words change as often.
-  const QString texts[] = {QStringLiteral("Sync again in 7s"), QStringLiteral("Sync again in 6s")};
+  const QString texts[] = {QStringLiteral("Sync again in %1s").arg(press_cooldown::COOLDOWN_SECONDS - 1),
+                           QStringLiteral("Sync again in %1s").arg(press_cooldown::COOLDOWN_SECONDS - 2)};
   const QString label_text = label->text();
   const auto start = std::chrono::steady_clock::now();
   int second = 0;

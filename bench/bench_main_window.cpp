@@ -2,7 +2,9 @@
 // fixture libraries of 1,000, 2,000 and 10,000 tasks in 20 lists, with the core calls each render
 // makes, their share of its time and the render beside its goal of 10 ms at 1,000 tasks; a theme
 // change applied to the whole window, shown, over an empty library and the 2,000-task one; the
-// refresh and a theme change with the Projects or Calendar page shown, beside its stand-in.
+// refresh and a theme change with the Projects or Calendar page shown, beside its stand-in; the
+// update panel's still window picture over the 2,000-task window beside grab() of its pages
+// (goal: <= 1.2x and under 30 ms).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -31,12 +33,15 @@
 #include "shell/backup.h"
 #include "system/prefs.h"
 #include "tests/support/library_fixture.h"
+#include "tests/widgets/update_panel_test_access.h"
 #include "views/calendar_labels.h"
 #include "views/insights_view.h"
 #include "views/spotlight.h"
 #include "windows/genre_window.h"
 #include "windows/main_window.h"
 #include "windows/main_window_parts.h"
+#include "updates/update_info.h"
+#include "widgets/update_panel.h"
 
 namespace fs = std::filesystem;
 
@@ -484,6 +489,38 @@ BENCHMARK(BM_ApplyThemeId)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// The update panel's still window picture over the 2,000-task window, beside grab() of the
+// window's pages beneath it, alternating.
+void BM_UpdatePanelWindowPicture(benchmark::State& state) {
+  const auto lib = shown_library(static_cast<int>(state.range(0)));
+  auto now = std::make_shared<double>(10.0);
+  auto* panel = new update_panel::UpdatePanel(lib->window.get(), {.clock = [now] { return *now; }});
+  panel->show_offer(updates::UpdateInfo("1.8.0", "", "https://example.com/Orvane.dmg"), true);
+  update_panel::UpdatePanelTestAccess::finish_arrival(*panel);
+  QWidget* beneath = lib->window->centralWidget();
+  double picture_ms = 0, grab_ms = 0;
+  int n = 0;
+  for (auto _ : state) {
+    const auto ours = [&] { update_panel::UpdatePanelTestAccess::take_under(*panel, *now += 1.5); };
+    const auto theirs = [&] { benchmark::DoNotOptimize(beneath->grab()); };
+    const auto timed = [](const auto& f) {
+      const bench_floor::Clock::time_point start = bench_floor::Clock::now();
+      f();
+      return bench_floor::ms_since(start);
+    };
+    if (n++ % 2) {
+      picture_ms += timed(ours);
+      grab_ms += timed(theirs);
+    } else {
+      grab_ms += timed(theirs);
+      picture_ms += timed(ours);
+    }
+  }
+  state.counters["picture_ms"] = picture_ms / std::max(1, n);
+  bench_floor::report(state, picture_ms, grab_ms);
+}
+BENCHMARK(BM_UpdatePanelWindowPicture)->Arg(2000)->Iterations(21)->Unit(benchmark::kMillisecond);
+
 // ---- A page shown: the window's refresh and a theme change with the Projects or Calendar page
 // on screen, the real page beside the stand-in it replaced ----
 
@@ -507,10 +544,10 @@ class PageParts : public main_window::MainWindowParts {
   views::CalendarViewBase* calendar_view() override {
     return (page_ != Page::Calendar || real_ ? real_parts_ : stand_ins_)->calendar_view();
   }
-  views::ImportsControllerBase* imports_controller(store::Store& store, QObject* parent) override {
+  imports::ImportsController* imports_controller(store::Store& store, QObject* parent) override {
     return real_parts_->imports_controller(store, parent);
   }
-  views::ImportsViewBase* imports_view(views::ImportsControllerBase* controller) override {
+  views::ImportsViewBase* imports_view(imports::ImportsController* controller) override {
     return real_parts_->imports_view(controller);
   }
   views::UpdateControllerBase* update_controller(QWidget* window, store::Store& store) override {

@@ -129,7 +129,7 @@ void BM_SaveLoadInTheFileBesideAPlainWrite(benchmark::State& state) {
   const std::string text = cloud::auth::session_record(s);
   const fs::path plain = folder / "plain.json";
   const fs::path plain_temp = folder / "plain.json.tmp";
-  bench_alternating::alternate(
+  alternating::alternate(
       state,
       [&] {
         store.save(s);
