@@ -62,8 +62,7 @@ AppRuntime::AppRuntime(QApplication& qapp, RuntimeOptions options) : qapp_(qapp)
 
   store = std::make_unique<store::Store>();
   store::Store* s = store.get();
-  reader_hook_.previous = prefs::set_reader([s](const std::string& key) { return s->get_meta(key); });
-  reader_hook_.set = true;
+  reader_hook_.install(s);
   // A new task's default effort reads the library from now on, before any composer is built.
   composer::install_default_minutes();
 
@@ -178,6 +177,28 @@ AppRuntime::~AppRuntime() {
   notifier.reset();
   reader_hook_.restore();
   store.reset();
+}
+
+std::optional<std::string> AppRuntime::ReaderHook::LibraryReader::operator()(const std::string& key) const {
+  if (const std::shared_ptr<store::Store*> open = library.lock()) return (*open)->get_meta(key);
+  if (previous && *previous) return (*previous)(key);
+  return std::nullopt;
+}
+
+void AppRuntime::ReaderHook::install(store::Store* store) {
+  restore();
+  library = std::make_shared<store::Store*>(store);
+  previous = std::make_shared<prefs::Reader>();
+  *previous = prefs::set_reader(LibraryReader{library, previous, this});
+}
+
+void AppRuntime::ReaderHook::restore() {
+  if (!library) return;
+  library.reset();
+  prefs::Reader current = prefs::set_reader(nullptr);
+  const LibraryReader* in_place = current.target<LibraryReader>();
+  prefs::set_reader(in_place != nullptr && in_place->owner == this ? *previous : std::move(current));
+  previous.reset();
 }
 
 }  // namespace app

@@ -148,15 +148,20 @@ class AppRuntime : public QObject {
   // The controller this application built for itself.
   std::unique_ptr<cloud::controller::CloudController> own_cloud_;
   Scheduler* scheduler_ = nullptr;
-  // Puts the previous preference reader back before the store goes, also when a later step of
-  // the construction fails.
+  // The preference reader over this library. Runtimes can overlap (a test's, an account
+  // switch's) and end in any order: a reader whose library is gone hands on to the one it
+  // replaced, and restoring touches the hook only while this reader is the one in place.
   struct ReaderHook {
-    prefs::Reader previous;
-    bool set = false;
-    void restore() {
-      if (set) prefs::set_reader(std::move(previous));
-      set = false;
-    }
+    struct LibraryReader {
+      std::weak_ptr<store::Store*> library;
+      std::shared_ptr<prefs::Reader> previous;
+      const ReaderHook* owner = nullptr;
+      std::optional<std::string> operator()(const std::string& key) const;
+    };
+    std::shared_ptr<store::Store*> library;
+    std::shared_ptr<prefs::Reader> previous;
+    void install(store::Store* store);
+    void restore();
     ~ReaderHook() { restore(); }
   } reader_hook_;
   CallLog stub_calls_;

@@ -135,6 +135,22 @@ TEST_F(AppRuntimeTest, ConstructionWiresTheLibraryThemeAndTimers) {
   EXPECT_EQ(composer::default_minutes_source(), 45);
 }
 
+// A runtime replaced by the next one ends after the next one began: the preferences keep
+// reading the open library, and none reads a library that is gone.
+TEST_F(AppRuntimeTest, OverlappingRuntimesLeaveThePreferencesOnTheOpenLibrary) {
+  const prefs::Reader outer = prefs::set_reader([](const std::string& key) -> std::optional<std::string> {
+    if (key == "default_minutes") return "90";
+    return std::nullopt;
+  });
+  build();
+  build();  // the second begins before the first ends
+  runtime->store->set_meta("default_minutes", "45");
+  EXPECT_EQ(prefs::current_default_minutes(), 45);
+  runtime.reset();
+  EXPECT_EQ(prefs::current_default_minutes(), 90);
+  prefs::set_reader(outer);
+}
+
 TEST_F(AppRuntimeTest, ANewLibrarysFirstStartOpensTheSetUpSheetOnce) {
   {
     app::AppRuntime& r = build();
