@@ -22,3 +22,5 @@ list(APPEND ORVANE_APP_DIALOGS_SOURCES dialogs/settings_general_page.cpp)
 # The link sheet of the Imports page: a calendar item becomes a new task or project, or is linked
 # to a task the person has.
 list(APPEND ORVANE_APP_DIALOGS_SOURCES dialogs/link_dialog.cpp dialogs/link_dialog.h dialogs/link_dialog_existing.cpp)
+# The release notes pane, the "What’s new" sheet and the update summary card.
+list(APPEND ORVANE_APP_DIALOGS_SOURCES dialogs/notes_dialog.cpp dialogs/notes_dialog.h)

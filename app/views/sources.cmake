@@ -78,7 +78,9 @@ list(APPEND ORVANE_APP_VIEWS_SOURCES
   views/login_view_paint.cpp
   views/login_view_panels.cpp
   views/login_view_states.cpp)
-# The gate pages after the log-in page: their frame, look and hand-off hooks; the terms page.
+# The gate pages after the log-in page: their frame, look and hand-off hooks; the terms page and
+# the What's new page.
 list(APPEND ORVANE_APP_VIEWS_SOURCES
   views/gate_page.cpp views/gate_page.h
-  views/terms_page.cpp views/terms_page.h)
+  views/terms_page.cpp views/terms_page.h
+  views/whats_new_page.cpp views/whats_new_page.h)
