@@ -50,8 +50,6 @@ int kind_index(const QString& word) {
 
 // The file's text, its line ends made LF; nothing when it cannot be read or is not strict UTF-8.
 std::optional<QString> read_note(const fs::path& path) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) return std::nullopt;
   QFile file(QString::fromStdString(path.string()));
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
   const QByteArray bytes = file.readAll();
@@ -59,8 +57,10 @@ std::optional<QString> read_note(const fs::path& path) {
   QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = decode(bytes);
   if (decode.hasError()) return std::nullopt;
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  if (text.contains(QLatin1Char('\r'))) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  }
   return text;
 }
 
@@ -75,14 +75,46 @@ std::vector<ReleaseNote> read_folder(const std::optional<fs::path>& given, Keep 
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const auto version = version_of_file_name(QString::fromStdString(it->path().filename().string()));
     if (!version || !keep(*version)) continue;
+    std::error_code type_ec;
+    if (it->is_directory(type_ec)) continue;  // from the listing itself, no extra look
     auto text = read_note(it->path());
-    if (!text || text->trimmed().isEmpty()) continue;
+    if (!text || std::all_of(text->cbegin(), text->cend(), [](QChar c) { return c.isSpace(); })) continue;
     notes.push_back({*version, std::move(*text)});
   }
   return notes;
 }
 
 updates::Version numbers_of(const std::string& version) { return updates::parse_version(version); }
+
+// Stable sort by a key worked out once per note, not once per comparison.
+template <typename Key, typename MakeKey>
+void sort_by_key(std::vector<ReleaseNote>& notes, MakeKey make_key) {
+  std::vector<std::pair<Key, std::size_t>> keys;
+  keys.reserve(notes.size());
+  for (std::size_t i = 0; i < notes.size(); ++i) keys.emplace_back(make_key(notes[i]), i);
+  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<ReleaseNote> sorted;
+  sorted.reserve(notes.size());
+  for (const auto& key : keys) sorted.push_back(std::move(notes[key.second]));
+  notes = std::move(sorted);
+}
+
+// Orders newer versions first.
+struct Newest {
+  updates::Version version;
+  bool operator<(const Newest& other) const { return other.version < version; }
+};
+
+struct GroupKey {
+  Newest core;
+  int rank;
+  Newest number;
+  bool operator<(const GroupKey& other) const {
+    if (core.version != other.core.version) return core < other.core;
+    if (rank != other.rank) return rank < other.rank;
+    return number < other.number;
+  }
+};
 
 int platform_rank(const std::string& platform) {
   if (platform == "desktop") return 0;
@@ -156,8 +188,7 @@ std::vector<ReleaseNote> desktop_notes(const std::optional<fs::path>& folder, st
   auto notes = read_folder(folder, [up_to](const std::string& version) {
     return updates::is_desktop_version(version) && updates::compare_versions(version, up_to) <= 0;
   });
-  std::stable_sort(notes.begin(), notes.end(),
-                   [](const ReleaseNote& a, const ReleaseNote& b) { return numbers_of(b.version) < numbers_of(a.version); });
+  sort_by_key<Newest>(notes, [](const ReleaseNote& n) { return Newest{numbers_of(n.version)}; });
   return notes;
 }
 
@@ -165,12 +196,8 @@ std::vector<ReleaseNote> all_notes(const std::optional<fs::path>& folder, std::s
   auto notes = read_folder(folder, [up_to](const std::string& version) {
     return !(updates::is_desktop_version(version) && updates::compare_versions(version, up_to) > 0);
   });
-  std::stable_sort(notes.begin(), notes.end(), [](const ReleaseNote& a, const ReleaseNote& b) {
-    const auto core_a = numbers_of(a.core()), core_b = numbers_of(b.core());
-    if (core_a != core_b) return core_b < core_a;
-    const int rank_a = platform_rank(a.platform()), rank_b = platform_rank(b.platform());
-    if (rank_a != rank_b) return rank_a < rank_b;
-    return numbers_of(b.number()) < numbers_of(a.number());
+  sort_by_key<GroupKey>(notes, [](const ReleaseNote& n) {
+    return GroupKey{{numbers_of(n.core())}, platform_rank(n.platform()), {numbers_of(n.number())}};
   });
   return notes;
 }
