@@ -542,3 +542,28 @@ TEST_F(AppWindowsTest, TheRealDemoLeavesTheRealLibraryAloneAndGoesAtQuit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped notes end to end: a library that last saw 1.7.5 gets the page, and Continue
+// stores the running version.
+TEST_F(AppWindowsTest, ALibraryThatSawTheLastReleaseGetsTheShippedNotes) {
+  ASSERT_EQ(identity::VERSION, "1.7.6");
+  release_notes::show_offscreen() = true;
+  app::AppRuntime& r = build(true);
+  onboarding::mark_done(*r.store);
+  const std::string key(release_notes::SEEN_KEY);
+  r.store->set_meta(key, "1.7.5");
+  scheduler.fire_once("_show_whats_new_once");
+  release_notes::show_offscreen() = false;
+  auto* page = dynamic_cast<WhatsNewPage*>(r.main->whats_new_page());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->title->text(), "Orvane 1.7.6 is here");
+  ASSERT_EQ(page->notes.size(), 1u);
+  EXPECT_EQ(page->notes.front().version, "1.7.6");
+  EXPECT_EQ(r.store->get_meta(key), "1.7.5");
+  page->continue_button->click();
+  EXPECT_EQ(r.store->get_meta(key), "1.7.6");
+}
+
+}  // namespace
