@@ -4,7 +4,7 @@
 #include "program/app_runtime.h"
 #include "shell/guarded_connect.h"
 #include "shell/onboarding.h"
-#include "shell/whats_new.h"
+#include "updates/whats_new.h"
 
 namespace app {
 

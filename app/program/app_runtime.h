@@ -31,7 +31,7 @@
 #include "shell/notifications.h"
 #include "shell/relaunch.h"
 #include "shell/reviewer.h"
-#include "shell/whats_new.h"
+#include "updates/whats_new.h"
 #include "system/prefs.h"
 #include "windows/genre_window.h"
 #include "windows/main_window.h"

@@ -1,6 +1,6 @@
 # The services over the library: backups and the settings file with their file rules, reminders,
 # the library's health and daily snapshots, its small records (display name's reviewer check,
-# terms, starter ids, What's new, the onboarding flag) and its size on disk, the single-instance
+# terms, starter ids, the onboarding flag) and its size on disk, the single-instance
 # lock and relaunch, the guarded slot connection, the scheduler interface and the call log.
 set(ORVANE_APP_SHELL_SOURCES
   shell/backup.cpp shell/backup.h
@@ -19,5 +19,4 @@ set(ORVANE_APP_SHELL_SOURCES
   shell/seed_data.cpp shell/seed_data.h
   shell/settings_file.cpp shell/settings_file.h
   shell/single_instance.cpp shell/single_instance.h
-  shell/terms.cpp shell/terms.h
-  shell/whats_new.cpp shell/whats_new.h)
+  shell/terms.cpp shell/terms.h)

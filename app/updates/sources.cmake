@@ -1,6 +1,7 @@
 # Updates: the version rules, the update feed's entry, its address and its writer; the in-place
 # update's bundle and version rules, the archive's entry checks, the streamed download and the swap
-# script that puts the new bundle in place after exit; and the Microsoft Store package updater.
+# script that puts the new bundle in place after exit; the Microsoft Store package updater; and the
+# release notes with What's new's due rules.
 set(ORVANE_APP_UPDATES_SOURCES
   updates/feed_document.cpp updates/feed_document.h
   updates/release_config.cpp updates/release_config.h
@@ -11,4 +12,6 @@ set(ORVANE_APP_UPDATES_SOURCES
   updates/update_download.cpp updates/update_download.h
   updates/update_feed.cpp updates/update_feed.h
   updates/update_info.cpp updates/update_info.h
-  updates/versions.cpp updates/versions.h)
+  updates/release_notes.cpp updates/release_notes.h
+  updates/versions.cpp updates/versions.h
+  updates/whats_new.cpp updates/whats_new.h)

@@ -86,12 +86,13 @@ list(APPEND ORVANE_APP_VIEWS_SOURCES
   views/login_view_paint.cpp
   views/login_view_panels.cpp
   views/login_view_states.cpp)
-# The gate pages after the log-in page: their frame, look and hand-off hooks; the terms page;
-# the name page.
+# The gate pages after the log-in page: their frame, look and hand-off hooks; the terms page,
+# the name page and the What's new page.
 list(APPEND ORVANE_APP_VIEWS_SOURCES
   views/gate_page.cpp views/gate_page.h
   views/name_page.cpp views/name_page.h
-  views/terms_page.cpp views/terms_page.h)
+  views/terms_page.cpp views/terms_page.h
+  views/whats_new_page.cpp views/whats_new_page.h)
 # The Imports page: its columns side by side, the add-calendar column, the over-limit notice and
 # the Verify dates bar; its sheets and actions, and Verify dates with its moves.
 list(APPEND ORVANE_APP_VIEWS_SOURCES views/imports_view.cpp views/imports_view.h views/imports_view_actions.cpp

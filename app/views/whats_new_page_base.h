@@ -1,26 +1,25 @@
-// What the main window knows of the What's new page: a page of its stack filled with the
-// releases since the version last seen, left with Continue.
+// What the main window knows of the What's new page: a gate page of its stack filled with the
+// releases since the version last seen, left with Continue. The keyboard lands through the
+// frame's focus_primary.
 #pragma once
-
-#include <QWidget>
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "shell/whats_new.h"
+#include "updates/release_notes.h"
+#include "views/gate_page.h"
 
 namespace views {
 
-class WhatsNewPageBase : public QWidget {
+class WhatsNewPageBase : public GatePage {
   Q_OBJECT
  public:
-  using QWidget::QWidget;
+  explicit WhatsNewPageBase(QWidget* parent = nullptr, int card_width = GatePage::CARD_WIDTH)
+      : GatePage(parent, card_width) {}
 
   // `notes` newest first; `since` the version last seen here, or nothing.
-  virtual void set_notes(const std::vector<release_notes::Release>& notes, const std::optional<std::string>& since) = 0;
-  // The keyboard focus to Continue.
-  virtual void focus_primary() = 0;
+  virtual void set_notes(const std::vector<release_notes::ReleaseNote>& notes, const std::optional<std::string>& since) = 0;
 
  signals:
   void continued();

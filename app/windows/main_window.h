@@ -31,7 +31,7 @@
 #include "seam/store.h"
 #include "shell/call_log.h"
 #include "shell/scheduler.h"
-#include "shell/whats_new.h"
+#include "updates/whats_new.h"
 #include "system/prefs.h"
 #include "views/onboarding_sheet_base.h"
 #include "views/sign_in_gate_base.h"
@@ -310,7 +310,7 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
   // Lays the page of `notes` (newest first; `since` the version last seen) over the app and
   // answers it at once; Continue marks the notes seen, brings the app back unless something else
   // became current meanwhile, then runs `on_done`.
-  views::WhatsNewPageBase* show_whats_new(const std::vector<release_notes::Release>& notes,
+  views::WhatsNewPageBase* show_whats_new(const std::vector<release_notes::ReleaseNote>& notes,
                                           const std::optional<std::string>& since = std::nullopt,
                                           std::function<void()> on_done = {});
   // Runs the release notes sheet over `parent` (nothing: the window) until it is closed.

@@ -39,7 +39,7 @@ void run_release_notes(QWidget* parent) {
   }
 }
 
-views::WhatsNewPageBase* MainWindow::show_whats_new(const std::vector<release_notes::Release>& notes,
+views::WhatsNewPageBase* MainWindow::show_whats_new(const std::vector<release_notes::ReleaseNote>& notes,
                                                     const std::optional<std::string>& since,
                                                     std::function<void()> on_done) {
   if (!whats_new_page_) {

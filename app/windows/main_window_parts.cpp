@@ -1,5 +1,6 @@
 #include "windows/main_window_parts.h"
 
+#include "dialogs/notes_dialog.h"
 #include "dialogs/settings_dialog.h"
 #include "views/calendar_view.h"
 #include "views/genre_rail.h"
@@ -12,6 +13,7 @@
 #include "views/task_board.h"
 #include "views/task_composer.h"
 #include "views/task_list_view.h"
+#include "views/whats_new_page.h"
 #include "windows/stand_in_sheets.h"
 #include "windows/stand_in_views.h"
 
@@ -84,6 +86,8 @@ class DefaultParts : public StandInParts {
                                                app::Scheduler* scheduler) override {
     return new views::OnboardingSheet(parent, std::move(read), scheduler);
   }
+  views::WhatsNewPageBase* whats_new_page() override { return new WhatsNewPage; }
+  QDialog* release_notes_dialog(QWidget* parent) override { return new ReleaseNotesDialog(parent); }
 };
 
 }  // namespace

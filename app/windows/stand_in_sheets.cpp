@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "look/glass_card.h"
 #include "system/identity.h"
 #include "widgets/sheet.h"
 
@@ -55,60 +54,36 @@ void OnboardingSheet::leave(const std::string& how) {
 }
 
 WhatsNewPage::WhatsNewPage(QWidget* parent) : WhatsNewPageBase(parent) {
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(40, 40, 40, 40);
-  // A fixed width lets the wrapped notes take the height they need.
-  auto* card = new GlassCard(this, {.margins = {32, 28, 32, 24}, .radius = std::nullopt});
-  card->setFixedWidth(560);
-  auto* body = card->body();
-  body->setSpacing(8);
-  heading_ = plain_label({}, card);
-  // One page per window: sheets of its own cost nothing.
-  heading_->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: 700;"));
-  since_ = plain_label({}, card, "muted");
-  releases_ = new QVBoxLayout;
-  releases_->setSpacing(4);
-  continue_button = new QPushButton(QStringLiteral("Continue"), card);
-  continue_button->setObjectName(QStringLiteral("primary"));
-  continue_button->setDefault(true);
+  heading_ = _label({}, QStringLiteral("card-title"));
+  since_ = _label({}, QStringLiteral("body"));
+  releases_ = _label({}, QStringLiteral("bullet"));
+  continue_button = _button(QStringLiteral("Continue"), QStringLiteral("primary"));
   connect(continue_button, &QPushButton::clicked, this, &WhatsNewPage::continued);
-  body->addWidget(heading_);
-  body->addWidget(since_);
-  body->addSpacing(8);
-  body->addLayout(releases_);
-  body->addSpacing(12);
-  body->addWidget(continue_button, 0, Qt::AlignRight);
-  outer->addStretch(1);
-  outer->addWidget(card, 0, Qt::AlignHCenter);
-  outer->addStretch(2);
+  card_layout->addWidget(heading_);
+  card_layout->addSpacing(4);
+  card_layout->addWidget(since_);
+  card_layout->addSpacing(12);
+  card_layout->addWidget(releases_);
+  card_layout->addSpacing(16);
+  card_layout->addWidget(continue_button, 0, Qt::AlignRight);
   set_notes({}, std::nullopt);
   fills = 0;
 }
 
-void WhatsNewPage::set_notes(const std::vector<release_notes::Release>& given, const std::optional<std::string>& seen) {
+void WhatsNewPage::set_notes(const std::vector<release_notes::ReleaseNote>& given, const std::optional<std::string>& seen) {
   notes = given;
   since = seen;
   ++fills;
   heading_->setText(QStringLiteral("What\u2019s new in Orvane ") + q(std::string(identity::VERSION)));
   since_->setText(seen ? QStringLiteral("Since version ") + q(*seen) : QString());
   since_->setVisible(seen.has_value());
-  while (QLayoutItem* item = releases_->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
-  QWidget* card = heading_->parentWidget();
-  for (const auto& release : given) {
-    if (releases_->count() > 0) releases_->addSpacing(8);
-    auto* version = plain_label(q(release.version), card);
-    version->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700;"));
-    releases_->addWidget(version);
-    QStringList lines;
-    for (const auto& note : release.notes) lines << QStringLiteral("\u2022  ") + q(note);
-    releases_->addWidget(plain_label(lines.join(QLatin1Char('\n')), card));
-  }
+  QStringList versions;
+  for (const auto& note : given) versions << q(note.version);
+  releases_->setText(versions.join(QLatin1Char('\n')));
+  if (isVisible()) fit_card();
 }
 
-void WhatsNewPage::focus_primary() { continue_button->setFocus(Qt::OtherFocusReason); }
+QWidget* WhatsNewPage::primary_widget() { return continue_button; }
 
 ReleaseNotesSheet::ReleaseNotesSheet(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("What\u2019s new"));

@@ -41,10 +41,10 @@ class WhatsNewPage : public views::WhatsNewPageBase {
   Q_OBJECT
  public:
   explicit WhatsNewPage(QWidget* parent = nullptr);
-  void set_notes(const std::vector<release_notes::Release>& notes, const std::optional<std::string>& since) override;
-  void focus_primary() override;
+  void set_notes(const std::vector<release_notes::ReleaseNote>& notes, const std::optional<std::string>& since) override;
+  QWidget* primary_widget() override;
 
-  std::vector<release_notes::Release> notes;
+  std::vector<release_notes::ReleaseNote> notes;
   std::optional<std::string> since;
   int fills = 0;
   QPushButton* continue_button;
@@ -52,7 +52,7 @@ class WhatsNewPage : public views::WhatsNewPageBase {
  private:
   QLabel* heading_;
   QLabel* since_;
-  QVBoxLayout* releases_;
+  QLabel* releases_;
 };
 
 class ReleaseNotesSheet : public QDialog {

@@ -16,7 +16,8 @@
 #include "look/theme.h"
 #include "program/app_runtime.h"
 #include "shell/onboarding.h"
-#include "shell/whats_new.h"
+#include "updates/whats_new.h"
+#include "views/whats_new_page.h"
 #include "system/identity.h"
 #include "system/paths.h"
 #include "tests/program/recording_scheduler.h"
@@ -372,7 +373,7 @@ TEST_F(AppWindowsTest, WhatsNewOffscreenMarksTheVersionSeenOncePerRun) {
 }
 
 TEST_F(AppWindowsTest, WhatsNewShowsItsDueNotesOnceNoUpdateHoldsTheWindow) {
-  const release_notes::DueNotes due{{{"1.7.6", {"Faster board"}}, {"1.7.5", {"Fixed reminders"}}}, "1.7.4"};
+  const release_notes::DueNotes due{{{"1.7.6", "- Faster board"}, {"1.7.5", "- Fixed reminders"}}, "1.7.4"};
   due_notes = [&due](store::Store&) { return std::optional<release_notes::DueNotes>(due); };
   app::AppRuntime& r = build(true);
   onboarding::mark_done(*r.store);
@@ -388,7 +389,7 @@ TEST_F(AppWindowsTest, WhatsNewShowsItsDueNotesOnceNoUpdateHoldsTheWindow) {
     *hold = false;
   }
   scheduler.fire_once("_show_whats_new_once");
-  auto* page = dynamic_cast<stand_ins::WhatsNewPage*>(r.main->whats_new_page());
+  auto* page = dynamic_cast<WhatsNewPage*>(r.main->whats_new_page());
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->notes.size(), 2u);
   EXPECT_EQ(page->notes.front().version, "1.7.6");
@@ -399,7 +400,7 @@ TEST_F(AppWindowsTest, WhatsNewShowsItsDueNotesOnceNoUpdateHoldsTheWindow) {
 }
 
 TEST_F(AppWindowsTest, WhatsNewStepsAsideForAnOpenSetUpSheet) {
-  due_notes = [](store::Store&) { return std::optional<release_notes::DueNotes>(release_notes::DueNotes{{{"1.7.6", {"A"}}}, {}}); };
+  due_notes = [](store::Store&) { return std::optional<release_notes::DueNotes>(release_notes::DueNotes{{{"1.7.6", "A"}}, {}}); };
   app::AppRuntime& r = build(true);
   onboarding::mark_done(*r.store);
   ASSERT_NE(r.main->open_onboarding(), nullptr);
@@ -538,6 +539,31 @@ TEST_F(AppWindowsTest, TheRealDemoLeavesTheRealLibraryAloneAndGoesAtQuit) {
   EXPECT_EQ(r.store->tasks(), real_tasks);
   EXPECT_EQ(r.store->genres(), real_lists);
   EXPECT_EQ(r.store->get_meta("hide_completed"), real_hide);
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped notes end to end: a library that last saw 1.7.5 gets the page, and Continue
+// stores the running version.
+TEST_F(AppWindowsTest, ALibraryThatSawTheLastReleaseGetsTheShippedNotes) {
+  ASSERT_EQ(identity::VERSION, "1.7.6");
+  release_notes::show_offscreen() = true;
+  app::AppRuntime& r = build(true);
+  onboarding::mark_done(*r.store);
+  const std::string key(release_notes::SEEN_KEY);
+  r.store->set_meta(key, "1.7.5");
+  scheduler.fire_once("_show_whats_new_once");
+  release_notes::show_offscreen() = false;
+  auto* page = dynamic_cast<WhatsNewPage*>(r.main->whats_new_page());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->title->text(), "Orvane 1.7.6 is here");
+  ASSERT_EQ(page->notes.size(), 1u);
+  EXPECT_EQ(page->notes.front().version, "1.7.6");
+  EXPECT_EQ(r.store->get_meta(key), "1.7.5");
+  page->continue_button->click();
+  EXPECT_EQ(r.store->get_meta(key), "1.7.6");
 }
 
 }  // namespace

@@ -26,7 +26,7 @@
 #include "widgets/shortcuts_dialog.h"
 #include "widgets/toast.h"
 #include "windows/main_window.h"
-#include "windows/stand_in_sheets.h"
+#include "dialogs/notes_dialog.h"
 
 namespace shots {
 
@@ -207,21 +207,25 @@ void add_main_window_states(Registry& states) {
   // ---- Arrival: What's new laid over the app, the release notes and set-up sheets ----
   states.push_back({"window-whats-new", false, [] {
                       auto* w = window_over({});
-                      w->show_whats_new({{"1.7.6", {"The board opens faster with many lists.", "Week starts can be "
-                                                    "set to any hour."}},
-                                         {"1.7.5", {"Reminders arrive once after the computer wakes."}}},
-                                        "1.7.4");
+                      w->show_whats_new(shots::sample_notes(), "1.6.2");
                       return w;
                     }});
-  states.push_back({"window-release-notes", false, [] {
-                      auto* w = window_over({});
-                      lay_over_when_shown(w, [](QWidget* parent) {
-                        auto* d = new stand_ins::ReleaseNotesSheet(parent);
-                        d->show();
-                        return d;
-                      });
-                      return w;
-                    }});
+  // The release notes sheet over the window, in the default theme and a light-text one.
+  for (const QString theme_id : {QString(), QStringLiteral("ember")}) {
+    states.push_back({theme_id.isEmpty() ? QStringLiteral("window-release-notes") : "window-release-notes-" + theme_id, false,
+                      [theme_id] {
+                        const QString saved = theme::active_theme();
+                        if (!theme_id.isEmpty()) theme::apply_theme(qApp, theme_id);
+                        auto* w = window_over({});
+                        QObject::connect(w, &QObject::destroyed, [saved] { theme::apply_theme(qApp, saved); });
+                        lay_over_when_shown(w, [](QWidget* parent) {
+                          auto* d = new ReleaseNotesDialog(parent, shots::sample_notes());
+                          d->show();
+                          return d;
+                        });
+                        return w;
+                      }});
+  }
   states.push_back({"window-onboarding", false, [] {
                       auto* w = window_over({});
                       lay_over_when_shown(w, [w](QWidget*) -> QWidget* {

@@ -9,6 +9,7 @@
 
 #include "seam/models.h"
 #include "seam/store.h"
+#include "updates/release_notes.h"
 
 class QLabel;
 
@@ -73,6 +74,9 @@ void add_clip_states(Registry& states);
 void add_account_states(Registry& states);
 void add_genre_window_states(Registry& states);
 void add_login_states(Registry& states);
+void add_whats_new_states(Registry& states);
+// Three releases' notes, newest first, for the What's new pictures.
+std::vector<release_notes::ReleaseNote> sample_notes();
 void add_login_page_states(Registry& states);
 void add_gate_page_states(Registry& states);
 void add_update_states(Registry& states);
