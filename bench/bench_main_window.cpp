@@ -513,7 +513,7 @@ class PageParts : public main_window::MainWindowParts {
   views::ImportsViewBase* imports_view(views::ImportsControllerBase* controller) override {
     return real_parts_->imports_view(controller);
   }
-  views::UpdateControllerBase* update_controller(QWidget* window, store::Store& store) override {
+  update_dialog::UpdateControllerBase* update_controller(QWidget* window, store::Store& store) override {
     return real_parts_->update_controller(window, store);
   }
 

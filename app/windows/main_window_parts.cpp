@@ -10,6 +10,7 @@
 #include "views/task_board.h"
 #include "views/task_composer.h"
 #include "views/task_list_view.h"
+#include "widgets/update_controller.h"
 #include "windows/stand_in_sheets.h"
 #include "windows/stand_in_views.h"
 
@@ -52,7 +53,7 @@ class StandInParts : public MainWindowParts {
   views::ImportsViewBase* imports_view(imports::ImportsController* controller) override {
     return new stand_ins::ImportsPage(controller);
   }
-  views::UpdateControllerBase* update_controller(QWidget* window, store::Store&) override {
+  update_dialog::UpdateControllerBase* update_controller(QWidget* window, store::Store&) override {
     return new stand_ins::UpdateController(window);
   }
 };
@@ -73,6 +74,9 @@ class DefaultParts : public StandInParts {
   views::InsightsViewBase* insights_view() override { return new InsightsView; }
   views::SpotlightBase* spotlight(QWidget* parent, views::SpotlightSources sources) override {
     return new spotlight::Spotlight(parent, std::move(sources));
+  }
+  update_dialog::UpdateControllerBase* update_controller(QWidget* window, store::Store& store) override {
+    return new update_dialog::UpdateController(window, store);
   }
 };
 

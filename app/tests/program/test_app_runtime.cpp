@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/windows/stand_in_updates_parts.h"
 #include "look/theme.h"
 #include "program/app_runtime.h"
 #include "shell/safety.h"
@@ -76,6 +77,7 @@ class AppRuntimeTest : public store_testing::StoreFixture {
     app::RuntimeOptions o;
     o.scheduler = &scheduler;
     o.cloud = &cloud;
+    o.parts = &update_parts;
     o.listen = false;
     o.require_login = false;
     o.notifier = std::make_unique<platform::RecordingNotifier>();
@@ -98,11 +100,19 @@ class AppRuntimeTest : public store_testing::StoreFixture {
   timefmt::SysMicros now_ = at("2025-03-04T10:00:00+00:00");
   timefmt::ClockFn previous_clock_;
   std::function<int()> previous_minutes_source_;
+  window_testing::StandInUpdatesParts update_parts;  // outlives the runtime
   RecordingScheduler scheduler;
   FakeCloud cloud;
   std::vector<Balloon> balloons;
   std::unique_ptr<app::AppRuntime> runtime;
 };
+
+TEST_F(AppRuntimeTest, QuittingHandsTheUpdateControllerItsInstallOnce) {
+  build();
+  EXPECT_EQ(updates().quit_installs, 0);
+  QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
+  EXPECT_EQ(updates().quit_installs, 1);
+}
 
 TEST_F(AppRuntimeTest, ConstructionWiresTheLibraryThemeAndTimers) {
   app::AppRuntime& r = build();

@@ -39,6 +39,8 @@ bool shoot(const shots::State& state, const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The window's launch check must not reach the real update feed.
+  qputenv("ORVANE_UPDATE_FEED", "file:///nonexistent/orvane-screenshot-feed.json");
   if (qEnvironmentVariableIsEmpty("ORVANE_CORE_LIBRARY"))
     qputenv("ORVANE_CORE_LIBRARY", ORVANE_SCREENSHOT_CORE_LIBRARY);
   QApplication app(argc, argv);
