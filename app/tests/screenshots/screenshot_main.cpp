@@ -15,6 +15,7 @@
 
 #include "look/theme.h"
 #include "tests/screenshots/screenshot_states.h"
+#include "widgets/update_threads.h"
 
 namespace {
 
@@ -86,5 +87,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no state matches\n");
     return 2;
   }
+  // The windows' launch checks may still run; none may outlive the process's statics.
+  update_dialog::wait_for_threads(3000);
   return failures ? 1 : 0;
 }

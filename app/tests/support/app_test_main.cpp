@@ -7,6 +7,7 @@
 #include <QApplication>
 
 #include "cloud/config.h"
+#include "widgets/update_threads.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -17,5 +18,8 @@ int main(int argc, char** argv) {
   test_backend::settings_read = [] { return cloud::config::settings_read(); };
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  // The windows' launch checks may still run; none may outlive the process's statics.
+  update_dialog::wait_for_threads(3000);
+  return result;
 }
