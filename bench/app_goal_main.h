@@ -16,6 +16,8 @@ namespace app_goal_main {
 template <class Application>
 int run_in(int argc, char** argv, void (*print_goals)()) {
   if (qEnvironmentVariableIsEmpty("ORVANE_CORE_LIBRARY")) qputenv("ORVANE_CORE_LIBRARY", ORVANE_CORE_LIBRARY_PATH);
+  // A window's launch check must not reach the real update feed.
+  qputenv("ORVANE_UPDATE_FEED", "file:///nonexistent/orvane-bench-feed.json");
   Application app(argc, argv);
   if constexpr (std::is_same_v<Application, QApplication>) QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
   benchmark::Initialize(&argc, argv);

@@ -550,7 +550,7 @@ class PageParts : public main_window::MainWindowParts {
   views::ImportsViewBase* imports_view(imports::ImportsController* controller) override {
     return real_parts_->imports_view(controller);
   }
-  views::UpdateControllerBase* update_controller(QWidget* window, store::Store& store) override {
+  update_dialog::UpdateControllerBase* update_controller(QWidget* window, store::Store& store) override {
     return real_parts_->update_controller(window, store);
   }
 

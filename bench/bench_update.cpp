@@ -15,7 +15,8 @@
 // same regions on the same schedule plus the ring loader's frame at 132 px, and a whole-panel
 // frame while the warmth moves beside the floor's whole one (run with QT_SCALE_FACTOR=2 for the
 // doubled pixel ratio); the still window picture over a page of 1,500 labels beside grab() of
-// the same page. A goal table follows the runs.
+// the same page. The update controller's check() on the UI thread, a fetch answering at once,
+// beside a bare QThread made, connected and started. A goal table follows the runs.
 #include <benchmark/benchmark.h>
 
 #include <backend/gateway.h>
@@ -57,6 +58,9 @@
 #include "tests/widgets/update_panel_test_access.h"
 #include "widgets/update_panel.h"
 #include "widgets/update_rings.h"
+#include "seam/store.h"
+#include "widgets/update_controller.h"
+#include "widgets/update_threads.h"
 
 namespace {
 
@@ -659,11 +663,63 @@ void BM_PanelWindowPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_PanelWindowPicture)->Iterations(21)->Unit(benchmark::kMillisecond);
 
+// check() on the UI thread with a fetch that answers at once, beside a bare QThread made,
+// connected and started; each run then waits for its thread outside the timing.
+void BM_ControllerCheck(benchmark::State& state) {
+  const auto folder = std::filesystem::path(scratch->path().toStdString()) / "check-library";
+  std::filesystem::create_directories(folder);
+  const auto previous = store::set_database_path([folder] { return folder / "velora.db"; });
+  {
+    store::Store library;
+    QWidget window;
+    double now = 0.0;
+    update_dialog::ControllerOptions options;
+    options.clock = [&now] { return now; };
+    options.resolve_feed = [] { return std::string("file:///nonexistent/feed.json"); };
+    options.fetch = [](const std::string&, std::stop_token) { return std::optional<updates::UpdateInfo>(); };
+    update_dialog::UpdateController controller(&window, library, options);
+    int n = 0;
+    for (auto _ : state) {
+      const auto ours = [&] {
+        now += 1.0;
+        controller.check(true);
+      };
+      QThread* bare = nullptr;
+      QObject* worker = nullptr;
+      const auto theirs = [&] {
+        bare = new QThread;
+        worker = new QObject;
+        worker->moveToThread(bare);
+        QObject::connect(bare, &QThread::started, worker, [bare] { bare->quit(); });
+        bare->start();
+      };
+      if (n++ % 2) {
+        goal_table::timed("controller check", ours);
+        goal_table::timed("bare thread start", theirs);
+      } else {
+        goal_table::timed("bare thread start", theirs);
+        goal_table::timed("controller check", ours);
+      }
+      bare->wait();
+      delete worker;
+      delete bare;
+      while (controller.busy() || !update_dialog::tracked_threads().empty()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      }
+    }
+  }
+  store::set_database_path(previous);
+}
+BENCHMARK(BM_ControllerCheck)->Iterations(200)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // The rings paint offscreen in the pinned font.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("ORVANE_CORE_LIBRARY")) qputenv("ORVANE_CORE_LIBRARY", ORVANE_CORE_LIBRARY_PATH);
+  qputenv("ORVANE_UPDATE_FEED", "file:///nonexistent/orvane-bench-feed.json");
   QApplication app(argc, argv);
   QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
   curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -710,5 +766,8 @@ int main(int argc, char** argv) {
                    "light frame floor", "<= 2.5x, < 4 ms");
   goal_table::goal("whole-panel frame, warmth moving", "warmth frame", "whole floor", "warmth frame floor", "printed");
   goal_table::goal("window picture, 1,500-label page", "window picture", "grab()", "grab", "<= 1.2x, < 30 ms");
+  goal_table::header("Update controller");
+  goal_table::goal("check() on the UI thread", "controller check", "bare QThread start", "bare thread start",
+                   "<= 2x, < 1 ms");
   return 0;
 }

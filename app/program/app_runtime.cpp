@@ -122,6 +122,10 @@ AppRuntime::AppRuntime(QApplication& qapp, RuntimeOptions options) : qapp_(qapp)
   if (!_tray) connect(main.get(), &main_window::MainWindow::closed, &qapp_, &QCoreApplication::quit);
   guarded_connect(main.get(), &main_window::MainWindow::hidden_to_background, this,
                   [this] { _on_hidden_to_background(); });
+  // A package update downloaded by now is handed over while the process ends.
+  guarded_connect(&qapp_, &QCoreApplication::aboutToQuit, main.get(), [this] {
+    if (main->updates()) main->updates()->install_on_quit();
+  });
   guarded_connect(main.get(), &main_window::MainWindow::ring_progress, this,
                   [this](const main_window::RingFractions& rings) { _show_dock_rings(rings); });
   // On the loop's first turn, after the window's first paint: on 10,000 tasks the overview takes

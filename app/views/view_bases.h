@@ -416,21 +416,6 @@ class ImportsViewBase : public QScrollArea {
   void plan_project_requested(const QString& task_id);
 };
 
-class UpdateControllerBase : public QObject {
-  Q_OBJECT
- public:
-  using QObject::QObject;
-
-  virtual void check(bool manual) = 0;
-  // A critical update holds the window.
-  virtual bool critical_active() const = 0;
-  // The update panel is up over the window.
-  virtual bool panel_visible() const = 0;
-
- signals:
-  void critical_changed(bool active);
-};
-
 }  // namespace views
 
 Q_DECLARE_METATYPE(project_dialogs::TaskValues)

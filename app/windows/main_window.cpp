@@ -154,7 +154,7 @@ MainWindow::MainWindow(store::Store& store, QObject* cloud, const MainWindowOpti
   update_timer_->setInterval(UPDATE_INTERVAL_MS);
   guarded_connect(update_timer_, &QTimer::timeout, this, [this] { _auto_check_updates(); });
   update_timer_->start();
-  guarded_connect(updates_, &views::UpdateControllerBase::critical_changed, this, [this](bool active) {
+  guarded_connect(updates_, &update_dialog::UpdateControllerBase::critical_changed, this, [this](bool active) {
     if (active) _lock_for_critical_update();
     else _set_usable(usable());
   });

@@ -36,6 +36,7 @@
 #include "views/onboarding_sheet_base.h"
 #include "views/sign_in_gate_base.h"
 #include "views/view_bases.h"
+#include "widgets/update_controller_base.h"
 #include "views/whats_new_page_base.h"
 #include "widgets/update_panel_host.h"
 #include "windows/window_prompts.h"
@@ -373,7 +374,7 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
   views::CalendarViewBase* calendar_view() const { return calendar_view_; }
   imports::ImportsController* imports() const { return imports_; }
   views::ImportsViewBase* imports_view() const { return imports_view_; }
-  views::UpdateControllerBase* updates() const { return updates_; }
+  update_dialog::UpdateControllerBase* updates() const { return updates_; }
   Toast* toast() const { return toast_; }
   task_motion::TaskMotion* motion() const { return motion_; }
   QTimer* overdue_timer() const { return overdue_timer_; }
@@ -476,7 +477,7 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
   views::CalendarViewBase* calendar_view_ = nullptr;
   imports::ImportsController* imports_ = nullptr;
   views::ImportsViewBase* imports_view_ = nullptr;
-  views::UpdateControllerBase* updates_ = nullptr;
+  update_dialog::UpdateControllerBase* updates_ = nullptr;
   Toast* toast_ = nullptr;
   TitleBand* title_drag_ = nullptr;
   QTimer* overdue_timer_ = nullptr;

@@ -14,6 +14,7 @@
 #include "views/task_composer.h"
 #include "views/task_list_view.h"
 #include "views/whats_new_page.h"
+#include "widgets/update_controller.h"
 #include "windows/stand_in_sheets.h"
 #include "windows/stand_in_views.h"
 
@@ -57,7 +58,7 @@ class StandInParts : public MainWindowParts {
   views::ImportsViewBase* imports_view(imports::ImportsController* controller) override {
     return new stand_ins::ImportsPage(controller);
   }
-  views::UpdateControllerBase* update_controller(QWidget* window, store::Store&) override {
+  update_dialog::UpdateControllerBase* update_controller(QWidget* window, store::Store&) override {
     return new stand_ins::UpdateController(window);
   }
 };
@@ -88,6 +89,9 @@ class DefaultParts : public StandInParts {
   }
   views::WhatsNewPageBase* whats_new_page() override { return new WhatsNewPage; }
   QDialog* release_notes_dialog(QWidget* parent) override { return new ReleaseNotesDialog(parent); }
+  update_dialog::UpdateControllerBase* update_controller(QWidget* window, store::Store& store) override {
+    return new update_dialog::UpdateController(window, store);
+  }
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "views/onboarding_sheet_base.h"
 #include "views/sign_in_gate_base.h"
 #include "views/view_bases.h"
+#include "widgets/update_controller_base.h"
 #include "views/whats_new_page_base.h"
 
 class QDialog;
@@ -34,7 +35,7 @@ class MainWindowParts {
   // Controllers are children of `parent`; construction starts nothing.
   virtual imports::ImportsController* imports_controller(store::Store& store, QObject* parent) = 0;
   virtual views::ImportsViewBase* imports_view(imports::ImportsController* controller) = 0;
-  virtual views::UpdateControllerBase* update_controller(QWidget* window, store::Store& store) = 0;
+  virtual update_dialog::UpdateControllerBase* update_controller(QWidget* window, store::Store& store) = 0;
   // The search overlay, a hidden child of `parent`; a recording stand-in until the real one.
   virtual views::SpotlightBase* spotlight(QWidget* parent, views::SpotlightSources sources);
   // A new settings sheet over `parent`, opened with `options`; a plain stand-in until the real one.

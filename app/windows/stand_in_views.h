@@ -12,6 +12,7 @@
 #include "dialogs/settings_dialog_base.h"
 #include "imports/imports_controller.h"
 #include "views/view_bases.h"
+#include "widgets/update_controller_base.h"
 
 class QHBoxLayout;
 class QLineEdit;
@@ -280,19 +281,21 @@ class Spotlight : public SpotlightBase {
   int toggles = 0;
 };
 
-class UpdateController : public UpdateControllerBase {
+class UpdateController : public update_dialog::UpdateControllerBase {
   Q_OBJECT
  public:
-  using UpdateControllerBase::UpdateControllerBase;
+  using update_dialog::UpdateControllerBase::UpdateControllerBase;
   void check(bool manual) override { checks.push_back(manual); }
   bool critical_active() const override { return critical; }
   bool panel_visible() const override { return panel; }
+  void install_on_quit() override { ++quit_installs; }
   // Begins or ends a critical update, as the real controller reports it.
   void set_critical(bool on);
 
   std::vector<bool> checks;
   bool critical = false;
   bool panel = false;  // the stand-in shows no panel
+  int quit_installs = 0;
 };
 
 // The settings sheet until the real one: it keeps what it was opened with and shows a Done

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "views/onboarding_sheet.h"
 #include "look/theme.h"
 #include "program/app_runtime.h"
 #include "shell/safety.h"
@@ -22,7 +21,9 @@
 #include "tests/program/recording_scheduler.h"
 #include "tests/support/recording_cloud.h"
 #include "tests/support/test_store_support.h"
+#include "tests/windows/stand_in_updates_parts.h"
 #include "views/composer_scope.h"
+#include "views/onboarding_sheet.h"
 #include "views/task_card.h"
 #include "windows/stand_in_views.h"
 
@@ -79,6 +80,7 @@ class AppRuntimeTest : public store_testing::StoreFixture {
     app::RuntimeOptions o;
     o.scheduler = &scheduler;
     o.cloud = &cloud;
+    o.parts = &update_parts;
     o.listen = false;
     o.require_login = false;
     o.notifier = std::make_unique<platform::RecordingNotifier>();
@@ -101,11 +103,19 @@ class AppRuntimeTest : public store_testing::StoreFixture {
   timefmt::SysMicros now_ = at("2025-03-04T10:00:00+00:00");
   timefmt::ClockFn previous_clock_;
   std::function<int()> previous_minutes_source_;
+  window_testing::StandInUpdatesParts update_parts;  // outlives the runtime
   RecordingScheduler scheduler;
   FakeCloud cloud;
   std::vector<Balloon> balloons;
   std::unique_ptr<app::AppRuntime> runtime;
 };
+
+TEST_F(AppRuntimeTest, QuittingHandsTheUpdateControllerItsInstallOnce) {
+  build();
+  EXPECT_EQ(updates().quit_installs, 0);
+  QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
+  EXPECT_EQ(updates().quit_installs, 1);
+}
 
 TEST_F(AppRuntimeTest, ConstructionWiresTheLibraryThemeAndTimers) {
   app::AppRuntime& r = build();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/windows/stand_in_updates_parts.h"
 #include "look/theme.h"
 #include "program/app_runtime.h"
 #include "shell/onboarding.h"
@@ -120,6 +121,7 @@ class AppWindowsTest : public store_testing::StoreFixture {
     o.interactive = interactive;
     o.scheduler = &scheduler;
     o.cloud = &cloud;
+    o.parts = &update_parts;
     o.listen = false;
     o.require_login = false;
     o.notifier = std::make_unique<platform::RecordingNotifier>();
@@ -133,6 +135,7 @@ class AppWindowsTest : public store_testing::StoreFixture {
   }
   std::string first_genre() { return runtime->store->genres().front().id; }
 
+  window_testing::StandInUpdatesParts update_parts;  // outlives the runtime
   RecordingScheduler scheduler;
   FakeCloud cloud;
   RecordingSurface surface;

@@ -15,6 +15,7 @@
 
 #include "look/theme.h"
 #include "tests/screenshots/screenshot_states.h"
+#include "widgets/update_threads.h"
 
 namespace {
 
@@ -39,6 +40,8 @@ bool shoot(const shots::State& state, const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The window's launch check must not reach the real update feed.
+  qputenv("ORVANE_UPDATE_FEED", "file:///nonexistent/orvane-screenshot-feed.json");
   if (qEnvironmentVariableIsEmpty("ORVANE_CORE_LIBRARY"))
     qputenv("ORVANE_CORE_LIBRARY", ORVANE_SCREENSHOT_CORE_LIBRARY);
   QApplication app(argc, argv);
@@ -89,5 +92,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no state matches\n");
     return 2;
   }
+  // The windows' launch checks may still run; none may outlive the process's statics.
+  update_dialog::wait_for_threads(3000);
   return failures ? 1 : 0;
 }

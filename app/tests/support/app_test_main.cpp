@@ -7,13 +7,19 @@
 #include <QApplication>
 
 #include "cloud/config.h"
+#include "widgets/update_threads.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // No test reaches the real update feed by accident; those that serve one pass their own.
+  qputenv("ORVANE_UPDATE_FEED", "file:///nonexistent/orvane-test-feed.json");
   if (qEnvironmentVariableIsEmpty("ORVANE_CORE_LIBRARY")) qputenv("ORVANE_CORE_LIBRARY", ORVANE_TEST_CORE_LIBRARY);
   // The test backend must start before anything reads the cloud settings.
   test_backend::settings_read = [] { return cloud::config::settings_read(); };
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  // The windows' launch checks may still run; none may outlive the process's statics.
+  update_dialog::wait_for_threads(3000);
+  return result;
 }

@@ -249,7 +249,7 @@ class LoggingParts : public main_window::MainWindowParts {
   views::ImportsViewBase* imports_view(imports::ImportsController* controller) override {
     return new Logged<stand_ins::ImportsPage>(log_, "imports", controller);
   }
-  views::UpdateControllerBase* update_controller(QWidget* window, store::Store& store) override {
+  update_dialog::UpdateControllerBase* update_controller(QWidget* window, store::Store& store) override {
     return plain_->update_controller(window, store);
   }
 

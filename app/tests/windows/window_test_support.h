@@ -105,7 +105,7 @@ class ForwardingParts : public main_window::MainWindowParts {
   views::ImportsViewBase* imports_view(imports::ImportsController* controller) override {
     return inner->imports_view(controller);
   }
-  views::UpdateControllerBase* update_controller(QWidget* window, store::Store& store) override {
+  update_dialog::UpdateControllerBase* update_controller(QWidget* window, store::Store& store) override {
     return inner->update_controller(window, store);
   }
   std::unique_ptr<main_window::MainWindowParts> inner = main_window::stand_in_parts();

@@ -1,0 +1,50 @@
+// The parts the program uses, but with the recording update controller: for tests that read
+// which checks the window and the application object asked for.
+#pragma once
+
+#include <memory>
+
+#include "windows/main_window_parts.h"
+#include "windows/stand_in_views.h"
+
+namespace window_testing {
+
+class StandInUpdatesParts : public main_window::MainWindowParts {
+ public:
+  views::GenreRailBase* rail() override { return inner->rail(); }
+  views::SummaryHeaderBase* header() override { return inner->header(); }
+  views::TaskComposerBase* composer() override { return inner->composer(); }
+  views::TaskBoardBase* board() override { return inner->board(); }
+  views::TaskListViewBase* task_list() override { return inner->task_list(); }
+  views::InsightsViewBase* insights_view() override { return inner->insights_view(); }
+  views::ProjectsViewBase* projects_view() override { return inner->projects_view(); }
+  views::CalendarViewBase* calendar_view() override { return inner->calendar_view(); }
+  imports::ImportsController* imports_controller(store::Store& store, QObject* parent) override {
+    return inner->imports_controller(store, parent);
+  }
+  views::ImportsViewBase* imports_view(imports::ImportsController* controller) override {
+    return inner->imports_view(controller);
+  }
+  update_dialog::UpdateControllerBase* update_controller(QWidget* window, store::Store&) override {
+    return new stand_ins::UpdateController(window);
+  }
+  views::SpotlightBase* spotlight(QWidget* parent, views::SpotlightSources sources) override {
+    return inner->spotlight(parent, std::move(sources));
+  }
+  settings_dialog::SettingsDialogBase* settings_dialog(QWidget* parent,
+                                                       const settings_dialog::SettingsOptions& options) override {
+    return inner->settings_dialog(parent, options);
+  }
+  views::SignInGateBase* sign_in_gate(QWidget* window, store::Store& store, QObject* cloud) override {
+    return inner->sign_in_gate(window, store, cloud);
+  }
+  views::OnboardingSheetBase* onboarding_sheet(QWidget* parent, views::MetaReader read) override {
+    return inner->onboarding_sheet(parent, std::move(read));
+  }
+  views::WhatsNewPageBase* whats_new_page() override { return inner->whats_new_page(); }
+  QDialog* release_notes_dialog(QWidget* parent) override { return inner->release_notes_dialog(parent); }
+
+  std::unique_ptr<main_window::MainWindowParts> inner = main_window::default_parts();
+};
+
+}  // namespace window_testing

@@ -1,0 +1,117 @@
+#include "widgets/update_controller.h"
+
+#include <QMetaMethod>
+#include <QWidget>
+
+#include <chrono>
+#include <utility>
+
+#include "shell/guarded_connect.h"
+#include "system/diagnostics.h"
+#include "system/paths.h"
+#include "updates/release_config.h"
+#include "widgets/update_threads.h"
+
+namespace update_dialog {
+
+namespace {
+
+const diagnostics::Logger& log() {
+  static const diagnostics::Logger logger("velora.update_dialog");
+  return logger;
+}
+
+double steady_seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+UpdateController::UpdateController(QWidget* parent, store::Store& library, ControllerOptions options)
+    : UpdateControllerBase(parent), parent_widget(parent), store(library), options_(std::move(options)) {
+  if (!options_.clock) options_.clock = steady_seconds;
+  if (!options_.is_store_package) options_.is_store_package = paths::is_store_package;
+  if (!options_.resolve_feed) options_.resolve_feed = [] { return updates::resolve_feed_url(); };
+
+  _retry_timer = new QTimer(this);
+  _retry_timer->setSingleShot(true);
+  guarded::guarded_connect(_retry_timer, &QTimer::timeout, this, [this] { _retry_critical(); });
+  _countdown = new QTimer(this);
+  _countdown->setInterval(1000);
+  guarded::guarded_connect(_countdown, &QTimer::timeout, this, [this] { _show_countdown(); });
+  _sheet_timer = new QTimer(this);
+  _sheet_timer->setInterval(400);
+  guarded::guarded_connect(_sheet_timer, &QTimer::timeout, this, [this] { _check_sheets(); });
+
+  if (!options_.is_store_package()) return;
+  _store_timer = new QTimer(this);
+  _store_timer->setInterval(STORE_EVERY_MS);
+  guarded::guarded_connect(_store_timer, &QTimer::timeout, this, [this] { check(false); });
+  _store_timer->start();
+  // The main window has the signal; any other parent is accepted without it.
+  if (!parent) return;
+  const int signal = parent->metaObject()->indexOfSignal("hidden_to_background()");
+  const int slot = metaObject()->indexOfMethod("_install_if_ready()");
+  if (signal >= 0) connect(parent, parent->metaObject()->method(signal), this, metaObject()->method(slot));
+}
+
+double UpdateController::_now() const { return options_.clock(); }
+
+bool UpdateController::critical_active() const { return _critical.has_value() || _store_critical; }
+
+bool UpdateController::panel_visible() const { return _panel_widget && _panel_widget->isVisible(); }
+
+void UpdateController::check(bool manual) {
+  if (options_.is_store_package()) {
+    _check_store(manual);
+    return;
+  }
+  // Refused silently, manual checks too.
+  if (_thread || _critical || _installing) return;
+  const double now = _now();
+  if (!manual && _last_check != 0.0 && now - _last_check < QUIET_GAP_S) return;
+  _last_check = now;
+  const std::string feed_url = options_.resolve_feed();
+  _manual = manual;
+
+  auto* thread = new QThread;
+  thread->setObjectName(QStringLiteral("orvane-check"));
+  auto* worker = new UpdateCheckWorker(feed_url, options_.fetch);
+  worker->moveToThread(thread);
+  // The result reaches the controller before the thread's quit, and the thread's finished
+  // only after that, so busy still holds while the result is handled.
+  connect(thread, &QThread::started, worker, &UpdateCheckWorker::run);
+  guarded::guarded_connect(worker, &UpdateCheckWorker::finished, this,
+                           [this](std::optional<updates::UpdateInfo> info) { _on_finished(std::move(info)); });
+  guarded::guarded_connect(worker, &UpdateCheckWorker::failed, this,
+                           [this](const QString& message) { _on_failed(message); });
+  connect(worker, &UpdateCheckWorker::finished, thread, &QThread::quit);
+  connect(worker, &UpdateCheckWorker::failed, thread, &QThread::quit);
+  // Not guarded: a queued private signal hands a variadic slot a null tag, and this one can't fail.
+  connect(thread, &QThread::finished, this, &UpdateController::_cleanup);
+  _thread = thread;
+  _worker = worker;
+  track(thread, worker);
+  thread->start();
+}
+
+void UpdateController::_cleanup() {
+  _worker = nullptr;
+  _thread = nullptr;
+}
+
+void UpdateController::_on_finished(std::optional<updates::UpdateInfo> info, std::optional<bool> manual) {
+  // The feed's address and contents stay out of the log.
+  log().info(std::string("update check done: ") + (info ? "an entry" : "no entry") +
+             (manual.value_or(_manual) ? " (manual)" : ""));
+}
+
+void UpdateController::_on_failed(const QString&) { log().warning("update check failed"); }
+
+void UpdateController::_check_store(bool) {}
+void UpdateController::_install_if_ready() {}
+void UpdateController::_retry_critical() {}
+void UpdateController::_show_countdown() {}
+void UpdateController::_check_sheets() {}
+
+}  // namespace update_dialog
