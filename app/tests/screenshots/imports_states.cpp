@@ -457,7 +457,7 @@ QWidget* column_places(bool tahoe) {
       bar->setValue(bar->maximum() / 2);
       if (!redraw) return;
       Json changed = data;
-      changed["new"][12]["title"] = "Reading response 13, renamed by the calendar";
+      changed["new"][15]["title"] = "Reading response 16, renamed";
       c->set_data(feed, changed, lists);
     });
   }
