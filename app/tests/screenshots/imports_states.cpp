@@ -382,38 +382,6 @@ corebridge::Json shot_items(const char* what, int count, const char* state) {
   return out;
 }
 
-// A column laid out from page data: New, Linked with a Show more, Linked elsewhere, Ignored
-// folded or open, and the note on items not listed.
-QWidget* column_sections(bool tahoe) {
-  auto* w = new LookBackdrop(tahoe);
-  ColumnScene scene(w);
-  using corebridge::Json;
-  const auto& items = shot_items;
-  auto* row = new QHBoxLayout(w);
-  row->setContentsMargins(24, 20, 24, 20);
-  row->setSpacing(16);
-  for (const bool open : {false, true}) {
-    Json data{{"new", items("Reading response", 2, "new")},
-              {"linked", items("Essay", 45, "linked")},
-              {"elsewhere", items("Quiz", 1, "elsewhere")},
-              {"ignored", items("Office hours", 2, "ignored")},
-              {"downloaded", true},
-              {"counts", {{"hidden", 7}}}};
-    const Json feed = shot_feed(open ? "s2" : "s1", open ? "Ignored open" : "Ignored folded");
-    auto* c = new ImportColumn(*scene.page, feed);
-    c->ignored_open = open;
-    c->set_data(feed, data, {list("g1", "Inbox", "#4A9FFF"), list("g2", "History & essays", "#F06292")});
-    c->setFixedSize(320, 900);
-    if (open) {
-      // Scrolled to the foot, where the Ignored rows and the note stand.
-      QTimer::singleShot(0, c, [c] { c->scroll->verticalScrollBar()->setValue(c->scroll->verticalScrollBar()->maximum()); });
-    }
-    row->addWidget(c);
-  }
-  w->resize(704, 940);
-  return w;
-}
-
 // The scrolled columns of the last `column_places`, for its check.
 std::array<QPointer<ImportColumn>, 2> scrolled_columns;
 
@@ -476,10 +444,41 @@ QString places_check() {
   return {};
 }
 
+// A column laid out from page data: New, Linked with a Show more, Linked elsewhere, Ignored
+// folded or open, and the note on items not listed.
+QWidget* column_sections(bool tahoe) {
+  auto* w = new LookBackdrop(tahoe);
+  ColumnScene scene(w);
+  using corebridge::Json;
+  const auto& items = shot_items;
+  auto* row = new QHBoxLayout(w);
+  row->setContentsMargins(24, 20, 24, 20);
+  row->setSpacing(16);
+  for (const bool open : {false, true}) {
+    Json data{{"new", items("Reading response", 2, "new")},
+              {"linked", items("Essay", 45, "linked")},
+              {"elsewhere", items("Quiz", 1, "elsewhere")},
+              {"ignored", items("Office hours", 2, "ignored")},
+              {"downloaded", true},
+              {"counts", {{"hidden", 7}}}};
+    const Json feed = shot_feed(open ? "s2" : "s1", open ? "Ignored open" : "Ignored folded");
+    auto* c = new ImportColumn(*scene.page, feed);
+    c->ignored_open = open;
+    c->set_data(feed, data, {list("g1", "Inbox", "#4A9FFF"), list("g2", "History & essays", "#F06292")});
+    c->setFixedSize(320, 900);
+    if (open) {
+      // Scrolled to the foot, where the Ignored rows and the note stand.
+      QTimer::singleShot(0, c, [c] { c->scroll->verticalScrollBar()->setValue(c->scroll->verticalScrollBar()->maximum()); });
+    }
+    row->addWidget(c);
+  }
+  w->resize(704, 940);
+  return w;
+}
+
 }  // namespace
 
 void add_imports_states(Registry& states) {
-  states.push_back({"import-sections", true, [] { return column_sections(true); }});
   states.push_back({"import-rows", true, [] { return row_gallery(true); }});
   states.push_back({"import-column-ready", true, [] { return column_ready(true); }});
   for (const bool tahoe : {true, false}) {
@@ -498,6 +497,7 @@ void add_imports_states(Registry& states) {
     states.push_back(
         {"link-sheet-existing-" + look_name(tahoe), false, [tahoe] { return link_sheet(tahoe, true); }});
   }
+  states.push_back({"import-sections", true, [] { return column_sections(true); }});
 }
 
 }  // namespace shots
