@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -409,6 +410,52 @@ void BM_ItemRows(benchmark::State& state) {
 }
 BENCHMARK(BM_ItemRows)->Iterations(60)->Unit(benchmark::kMillisecond);
 
+// `rows` widgets from `make` stacked in a 300 px column, laid out and painted into `image` once.
+void paint_column_of(int rows, const std::function<QWidget*(int)>& make, QImage& image) {
+  QWidget holder;
+  holder.setAttribute(Qt::WA_TranslucentBackground, true);
+  auto* box = new QVBoxLayout(&holder);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->setSpacing(6);
+  for (int i = 0; i < rows; ++i) box->addWidget(make(i));
+  holder.resize(300, box->hasHeightForWidth() ? box->heightForWidth(300) : holder.sizeHint().height());
+  box->activate();
+  image.fill(Qt::transparent);
+  holder.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+}
+
+// 80 New rows in one column, beside as many bare texts and buttons and the styled-label form.
+void BM_ItemRowsColumn(benchmark::State& state) {
+  FeedLibrary& lib = feed_library();
+  imports_testing::TestImportsPage page(*lib.controller);
+  const corebridge::Json feed = *lib.controller->feed(lib.id);
+  ImportColumn column(page, feed);
+  constexpr int kRows = 80;
+  std::vector<corebridge::Json> items;
+  for (int i = 0; i < kRows; ++i)
+    items.push_back({{"key", "n" + std::to_string(i)}, {"title", "Reading response " + std::to_string(i)},
+                     {"course", "HIST 101"}, {"kind", "assignment"}, {"due", "2030-03-10T17:00:00+00:00"},
+                     {"state", "new"}});
+  QImage image(300, 12000, QImage::Format_ARGB32_Premultiplied);
+  const QStringList texts{"Reading response", "HIST 101  ·  Sun, Mar 10"};
+  for (auto _ : state) {
+    goal_table::timed("80 rows", [&] {
+      paint_column_of(kRows, [&](int i) { return column._new_row(items[i]); }, image);
+    });
+    goal_table::timed("80 rows floor", [&] {
+      paint_column_of(kRows * 4, [](int i) -> QWidget* {
+        if (i % 4 == 0) return new bench_floor::TextFloor(QStringLiteral("Reading response"), QSize(300, 18));
+        if (i % 4 == 1) return new bench_floor::TextFloor(QStringLiteral("HIST 101  ·  Sun, Mar 10"), QSize(300, 16));
+        return new QPushButton(QStringLiteral("Ignore"));
+      }, image);
+    });
+    goal_table::timed("80 labelled rows", [&] {
+      paint_column_of(kRows, [&](int) { return labelled_row(texts, 2); }, image);
+    });
+  }
+}
+BENCHMARK(BM_ItemRowsColumn)->Iterations(20)->Unit(benchmark::kMillisecond);
+
 // Page data of 5,000 items written here (2,500 linked, 500 ignored, the rest new), as the core
 // answers it.
 corebridge::Json big_page() {
@@ -671,6 +718,10 @@ void print_goals() {
   goal_table::goal("New row as styled labels", "new labels", "2 texts + 2 buttons", "new floor", "");
   goal_table::goal("Linked row, four notes", "linked row", "6 texts + 4 buttons", "linked floor", "<= 2x");
   goal_table::goal("Linked row as styled labels", "linked labels", "6 texts + 4 buttons", "linked floor", "");
+  goal_table::goal("80 New rows in a column", "80 rows", "160 texts + 160 buttons", "80 rows floor",
+                   "trial 1.5-1.9x");
+  goal_table::goal("80 rows as styled labels", "80 labelled rows", "160 texts + 160 buttons", "80 rows floor",
+                   "trial 4.8-7.7x");
   goal_table::header("One import of 5,000 items: its column");
   goal_table::goal("first paint (80 rows)", "first paint", "80 bare rows", "first paint floor", "<= 2x");
   goal_table::goal("unchanged set_data", "unchanged", "bare == of the page data", "bare ==", "<= 1.5x");

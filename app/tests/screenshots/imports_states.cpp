@@ -13,11 +13,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <array>
 #include <filesystem>
 
 #include "dialogs/add_calendar_dialog.h"
@@ -373,23 +375,88 @@ QWidget* row_gallery(bool tahoe) {
   return w;
 }
 
+// `count` items of one state, titled `what` and a number.
+corebridge::Json shot_items(const char* what, int count, const char* state) {
+  corebridge::Json out = corebridge::Json::array();
+  for (int i = 0; i < count; ++i)
+    out.push_back({{"key", std::string(what) + std::to_string(i)},
+                   {"title", std::string(what) + " " + std::to_string(i + 1)},
+                   {"course", "HIST 101"},
+                   {"kind", i % 3 == 2 ? "event" : "assignment"},
+                   {"due", "2030-03-10T17:00:00+00:00"},
+                   {"state", state}});
+  return out;
+}
+
+// The scrolled columns of the last `column_places`, for its check.
+std::array<QPointer<ImportColumn>, 2> scrolled_columns;
+
+// A held column given page data (its area empty, only Remove offered), and a column scrolled
+// halfway before and after a draw that changed one of its items.
+QWidget* column_places(bool tahoe) {
+  auto* w = new LookBackdrop(tahoe);
+  ColumnScene scene(w);
+  using corebridge::Json;
+  const std::vector<models::Genre> lists{list("g1", "Inbox", "#4A9FFF"), list("g2", "History & essays", "#F06292")};
+  const Json data{{"new", shot_items("Reading response", 30, "new")},
+                  {"linked", Json::array()},
+                  {"elsewhere", Json::array()},
+                  {"ignored", Json::array()},
+                  {"downloaded", true},
+                  {"counts", {{"hidden", 0}}}};
+  auto* grid = new QGridLayout(w);
+  grid->setContentsMargins(24, 20, 24, 20);
+  grid->setHorizontalSpacing(16);
+  grid->setVerticalSpacing(6);
+  Json held = shot_feed("p1", "Art history");
+  held["held"] = true;
+  held["held_reason"] = "This account allows 2 calendars, so this one is paused. Remove a calendar to use it.";
+  auto* held_column = new ImportColumn(*scene.page, held);
+  held_column->set_data(held, data, lists);
+  held_column->setFixedSize(320, 560);
+  grid->addWidget(caption(QStringLiteral("Held: nothing listed")), 0, 0);
+  grid->addWidget(held_column, 1, 0, Qt::AlignTop);
+  for (int i = 0; i < 2; ++i) {
+    const Json feed = shot_feed(i == 0 ? "p2" : "p3", "HIST 101 · Fall");
+    auto* c = new ImportColumn(*scene.page, feed);
+    c->set_data(feed, data, lists);
+    c->setFixedSize(320, 560);
+    grid->addWidget(caption(i == 0 ? QStringLiteral("Scrolled halfway") : QStringLiteral("The same after a draw")), 0,
+                    i + 1);
+    grid->addWidget(c, 1, i + 1, Qt::AlignTop);
+    scrolled_columns[i] = c;
+    // Once laid out: halfway down; the second then draws data with one item renamed.
+    QTimer::singleShot(20, c, [c, feed, data, lists, redraw = i == 1] {
+      QScrollBar* bar = c->scroll->verticalScrollBar();
+      bar->setValue(bar->maximum() / 2);
+      if (!redraw) return;
+      Json changed = data;
+      changed["new"][15]["title"] = "Reading response 16, renamed";
+      c->set_data(feed, changed, lists);
+    });
+  }
+  w->resize(1060, 620);
+  return w;
+}
+
+// Both scrolled columns stand halfway, the redrawn one where the first does.
+QString places_check() {
+  for (const QPointer<ImportColumn>& c : scrolled_columns) {
+    if (!c) return QStringLiteral("a scrolled column is gone");
+    const QScrollBar* bar = c->scroll->verticalScrollBar();
+    if (bar->maximum() <= 0 || bar->value() != bar->maximum() / 2 || c->_restoring)
+      return QStringLiteral("a column is at %1 of %2, not halfway").arg(bar->value()).arg(bar->maximum());
+  }
+  return {};
+}
+
 // A column laid out from page data: New, Linked with a Show more, Linked elsewhere, Ignored
 // folded or open, and the note on items not listed.
 QWidget* column_sections(bool tahoe) {
   auto* w = new LookBackdrop(tahoe);
   ColumnScene scene(w);
   using corebridge::Json;
-  auto items = [](const char* what, int count, const char* state) {
-    Json out = Json::array();
-    for (int i = 0; i < count; ++i)
-      out.push_back({{"key", std::string(what) + std::to_string(i)},
-                     {"title", std::string(what) + " " + std::to_string(i + 1)},
-                     {"course", "HIST 101"},
-                     {"kind", i % 3 == 2 ? "event" : "assignment"},
-                     {"due", "2030-03-10T17:00:00+00:00"},
-                     {"state", state}});
-    return out;
-  };
+  const auto& items = shot_items;
   auto* row = new QHBoxLayout(w);
   row->setContentsMargins(24, 20, 24, 20);
   row->setSpacing(16);
@@ -546,11 +613,17 @@ void add_imports_states(Registry& states) {
         {"import-column-headers-" + look_name(tahoe), false, [tahoe] { return column_header_states(tahoe); }});
     states.push_back({"import-rows-" + look_name(tahoe), false, [tahoe] { return row_gallery(tahoe); }});
     states.push_back({"import-sections-" + look_name(tahoe), false, [tahoe] { return column_sections(tahoe); }});
+    states.push_back({.name = "import-column-places-" + look_name(tahoe),
+                      .per_theme = false,
+                      .build = [tahoe] { return column_places(tahoe); },
+                      .settle_ms = 400,
+                      .check = places_check});
     states.push_back({"imports-wrapped-" + look_name(tahoe), false, [tahoe] { return wrapped(tahoe); }});
     states.push_back({"link-sheet-new-" + look_name(tahoe), false, [tahoe] { return link_sheet(tahoe, false); }});
     states.push_back(
         {"link-sheet-existing-" + look_name(tahoe), false, [tahoe] { return link_sheet(tahoe, true); }});
   }
+  states.push_back({"import-sections", true, [] { return column_sections(true); }});
 }
 
 }  // namespace shots

@@ -120,6 +120,14 @@ TEST_F(ItemRowLook, ALongRunWrapsInsideTheRowAndMarkupStaysText) {
   }
   EXPECT_EQ(row.title_text(), run);
   EXPECT_TRUE(title->text().text().contains(imports_view::breakable(run).mid(16, 1)));
+  // Its tooltip is the run as given: the painted break points stay out of it.
+  row.show();
+  const QPoint on_title = title->geometry().topLeft() + QPoint(4, 4);
+  QHelpEvent over_run(QEvent::ToolTip, on_title, row.mapToGlobal(on_title));
+  QCoreApplication::sendEvent(&row, &over_run);
+  EXPECT_EQ(QToolTip::text(), plain::plain_tooltip(run));
+  EXPECT_FALSE(QToolTip::text().contains(QChar(0x200B)));
+  QToolTip::hideText();
 
   const QString markup = QStringLiteral("<b>x</b><img src=x> R&D");
   ItemRow marked(markup, QString());
@@ -256,6 +264,10 @@ TEST_F(ImportColumnTest, LinkedRowsShowTheTaskTheNotesAndTheSourceByName) {
     EXPECT_EQ(QToolTip::text(), plain::plain_tooltip("Done in Orvane. This doesn't submit anything to " + inner + "."));
     QToolTip::hideText();
   }
+  // A task with a due date of its own: that date, not the calendar's.
+  Json dated = everything;
+  dated["task"]["due_at"] = moved;
+  EXPECT_EQ(std::unique_ptr<ItemRow>(c->_linked_row(dated, kCalendar))->meta_text(), imports_view::_due_text(moved));
   // Without a task: the item's own title and the calendar's date; not done: Unlink alone, last.
   const Json plain_item{{"key", "p"}, {"title", "Lab"}, {"due", calendar_due}, {"state", "linked"}};
   std::unique_ptr<ItemRow> row(c->_linked_row(plain_item, kCalendar));
@@ -273,6 +285,13 @@ TEST_F(ImportColumnTest, ElsewhereRowsAreReadOnly) {
   EXPECT_TRUE(buttons_of(*row).empty());
   EXPECT_EQ(row->notes(), std::vector<QString>{"Linked from another calendar"});
   EXPECT_EQ(row->mark_text(), "Done");
+  // The mark here comes with no tip.
+  row->show();
+  lay_out(*row, 300);
+  const QPoint on_mark = row->actions->itemAt(0)->geometry().center();
+  QHelpEvent over(QEvent::ToolTip, on_mark, row->mapToGlobal(on_mark));
+  QCoreApplication::sendEvent(row.get(), &over);
+  EXPECT_FALSE(over.isAccepted());
   Json named = item;
   named["linked_by"] = {{"id", "f2"}, {"name", "Uni <b>2</b>"}};
   named["task"]["completed"] = false;

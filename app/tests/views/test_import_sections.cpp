@@ -17,6 +17,7 @@
 #include "tests/views/import_column_test_support.h"
 #include "views/import_item_row.h"
 #include "widgets/controls.h"
+#include "widgets/round_combo.h"
 
 namespace {
 
@@ -72,6 +73,13 @@ QPushButton* more_of(const ImportColumn& c) {
 }
 
 void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+models::Genre list(const std::string& id, const std::string& name) {
+  models::Genre g;
+  g.id = id;
+  g.name = name;
+  return g;
+}
 
 TEST_F(ImportColumnTest, EachSectionShowsItsCaptionRowsAndTexts) {
   Json feed = record();
@@ -174,6 +182,85 @@ TEST_F(ImportColumnTest, ADrawKeepsTheRowsOfUnchangedItemsAndBuildsOnlyTheChange
   EXPECT_EQ(c.data, Json::object());
 }
 
+TEST_F(ImportColumnTest, ANewListNameOrTargetRefillsOnlyTheBox) {
+  const Json feed = record();
+  ImportColumn c(*page, feed);
+  const Json data = page_data(2, 1, 0, 0);
+  c.set_data(feed, data, {list("home", "Home"), list("gym", "Gym")});
+  const std::vector<QPointer<ItemRow>> rows = rows_of(c);
+  ASSERT_EQ(rows.size(), 3u);
+  const QPointer<QWidget> caption = c.sections->itemAt(0)->widget();
+  Json retargeted = feed;
+  retargeted["target_genre_id"] = "gym";
+  const struct {
+    const char* what;
+    Json feed;
+    std::vector<models::Genre> genres;
+    std::vector<QString> box;
+    QString current;
+  } draws[] = {
+      {"a list renamed", feed, {list("home", "House"), list("gym", "Gym")}, {"House", "Gym"}, "House"},
+      {"a new target", retargeted, {list("home", "House"), list("gym", "Gym")}, {"House", "Gym"}, "Gym"},
+  };
+  for (const auto& d : draws) {
+    SCOPED_TRACE(d.what);
+    c.set_data(d.feed, data, d.genres);
+    settle();
+    std::vector<QString> box;
+    for (int i = 0; i < c.target->count(); ++i) box.push_back(c.target->itemText(i));
+    EXPECT_EQ(box, d.box);
+    EXPECT_EQ(c.target->currentText(), d.current);
+    EXPECT_EQ(rows_of(c), rows);
+    EXPECT_EQ(c.sections->itemAt(0)->widget(), caption.data()) << "the sections are not laid out again";
+  }
+  // The events switch lays the sections out again from equal page data, and reuses the rows.
+  Json with_events = retargeted;
+  with_events["include_events"] = !imports_view::truthy(imports_view::field(feed, "include_events"));
+  c.set_data(with_events, data, {list("home", "House"), list("gym", "Gym")});
+  settle();
+  EXPECT_TRUE(caption.isNull());
+  EXPECT_EQ(rows_of(c), rows);
+}
+
+TEST_F(ImportColumnTest, APressWhoseLayoutReleasesItsOwnButtonTouchesNothingFreed) {
+  const Json feed = record();
+  ImportColumn c(*page, feed);
+  c.resize(340, 600);
+  c.show();
+  const Json data = page_data(45, 0, 0, 3);
+  c.set_data(feed, data, {});
+  // Show more lays the column out at once, which retires the very button being released.
+  const QPointer<QPushButton> more = more_of(c);
+  ASSERT_TRUE(more);
+  QTest::mouseClick(more.data(), Qt::LeftButton);
+  EXPECT_EQ(c._limits[0], 80);
+  EXPECT_EQ(more_of(c), nullptr);
+  settle();
+  EXPECT_TRUE(more.isNull());
+  EXPECT_EQ(rows_of(c).size(), 45u);
+
+  // The chevron asks the page for a draw, and the draw lays the column out anew inside the press.
+  page->on_render = [&] { c.set_data(feed, data, {}); };
+  const QPointer<ChevronButton> chevron = c.content->findChild<ChevronButton*>();
+  ASSERT_TRUE(chevron);
+  QTest::mouseClick(chevron.data(), Qt::LeftButton);
+  EXPECT_TRUE(c.ignored_open);
+  EXPECT_EQ(rows_of(c).size(), 48u);
+  settle();
+  EXPECT_TRUE(chevron.isNull());
+  // And folded again through the chevron that layout made.
+  const QPointer<ChevronButton> again = c.content->findChild<ChevronButton*>();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->accessibleName(), "Hide ignored items");
+  QTest::mouseClick(again.data(), Qt::LeftButton);
+  page->on_render = {};
+  settle();
+  EXPECT_TRUE(again.isNull());
+  EXPECT_FALSE(c.ignored_open);
+  EXPECT_EQ(rows_of(c).size(), 45u);
+  EXPECT_EQ(page->renders, 2);
+}
+
 TEST_F(ImportColumnTest, RowsComeAPageAtATimeAndAnItemsRowOnDemand) {
   const Json feed = record();
   ImportColumn c(*page, feed);
@@ -186,6 +273,13 @@ TEST_F(ImportColumnTest, RowsComeAPageAtATimeAndAnItemsRowOnDemand) {
   QPushButton* more = more_of(c);
   ASSERT_TRUE(more);
   EXPECT_EQ(more->accessibleName(), "Show 40 more linked items");
+  {
+    // Exactly a page: no Show more.
+    ImportColumn whole(*page, feed);
+    whole.set_data(feed, page_data(40, 0, 0, 0), {});
+    EXPECT_EQ(rows_of(whole).size(), 40u);
+    EXPECT_EQ(more_of(whole), nullptr);
+  }
   const std::vector<QPointer<ItemRow>> kept = rows_of(c);
   more->click();
   settle();
@@ -193,6 +287,10 @@ TEST_F(ImportColumnTest, RowsComeAPageAtATimeAndAnItemsRowOnDemand) {
   s = shown(c);
   EXPECT_EQ(std::count(s.begin(), s.end(), "[Show 15 more]"), 1);
   EXPECT_EQ(rows_of(c)[0], kept[0]) << "built rows stay";
+  std::vector<QString> names;
+  for (int i = 0; i < c.sections->count(); ++i)
+    if (auto* b = qobject_cast<QPushButton*>(c.sections->itemAt(i)->widget())) names.push_back(b->accessibleName());
+  EXPECT_EQ(names, (std::vector<QString>{"Show 15 more linked items", "Show 1 more elsewhere items"}));
   more_of(c)->click();
   EXPECT_EQ(c._limits[1], 120);
   s = shown(c);
@@ -243,6 +341,9 @@ TEST_F(ImportColumnTest, TheScrollPlaceComesBackAfterALayout) {
   changed["new"][5]["title"] = "Renamed";
   c.set_data(feed, changed, {});
   EXPECT_TRUE(c._restoring);
+  // A move while the layout settles is the layout's, not the person's.
+  bar->setValue(10);
+  EXPECT_EQ(c._scroll_value, 300);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !c._restoring; }, 2000));
   EXPECT_EQ(bar->value(), 300);
   // Past the content: clamped and remembered once the attempts end.
