@@ -625,15 +625,21 @@ QList<dialogs::VerifyRow*> lay_out(dialogs::VerifyDatesDialog& sheet) {
   return rows;
 }
 
-// The sheet built, laid out and every row painted once, into `image`.
+// The sheet built, laid out and every row painted once, into `image`; each step's time is kept
+// as a part of the whole.
 void paint_sheet(const imports::VerifyReport& report, QImage& image) {
-  dialogs::VerifyDatesDialog sheet(nullptr, report);
-  const QList<dialogs::VerifyRow*> rows = lay_out(sheet);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  for (dialogs::VerifyRow* row : rows) row->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-  painter.end();
-  benchmark::DoNotOptimize(image.constBits());
+  std::unique_ptr<dialogs::VerifyDatesDialog> sheet;
+  goal_table::timed("review: built", [&] { sheet = std::make_unique<dialogs::VerifyDatesDialog>(nullptr, report); });
+  QList<dialogs::VerifyRow*> rows;
+  goal_table::timed("review: laid out", [&] { rows = lay_out(*sheet); });
+  goal_table::timed("review: painted", [&] {
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    for (dialogs::VerifyRow* row : rows) row->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    benchmark::DoNotOptimize(image.constBits());
+  });
+  goal_table::timed("review: closed", [&] { sheet.reset(); });
 }
 
 // A bare painted text for every text the rows paint, at the rows' text width, painted alike.
@@ -789,6 +795,8 @@ void print_goals() {
   goal_table::header("Verify dates review, 650 entries built, laid out at 600 px and painted");
   goal_table::goal("the sheet (649 rows)", "review sheet", "as many bare painted texts", "review floor",
                    "<= 2x, < 300 ms");
+  for (const char* part : {"review: built", "review: laid out", "review: painted", "review: closed"})
+    goal_table::goal(part, part, "", "", "");
   goal_table::header("Sync of the goals' feed from the loopback TLS server");
   const double sync = goal_table::median_ms("sync");
   const double floor = goal_table::median_ms("libcurl") + goal_table::median_ms("bare feeds.sync");
