@@ -20,7 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QString>
 #include <QVBoxLayout>
 
@@ -31,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,6 +41,8 @@
 #include "app_goal_main.h"
 #include "cloud/http_trust.h"
 #include "dialogs/link_dialog.h"
+#include "dialogs/verify_dates_dialog.h"
+#include "dialogs/verify_row.h"
 #include "goal_feed_text.h"
 #include "goal_table.h"
 #include "imports/imports_controller.h"
@@ -539,7 +544,8 @@ std::string course_feed(int count) {
   return out + "END:VCALENDAR\r\n";
 }
 
-// The Imports page over three imports of 500 assignments each, in a library of its own.
+// The Imports page over imports of the same course, each of `items` assignments, in a library
+// of its own.
 struct PageLibrary {
   std::filesystem::path dir;
   std::unique_ptr<store::Store> store;
@@ -547,7 +553,7 @@ struct PageLibrary {
   std::unique_ptr<ImportsView> page;
   std::vector<std::string> ids;
 
-  PageLibrary() {
+  explicit PageLibrary(int imports, int items) {
     std::random_device rd;
     dir = std::filesystem::temp_directory_path() / ("orvane-bench-page-" + std::to_string(rd()));
     std::filesystem::create_directories(dir);
@@ -555,8 +561,9 @@ struct PageLibrary {
     store = std::make_unique<store::Store>();
     store::set_database_path(previous);
     controller = std::make_unique<imports::ImportsController>(*store, imports::ControllerOptions{.max_imports = 3});
-    const std::string ics = course_feed(500);
-    for (const char* host : {"a.example", "b.example", "c.example"}) {
+    const std::string ics = course_feed(items);
+    const char* const hosts[] = {"a.example", "b.example", "c.example"};
+    for (const char* host : std::span(hosts, static_cast<std::size_t>(imports))) {
       const corebridge::Json answer = store->_quiet(
           "feeds.add", corebridge::Json{{"url", std::string("https://") + host + "/feeds/bench.ics"},
                                         {"max_feeds", 3}, {"now", imports::_now()}, {"ics", ics}});
@@ -575,17 +582,20 @@ struct PageLibrary {
   }
 };
 
+// Every import's items as the page reads them, through the C interface, text out.
+void bare_items(PageLibrary& lib) {
+  for (const std::string& id : lib.ids) {
+    corebridge::Json args{{"id", id}, {"now", imports::_now()}};
+    args.update(lib.controller->_tz());
+    benchmark::DoNotOptimize(lib.store->_core().call_text("feeds.items", args));
+  }
+}
+
 void BM_ImportsPageRender(benchmark::State& state) {
-  PageLibrary lib;
+  PageLibrary lib(3, 500);
   for (auto _ : state) {
     goal_table::timed("page render", [&] { lib.page->_render_now(); });
-    goal_table::timed("three feeds.items", [&] {
-      for (const std::string& id : lib.ids) {
-        corebridge::Json args{{"id", id}, {"now", imports::_now()}};
-        args.update(lib.controller->_tz());
-        benchmark::DoNotOptimize(lib.store->_core().call_text("feeds.items", args));
-      }
-    });
+    goal_table::timed("three feeds.items", [&] { bare_items(lib); });
     // One run whose action fires ten change signals: still one draw.
     goal_table::timed("run, ten signals", [&] {
       lib.page->run([&] {
@@ -598,6 +608,16 @@ void BM_ImportsPageRender(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ImportsPageRender)->Iterations(15)->Unit(benchmark::kMillisecond);
+
+// The same draw over one import of 5,000 assignments.
+void BM_ImportsPageRenderLarge(benchmark::State& state) {
+  PageLibrary lib(1, 5000);
+  for (auto _ : state) {
+    goal_table::timed("page render, 5,000", [&] { lib.page->_render_now(); });
+    goal_table::timed("feeds.items, 5,000", [&] { bare_items(lib); });
+  }
+}
+BENCHMARK(BM_ImportsPageRenderLarge)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_ItemDecision(benchmark::State& state) {
   FeedLibrary& lib = feed_library();
@@ -612,6 +632,97 @@ void BM_ItemDecision(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ItemDecision)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+
+// A Verify dates run over three courses: 301 to move, 200 moved, 100 gone and 49 not checked.
+imports::VerifyReport large_report() {
+  static const char* const courses[] = {"HIST 101", "CHEM 210", "Writing Seminar"};
+  imports::VerifyReport report;
+  report.checked = 52;
+  report.linked = 601;
+  const auto title = [](int i) { return "Assignment " + std::to_string(i + 1) + ": reading and response"; };
+  for (int i = 0; i < 301; ++i)
+    report.to_move.push_back({{"id", "f" + std::to_string(i % 3)}, {"key", "m" + std::to_string(i)},
+                              {"task_id", "t" + std::to_string(i)}, {"title", title(i)},
+                              {"due", "2030-03-10T17:00:00+00:00"}, {"calendar_due", "2030-03-12T23:59:00+00:00"},
+                              {"feed_name", courses[i % 3]}});
+  for (int i = 0; i < 200; ++i)
+    report.moved.push_back({{"task_id", "u" + std::to_string(i)}, {"title", title(i)},
+                            {"from", "2030-03-10T17:00:00+00:00"}, {"to", "2030-03-11T17:00:00+00:00"},
+                            {"key", "n" + std::to_string(i)}, {"feed_name", courses[i % 3]}});
+  for (int i = 0; i < 100; ++i) report.missing.push_back({{"title", title(i)}, {"feed_name", courses[i % 3]}});
+  for (int i = 0; i < 49; ++i)
+    report.failed.push_back({{"feed_name", "Club calendar " + std::to_string(i + 1)},
+                             {"error", "Couldn't download calendar.example"}});
+  return report;
+}
+
+constexpr int SHEET_WIDTH = 600;
+
+// The sheet laid out at 600 px, its scrolled body at its full height: its rows, in order.
+QList<dialogs::VerifyRow*> lay_out(dialogs::VerifyDatesDialog& sheet) {
+  sheet.resize(SHEET_WIDTH, 700);
+  sheet.show();
+  sheet.layout()->activate();
+  QWidget* body = sheet.scroll->widget();
+  const int width = sheet.scroll->viewport()->width();
+  body->resize(width, body->heightForWidth(width));
+  body->layout()->activate();
+  QList<dialogs::VerifyRow*> rows = body->findChildren<dialogs::VerifyRow*>();
+  if (rows.size() != 649) throw std::runtime_error("the sheet does not hold 649 rows");
+  return rows;
+}
+
+// The sheet built, laid out and every row painted once, into `image`; each step's time is kept
+// as a part of the whole.
+void paint_sheet(const imports::VerifyReport& report, QImage& image) {
+  std::unique_ptr<dialogs::VerifyDatesDialog> sheet;
+  goal_table::timed("review: built", [&] { sheet = std::make_unique<dialogs::VerifyDatesDialog>(nullptr, report); });
+  QList<dialogs::VerifyRow*> rows;
+  goal_table::timed("review: laid out", [&] { rows = lay_out(*sheet); });
+  goal_table::timed("review: painted", [&] {
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    for (dialogs::VerifyRow* row : rows) row->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    benchmark::DoNotOptimize(image.constBits());
+  });
+  goal_table::timed("review: closed", [&] { sheet.reset(); });
+}
+
+// A bare painted text for every text the rows paint, at the rows' text width, painted alike.
+void paint_sheet_floor(const std::vector<QString>& texts, int width, QImage& image) {
+  std::vector<std::unique_ptr<bench_floor::TextFloor>> floors;
+  floors.reserve(texts.size());
+  for (const QString& text : texts) floors.push_back(std::make_unique<bench_floor::TextFloor>(text, QSize(width, 18)));
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  for (const auto& floor : floors) floor->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+  painter.end();
+  benchmark::DoNotOptimize(image.constBits());
+}
+
+void BM_VerifySheet(benchmark::State& state) {
+  const imports::VerifyReport report = large_report();
+  // The texts the rows paint, as they paint them, and the rows' width.
+  std::vector<QString> texts;
+  int width = 0;
+  {
+    dialogs::VerifyDatesDialog sheet(nullptr, report);
+    for (const dialogs::VerifyRow* row : lay_out(sheet)) {
+      width = row->width();
+      texts.push_back(row->title_item().text().text());
+      for (const PaintedTextItem* line : row->line_items()) texts.push_back(line->text().text());
+    }
+  }
+  QImage image(SHEET_WIDTH, 120, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    goal_table::timed("review sheet", [&] { paint_sheet(report, image); });
+    goal_table::timed("review floor", [&] { paint_sheet_floor(texts, width, image); });
+  }
+  state.counters["texts"] = static_cast<double>(texts.size());
+}
+BENCHMARK(BM_VerifySheet)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 
 // ---- a Sync of the goals' feed from the loopback TLS server -----------------------------------
@@ -731,6 +842,13 @@ void print_goals() {
   goal_table::goal("draw of an unchanged page", "page render", "three feeds.items (text)", "three feeds.items",
                    "<= 1.6x");
   goal_table::goal("run firing ten change signals", "run, ten signals", "one draw", "page render", "<= 1.1x");
+  goal_table::goal("draw of one unchanged import of 5,000 items", "page render, 5,000", "its feeds.items (text)",
+                   "feeds.items, 5,000", "");
+  goal_table::header("Verify dates review, 650 entries built, laid out at 600 px and painted");
+  goal_table::goal("the sheet (649 rows)", "review sheet", "as many bare painted texts", "review floor",
+                   "<= 2x, < 300 ms");
+  for (const char* part : {"review: built", "review: laid out", "review: painted", "review: closed"})
+    goal_table::goal(part, part, "", "", "");
   goal_table::header("Sync of the goals' feed from the loopback TLS server");
   const double sync = goal_table::median_ms("sync");
   const double floor = goal_table::median_ms("libcurl") + goal_table::median_ms("bare feeds.sync");

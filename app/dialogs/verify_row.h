@@ -35,31 +35,23 @@ class VerifyRow : public QWidget {
   VerifyRow(const QString& title, std::vector<Line> lines, QCheckBox* check = nullptr, QWidget* parent = nullptr);
 
   QCheckBox* check() const { return check_; }
-  const PaintedText& title_text() const { return title_; }
-  const std::vector<PaintedText>& line_texts() const { return lines_; }
-  const std::vector<QColor>& line_colors() const { return colors_; }
+  const PaintedTextItem& title_item() const { return *title_item_; }
+  const std::vector<PaintedTextItem*>& line_items() const { return line_items_; }
   // Where the texts start, left, in the row.
   int text_left() const;
 
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override;
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
-  int text_height(const PaintedText& text, int width) const;
-
-  PaintedText title_;
-  std::vector<PaintedText> lines_;
-  std::vector<QColor> colors_;
+  PaintedTextItem* title_item_ = nullptr;
+  std::vector<PaintedTextItem*> line_items_;
   QCheckBox* check_ = nullptr;
   QColor panel_;
   QColor border_;
-  QColor title_color_;
   int radius_ = 0;
 };
 

@@ -181,7 +181,7 @@ TEST_F(VerifyDatesDialogTest, RowsCarryTheirDatesNamesAndFallbacks) {
   const QString own = imports_view::verify_due_text(Json("2026-03-06T09:00:00+00:00"), true);
   EXPECT_EQ(all[0]->accessibleDescription(), "No due date \u2192 " + calendar + "\nHistory");
   EXPECT_EQ(all[1]->accessibleDescription(), own + " \u2192 " + calendar + "\n") << "an empty second line stays";
-  EXPECT_EQ(all[1]->line_texts().size(), 2u);
+  EXPECT_EQ(all[1]->line_items().size(), 2u);
   EXPECT_EQ(all[2]->accessibleName(), "Untitled");
   EXPECT_EQ(all[2]->accessibleDescription(),
             imports_view::verify_due_text(Json("2026-03-05T17:00:00Z")) + " \u2192 No due date\n");
@@ -208,7 +208,7 @@ TEST_F(VerifyDatesDialogTest, FeedTextStaysText) {
   EXPECT_EQ(all[0]->accessibleName(), markup);
   EXPECT_EQ(all[0]->check()->accessibleName(), "Move " + markup);
   EXPECT_EQ(all[0]->toolTip(), plain::plain_tooltip(markup));
-  EXPECT_EQ(plain(all[0]->title_text().text()), markup);
+  EXPECT_EQ(plain(all[0]->title_item().text().text()), markup);
   EXPECT_TRUE(all[0]->accessibleDescription().endsWith("\n" + markup));
   EXPECT_EQ(all[1]->accessibleDescription(), markup);
   // A long run gets soft breaks in the painting, none in what is heard.
@@ -216,7 +216,7 @@ TEST_F(VerifyDatesDialogTest, FeedTextStaysText) {
   VerifyReport longer;
   longer.missing = {{{"title", run.toStdString()}}};
   auto l = sheet(longer);
-  EXPECT_TRUE(rows(*l)[0]->title_text().text().contains(ZWSP));
+  EXPECT_TRUE(rows(*l)[0]->title_item().text().text().contains(ZWSP));
   EXPECT_EQ(rows(*l)[0]->accessibleName(), run);
 }
 
@@ -336,7 +336,7 @@ TEST_F(VerifyDatesDialogTest, RowsPaintTheirPanelBorderAndInks) {
       EXPECT_TRUE(look_test::near_color(image.pixelColor(row->width() - 20, row->height() - 4), panel, 3));
       EXPECT_TRUE(look_test::near_color(image.pixelColor(row->width() / 2, 0), over(controls::_color(t.line), bg), 3));
       const int left = row->text_left();
-      const int title_h = row->title_text().height_for_width(420 - left - 12);
+      const int title_h = row->title_item().text().height_for_width(420 - left - 12);
       const QRect title_band(left, 8, 420 - left - 12, title_h);
       const QRect line_band(left, 8 + title_h + 2, 420 - left - 12, 14);
       const bool failed = row->check() == nullptr;

@@ -55,6 +55,11 @@ int fake_call(orvane_library* lib, const char* method, size_t method_len, const 
   g_control->log.push_back("call " + name + " " + std::string(args, args_len));
   if (g_control->during_call) g_control->during_call(name);
   if (should_fail("call")) return injected(err, "call");
+  if (auto refused = g_control->refused.find(name); refused != g_control->refused.end()) {
+    err->kind = ORVANE_ERR_VALUE;
+    err->message = dup(refused->second);
+    return ORVANE_ERR_VALUE;
+  }
   auto canned = g_control->canned.find(name);
   if (canned != g_control->canned.end()) {
     err->kind = ORVANE_OK;

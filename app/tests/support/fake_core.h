@@ -23,6 +23,8 @@ struct Control {
   std::map<std::string, int> fail_at;
   // Commands answered here without reaching the core.
   std::map<std::string, Canned> canned;
+  // Commands refused here with this message, as the core refuses bad values.
+  std::map<std::string, std::string> refused;
   // Commands that reach the core but report these events instead of its own.
   std::map<std::string, std::vector<std::string>> events;
   // Runs inside every "call", before it is answered.

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 
 #include "imports/default_list.h"
+#include "rules/project_actions.h"
 #include "tests/rules/confirm_stand_in.h"
 #include "tests/views/imports_view_test_support.h"
 
@@ -198,6 +199,47 @@ TEST_F(ActionsTest, LinkMakesOrLinksTheTaskAndAsksForThePlanner) {
   bool found = false;
   for (const models::Task& t : store->tasks()) found = found || t.id == plans[0][0].toString().toStdString();
   EXPECT_TRUE(found);
+}
+
+// The window's planner, opened for the task just made and cancelled.
+struct CancelledPlanner : confirm_testing::ConfirmStandIn {
+  struct Cancelled : project_dialogs::ProjectPlanDialog {
+    bool exec() override { return false; }
+    timefmt::AwareDateTime due_at() override { throw std::logic_error("no due of a cancelled plan"); }
+    std::vector<store_core::SessionPlan> sessions() override { throw std::logic_error("no plan was saved"); }
+  };
+  std::vector<std::string> planned;  // the tasks' titles
+  std::unique_ptr<project_dialogs::ProjectPlanDialog> plan_dialog(QWidget*, const std::string& title, std::int64_t,
+                                                                  const std::optional<timefmt::AwareDateTime>&,
+                                                                  std::int64_t) override {
+    planned.push_back(title);
+    return std::make_unique<Cancelled>();
+  }
+};
+
+TEST_F(ActionsTest, ACancelledPlannerLeavesAnOrdinaryLinkedTask) {
+  CancelledPlanner planner;
+  QObject::connect(page, &views::ImportsViewBase::plan_project_requested, page, [this](const QString& task_id) {
+    EXPECT_FALSE(project_actions::plan_project(page->window(), *store, task_id.toStdString()));
+  });
+  const Json item = first_item();
+  sheets.link_answer = import_sheets::LinkOutcome{.choice = LinkChoice::project,
+                                                  .values = {.title = "Lab report", .minutes = 120}};
+  page->link(feed(), item);
+  ASSERT_EQ(planner.planned, std::vector<std::string>{"Lab report"});
+
+  std::optional<models::Task> made;
+  for (const models::Task& t : store->tasks())
+    if (t.title == "Lab report") made = t;
+  ASSERT_TRUE(made) << "nothing undone or deleted";
+  EXPECT_TRUE(made->is_regular());
+  EXPECT_EQ(made->minutes, 120);
+  EXPECT_TRUE(store->work_sessions(made->id).empty());
+  const Json page_data = controller->view(id);
+  EXPECT_TRUE(page_data["new"].empty());
+  ASSERT_EQ(page_data["linked"].size(), 1u);
+  EXPECT_EQ(page_data["linked"][0]["key"], item["key"]);
+  EXPECT_EQ(page_data["linked"][0]["task"]["id"], made->id);
 }
 
 }  // namespace

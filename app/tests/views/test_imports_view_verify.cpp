@@ -138,6 +138,23 @@ TEST_F(MovesTest, NothingChosenCallsNothingAndAnUnknownImportIsSkipped) {
   EXPECT_EQ(skipped_notice[0].icon, QMessageBox::Information);
 }
 
+TEST_F(MovesTest, ARefusedMoveShowsOnlyItsWarning) {
+  const std::string a = add("https://a.example/a.ics");
+  page->render();
+  forget_draws();
+  imports::VerifyReport report;
+  report.to_move = {{{"id", a}, {"key", "k0"}, {"title", "Essay"}}};
+  const std::optional<std::string> undo = store->undo_label();
+  core->refused["feeds.use_feed_values"] = "Those tasks changed since the check";
+  const auto [toasts, shown] = apply({{a, "k0"}}, &report);
+  EXPECT_TRUE(toasts.isEmpty());
+  ASSERT_EQ(shown.size(), 1u) << "the refusal, and no notice of skipped tasks";
+  EXPECT_EQ(shown[0].text, "Those tasks changed since the check");
+  EXPECT_EQ(shown[0].icon, QMessageBox::Warning);
+  EXPECT_EQ(draws(), 1);
+  EXPECT_EQ(store->undo_label(), undo) << "no step of its own";
+}
+
 TEST_F(MovesTest, AnAcceptedReviewMovesTheChosenTasks) {
   answer({{"moved", moved(1)}});
   sheets.verify_answer = import_sheets::Moves{{"f1", "k0"}};

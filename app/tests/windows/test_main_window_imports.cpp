@@ -1,7 +1,17 @@
-// The window over its real Imports page: choosing Imports shows the page and draws it.
+// The window over its real Imports page: choosing Imports shows the page and draws it, and
+// Verify dates moves the chosen tasks through the real review sheet as one step Undo takes back.
 #include <QApplication>
+#include <QCheckBox>
 #include <QHBoxLayout>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
+#include <tuple>
+
+#include "dialogs/sheet_factory.h"
+#include "dialogs/verify_dates_dialog.h"
+#include "tests/imports/imports_jobs_support.h"
 #include "tests/windows/window_test_support.h"
 #include "views/add_calendar_column.h"
 #include "views/imports_view.h"
@@ -29,6 +39,104 @@ TEST_F(RealImports, ChoosingImportsShowsAndDrawsThePage) {
   EXPECT_TRUE(page->isVisibleTo(window.get()));
   ASSERT_NE(page->placeholder, nullptr) << "no imports yet: the add-calendar column";
   EXPECT_EQ(page->_layout->count(), 1);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Two assignments of one course, due on the given days at 17:00 UTC.
+std::string two_assignments(const std::string& essay_day, const std::string& lab_day) {
+  std::string out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:Course\r\n";
+  for (const auto& [uid, summary, day] : {std::tuple{"essay", "Essay", essay_day}, std::tuple{"lab", "Lab", lab_day}})
+    out += std::string("BEGIN:VEVENT\r\nUID:") + uid + "@course\r\nSUMMARY:" + summary + "\r\nDTSTART:" + day +
+           "T170000Z\r\nEND:VEVENT\r\n";
+  return out + "END:VCALENDAR\r\n";
+}
+
+// The real page and its sheets over a controller whose downloads the test answers.
+class VerifyThroughTheWindow : public WindowFixture {
+ protected:
+  struct Parts : window_testing::ForwardingParts {
+    imports_testing::FakeNet* net = nullptr;
+    imports_testing::Probe* made = nullptr;
+    imports::ImportsController* imports_controller(store::Store& s, QObject* parent) override {
+      made = new imports_testing::Probe(s, {.fetch = net->fn(), .parent = parent});
+      return made;
+    }
+  };
+  void SetUp() override {
+    WindowFixture::SetUp();
+    auto parts = std::make_unique<Parts>();
+    parts->inner = main_window::default_parts();
+    parts->net = &net;
+    parts_ = std::move(parts);
+  }
+  void TearDown() override {
+    net.let_go();
+    if (controller()) {
+      controller()->wait_for_downloads();
+      (void)QTest::qWaitFor([this] { return controller()->idle(); }, 5000);
+    }
+    WindowFixture::TearDown();
+  }
+  imports_testing::Probe* controller() { return static_cast<Parts*>(parts_.get())->made; }
+  bool settle() { return QTest::qWaitFor([this] { return controller()->idle(); }, 10000); }
+  std::optional<timefmt::AwareDateTime> due_of(const std::string& task_id) { return store->task(task_id)->due_at; }
+
+  imports_testing::FakeNet net;
+};
+
+TEST_F(VerifyThroughTheWindow, MovingTwoTasksIsOneStepThatOneUndoTakesBack) {
+  dialogs::InstalledSheets sheets([this] { return store->genres(); });
+  net.answer = [] { return feed_fetch::FetchResult{two_assignments("20300310", "20300311"), std::nullopt, std::nullopt}; };
+  open();
+  window->show_imports();
+  QApplication::processEvents();
+  auto* page = dynamic_cast<ImportsView*>(window->imports_view());
+  ASSERT_NE(page, nullptr);
+
+  controller()->add("https://school.example/course.ics");
+  ASSERT_TRUE(settle());
+  ASSERT_EQ(controller()->feeds().size(), 1u);
+  const std::string id = controller()->feeds()[0]["id"].get<std::string>();
+  std::vector<std::string> tasks;
+  const corebridge::Json first = controller()->view(id);
+  for (const corebridge::Json& item : first["new"])
+    tasks.push_back(controller()->link_new(id, item["key"].get<std::string>())["task"]["id"].get<std::string>());
+  ASSERT_EQ(tasks.size(), 2u);
+  // The person moves both; then the course moves both assignments.
+  const auto own = timefmt::parse_iso(std::string_view("2030-04-01T12:00:00+00:00"));
+  for (const std::string& task : tasks) {
+    store_core::TaskEdit edit;
+    edit.due_at = store_core::DueEdit::set(*own);
+    store->update_task(task, edit);
+  }
+  net.answer = [] { return feed_fetch::FetchResult{two_assignments("20300320", "20300321"), std::nullopt, std::nullopt}; };
+
+  QString move_text;
+  bool pressed = false;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* sheet = qobject_cast<dialogs::VerifyDatesDialog*>(QApplication::activeModalWidget());
+    if (!sheet || !sheet->isVisible() || pressed) return;
+    pressed = true;
+    move_text = sheet->move_button->text();
+    sheet->move_button->click();
+  });
+  poll.start();
+  page->verify_dates();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pressed && !QApplication::activeModalWidget(); }, 20000));
+  EXPECT_EQ(move_text, "Move 2 tasks");
+  const auto essay = timefmt::parse_iso(std::string_view("2030-03-20T17:00:00+00:00"));
+  const auto lab = timefmt::parse_iso(std::string_view("2030-03-21T17:00:00+00:00"));
+  EXPECT_EQ(due_of(tasks[0]), essay);
+  EXPECT_EQ(due_of(tasks[1]), lab);
+
+  ASSERT_NE(window->undo_action(), nullptr);
+  EXPECT_EQ(window->undo_action()->text(), "Undo Move to calendar dates");
+  window->undo_action()->trigger();
+  EXPECT_EQ(due_of(tasks[0]), own);
+  EXPECT_EQ(due_of(tasks[1]), own);
+  EXPECT_NE(window->undo_action()->text(), "Undo Move to calendar dates") << "one step held both";
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
