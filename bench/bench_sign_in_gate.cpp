@@ -13,9 +13,9 @@
 #include "cloud/profile.h"
 #include "shell/guarded_connect.h"
 #include "shell/terms.h"
-#include "shell/whats_new.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/recording_cloud.h"
+#include "updates/whats_new.h"
 #include "views/login_view.h"
 #include "views/name_page.h"
 #include "views/terms_page.h"
@@ -30,7 +30,7 @@ using bench_floor::Timed;
 // A What's new page with nothing of its own to do.
 class QuietWhatsNew : public views::WhatsNewPageBase {
  public:
-  void set_notes(const std::vector<release_notes::Release>&, const std::optional<std::string>&) override {}
+  void set_notes(const std::vector<release_notes::ReleaseNote>&, const std::optional<std::string>&) override {}
   void focus_primary() override {}
 };
 

@@ -17,7 +17,7 @@
 #include "cloud/cloud_api.h"
 #include "seam/store.h"
 #include "shell/scheduler.h"
-#include "shell/whats_new.h"
+#include "updates/whats_new.h"
 #include "views/sign_in_gate_base.h"
 #include "views/whats_new_page_base.h"
 

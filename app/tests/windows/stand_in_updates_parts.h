@@ -38,8 +38,9 @@ class StandInUpdatesParts : public main_window::MainWindowParts {
   views::SignInGateBase* sign_in_gate(QWidget* window, store::Store& store, QObject* cloud) override {
     return inner->sign_in_gate(window, store, cloud);
   }
-  views::OnboardingSheetBase* onboarding_sheet(QWidget* parent, views::MetaReader read) override {
-    return inner->onboarding_sheet(parent, std::move(read));
+  views::OnboardingSheetBase* onboarding_sheet(QWidget* parent, views::MetaReader read,
+                                               app::Scheduler* scheduler) override {
+    return inner->onboarding_sheet(parent, std::move(read), scheduler);
   }
   views::WhatsNewPageBase* whats_new_page() override { return inner->whats_new_page(); }
   QDialog* release_notes_dialog(QWidget* parent) override { return inner->release_notes_dialog(parent); }

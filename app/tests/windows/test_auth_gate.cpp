@@ -15,12 +15,12 @@
 #include "cloud/profile.h"
 #include "look/anim.h"
 #include "shell/terms.h"
-#include "shell/whats_new.h"
 #include "system/identity.h"
 #include "tests/program/recording_scheduler.h"
 #include "tests/support/app_test_support.h"
 #include "tests/support/recording_cloud.h"
 #include "tests/support/test_store_support.h"
+#include "updates/whats_new.h"
 #include "views/gate_page.h"
 #include "views/login_view.h"
 #include "views/name_page.h"
@@ -37,7 +37,7 @@ namespace g = gate;
 class RecordingWhatsNew : public views::WhatsNewPageBase {
  public:
   int filled = 0, focused = 0;
-  void set_notes(const std::vector<release_notes::Release>&, const std::optional<std::string>&) override { ++filled; }
+  void set_notes(const std::vector<release_notes::ReleaseNote>&, const std::optional<std::string>&) override { ++filled; }
   void focus_primary() override { ++focused; }
 };
 
