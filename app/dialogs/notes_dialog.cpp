@@ -10,6 +10,7 @@
 #include "look/theme.h"
 #include "shell/guarded_connect.h"
 #include "system/identity.h"
+#include "widgets/markdown_view.h"
 #include "widgets/sheet.h"
 
 namespace {
@@ -49,7 +50,7 @@ QTextBrowser* notes_view(const QString& markdown, QWidget* parent) {
   view->setStyleSheet(QStringLiteral("QTextBrowser#releaseNotes { background: ") + t.panel + QStringLiteral("; color: ") + t.text +
                       QStringLiteral("; border: 1px solid ") + t.line +
                       QStringLiteral("; border-radius: 14px; padding: 10px 12px; font-size: 13px; }"));
-  view->setMarkdown(markdown);
+  markdown_view::set_markdown(view, markdown, QColor(t.accent));
   return view;
 }
 

@@ -2,16 +2,12 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCharFormat>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <utility>
 
 #include "shell/guarded_connect.h"
+#include "widgets/markdown_view.h"
 #include "widgets/style_sheet.h"
 
 namespace whats_new_page {
@@ -29,24 +25,7 @@ QString count_style(int count) {
 QString _markdown(const std::vector<release_notes::ReleaseNote>& notes) { return release_notes::notes_markdown(notes); }
 
 void _set_markdown(QTextBrowser* view, const QString& text) {
-  view->setMarkdown(text);
-  QTextDocument* doc = view->document();
-  // Collected first: merging a format while walking joins fragments under the iterator.
-  std::vector<std::pair<int, int>> anchors;
-  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-      const QTextFragment fragment = it.fragment();
-      if (fragment.isValid() && fragment.charFormat().isAnchor()) anchors.emplace_back(fragment.position(), fragment.length());
-    }
-  QTextCharFormat light;
-  light.setForeground(QColor(LINK_COLOR));
-  for (const auto& [position, length] : anchors) {
-    QTextCursor cursor(doc);
-    cursor.setPosition(position);
-    cursor.setPosition(position + length, QTextCursor::KeepAnchor);
-    cursor.mergeCharFormat(light);
-  }
-  view->verticalScrollBar()->setValue(0);
+  markdown_view::set_markdown(view, text, QColor(LINK_COLOR));
 }
 
 }  // namespace whats_new_page

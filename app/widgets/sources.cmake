@@ -11,6 +11,7 @@
 # hand-off and asks of the window about the update panel.
 set(ORVANE_APP_WIDGETS_SOURCES
   widgets/hand_off_page.h widgets/update_panel_host.h
+  widgets/markdown_view.cpp widgets/markdown_view.h
   widgets/lit_button.cpp widgets/lit_button.h
   widgets/win_title_bar.cpp widgets/win_title_bar.h
   widgets/calendar_style.cpp widgets/calendar_style.h
