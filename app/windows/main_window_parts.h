@@ -11,9 +11,12 @@
 #include "views/sign_in_gate_base.h"
 #include "views/view_bases.h"
 #include "views/whats_new_page_base.h"
+#include "windows/auth_gate.h"
 
+class LoginView;
 class QDialog;
 class QObject;
+class QStackedWidget;
 class QWidget;
 
 namespace main_window {
@@ -41,8 +44,10 @@ class MainWindowParts {
                                                                const settings_dialog::SettingsOptions& options);
 
   // ---- What opens over the window on arrival; stand-ins until the real ones ----
-  // The sign-in gate of a window that asks for one, a child of `window`; none until it exists.
-  virtual views::SignInGateBase* sign_in_gate(QWidget* window, store::Store& store, QObject* cloud);
+  // The sign-in gate of a window that asks for one, a child of `parent`, over the window's stack
+  // with its app page, log-in page and the step pages in `options`; the base makes none.
+  virtual views::SignInGateBase* sign_in_gate(app::CloudApi& cloud, QStackedWidget* stack, QWidget* app_page,
+                                              LoginView* login_page, QObject* parent, gate::GateOptions options);
   // A new set-up sheet over `parent`, showing what `read` answers.
   virtual views::OnboardingSheetBase* onboarding_sheet(QWidget* parent, views::MetaReader read);
   // The What's new page, made without a parent: the window's stack adopts it.
