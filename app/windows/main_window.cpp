@@ -208,6 +208,8 @@ bool MainWindow::nativeEvent(const QByteArray& event_type, void* message, qintpt
 #endif
 
 MainWindow::~MainWindow() {
+  // A hand-off ended by the teardown tells the gate, whose news must not reach a half-gone window.
+  if (gate_) gate_->disconnect(this);
   // Its flush of waiting ticks fires store signals, which must still find every view.
   delete motion_;
   motion_ = nullptr;
