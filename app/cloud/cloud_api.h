@@ -86,11 +86,24 @@ class CloudApi : public QObject {
   // Only while signed in and not signing in; during a sync it asks for one more afterwards.
   virtual void sync_now() {}
 
+  // Asks the server for the account's name, giving up after `timeout_s`; true when a check
+  // started, and then profile_checked follows exactly once.
+  virtual bool fetch_profile_now(double /*timeout_s*/ = 3.0) { return false; }
+  // Takes a typed name: true when it is kept to be sent, false when refused; none from a
+  // controller that takes no names (the caller keeps it itself).
+  virtual std::optional<bool> submit_name(const QString& /*name*/) { return std::nullopt; }
+  // Sends the library's terms acceptance to the server when one waits.
+  virtual void record_terms() {}
+
  signals:
   // On the UI thread, on every change of sign-in, sync, error or connection state.
   void state_changed();
   // On the UI thread, when the account's display name changed.
   void profile_changed(const QString& name);
+  // The name check that fetch_profile_now started is over; `known`: the library now holds a name.
+  void profile_checked(bool known);
+  // The server requires newer terms than the library accepted.
+  void terms_required();
 };
 
 }  // namespace app

@@ -243,15 +243,15 @@ class CloudController : public app::CloudApi {
   // ---- The account's name, terms and profile -----------------------------------------------
   QString display_name() const;
   void _claim_profile();
-  bool fetch_profile_now(double timeout_s = 3.0);
+  bool fetch_profile_now(double timeout_s = 3.0) override;
   void _finish_profile_check(std::optional<int> wait_id = std::nullopt);
   void _cancel_profile_check();
   // True when the typed name is kept as the pending one; never empty.
-  std::optional<bool> submit_name(const QString& name);
+  std::optional<bool> submit_name(const QString& name) override;
   void _send_name();
   void _on_name_stored(const QString& sent, const NameAnswer& stored, int generation);
   void _apply_server_name(const QString& stored);
-  void record_terms();
+  void record_terms() override;
   void _on_terms_recorded(const QString& clicked, const TermsAnswer& recorded, int generation);
   void load_profile();
   void _on_profile_loaded(const ProfileResult& result, int generation);
@@ -265,8 +265,6 @@ class CloudController : public app::CloudApi {
   void _keep_refreshed_at_quit();
 
  signals:
-  void terms_required();
-  void profile_checked(bool known);
   // The relays of the workers' results.
   void _sign_in_finished(cloud::controller::SessionPtr session, cloud::controller::FailurePtr exc);
   void _exchange_finished(cloud::controller::OutboxPtr outbox, cloud::controller::InboxPtr inbox,

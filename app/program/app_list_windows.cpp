@@ -5,6 +5,7 @@
 #include "shell/guarded_connect.h"
 #include "shell/onboarding.h"
 #include "updates/whats_new.h"
+#include "windows/auth_gate.h"
 
 namespace app {
 
@@ -91,7 +92,8 @@ void AppRuntime::_show_whats_new_once() {
     return;
   }
   _whats_new_shown = true;
-  // No sign-in gate has a What's new page of its own yet, so none shows it instead.
+  // A gate with its own What's new page shows it as one of its steps and marks it seen.
+  if (auto* gate = qobject_cast<gate::AuthGate*>(main->gate()); gate && gate->whats_new_page) return;
   std::optional<release_notes::DueNotes> due;
   if (_is_interactive()) due = due_notes_(*store);
   // A library being introduced, or one with nothing to show, takes this version as seen.

@@ -13,6 +13,7 @@
 #include "shell/single_instance.h"
 #include "system/identity.h"
 #include "views/composer_scope.h"
+#include "views/login_view.h"
 #include "widgets/sheet_messages.h"
 
 namespace app {
@@ -133,6 +134,8 @@ AppRuntime::AppRuntime(QApplication& qapp, RuntimeOptions options) : qapp_(qapp)
   _after(0, "report_rings", [this] { main->report_rings(); });
   guarded_connect(main.get(), &main_window::MainWindow::usable_changed, this,
                   [this](bool usable) { _on_main_usable(usable); });
+  if (LoginView* login = main->login())
+    guarded_connect(login, &LoginView::reviewer_login, this, [this] { open_reviewer_demo(); });
   demo_window = nullptr;
 
   notifier->paused = !main->usable();

@@ -1,5 +1,5 @@
 // The gate's states and its one decision: construction, the wanted state, evaluate, the
-// restore shot and the logged state changes; the name check and the pages' handlers.
+// restore shot and the logged state changes.
 #include "windows/auth_gate.h"
 
 #include <chrono>
@@ -65,7 +65,9 @@ AuthGate::AuthGate(app::CloudApi& cloud_api, QStackedWidget* page_stack, QWidget
   }
   if (whats_new_page)
     guarded::guarded_connect(whats_new_page, &views::WhatsNewPageBase::continued, this, &AuthGate::_on_whats_new_read);
+  guarded::guarded_connect(&cloud, &app::CloudApi::terms_required, this, &AuthGate::_on_terms_required);
   guarded::guarded_connect(&cloud, &app::CloudApi::profile_changed, this, &AuthGate::_on_profile_changed);
+  guarded::guarded_connect(&cloud, &app::CloudApi::profile_checked, this, &AuthGate::_on_profile_checked);
 
   _born = clock_();
   stack->setCurrentWidget(login_page);
@@ -108,20 +110,5 @@ void AuthGate::evaluate() {
   _entering = false;
   _lock(wanted);
 }
-
-// Until the server's answer about the name is wired, the check counts as not started.
-void AuthGate::_ask_for_the_name() {
-  if (_name_check.empty()) _name_check = "done";
-}
-void AuthGate::_wait_for_the_name() {}
-void AuthGate::_name_check_over(int) {}
-void AuthGate::_on_profile_checked(bool) {}
-void AuthGate::_on_whats_new_read() {}
-void AuthGate::_on_terms_accepted() {}
-void AuthGate::_on_name(const QString&) {}
-void AuthGate::_on_profile_changed(const QString&) {}
-void AuthGate::_on_terms_required() {}
-void AuthGate::_show_terms_when_quiet() {}
-void AuthGate::_sign_out() {}
 
 }  // namespace gate

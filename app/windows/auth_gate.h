@@ -109,17 +109,22 @@ class AuthGate : public views::SignInGateBase {
   // Rejects the stacked modal dialogs, at most eight; stops at a modal widget that is no dialog.
   static void _close_modals();
 
-  // The name check and the pages' handlers; stand-ins for now: the check counts as not started.
+  // The name check, once per sign-in: the server is asked whether the account has a name, and
+  // the gate waits on the log-in page at most NAME_CHECK_MS for the answer.
   void _ask_for_the_name();
   void _wait_for_the_name();
-  void _name_check_over(int seq);
+  // A time-out carries the check's number; none is the answer itself.
+  void _name_check_over(std::optional<int> seq = std::nullopt);
   void _on_profile_checked(bool has_name);
   void _on_whats_new_read();
   void _on_terms_accepted();
   void _on_name(const QString& name);
   void _on_profile_changed(const QString& name);
   void _on_terms_required();
+  // Newer terms come forward only when nothing else holds the window: no hand-off, no modal
+  // widget, no critical update and no update panel; else it tries again after safe_retry_ms.
   void _show_terms_when_quiet();
+  bool _window_busy() const;
   void _sign_out();
 
   app::CloudApi& cloud;

@@ -1,6 +1,7 @@
 #include "windows/main_window.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -18,6 +19,9 @@
 #include "platform/win_frame.h"
 #include "shell/guarded_connect.h"
 #include "system/prefs.h"
+#include "views/login_view.h"
+#include "views/name_page.h"
+#include "views/terms_page.h"
 #include "views/calendar_labels.h"
 #include "views/task_card_text.h"
 #include "widgets/switch.h"
@@ -53,7 +57,30 @@ bool gated(bool has_cloud, const std::optional<bool>& require_login, bool login_
   return require_login ? *require_login : login_is_required;
 }
 
-MainWindow::MainWindow(store::Store& store, QObject* cloud, const MainWindowOptions& options)
+// The log-in page comes right after the app page, then the step pages, then the gate that
+// drives them; until the gate enters the app, the menus stay off.
+void MainWindow::_build_gate(MainWindowParts& parts) {
+  login_ = new LoginView(*cloud_);
+  stack_->addWidget(login_);
+  if (!whats_new_page_) {
+    whats_new_page_ = parts.whats_new_page();
+    stack_->addWidget(whats_new_page_);
+  }
+  terms_page_ = new TermsPage;
+  stack_->addWidget(terms_page_);
+  guarded_connect(terms_page_, &TermsPage::quit_requested, this, [] { QCoreApplication::quit(); });
+  name_page_ = new NamePage;
+  stack_->addWidget(name_page_);
+  gate::GateOptions gate_options;
+  gate_options.store = &store_;
+  gate_options.terms_page = terms_page_;
+  gate_options.name_page = name_page_;
+  gate_options.whats_new_page = whats_new_page_;
+  gate_options.scheduler = scheduler_;
+  gate_ = parts.sign_in_gate(*cloud_, stack_, app_root_, login_, this, std::move(gate_options));
+}
+
+MainWindow::MainWindow(store::Store& store, app::CloudApi* cloud, const MainWindowOptions& options)
     : QMainWindow(nullptr), store_(store), cloud_(cloud), chrome_(std::make_unique<WindowChrome>()) {
   qRegisterMetaType<project_dialogs::TaskValues>();
   stand_in_dialogs::install_if_none();
@@ -117,7 +144,7 @@ MainWindow::MainWindow(store::Store& store, QObject* cloud, const MainWindowOpti
   guarded_connect(&store_, &store::Store::undo_changed, this, [this] { _refresh_undo_actions(); });
   _refresh_undo_actions();
   // The sign-in gate, when the window asks for one and one exists: it decides what is usable.
-  if (gated_) gate_ = parts->sign_in_gate(this, store_, cloud_);
+  if (gated_) _build_gate(*parts);
   if (gate_) {
     guarded_connect(gate_.data(), &views::SignInGateBase::usable_changed, this, [this](bool on) { _set_usable(on); });
     guarded_connect(gate_.data(), &views::SignInGateBase::arrived, this, [this] { _on_arrived(); });
@@ -135,8 +162,7 @@ MainWindow::MainWindow(store::Store& store, QObject* cloud, const MainWindowOpti
   guarded_connect(&store_, &store::Store::changed, this, [this] { _on_store_changed(); });
   guarded_connect(&store_, &store::Store::preferences_changed, this,
                   [this](const QStringList& keys) { _on_preferences_changed(keys); });
-  if (cloud_ && cloud_->metaObject()->indexOfSignal("profile_changed(QString)") >= 0)
-    connect(cloud_, SIGNAL(profile_changed(QString)), this, SLOT(_on_profile_changed()));
+  if (cloud_) guarded_connect(cloud_.data(), &app::CloudApi::profile_changed, this, [this] { _on_profile_changed(); });
 
   // First state.
   _open_on_home();
@@ -182,6 +208,8 @@ bool MainWindow::nativeEvent(const QByteArray& event_type, void* message, qintpt
 #endif
 
 MainWindow::~MainWindow() {
+  // A hand-off ended by the teardown tells the gate, whose news must not reach a half-gone window.
+  if (gate_) gate_->disconnect(this);
   // Its flush of waiting ticks fires store signals, which must still find every view.
   delete motion_;
   motion_ = nullptr;

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "cloud/cloud_api.h"
 #include "imports/imports_controller.h"
 #include "look/task_motion.h"
 #include "rules/stats.h"
@@ -41,6 +42,9 @@
 #include "widgets/update_panel_host.h"
 #include "windows/window_prompts.h"
 
+class LoginView;
+class NamePage;
+class TermsPage;
 class QAction;
 class QMenuBar;
 class QApplication;
@@ -189,7 +193,7 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
   static constexpr int LAUNCH_UPDATE_MS = 300;
   static constexpr int UPDATE_INTERVAL_MS = 21'600'000;
 
-  explicit MainWindow(store::Store& store, QObject* cloud = nullptr, const MainWindowOptions& options = {});
+  explicit MainWindow(store::Store& store, app::CloudApi* cloud = nullptr, const MainWindowOptions& options = {});
   ~MainWindow() override;
 
   // Set true by the application on its main window: a close by the person then only hides it.
@@ -325,6 +329,10 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
   views::SignInGateBase* gate() const { return gate_; }
   views::OnboardingSheetBase* onboarding() const { return onboarding_; }
   views::WhatsNewPageBase* whats_new_page() const { return whats_new_page_; }
+  // The gated window's log-in and step pages; none without a gate.
+  LoginView* login() const { return login_; }
+  TermsPage* terms_page() const { return terms_page_; }
+  NamePage* name_page() const { return name_page_; }
   int onboard_tries() const { return onboard_tries_; }
   bool onboard_waiting() const { return onboard_waiting_; }
   void _on_preferences_changed(const QStringList& keys);
@@ -354,7 +362,7 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
 
   // ---- What the window holds ----
   store::Store& store() const { return store_; }
-  QObject* cloud() const { return cloud_; }
+  app::CloudApi* cloud() const { return cloud_; }
   const std::optional<std::string>& selected_genre_id() const { return selected_genre_id_; }
   bool hide_completed() const { return hide_completed_; }
   bool show_stats_bar() const { return show_stats_bar_; }
@@ -410,6 +418,7 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
   friend struct MainWindowTestAccess;
 
   void _build_app_page(MainWindowParts& parts);
+  void _build_gate(MainWindowParts& parts);
   void _connect_views();
   void _stub(const char* name) { stub_calls_.note(name); }
   void _dress_menu(QMenu* menu);
@@ -439,7 +448,7 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
                                              const QString& suffix);
 
   store::Store& store_;
-  QPointer<QObject> cloud_;
+  QPointer<app::CloudApi> cloud_;
   bool gated_ = false;
 
   std::optional<std::string> selected_genre_id_;
@@ -458,6 +467,9 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
   QPointer<views::SignInGateBase> gate_;
   QPointer<views::OnboardingSheetBase> onboarding_;
   views::WhatsNewPageBase* whats_new_page_ = nullptr;
+  LoginView* login_ = nullptr;
+  TermsPage* terms_page_ = nullptr;
+  NamePage* name_page_ = nullptr;
   CallLog stub_calls_;
 
   task_motion::TaskMotion* motion_ = nullptr;

@@ -29,7 +29,10 @@ settings_dialog::SettingsDialogBase* MainWindowParts::settings_dialog(QWidget* p
   return new stand_ins::SettingsSheet(parent, options);
 }
 
-views::SignInGateBase* MainWindowParts::sign_in_gate(QWidget*, store::Store&, QObject*) { return nullptr; }
+views::SignInGateBase* MainWindowParts::sign_in_gate(app::CloudApi&, QStackedWidget*, QWidget*, LoginView*, QObject*,
+                                                     gate::GateOptions) {
+  return nullptr;
+}
 
 views::OnboardingSheetBase* MainWindowParts::onboarding_sheet(QWidget* parent, views::MetaReader read,
                                                               app::Scheduler*) {
@@ -79,6 +82,10 @@ class DefaultParts : public StandInParts {
   views::InsightsViewBase* insights_view() override { return new InsightsView; }
   views::ImportsViewBase* imports_view(imports::ImportsController* controller) override {
     return new ImportsView(*controller);
+  }
+  views::SignInGateBase* sign_in_gate(app::CloudApi& cloud, QStackedWidget* stack, QWidget* app_page,
+                                      LoginView* login_page, QObject* parent, gate::GateOptions options) override {
+    return new gate::AuthGate(cloud, stack, app_page, login_page, parent, std::move(options));
   }
   views::SpotlightBase* spotlight(QWidget* parent, views::SpotlightSources sources) override {
     return new spotlight::Spotlight(parent, std::move(sources));

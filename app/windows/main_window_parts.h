@@ -13,9 +13,12 @@
 #include "views/view_bases.h"
 #include "widgets/update_controller_base.h"
 #include "views/whats_new_page_base.h"
+#include "windows/auth_gate.h"
 
+class LoginView;
 class QDialog;
 class QObject;
+class QStackedWidget;
 class QWidget;
 
 namespace main_window {
@@ -43,8 +46,10 @@ class MainWindowParts {
                                                                const settings_dialog::SettingsOptions& options);
 
   // ---- What opens over the window on arrival; stand-ins until the real ones ----
-  // The sign-in gate of a window that asks for one, a child of `window`; none until it exists.
-  virtual views::SignInGateBase* sign_in_gate(QWidget* window, store::Store& store, QObject* cloud);
+  // The sign-in gate of a window that asks for one, a child of `parent`, over the window's stack
+  // with its app page, log-in page and the step pages in `options`; the base makes none.
+  virtual views::SignInGateBase* sign_in_gate(app::CloudApi& cloud, QStackedWidget* stack, QWidget* app_page,
+                                              LoginView* login_page, QObject* parent, gate::GateOptions options);
   // A new set-up sheet over `parent`, showing what `read` answers.
   // Its deferred calls go through `scheduler` (Qt's own single shots when none).
   virtual views::OnboardingSheetBase* onboarding_sheet(QWidget* parent, views::MetaReader read,

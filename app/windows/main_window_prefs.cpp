@@ -12,6 +12,7 @@
 #include "look/theme.h"
 #include "seam/corebridge_json.h"
 #include "shell/guarded_connect.h"
+#include "views/login_view.h"
 #include "views/task_card_text.h"
 #include "widgets/win_title_bar.h"
 #include "windows/genre_window.h"
@@ -140,6 +141,7 @@ void MainWindow::apply_theme_id(const std::string& theme_id, bool save) {
 
   composer_->apply_theme();
   rail_->apply_theme();
+  if (login_) login_->apply_theme();
   board_->apply_theme();
   tasks_->invalidate();
   overview_->apply_theme();

@@ -1,6 +1,6 @@
 # The main window and the list windows, which put the views and dialogs together.
 set(ORVANE_APP_WINDOWS_SOURCES
-  windows/auth_gate.cpp windows/auth_gate.h windows/auth_gate_steps.cpp
+  windows/auth_gate.cpp windows/auth_gate.h windows/auth_gate_handlers.cpp windows/auth_gate_steps.cpp
   windows/genre_window.cpp windows/genre_window.h
   windows/genre_window_actions.cpp
   windows/id_sets.cpp windows/id_sets.h

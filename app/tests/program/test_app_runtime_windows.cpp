@@ -26,6 +26,9 @@
 #include "tests/support/app_test_support.h"
 #include "tests/support/recording_cloud.h"
 #include "tests/support/test_store_support.h"
+#include "views/login_view.h"
+#include "views/name_page.h"
+#include "views/terms_page.h"
 #include "windows/stand_in_sheets.h"
 #include "windows/stand_in_views.h"
 
@@ -116,14 +119,15 @@ class AppWindowsTest : public store_testing::StoreFixture {
     theme::set_tahoe(false);
     StoreFixture::TearDown();
   }
-  app::AppRuntime& build(std::optional<bool> interactive = std::nullopt, bool real_reviewer = false) {
+  app::AppRuntime& build(std::optional<bool> interactive = std::nullopt, bool real_reviewer = false,
+                         bool require_login = false) {
     app::RuntimeOptions o;
     o.interactive = interactive;
     o.scheduler = &scheduler;
     o.cloud = &cloud;
     o.parts = &update_parts;
     o.listen = false;
-    o.require_login = false;
+    o.require_login = require_login;
     o.notifier = std::make_unique<platform::RecordingNotifier>();
     o.make_tray = [](const app::TrayActions&) { return std::unique_ptr<app::Tray>(); };
     o.icon_surface = &surface;
@@ -487,6 +491,28 @@ TEST_F(AppWindowsTest, WithAScreenTheSwitchAsksAndADeclineChangesNothing) {
   confirm.answer = true;
   EXPECT_TRUE(r._switch_library({"abc", ""}, "a@x.org"));
   EXPECT_EQ(paths::active_library(), "abc");
+}
+
+TEST_F(AppWindowsTest, AGateWithItsWhatsNewPageShowsItItselfAndTheLogInPageOpensTheDemo) {
+  const release_notes::DueNotes due{{{"1.7.6", {"Faster board"}}}, "1.7.4"};
+  due_notes = [&due](store::Store&) { return std::optional<release_notes::DueNotes>(due); };
+  cloud.signed_in_now = true;
+  app::AppRuntime& r = build(true, false, true);
+  ASSERT_TRUE(r.main->gate());
+  ASSERT_TRUE(r.main->login());
+  // Through the steps into the app.
+  r.main->terms_page()->agree->setChecked(true);
+  emit r.main->terms_page()->accepted();
+  emit r.main->name_page()->submitted(QStringLiteral("Ada"));
+  if (r.main->gate()->state() == "whats_new") emit r.main->whats_new_page()->continued();
+  ASSERT_TRUE(r.main->usable());
+  const std::string key(release_notes::SEEN_KEY);
+  r.store->set_meta(key, std::string("1.0.0"));
+  r._show_whats_new_once();
+  EXPECT_EQ(r.store->get_meta(key), "1.0.0");  // nothing written here
+  EXPECT_EQ(r.main->stack()->currentWidget(), r.main->app_root());
+  emit r.main->login()->reviewer_login();
+  EXPECT_EQ(reviewer.opens, 1);
 }
 
 TEST_F(AppWindowsTest, ReviewerDemoOpensOnceAndItsEndDiscardsTheFolder) {

@@ -47,6 +47,7 @@ Registry all_states() {
   add_login_page_states(states);
   add_gate_page_states(states);
   add_whats_new_states(states);
+  add_gated_window_states(states);
   add_imports_states(states);
   add_update_states(states);
   add_win_frame_states(states);

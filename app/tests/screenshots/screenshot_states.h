@@ -79,6 +79,7 @@ void add_whats_new_states(Registry& states);
 std::vector<release_notes::ReleaseNote> sample_notes();
 void add_login_page_states(Registry& states);
 void add_gate_page_states(Registry& states);
+void add_gated_window_states(Registry& states);
 void add_update_states(Registry& states);
 void add_imports_states(Registry& states);
 void add_win_frame_states(Registry& states);

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 #include <functional>
+#include <stdexcept>
+#include <vector>
 
 #include "cloud/cloud_api.h"
 
@@ -68,6 +70,25 @@ class RecordingCloud : public app::CloudApi {
   void sign_out() override { calls << QStringLiteral("sign_out"); }
   void sync_now() override { calls << QStringLiteral("sync_now"); }
 
+  // The name and terms calls, counted apart from `calls`; each answers or raises as set.
+  bool fetch_profile_now(double timeout_s) override {
+    ++fetches;
+    fetch_limits.push_back(timeout_s);
+    if (on_fetch) on_fetch();
+    if (fetch_raises) throw std::runtime_error("fetch failed");
+    return fetch_answer;
+  }
+  std::optional<bool> submit_name(const QString& name) override {
+    names << name;
+    if (on_submit) on_submit(name);
+    if (submit_raises) throw std::runtime_error("submit failed");
+    return submit_answer;
+  }
+  void record_terms() override {
+    ++terms_records;
+    if (record_raises) throw std::runtime_error("record failed");
+  }
+
   // Sets state as `step` says, then tells the listeners.
   void change(const std::function<void(RecordingCloud&)>& step) {
     step(*this);
@@ -87,6 +108,13 @@ class RecordingCloud : public app::CloudApi {
   QSet<QString> connected_now;
   std::optional<cloud::SignIns> sign_ins_now;
   QStringList calls;  // the account calls, in order
+  int fetches = 0, terms_records = 0;
+  std::vector<double> fetch_limits;
+  bool fetch_answer = false, fetch_raises = false, submit_raises = false, record_raises = false;
+  std::optional<bool> submit_answer;  // none: a controller that takes no names
+  std::function<void()> on_fetch;
+  std::function<void(const QString&)> on_submit;
+  QStringList names;  // every name submitted, as given
 };
 
 }  // namespace app_testing

@@ -20,6 +20,7 @@
 #include "updates/whats_new.h"
 #include "system/identity.h"
 #include "tests/program/recording_scheduler.h"
+#include "tests/support/recording_cloud.h"
 #include "tests/windows/window_test_support.h"
 #include "windows/stand_in_sheets.h"
 
@@ -76,8 +77,9 @@ class RecordingNotes : public QDialog {
 class ArrivalParts : public window_testing::ForwardingParts {
  public:
   views::GenreRailBase* rail() override { return new EnteringRail; }
-  views::SignInGateBase* sign_in_gate(QWidget* window, store::Store&, QObject*) override {
-    gate = new FakeGate(window);
+  views::SignInGateBase* sign_in_gate(app::CloudApi&, QStackedWidget*, QWidget*, LoginView*, QObject* parent,
+                                      gate::GateOptions) override {
+    gate = new FakeGate(parent);
     gate->state_ = first_state;
     return gate;
   }
@@ -129,7 +131,7 @@ class Arrival : public window_testing::LookRestoringFixture {
   }
   std::optional<std::string> meta(const std::string& key) { return store->get_meta(key); }
 
-  QObject cloud;
+  app_testing::RecordingCloud cloud;
   app_testing::RecordingScheduler shots;
   ArrivalParts parts;
 };

@@ -1,0 +1,111 @@
+// A window that asks for a sign-in, over a recording controller: it builds the log-in page, the
+// step pages and the real gate, keeps the menus off until the app is reached, quits from the
+// terms page, and locks again on a sign-out with a sheet open.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <memory>
+
+#include "cloud/profile.h"
+#include "shell/terms.h"
+#include "tests/program/recording_scheduler.h"
+#include "tests/support/recording_cloud.h"
+#include "tests/windows/window_test_support.h"
+#include "views/login_view.h"
+#include "views/name_page.h"
+#include "views/terms_page.h"
+#include "windows/auth_gate.h"
+#include "windows/main_window.h"
+
+namespace {
+
+using app_testing::RecordingCloud;
+using main_window::MainWindow;
+
+class GateParts : public window_testing::ForwardingParts {
+ public:
+  views::SignInGateBase* sign_in_gate(app::CloudApi& cloud, QStackedWidget* stack, QWidget* app_page,
+                                      LoginView* login_page, QObject* parent, gate::GateOptions options) override {
+    options.timing.fade_ms = 0;
+    return new gate::AuthGate(cloud, stack, app_page, login_page, parent, std::move(options));
+  }
+};
+
+class GatedWindow : public window_testing::LookRestoringFixture {
+ protected:
+  MainWindow& open_gated() {
+    window = std::make_unique<MainWindow>(
+        *store, &cloud, main_window::MainWindowOptions{.require_login = true, .scheduler = &shots, .parts = &parts});
+    return *window;
+  }
+  int enabled() const {
+    int on = 0;
+    for (QAction* a : window->_lockable_actions()) on += a->isEnabled();
+    return on;
+  }
+  void settle() {
+    terms::mark_accepted(*store, "2026-12-01T09:00:00+00:00");
+    profile::set_pending(*store, "Ada");
+  }
+
+  RecordingCloud cloud;
+  app_testing::RecordingScheduler shots;
+  GateParts parts;
+};
+
+TEST_F(GatedWindow, BuildsFivePagesWithTheLogInPageCurrentAndTheMenusOff) {
+  settle();
+  MainWindow& w = open_gated();
+  QStackedWidget* stack = w.stack();
+  ASSERT_EQ(stack->count(), 5);
+  EXPECT_EQ(stack->widget(0), w.app_root());
+  EXPECT_EQ(stack->widget(1), w.login());
+  EXPECT_EQ(stack->widget(2), w.whats_new_page());
+  EXPECT_EQ(stack->widget(3), w.terms_page());
+  EXPECT_EQ(stack->widget(4), w.name_page());
+  EXPECT_EQ(stack->currentWidget(), w.login());
+  ASSERT_TRUE(qobject_cast<gate::AuthGate*>(w.gate()));
+  EXPECT_FALSE(w.usable());
+  EXPECT_EQ(enabled(), 0);
+
+  cloud.change([](RecordingCloud& c) { c.signed_in_now = true; });
+  shots.fire_once("gate success");
+  EXPECT_TRUE(w.usable());
+  EXPECT_EQ(stack->currentWidget(), w.app_root());
+  EXPECT_GT(enabled(), 0);
+}
+
+TEST_F(GatedWindow, QuitOnTheTermsPageQuits) {
+  cloud.signed_in_now = true;
+  MainWindow& w = open_gated();
+  ASSERT_EQ(w.gate()->state(), gate::TERMS);
+  // Qt quits only a running loop: the click comes from inside one, and a stuck one ends with 1.
+  QTimer::singleShot(0, [&w] { w.terms_page()->quit_button->click(); });
+  QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+TEST_F(GatedWindow, ASignOutWithASheetOpenClosesItAndLocksTheMenus) {
+  settle();
+  cloud.signed_in_now = true;
+  MainWindow& w = open_gated();
+  ASSERT_TRUE(w.usable());
+  QDialog sheet(&w);
+  bool rejected = false;
+  QObject::connect(&sheet, &QDialog::rejected, [&] { rejected = true; });
+  QTimer::singleShot(0, [&] {
+    cloud.change([](RecordingCloud& c) { c.signed_in_now = false; });
+    if (sheet.isVisible()) sheet.reject();
+  });
+  sheet.exec();
+  EXPECT_TRUE(rejected);
+  EXPECT_FALSE(w.usable());
+  EXPECT_EQ(w.stack()->currentWidget(), w.login());
+  EXPECT_EQ(enabled(), 0);
+}
+
+}  // namespace
