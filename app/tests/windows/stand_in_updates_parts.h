@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "windows/main_window_parts.h"
 #include "windows/stand_in_views.h"
@@ -35,8 +36,9 @@ class StandInUpdatesParts : public main_window::MainWindowParts {
                                                        const settings_dialog::SettingsOptions& options) override {
     return inner->settings_dialog(parent, options);
   }
-  views::SignInGateBase* sign_in_gate(QWidget* window, store::Store& store, QObject* cloud) override {
-    return inner->sign_in_gate(window, store, cloud);
+  views::SignInGateBase* sign_in_gate(app::CloudApi& cloud, QStackedWidget* stack, QWidget* app_page,
+                                      LoginView* login_page, QObject* parent, gate::GateOptions options) override {
+    return inner->sign_in_gate(cloud, stack, app_page, login_page, parent, std::move(options));
   }
   views::OnboardingSheetBase* onboarding_sheet(QWidget* parent, views::MetaReader read,
                                                app::Scheduler* scheduler) override {
