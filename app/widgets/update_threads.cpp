@@ -86,6 +86,13 @@ bool wait_for_threads(int timeout_ms, const std::function<double()>& clock) {
   return std::none_of(entries.begin(), entries.end(), [](const TrackedThread& e) { return alive(e.thread.data()); });
 }
 
+bool wait_for_threads_at_exit(int timeout_ms) {
+  const bool ended = wait_for_threads(timeout_ms);
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return ended;
+}
+
 bool alive(const QThread* thread) { return thread && thread->isRunning(); }
 
 const std::vector<TrackedThread>& tracked_threads() { return registry(); }

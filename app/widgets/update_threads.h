@@ -23,6 +23,9 @@ void track(QThread* thread, QObject* worker);
 // them in registration order, at most `timeout_ms` in all; true when none is left running.
 // `clock` (monotonic seconds) is for tests; a steady clock when empty.
 bool wait_for_threads(int timeout_ms = 3000, const std::function<double()>& clock = {});
+// For a program ending after its event loop: waits as above, then delivers the handlers the
+// ended threads queued (they free their workers), which no loop would run any more.
+bool wait_for_threads_at_exit(int timeout_ms = 3000);
 bool alive(const QThread* thread);
 
 // The registry in registration order; for tests.

@@ -93,6 +93,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   // The windows' launch checks may still run; none may outlive the process's statics.
-  update_dialog::wait_for_threads(3000);
+  update_dialog::wait_for_threads_at_exit(3000);
   return failures ? 1 : 0;
 }

@@ -20,6 +20,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const int result = RUN_ALL_TESTS();
   // The windows' launch checks may still run; none may outlive the process's statics.
-  update_dialog::wait_for_threads(3000);
+  update_dialog::wait_for_threads_at_exit(3000);
   return result;
 }
