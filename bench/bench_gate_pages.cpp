@@ -17,17 +17,10 @@
 
 namespace {
 
+using bench_floor::report;
 using bench_floor::Timed;
 
 constexpr QSize PAGE_SIZE(1440, 900);
-
-void report(benchmark::State& state, const char* floor, const Timed& measured, const Timed& beside) {
-  const double n = static_cast<double>(state.iterations());
-  state.counters["cpu_ms"] = measured.cpu / n;
-  state.counters[std::string(floor) + "_ms"] = beside.wall / n;
-  state.counters[std::string(floor) + "_cpu_ms"] = beside.cpu / n;
-  state.counters[std::string("x_") + floor] = beside.wall > 0 ? measured.wall / beside.wall : 0;
-}
 
 void BM_TermsHandOffPicture(benchmark::State& state) {
   TermsPage page;

@@ -57,15 +57,8 @@
 
 namespace {
 
+using bench_floor::report;
 using bench_floor::Timed;
-
-void report(benchmark::State& state, const char* floor, const Timed& measured, const Timed& beside) {
-  const double n = static_cast<double>(state.iterations());
-  state.counters["cpu_ms"] = measured.cpu / n;
-  state.counters[std::string(floor) + "_ms"] = beside.wall / n;
-  state.counters[std::string(floor) + "_cpu_ms"] = beside.cpu / n;
-  state.counters[std::string("x_") + floor] = beside.wall > 0 ? measured.wall / beside.wall : 0;
-}
 
 // Args: width, height, veil (1: at age 0.1, while it lifts; 0: after LIGHTS_UP).
 void BM_PaintScene(benchmark::State& state) {

@@ -19,15 +19,8 @@
 
 namespace {
 
+using bench_floor::report;
 using bench_floor::Timed;
-
-void report(benchmark::State& state, const char* floor, const Timed& measured, const Timed& beside) {
-  const double n = static_cast<double>(state.iterations());
-  state.counters["cpu_ms"] = measured.cpu / n;
-  state.counters[std::string(floor) + "_ms"] = beside.wall / n;
-  state.counters[std::string(floor) + "_cpu_ms"] = beside.cpu / n;
-  state.counters[std::string("x_") + floor] = beside.wall > 0 ? measured.wall / beside.wall : 0;
-}
 
 // About 1 KB of notes in the shipped layout.
 std::string one_note(int i) {

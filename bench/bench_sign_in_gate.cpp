@@ -25,6 +25,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using bench_floor::report;
 using bench_floor::Timed;
 
 // A What's new page with nothing of its own to do.
@@ -33,14 +34,6 @@ class QuietWhatsNew : public views::WhatsNewPageBase {
   void set_notes(const std::vector<release_notes::ReleaseNote>&, const std::optional<std::string>&) override {}
   void focus_primary() override {}
 };
-
-void report(benchmark::State& state, const char* floor, const Timed& measured, const Timed& beside) {
-  const double n = static_cast<double>(state.iterations());
-  state.counters["cpu_ms"] = measured.cpu / n;
-  state.counters[std::string(floor) + "_ms"] = beside.wall / n;
-  state.counters[std::string(floor) + "_cpu_ms"] = beside.cpu / n;
-  state.counters[std::string("x_") + floor] = beside.wall > 0 ? measured.wall / beside.wall : 0;
-}
 
 // A library of `tasks` tasks whose terms are accepted and whose name waits to be sent, under a
 // hidden stack with the log-in page, the app page and the step pages.

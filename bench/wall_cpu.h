@@ -3,6 +3,10 @@
 // apart the work done here from the wait.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <string>
+
 #include "text_floor.h"
 
 namespace bench_floor {
@@ -23,5 +27,14 @@ struct Timed {
     return ms;
   }
 };
+
+// Per-iteration counters of `measured` beside the floor named `floor`, and their wall ratio.
+inline void report(benchmark::State& state, const char* floor, const Timed& measured, const Timed& beside) {
+  const double n = static_cast<double>(state.iterations());
+  state.counters["cpu_ms"] = measured.cpu / n;
+  state.counters[std::string(floor) + "_ms"] = beside.wall / n;
+  state.counters[std::string(floor) + "_cpu_ms"] = beside.cpu / n;
+  state.counters[std::string("x_") + floor] = beside.wall > 0 ? measured.wall / beside.wall : 0;
+}
 
 }  // namespace bench_floor

@@ -5,27 +5,15 @@
 #include <memory>
 #include <utility>
 
+#include "tests/windows/window_test_support.h"
 #include "windows/main_window_parts.h"
 #include "windows/stand_in_views.h"
 
 namespace window_testing {
 
-class StandInUpdatesParts : public main_window::MainWindowParts {
+class StandInUpdatesParts : public ForwardingParts {
  public:
-  views::GenreRailBase* rail() override { return inner->rail(); }
-  views::SummaryHeaderBase* header() override { return inner->header(); }
-  views::TaskComposerBase* composer() override { return inner->composer(); }
-  views::TaskBoardBase* board() override { return inner->board(); }
-  views::TaskListViewBase* task_list() override { return inner->task_list(); }
-  views::InsightsViewBase* insights_view() override { return inner->insights_view(); }
-  views::ProjectsViewBase* projects_view() override { return inner->projects_view(); }
-  views::CalendarViewBase* calendar_view() override { return inner->calendar_view(); }
-  imports::ImportsController* imports_controller(store::Store& store, QObject* parent) override {
-    return inner->imports_controller(store, parent);
-  }
-  views::ImportsViewBase* imports_view(imports::ImportsController* controller) override {
-    return inner->imports_view(controller);
-  }
+  StandInUpdatesParts() { inner = main_window::default_parts(); }
   update_dialog::UpdateControllerBase* update_controller(QWidget* window, store::Store&) override {
     return new stand_ins::UpdateController(window);
   }
@@ -46,8 +34,6 @@ class StandInUpdatesParts : public main_window::MainWindowParts {
   }
   views::WhatsNewPageBase* whats_new_page() override { return inner->whats_new_page(); }
   QDialog* release_notes_dialog(QWidget* parent) override { return inner->release_notes_dialog(parent); }
-
-  std::unique_ptr<main_window::MainWindowParts> inner = main_window::default_parts();
 };
 
 }  // namespace window_testing
