@@ -28,6 +28,7 @@
 #include "cloud/sign_in.h"
 #include "goal_table.h"
 #include "seam/store.h"
+#include "temp_library.h"
 
 namespace cloud::controller {
 
@@ -43,20 +44,8 @@ namespace {
 namespace ctl = cloud::controller;
 using Access = ctl::ControllerTestAccess;
 
-struct Library {
-  std::filesystem::path dir;
-  std::unique_ptr<store::Store> store;
-  Library() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvane-bench-sign-in-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    dir = pattern;
-    store = std::make_unique<store::Store>(dir / "velora.db");
-  }
-  ~Library() {
-    store.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
+struct Library : bench_library::TempLibrary {
+  Library() : TempLibrary("orvane-bench-sign-in") {}
 };
 
 // One bind and close of a loopback socket, and one thread started and left to end.

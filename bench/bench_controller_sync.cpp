@@ -23,6 +23,7 @@
 #include "cloud/engine.h"
 #include "goal_table.h"
 #include "seam/store.h"
+#include "temp_library.h"
 
 namespace cloud::controller {
 
@@ -45,21 +46,8 @@ constexpr int kRows = 10000;
 constexpr int kTasks = 10000;
 const std::string kUser = "4a1f0c2e-0000-4000-8000-000000000001";
 
-struct Library {
-  std::filesystem::path dir;
-  std::unique_ptr<store::Store> store;
-
-  Library() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvane-bench-sync-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    dir = pattern;
-    store = std::make_unique<store::Store>(dir / "velora.db");
-  }
-  ~Library() {
-    store.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
+struct Library : bench_library::TempLibrary {
+  Library() : TempLibrary("orvane-bench-sync") {}
 };
 
 std::unique_ptr<ctl::CloudController> signed_in_controller(store::Store& s) {
