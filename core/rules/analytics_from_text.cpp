@@ -146,33 +146,44 @@ Result<std::string> written(const Json& args, const TaskSource& source) {
 // thousand); a larger one's go once it is read, for the memory the window builds next.
 constexpr std::size_t kKeptReaderBytes = std::size_t{8} << 20;
 
+// The thread's reader over one argument text; its large buffers go when the reading is done.
+struct TrimmedReader {
+  FastDocument& doc = thread_document();
+  ~TrimmedReader() { doc.trim(kKeptReaderBytes); }
+  std::optional<simdjson::dom::object> root_object(std::string_view text) {
+    if (!doc.parse(text)) return std::nullopt;
+    simdjson::dom::object root;
+    if (doc.root().get_object().get(root)) return std::nullopt;
+    return root;
+  }
+  static FastDocument& thread_document() {
+    thread_local FastDocument doc;
+    return doc;
+  }
+};
+
 std::optional<Result<std::string>> from_text(Command command, std::string_view text) {
-  thread_local FastDocument doc;
-  struct Trim {
-    FastDocument& doc;
-    ~Trim() { doc.trim(kKeptReaderBytes); }
-  } trim{doc};
-  if (!doc.parse(text)) return std::nullopt;
-  simdjson::dom::object root;
-  if (doc.root().get_object().get(root)) return std::nullopt;
+  TrimmedReader reader;
+  const std::optional<simdjson::dom::object> root = reader.root_object(text);
+  if (!root) return std::nullopt;
 
   // Every member but the tasks becomes Json; the last `tasks` is the one read.
   Json args = Json::object();
   auto& members = *args.get_ptr<Json::object_t*>();
   std::optional<element> tasks;
-  for (auto field : root) {
+  for (auto field : *root) {
     if (field.key == "tasks") {
       tasks = field.value;
       continue;
     }
-    auto v = doc.to_json(field.value, 1);
+    auto v = reader.doc.to_json(field.value, 1);
     if (!v) return std::nullopt;
     members.insert_or_assign(std::string(field.key), std::move(*v));
   }
   simdjson::dom::array list;
   if (!tasks || tasks->get_array().get(list)) return std::nullopt;
 
-  TextTaskSource source(doc);
+  TextTaskSource source(reader.doc);
   source.elements.reserve(list.size());
   // A document of megabytes has left the cache by the time a command asks for the records:
   // the times are read as each task is met, and read again only if the command's offset differs
@@ -183,7 +194,7 @@ std::optional<Result<std::string>> from_text(Command command, std::string_view t
   if (ahead_ok) ahead.reserve(list.size());
   for (element e : list) {
     TaskFields f;
-    if (!task_fields(doc, e, f)) return std::nullopt;
+    if (!task_fields(reader.doc, e, f)) return std::nullopt;
     source.elements.push_back(e);
     if (ahead_ok && !stats_fill_task(ahead.emplace_back(), f, *offset).ok()) ahead_ok = false;
   }
@@ -217,24 +228,19 @@ bool due_texts(FastDocument& doc, element e, DueTexts& t) {
 }  // namespace
 
 std::optional<Result<std::vector<std::size_t>>> sort_by_due_positions_from_text(std::string_view text) {
-  thread_local FastDocument doc;
-  struct Trim {
-    FastDocument& doc;
-    ~Trim() { doc.trim(kKeptReaderBytes); }
-  } trim{doc};
-  if (!doc.parse(text)) return std::nullopt;
-  simdjson::dom::object root;
-  if (doc.root().get_object().get(root)) return std::nullopt;
+  TrimmedReader reader;
+  const std::optional<simdjson::dom::object> root = reader.root_object(text);
+  if (!root) return std::nullopt;
   Json args = Json::object();
   auto& members = *args.get_ptr<Json::object_t*>();
   std::optional<element> tasks, dues;
-  for (auto field : root) {
+  for (auto field : *root) {
     if (field.key == "tasks") {
       tasks = field.value;
     } else if (field.key == "dues") {
       dues = field.value;
     } else {
-      auto v = doc.to_json(field.value, 1);
+      auto v = reader.doc.to_json(field.value, 1);
       if (!v) return std::nullopt;
       members.insert_or_assign(std::string(field.key), std::move(*v));
     }
@@ -249,7 +255,7 @@ std::optional<Result<std::vector<std::size_t>>> sort_by_due_positions_from_text(
   std::vector<DueTexts> texts(list.size());
   std::size_t i = 0;
   for (element e : list)
-    if (!due_texts(doc, e, texts[i++])) return std::nullopt;
+    if (!due_texts(reader.doc, e, texts[i++])) return std::nullopt;
   if (with_dues) {
     i = 0;
     for (element e : due_list) texts[i++].due = text_of(e);
