@@ -50,8 +50,12 @@ QTextBrowser* notes_view(const QString& markdown, QWidget* parent) {
   view->setStyleSheet(QStringLiteral("QTextBrowser#releaseNotes { background: ") + t.panel + QStringLiteral("; color: ") + t.text +
                       QStringLiteral("; border: 1px solid ") + t.line +
                       QStringLiteral("; border-radius: 14px; padding: 10px 12px; font-size: 13px; }"));
-  markdown_view::set_markdown(view, markdown, QColor(t.accent));
+  show_markdown(view, markdown);
   return view;
+}
+
+void show_markdown(QTextBrowser* view, const QString& markdown) {
+  markdown_view::set_markdown(view, markdown, QColor(theme::current_tokens().accent));
 }
 
 }  // namespace notes_dialog
@@ -112,7 +116,7 @@ ReleaseNotesDialog::ReleaseNotesDialog(QWidget* parent, std::optional<std::vecto
 
   guarded::guarded_connect(versions, &QListWidget::currentRowChanged, this, [this](int r) { _show_row(r); });
   if (notes.empty()) {
-    view->setMarkdown(notes_dialog::NO_NOTES);
+    notes_dialog::show_markdown(view, notes_dialog::NO_NOTES);
     return;
   }
   int opening = -1;
@@ -131,9 +135,8 @@ QString ReleaseNotesDialog::shown_version() const {
 void ReleaseNotesDialog::_show_row(int row) {
   if (row < 0 || static_cast<std::size_t>(row) >= _rows.size() || !_rows[static_cast<std::size_t>(row)]) return;
   const auto& note = *_rows[static_cast<std::size_t>(row)];
-  view->setMarkdown(QStringLiteral("## Orvane ") + q(note.number()) + QStringLiteral(" \u00B7 ") + note.platform_label() +
-                    QStringLiteral("\n\n") + note.body());
-  view->verticalScrollBar()->setValue(0);
+  notes_dialog::show_markdown(view, QStringLiteral("## Orvane ") + q(note.number()) + QStringLiteral(" \u00B7 ") +
+                                         note.platform_label() + QStringLiteral("\n\n") + note.body());
 }
 
 WhatsNewCard::WhatsNewCard(QWidget* parent, const release_notes::ReleaseNote& one, const std::optional<std::string>& since)

@@ -22,6 +22,8 @@ inline const QString NO_NOTES = QStringLiteral("Release notes aren\u2019t includ
 
 // A new pane showing `markdown`; links open in the system browser; it never takes the keyboard.
 QTextBrowser* notes_view(const QString& markdown = {}, QWidget* parent = nullptr);
+// Loads notes into such a view, its links in the theme's accent.
+void show_markdown(QTextBrowser* view, const QString& markdown);
 
 }  // namespace notes_dialog
 
