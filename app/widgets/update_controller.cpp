@@ -1,5 +1,6 @@
 #include "widgets/update_controller.h"
 
+#include <QApplication>
 #include <QMetaMethod>
 #include <QWidget>
 
@@ -7,19 +8,15 @@
 #include <utility>
 
 #include "shell/guarded_connect.h"
-#include "system/diagnostics.h"
 #include "system/paths.h"
 #include "updates/release_config.h"
+#include "updates/self_update.h"
+#include "updates/self_update_swap.h"
 #include "widgets/update_threads.h"
 
 namespace update_dialog {
 
 namespace {
-
-const diagnostics::Logger& log() {
-  static const diagnostics::Logger logger("velora.update_dialog");
-  return logger;
-}
 
 double steady_seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -32,6 +29,20 @@ UpdateController::UpdateController(QWidget* parent, store::Store& library, Contr
   if (!options_.clock) options_.clock = steady_seconds;
   if (!options_.is_store_package) options_.is_store_package = paths::is_store_package;
   if (!options_.resolve_feed) options_.resolve_feed = [] { return updates::resolve_feed_url(); };
+  if (!options_.running_bundle) options_.running_bundle = [] { return self_update::running_bundle(); };
+  if (!options_.can_install)
+    options_.can_install = [](const updates::UpdateInfo& info, const std::optional<std::filesystem::path>& bundle) {
+      return self_update::can_install(info, bundle);
+    };
+  if (!options_.install_and_relaunch)
+    options_.install_and_relaunch = [](const std::filesystem::path& new_app, const std::filesystem::path& old_app) {
+      self_update::install_and_relaunch({new_app, old_app, std::nullopt});
+    };
+  if (!options_.leave)
+    options_.leave = [] {
+      QApplication::closeAllWindows();
+      QApplication::quit();
+    };
 
   _retry_timer = new QTimer(this);
   _retry_timer->setSingleShot(true);
@@ -56,6 +67,20 @@ UpdateController::UpdateController(QWidget* parent, store::Store& library, Contr
 }
 
 double UpdateController::_now() const { return options_.clock(); }
+
+const updates::AppFacts& UpdateController::_facts() const {
+  return options_.facts ? *options_.facts : updates::AppFacts::running();
+}
+
+bool UpdateController::_sheet_up() { return QApplication::activeModalWidget() != nullptr; }
+
+void UpdateController::_bring_window_up() {
+  if (!parent_widget) return;
+  QWidget* window = parent_widget->window();
+  if (!window->isVisible()) window->showNormal();
+  window->raise();
+  window->activateWindow();
+}
 
 bool UpdateController::critical_active() const { return _critical.has_value() || _store_critical; }
 
@@ -94,24 +119,5 @@ void UpdateController::check(bool manual) {
   track(thread, worker);
   thread->start();
 }
-
-void UpdateController::_cleanup() {
-  _worker = nullptr;
-  _thread = nullptr;
-}
-
-void UpdateController::_on_finished(std::optional<updates::UpdateInfo> info, std::optional<bool> manual) {
-  // The feed's address and contents stay out of the log.
-  log().info(std::string("update check done: ") + (info ? "an entry" : "no entry") +
-             (manual.value_or(_manual) ? " (manual)" : ""));
-}
-
-void UpdateController::_on_failed(const QString&) { log().warning("update check failed"); }
-
-void UpdateController::_check_store(bool) {}
-void UpdateController::_install_if_ready() {}
-void UpdateController::_retry_critical() {}
-void UpdateController::_show_countdown() {}
-void UpdateController::_check_sheets() {}
 
 }  // namespace update_dialog

@@ -11,6 +11,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -40,6 +41,17 @@ struct ControllerOptions {
   std::function<std::string()> resolve_feed;  // updates::resolve_feed_url
   FetchStep fetch;                            // the check's blocking call
   DownloadStep download;                      // the install workers' download step
+  // The in-place install's questions and its swap.
+  std::function<std::optional<std::filesystem::path>()> running_bundle;  // self_update::running_bundle
+  std::function<bool(const updates::UpdateInfo&, const std::optional<std::filesystem::path>&)>
+      can_install;  // self_update::can_install
+  std::function<void(const std::filesystem::path& new_app, const std::filesystem::path& old_app)>
+      install_and_relaunch;      // self_update::install_and_relaunch
+  std::function<void()> leave;  // close every window, then quit
+  // This copy's version and platform, as an entry's questions read them.
+  std::optional<updates::AppFacts> facts;  // AppFacts::running()
+  // The Store updater's backend; none is the system's Store.
+  std::shared_ptr<store_updates::StoreBackend> store_backend;
 };
 
 class InstallJob;
@@ -73,7 +85,9 @@ class UpdateController : public UpdateControllerBase {
   bool busy() const { return !_thread.isNull(); }
   bool critical_active() const override;
   bool panel_visible() const override;
+  // The panel once something was shown in it; never creates it.
   update_panel::UpdatePanel* panel() const { return _panel_widget.data(); }
+  void install_on_quit() override;
 
   // ---- State, in construction order; the paths' members read and write it ----
   QWidget* parent_widget;
@@ -117,18 +131,71 @@ class UpdateController : public UpdateControllerBase {
   // Monotonic seconds from the options' clock.
   double _now() const;
   const ControllerOptions& options() const { return options_; }
+  const updates::AppFacts& _facts() const;
+  // Any modal widget, a message box included, covers the window.
+  static bool _sheet_up();
+  // Shows the main window when hidden, then raises and activates it.
+  void _bring_window_up();
 
-  // ---- The Store path ----
-  virtual void _check_store(bool manual);
-  Q_INVOKABLE virtual void _install_if_ready();
-
-  // ---- The feed path ----
+  // ---- A finished check and its offer (update_controller_offers.cpp) ----
   virtual void _on_finished(std::optional<updates::UpdateInfo> info, std::optional<bool> manual = std::nullopt);
   virtual void _on_failed(const QString& message);
   void _cleanup();
-  virtual void _retry_critical();
-  virtual void _show_countdown();
+  void _show_when_clear();
+  void _prompt(const updates::UpdateInfo& info);
+  // Shows the offer and answers none: the answer comes through the panel's keys.
+  virtual std::optional<QString> _ask(const updates::UpdateInfo& info);
+  void _chosen(const updates::UpdateInfo& info, const QString& choice);
+  void _on_panel_action(const QString& key);
+
+  // ---- The panel's hosting and the sheet watch (update_controller_offers.cpp) ----
+  // The open sheet, else the main window: where a message box opens.
+  QWidget* _dialog_parent() const;
+  // The panel, made on first use.
+  update_panel::UpdatePanel* _panel();
+  void _hide_panel();
+  void _watch_sheets();
   virtual void _check_sheets();
+
+  // ---- Critical updates and their retries (update_controller_install.cpp) ----
+  virtual void _start_critical(const updates::UpdateInfo& info);
+  virtual void _schedule_retry();
+  virtual void _show_countdown();
+  virtual void _retry_critical();
+
+  // ---- The in-place install (update_controller_install.cpp) ----
+  virtual void _install(const updates::UpdateInfo& info);
+  bool _current(const InstallJob* job) const;
+  virtual void _cancel_install();
+  void _install_progress(InstallJob* job, int percent);
+  void _install_ready(InstallJob* job, const std::filesystem::path& new_app);
+  virtual void _finish_install();
+  void _install_failed(InstallJob* job, const QString& message, std::optional<updates::UpdateInfo> info = std::nullopt);
+
+  // ---- The Store path (update_controller_store.cpp) ----
+  virtual void _check_store(bool manual);
+  Q_INVOKABLE virtual void _install_if_ready();
+  virtual void _on_store_action(const QString& key);
+  virtual void _finish_store_critical();
+  virtual void _store_critical_run();
+  virtual void _show_store(const QString& screen);
+  void _on_store_checked(const store_updates::StoreCheck& result, bool manual);
+  void _on_store_check_failed(const QString& message, bool manual);
+  void _on_store_downloaded(const QString& state);
+  void _on_store_installed(const QString& state);
+  void _on_store_progress(double fraction);
+  store_updates::StoreUpdater* _store();
+  bool _window_hidden() const;
+  void _when_clear(std::function<void()> show);
+  void _ask_store_optional();
+  void _ask_store_ready();
+  void _store_install();
+  void _start_store_critical(bool silent);
+  void _say_restarting();
+  void _store_critical_downloaded();
+  void _store_critical_failed(const QString& message);
+  void _end_store_critical();
+  void _hide_store_panel();
 
  private:
   friend struct UpdateControllerTestAccess;
