@@ -1,8 +1,11 @@
 // The sign-in gate: a restored road (built over a restored sign-in, the step tests, entering the
 // app over a hidden stack) on a library of 10,000 tasks, beside the same meta reads alone in the
-// same iteration; and 10,000 state_changed emissions while in the app, beside as many to an
-// empty slot, connected plainly and through the guarded connection every slot here takes.
-// Wall and processor time of each.
+// same iteration; 10,000 state_changed emissions while in the app, beside as many to an empty
+// slot, connected plainly and through the guarded connection every slot here takes; the main
+// window built with the gate and its four pages beside the same window without a gate, at 2,000
+// tasks (goal: <= 1.15x and <= 40 ms more); and Accept on the terms page through
+// usable_changed(true) over a hidden stack, beside the meta writes and reads it makes alone
+// (goal: <= 1.3x). Wall and processor time of each.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,8 +14,11 @@
 #include <memory>
 
 #include "cloud/profile.h"
+#include "seam/aware_time.h"
 #include "shell/guarded_connect.h"
 #include "shell/terms.h"
+#include "system/prefs.h"
+#include "temp_library.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/recording_cloud.h"
 #include "updates/whats_new.h"
@@ -21,6 +27,7 @@
 #include "views/terms_page.h"
 #include "wall_cpu.h"
 #include "windows/auth_gate.h"
+#include "windows/main_window.h"
 
 namespace {
 
@@ -126,5 +133,80 @@ void BM_StateChangedInApp(benchmark::State& state) {
   report(state, "empty", gated, plain);
 }
 BENCHMARK(BM_StateChangedInApp)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Both windows with the default parts over one cloud, signed out: the gated one opens on the
+// log-in page. Built in turns, the first of each iteration alternating, and destroyed untimed.
+void BM_WindowWithGate(benchmark::State& state) {
+  bench_library::TempLibrary lib("orvane-bench-gated-window");
+  store::Store& store = *lib.store;
+  const prefs::Reader previous = prefs::set_reader([&store](const std::string& key) { return store.get_meta(key); });
+  library_fixture::fill(store, {20, static_cast<int>(state.range(0))});
+  app_testing::RecordingCloud cloud;
+  Timed gated, plain;
+  const auto build = [&](Timed& timed, bool require_login) {
+    std::unique_ptr<main_window::MainWindow> window;
+    const double wall = timed.run([&] {
+      window = std::make_unique<main_window::MainWindow>(store, &cloud,
+                                                         main_window::MainWindowOptions{.require_login = require_login});
+    });
+    if ((window->gate() != nullptr) != require_login) state.SkipWithError("the window's gate is not as asked");
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return wall;
+  };
+  long n = 0;
+  for (auto _ : state) {
+    double wall = 0;
+    if (n++ % 2 == 0) {
+      wall = build(gated, true);
+      build(plain, false);
+    } else {
+      build(plain, false);
+      wall = build(gated, true);
+    }
+    state.SetIterationTime(wall / 1e3);
+  }
+  report(state, "ungated", gated, plain);
+  state.counters["extra_ms"] = (gated.wall - plain.wall) / static_cast<double>(state.iterations());
+  prefs::set_reader(previous);
+}
+BENCHMARK(BM_WindowWithGate)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Each iteration the terms become due again and the server asks for them while in the app, so
+// the terms page shows, ticked (untimed); then Accept is clicked until the gate reports the app
+// usable. Beside it, from the same due library: the acceptance's two writes with the click time
+// and the three meta reads of the steps that follow.
+void BM_AcceptToUsable(benchmark::State& state) {
+  Road road(static_cast<int>(state.range(0)));
+  auto gate = road.gate();
+  bool usable = false;
+  QObject::connect(gate.get(), &views::SignInGateBase::usable_changed, [&usable](bool on) { usable = on; });
+  const auto terms_due = [&] { road.store->set_meta(std::string(terms::ACCEPTED_KEY), ""); };
+  Timed accept, meta;
+  for (auto _ : state) {
+    terms_due();
+    emit road.cloud.terms_required();
+    if (gate->state() != gate::TERMS) {
+      state.SkipWithError("the terms page did not show");
+      break;
+    }
+    road.terms_page->agree->setChecked(true);
+    const double wall = accept.run([&] { road.terms_page->accept_button->click(); });
+    if (!usable || gate->state() != gate::APP) {
+      state.SkipWithError("Accept did not reach the app");
+      break;
+    }
+    state.SetIterationTime(wall / 1e3);
+    terms_due();
+    meta.run([&] {
+      terms::mark_accepted(*road.store, timefmt::to_iso(timefmt::now_local()));
+      benchmark::DoNotOptimize(terms::due(*road.store));
+      benchmark::DoNotOptimize(profile::needs_name(*road.store));
+      benchmark::DoNotOptimize(road.store->get_meta(std::string(release_notes::SEEN_KEY)));
+    });
+  }
+  report(state, "meta", accept, meta);
+}
+BENCHMARK(BM_AcceptToUsable)->Arg(2000)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
