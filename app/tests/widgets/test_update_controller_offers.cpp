@@ -623,6 +623,41 @@ TEST_F(UpdateOffers, BeforeAnyScreenThereIsNoPanelAndNoWatch) {
   EXPECT_EQ(c.panel(), panel);
 }
 
+// ---- With the critical start ------------------------------------------------------------------------
+
+TEST_F(UpdateOffers, AManualCheckOfAMandatoryEntryLocksTheMenusOnceAndDropsTheOffer) {
+  *answer = mandatory("1.8.1");
+  gate->open();
+  Offers& c = make_offers([this](ControllerOptions& options) {
+    options.fetch = [held = answer](const std::string&, std::stop_token) { return *held; };
+  });
+  c.real_critical = true;
+  QSignalSpy locks(&c, &UpdateController::critical_changed);
+  c._on_finished(entry(), false);  // an ordinary offer on screen
+  ASSERT_TRUE(c._prompting);
+
+  const std::vector<Box> boxes = boxes_of([&] {
+    c.check(true);
+    settle([&] { return !c.busy(); });
+  });
+  EXPECT_TRUE(boxes.empty());
+  ASSERT_EQ(locks.size(), 1);
+  EXPECT_EQ(locks[0][0].toBool(), true);
+  EXPECT_TRUE(c.critical_active());
+  EXPECT_EQ(c._critical, mandatory("1.8.1"));
+  EXPECT_FALSE(c._offer);
+  EXPECT_FALSE(c._prompting);
+  EXPECT_EQ(c.installs, std::vector<std::string>{"1.8.1"});
+  EXPECT_TRUE(c._sheet_timer->isActive());
+
+  // A second mandatory entry changes nothing.
+  c._on_finished(mandatory("1.8.2"), true);
+  EXPECT_EQ(c.criticals, (std::vector<std::string>{"1.8.1", "1.8.2"}));
+  EXPECT_EQ(locks.size(), 1);
+  EXPECT_EQ(c._critical, mandatory("1.8.1"));
+  EXPECT_EQ(c.installs, std::vector<std::string>{"1.8.1"});
+}
+
 // ---- Another platform ------------------------------------------------------------------------------
 
 TEST_F(UpdateOffers, OnLinuxAMacCriticalEntryIsAnOrdinaryOfferWhoseDownloadOpensTheDownloadPage) {
