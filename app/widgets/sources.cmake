@@ -110,6 +110,7 @@ list(APPEND ORVANE_APP_WIDGETS_SOURCES
   widgets/update_panel.cpp widgets/update_panel.h widgets/update_panel_frame.cpp widgets/update_panel_light.cpp
   widgets/update_controller_base.h widgets/update_controller.cpp widgets/update_controller.h
   widgets/update_controller_offers.cpp widgets/update_controller_install.cpp widgets/update_controller_store.cpp
+  widgets/update_install_job.h
   widgets/update_workers.cpp widgets/update_workers.h widgets/update_threads.cpp widgets/update_threads.h)
 # The Imports page's pieces: shrinkable labels, small link buttons, notices and the Sync rest;
 # the painted add-calendar button.

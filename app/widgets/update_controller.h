@@ -173,6 +173,8 @@ class UpdateController : public UpdateControllerBase {
   void _install_ready(InstallJob* job, const std::filesystem::path& new_app);
   virtual void _finish_install();
   void _install_failed(InstallJob* job, const QString& message, std::optional<updates::UpdateInfo> info = std::nullopt);
+  // The job hands its worker's reports to the three members above.
+  friend class InstallJob;
 
   // ---- The Store path (update_controller_store.cpp) ----
   virtual void _check_store(bool manual);

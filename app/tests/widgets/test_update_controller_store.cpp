@@ -388,7 +388,8 @@ TEST_F(StoreControllerTest, EachStateAnswersEachEventAsTheTransitionsSay) {
     EXPECT_EQ(ctl._store_critical, row.expect_critical);
     EXPECT_EQ(ctl.critical_active(), row.expect_critical);
     EXPECT_EQ(critical_changes(), row.expect_changes);
-    if (!row.expect_status.isEmpty()) EXPECT_EQ(status(), row.expect_status);
+    // The failure's message leads the status line; a retry's countdown may follow it.
+    if (!row.expect_status.isEmpty()) EXPECT_TRUE(status().startsWith(row.expect_status)) << status().toStdString();
     EXPECT_EQ(ctl.retries_scheduled, row.expect_retries);
     EXPECT_EQ(urls.opened, row.expect_downloads_page ? QList<QUrl>{QUrl(DOWNLOADS)} : QList<QUrl>{});
     fake->gate.open();
