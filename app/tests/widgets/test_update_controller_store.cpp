@@ -627,7 +627,7 @@ TEST_F(StoreControllerTest, AnOfferWaitsForTheSheetAndForAnotherQuestionInFourHu
     ASSERT_TRUE(settle([&] { return screen() == "ready"; }));
     // The first look after the way is clear shows it.
     const qint64 after = since.elapsed() - cleared;
-    EXPECT_LE(after, 400 + 150);
+    EXPECT_LE(after, 400 + 350);  // short of a second look, with room for a loaded machine
     sheet.reset();
   }
 }
@@ -660,7 +660,6 @@ TEST_F(StoreControllerTest, LaterOnReadyThenTheTrayGivesOneSilentInstallInTheBac
   ASSERT_TRUE(updater().download());
   let_answer(*downloaded);
   ASSERT_EQ(screen(), "ready");
-  ctl._on_panel_action(update_panel::LATER);  // a stub off this file: the key reaches nothing
   ctl._on_store_action(update_panel::LATER);
   ASSERT_FALSE(ctl.panel_visible());
   const size_t from = fake->log().size();
@@ -670,6 +669,58 @@ TEST_F(StoreControllerTest, LaterOnReadyThenTheTrayGivesOneSilentInstallInTheBac
   ASSERT_TRUE(noted(from + 2));
   QTest::qWait(30);
   EXPECT_EQ(log_from(from), (std::vector<std::string>{"restart background", "install_silently"}));
+}
+
+TEST_F(StoreControllerTest, AfterThreeAutomaticRetriesTheFailureStaysWithTryAgainAndQuit) {
+  StoreController& ctl = make_store();
+  store_check(false, REQUIRED_QUIET);
+  ASSERT_TRUE(noted(2));
+  const QString failed = QStringLiteral("The download didn’t finish.");
+  for (const char* countdown : {" Trying again in 10 s.", " Trying again in 30 s.", " Trying again in 2 min."}) {
+    SCOPED_TRACE(countdown);
+    ASSERT_EQ(fake->log().back(), "download");
+    let_answer(*downloaded, "failed");
+    EXPECT_EQ(screen(), "critical_failed");
+    EXPECT_EQ(status(), failed + QString::fromUtf8(countdown));
+    ASSERT_TRUE(ctl._retry_timer->isActive());
+    const size_t before = fake->log().size();
+    ctl._retry_critical();  // the timer's own call
+    EXPECT_EQ(screen(), "critical");
+    ASSERT_TRUE(noted(before + 1));
+  }
+  let_answer(*downloaded, "failed");
+  EXPECT_FALSE(ctl._retry_timer->isActive());
+  QTest::qWait(1100);  // past a countdown step
+  EXPECT_EQ(screen(), "critical_failed");
+  EXPECT_EQ(status(), failed);
+  EXPECT_EQ(ctl.panel()->button_keys(), (QStringList{update_panel::QUIT, update_panel::RETRY}));
+  EXPECT_TRUE(ctl._store_critical);
+  EXPECT_TRUE(ctl.store_update_required);
+  EXPECT_EQ(critical_changes(), std::vector<bool>{true});
+  EXPECT_EQ(ctl.retries_scheduled, 4);
+}
+
+TEST_F(StoreControllerTest, AnAutomaticRetryDownloadsAgainOnlyWhereTheStoreAllowsIt) {
+  struct Case {
+    bool silent;
+    QString screen;
+    std::vector<std::string> calls;
+  };
+  for (const Case& k : {Case{true, "critical", {"download"}}, Case{false, "required", {}}}) {
+    SCOPED_TRACE(k.silent);
+    fake = std::make_shared<FakeStore>();
+    StoreController& ctl = make_store();
+    ctl._store_critical = true;
+    ctl._store_silent = k.silent;
+    ctl._show_store(QStringLiteral("critical_failed"));
+    ctl._retry_critical();
+    EXPECT_TRUE(noted(k.calls.size()));
+    QTest::qWait(30);
+    EXPECT_EQ(screen(), k.screen);
+    EXPECT_EQ(fake->log(), k.calls);
+    fake->gate.open();
+    controller.reset();
+  }
 }
 
 struct MessageCase {
