@@ -2,13 +2,17 @@
 // and the panel's hosting under sheets: where it lives, where a message box opens, and the
 // 400 ms watch that brings the panel back on top once the last sheet has closed.
 #include <QApplication>
+#include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <string>
 #include <utility>
 
+#include "platform/browser.h"
 #include "shell/guarded_connect.h"
 #include "system/diagnostics.h"
+#include "widgets/sheet_messages.h"
 #include "widgets/update_controller.h"
 
 namespace update_dialog {
@@ -20,6 +24,16 @@ const diagnostics::Logger& log() {
   return logger;
 }
 
+constexpr const char* SKIPPED_KEY = "skipped_update_version";  // the library meta key
+const QString TITLE = QStringLiteral("Updates");
+
+QString text(const std::string& value) { return QString::fromStdString(value); }
+
+bool is_offer_key(const QString& key) {
+  return key == update_panel::INSTALL || key == update_panel::DOWNLOAD || key == update_panel::SKIP ||
+         key == update_panel::LATER;
+}
+
 }  // namespace
 
 void UpdateController::_cleanup() {
@@ -27,23 +41,134 @@ void UpdateController::_cleanup() {
   _thread = nullptr;
 }
 
-void UpdateController::_on_finished(std::optional<updates::UpdateInfo> info, std::optional<bool> manual) {
-  // The feed's address and contents stay out of the log.
-  log().info(std::string("update check done: ") + (info ? "an entry" : "no entry") +
-             (manual.value_or(_manual) ? " (manual)" : ""));
+void UpdateController::_on_failed(const QString& message) {
+  log().warning("update check failed");
+  if (!_manual) return;
+  sheet::warning(_dialog_parent(), TITLE, QStringLiteral("Could not check for updates.\n\n") + message);
 }
 
-void UpdateController::_on_failed(const QString&) { log().warning("update check failed"); }
+// The first rule that applies decides; each box is its rule's last step.
+void UpdateController::_on_finished(std::optional<updates::UpdateInfo> info, std::optional<bool> manual) {
+  const bool by_hand = manual.value_or(_manual);
+  // The feed's address and contents stay out of the log.
+  log().info(std::string("update check done: ") + (info ? "an entry" : "no entry") + (by_hand ? " (manual)" : ""));
+  const updates::AppFacts& facts = _facts();
+  if (!info) {
+    if (by_hand)
+      sheet::warning(_dialog_parent(), TITLE,
+                     QStringLiteral("Could not reach the update feed. Check your network and try again."));
+    return;
+  }
+  if (!info->is_newer(facts)) {
+    if (by_hand)
+      sheet::information(_dialog_parent(), TITLE,
+                         QStringLiteral("Orvane is up to date.\n\nYou’re on ") + text(facts.version) + ".");
+    return;
+  }
+  // Before the rest: a skipped, already offered or shown version is still forced.
+  if (info->is_mandatory(facts)) {
+    _start_critical(*info);
+    return;
+  }
+  if (_critical || _installing) return;
+  if (!by_hand && (store.get_meta(SKIPPED_KEY) == info->version() || _offered.contains(info->version()) || _prompting))
+    return;
+  _offered.insert(info->version());
+  if (!by_hand) {
+    _pending = std::move(info);
+    _show_when_clear();
+    return;
+  }
+  _pending.reset();
+  // A manual check comes from Settings, a sheet: the panel comes up beneath it.
+  const bool covered = _sheet_up();
+  _prompt(*info);
+  if (covered)
+    sheet::information(_dialog_parent(), TITLE,
+                       QStringLiteral("Orvane ") + text(info->version()) +
+                           QStringLiteral(" is available.\n\nClose this sheet to see it in the Orvane window."));
+}
 
-void UpdateController::_show_when_clear() {}
+// An offer opened under a sheet is never seen: it waits, looking again every 400 ms.
+void UpdateController::_show_when_clear() {
+  if (!_pending || _critical) return;
+  if (_sheet_up()) {
+    QTimer::singleShot(400, this, [this] { guarded::run([this] { _show_when_clear(); }); });
+    return;
+  }
+  const updates::UpdateInfo info = std::move(*_pending);
+  _pending.reset();
+  _prompt(info);
+}
 
-void UpdateController::_prompt(const updates::UpdateInfo&) {}
+void UpdateController::_prompt(const updates::UpdateInfo& info) {
+  _prompting = true;
+  if (const std::optional<QString> choice = _ask(info)) _chosen(info, *choice);
+}
 
-std::optional<QString> UpdateController::_ask(const updates::UpdateInfo&) { return std::nullopt; }
+std::optional<QString> UpdateController::_ask(const updates::UpdateInfo& info) {
+  // A hidden window stays hidden.
+  if (QWidget* window = parent_widget ? parent_widget->window() : nullptr; window && window->isVisible()) {
+    window->raise();
+    window->activateWindow();
+  }
+  _offer = info;
+  _panel()->show_offer(info, options().can_install(info, options().running_bundle()));
+  _watch_sheets();
+  return std::nullopt;
+}
 
-void UpdateController::_chosen(const updates::UpdateInfo&, const QString&) {}
+void UpdateController::_chosen(const updates::UpdateInfo& info, const QString& choice) {
+  _prompting = false;
+  _offer.reset();
+  if (choice == INSTALL) {
+    store.set_meta(SKIPPED_KEY, std::nullopt);
+    // The panel stays and turns into the progress screen.
+    _install(info);
+    return;
+  }
+  _hide_panel();
+  if (choice == DOWNLOAD) {
+    browser::open(QUrl(text(info.download_url(_facts()))));
+    store.set_meta(SKIPPED_KEY, std::nullopt);
+  } else if (choice == SKIP) {
+    store.set_meta(SKIPPED_KEY, info.version());
+  }
+  // Later: the version stays offered, so no automatic check shows it again this run.
+}
 
-void UpdateController::_on_panel_action(const QString&) {}
+void UpdateController::_on_panel_action(const QString& key) {
+  update_panel::UpdatePanel* panel = _panel_widget.data();
+  if (panel && panel->mode() == update_panel::STORE) {
+    _on_store_action(key);
+    return;
+  }
+  if (panel && panel->mode() == update_panel::OFFER && _offer) {
+    if (!is_offer_key(key)) return;
+    // A copy: the answer forgets the offer it answers.
+    const updates::UpdateInfo offer = *_offer;
+    _chosen(offer, key);
+    return;
+  }
+  if (key == update_panel::CANCEL) {
+    _cancel_install();
+  } else if (key == update_panel::RETRY) {
+    _retry_critical();
+  } else if (key == update_panel::INSTALLER) {
+    if (const std::optional<updates::UpdateInfo>& target = _critical ? _critical : _failed)
+      browser::open(QUrl(text(target->download_url(_facts()))));
+    // During a critical update the panel stays.
+    if (_critical) return;
+    _failed.reset();
+    _hide_panel();
+  } else if (key == update_panel::QUIT) {
+    options().leave();
+  } else if (key == update_panel::LATER) {
+    if (_critical) return;
+    _failed.reset();
+    _hide_panel();
+  }
+}
 
 // ---- The panel and the sheet watch ----
 

@@ -50,6 +50,7 @@ Registry all_states() {
   add_gated_window_states(states);
   add_imports_states(states);
   add_update_states(states);
+  add_update_install_states(states);
   add_win_frame_states(states);
   return states;
 }

@@ -81,6 +81,7 @@ void add_login_page_states(Registry& states);
 void add_gate_page_states(Registry& states);
 void add_gated_window_states(Registry& states);
 void add_update_states(Registry& states);
+void add_update_install_states(Registry& states);
 void add_imports_states(Registry& states);
 void add_win_frame_states(Registry& states);
 

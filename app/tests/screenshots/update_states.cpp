@@ -6,11 +6,13 @@
 // the flat look, in moonlight and in forest. And the update panel over the sample window: every
 // screen of the feed and four of the Store's, in both looks, and its light: the offer 0.3 s into
 // its intro, a download at 42 % with the edge light travelling, a failure cooling and the success
-// pulse at 1.5 s.
+// pulse at 1.5 s. And the box that says a new version waits in the window, over the offer.
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 #include <memory>
@@ -23,6 +25,7 @@
 #include "updates/update_info.h"
 #include "widgets/card_glow.h"
 #include "widgets/controls.h"
+#include "widgets/sheet_messages.h"
 #include "widgets/sheet_paint.h"
 #include "widgets/update_backdrop.h"
 #include "widgets/fade_text.h"
@@ -368,6 +371,40 @@ QWidget* panel_screen(Screen screen, const QString& store_key, bool tahoe, Momen
   return shown;
 }
 
+// The box a manual check opens over an open sheet or the window, here over the window with the
+// offer waiting beneath it: the panel's picture, the box laid over it once shown.
+class AvailableBox : public QLabel {
+ public:
+  explicit AvailableBox(bool tahoe) : tahoe_(tahoe) {}
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QLabel::showEvent(event);
+    QTimer::singleShot(0, this, [this] {
+      const bool saved = theme::tahoe();
+      theme::set_tahoe(tahoe_);
+      QMessageBox* box = sheet::message_box(
+          this, QMessageBox::Information, QStringLiteral("Updates"),
+          QStringLiteral("Orvane 1.8.0 is available.\n\nClose this sheet to see it in the Orvane window."));
+      box->show();
+      lay_over(this, box);
+      box->deleteLater();
+      theme::set_tahoe(saved);
+    });
+  }
+
+ private:
+  bool tahoe_;
+};
+
+QWidget* available_box(bool tahoe) {
+  std::unique_ptr<QWidget> under(panel_screen(Screen::Offer, QString(), tahoe));
+  auto* shown = new AvailableBox(tahoe);
+  shown->setPixmap(static_cast<QLabel*>(under.get())->pixmap());
+  shown->resize(under->size());
+  return shown;
+}
+
 }  // namespace
 
 void add_update_states(Registry& states) {
@@ -417,6 +454,8 @@ void add_update_states(Registry& states) {
     for (const auto& [name, screen, moment] : moments)
       states.push_back({QStringLiteral("update-panel-light-%1-%2").arg(QLatin1String(name), look), false,
                         [screen, moment, tahoe] { return panel_screen(screen, QString(), tahoe, moment); }});
+    states.push_back({QStringLiteral("update-available-box-%1").arg(look), false,
+                      [tahoe] { return available_box(tahoe); }});
   }
 }
 

@@ -13,7 +13,8 @@ using namespace update_controller_test;
 using update_dialog::ControllerOptions;
 using update_dialog::UpdateController;
 
-// Records what the result handlers saw and where Store checks went.
+// Records what the result handlers saw and where Store checks went; the results go no further,
+// so a manual check's message box never waits for an answer here.
 class RecordingController : public UpdateController {
  public:
   using UpdateController::UpdateController;
@@ -22,13 +23,11 @@ class RecordingController : public UpdateController {
   int installs_if_ready = 0;
 
  protected:
-  void _on_finished(std::optional<updates::UpdateInfo> info, std::optional<bool> manual) override {
+  void _on_finished(std::optional<updates::UpdateInfo>, std::optional<bool>) override {
     busy_at_result.push_back(busy());
-    UpdateController::_on_finished(std::move(info), manual);
   }
-  void _on_failed(const QString& message) override {
+  void _on_failed(const QString&) override {
     busy_at_result.push_back(busy());
-    UpdateController::_on_failed(message);
   }
   void _check_store(bool manual) override { store_checks.push_back(manual); }
   void _install_if_ready() override { ++installs_if_ready; }
