@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <cmath>
@@ -718,6 +719,39 @@ TEST_F(StoreControllerTest, AnAutomaticRetryDownloadsAgainOnlyWhereTheStoreAllow
     QTest::qWait(30);
     EXPECT_EQ(screen(), k.screen);
     EXPECT_EQ(fake->log(), k.calls);
+    fake->gate.open();
+    controller.reset();
+  }
+}
+
+TEST_F(StoreControllerTest, TheButtonsOfAStoreScreenReachItsKeys) {
+  struct Case {
+    QString screen;
+    bool critical;
+    QString key;
+    QString expect_screen;
+    std::vector<std::string> expect_calls;
+  };
+  for (const Case& k : {Case{"optional", false, update_panel::UPDATE_NOW, "installing", {"restart", WINDOW}},
+                        Case{"ready", false, update_panel::LATER, "", {}},
+                        Case{"critical_failed", true, update_panel::RETRY, "critical", {"restart", WINDOW}},
+                        Case{"required", true, update_panel::UPDATE_NOW, "critical", {"restart", WINDOW}}}) {
+    SCOPED_TRACE(k.screen.toStdString() + " " + k.key.toStdString());
+    fake = std::make_shared<FakeStore>();
+    StoreController& ctl = make_store();
+    ctl._store_critical = k.critical;
+    ctl.store_update_ready = k.screen == "ready";
+    ctl._show_store(k.screen);
+    QPushButton* button = ctl.panel()->button(k.key);
+    ASSERT_NE(button, nullptr);
+    button->click();
+    std::vector<std::string> expect_calls = k.expect_calls;
+    for (std::string& call : expect_calls)
+      if (call == WINDOW) call = window_install();
+    EXPECT_TRUE(noted(expect_calls.size()));
+    QTest::qWait(30);
+    EXPECT_EQ(screen(), k.expect_screen);
+    EXPECT_EQ(fake->log(), expect_calls);
     fake->gate.open();
     controller.reset();
   }
