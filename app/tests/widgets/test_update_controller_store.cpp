@@ -487,8 +487,10 @@ TEST_F(StoreControllerTest, ARequiredUpdateReportedWhileHeldOnlyChangesWhetherIt
   ASSERT_EQ(critical_changes(), std::vector<bool>{true});
   ASSERT_EQ(screen(), "required");
   ASSERT_FALSE(ctl._store_silent);
+  tray->hide();
   store_check(true, REQUIRED_QUIET);
   EXPECT_TRUE(ctl._store_silent);
+  EXPECT_FALSE(tray->isVisible());  // not brought up again
   EXPECT_EQ(screen(), "required");
   EXPECT_EQ(critical_changes(), std::vector<bool>{true});
   QTest::qWait(30);
