@@ -52,6 +52,8 @@ struct ControllerOptions {
   std::optional<updates::AppFacts> facts;  // AppFacts::running()
   // The Store updater's backend; none is the system's Store.
   std::shared_ptr<store_updates::StoreBackend> store_backend;
+  // How the Store updater starts its threads and asks Windows for a restart.
+  store_updates::StoreUpdaterHooks store_hooks;
 };
 
 class InstallJob;

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/updates/fake_store_backend.h"
 #include "updates/store_updater.h"
 
 namespace {
@@ -27,66 +28,7 @@ namespace {
 using store_updates::StoreCheck;
 using store_updates::StoreUpdater;
 
-// A gate each operation waits on until the test opens it (or the fake is told to never answer).
-class Gate {
- public:
-  void open() {
-    const std::lock_guard<std::mutex> hold(mutex_);
-    open_ = true;
-    changed_.notify_all();
-  }
-  void wait() {
-    std::unique_lock<std::mutex> hold(mutex_);
-    changed_.wait(hold, [this] { return open_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool open_ = false;
-};
-
-struct NotStandard {};
-
-class FakeStore : public store_updates::StoreBackend {
- public:
-  enum class Fail { none, message, empty_message, not_standard };
-
-  Gate gate;
-  Fail fail = Fail::none;
-  StoreCheck answer{.count = 1, .mandatory = false, .silent = true, .version = "1.8.0"};
-  std::string state = "completed";
-  std::vector<double> report;  // progress values, sent from a thread of the fake's own
-  std::atomic<int> calls{0};
-  std::atomic<bool> check_got_progress{false};
-
-  StoreCheck check() override {
-    run({});
-    return answer;
-  }
-  std::string download(const store_updates::Progress& progress) override { return run(progress); }
-  std::string install_silently(const store_updates::Progress& progress) override { return run(progress); }
-  std::string install(std::intptr_t, const store_updates::Progress& progress) override { return run(progress); }
-
- private:
-  std::string run(const store_updates::Progress& progress) {
-    ++calls;
-    gate.wait();
-    if (progress && !report.empty()) {
-      std::thread reporter([&] {
-        for (double v : report) progress(v);
-      });
-      reporter.join();
-    }
-    switch (fail) {
-      case Fail::message: throw std::runtime_error("Store offline");
-      case Fail::empty_message: throw std::runtime_error("");
-      case Fail::not_standard: throw NotStandard{};
-      case Fail::none: break;
-    }
-    return state;
-  }
-};
+using store_updates_testing::FakeStore;
 
 // The default starter with each thread's name recorded, and the restart requests in order.
 struct RecordingStarter {
