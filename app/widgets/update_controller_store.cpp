@@ -137,6 +137,17 @@ void UpdateController::_on_store_downloaded(const QString& state) {
     }
     return;
   }
+  // An install asked for while this download ran was refused as busy: carry it out now, or
+  // let the panel go, so "installing" never stays up with no button and nothing running.
+  if (_store_screen == INSTALLING) {
+    if (!is_state(state, store_updates::COMPLETED)) {
+      _hide_store_panel();
+      return;
+    }
+    store_update_ready = true;
+    _install_if_ready();
+    return;
+  }
   if (!is_state(state, store_updates::COMPLETED)) return;
   store_update_ready = true;
   if (_window_hidden()) {
