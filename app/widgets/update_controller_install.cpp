@@ -39,7 +39,7 @@ InstallJob::InstallJob(UpdateController* parent, updates::UpdateInfo update, std
 
 std::optional<int> InstallJob::percent(qint64 done, qint64 total) {
   if (total <= 0) return std::nullopt;
-  // Past the total would overflow nothing, but it is 99 all the same.
+  // At or past the total the download is checked next: 99, and no product that could overflow.
   if (done >= total) return 99;
   return static_cast<int>(std::min<qint64>(99, std::max<qint64>(0, done) * 100 / total));
 }

@@ -638,3 +638,36 @@ TEST_F(UpdateControllerInstall, AnOrdinaryFailureWaitsForTheUser) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UpdateControllerInstall, ThePanelsKeysCancelAnOrdinaryDownloadAndRetryACriticalOne) {
+  InstallController& ctl = make_install();
+  auto held = latch();
+  script->add(reporting({}, held));
+  ctl._install(mac_entry());
+  InstallJob* job = ctl._install_job->job;
+  // Escape on an ordinary download's screen is its Cancel.
+  QTest::keyClick(&panel(), Qt::Key_Escape);
+  EXPECT_FALSE(ctl._current(job));
+  EXPECT_FALSE(ctl._installing);
+  EXPECT_EQ(panel().mode(), "");
+  held->open();
+  drain_threads();
+
+  InstallController& critical = make_install();
+  critical._start_critical(mac_entry());  // the script's attempt times out
+  ASSERT_TRUE(settle([&] { return critical._failed.has_value(); }));
+  EXPECT_TRUE(critical._retry_timer->isActive());
+  // Escape does nothing on a critical screen; Try again goes at once.
+  QTest::keyClick(&panel(), Qt::Key_Escape);
+  EXPECT_EQ(panel().mode(), texts::FAILED);
+  script->add(finishing());
+  panel().button(texts::RETRY)->click();
+  EXPECT_FALSE(critical._retry_timer->isActive());
+  EXPECT_EQ(panel().mode(), texts::PROGRESS);
+  ASSERT_TRUE(settle([&] { return critical._ready_install.has_value(); }));
+  EXPECT_EQ(script->count(), 3);  // the held one, the timed-out one and the retry
+}
+
+}  // namespace

@@ -43,22 +43,6 @@ std::string env(const char* name) {
   std::_Exit(3);
 }
 
-// Until the offers' answer to a check is built, a mandatory entry goes straight to the
-// critical start.
-class DirectController : public update_dialog::UpdateController {
- public:
-  using UpdateController::UpdateController;
-
- protected:
-  void _on_finished(std::optional<updates::UpdateInfo> info, std::optional<bool> manual) override {
-    if (info && info->is_mandatory(_facts())) {
-      _start_critical(*info);
-      return;
-    }
-    UpdateController::_on_finished(std::move(info), manual);
-  }
-};
-
 // The window's parts, stand-ins but for the real update controller over the test's bundle.
 class Parts : public window_testing::ForwardingParts {
  public:
@@ -69,7 +53,7 @@ class Parts : public window_testing::ForwardingParts {
     // A frozen Mac build of this version; the rest is the program's own.
     options.facts = updates::AppFacts{std::string(identity::VERSION), "macos", [] { return true; },
                                       [] { return false; }};
-    return new DirectController(window, store, std::move(options));
+    return new update_dialog::UpdateController(window, store, std::move(options));
   }
 };
 
