@@ -18,15 +18,6 @@ namespace app {
 
 namespace {
 
-QString message_of(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    return QString::fromStdString(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
 
 // Where the details are: the log file, else its folder, else nowhere the user could look.
 QString details_place() {
@@ -45,7 +36,7 @@ int fail_start(int& argc, char** argv, const std::exception_ptr& failure) {
   diagnostics::logger("velora.app").exception("startup failed", failure);
   std::unique_ptr<QApplication> plain;
   if (!QCoreApplication::instance()) plain = std::make_unique<QApplication>(argc, argv);
-  QString text = message_of(failure) + QStringLiteral("\n\nYour data file was not changed.");
+  QString text = QString::fromStdString(diagnostics::what_of(failure)) + QStringLiteral("\n\nYour data file was not changed.");
   if (const QString place = details_place(); !place.isEmpty())
     text += QStringLiteral(" Details are in ") + place + QLatin1Char('.');
   _notice(QStringLiteral("Orvane couldn't start"), text, true);

@@ -257,6 +257,17 @@ std::string describe(const std::exception_ptr& failure) {
   }
 }
 
+std::string what_of(const std::exception_ptr& failure, std::string_view fallback) {
+  if (!failure) return std::string(fallback);
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return std::string(fallback);
+  }
+}
+
 bool report_thread_failure(const std::exception_ptr& failure) noexcept {
   if (!state().installed.load(std::memory_order_acquire)) return false;
   try {

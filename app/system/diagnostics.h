@@ -62,6 +62,8 @@ std::string format_record(std::chrono::system_clock::time_point when, Level leve
                           std::string_view message, std::string_view trace = {});
 // "type: message" of a failure.
 std::string describe(const std::exception_ptr& failure);
+// The failure's own message, for a person to read; `fallback` for one that carries none.
+std::string what_of(const std::exception_ptr& failure, std::string_view fallback = "unknown error");
 
 // Logs "uncaught exception in thread <name>" for a failure that escaped a worker; false when
 // no log is set up, so the caller lets the runtime report it instead.

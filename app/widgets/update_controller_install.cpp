@@ -10,6 +10,7 @@
 
 #include "platform/browser.h"
 #include "shell/guarded_connect.h"
+#include "system/diagnostics.h"
 #include "updates/self_update_swap.h"
 #include "widgets/update_controller.h"
 #include "widgets/update_install_job.h"
@@ -19,15 +20,7 @@ namespace update_dialog {
 
 namespace {
 
-QString text_of(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& error) {
-    return QString::fromStdString(error.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
+QString text_of(const std::exception_ptr& failure) { return QString::fromStdString(diagnostics::what_of(failure)); }
 
 }  // namespace
 

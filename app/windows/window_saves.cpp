@@ -18,15 +18,7 @@ std::exception_ptr attempt(const std::function<void()>& change) {
   }
 }
 
-std::string message_of(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return {};
-  }
-}
+std::string message_of(const std::exception_ptr& failure) { return diagnostics::what_of(failure, {}); }
 
 void show_failure(Toast& toast, std::optional<std::string>& highlight_id, const std::function<void()>& refresh,
                   const QString& what, const std::string& error_message) {
