@@ -31,6 +31,13 @@ const QString& style(const QString& role) {
   throw std::out_of_range("unknown text role: " + role.toStdString());
 }
 
+QString role_name(const QString& role) {
+  (void)style(role);  // an unknown role throws here
+  QString name = QStringLiteral("gate");
+  for (const QString& part : role.split(QLatin1Char('-'))) name += part.left(1).toUpper() + part.mid(1);
+  return name;
+}
+
 std::pair<QString, QString> button_style(const QString& kind) {
   if (kind == QLatin1String("primary")) return {QStringLiteral("gatePrimary"), PRIMARY_STYLE};
   if (kind == QLatin1String("ghost")) return {QStringLiteral("gateGhost"), GHOST_STYLE};
@@ -38,16 +45,32 @@ std::pair<QString, QString> button_style(const QString& kind) {
   throw std::out_of_range("unknown button kind: " + kind.toStdString());
 }
 
+const QString& page_sheet() {
+  static const QString sheet = [] {
+    QString out;
+    for (const auto& [role, text] : STYLES) {
+      const QString id = QLatin1Char('#') + role_name(role);
+      out += id + QStringLiteral(", ") + id + QStringLiteral(" * { ") + text + QStringLiteral(" background: transparent; }");
+    }
+    return out + PRIMARY_STYLE + GHOST_STYLE + LINK_STYLE;
+  }();
+  return sheet;
+}
+
 void apply_role(QLabel* label, const QString& role) {
-  label->setStyleSheet(style(role) + QStringLiteral(" background: transparent;"));
+  label->setObjectName(role_name(role));
   if (const auto px = fractional_px(role)) login_brand::set_font_px(label, *px);
 }
 
 void apply_kind(QPushButton* button, const QString& kind) {
-  const auto [name, sheet] = button_style(kind);
-  button->setObjectName(name);  // before the sheet, which addresses the name alone
-  button->setStyleSheet(sheet);
+  button->setObjectName(button_style(kind).first);
   if (const auto px = fractional_px(kind)) login_brand::set_font_px(button, *px);
+}
+
+// The application icon, decoded once per process; each page scales it as it paints.
+const QPixmap& icon_pixmap() {
+  static const QPixmap icon(QString::fromStdString(paths::resource_path("icon.png").string()));
+  return icon;
 }
 
 bool update_panel_showing(const QWidget* widget) {
@@ -57,9 +80,10 @@ bool update_panel_showing(const QWidget* widget) {
 
 }  // namespace gate_page
 
-GatePage::GatePage(QWidget* parent, int card_width) : QWidget(parent), card_width_(card_width) {
+GatePage::GatePage(QWidget* parent, int card_width, const QString& sheet) : QWidget(parent), card_width_(card_width) {
+  setStyleSheet(sheet);
   setFocusPolicy(Qt::StrongFocus);
-  logo = new gate_page::SmallLogo(QPixmap(QString::fromStdString(paths::resource_path("icon.png").string())));
+  logo = new gate_page::SmallLogo(gate_page::icon_pixmap());
 
   card = new login_card::Card;
   card->setFixedWidth(card_width_);
@@ -78,8 +102,11 @@ GatePage::GatePage(QWidget* parent, int card_width) : QWidget(parent), card_widt
   column->addStretch(3);
 }
 
-QLabel* GatePage::_label(const QString& text, const QString& role, Qt::Alignment align, bool wrap) {
-  auto label = std::make_unique<QLabel>(text);
+QLabel* GatePage::_label(const QString& text, const QString& role, Qt::Alignment align, bool wrap, QWidget* parent) {
+  (void)gate_page::style(role);  // an unknown role throws before anything is made
+  // Made on its parent: a label that moves in is restyled. Its look is only read once it is
+  // polished, by which time it wears the role's name.
+  auto label = std::make_unique<QLabel>(text, parent);
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(align);
   label->setWordWrap(wrap);

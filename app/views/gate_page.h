@@ -66,14 +66,26 @@ inline const QString LINK_STYLE =
 
 // The style text of a role; std::out_of_range for a name that is none of the six.
 const QString& style(const QString& role);
+// The object name a label of a role wears ("card-title": "gateCardTitle"); std::out_of_range
+// for a name that is none of the six.
+QString role_name(const QString& role);
 // The object name and sheet of a button kind ("primary", "ghost", "link"); std::out_of_range
 // for any other kind.
 std::pair<QString, QString> button_style(const QString& kind);
-// Gives `label` a role's look: its sheet on a transparent background, and the sizes a sheet
+// The sheet a gate page sets once on itself: each role's style on a transparent background,
+// addressed by the role's object name (and, as a label's own sheet would, whatever Qt styles
+// as the label's child, such as its tooltip), then the three button kinds. Qt parses a sheet
+// and polishes for every widget that has one, so the children carry names, not sheets. Built
+// once per process.
+const QString& page_sheet();
+// Gives `label` a role's object name, which the page's sheet styles, and the sizes a sheet
 // cannot carry (fractions of a pixel) as its font.
 void apply_role(QLabel* label, const QString& role);
-// Gives `button` a kind's object name and sheet, and its fractional size likewise.
+// Gives `button` a kind's object name likewise, and its fractional size.
 void apply_kind(QPushButton* button, const QString& kind);
+
+// The application icon, read once per process.
+const QPixmap& icon_pixmap();
 
 // True while the update panel of the window holding `widget` covers it; false outside a
 // window that has one.
@@ -93,12 +105,19 @@ class GatePage : public QWidget, public HandOffPage, public PrimaryFocusPage {
  public:
   static constexpr int CARD_WIDTH = 468;
 
-  // A base constructor cannot ask its subclass, so a page with a wider card passes its width.
-  explicit GatePage(QWidget* parent = nullptr, int card_width = CARD_WIDTH);
+  // A base constructor cannot ask its subclass, so a page with a wider card passes its width,
+  // and a page with controls of its own passes page_sheet() followed by their rules: the one
+  // sheet is set before any child exists, so no child is styled twice.
+  explicit GatePage(QWidget* parent = nullptr, int card_width = CARD_WIDTH,
+                    const QString& sheet = gate_page::page_sheet());
 
-  // A new plain-text label in a role, without parent; std::out_of_range for an unknown role.
-  static QLabel* _label(const QString& text, const QString& role, Qt::Alignment align = Qt::AlignLeft, bool wrap = true);
-  // A new button of a kind, without parent; std::out_of_range for an unknown kind.
+  // A new plain-text label in a role, on `parent` (a page passes its card: Qt restyles a widget
+  // each time it moves) or without one; std::out_of_range for an unknown role. It takes the
+  // role's look once it is on a gate page.
+  static QLabel* _label(const QString& text, const QString& role, Qt::Alignment align = Qt::AlignLeft, bool wrap = true,
+                        QWidget* parent = nullptr);
+  // A new button of a kind, without parent; std::out_of_range for an unknown kind. Its sheet
+  // sizes its box, which Qt reads as soon as the button moves in, so it is named first.
   static QPushButton* _button(const QString& text, const QString& kind);
 
   // The look is fixed: a new theme only repaints.

@@ -32,7 +32,7 @@ const QString& role_sheet(Role role) {
       QStringLiteral("color: %1; font-size: 18px; font-weight: 700; background: transparent;").arg(login_brand::INK);
   static const QString body =
       QStringLiteral("color: rgba(235, 235, 240, 0.72); font-size: 13px; background: transparent;");
-  // The sheet's 11.5px is dropped (whole pixels only); apply_theme sets the size itself.
+  // The sheet's 11.5px is dropped (whole pixels only); the label's font carries the size.
   static const QString note =
       QStringLiteral("color: rgba(235, 235, 240, 0.72); font-size: 11.5px; background: transparent;");
   switch (role) {
@@ -43,6 +43,18 @@ const QString& role_sheet(Role role) {
     case Role::Note: return note;
   }
   return body;
+}
+
+// The object name a label of a role wears, which the page's sheet addresses.
+QString role_name(Role role) {
+  switch (role) {
+    case Role::Tagline: return QStringLiteral("loginTagline");
+    case Role::Caption: return QStringLiteral("loginCaption");
+    case Role::CardTitle: return QStringLiteral("loginCardTitle");
+    case Role::Body: return QStringLiteral("loginBody");
+    case Role::Note: return QStringLiteral("loginNote");
+  }
+  return QStringLiteral("loginBody");
 }
 
 const QString& reviewer_sheet() {
@@ -74,7 +86,23 @@ const QString& primary_sheet() {
   return sheet;
 }
 
-constexpr double NOTE_PX = 11.5;
+// The page's one sheet, set on the page before any child exists: each role by its labels'
+// object name (and what Qt styles as a label's child, such as its tooltip, as a label's own
+// sheet would), then the three buttons. Qt parses a sheet and polishes for every widget that
+// has one, so the children carry names, not sheets.
+const QString& page_sheet() {
+  static const QString sheet = [] {
+    QString out;
+    for (Role role : {Role::Tagline, Role::Caption, Role::CardTitle, Role::Body, Role::Note}) {
+      const QString id = QLatin1Char('#') + role_name(role);
+      out += id + QStringLiteral(", ") + id + QStringLiteral(" * { ") + role_sheet(role) + QStringLiteral(" }");
+    }
+    return out + reviewer_sheet() + ghost_sheet() + primary_sheet();
+  }();
+  return sheet;
+}
+
+using login_view::NOTE_PX;
 
 // The application icon is 1024 px square and the mark shows it at 104: decoding and scaling it
 // for every page and every paint would cost more than the rest of the page, so it is done once
@@ -101,6 +129,7 @@ LoginView::LoginView(app::CloudApi& cloud, QWidget* parent, Options options)
       app_state_(options.app_state ? std::move(options.app_state) : [] { return QGuiApplication::applicationState(); }) {
   _last = clock_();
   setObjectName(QStringLiteral("LoginView"));
+  setStyleSheet(page_sheet());
   setFocusPolicy(Qt::StrongFocus);
   setAccessibleName(QStringLiteral("Orvane sign in"));
 
@@ -120,10 +149,6 @@ LoginView::LoginView(app::CloudApi& cloud, QWidget* parent, Options options)
   card_layout->setContentsMargins(30, 26, 30, 18);
   panels = new QStackedWidget;
   card_layout->addWidget(panels);
-
-  _build_idle();
-  _build_busy();
-  _build_problem();
 
   struct Entrance {
     QWidget* piece;
@@ -146,12 +171,19 @@ LoginView::LoginView(app::CloudApi& cloud, QWidget* parent, Options options)
   column->addStretch(4);
   column->addWidget(_reveals[4], 0, Qt::AlignHCenter);
 
+  // The panels are filled once the card sits on the page: Qt restyles every widget a move
+  // carries, so each is made where it stays.
+  _build_idle();
+  _build_busy();
+  _build_problem();
+
   guarded::guarded_connect(&cloud_, &app::CloudApi::state_changed, this, &LoginView::refresh);
   guarded::guarded_connect(qApp, &QGuiApplication::applicationStateChanged, this, &LoginView::_sync_animation);
 
   apply_theme();
   _show_panel(login_view::RESTORING);
   refresh();
+  for (int i = 0; i < panels->count(); ++i) panels->widget(i)->layout()->setEnabled(true);
 }
 
 QLabel* LoginView::_label(const QString& text, Role role, Qt::Alignment align, bool wrap) {
@@ -159,26 +191,29 @@ QLabel* LoginView::_label(const QString& text, Role role, Qt::Alignment align, b
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(align);
   label->setWordWrap(wrap);
+  label->setObjectName(role_name(role));
+  if (role == Role::Note) login_brand::set_font_px(label, NOTE_PX);
   labels_.emplace_back(label, role);
   return label;
 }
 
 std::pair<QWidget*, QVBoxLayout*> LoginView::_panel() {
-  auto* panel = new QWidget;
+  auto* panel = new QWidget(panels);
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
+  // Off until the page is built: each panel the constructor puts on show would lay out its
+  // words at a size the card never gives it, to be laid out again once the page is.
+  layout->setEnabled(false);
   return {panel, layout};
 }
 
 void LoginView::_register(const QString& name, QWidget* panel) { panel_index_[name] = panels->addWidget(panel); }
 
 void LoginView::apply_theme() {
-  for (const auto& [label, role] : labels_) widgets::set_style_sheet(label, role_sheet(role));
-  widgets::set_style_sheet(reviewer_button, reviewer_sheet());
-  widgets::set_style_sheet(cancel_button, ghost_sheet());
-  widgets::set_style_sheet(problem_button, primary_sheet());
-  // Only fractional sizes are set by hand; setting an equal font again costs nothing.
+  widgets::set_style_sheet(this, page_sheet());
+  // Only fractional sizes are set by hand, first as the widgets are made; setting an equal font
+  // again costs nothing.
   login_brand::set_font_px(privacy_note, NOTE_PX);
   login_brand::set_font_px(reviewer_button, NOTE_PX);
   update();

@@ -52,6 +52,8 @@ inline constexpr double RESTORE_ROTATE_AFTER = 1.2;
 inline constexpr double RESTORE_ROTATE_EVERY = 1.3;
 // One frame moves the clock by at most this, so a late frame makes nothing jump.
 inline constexpr double MAX_FRAME_STEP = 0.25;
+// The privacy note's and the reviewer link's size, a fraction of a pixel no sheet can carry.
+inline constexpr double NOTE_PX = 11.5;
 inline constexpr int CARD_WIDTH = 404;
 inline constexpr int CARD_HEIGHT = 312;
 // The card's inside, less its margins: what the panels have.

@@ -6,6 +6,7 @@
 #include "shell/guarded_connect.h"
 #include "shell/terms.h"
 #include "views/login_view.h"
+#include "widgets/login_brand.h"
 
 using login_view::Role;
 
@@ -45,6 +46,7 @@ void LoginView::_build_idle() {
   reviewer_button = new QPushButton(QStringLiteral("App Reviewer Only"));
   reviewer_button->setObjectName(QStringLiteral("loginReviewer"));
   reviewer_button->setFlat(true);
+  login_brand::set_font_px(reviewer_button, login_view::NOTE_PX);
   reviewer_button->setCursor(Qt::PointingHandCursor);
   guarded::guarded_connect(reviewer_button, &QAbstractButton::clicked, this, &LoginView::_open_reviewer);
   layout->addWidget(reviewer_button, 0, Qt::AlignHCenter);

@@ -7,17 +7,25 @@
 #include "rules/code_point_limit.h"
 #include "shell/guarded_connect.h"
 
-NamePage::NamePage(QWidget* parent) : GatePage(parent) {
+namespace {
+
+const QString& sheet() {
+  static const QString text = gate_page::page_sheet() + name_page::FIELD_STYLE;
+  return text;
+}
+
+}  // namespace
+
+NamePage::NamePage(QWidget* parent) : GatePage(parent, CARD_WIDTH, sheet()) {
   setObjectName(QStringLiteral("NamePage"));
   setAccessibleName(QStringLiteral("Your name"));
 
-  title = _label(name_page::TITLE, QStringLiteral("card-title"));
+  title = _label(name_page::TITLE, QStringLiteral("card-title"), Qt::AlignLeft, true, card);
   card_layout->addWidget(title);
   card_layout->addSpacing(16);
 
   field = new QLineEdit;
-  field->setObjectName(QStringLiteral("gateName"));
-  field->setStyleSheet(name_page::FIELD_STYLE);
+  field->setObjectName(QStringLiteral("gateName"));  // the page's sheet styles the name
   field->setPlaceholderText(name_page::PLACEHOLDER);
   field->setAccessibleName(QStringLiteral("Your name"));
   // Code points, not UTF-16 units: an emoji at the limit stays whole.
@@ -33,7 +41,7 @@ NamePage::NamePage(QWidget* parent) : GatePage(parent) {
   card_layout->addWidget(field);
   card_layout->addSpacing(10);
 
-  note = _label(name_page::NOTE, QStringLiteral("note"));
+  note = _label(name_page::NOTE, QStringLiteral("note"), Qt::AlignLeft, true, card);
   card_layout->addWidget(note);
   card_layout->addSpacing(18);
 

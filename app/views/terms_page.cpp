@@ -78,13 +78,13 @@ TermsPage::TermsPage(QWidget* parent) : GatePage(parent) {
   setObjectName(QStringLiteral("TermsPage"));
   setAccessibleName(QStringLiteral("Orvane terms of service"));
 
-  version = _label(tp::VERSION_LINE.toUpper(), QStringLiteral("caption"));
+  version = _label(tp::VERSION_LINE.toUpper(), QStringLiteral("caption"), Qt::AlignLeft, true, card);
   card_layout->addWidget(version);
   card_layout->addSpacing(6);
-  title = _label(tp::TITLE, QStringLiteral("card-title"));
+  title = _label(tp::TITLE, QStringLiteral("card-title"), Qt::AlignLeft, true, card);
   card_layout->addWidget(title);
   card_layout->addSpacing(8);
-  intro = _label(tp::INTRO, QStringLiteral("body"));
+  intro = _label(tp::INTRO, QStringLiteral("body"), Qt::AlignLeft, true, card);
   card_layout->addWidget(intro);
   card_layout->addSpacing(14);
 
@@ -92,9 +92,9 @@ TermsPage::TermsPage(QWidget* parent) : GatePage(parent) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    QLabel* mark = _label(QStringLiteral("\u2022"), QStringLiteral("bullet"), Qt::AlignLeft, false);
+    QLabel* mark = _label(QStringLiteral("\u2022"), QStringLiteral("bullet"), Qt::AlignLeft, false, card);
     mark->setAlignment(Qt::AlignTop);
-    QLabel* point = _label(text, QStringLiteral("bullet"));
+    QLabel* point = _label(text, QStringLiteral("bullet"), Qt::AlignLeft, true, card);
     row->addWidget(mark, 0, Qt::AlignTop);
     row->addWidget(point, 1);
     card_layout->addLayout(row);

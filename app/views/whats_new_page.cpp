@@ -22,6 +22,12 @@ QString count_style(int count) {
          QStringLiteral("; font-size: 26px; font-weight: 800; background: transparent; border: none;");
 }
 
+const QString& page_sheet() {
+  static const QString sheet = gate_page::page_sheet() + TILE_STYLE + QStringLiteral("#gateTileName, #gateTileName * { ") +
+                               name_style() + QStringLiteral(" }") + NOTES_STYLE;
+  return sheet;
+}
+
 QString _markdown(const std::vector<release_notes::ReleaseNote>& notes) { return release_notes::notes_markdown(notes); }
 
 void _set_markdown(QTextBrowser* view, const QString& text) {
@@ -32,17 +38,17 @@ void _set_markdown(QTextBrowser* view, const QString& text) {
 
 using namespace whats_new_page;
 
-WhatsNewPage::WhatsNewPage(QWidget* parent) : WhatsNewPageBase(parent, CARD_WIDTH) {
+WhatsNewPage::WhatsNewPage(QWidget* parent) : WhatsNewPageBase(parent, CARD_WIDTH, whats_new_page::page_sheet()) {
   setObjectName(QStringLiteral("WhatsNewPage"));
   setAccessibleName(QStringLiteral("What's new in Orvane"));
 
-  caption = _label(CAPTION, QStringLiteral("caption"));
+  caption = _label(CAPTION, QStringLiteral("caption"), Qt::AlignLeft, true, card);
   card_layout->addWidget(caption);
   card_layout->addSpacing(6);
-  title = _label({}, QStringLiteral("card-title"));
+  title = _label({}, QStringLiteral("card-title"), Qt::AlignLeft, true, card);
   card_layout->addWidget(title);
   card_layout->addSpacing(4);
-  since_label = _label({}, QStringLiteral("body"));
+  since_label = _label({}, QStringLiteral("body"), Qt::AlignLeft, true, card);
   card_layout->addWidget(since_label);
   card_layout->addSpacing(12);
 
@@ -51,7 +57,6 @@ WhatsNewPage::WhatsNewPage(QWidget* parent) : WhatsNewPageBase(parent, CARD_WIDT
   for (const QString& kind : release_notes::KINDS) {
     auto* tile = new QFrame;
     tile->setObjectName(QStringLiteral("gateTile"));
-    tile->setStyleSheet(TILE_STYLE);
     tile->setMinimumHeight(68);
     auto* inside = new QVBoxLayout(tile);
     inside->setContentsMargins(8, 8, 8, 8);
@@ -63,7 +68,7 @@ WhatsNewPage::WhatsNewPage(QWidget* parent) : WhatsNewPageBase(parent, CARD_WIDT
       label->setAlignment(Qt::AlignCenter);
       inside->addWidget(label);
     }
-    name->setStyleSheet(name_style());
+    name->setObjectName(QStringLiteral("gateTileName"));
     tiles[kind] = count;
     tile_names[kind] = name;
     tile_row->addWidget(tile, 1);
@@ -74,7 +79,6 @@ WhatsNewPage::WhatsNewPage(QWidget* parent) : WhatsNewPageBase(parent, CARD_WIDT
   view = new QTextBrowser;
   view->setObjectName(QStringLiteral("gateNotes"));
   view->setOpenExternalLinks(true);
-  view->setStyleSheet(NOTES_STYLE);
   view->document()->setDefaultStyleSheet(LINK_CSS);
   QPalette palette = view->palette();
   palette.setColor(QPalette::Link, QColor(LINK_COLOR));

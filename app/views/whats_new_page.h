@@ -45,6 +45,9 @@ inline const QString NOTES_STYLE =
 // The sheets of a tile's name and of its count (bright above zero, muted at zero).
 QString name_style();
 QString count_style(int count);
+// The page's one sheet: the gate page's, then the tiles, their names and the notes pane by
+// object name. A count keeps a sheet of its own, set as its number changes.
+const QString& page_sheet();
 
 // The pane's text: one note's body alone, else each note under its "# Orvane x.y.z" heading.
 QString _markdown(const std::vector<release_notes::ReleaseNote>& notes);

@@ -3,6 +3,7 @@
 // frame's focus_primary.
 #pragma once
 
+#include <QString>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,8 +16,9 @@ namespace views {
 class WhatsNewPageBase : public GatePage {
   Q_OBJECT
  public:
-  explicit WhatsNewPageBase(QWidget* parent = nullptr, int card_width = GatePage::CARD_WIDTH)
-      : GatePage(parent, card_width) {}
+  explicit WhatsNewPageBase(QWidget* parent = nullptr, int card_width = GatePage::CARD_WIDTH,
+                            const QString& sheet = gate_page::page_sheet())
+      : GatePage(parent, card_width, sheet) {}
 
   // `notes` newest first; `since` the version last seen here, or nothing.
   virtual void set_notes(const std::vector<release_notes::ReleaseNote>& notes, const std::optional<std::string>& since) = 0;

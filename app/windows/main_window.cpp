@@ -58,18 +58,19 @@ bool gated(bool has_cloud, const std::optional<bool>& require_login, bool login_
 }
 
 // The log-in page comes right after the app page, then the step pages, then the gate that
-// drives them; until the gate enters the app, the menus stay off.
+// drives them; until the gate enters the app, the menus stay off. Each page is made on the
+// stack: each carries one style sheet, which Qt would apply over again to a page that moves.
 void MainWindow::_build_gate(MainWindowParts& parts) {
-  login_ = new LoginView(*cloud_);
+  login_ = new LoginView(*cloud_, stack_);
   stack_->addWidget(login_);
   if (!whats_new_page_) {
-    whats_new_page_ = parts.whats_new_page();
+    whats_new_page_ = parts.whats_new_page(stack_);
     stack_->addWidget(whats_new_page_);
   }
-  terms_page_ = new TermsPage;
+  terms_page_ = new TermsPage(stack_);
   stack_->addWidget(terms_page_);
   guarded_connect(terms_page_, &TermsPage::quit_requested, this, [] { QCoreApplication::quit(); });
-  name_page_ = new NamePage;
+  name_page_ = new NamePage(stack_);
   stack_->addWidget(name_page_);
   gate::GateOptions gate_options;
   gate_options.store = &store_;

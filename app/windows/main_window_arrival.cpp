@@ -43,7 +43,7 @@ views::WhatsNewPageBase* MainWindow::show_whats_new(const std::vector<release_no
                                                     const std::optional<std::string>& since,
                                                     std::function<void()> on_done) {
   if (!whats_new_page_) {
-    whats_new_page_ = parts_->whats_new_page();
+    whats_new_page_ = parts_->whats_new_page(stack_);
     stack_->addWidget(whats_new_page_);
   }
   views::WhatsNewPageBase* page = whats_new_page_;

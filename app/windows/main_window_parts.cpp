@@ -39,7 +39,7 @@ views::OnboardingSheetBase* MainWindowParts::onboarding_sheet(QWidget* parent, v
   return new stand_ins::OnboardingSheet(parent, std::move(read));
 }
 
-views::WhatsNewPageBase* MainWindowParts::whats_new_page() { return new stand_ins::WhatsNewPage; }
+views::WhatsNewPageBase* MainWindowParts::whats_new_page(QWidget* parent) { return new stand_ins::WhatsNewPage(parent); }
 
 QDialog* MainWindowParts::release_notes_dialog(QWidget* parent) { return new stand_ins::ReleaseNotesSheet(parent); }
 
@@ -94,7 +94,7 @@ class DefaultParts : public StandInParts {
                                                app::Scheduler* scheduler) override {
     return new views::OnboardingSheet(parent, std::move(read), scheduler);
   }
-  views::WhatsNewPageBase* whats_new_page() override { return new WhatsNewPage; }
+  views::WhatsNewPageBase* whats_new_page(QWidget* parent) override { return new WhatsNewPage(parent); }
   QDialog* release_notes_dialog(QWidget* parent) override { return new ReleaseNotesDialog(parent); }
   update_dialog::UpdateControllerBase* update_controller(QWidget* window, store::Store& store) override {
     return new update_dialog::UpdateController(window, store);

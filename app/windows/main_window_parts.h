@@ -54,8 +54,9 @@ class MainWindowParts {
   // Its deferred calls go through `scheduler` (Qt's own single shots when none).
   virtual views::OnboardingSheetBase* onboarding_sheet(QWidget* parent, views::MetaReader read,
                                                        app::Scheduler* scheduler = nullptr);
-  // The What's new page, made without a parent: the window's stack adopts it.
-  virtual views::WhatsNewPageBase* whats_new_page();
+  // The What's new page, made on `parent`, the window's stack, which then adopts it: a page
+  // made on its parent is styled once, not again as it moves in.
+  virtual views::WhatsNewPageBase* whats_new_page(QWidget* parent);
   // A new sheet over `parent` with every desktop release's notes, run with exec.
   virtual QDialog* release_notes_dialog(QWidget* parent);
 };

@@ -87,13 +87,22 @@ TEST(GatePageLook, RolesAndButtonStylesHoldTheirExactTexts) {
                            "none; font-size: 11.5px; text-decoration: underline; padding: 2px 8px; "
                            "}QPushButton#gateLink:hover { color: white; }"));
   EXPECT_THROW(gp::style(QStringLiteral("title")), std::out_of_range);
+  EXPECT_EQ(gp::role_name(QStringLiteral("card-title")), QStringLiteral("gateCardTitle"));
+  EXPECT_EQ(gp::role_name(QStringLiteral("links")), QStringLiteral("gateLinks"));
+  EXPECT_THROW(gp::role_name(QStringLiteral("title")), std::out_of_range);
+  // One sheet on the page carries every role and kind; its children carry none.
+  for (const auto& [role, text] : roles) EXPECT_TRUE(gp::page_sheet().contains(text)) << role.toStdString();
+  for (const QString& kind : {gp::PRIMARY_STYLE, gp::GHOST_STYLE, gp::LINK_STYLE}) EXPECT_TRUE(gp::page_sheet().contains(kind));
   EXPECT_THROW(GatePage::_label(QStringLiteral("x"), QStringLiteral("Body")), std::out_of_range);
   EXPECT_THROW(GatePage::_button(QStringLiteral("x"), QStringLiteral("flat")), std::out_of_range);
 }
 
-TEST_F(GatePageTest, LabelsArePlainLeftWrappedAndWearTheirRole) {
+TEST_F(GatePageTest, LabelsArePlainLeftWrappedAndWearTheirRoleOnAPage) {
+  GatePage page;
   std::unique_ptr<QLabel> label(GatePage::_label(QStringLiteral("<b>bold</b> &amp;"), QStringLiteral("card-title")));
   EXPECT_EQ(label->parent(), nullptr);
+  EXPECT_TRUE(label->styleSheet().isEmpty());
+  label->setParent(page.card);
   EXPECT_EQ(label->textFormat(), Qt::PlainText);
   EXPECT_EQ(label->text(), QStringLiteral("<b>bold</b> &amp;"));
   EXPECT_EQ(label->alignment(), Qt::Alignment(Qt::AlignLeft));
@@ -103,14 +112,19 @@ TEST_F(GatePageTest, LabelsArePlainLeftWrappedAndWearTheirRole) {
   EXPECT_TRUE(label->font().bold());
   EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(login_brand::INK));
 
-  std::unique_ptr<QLabel> mark(GatePage::_label(QStringLiteral("x"), QStringLiteral("bullet"), Qt::AlignHCenter, false));
+  // Made on its parent, as the pages make theirs.
+  QLabel* mark = GatePage::_label(QStringLiteral("x"), QStringLiteral("bullet"), Qt::AlignHCenter, false, page.card);
+  EXPECT_EQ(mark->parent(), page.card);
   EXPECT_EQ(mark->alignment(), Qt::Alignment(Qt::AlignHCenter));
   EXPECT_FALSE(mark->wordWrap());
+  mark->ensurePolished();
+  EXPECT_EQ(QFontInfo(mark->font()).pixelSize(), 13);
+  EXPECT_EQ(mark->palette().color(QPalette::WindowText), QColor(login_brand::INK));
 
   // A sheet takes whole pixels only: the note's 11.5 is the font's own.
-  std::unique_ptr<QLabel> note(GatePage::_label(QStringLiteral("x"), QStringLiteral("note")));
+  QLabel* note = GatePage::_label(QStringLiteral("x"), QStringLiteral("note"), Qt::AlignLeft, true, page.card);
   note->ensurePolished();
-  EXPECT_NEAR(px_of(note.get()), 11.5, 0.01);
+  EXPECT_NEAR(px_of(note), 11.5, 0.01);
   EXPECT_TRUE(look_test::near_color(note->palette().color(QPalette::WindowText), QColor(235, 235, 240, 184), 1));
 }
 
@@ -130,7 +144,10 @@ TEST_F(GatePageTest, ButtonsTakeTheirKindsNameAndHeight) {
       EXPECT_EQ(b->parent(), nullptr);
     }
   }
+  GatePage page;
   std::unique_ptr<QPushButton> link(GatePage::_button(QStringLiteral("Quit"), QStringLiteral("link")));
+  EXPECT_TRUE(link->styleSheet().isEmpty());
+  link->setParent(page.card);  // the page's sheet gives the link its look
   link->ensurePolished();
   EXPECT_EQ(link->objectName(), QStringLiteral("gateLink"));
   EXPECT_TRUE(link->isFlat());
@@ -142,9 +159,11 @@ TEST_F(GatePageTest, ButtonsTakeTheirKindsNameAndHeight) {
 
 TEST_F(GatePageTest, FocusedPrimaryKeepsItsSize) {
   KeyParent window;
-  window.resize(300, 100);
+  window.resize(600, 400);
+  auto* page = new GatePage(&window);
+  page->resize(600, 400);
   auto* primary = GatePage::_button(QStringLiteral("Accept and continue"), QStringLiteral("primary"));
-  primary->setParent(&window);
+  page->card_layout->addWidget(primary);
   window.show();
   QApplication::setActiveWindow(&window);
   const QSize plain = primary->sizeHint();

@@ -32,7 +32,7 @@ class StandInUpdatesParts : public ForwardingParts {
                                                app::Scheduler* scheduler) override {
     return inner->onboarding_sheet(parent, std::move(read), scheduler);
   }
-  views::WhatsNewPageBase* whats_new_page() override { return inner->whats_new_page(); }
+  views::WhatsNewPageBase* whats_new_page(QWidget* parent) override { return inner->whats_new_page(parent); }
   QDialog* release_notes_dialog(QWidget* parent) override { return inner->release_notes_dialog(parent); }
 };
 

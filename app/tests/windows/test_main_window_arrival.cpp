@@ -49,6 +49,7 @@ class EnteringRail : public stand_ins::Rail {
 
 class CountingPage : public stand_ins::WhatsNewPage {
  public:
+  using stand_ins::WhatsNewPage::WhatsNewPage;
   // Counts the calls that can reach the keyboard: the frame refuses any under the panel.
   void focus_primary() override {
     if (!gate_page::update_panel_showing(this)) ++focused;
@@ -87,9 +88,9 @@ class ArrivalParts : public window_testing::ForwardingParts {
     ++sheets;
     return MainWindowParts::onboarding_sheet(parent, std::move(read));
   }
-  views::WhatsNewPageBase* whats_new_page() override {
+  views::WhatsNewPageBase* whats_new_page(QWidget* parent) override {
     ++pages;
-    return new CountingPage;
+    return new CountingPage(parent);
   }
   QDialog* release_notes_dialog(QWidget* parent) override {
     notes_dialog = new RecordingNotes(parent, &notes_parents, &notes_runs);
