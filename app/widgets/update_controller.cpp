@@ -74,6 +74,17 @@ const updates::AppFacts& UpdateController::_facts() const {
 
 bool UpdateController::_sheet_up() { return QApplication::activeModalWidget() != nullptr; }
 
+void UpdateController::_later(int ms, std::function<void()> step) {
+  QTimer::singleShot(ms, this, [step = std::move(step)] { guarded::run(step); });
+}
+
+bool UpdateController::_check_mark_drawing(void (UpdateController::*again)()) {
+  const double wait = _restart_after - _now();
+  if (wait <= 0) return false;
+  _later(static_cast<int>(wait * 1000) + 10, [this, again] { (this->*again)(); });
+  return true;
+}
+
 void UpdateController::_bring_window_up() {
   if (!parent_widget) return;
   QWidget* window = parent_widget->window();

@@ -138,6 +138,10 @@ class UpdateController : public UpdateControllerBase {
   static bool _sheet_up();
   // Shows the main window when hidden, then raises and activates it.
   void _bring_window_up();
+  // Runs `step` after `ms` on the UI thread; dropped with the controller.
+  void _later(int ms, std::function<void()> step);
+  // True while the check mark still draws: `again` then runs once it has.
+  bool _check_mark_drawing(void (UpdateController::*again)());
 
   // ---- A finished check and its offer (update_controller_offers.cpp) ----
   virtual void _on_finished(std::optional<updates::UpdateInfo> info, std::optional<bool> manual = std::nullopt);

@@ -1,7 +1,6 @@
 // Critical updates with their timed retries, and the in-place install: the download on its own
 // thread with progress in the panel, the wait for sheets and the check mark, the swap and quit.
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -209,12 +208,8 @@ void UpdateController::_finish_install() {
     _watch_sheets();
     return;
   }
-  const double wait = _restart_after - _now();
-  if (wait > 0) {
-    // The first of these to fire after the check mark relaunches; the rest find nothing.
-    QTimer::singleShot(static_cast<int>(wait * 1000) + 10, this, [this] { guarded::run([this] { _finish_install(); }); });
-    return;
-  }
+  // Each call during the check mark sets one more timer; the first to fire relaunches.
+  if (_check_mark_drawing(&UpdateController::_finish_install)) return;
   // From here to the quit nothing returns to the event loop.
   const ReadyInstall ready = std::move(*_ready_install);
   _ready_install.reset();

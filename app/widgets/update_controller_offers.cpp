@@ -2,7 +2,6 @@
 // and the panel's hosting under sheets: where it lives, where a message box opens, and the
 // 400 ms watch that brings the panel back on top once the last sheet has closed.
 #include <QApplication>
-#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -93,7 +92,7 @@ void UpdateController::_on_finished(std::optional<updates::UpdateInfo> info, std
 void UpdateController::_show_when_clear() {
   if (!_pending || _critical) return;
   if (_sheet_up()) {
-    QTimer::singleShot(400, this, [this] { guarded::run([this] { _show_when_clear(); }); });
+    _later(400, [this] { _show_when_clear(); });
     return;
   }
   const updates::UpdateInfo info = std::move(*_pending);

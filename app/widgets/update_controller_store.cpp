@@ -190,7 +190,7 @@ void UpdateController::_show_store(const QString& screen) {
 void UpdateController::_when_clear(std::function<void()> show) {
   // A prompt under a sheet is never seen, and one question never covers another.
   if (_sheet_up() || _prompting) {
-    QTimer::singleShot(400, this, [this, show = std::move(show)] { guarded::run([&] { _when_clear(show); }); });
+    _later(400, [this, show = std::move(show)] { _when_clear(show); });
     return;
   }
   show();
@@ -317,8 +317,7 @@ void UpdateController::_on_store_progress(double fraction) {
     if (f >= STORE_DOWNLOAD_SHARE) {
       if (panel->progress()->percent() < 100) {
         panel->set_progress(100);
-        QTimer::singleShot(static_cast<int>(panel->check_seconds() * 1000), this,
-                           [this] { guarded::run([this] { _say_restarting(); }); });
+        _later(static_cast<int>(panel->check_seconds() * 1000), [this] { _say_restarting(); });
       }
     } else {
       panel->set_progress(download_percent(f));
@@ -349,16 +348,11 @@ void UpdateController::_finish_store_critical() {
     _watch_sheets();
     return;
   }
-  const double wait = _restart_after - _now();
-  if (wait > 0) {
-    // The check mark finishes drawing first.
-    QTimer::singleShot(static_cast<int>(wait * 1000) + 10, this,
-                       [this] { guarded::run([this] { _finish_store_critical(); }); });
-    return;
-  }
+  // The check mark finishes drawing first.
+  if (_check_mark_drawing(&UpdateController::_finish_store_critical)) return;
   _store_restart_pending = false;
   if (_store()->busy()) {
-    QTimer::singleShot(400, this, [this] { guarded::run([this] { _store_critical_downloaded(); }); });
+    _later(400, [this] { _store_critical_downloaded(); });
     return;
   }
   _panel()->set_status(update_panel::RESTARTING);
