@@ -20,6 +20,7 @@
 #include "tests/program/recording_scheduler.h"
 #include "tests/support/app_test_support.h"
 #include "tests/support/test_store_support.h"
+#include "tests/views/onboarding_test_support.h"
 #include "tests/widgets/widget_test_support.h"
 #include "views/onboarding_sheet.h"
 #include "widgets/sync_tag.h"
@@ -39,20 +40,14 @@ class FadingSheet : public OnboardingSheet {
   bool _opacity_fixed() const override { return false; }
 };
 
-class ObSheet : public store_testing::StoreFixture {
+class ObSheet : public onboarding_testing::OnboardingFixture {
  protected:
   void SetUp() override {
     StoreFixture::SetUp();
-    store = std::make_unique<store::Store>();
-    window = std::make_unique<QWidget>();
-    window->resize(900, 700);
-    window->show();
+    open_host();
   }
   void TearDown() override {
-    sheet.reset();
-    window.reset();
-    widget_test::drop_stopped_animations();
-    store.reset();
+    close_host();
     StoreFixture::TearDown();
   }
   views::MetaReader reader() {
@@ -86,10 +81,6 @@ class ObSheet : public store_testing::StoreFixture {
     }
   }
 
-  std::unique_ptr<store::Store> store;
-  std::unique_ptr<QWidget> window;
-  app_testing::RecordingScheduler shots;
-  std::unique_ptr<OnboardingSheet> sheet;
 };
 
 // ---- Construction ----

@@ -21,6 +21,7 @@
 #include "tests/rules/test_timefmt_support.h"
 #include "tests/support/app_test_support.h"
 #include "tests/support/test_store_support.h"
+#include "tests/views/onboarding_test_support.h"
 #include "tests/widgets/widget_test_support.h"
 #include "views/onboarding_sheet.h"
 #include "views/task_card.h"
@@ -44,23 +45,17 @@ using HM = default_combos::HourMinute;
 // Thursday 12 March 2026 at 09:00 on the local clock, whatever the zone.
 timefmt::SysMicros thursday_nine() { return timefmt::local_at(date::year{2026} / 3 / 12, 9).instant(); }
 
-class ObSteps : public store_testing::StoreFixture {
+class ObSteps : public onboarding_testing::OnboardingFixture {
  protected:
   void SetUp() override {
     StoreFixture::SetUp();
     clock_at(thursday_nine());
     // No clip can be played: the look step leaves its links out.
     setting_preview::_probe().is_regular_file = [](const std::filesystem::path&) { return false; };
-    store = std::make_unique<store::Store>();
-    window = std::make_unique<QWidget>();
-    window->resize(900, 700);
-    window->show();
+    open_host();
   }
   void TearDown() override {
-    sheet.reset();
-    window.reset();
-    widget_test::drop_stopped_animations();
-    store.reset();
+    close_host();
     setting_preview::_reset_probe();
     timefmt::set_clock(nullptr);
     theme::set_tahoe(true);
@@ -118,10 +113,6 @@ class ObSteps : public store_testing::StoreFixture {
     QStringList log;
   };
 
-  std::unique_ptr<store::Store> store;
-  std::unique_ptr<QWidget> window;
-  app_testing::RecordingScheduler shots;
-  std::unique_ptr<OnboardingSheet> sheet;
   std::vector<std::string> reads;
   bool failing = false;
 };

@@ -16,6 +16,7 @@
 #include "tests/look/look_test_support.h"
 #include "tests/program/recording_scheduler.h"
 #include "tests/support/test_store_support.h"
+#include "tests/views/onboarding_test_support.h"
 #include "tests/widgets/widget_test_support.h"
 #include "tests/windows/window_test_support.h"
 #include "views/onboarding_sheet.h"
@@ -42,21 +43,15 @@ class StyleEvents : public QObject {
   std::set<QObject*> hit;
 };
 
-class ObStyling : public store_testing::StoreFixture {
+class ObStyling : public onboarding_testing::OnboardingFixture {
  protected:
   void SetUp() override {
     StoreFixture::SetUp();
     theme::apply_theme(qApp, QStringLiteral("moonlight"));
-    store = std::make_unique<store::Store>();
-    window = std::make_unique<QWidget>();
-    window->resize(900, 700);
-    window->show();
+    open_host();
   }
   void TearDown() override {
-    sheet.reset();
-    window.reset();
-    widget_test::drop_stopped_animations();
-    store.reset();
+    close_host();
     theme::set_tahoe(true);
     theme::apply_theme(qApp, QStringLiteral("moonlight"));
     StoreFixture::TearDown();
@@ -72,10 +67,6 @@ class ObStyling : public store_testing::StoreFixture {
   // The colour at the middle of `w` as painted inside the sheet.
   QColor at(QWidget* w, QPoint p) const { return sheet->grab().toImage().pixelColor(w->mapTo(sheet.get(), p)); }
 
-  std::unique_ptr<store::Store> store;
-  std::unique_ptr<QWidget> window;
-  app_testing::RecordingScheduler shots;
-  std::unique_ptr<OnboardingSheet> sheet;
 };
 
 TEST_F(ObStyling, TheSheetFollowsAThemePickAtOnce) {
