@@ -62,7 +62,7 @@ UpdateController::UpdateController(QWidget* parent, store::Store& library, Contr
   // The main window has the signal; any other parent is accepted without it.
   if (!parent) return;
   const int signal = parent->metaObject()->indexOfSignal("hidden_to_background()");
-  const int slot = metaObject()->indexOfMethod("_install_if_ready()");
+  const int slot = metaObject()->indexOfMethod("_on_hidden_to_background()");
   if (signal >= 0) connect(parent, parent->metaObject()->method(signal), this, metaObject()->method(slot));
 }
 

@@ -182,7 +182,9 @@ class UpdateController : public UpdateControllerBase {
 
   // ---- The Store path (update_controller_store.cpp) ----
   virtual void _check_store(bool manual);
-  Q_INVOKABLE virtual void _install_if_ready();
+  virtual void _install_if_ready();
+  // The main window went to the tray; connected by name, so nothing may escape it.
+  Q_INVOKABLE void _on_hidden_to_background();
   virtual void _on_store_action(const QString& key);
   virtual void _finish_store_critical();
   virtual void _store_critical_run();

@@ -167,6 +167,10 @@ void UpdateController::_install_if_ready() {
   _store()->install_silently(_window_hidden());
 }
 
+void UpdateController::_on_hidden_to_background() {
+  guarded::run([this] { _install_if_ready(); });
+}
+
 void UpdateController::install_on_quit() {
   if (store_update_ready && _store_updater && !_store_updater->busy()) _store_updater->install_while_quitting();
 }
