@@ -1,6 +1,7 @@
 # The program itself: the application object with its start-up, timers, tray, window icon,
 # notices, account switch and list windows, and the first-paint probe the start-up benchmark
-# reads. main.cpp is the Orvane program's own and stays out of the library.
+# reads. main.cpp and the operator new that asks huge pages for large buffers
+# (large_buffer_pages.cpp) are the Orvane program's own and stay out of the library.
 set(ORVANE_APP_PROGRAM_SOURCES
   program/account_switch.cpp program/account_switch.h
   program/app.cpp program/app.h
