@@ -9,17 +9,18 @@ namespace {
 
 // The one list of the lean shape's fields, in order: `put` gets each key and its value (text,
 // integer, boolean, text that may be missing, or a time that may be missing; a missing one
-// stands as null).
+// stands as null). With `only_set`, a missing value and a false flag are left out: the core
+// reads an absent member as null or false.
 template <class Put>
-void lean_fields(const models::Task& task, bool title, bool created, Put&& put) {
+void lean_fields(const models::Task& task, bool title, bool created, bool only_set, Put&& put) {
   put("id", task.id);
   put("genre_id", task.genre_id);
   put("minutes", task.minutes);
-  put("due_at", task.due_at);
-  put("completed", task.completed);
-  put("completed_at", task.completed_at);
-  put("parent_id", task.parent_id);
-  put("is_project", task.is_project);
+  if (!only_set || task.due_at) put("due_at", task.due_at);
+  if (!only_set || task.completed) put("completed", task.completed);
+  if (!only_set || task.completed_at) put("completed_at", task.completed_at);
+  if (!only_set || task.parent_id) put("parent_id", task.parent_id);
+  if (!only_set || task.is_project) put("is_project", task.is_project);
   if (title) put("title", task.title);
   if (created) put("created_at", std::optional<timefmt::AwareDateTime>(task.created_at));
 }
@@ -49,7 +50,7 @@ void append_value(std::string& out, const std::optional<timefmt::AwareDateTime>&
 void append_lean_task(std::string& out, const models::Task& task, bool title, bool created) {
   out += '{';
   bool first = true;
-  lean_fields(task, title, created, [&](const char* key, const auto& value) {
+  lean_fields(task, title, created, true, [&](const char* key, const auto& value) {
     out += first ? "\"" : ", \"";
     first = false;
     out += key;
@@ -84,7 +85,7 @@ void keep_lean_fields(models::Task& kept, const models::Task& task) {
 
 corebridge::Json lean_task(const models::Task& task, bool title) {
   corebridge::Json out = corebridge::Json::object();
-  lean_fields(task, title, false, [&](const char* key, const auto& value) {
+  lean_fields(task, title, false, false, [&](const char* key, const auto& value) {
     using Value = std::decay_t<decltype(value)>;
     if constexpr (std::is_same_v<Value, std::optional<std::string>>)
       out[key] = value ? corebridge::Json(*value) : corebridge::Json(nullptr);

@@ -12,7 +12,9 @@ namespace stats {
 // "id", "genre_id", "minutes", "due_at", "completed", "completed_at", "parent_id", "is_project",
 // and "title" and "created_at" when asked; times as ISO text with the offset they carry, or null.
 corebridge::Json lean_task(const models::Task& task, bool title = false);
-// The same objects written as JSON text: one task, or a list of them as an array.
+// The same objects written as JSON text, one task or a list of them as an array, without the
+// members that are null or false (the core reads an absent member so): a library's worth of
+// tasks is tens of megabytes to write and read.
 void append_lean_task(std::string& out, const models::Task& task, bool title = false, bool created = false);
 void append_lean_tasks(std::string& out, const std::vector<models::Task>& tasks, bool title = false,
                        bool created = false);

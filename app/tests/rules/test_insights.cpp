@@ -4,6 +4,7 @@
 
 #include "rules/insights.h"
 #include "rules/stats.h"
+#include "rules/stats_lean.h"
 #include "tests/rules/test_timefmt_support.h"
 
 namespace {
@@ -271,6 +272,52 @@ TEST(Insights, OverviewAndInsightsOfOneReadingAreThoseOfEachCommand) {
   PureRecorder recorder;
   recorder.answer("compute_overview_and_insights", Json{{"insights", answer()}}.dump());
   EXPECT_THROW(insights::compute_overview_and_insights_from(lean, tasks, {}, kNow), orvane_core::KeyError);
+}
+
+// The written tasks leave out their null and false members; the core's answers to them are its
+// answers to the whole objects (but for the chosen tasks echoed as written).
+TEST(Insights, TheShortWrittenTasksReadAsTheWholeObjects) {
+  models::Task project = task("p", "Thesis");
+  project.is_project = true;
+  models::Task session = task("s", "Project Worktime: Old", "p");
+  session.due_at = at("2025-03-04T15:00:00+00:00");
+  session.minutes = 45;
+  models::Task late = task("l");
+  late.due_at = at("2025-03-02T08:00:00-05:00");
+  late.minutes = 20;
+  models::Task done = task("d");
+  done.completed = true;
+  done.completed_at = at("2025-03-03T12:00:00+00:00");
+  done.due_at = at("2025-03-03T18:00:00+00:00");
+  models::Task done_project = task("q", "Old project");
+  done_project.is_project = done_project.completed = true;
+  models::Task empty_parent = task("e", "", std::string());
+  const std::vector<models::Task> tasks{project, session, late, done, done_project, empty_parent, task("t")};
+  const Json lists = Json::array({Json{{"id", "a"}, {"name", "List a"}, {"color", "#4A9FFF"}}});
+  const std::string tail = ", \"genres\": " + lists.dump() + ", \"now\": \"" + corebridge::now_arg(kNow) +
+                           "\", \"week_start\": \"mon@07\", \"exclude_week_genre_ids\": []";
+  Json whole_tasks = Json::array();
+  for (const auto& t : tasks) {
+    Json o = stats::lean_task(t, true);
+    o["created_at"] = timefmt::to_iso(t.created_at);
+    whole_tasks.push_back(std::move(o));
+  }
+  const Json whole{{"tasks", whole_tasks},        {"genres", lists},
+                   {"now", corebridge::now_arg(kNow)}, {"week_start", "mon@07"},
+                   {"exclude_week_genre_ids", Json::array()}};
+  const auto without_echoes = [](Json answer) {
+    for (Json* insights : {&answer, answer.contains("insights") ? &answer["insights"] : nullptr})
+      if (insights && insights->is_object()) insights->erase("quick_win"), insights->erase("next_due");
+    return answer;
+  };
+  for (const char* command : {"compute_overview_and_insights", "compute_insights", "week_insights"}) {
+    std::string text = "{\"tasks\": ";
+    stats::append_lean_tasks(text, tasks, true, true);
+    text += tail + "}";
+    EXPECT_EQ(without_echoes(corebridge::call_pure_text(command, text)),
+              without_echoes(corebridge::call_pure(command, whole)))
+        << command;
+  }
 }
 
 TEST(Insights, UpcomingWorkSessionsAreNamedByTheirProject) {

@@ -34,12 +34,11 @@ TEST(LeanTask, IsWrittenInItsFixedShape) {
   stats::append_lean_tasks(text, {session, done}, true);
   EXPECT_EQ(text,
             "[{\"id\": \"s1\", \"genre_id\": \"g\\u00e9\", \"minutes\": 45, \"due_at\": \"2025-03-05T17:30:00+01:00\", "
-            "\"completed\": false, \"completed_at\": null, \"parent_id\": \"p1\", \"is_project\": false, "
-            "\"title\": \"Caf\\u00e9 \\\"q\\\"\\n\"}, "
-            "{\"id\": \"t2\", \"genre_id\": \"a\", \"minutes\": 0, \"due_at\": null, \"completed\": true, "
-            "\"completed_at\": \"2025-03-04T08:00:00+00:00\", \"parent_id\": null, \"is_project\": true, "
-            "\"title\": \"Title t2\"}]");
-  // The object form reads the same text, without the title unless asked.
+            "\"parent_id\": \"p1\", \"title\": \"Caf\\u00e9 \\\"q\\\"\\n\"}, "
+            "{\"id\": \"t2\", \"genre_id\": \"a\", \"minutes\": 0, \"completed\": true, "
+            "\"completed_at\": \"2025-03-04T08:00:00+00:00\", \"is_project\": true, \"title\": \"Title t2\"}]");
+  // The object form holds every member, null and false ones too, and the title only when asked.
+  EXPECT_EQ(stats::lean_task(done)["parent_id"], nullptr);
   EXPECT_FALSE(stats::lean_task(done).contains("title"));
   EXPECT_EQ(stats::lean_task(done, true)["completed_at"], "2025-03-04T08:00:00+00:00");
   // Text that is not UTF-8 is refused, as everywhere at the seam.
@@ -84,7 +83,10 @@ TEST(ComputeOverview, SendsTheLeanTasksTheExclusionAndTheWeekStart) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : sent.items()) keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"tasks", "now", "exclude_week_genre_ids", "week_start"}));
-    EXPECT_EQ(sent["tasks"][0], stats::lean_task(task("t1", "a", 30)));
+    // The text leaves out what the core reads as absent anyway.
+    corebridge::Json written = stats::lean_task(task("t1", "a", 30));
+    for (const char* absent : {"due_at", "completed", "completed_at", "parent_id", "is_project"}) written.erase(absent);
+    EXPECT_EQ(sent["tasks"][0], written);
     EXPECT_EQ(sent["now"], "2025-03-04T10:00:00+00:00");
     EXPECT_EQ(sent["exclude_week_genre_ids"].size(), excluded.size());
     EXPECT_EQ(sent["week_start"], "sun@09");
