@@ -86,7 +86,9 @@ ListingKeys::~ListingKeys() {
   if (entries.capacity() * sizeof(ListingEntry) <= kKeptMaxBytes) spare.entries.swap(entries);
 }
 
-ListingParts::ListingParts() : answer_(text_pool_take(kListingFirstBytes)), later_(text_pool_take(kListingFirstBytes)) {
+ListingParts::ListingParts(std::size_t expected_bytes)
+    : answer_(text_pool_take(std::max(kListingFirstBytes, expected_bytes))),
+      later_(text_pool_take(std::max(kListingFirstBytes, expected_bytes))) {
   answer_ += '[';
 }
 

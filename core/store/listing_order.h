@@ -46,7 +46,8 @@ class ListingKeys {
 // texts come from the text pool and go back to it.
 class ListingParts {
  public:
-  ListingParts();
+  // Each part has room for `expected_bytes` (at least a megabyte) before it grows.
+  explicit ListingParts(std::size_t expected_bytes = 0);
   ListingParts(const ListingParts&) = delete;
   ListingParts& operator=(const ListingParts&) = delete;
   ~ListingParts();

@@ -337,6 +337,15 @@ Status append_listing_row(std::string& out, const StoredRow& stored_row, const S
   return {};
 }
 
+// Room for a listing of the whole table, from its last row id (one step down its b-tree): grown
+// by doubling, a text of tens of megabytes is copied several times over. Deleted rows and gaps
+// only make the room larger than needed; a few hundred thousand rows at most are reserved for.
+std::size_t listing_rows_expected(Connection& conn) {
+  constexpr std::int64_t kMostRows = 300000;
+  const auto last = conn.query_int("SELECT coalesce(max(rowid), 0) FROM tasks");
+  return last.ok() ? static_cast<std::size_t>(std::clamp<std::int64_t>(*last, 0, kMostRows)) : 0;
+}
+
 // The live tasks `filter` picks, read in the order SQLite finds them (for all tasks, one pass
 // over the table's pages) and put in the listing's order after: walking an order's index and
 // looking each row up in the table costs several times more at a hundred thousand tasks, and an
@@ -352,10 +361,12 @@ Result<std::optional<std::string>> listing_read_in_table_order(Connection& conn,
   ORV_TRY(st.bind_all(params));
   const TaskColumns c;
   const int rowid_column = st.column_count() - 1;
-  ListingParts parts;
+  const std::size_t expected_rows = table_order ? listing_rows_expected(conn) : 0;
+  ListingParts parts(expected_rows * kListingBytesPerTask);
   ListingKeys kept;
   std::string& keys = kept.keys;
   std::vector<ListingEntry>& entries = kept.entries;
+  entries.reserve(expected_rows);
   TaskRow row;
   StoredTimeTexts stored;
   while (true) {

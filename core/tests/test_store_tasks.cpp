@@ -210,6 +210,18 @@ TEST_F(Tasks, ListingOrdersRowsWhetherOrNotTheTableHoldsThemInOrder) {
   }
 }
 
+// The listing makes room from the table's last row id: one at the largest id reads as ever.
+TEST_F(Tasks, ListingOfATableWhoseLastRowIdIsTheLargestReadsEveryRow) {
+  for (const char* id : {"a", "b", "c"}) {
+    set_ids({id});
+    add_task(std::string("Row ") + id);
+  }
+  ASSERT_TRUE(conn().exec("UPDATE tasks SET rowid = 9223372036854775807 WHERE id = 'b'").ok());
+  const Json listed = Json::parse(call("tasks", {{"now", kNow}}).result);
+  EXPECT_EQ(listed.size(), 3u);
+  EXPECT_EQ(call("tasks", {{"now", kNow}}).result, records_in_order(""));
+}
+
 // The listing's answer, byte for byte, as recorded from the listing before it put its rows in
 // order itself: over a library whose stored times take every form the columns can hold (texts
 // of each shape, dates, offsets, UTC, none, and numbers and blobs), read for all tasks and for
