@@ -246,9 +246,8 @@ TEST(Insights, SendsFiveKeysInOrderReadingTheWeekStartEachTime) {
   EXPECT_THROW(insights::compute_insights({}, {}, kNow), orvane_core::RuntimeError);
 }
 
-// The overview and the insights of one reading are what their own commands answer, sessions
-// named as ever, in a single call; an answer missing either is refused.
-TEST(Insights, OverviewAndInsightsOfOneReadingAreThoseOfEachCommand) {
+// A project "Thesis" with one dated work session, and a task done the day before.
+std::vector<models::Task> project_session_and_done() {
   models::Task thesis = task("p", "Thesis");
   thesis.is_project = true;
   models::Task session = task("s", "Project Worktime: Old", "p");
@@ -257,7 +256,14 @@ TEST(Insights, OverviewAndInsightsOfOneReadingAreThoseOfEachCommand) {
   models::Task done = task("d");
   done.completed = true;
   done.completed_at = at("2025-03-03T12:00:00+00:00");
-  const std::vector<models::Task> tasks{thesis, session, done, task("t")};
+  return {thesis, session, done};
+}
+
+// The overview and the insights of one reading are what their own commands answer, sessions
+// named as ever, in a single call; an answer missing either is refused.
+TEST(Insights, OverviewAndInsightsOfOneReadingAreThoseOfEachCommand) {
+  std::vector<models::Task> tasks = project_session_and_done();
+  tasks.push_back(task("t"));
   const stats::StatsTasks lean = stats::stats_tasks(tasks, std::string("mon@07"));
   for (const auto& excluded : {std::set<std::string>{}, std::set<std::string>{"a"}}) {
     PureRecorder recorder;
@@ -277,22 +283,14 @@ TEST(Insights, OverviewAndInsightsOfOneReadingAreThoseOfEachCommand) {
 // The written tasks leave out their null and false members; the core's answers to them are its
 // answers to the whole objects (but for the chosen tasks echoed as written).
 TEST(Insights, TheShortWrittenTasksReadAsTheWholeObjects) {
-  models::Task project = task("p", "Thesis");
-  project.is_project = true;
-  models::Task session = task("s", "Project Worktime: Old", "p");
-  session.due_at = at("2025-03-04T15:00:00+00:00");
-  session.minutes = 45;
+  std::vector<models::Task> tasks = project_session_and_done();
+  tasks[2].due_at = at("2025-03-03T18:00:00+00:00");
   models::Task late = task("l");
   late.due_at = at("2025-03-02T08:00:00-05:00");
   late.minutes = 20;
-  models::Task done = task("d");
-  done.completed = true;
-  done.completed_at = at("2025-03-03T12:00:00+00:00");
-  done.due_at = at("2025-03-03T18:00:00+00:00");
   models::Task done_project = task("q", "Old project");
   done_project.is_project = done_project.completed = true;
-  models::Task empty_parent = task("e", "", std::string());
-  const std::vector<models::Task> tasks{project, session, late, done, done_project, empty_parent, task("t")};
+  tasks.insert(tasks.end(), {late, done_project, task("e", "", std::string()), task("t")});
   const Json lists = Json::array({Json{{"id", "a"}, {"name", "List a"}, {"color", "#4A9FFF"}}});
   const std::string tail = ", \"genres\": " + lists.dump() + ", \"now\": \"" + corebridge::now_arg(kNow) +
                            "\", \"week_start\": \"mon@07\", \"exclude_week_genre_ids\": []";
