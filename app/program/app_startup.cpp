@@ -18,7 +18,6 @@ namespace app {
 
 namespace {
 
-
 // Where the details are: the log file, else its folder, else nowhere the user could look.
 QString details_place() {
   std::error_code ec;
@@ -36,7 +35,8 @@ int fail_start(int& argc, char** argv, const std::exception_ptr& failure) {
   diagnostics::logger("velora.app").exception("startup failed", failure);
   std::unique_ptr<QApplication> plain;
   if (!QCoreApplication::instance()) plain = std::make_unique<QApplication>(argc, argv);
-  QString text = QString::fromStdString(diagnostics::what_of(failure)) + QStringLiteral("\n\nYour data file was not changed.");
+  QString text =
+      QString::fromStdString(diagnostics::what_of(failure)) + QStringLiteral("\n\nYour data file was not changed.");
   if (const QString place = details_place(); !place.isEmpty())
     text += QStringLiteral(" Details are in ") + place + QLatin1Char('.');
   _notice(QStringLiteral("Orvane couldn't start"), text, true);

@@ -92,7 +92,8 @@ TEST(GatePageLook, RolesAndButtonStylesHoldTheirExactTexts) {
   EXPECT_THROW(gp::role_name(QStringLiteral("title")), std::out_of_range);
   // One sheet on the page carries every role and kind; its children carry none.
   for (const auto& [role, text] : roles) EXPECT_TRUE(gp::page_sheet().contains(text)) << role.toStdString();
-  for (const QString& kind : {gp::PRIMARY_STYLE, gp::GHOST_STYLE, gp::LINK_STYLE}) EXPECT_TRUE(gp::page_sheet().contains(kind));
+  for (const QString& kind : {gp::PRIMARY_STYLE, gp::GHOST_STYLE, gp::LINK_STYLE})
+    EXPECT_TRUE(gp::page_sheet().contains(kind));
   EXPECT_THROW(GatePage::_label(QStringLiteral("x"), QStringLiteral("Body")), std::out_of_range);
   EXPECT_THROW(GatePage::_button(QStringLiteral("x"), QStringLiteral("flat")), std::out_of_range);
 }
