@@ -4,8 +4,19 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup-deps.sh
+# The build writes only into its build tree: anything of the checkout newer than this mark
+# afterwards was written by the build (or by someone editing meanwhile).
+mkdir -p build
+mark=build/.source-mark
+touch "$mark"
 cmake --preset debug
 cmake --build --preset debug --parallel "$(nproc)"
+written=$(find . \( -path ./build -o -path ./.git -o -path ./.cache -o -path ./out \) -prune -o -newer "$mark" -print)
+if [ -n "$written" ]; then
+  echo "The build wrote into the source tree:" >&2
+  printf '%s\n' "$written" >&2
+  exit 1
+fi
 # Everything the package list brings is here now: a test that would skip for want of it fails.
 export ORVANE_REQUIRE_ALL=1
 ctest --preset debug

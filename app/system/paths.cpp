@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "library_core.hpp"
@@ -100,17 +101,39 @@ bool is_frozen() {
 
 bool is_store_package() { return false; }
 
-fs::path resource_dir() {
+namespace {
+
+fs::path program_dir() {
   std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    fs::path installed = (exe.parent_path().parent_path() / "share" / "orvane" / "resources").lexically_normal();
-    if (fs::is_directory(installed, ec)) return installed;
-  }
-  return fs::path(ORVANE_SOURCE_RESOURCE_DIR);
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : exe.parent_path();
 }
 
-fs::path resource_path(std::string_view name) { return resource_dir() / std::string(name); }
+std::optional<fs::path> installed_resources() {
+  const fs::path program = program_dir();
+  if (program.empty()) return std::nullopt;
+  fs::path installed = (program.parent_path() / "share" / "orvane" / "resources").lexically_normal();
+  std::error_code ec;
+  if (fs::is_directory(installed, ec)) return installed;
+  return std::nullopt;
+}
+
+}  // namespace
+
+fs::path resource_dir() { return installed_resources().value_or(fs::path(ORVANE_SOURCE_RESOURCE_DIR)); }
+
+fs::path resource_path(std::string_view name) {
+  if (const auto installed = installed_resources()) return *installed / std::string(name);
+  const fs::path source = fs::path(ORVANE_SOURCE_RESOURCE_DIR) / std::string(name);
+  const fs::path program = program_dir();
+  for (const fs::path& dir : {program, fs::path(ORVANE_BUILD_RESOURCE_DIR)}) {
+    if (dir.empty()) continue;
+    std::error_code ec;
+    const fs::path candidate = dir / std::string(name);
+    if (fs::exists(candidate, ec)) return candidate;
+  }
+  return source;
+}
 
 fs::path data_root() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return without_trailing_separators(xdg);

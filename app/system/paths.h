@@ -29,6 +29,9 @@ bool is_store_package();
 // The installed share/orvane/resources beside the program when it exists, else the source
 // tree's app/resources.
 std::filesystem::path resource_dir();
+// A resource by name: in the installed resources when there are any; else the first that
+// exists of the program's own folder, the build tree that made the program (what the build
+// writes: the certificate list, the icon) and the source tree's resources; else the last.
 std::filesystem::path resource_path(std::string_view name);
 
 // $XDG_DATA_HOME when it is absolute, else .local/share under the home folder. Joined as

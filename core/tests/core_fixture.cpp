@@ -1,5 +1,7 @@
 #include "core_fixture.h"
 
+#include <core_test_locations.h>
+
 namespace orvane::testing {
 
 std::unique_ptr<Library> open_library(const std::filesystem::path& path, const std::string& app_version) {

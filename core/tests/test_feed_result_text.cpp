@@ -1,6 +1,7 @@
 // The parse command's answer written straight to text must be the very bytes of the Json value
 // written out, for every kind of item and argument.
 #include <gtest/gtest.h>
+#include <core_test_locations.h>
 
 #include "core/base/json_text_writer.h"
 #include "core/base/json_tree_writer.h"

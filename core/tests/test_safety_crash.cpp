@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <core_test_locations.h>
 
 #include "core/safety/safety.h"
 #include "core/safety/safety_recover.h"

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <core_test_locations.h>
 
 #include "feeds_test_support.h"
 

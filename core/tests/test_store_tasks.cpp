@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <core_test_locations.h>
 
 #include "core/base/core_warning.h"
 #include "core/store/store_tasks.h"

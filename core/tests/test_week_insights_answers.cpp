@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <core_test_locations.h>
 
 #include "core/base/json_io.h"
 #include "core/commands/command_frame.h"

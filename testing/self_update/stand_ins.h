@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <test_locations.h>
 
 #ifndef ORVANE_SELF_UPDATE_STAND_INS
 #error "the build names the stand-ins' folder"

@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include <test_locations.h>
 
 #include "cloud/session_store.h"
 #include "tests/cloud/recording_backend.h"

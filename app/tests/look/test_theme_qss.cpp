@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <test_locations.h>
 
 #include "look/theme.h"
 #include "look/theme_qss.h"

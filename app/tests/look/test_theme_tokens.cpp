@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
+#include <test_locations.h>
 
 #include "tests/look/look_test_support.h"
 #include "look/theme.h"

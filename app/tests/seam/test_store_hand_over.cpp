@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <test_locations.h>
 
 #include "seam/store.h"
 #include "tests/support/app_test_support.h"

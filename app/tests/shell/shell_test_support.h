@@ -14,6 +14,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <test_locations.h>
 
 #include "tests/support/app_test_support.h"
 

@@ -23,6 +23,7 @@
 #include <iostream>
 #include <map>
 #include <thread>
+#include <test_locations.h>
 
 #include "seam/store.h"
 #include "shell/backup.h"

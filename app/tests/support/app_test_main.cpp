@@ -5,6 +5,7 @@
 #include <backend/backend_test.h>
 
 #include <QApplication>
+#include <test_locations.h>
 
 #include "cloud/config.h"
 #include "widgets/update_threads.h"

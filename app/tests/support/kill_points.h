@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 #include <kill_points.h>
+#include <test_locations.h>
 
 namespace app_testing {
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <test_locations.h>
 
 #include "library_core.hpp"
 #include "system/identity.h"
@@ -252,8 +253,16 @@ TEST(Identity, UpdateFeedTakesTheFirstVariableSetBeforeTrimming) {
 TEST(Paths, ResourcesComeFromTheSourceTreeOutsideAnInstall) {
   EXPECT_FALSE(paths::is_store_package());
   EXPECT_EQ(paths::resource_dir(), fs::path(ORVANE_SOURCE_RESOURCE_DIR));
-  EXPECT_EQ(paths::resource_path("icon.png"), fs::path(ORVANE_SOURCE_RESOURCE_DIR) / "icon.png");
+  EXPECT_EQ(paths::resource_path("release-notes"), fs::path(ORVANE_SOURCE_RESOURCE_DIR) / "release-notes");
   EXPECT_EQ(paths::resource_dir().filename(), "resources");
+}
+
+TEST(Paths, WhatTheBuildMakesIsReadFromTheBuildTree) {
+  for (const char* made : {"icon.png", "cacert.pem"}) {
+    EXPECT_EQ(paths::resource_path(made), fs::path(ORVANE_BUILD_RESOURCE_DIR) / made) << made;
+    EXPECT_TRUE(fs::is_regular_file(paths::resource_path(made))) << made;
+    EXPECT_FALSE(fs::exists(fs::path(ORVANE_SOURCE_RESOURCE_DIR) / made)) << made << " was written into the source tree";
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <self_update/sign_bundle.h>
 #include <self_update/stand_ins.h>
 #include <sstream>
+#include <test_locations.h>
 
 #include "system/identity.h"
 #include "tests/shell/shell_test_support.h"
