@@ -1,0 +1,242 @@
+// A first sync of an account of 10,000 and of 50,000 tasks into a new library whose main window
+// is shown, through the cloud controller and the REST transport against the test backend: the
+// longest the main thread stays busy (the widest gap between the beats of a 1 ms timer on it,
+// from the sync's start until 300 ms after its end), and the whole sync beside its floor:
+// libcurl fetching the same addresses, then sync.apply of the same arguments through the C
+// interface on a new library. Each iteration runs both once, alternating.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app_goal_main.h"
+#include "cloud/controller.h"
+#include "cloud/engine.h"
+#include "goal_table.h"
+#include "seam/store.h"
+#include "sync_backend.h"
+#include "system/prefs.h"
+#include "windows/main_window.h"
+
+namespace cloud::controller {
+
+struct ControllerTestAccess {
+  static void hold(CloudController& c, SessionPtr session) { c.hold(std::move(session), nullptr); }
+};
+
+}  // namespace cloud::controller
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ctl = cloud::controller;
+namespace engine = cloud::engine;
+using sync_backend::Backend;
+
+// A new library in a folder of its own.
+struct NewLibrary {
+  fs::path dir;
+  std::unique_ptr<store::Store> store;
+
+  NewLibrary() {
+    std::string pattern = (fs::temp_directory_path() / "orvane-bench-first-sync-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    dir = pattern;
+    store = std::make_unique<store::Store>(file());
+  }
+  ~NewLibrary() {
+    store.reset();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  fs::path file() const { return dir / "velora.db"; }
+};
+
+// The same with its window shown, as the program builds it without an account gate.
+struct ShownLibrary : NewLibrary {
+  store::DatabasePathFn previous;
+  std::unique_ptr<main_window::MainWindow> window;
+
+  ShownLibrary() {
+    previous = store::set_database_path([path = file()] { return path; });
+    prefs::set_reader([this](const std::string& key) { return store->get_meta(key); });
+    window = std::make_unique<main_window::MainWindow>(*store);
+    window->show();
+    QApplication::processEvents();
+  }
+  ~ShownLibrary() {
+    window.reset();
+    prefs::set_reader(nullptr);
+    store::set_database_path(previous);
+  }
+};
+
+std::unique_ptr<ctl::CloudController> controller(store::Store& s, const Backend::Account& a) {
+  Backend& b = sync_backend::backend();
+  ctl::ControllerOptions options;
+  options.listener_factory = ctl::ListenerFactory{};
+  const std::string url = b.gateway->url();
+  options.transport_factory = [url](const std::string& token) -> std::unique_ptr<engine::Transport> {
+    return std::make_unique<cloud::SupabaseTransport>(cloud::SupabaseTransport({url, "bench-key"}, token));
+  };
+  auto c = std::make_unique<ctl::CloudController>(s, std::move(options));
+  auto session = std::make_shared<ctl::Session>();
+  session->access_token = a.token;
+  session->user_id = a.id;
+  session->email = "first-sync@example.com";
+  session->expires_at = 4e9;
+  ctl::ControllerTestAccess::hold(*c, session);
+  return c;
+}
+
+// The beats of a 1 ms timer on the main thread and the widest gap between two of them.
+class Heartbeat {
+ public:
+  Heartbeat() {
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(1);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      const qint64 now = clock_.nsecsElapsed();
+      widest_ms_ = std::max(widest_ms_, static_cast<double>(now - last_) / 1e6);
+      last_ = now;
+    });
+    clock_.start();
+    last_ = clock_.nsecsElapsed();
+    timer_.start();
+  }
+  double widest_ms() const { return widest_ms_; }
+
+ private:
+  QElapsedTimer clock_;
+  qint64 last_ = 0;
+  double widest_ms_ = 0;
+  QTimer timer_;
+};
+
+// What the floor repeats: the addresses one first sync fetched, and the arguments its apply
+// sent, taken from a sync run step by step on a new library.
+struct Floor {
+  std::vector<std::string> addresses;
+  std::string args;
+};
+
+Floor floor_of(const Backend::Account& a) {
+  Backend& b = sync_backend::backend();
+  NewLibrary lib;
+  b.gateway->reset();
+  engine::Outbox out = engine::collect(*lib.store, a.id);
+  const engine::Cursors cursors = engine::cursors_for(*lib.store);
+  cloud::SupabaseTransport t = b.transport(a);
+  const engine::Inbox in = engine::exchange(t, out, cursors);
+  Floor floor;
+  for (const auto& r : b.gateway->requests())
+    if (r.method == "GET") floor.addresses.push_back(b.gateway->url() + r.target);
+  b.gateway->keep_log(false);
+  floor.args = corebridge::json_dumps_safe(engine::_wire(engine::_apply_args(out, in)));
+  return floor;
+}
+
+// One first sync with the window shown; answers the widest gap between beats.
+double first_sync(const std::string& name, const Backend::Account& a, std::size_t rows) {
+  ShownLibrary lib;
+  const auto c = controller(*lib.store, a);
+  double widest = 0;
+  {
+    Heartbeat beat;
+    QElapsedTimer since_end;
+    goal_table::timed(name, [&] {
+      c->sync_now();
+      while (c->syncing()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    });
+    since_end.start();
+    while (since_end.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    widest = beat.widest_ms();
+  }
+  if (c->has_error()) throw std::runtime_error(c->error().toStdString());
+  if (lib.store->tasks().size() != rows) throw std::runtime_error("the sync did not bring every task");
+  return widest;
+}
+
+void floor_run(const std::string& name, const Backend::Account& a, const Floor& floor) {
+  const orvane_core_api& api = corebridge::module();
+  NewLibrary lib;
+  lib.store.reset();
+  const std::string path = lib.file().string();
+  const std::string version = "1.7.6";
+  orvane_error err{};
+  orvane_library* core = api.library_open(path.data(), path.size(), version.data(), version.size(), &err);
+  if (!core) throw std::runtime_error(err.message ? err.message : "library_open failed");
+  int code = ORVANE_OK;
+  goal_table::timed(name, [&] {
+    for (const std::string& url : floor.addresses) benchmark::DoNotOptimize(sync_backend::curl_alone(url, a.token));
+    char* result = nullptr;
+    char* events = nullptr;
+    const std::string method = "sync.apply";
+    code = api.library_call(core, method.data(), method.size(), floor.args.data(), floor.args.size(), &result,
+                            &events, &err);
+    api.free_text(result);
+    api.free_text(events);
+  });
+  api.library_close(core);
+  if (code != ORVANE_OK) throw std::runtime_error(err.message ? err.message : "sync.apply failed");
+}
+
+std::map<std::string, double>& widest_gaps() {
+  static std::map<std::string, double> gaps;
+  return gaps;
+}
+
+void BM_FirstSyncWindowShown(benchmark::State& state) {
+  Backend& b = sync_backend::backend();
+  const bool large = state.range(0) == 50000;
+  const Backend::Account& a = large ? b.large : b.small;
+  const std::string name = large ? "first sync 50k" : "first sync 10k";
+  const std::size_t rows = static_cast<std::size_t>(state.range(0));
+  try {
+    const Floor floor = floor_of(a);
+    long n = 0;
+    for (auto _ : state) {
+      double widest = 0;
+      if (n++ % 2 == 0) {
+        widest = first_sync(name, a, rows);
+        floor_run(name + " floor", a, floor);
+      } else {
+        floor_run(name + " floor", a, floor);
+        widest = first_sync(name, a, rows);
+      }
+      double& kept = widest_gaps()[name];
+      kept = std::max(kept, widest);
+    }
+    state.counters["requests"] = static_cast<double>(floor.addresses.size());
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_FirstSyncWindowShown)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+
+void print_goals() {
+  using goal_table::goal;
+  goal_table::header("A first sync with the window shown");
+  goal("first sync, 10,000 tasks, whole", "first sync 10k", "libcurl + sync.apply (C)", "first sync 10k floor",
+       "<= 1.25x");
+  goal("first sync, 50,000 tasks, whole", "first sync 50k", "libcurl + sync.apply (C)", "first sync 50k floor",
+       "<= 1.25x");
+  for (const auto& [name, widest] : widest_gaps())
+    std::printf("%s: the main thread's longest busy stretch %.1f ms (goal: <= 50 ms)\n", name.c_str(), widest);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return app_goal_main::run_with_widgets(argc, argv, print_goals); }
