@@ -178,7 +178,7 @@ void BM_Apply(benchmark::State& state) {
   for (auto _ : state) {
     const cloud::engine::Inbox in = pulled_tasks(list, count, stamp_at(++second));
     const corebridge::Json floor_args =
-        cloud::engine::_wire(cloud::engine::_apply_args(out, pulled_tasks(list, count, stamp_at(++second))));
+        corebridge::json_loads(cloud::engine::_apply_args_text(out, pulled_tasks(list, count, stamp_at(++second))));
     alternate(
         n++, name.c_str(), [&] { benchmark::DoNotOptimize(cloud::engine::apply(s, out, in)); },
         (name + " floor").c_str(), [&] { benchmark::DoNotOptimize(s._core().call("sync.apply", floor_args)); });

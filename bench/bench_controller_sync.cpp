@@ -1,6 +1,7 @@
-// The cloud controller's share of a sync on the main thread: a 10,000-row inbox handled by
-// _on_exchange_finished beside cloud::engine::apply alone, alternating in one run, with the
-// worst lateness of a 1 ms timer while the handled result runs in the event loop; and
+// The cloud controller's share of a sync on the main thread: a 10,000-row exchange outcome
+// handled by _on_exchange_finished until its merge's signals have fired, beside
+// cloud::engine::apply alone, alternating in one run, with the worst lateness of a 1 ms timer
+// while the handled result runs in the event loop; and
 // _sync_if_pending on a library of 10,000 sent tasks beside Store::pending_changes alone.
 #include <benchmark/benchmark.h>
 
@@ -88,12 +89,14 @@ void BM_ExchangeFinished(benchmark::State& state) {
     state.PauseTiming();
     const auto for_handled = inbox_of(list, "h" + std::to_string(n) + "-");
     const auto for_bare = inbox_of(list, "b" + std::to_string(n) + "-");
-    auto out_handled = std::make_shared<engine::Outbox>(engine::collect(*lib.store, kUser));
-    engine::Outbox out_bare = *out_handled;
+    const engine::Outbox out_bare = engine::collect(*lib.store, kUser);
+    // As the sync worker hands it back.
+    const auto args = std::make_shared<const std::string>(engine::_apply_args_text(out_bare, *for_handled));
     state.ResumeTiming();
     const auto handled = [&] {
       Access::set_syncing(*c);
-      c->_on_exchange_finished(out_handled, for_handled, nullptr, nullptr, Access::generation(*c));
+      c->_on_exchange_finished(args, nullptr, nullptr, Access::generation(*c));
+      while (c->syncing()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     };
     const auto bare = [&] { engine::apply(*lib.store, out_bare, *for_bare); };
     if (n++ % 2) {
@@ -106,7 +109,8 @@ void BM_ExchangeFinished(benchmark::State& state) {
 
   // The same handling in the event loop, measured by how late a 1 ms timer gets.
   const auto in = inbox_of(list, "loop-");
-  auto out = std::make_shared<engine::Outbox>(engine::collect(*lib.store, kUser));
+  const auto args =
+      std::make_shared<const std::string>(engine::_apply_args_text(engine::collect(*lib.store, kUser), *in));
   QElapsedTimer clock;
   clock.start();
   qint64 last = clock.nsecsElapsed();
@@ -123,11 +127,13 @@ void BM_ExchangeFinished(benchmark::State& state) {
   qint64 handled_at = -1;
   QTimer::singleShot(20, [&] {
     Access::set_syncing(*c);
-    c->_on_exchange_finished(out, in, nullptr, nullptr, Access::generation(*c));
-    handled_at = clock.elapsed();
+    c->_on_exchange_finished(args, nullptr, nullptr, Access::generation(*c));
   });
-  // Until the timer has ticked for a while after the handling returned.
-  while (handled_at < 0 || clock.elapsed() < handled_at + 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  // Until the timer has ticked for a while after the merge's signals have fired.
+  while (handled_at < 0 || clock.elapsed() < handled_at + 100) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (handled_at < 0 && !c->syncing() && lib.store->task("loop-0")) handled_at = clock.elapsed();
+  }
   worst_lateness_ms = worst;
   if (!lib.store->task("loop-0")) state.SkipWithError("the result handled in the loop was not applied");
 }
@@ -161,7 +167,8 @@ BENCHMARK(BM_SyncIfPending)->Unit(benchmark::kMillisecond)->Iterations(300)->Rep
 void print_goals() {
   using goal_table::goal;
   goal_table::header("The cloud controller's sync on the main thread");
-  goal("_on_exchange_finished, 10,000 pulled rows", "handled", "cloud::engine::apply", "apply", "<= 1.05x");
+  goal("_on_exchange_finished to the merge's signals, 10,000 rows", "handled", "cloud::engine::apply", "apply",
+       "<= 1.05x");
   goal("_sync_if_pending, 10,000 tasks, nothing waiting", "if_pending", "Store::pending_changes", "pending",
        "<= 1.05x");
   std::printf("the longest main-thread stall while a 10,000-row result is handled: a 1 ms timer %.1f ms late\n",

@@ -144,7 +144,7 @@ Floor floor_of(const Backend::Account& a) {
   for (const auto& r : b.gateway->requests())
     if (r.method == "GET") floor.addresses.push_back(b.gateway->url() + r.target);
   b.gateway->keep_log(false);
-  floor.args = corebridge::json_dumps_safe(engine::_wire(engine::_apply_args(out, in)));
+  floor.args = engine::_apply_args_text(out, in);
   return floor;
 }
 

@@ -80,8 +80,8 @@ void register_relay_types() {
   static const bool registered = [] {
     qRegisterMetaType<SessionPtr>("cloud::controller::SessionPtr");
     qRegisterMetaType<FailurePtr>("cloud::controller::FailurePtr");
-    qRegisterMetaType<OutboxPtr>("cloud::controller::OutboxPtr");
-    qRegisterMetaType<InboxPtr>("cloud::controller::InboxPtr");
+    qRegisterMetaType<ApplyArgsPtr>("cloud::controller::ApplyArgsPtr");
+    qRegisterMetaType<MergedPtr>("cloud::controller::MergedPtr");
     qRegisterMetaType<SignInsPtr>("cloud::controller::SignInsPtr");
     qRegisterMetaType<NameAnswer>("cloud::controller::NameAnswer");
     qRegisterMetaType<TermsAnswer>("cloud::controller::TermsAnswer");
@@ -121,6 +121,7 @@ CloudController::CloudController(store::Store& store, ControllerOptions options)
   // The relays, in the order they are declared; emitted on a worker, each is queued.
   guarded_connect(this, &CloudController::_sign_in_finished, this, &CloudController::_on_sign_in_finished);
   guarded_connect(this, &CloudController::_exchange_finished, this, &CloudController::_on_exchange_finished);
+  guarded_connect(this, &CloudController::_merge_finished, this, &CloudController::_on_merge_finished);
   guarded_connect(this, &CloudController::_remote_changed, this, &CloudController::_on_remote_changed);
   guarded_connect(this, &CloudController::_live_state, this, &CloudController::_on_live_state);
   guarded_connect(this, &CloudController::_online_checked, this, &CloudController::_on_online_checked);

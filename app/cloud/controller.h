@@ -77,7 +77,10 @@ using SessionPtr = std::shared_ptr<const Session>;
 using SavedPtr = std::shared_ptr<const corebridge::Json>;
 using FailurePtr = std::shared_ptr<const Failure>;
 using OutboxPtr = std::shared_ptr<engine::Outbox>;
-using InboxPtr = std::shared_ptr<engine::Inbox>;
+// The text of sync.apply's arguments, as the sync worker wrote it from the exchange's outcome.
+using ApplyArgsPtr = std::shared_ptr<const std::string>;
+// The core's answer to a merge, as the merge worker got it.
+using MergedPtr = std::shared_ptr<const engine::Merged>;
 using SignInsPtr = std::shared_ptr<const SignIns>;
 // A worker's answer, or the failure it caught in its place.
 using NameAnswer = std::variant<std::string, Failure>;
@@ -233,8 +236,19 @@ class CloudController : public app::CloudApi {
   void _on_store_changed();
   void _sync_if_pending();
   void sync_now() override;
-  void _on_exchange_finished(const OutboxPtr& outbox, const InboxPtr& inbox, const SessionPtr& session,
-                             const FailurePtr& exc, int generation = 0);
+  void _on_exchange_finished(const ApplyArgsPtr& args, const SessionPtr& session, const FailurePtr& exc,
+                             int generation = 0);
+  // The merge of an exchange's outcome on a worker with a core object of its own, so that the
+  // main thread stays free; the answer comes back through _merge_finished. The store's open
+  // transaction is committed first.
+  void _merge_in_background(const ApplyArgsPtr& args, const SessionPtr& session, int generation);
+  // The merged rows are in the library even when the sign-in ended meanwhile: the undo history
+  // and the store's signals follow them either way, the rest of a success only for the sign-in
+  // it started under.
+  void _on_merge_finished(const MergedPtr& merged, const SessionPtr& session, const FailurePtr& exc,
+                          int generation);
+  // A sync whose sign-in has ended: the state told, and one more sync when asked and signed in.
+  void _end_stale_sync();
   // The one more sync a request during a sync asked for, on the next turn of the event loop.
   void _again_next_turn();
   // A result that waited for an open undo group is handled on the next turn.
@@ -267,8 +281,10 @@ class CloudController : public app::CloudApi {
  signals:
   // The relays of the workers' results.
   void _sign_in_finished(cloud::controller::SessionPtr session, cloud::controller::FailurePtr exc);
-  void _exchange_finished(cloud::controller::OutboxPtr outbox, cloud::controller::InboxPtr inbox,
-                          cloud::controller::SessionPtr session, cloud::controller::FailurePtr exc, int generation);
+  void _exchange_finished(cloud::controller::ApplyArgsPtr args, cloud::controller::SessionPtr session,
+                          cloud::controller::FailurePtr exc, int generation);
+  void _merge_finished(cloud::controller::MergedPtr merged, cloud::controller::SessionPtr session,
+                       cloud::controller::FailurePtr exc, int generation);
   void _remote_changed();
   void _live_state(bool connected);
   void _online_checked(bool reachable);
@@ -335,10 +351,11 @@ class CloudController : public app::CloudApi {
   // The refresh token last written to the saved sign-in by this controller.
   std::string _saved_token;
 
-  // A successful result that arrived while an undo group was open.
+  // A successful result that arrived while an undo group was open: an exchange's outcome still
+  // to merge, or a merge whose signals are still to fire.
   struct WaitingResult {
-    OutboxPtr outbox;
-    InboxPtr inbox;
+    ApplyArgsPtr args;
+    MergedPtr merged;
     SessionPtr session;
     int generation = 0;
   };

@@ -65,5 +65,6 @@ std::string one_line(std::string_view text);
 inline constexpr const char* ONLINE_THREAD = "orvane-online";
 inline constexpr const char* IDENTITIES_THREAD = "orvane-identity";
 inline constexpr const char* SYNC_THREAD = "orvane-sync";
+inline constexpr const char* MERGE_THREAD = "orvane-merge";
 
 }  // namespace cloud::controller::detail

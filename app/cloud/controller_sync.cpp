@@ -1,7 +1,12 @@
 // When the library syncs and one sync from end to end: a local change waits out the debounce,
-// sync_now collects on the main thread and hands the exchange to a worker, and the answer is
-// dropped, reported or applied back on the main thread. A request while a sync runs becomes
-// one more sync after it.
+// sync_now collects on the main thread and hands the exchange to a worker, which also writes the
+// merge's arguments; back on the main thread the answer is dropped, reported or handed to a
+// second worker that merges it on a core object of its own, and the store's signals fire once
+// that answer is back. A request while a sync runs becomes one more sync after it.
+#include <stdexcept>
+#include <string>
+#include <utility>
+
 #include "cloud/cloud_error.h"
 #include "cloud/controller.h"
 #include "cloud/controller_share.h"
@@ -76,11 +81,12 @@ void CloudController::sync_now() {
         throw;
       }
       const std::unique_ptr<engine::Transport> transport = share->transport_factory(session->access_token);
-      auto inbox = std::make_shared<engine::Inbox>(engine::exchange(*transport, *outbox, *cursors));
-      share->relay([&](CloudController& owner) { emit owner._exchange_finished(outbox, inbox, session, nullptr, generation); });
+      const engine::Inbox inbox = engine::exchange(*transport, *outbox, *cursors);
+      auto args = std::make_shared<const std::string>(engine::_apply_args_text(*outbox, inbox));
+      share->relay([&](CloudController& owner) { emit owner._exchange_finished(args, session, nullptr, generation); });
     } catch (...) {
       auto failure = std::make_shared<const Failure>(current_failure());
-      share->relay([&](CloudController& owner) { emit owner._exchange_finished(outbox, nullptr, current, failure, generation); });
+      share->relay([&](CloudController& owner) { emit owner._exchange_finished(nullptr, current, failure, generation); });
     }
   });
 }
@@ -89,25 +95,28 @@ void CloudController::_again_next_turn() {
   scheduler_->single_shot(0, this, "sync_now", [this] { sync_now(); });
 }
 
-void CloudController::_on_exchange_finished(const OutboxPtr& outbox, const InboxPtr& inbox, const SessionPtr& session,
-                                            const FailurePtr& exc, int generation) {
+void CloudController::_end_stale_sync() {
+  const bool again = std::exchange(_again, false);
+  emit state_changed();
+  if (again && signed_in()) _again_next_turn();
+}
+
+void CloudController::_on_exchange_finished(const ApplyArgsPtr& args, const SessionPtr& session, const FailurePtr& exc,
+                                            int generation) {
   const bool current_generation = generation == share_->generation.load();
   // Pulled rows must not land in an undo step still open around a modal loop: the result
   // waits, still syncing, until the outermost group has closed.
   if (current_generation && !exc && store_->undo_group_open()) {
-    _waiting_result = WaitingResult{outbox, inbox, session, generation};
+    _waiting_result = WaitingResult{args, nullptr, session, generation};
     syncing_ = true;
     return;
   }
-  syncing_ = false;
-  verifying_ = false;
-
-  if (!current_generation) {
-    const bool again = std::exchange(_again, false);
-    emit state_changed();
-    if (again && signed_in()) _again_next_turn();
-    return;
+  if (!current_generation || exc) {
+    syncing_ = false;
+    verifying_ = false;
   }
+
+  if (!current_generation) return _end_stale_sync();
 
   if (exc) {
     if (exc->kind == Failure::Kind::SessionExpired) {
@@ -128,14 +137,61 @@ void CloudController::_on_exchange_finished(const OutboxPtr& outbox, const Inbox
   }
 
   if (session && !held_session()) hold(session, nullptr);
+  _merge_in_background(args, session, generation);
+}
+
+void CloudController::_merge_in_background(const ApplyArgsPtr& args, const SessionPtr& session, int generation) {
+  syncing_ = true;
+  const std::shared_ptr<detail::WorkerShare> share = share_;
+  std::string library;
+  try {
+    if (!engine::_core_handle(*store_)) throw std::runtime_error("sync needs the core library");
+    library = store_->path().string();
+    // The merge waits for the locks of the store's own connections.
+    store_->_flush_app_transaction();
+  } catch (...) {
+    auto failure = std::make_shared<const Failure>(current_failure());
+    return _on_merge_finished(nullptr, session, failure, generation);
+  }
+  detail::start_thread(detail::MERGE_THREAD, [share, args, library, session, generation] {
+    MergedPtr merged;
+    FailurePtr failure;
+    try {
+      merged = std::make_shared<const engine::Merged>(engine::_merge(library, *args));
+    } catch (...) {
+      failure = std::make_shared<const Failure>(current_failure());
+    }
+    share->relay([&](CloudController& owner) { emit owner._merge_finished(merged, session, failure, generation); });
+  });
+}
+
+void CloudController::_on_merge_finished(const MergedPtr& merged, const SessionPtr& session, const FailurePtr& exc,
+                                         int generation) {
+  // Their undo history is cleared only once the open group has recorded its step, so that no
+  // step written before the merge can revert a pulled row.
+  if (merged && store_->undo_group_open()) {
+    _waiting_result = WaitingResult{nullptr, merged, session, generation};
+    return;
+  }
+  syncing_ = false;
+  verifying_ = false;
+  const bool current_generation = generation == share_->generation.load();
+  if (exc) {
+    if (!current_generation) return _end_stale_sync();
+    log().log(diagnostics::Level::Error, "merging cloud changes failed",
+              detail::one_line(exc->type_name) + ": " + detail::one_line(exc->message));
+    _set_error(QString::fromUtf8(MERGE_FAILED_TEXT) + QString::fromStdString(exc->message));
+    return;
+  }
   try {
     const Raised applying(_applying);
-    engine::apply(*store_, *outbox, *inbox);
+    engine::_finish_apply(*store_, *merged);
   } catch (...) {
     log().exception("merging cloud changes failed");
     _set_error(QString::fromUtf8(MERGE_FAILED_TEXT) + QString::fromStdString(current_failure().message));
     return;
   }
+  if (!current_generation) return _end_stale_sync();
   last_sync_ = timefmt::now_local();
   _set_error(std::nullopt);
   if (session) _ensure_listener(session->access_token);
@@ -153,7 +209,8 @@ void CloudController::_on_undo_group_closed() {
     if (!_waiting_result) return;
     WaitingResult waiting = std::move(*_waiting_result);
     _waiting_result.reset();
-    _on_exchange_finished(waiting.outbox, waiting.inbox, waiting.session, nullptr, waiting.generation);
+    if (waiting.merged) _on_merge_finished(waiting.merged, waiting.session, nullptr, waiting.generation);
+    else _on_exchange_finished(waiting.args, waiting.session, nullptr, waiting.generation);
   });
 }
 

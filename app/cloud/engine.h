@@ -1,8 +1,9 @@
 // The sync engine: this library's changes up to the account, the account's other devices'
-// changes down, newest edit winning. Three phases keep every SQLite access on the store's
-// thread: collect (main thread), exchange (the sync worker, talking only to a Transport) and
-// apply (main thread). The merge rules are the core's; the engine drives its sync commands and
-// hands the store the connection that sees what they wrote.
+// changes down, newest edit winning. Three phases: collect (main thread), exchange (the sync
+// worker, talking only to a Transport) and apply, whose merge runs on a core object of its own
+// beside the store's, so that a large pull never holds the main thread. The merge rules are the
+// core's; the engine drives its sync commands and hands the store the connection that sees what
+// they wrote.
 #pragma once
 
 #include <array>
@@ -169,19 +170,30 @@ bool _setting_refused(const std::exception& error);
 // How ids and keys are compared: a string as it is, any other value as its JSON text.
 std::string _key_text(const Json& value);
 
-// ---- Apply and the whole sync (main thread) ----------------------------------------------
+// ---- Apply and the whole sync ------------------------------------------------------------
+//
+// Apply comes in three steps so that the main thread only hands over and finishes: the
+// arguments are written as text (the sync worker), the core merges them in one transaction on
+// an object of its own (the merge worker), and the store's signals fire (main thread).
 
-// Marks what the server took, merges what came back and keeps the cursors, in one core
-// command; clears the undo history when anything came and fires the store's signals the
-// command reported (their receivers run before it returns). Raises without the core.
+// The text of sync.apply's arguments: what the server took, the pulled rows and preferences cut
+// to what the core reads (those holding text it cannot store left out; a row that is not an
+// object crosses as it is), integers beyond 64 bits as "$bigint", and the cursors to keep.
+// Pure; any thread. Text that is not valid UTF-8 elsewhere raises orvane_core::ValueError.
+std::string _apply_args_text(const Outbox& outbox, const Inbox& inbox);
+
+// Marks what the server took, merges what came back and keeps the cursors: sync.apply with those
+// arguments on a core object of the calling thread's own, attached to the library file at
+// `library` (which the store holds open), in one transaction committed whole or not at all.
+// Any thread; touches neither the store nor its connection, whose open transaction must have
+// been committed. Raises the core's failure.
+Merged _merge(const std::string& library, std::string_view args_text);
+// Main thread, after a merge: clears the undo history when anything came and fires the store's
+// signals the merge reported (their receivers run before it returns). Raises on an answer it
+// cannot read.
+SyncResult _finish_apply(store::Store& store, const Merged& merged);
+// The three steps back to back on the calling thread (the store's). Raises without the core.
 SyncResult apply(store::Store& store, const Outbox& outbox, const Inbox& inbox);
-SyncResult _apply_core(store::Store& store, corebridge::CoreHandle& core, const Outbox& outbox, const Inbox& inbox);
-// The arguments of sync.apply, before _wire: pulled rows and preferences cut to what the core
-// reads, and those holding text it cannot store left out.
-Json _apply_args(const Outbox& outbox, const Inbox& inbox);
-// The pulled rows of a synced table that can cross to the core, each with its wire columns
-// only; a row that is not an object stays as it is.
-std::vector<Json> _carried(const std::string& table, const std::vector<Json>& rows);
 // Collect, exchange and apply back to back on the calling thread (the store's).
 SyncResult sync_now(store::Store& store, Transport& transport, const std::string& user_id);
 

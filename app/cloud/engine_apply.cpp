@@ -1,7 +1,10 @@
-// Apply: the last phase, one core command that merges the exchange's outcome, then the undo
-// history and the store's signals.
+// Apply: the last phase. The arguments of the one core command that merges the exchange's
+// outcome are written as text, the command runs on a core object of its own, and the undo
+// history and the store's signals follow on the main thread.
 #include <QStringList>
 
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -14,28 +17,76 @@ namespace {
 // What the core reads of a pulled preference.
 constexpr std::string_view PREF_MEMBERS[] = {"key", "value", "updated_at", "deleted_at"};
 
-// The object cut to `keep`, or none when one of those members holds text the core cannot store.
-std::optional<Json> cut(const Json& row, std::span<const std::string_view> keep) {
-  Json out = Json::object();
+// A value as it crosses to the core: an integer beyond signed 64 bits as its "$bigint" object.
+void put(std::string& out, const Json& value) {
+  if (value.is_structured()) {
+    out += corebridge::json_dumps_safe(value);
+  } else if (value.is_number_unsigned() &&
+             value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    corebridge::append_json(out, corebridge::json_int(value.get<std::uint64_t>()));
+  } else {
+    corebridge::append_json(out, value);
+  }
+}
+
+void put_key(std::string& out, std::string_view key) {
+  corebridge::append_json_string(out, key);
+  out += ": ";
+}
+
+// The object cut to `keep`; nothing is written when one of those members holds text the core
+// cannot store (a value that cannot be stored would fail the whole merge, and every later one).
+bool put_cut(std::string& out, const Json& row, std::span<const std::string_view> keep) {
+  const std::size_t start = out.size();
+  out += '{';
+  bool first = true;
   for (std::string_view name : keep) {
     const auto it = row.find(name);
     if (it == row.end()) continue;
-    if (!_encodable(*it)) return std::nullopt;
-    out[std::string(name)] = *it;
+    if (!_encodable(*it)) {
+      out.resize(start);
+      return false;
+    }
+    if (!first) out += ", ";
+    first = false;
+    put_key(out, name);
+    put(out, *it);
   }
-  return out;
+  out += '}';
+  return true;
 }
 
-Json pairs(const std::vector<Json>& entries) {
-  Json out = Json::array();
-  for (const Json& entry : entries) out.push_back(entry);
-  return out;
+// The list, each object cut to `keep` (none: every item as it is); an item that is not an
+// object crosses as it is.
+void put_list(std::string& out, const std::vector<Json>& items, std::span<const std::string_view> keep = {}) {
+  out += '[';
+  bool first = true;
+  for (const Json& item : items) {
+    const std::size_t before = out.size();
+    if (!first) out += ", ";
+    if (!keep.empty() && item.is_object()) {
+      if (!put_cut(out, item, keep)) {
+        out.resize(before);
+        continue;
+      }
+    } else {
+      put(out, item);
+    }
+    first = false;
+  }
+  out += ']';
 }
 
-Json table_lists(const TableLists& lists) {
-  Json out = Json::object();
-  for (const auto& [table, list] : lists) out[table] = pairs(list);
-  return out;
+void put_tables(std::string& out, const TableLists& lists, bool cut) {
+  out += '{';
+  bool first = true;
+  for (const auto& [table, list] : lists) {
+    if (!first) out += ", ";
+    first = false;
+    put_key(out, table);
+    put_list(out, list, cut ? columns_of(table) : std::span<const std::string_view>());
+  }
+  out += '}';
 }
 
 std::int64_t count_of(const Json& answer, const char* key) {
@@ -47,62 +98,52 @@ std::int64_t count_of(const Json& answer, const char* key) {
 
 }  // namespace
 
-std::vector<Json> _carried(const std::string& table, const std::vector<Json>& rows) {
-  const std::span<const std::string_view> keep = columns_of(table);
-  std::vector<Json> out;
-  out.reserve(rows.size());
-  for (const Json& row : rows) {
-    if (!row.is_object()) {
-      out.push_back(row);
-      continue;
-    }
-    if (std::optional<Json> kept = cut(row, keep)) out.push_back(std::move(*kept));
+std::string _apply_args_text(const Outbox& outbox, const Inbox& inbox) {
+  std::string out;
+  out += "{\"outbox\": {";
+  put_key(out, "user_id");
+  corebridge::append_json_string(out, outbox.user_id);
+  out += ", ";
+  put_key(out, "rows");
+  put_tables(out, outbox.rows, false);
+  out += ", ";
+  put_key(out, "prefs");
+  put_list(out, outbox.prefs);
+  out += ", ";
+  put_key(out, "sent");
+  put_tables(out, outbox.sent, false);
+  out += ", ";
+  put_key(out, "sent_prefs");
+  put_list(out, outbox.sent_prefs);
+  out += outbox.pristine_starter ? ", \"pristine_starter\": true}" : ", \"pristine_starter\": false}";
+
+  out += ", \"inbox\": {";
+  put_key(out, "rows");
+  put_tables(out, inbox.rows, true);
+  out += ", ";
+  put_key(out, "prefs");
+  put_list(out, inbox.prefs, PREF_MEMBERS);
+  out += ", \"cursors\": [";
+  bool first = true;
+  for (const auto& [table, cursor] : inbox.cursors) {
+    if (!first) out += ", ";
+    first = false;
+    out += '[';
+    corebridge::append_json_string(out, table);
+    out += ", ";
+    corebridge::append_json_string(out, cursor);
+    out += ']';
   }
+  out += inbox.discard_starter ? "], \"discard_starter\": true}}" : "], \"discard_starter\": false}}";
   return out;
 }
 
-Json _apply_args(const Outbox& outbox, const Inbox& inbox) {
-  Json out = Json::object();
-  out["user_id"] = outbox.user_id;
-  out["rows"] = table_lists(outbox.rows);
-  out["prefs"] = pairs(outbox.prefs);
-  out["sent"] = table_lists(outbox.sent);
-  out["sent_prefs"] = pairs(outbox.sent_prefs);
-  out["pristine_starter"] = outbox.pristine_starter;
-
-  Json in = Json::object();
-  Json& rows = in["rows"] = Json::object();
-  for (const auto& [table, list] : inbox.rows)
-    rows[table] = columns_of(table).empty() ? pairs(list) : Json(_carried(table, list));
-  // A value that cannot be stored would fail the whole merge, and every later one with it.
-  Json& prefs = in["prefs"] = Json::array();
-  for (const Json& pref : inbox.prefs) {
-    if (!pref.is_object()) {
-      prefs.push_back(pref);
-    } else if (std::optional<Json> kept = cut(pref, PREF_MEMBERS)) {
-      prefs.push_back(std::move(*kept));
-    }
-  }
-  Json& cursors = in["cursors"] = Json::array();
-  for (const auto& [table, cursor] : inbox.cursors) cursors.push_back(Json::array({table, cursor}));
-  in["discard_starter"] = inbox.discard_starter;
-
-  Json args = Json::object();
-  args["outbox"] = std::move(out);
-  args["inbox"] = std::move(in);
-  return args;
+Merged _merge(const std::string& library, std::string_view args_text) {
+  return corebridge::call_attached(library, "sync.apply", args_text);
 }
 
-SyncResult apply(store::Store& store, const Outbox& outbox, const Inbox& inbox) {
-  corebridge::CoreHandle* core = _core_handle(store);
-  if (!core) throw std::runtime_error("sync needs the core library");
-  return _apply_core(store, *core, outbox, inbox);
-}
-
-SyncResult _apply_core(store::Store& store, corebridge::CoreHandle& core, const Outbox& outbox, const Inbox& inbox) {
-  const Json answer = _sync_command(store, core, "sync.apply", _wire(_apply_args(outbox, inbox)));
-  // clear_undo is a command of its own and replaces them.
-  const std::vector<std::string> events = core.last_events;
+SyncResult _finish_apply(store::Store& store, const Merged& merged) {
+  const Json answer = corebridge::json_loads(merged.result);
   if (!answer.is_object())
     throw orvane_core::TypeError(ORVANE_ERR_TYPE, "sync.apply answered something other than an object");
 
@@ -118,11 +159,19 @@ SyncResult _apply_core(store::Store& store, corebridge::CoreHandle& core, const 
     }
   }
   if (const auto it = answer.find("clear_undo"); it != answer.end() && corebridge::_truthy(*it)) store.clear_undo();
-  for (const std::string& name : events) {
+  for (const std::string& name : merged.events) {
     if (name == "preferences_changed") emit store.preferences_changed(keys);
     else store._emit({name});
   }
   return result;
+}
+
+SyncResult apply(store::Store& store, const Outbox& outbox, const Inbox& inbox) {
+  if (!_core_handle(store)) throw std::runtime_error("sync needs the core library");
+  const std::string args = _apply_args_text(outbox, inbox);
+  // The merge waits for the locks of the store's own connections.
+  store._flush_app_transaction();
+  return _finish_apply(store, _merge(store.path().string(), args));
 }
 
 SyncResult sync_now(store::Store& store, Transport& transport, const std::string& user_id) {

@@ -1,8 +1,8 @@
 // What one sync carries from phase to phase: the outbox collected from the library, the inbox
-// pulled from the server and the result of applying it; the server connection the exchange
-// talks through; and the refusal of a library that belongs to another account. Plain movable
-// values: a sync's records are handed from the main thread to its worker and back, and
-// nothing else holds them meanwhile.
+// pulled from the server, the core's answer to their merge and the result of applying it; the
+// server connection the exchange talks through; and the refusal of a library that belongs to
+// another account. Plain movable values: a sync's records are handed from the main thread to its
+// workers and back, and nothing else holds them meanwhile.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "library_core.hpp"
 #include "seam/aware_time.h"
 #include "seam/corebridge_json.h"
 
@@ -59,6 +60,9 @@ struct Inbox {
   // The library was pristine and the account already has lists: apply drops the starter lists.
   bool discard_starter = false;
 };
+
+// What the core answered the merge (sync.apply): its result text and the events it reported.
+using Merged = orvane_core::CallResult;
 
 struct SyncResult {
   std::int64_t pushed = 0;

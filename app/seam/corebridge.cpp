@@ -304,6 +304,11 @@ void CoreHandle::set_ids(const std::vector<std::string>& ids) {
   call("test.set_ids", args);
 }
 
+orvane_core::CallResult call_attached(const std::string& path, std::string_view method, std::string_view args_json) {
+  orvane_core::LibraryCore core = orvane_core::LibraryCore::attach(path, ORVANE_APP_VERSION, module());
+  return core.call(method, args_json);
+}
+
 int release_parked() {
   Parked& p = parked();
   if (p.count.load() == 0) return 0;

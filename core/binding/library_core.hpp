@@ -127,6 +127,15 @@ class LibraryCore {
     lib_ = api_->library_open(path.data(), path.size(), app_version.data(), app_version.size(), &err);
     if (!lib_) detail::raise(*api_, err.kind, err);
   }
+  // A second object on a library another object of this process holds open, for commands alone
+  // (see orvane_library_attach).
+  static LibraryCore attach(std::string_view path, std::string_view app_version = "0.0.0",
+                            const orvane_core_api& api = *orvane_core_get_api()) {
+    orvane_error err{};
+    orvane_library* lib = api.library_attach(path.data(), path.size(), app_version.data(), app_version.size(), &err);
+    if (!lib) detail::raise(api, err.kind, err);
+    return LibraryCore(api, lib);
+  }
   ~LibraryCore() {
     if (lib_) api_->library_close(lib_);
   }
@@ -168,6 +177,7 @@ class LibraryCore {
   }
 
  private:
+  LibraryCore(const orvane_core_api& api, orvane_library* lib) : api_(&api), lib_(lib) {}
   // A moved-from object holds no library: a run-time error about the object, as a borrow is.
   void require_open() const {
     if (!lib_) throw RuntimeError(ORVANE_ERR_BORROWED, "core is closed");

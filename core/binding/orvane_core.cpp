@@ -168,18 +168,15 @@ std::string join_events(const std::vector<std::string>& events) {
   return out;
 }
 
-}  // namespace
-
-extern "C" {
-
-orvane_library* orvane_library_open(const char* path, size_t path_len, const char* app_version, size_t app_version_len,
-                                    orvane_error* err) {
+template <class Open>
+orvane_library* open_with(const char* path, size_t path_len, const char* app_version, size_t app_version_len,
+                          orvane_error* err, Open&& open) {
   orvane_library* made = nullptr;
   guarded(err, [&]() -> int {
     int code = ORVANE_OK;
     if (!require_text(path, "path", err, code)) return code;
     std::string version = app_version ? std::string(app_version, app_version_len) : std::string("0.0.0");
-    auto opened = orvane::library_open(std::filesystem::path(std::string(path, path_len)), version);
+    auto opened = open(std::filesystem::path(std::string(path, path_len)), std::move(version));
     if (!opened.ok()) return report(err, opened.error());
     auto handle = std::make_unique<orvane_library>();
     handle->lib = std::move(opened).value();
@@ -188,6 +185,23 @@ orvane_library* orvane_library_open(const char* path, size_t path_len, const cha
     return ORVANE_OK;
   });
   return made;
+}
+
+}  // namespace
+
+extern "C" {
+
+orvane_library* orvane_library_open(const char* path, size_t path_len, const char* app_version, size_t app_version_len,
+                                    orvane_error* err) {
+  return open_with(path, path_len, app_version, app_version_len, err,
+                   [](const std::filesystem::path& p, std::string v) { return orvane::library_open(p, std::move(v)); });
+}
+
+orvane_library* orvane_library_attach(const char* path, size_t path_len, const char* app_version,
+                                      size_t app_version_len, orvane_error* err) {
+  return open_with(path, path_len, app_version, app_version_len, err, [](const std::filesystem::path& p, std::string v) {
+    return orvane::library_attach(p, std::move(v));
+  });
 }
 
 int orvane_library_call(orvane_library* lib, const char* method, size_t method_len, const char* args_json,
@@ -302,7 +316,7 @@ const orvane_core_api* orvane_core_get_api(void) {
       orvane_library_reopen,   orvane_library_checkpoint,
       orvane_library_path,     orvane_library_close,
       orvane_call_pure,        orvane_free,
-      orvane_set_warning_hook,
+      orvane_set_warning_hook, orvane_library_attach,
   };
   return &api;
 }

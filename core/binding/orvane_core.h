@@ -16,7 +16,7 @@ extern "C" {
 #define ORVANE_API
 #endif
 
-#define ORVANE_ABI_VERSION 1
+#define ORVANE_ABI_VERSION 2
 
 typedef enum orvane_error_kind {
   ORVANE_OK = 0,
@@ -49,6 +49,11 @@ typedef void (*orvane_warning_hook)(const char* message, void* context);
 
 ORVANE_API orvane_library* orvane_library_open(const char* path, size_t path_len, const char* app_version,
                                                size_t app_version_len, orvane_error* err);
+/* A second object on a library another object of this process has open, for commands alone
+ * (a long write on a thread of its own): nothing is created, upgraded, migrated, seeded or
+ * cleaned; a file that would need any of that is refused unchanged. Bound to the calling thread. */
+ORVANE_API orvane_library* orvane_library_attach(const char* path, size_t path_len, const char* app_version,
+                                                 size_t app_version_len, orvane_error* err);
 /* result_json: the result text. events: the event names joined by '\n' (empty when none). */
 ORVANE_API int orvane_library_call(orvane_library* lib, const char* method, size_t method_len, const char* args_json,
                                    size_t args_len, char** result_json, char** events, orvane_error* err);
@@ -79,6 +84,7 @@ typedef struct orvane_core_api {
   int (*call_pure)(const char*, size_t, const char*, size_t, char**, orvane_error*);
   void (*free_text)(char*);
   void (*set_warning_hook)(orvane_warning_hook, void*);
+  orvane_library* (*library_attach)(const char*, size_t, const char*, size_t, orvane_error*);
 } orvane_core_api;
 
 ORVANE_API const orvane_core_api* orvane_core_get_api(void);

@@ -150,6 +150,31 @@ Result<std::unique_ptr<Library>> library_open(const fs::path& path, std::string 
   return lib;
 }
 
+Result<std::unique_ptr<Library>> library_attach(const fs::path& path, std::string app_version) {
+  const std::string shown = path.string();
+  if (!file_has_content(path)) return core_error_value("no library to attach at " + shown + ": the file is missing or empty");
+  ORV_ASSIGN(Connection conn, Connection::open_library_file(shown, /*create=*/false));
+  ORV_TRY(db_refuse_newer(conn));
+  ORV_ASSIGN(DatabaseKind kind, db_schema_kind(conn));
+  if (kind != DatabaseKind::Library) return core_error_value("not a library file: " + shown + ". Nothing was changed.");
+  ORV_ASSIGN(std::int64_t version, db_user_version(conn));
+  if (version != kSchemaVersion)
+    return core_error_value("the library at " + shown + " is at schema " + std::to_string(version) +
+                            ": open it first, which brings it to schema " + std::to_string(kSchemaVersion) +
+                            ". Nothing was changed.");
+  // Attached, it writes beside the object that opened it: only write-ahead logging lets the
+  // other read meanwhile.
+  ORV_ASSIGN(auto journal, conn.query_value("PRAGMA journal_mode"));
+  if (!journal || !std::holds_alternative<std::string>(*journal) || std::get<std::string>(*journal) != "wal")
+    return core_error_value("the library at " + shown + " is not in write-ahead mode: open it first. Nothing was changed.");
+  ORV_TRY(conn.exec(kConnectionSettings));
+  auto lib = std::make_unique<Library>();
+  lib->path = path;
+  lib->app_version = text_strip_nul(std::move(app_version));
+  lib->conn = std::move(conn);
+  return lib;
+}
+
 std::optional<std::string> library_release(Library& lib) {
   undo_note_hand_over(lib);
   (void)lib.conn.exec("PRAGMA wal_checkpoint(TRUNCATE)");

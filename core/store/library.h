@@ -27,6 +27,11 @@ struct Library {
 // Opens (or creates) a library file: settings, upgrade copy, migration, first-open seeding,
 // device id, then cleaning of leftovers and of old copies.
 Result<std::unique_ptr<Library>> library_open(const std::filesystem::path& path, std::string app_version);
+// Opens a library that is already open elsewhere in this process, for commands alone: nothing is
+// created, upgraded, migrated, seeded or cleaned, so a second object on the file (a long write
+// run on a thread of its own) changes nothing by being made. A file that is missing, empty, not
+// a library, not at this build's schema or not in write-ahead mode is refused unchanged.
+Result<std::unique_ptr<Library>> library_attach(const std::filesystem::path& path, std::string app_version);
 // Cleans snapshots, set-aside damaged copies and pre-upgrade copies of calendar addresses.
 void library_scrub_old_copies(const std::filesystem::path& library_path);
 // Checkpoints and swaps the file connection for a private in-memory one; history stays.

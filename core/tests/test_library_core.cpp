@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "core_fixture.h"
@@ -237,6 +238,61 @@ TEST(LibraryCore, DroppedOnAnotherThreadWarnsOnce) {
   orvane_set_warning_hook(nullptr, nullptr);
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("thread"), std::string::npos);
+}
+
+TEST(LibraryCore, AnAttachedObjectWritesBesideTheOpenerFromItsOwnThreadAndSeedsNothing) {
+  TempDir dir;
+  const auto path = dir / "x.db";
+  LibraryCore opener(path.string(), "1.7.6");
+  // What an open would seed again: attaching leaves it as it is.
+  exec_sql(path, "DELETE FROM genres; DELETE FROM meta WHERE key = 'data_pack'");
+  std::string added;
+  std::thread worker([&] {
+    LibraryCore attached = LibraryCore::attach(path.string(), "1.7.6");
+    EXPECT_EQ(attached.call("get_meta", R"({"key": "data_pack"})").result, "null");
+    added = attached.call("add_genre", R"({"name": "Reading", "color": "#FFFFFF"})").result;
+  });
+  worker.join();
+  EXPECT_NE(added.find("Reading"), std::string::npos) << added;
+  EXPECT_EQ(opener.call("get_meta", R"({"key": "data_pack"})").result, "null");
+  auto side = side_connection(path);
+  EXPECT_EQ(query_text(side, "SELECT group_concat(name) FROM genres"), "Reading");
+  EXPECT_EQ(opener.call("can_undo", "{}").result, "false") << "the attached object's history is its own";
+}
+
+TEST(LibraryCore, AttachingRefusesAFileThatOpeningWouldChangeAndChangesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;  // nothing: no file at all
+  };
+  const Case cases[] = {
+      {"no file", nullptr},
+      {"an empty file", [](const fs::path& p) { write_file(p, ""); }},
+      {"another program's database", [](const fs::path& p) { exec_sql(p, "CREATE TABLE notes(body TEXT)"); }},
+      {"an older schema", [](const fs::path& p) { make_database_from_fixture(p, "schema-v3.sql"); }},
+      {"a newer schema", [](const fs::path& p) {
+         { LibraryCore made(p.string()); }
+         exec_sql(p, "PRAGMA user_version = 99");
+       }},
+      {"a rollback journal", [](const fs::path& p) {
+         { LibraryCore made(p.string()); }
+         exec_sql(p, "PRAGMA journal_mode = DELETE");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto path = dir / "x.db";
+    if (c.make) c.make(path);
+    const bool existed = fs::exists(path);
+    const std::string before = existed ? read_file(path) : "";
+    EXPECT_THROW(LibraryCore::attach(path.string(), "1.7.6"), orvane_core::ValueError);
+    EXPECT_EQ(fs::exists(path), existed);
+    if (existed) EXPECT_EQ(read_file(path), before);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++files;
+    EXPECT_EQ(files, existed ? 1u : 0u) << "no journal, copy or log left beside it";
+  }
 }
 
 TEST(LibraryCore, FailedCommandReportsNoEvents) {

@@ -1,13 +1,19 @@
-// A second program for the sync engine's tests: one collect in a process of its own with the
-// log set up in the data folder the environment names, so a test can read every line it wrote
-// (setting up the log acts on the whole process). It prints one line (the core library comes
-// from ORVANE_CORE_LIBRARY).
+// A second program for the sync engine's tests: one collect or merge in a process of its own
+// with the log set up in the data folder the environment names, so a test can read every line
+// it wrote (setting up the log acts on the whole process) or kill it at any file change. It
+// prints one line (the core library comes from ORVANE_CORE_LIBRARY).
 //   collect LIB USER           "collected" or "error <message>"
 //   collect-failing LIB USER   the same, the core failing the command
+//   merge LIB ARGS             the store open on the library, the merge of the arguments text in
+//                              the file ARGS on a worker thread, as the controller runs it, then
+//                              its signals: "merged" or "error <message>"
 #include <QCoreApplication>
 
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
+#include <thread>
 
 #include "cloud/engine.h"
 #include "system/diagnostics.h"
@@ -23,12 +29,31 @@ int main(int argc, char** argv) {
   if (argc != 4) return 2;
   QCoreApplication app(argc, argv);
   const std::string mode = argv[1];
-  if (mode != "collect" && mode != "collect-failing") return 2;
+  if (mode != "collect" && mode != "collect-failing" && mode != "merge") return 2;
   if (!diagnostics::setup_logging()) {
     say("error no log: " + diagnostics::setup_failure());
     return 3;
   }
   try {
+    if (mode == "merge") {
+      std::ifstream file(argv[3], std::ios::binary);
+      const std::string args((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      store::Store s{std::filesystem::path(argv[2])};
+      cloud::engine::Merged merged;
+      std::exception_ptr failure;
+      std::thread worker([&] {
+        try {
+          merged = cloud::engine::_merge(argv[2], args);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      });
+      worker.join();
+      if (failure) std::rethrow_exception(failure);
+      cloud::engine::_finish_apply(s, merged);
+      say("merged");
+      return 0;
+    }
     const bool failing = mode == "collect-failing";
     if (failing) fake_core::install();  // before the store, whose handle keeps the table it opened with
     store::Store s{std::filesystem::path(argv[2])};

@@ -57,8 +57,10 @@ class ControllerSync : public ::testing::Test {
                 {"updated_at", PULLED_AT}, {"deleted_at", nullptr}, {"user_id", session_ending_in(1)->user_id},
                 {"server_updated_at", PULLED_AT}};
   }
-  ctl::OutboxPtr outbox() {
-    return std::make_shared<engine::Outbox>(engine::collect(*parts.store, session_ending_in(1)->user_id));
+  // What the sync worker hands back for the library's outbox and these pulled rows.
+  ctl::ApplyArgsPtr exchanged(const engine::Inbox& in = {}) {
+    const engine::Outbox out = engine::collect(*parts.store, session_ending_in(1)->user_id);
+    return std::make_shared<const std::string>(engine::_apply_args_text(out, in));
   }
   static ctl::FailurePtr cloud_failure(const std::string& message, int status) {
     auto f = std::make_shared<ctl::Failure>();
@@ -215,14 +217,17 @@ TEST_F(ControllerSync, EveryKindOfResultLeavesTheStateItShould) {
     const SavedPtr saved = saved_record({{"refresh_token", "r"}, {"user_id", s->user_id}, {"email", s->email}});
     if (row.signed_in_at_answer) Access::hold(*c, row.session_held ? s : nullptr, row.session_held ? nullptr : saved);
     const int generation = Access::generation(*c) - (row.stale ? 1 : 0);
-    auto out = std::make_shared<engine::Outbox>(engine::collect(*own.store, s->user_id));
+    const engine::Outbox out = engine::collect(*own.store, s->user_id);
+    const auto args = std::make_shared<const std::string>(engine::_apply_args_text(out, {}));
     Access::syncing(*c) = true;
     Access::verifying(*c) = true;
     Access::again(*c) = row.again;
     StateCount states(*c);
     const std::int64_t pending = own.store->pending_changes();
-    c->_on_exchange_finished(out, row.failure ? nullptr : std::make_shared<engine::Inbox>(), s, row.failure, generation);
-    EXPECT_FALSE(c->syncing());
+    c->_on_exchange_finished(row.failure ? nullptr : args, s, row.failure, generation);
+    // The merge's answer comes back from its worker.
+    EXPECT_EQ(c->syncing(), row.applied);
+    answered(*c);
     EXPECT_FALSE(c->verifying());
     EXPECT_EQ(c->error(), row.error);
     EXPECT_EQ(c->offline(), row.offline);
@@ -258,7 +263,7 @@ TEST_F(ControllerSync, AnExpiredSignInIsForgottenWithItsMessageAndTheListsStay) 
   auto expired = std::make_shared<ctl::Failure>();
   expired->kind = ctl::Failure::Kind::SessionExpired;
   Access::syncing(*c) = true;
-  c->_on_exchange_finished(outbox(), nullptr, s, expired, Access::generation(*c));
+  c->_on_exchange_finished(nullptr, s, expired, Access::generation(*c));
   EXPECT_FALSE(c->signed_in());
   EXPECT_EQ(c->error(), "Your sign-in expired. Sign in again to keep syncing.");
   EXPECT_FALSE(c->offline());
@@ -299,10 +304,11 @@ TEST_F(ControllerSync, AnApplyThatRaisesIsShownAndResetsTheApplyingFlag) {
   QObject::connect(parts.store.get(), &store::Store::changed, &context, [&] {
     if (raise) throw std::runtime_error("disk full");
   });
-  auto in = std::make_shared<engine::Inbox>();
-  in->rows["tasks"] = {pulled_task("t-pulled", parts.store->genres().at(0).id)};
+  engine::Inbox in;
+  in.rows["tasks"] = {pulled_task("t-pulled", parts.store->genres().at(0).id)};
   Access::syncing(*c) = true;
-  c->_on_exchange_finished(outbox(), in, s, nullptr, Access::generation(*c));
+  c->_on_exchange_finished(exchanged(in), s, nullptr, Access::generation(*c));
+  answered(*c);
   EXPECT_EQ(c->error(), "Couldn't merge changes from the cloud: disk full");
   EXPECT_FALSE(Access::applying(*c));
   EXPECT_FALSE(c->last_sync().has_value());
@@ -318,14 +324,14 @@ TEST_F(ControllerSync, AResultDuringAnOpenUndoGroupWaitsSoUndoRevertsOnlyTheGrou
   const auto c = make();
   const SessionPtr s = signed_in(*c);
   const std::string list = parts.store->genres().at(0).id;
-  auto in = std::make_shared<engine::Inbox>();
-  in->rows["tasks"] = {pulled_task("t-pulled", list)};
+  engine::Inbox in;
+  in.rows["tasks"] = {pulled_task("t-pulled", list)};
   std::string project;
   Access::syncing(*c) = true;
   parts.store->undo_group("Add project", [&] {
     project = parts.store->add_task({.genre_id = list, .title = "project"}).id;
     // As if the queued answer arrived in the plan dialog's own loop.
-    c->_on_exchange_finished(outbox(), in, s, nullptr, Access::generation(*c));
+    c->_on_exchange_finished(exchanged(in), s, nullptr, Access::generation(*c));
     EXPECT_TRUE(c->syncing());
     EXPECT_FALSE(parts.store->task("t-pulled").has_value());
     c->sync_now();
@@ -337,20 +343,51 @@ TEST_F(ControllerSync, AResultDuringAnOpenUndoGroupWaitsSoUndoRevertsOnlyTheGrou
   EXPECT_FALSE(parts.store->task(project).has_value());
   parts.scheduler.advance(0);
   EXPECT_EQ(fired("_apply_waiting_result"), 1);
+  answered(*c);
   EXPECT_TRUE(parts.store->task("t-pulled").has_value()) << "the pulled row stays";
   EXPECT_TRUE(c->last_sync().has_value());
+  parts.scheduler.advance(0);
   EXPECT_EQ(fired("sync_now"), 1) << "the folded request";
   answered(*c);
+}
+
+TEST_F(ControllerSync, AMergeThatEndsDuringAnOpenUndoGroupFiresAfterItAndClearsItsStep) {
+  const auto c = make();
+  const SessionPtr s = signed_in(*c);
+  const std::string list = parts.store->genres().at(0).id;
+  engine::Inbox in;
+  in.rows["tasks"] = {pulled_task("t-pulled", list)};
+  Access::syncing(*c) = true;
+  c->_on_exchange_finished(exchanged(in), s, nullptr, Access::generation(*c));
+  int changes = 0;
+  QObject context;
+  QObject::connect(parts.store.get(), &store::Store::changed, &context, [&] { ++changes; });
+  parts.store->undo_group("Add task", [&] {
+    parts.store->add_task({.genre_id = list, .title = "typed in the dialog"});
+    changes = 0;
+    // The merge's answer arrives in the dialog's own loop.
+    EXPECT_TRUE(settle_until([&] { return parts.store->task("t-pulled").has_value(); }));
+    settle();
+    EXPECT_TRUE(c->syncing());
+    EXPECT_EQ(changes, 0) << "no signal of the merge inside the group";
+  });
+  EXPECT_TRUE(parts.store->can_undo());
+  parts.scheduler.advance(0);
+  EXPECT_EQ(fired("_apply_waiting_result"), 1);
+  EXPECT_FALSE(c->syncing());
+  EXPECT_TRUE(c->last_sync().has_value());
+  EXPECT_GT(changes, 0);
+  EXPECT_FALSE(parts.store->can_undo()) << "no step recorded before the merge can revert a pulled row";
 }
 
 TEST_F(ControllerSync, AWaitingResultIsDroppedWhenTheSignInEndsAndWaitsAgainForAnotherGroup) {
   const auto c = make();
   const SessionPtr s = signed_in(*c);
   const std::string list = parts.store->genres().at(0).id;
-  auto in = std::make_shared<engine::Inbox>();
-  in->rows["tasks"] = {pulled_task("t-pulled", list)};
+  engine::Inbox in;
+  in.rows["tasks"] = {pulled_task("t-pulled", list)};
   Access::syncing(*c) = true;
-  parts.store->undo_group("first", [&] { c->_on_exchange_finished(outbox(), in, s, nullptr, Access::generation(*c)); });
+  parts.store->undo_group("first", [&] { c->_on_exchange_finished(exchanged(in), s, nullptr, Access::generation(*c)); });
   // Another group opens before the turn comes.
   parts.store->undo_group("second", [&] {
     parts.scheduler.advance(0);
@@ -368,7 +405,7 @@ TEST_F(ControllerSync, AControllerGoneWhileAResultWaitsLeavesNothingBehind) {
   const SessionPtr s = signed_in(*c);
   Access::syncing(*c) = true;
   parts.store->undo_group("Add project", [&] {
-    c->_on_exchange_finished(outbox(), std::make_shared<engine::Inbox>(), s, nullptr, Access::generation(*c));
+    c->_on_exchange_finished(exchanged(), s, nullptr, Access::generation(*c));
     c.reset();
   });
   parts.scheduler.advance(0);

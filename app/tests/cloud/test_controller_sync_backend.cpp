@@ -119,7 +119,7 @@ TEST_F(ControllerSyncBackend, ASyncWhoseSignInEndedBeforeItsRefreshIsDroppedAndT
   Access::hold(*c, std::make_shared<const Session>(old), nullptr);
   std::vector<ctl::Failure::Kind> answers;
   QObject::connect(c.get(), &CloudController::_exchange_finished,
-                   [&](ctl::OutboxPtr, ctl::InboxPtr, ctl::SessionPtr, ctl::FailurePtr exc, int) {
+                   [&](ctl::ApplyArgsPtr, ctl::SessionPtr, ctl::FailurePtr exc, int) {
                      answers.push_back(exc ? exc->kind : ctl::Failure::Kind::Other);
                    });
   gateway().reset();

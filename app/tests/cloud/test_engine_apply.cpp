@@ -1,21 +1,28 @@
 // The apply phase on a library of the test's own through the real core: what is marked sent,
-// what is merged, the cursors, the undo history and the store's signals, and the pulled values
-// that cannot be stored.
+// what is merged, the cursors, the undo history and the store's signals, the pulled values
+// that cannot be stored, and what a kill during the merge on its worker leaves.
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cloud/answer_json.h"
 #include "cloud/engine.h"
 #include "tests/cloud/engine_test_support.h"
+#include "tests/shell/shell_test_support.h"
+#include "tests/support/kill_points.h"
 #include "tests/support/test_store_support.h"
 
 namespace {
 
 namespace engine = cloud::engine;
+namespace fs = std::filesystem;
 using corebridge::Json;
 using Names = std::vector<std::string>;
 
@@ -117,11 +124,50 @@ TEST_F(SyncApply, ValuesThatCannotBeStoredLeaveOutOnlyTheirRowOrEntry) {
   EXPECT_FALSE(s.task("t-bad").has_value());
   EXPECT_FALSE(s.task("t-huge").has_value());
 
-  // Only the carried columns cross.
-  const Json args = engine::_apply_args(out, in);
-  EXPECT_FALSE(args["inbox"]["rows"]["tasks"][0].contains("user_id"));
+  // Only the carried columns cross, and a number beyond 64 bits as the core's stand-in for it.
+  const Json args = corebridge::json_loads(engine::_apply_args_text(out, in));
+  const Json& rows = args["inbox"]["rows"]["tasks"];
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_FALSE(rows[0].contains("user_id"));
+  EXPECT_FALSE(rows[0].contains("server_updated_at"));
+  EXPECT_EQ(rows[0].size(), engine::columns_of("tasks").size());
+  EXPECT_EQ(rows[2]["minutes"], Json({{"$bigint", "123456789012345678901234567890"}}));
   EXPECT_FALSE(args["inbox"]["prefs"][0].contains("user_id"));
   EXPECT_EQ(args["inbox"]["prefs"].size(), 1u);
+}
+
+TEST_F(SyncApply, TheArgumentsTextCarriesTheOutboxAndTheCursorsWhole) {
+  engine::Outbox out{"u1"};
+  out.rows["genres"] = {Json{{"id", "g1"}, {"name", "Zoë ✓"}, {"user_id", "u1"}}};
+  out.sent["genres"] = {Json::array({"g1", PULLED_AT, 3})};
+  out.prefs = {Json{{"key", "theme"}, {"value", "dark"}}};
+  out.sent_prefs = {Json::array({"theme", PULLED_AT})};
+  out.pristine_starter = true;
+  engine::Inbox in;
+  // A table without wire columns and a row that is not an object cross as they are.
+  in.rows["elsewhere"] = {Json{{"id", "x"}, {"odd", 1}}};
+  in.rows["tasks"] = {Json("not a row")};
+  in.prefs = {Json(7)};
+  in.cursors["tasks"] = PULLED_AT;
+  in.cursors["genres"] = "2026-01-02T00:00:00.000Z";
+  in.discard_starter = true;
+  const Json expected = {
+      {"outbox",
+       {{"user_id", "u1"},
+        {"rows", {{"genres", out.rows["genres"]}}},
+        {"prefs", out.prefs},
+        {"sent", {{"genres", out.sent["genres"]}}},
+        {"sent_prefs", out.sent_prefs},
+        {"pristine_starter", true}}},
+      {"inbox",
+       {{"rows", {{"elsewhere", in.rows["elsewhere"]}, {"tasks", Json::array({"not a row"})}}},
+        {"prefs", Json::array({7})},
+        {"cursors", Json::array({Json::array({"tasks", PULLED_AT}), Json::array({"genres", "2026-01-02T00:00:00.000Z"})})},
+        {"discard_starter", true}}}};
+  EXPECT_EQ(corebridge::json_loads(engine::_apply_args_text(out, in)), expected);
+  EXPECT_EQ(corebridge::json_loads(engine::_apply_args_text(engine::Outbox{"u1"}, {}))["inbox"],
+            Json({{"rows", Json::object()}, {"prefs", Json::array()}, {"cursors", Json::array()},
+                  {"discard_starter", false}}));
 }
 
 TEST_F(SyncApply, AFailedMergeLeavesTheLibraryUndoAndWindowsAsTheyWere) {
@@ -130,8 +176,6 @@ TEST_F(SyncApply, AFailedMergeLeavesTheLibraryUndoAndWindowsAsTheyWere) {
   const auto mine = s.add_task({.genre_id = first_list(s), .title = "mine"});
   engine::Outbox out = engine::collect(s, "u1");
   engine::Inbox in;
-  // A row that is not an object crosses as it is; what the core makes of it is its own rule.
-  EXPECT_EQ(engine::_carried("tasks", {Json("not a row")}), std::vector<Json>{Json("not a row")});
   // The cursors are the merge's last write: refusing them fails it after everything else.
   for (const char* when : {"INSERT", "UPDATE"}) {
     s._conn()->execute(std::string("CREATE TRIGGER refuse_") + when + " BEFORE " + when +
@@ -164,6 +208,92 @@ TEST_F(SyncApply, AnEditMadeBetweenCollectAndApplyStaysUnsent) {
   engine::apply(s, out, {});
   EXPECT_EQ(text(s, "SELECT dirty FROM tasks WHERE id = ?", {mine.id}), "1");
   EXPECT_EQ(engine::collect(s, "u1").rows["tasks"].size(), 1u);
+}
+
+// The environment of every program this process starts while it lives: "NAME=value" items.
+class ProbeEnvironment {
+ public:
+  explicit ProbeEnvironment(const QStringList& items) {
+    for (const QString& item : items)
+      kept_.push_back(std::make_unique<app_testing::ScopedEnv>(item.section('=', 0, 0).toStdString().c_str(),
+                                                               item.section('=', 1).toStdString()));
+  }
+
+ private:
+  std::vector<std::unique_ptr<app_testing::ScopedEnv>> kept_;
+};
+
+TEST_F(SyncApply, AKillAtAnyFileChangeOfTheMergeLeavesTheLibraryAsItWasOrWholeAfterIt) {
+  shell_testing::ShellFolders folders;  // the probe's log
+  const fs::path prepared = dir.file("prepared.db");
+  const fs::path args_file = dir.file("args.json");
+  std::string mine, gone;
+  {
+    store::Store s{prepared};
+    const std::string list = first_list(s);
+    mine = s.add_task({.genre_id = list, .title = "mine"}).id;
+    gone = s.add_task({.genre_id = list, .title = "removed on the phone"}).id;
+    sql(s, "UPDATE tasks SET dirty = 0, updated_at = '2025-01-01T00:00:00.000Z' WHERE id = '" + gone + "'");
+    const engine::Outbox out = engine::collect(s, "u1");
+    engine::Inbox in;
+    Json tombstone = task(gone, list, "removed on the phone");
+    tombstone["deleted_at"] = PULLED_AT;
+    in.rows["tasks"] = {task("t-a", list), task("t-b", list), tombstone};
+    in.prefs = {pref("theme", "dark")};
+    in.cursors["tasks"] = PULLED_AT;
+    std::ofstream(args_file, std::ios::binary) << engine::_apply_args_text(out, in);
+  }
+  const auto fresh_copy = [&] {
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(library().string() + suffix);
+    fs::copy_file(prepared, library());
+  };
+  const QStringList probe_args = {"merge", QString::fromStdString(library().string()),
+                                  QString::fromStdString(args_file.string())};
+  const QStringList shim = app_testing::kill_shim_environment();
+
+  // Which state the library is in; a mix of the two fails.
+  const auto merged_whole = [&]() -> bool {
+    EXPECT_TRUE(corebridge::_truthy(corebridge::call_pure("safety.is_healthy", Json{{"path", library().string()}})));
+    store::Store s;
+    const bool after = s.task("t-a").has_value();
+    EXPECT_EQ(s.task("t-b").has_value(), after);
+    EXPECT_EQ(s.task(gone).has_value(), !after) << "the pulled tombstone";
+    EXPECT_EQ(s.get_meta("theme") == std::optional<std::string>("dark"), after) << "the pulled preference";
+    EXPECT_EQ(engine::_load_cursors(s).count("tasks"), after ? 1u : 0u);
+    EXPECT_EQ(text(s, "SELECT dirty FROM tasks WHERE id = ?", {mine}), after ? "0" : "1") << "marked sent";
+    return after;
+  };
+
+  fresh_copy();
+  const fs::path counts_file = dir.file("counts.txt");
+  {
+    ProbeEnvironment env(shim + QStringList{"ORVANE_KILL_COUNTS=" + QString::fromStdString(counts_file.string())});
+    const auto run = shell_testing::run_probe(probe_args, QStringLiteral(ORVANE_ENGINE_PROBE));
+    ASSERT_EQ(run.out, "merged\n") << run.err;
+  }
+  EXPECT_TRUE(merged_whole());
+  const std::map<std::string, int> counts = app_testing::read_kill_counts(counts_file);
+  ASSERT_GT(counts.at("write"), 0);
+
+  int kills = 0;
+  std::map<bool, int> seen;  // the kills that left the library before the merge, and after it
+  for (const auto& [kind, n] : counts) {
+    for (int at = 1; at <= n; ++at) {
+      SCOPED_TRACE(kind + " " + std::to_string(at) + " of " + std::to_string(n));
+      fresh_copy();
+      ProbeEnvironment env(
+          shim + QStringList{"ORVANE_KILL_KIND=" + QString::fromStdString(kind), "ORVANE_KILL_AT=" + QString::number(at)});
+      const auto run = shell_testing::run_probe(probe_args, QStringLiteral(ORVANE_ENGINE_PROBE));
+      kills += run.crashed ? 1 : 0;
+      const bool after = merged_whole();
+      if (!run.crashed) EXPECT_EQ(run.out, "merged\n") << run.err;
+      if (run.out == "merged\n") EXPECT_TRUE(after);
+      if (run.crashed) ++seen[after];
+    }
+  }
+  EXPECT_GT(kills, 0);
+  EXPECT_GT(seen[false], 0);
+  EXPECT_GT(seen[true], 0);
 }
 
 }  // namespace
