@@ -156,12 +156,13 @@ double first_sync(const std::string& name, const Backend::Account& a, std::size_
   {
     Heartbeat beat;
     QElapsedTimer since_end;
+    // Waiting for events, not spinning: the heartbeat wakes the loop every millisecond.
     goal_table::timed(name, [&] {
       c->sync_now();
-      while (c->syncing()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+      while (c->syncing()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     });
     since_end.start();
-    while (since_end.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (since_end.elapsed() < 300) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     widest = beat.widest_ms();
   }
   if (c->has_error()) throw std::runtime_error(c->error().toStdString());

@@ -79,8 +79,8 @@ using FailurePtr = std::shared_ptr<const Failure>;
 using OutboxPtr = std::shared_ptr<engine::Outbox>;
 // The text of sync.apply's arguments, as the sync worker wrote it from the exchange's outcome.
 using ApplyArgsPtr = std::shared_ptr<const std::string>;
-// The core's answer to a merge, as the merge worker got it.
-using MergedPtr = std::shared_ptr<const engine::Merged>;
+// What a merge left, as the merge worker got it; its listing is handed on once.
+using MergedPtr = std::shared_ptr<engine::Merged>;
 using SignInsPtr = std::shared_ptr<const SignIns>;
 // A worker's answer, or the failure it caught in its place.
 using NameAnswer = std::variant<std::string, Failure>;
@@ -360,6 +360,8 @@ class CloudController : public app::CloudApi {
     int generation = 0;
   };
   std::optional<WaitingResult> _waiting_result;
+  // The store's command count when the running merge was handed over.
+  std::uint64_t _commands_at_merge = 0;
 
   std::unique_ptr<app::Scheduler> own_scheduler_;
   app::Scheduler* scheduler_ = nullptr;

@@ -153,11 +153,12 @@ void CloudController::_merge_in_background(const ApplyArgsPtr& args, const Sessi
     auto failure = std::make_shared<const Failure>(current_failure());
     return _on_merge_finished(nullptr, session, failure, generation);
   }
+  _commands_at_merge = store_->commands_sent();
   detail::start_thread(detail::MERGE_THREAD, [share, args, library, session, generation] {
     MergedPtr merged;
     FailurePtr failure;
     try {
-      merged = std::make_shared<const engine::Merged>(engine::_merge(library, *args));
+      merged = std::make_shared<engine::Merged>(engine::_merge(library, *args, true));
     } catch (...) {
       failure = std::make_shared<const Failure>(current_failure());
     }
@@ -185,7 +186,7 @@ void CloudController::_on_merge_finished(const MergedPtr& merged, const SessionP
   }
   try {
     const Raised applying(_applying);
-    engine::_finish_apply(*store_, *merged);
+    engine::_finish_apply(*store_, std::move(*merged), _commands_at_merge);
   } catch (...) {
     log().exception("merging cloud changes failed");
     _set_error(QString::fromUtf8(MERGE_FAILED_TEXT) + QString::fromStdString(current_failure().message));

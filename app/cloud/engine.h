@@ -184,14 +184,17 @@ std::string _apply_args_text(const Outbox& outbox, const Inbox& inbox);
 
 // Marks what the server took, merges what came back and keeps the cursors: sync.apply with those
 // arguments on a core object of the calling thread's own, attached to the library file at
-// `library` (which the store holds open), in one transaction committed whole or not at all.
+// `library` (which the store holds open), in one transaction committed whole or not at all;
+// with `listing`, when anything came, the lists and tasks are read on the same object after it.
 // Any thread; touches neither the store nor its connection, whose open transaction must have
 // been committed. Raises the core's failure.
-Merged _merge(const std::string& library, std::string_view args_text);
+Merged _merge(const std::string& library, std::string_view args_text, bool listing = false);
 // Main thread, after a merge: clears the undo history when anything came and fires the store's
-// signals the merge reported (their receivers run before it returns). Raises on an answer it
-// cannot read.
-SyncResult _finish_apply(store::Store& store, const Merged& merged);
+// signals the merge reported (their receivers run before it returns). The merge's listing is
+// handed to the store for their first reading only when the store has sent no command since
+// `commands_at_merge` (its count when the merge was handed over): then nothing else has changed
+// the library meanwhile. Raises on an answer it cannot read.
+SyncResult _finish_apply(store::Store& store, Merged merged, std::uint64_t commands_at_merge);
 // The three steps back to back on the calling thread (the store's). Raises without the core.
 SyncResult apply(store::Store& store, const Outbox& outbox, const Inbox& inbox);
 // Collect, exchange and apply back to back on the calling thread (the store's).

@@ -3,6 +3,7 @@
 // history and the store's signals follow on the main thread.
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -138,11 +139,24 @@ std::string _apply_args_text(const Outbox& outbox, const Inbox& inbox) {
   return out;
 }
 
-Merged _merge(const std::string& library, std::string_view args_text) {
-  return corebridge::call_attached(library, "sync.apply", args_text);
+Merged _merge(const std::string& library, std::string_view args_text, bool listing) {
+  orvane_core::LibraryCore core = corebridge::attach(library);
+  orvane_core::CallResult answer = core.call("sync.apply", args_text);
+  Merged out{std::move(answer.result), std::move(answer.events), std::nullopt};
+  const bool pulled = std::find(out.events.begin(), out.events.end(), "changed") != out.events.end();
+  if (!listing || !pulled) return out;
+  // Read here rather than by the window's refresh on the main thread.
+  const orvane_core::CallText genres = core.call_text("genres", "{}");
+  const orvane_core::CallText tasks = core.call_text("tasks", "{}");
+  Merged::Listing read;
+  for (const Json& item : corebridge::json_loads(genres.result.view())) read.genres.push_back(corebridge::genre_from_dict(item));
+  read.tasks = corebridge::task_list_from_text(tasks.result.view());
+  out.listing = std::move(read);
+  return out;
 }
 
-SyncResult _finish_apply(store::Store& store, const Merged& merged) {
+SyncResult _finish_apply(store::Store& store, Merged merged, std::uint64_t commands_at_merge) {
+  const bool listing_holds = merged.listing && store.commands_sent() == commands_at_merge;
   const Json answer = corebridge::json_loads(merged.result);
   if (!answer.is_object())
     throw orvane_core::TypeError(ORVANE_ERR_TYPE, "sync.apply answered something other than an object");
@@ -159,6 +173,7 @@ SyncResult _finish_apply(store::Store& store, const Merged& merged) {
     }
   }
   if (const auto it = answer.find("clear_undo"); it != answer.end() && corebridge::_truthy(*it)) store.clear_undo();
+  if (listing_holds) store._prime_listing(std::move(merged.listing->genres), std::move(merged.listing->tasks));
   for (const std::string& name : merged.events) {
     if (name == "preferences_changed") emit store.preferences_changed(keys);
     else store._emit({name});
@@ -171,7 +186,8 @@ SyncResult apply(store::Store& store, const Outbox& outbox, const Inbox& inbox) 
   const std::string args = _apply_args_text(outbox, inbox);
   // The merge waits for the locks of the store's own connections.
   store._flush_app_transaction();
-  return _finish_apply(store, _merge(store.path().string(), args));
+  const std::uint64_t commands = store.commands_sent();
+  return _finish_apply(store, _merge(store.path().string(), args), commands);
 }
 
 SyncResult sync_now(store::Store& store, Transport& transport, const std::string& user_id) {

@@ -18,6 +18,7 @@
 #include "library_core.hpp"
 #include "seam/aware_time.h"
 #include "seam/corebridge_json.h"
+#include "seam/models.h"
 
 namespace cloud::engine {
 
@@ -61,8 +62,18 @@ struct Inbox {
   bool discard_starter = false;
 };
 
-// What the core answered the merge (sync.apply): its result text and the events it reported.
-using Merged = orvane_core::CallResult;
+// What the merge left: the core's answer to sync.apply (its result text and the events it
+// reported) and, when asked for and anything came, every list and live task as the merge left
+// them, read on its connection right after it committed.
+struct Merged {
+  std::string result;
+  std::vector<std::string> events;
+  struct Listing {
+    std::vector<models::Genre> genres;
+    std::vector<models::Task> tasks;
+  };
+  std::optional<Listing> listing;
+};
 
 struct SyncResult {
   std::int64_t pushed = 0;

@@ -304,9 +304,8 @@ void CoreHandle::set_ids(const std::vector<std::string>& ids) {
   call("test.set_ids", args);
 }
 
-orvane_core::CallResult call_attached(const std::string& path, std::string_view method, std::string_view args_json) {
-  orvane_core::LibraryCore core = orvane_core::LibraryCore::attach(path, ORVANE_APP_VERSION, module());
-  return core.call(method, args_json);
+orvane_core::LibraryCore attach(const std::string& path) {
+  return orvane_core::LibraryCore::attach(path, ORVANE_APP_VERSION, module());
 }
 
 int release_parked() {

@@ -137,13 +137,12 @@ class CoreHandle {
   std::optional<FileMark> mark_;             // what the file was at the last command with a writer
 };
 
-// Runs one library command on a core object of the calling thread's own, attached to the library
-// at `path` that a CoreHandle of this process holds open (nothing is upgraded, migrated or
-// cleaned by attaching), with its arguments already written as JSON text (an object). For a long
+// A core object of the calling thread's own, attached to the library at `path` that a CoreHandle
+// of this process holds open: nothing is upgraded, migrated or cleaned by attaching. For a long
 // write on a thread of its own: the handle and its writer see what it committed at their next
 // transaction, and their open transactions must be committed first (it waits for their locks).
-// Raises the core's failure; the object is closed on this thread whatever happened.
-orvane_core::CallResult call_attached(const std::string& path, std::string_view method, std::string_view args_json);
+// Close it on the thread that made it. Raises the core's refusal.
+orvane_core::LibraryCore attach(const std::string& path);
 
 // Closes the cores parked by handles of this thread that were dropped on other threads.
 int release_parked();

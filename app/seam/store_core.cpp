@@ -12,6 +12,7 @@ GuardedCore::GuardedCore(const std::string& path, Store* store) : corebridge::Co
 
 template <class Run>
 auto GuardedCore::guarded(Run&& run) {
+  store_->_note_command();
   store_->_flush_app_transaction();
   writer = store_->_conn();  // the one the store holds, or a new one when it holds none (or a closed one)
   std::exception_ptr failure;
@@ -67,6 +68,17 @@ void Store::_configure_app_conn(sqlite_conn::Connection& conn) {
   conn.query("PRAGMA journal_mode=WAL");
   conn.query("PRAGMA foreign_keys=ON");
   conn.query("SELECT COUNT(*) FROM sqlite_master");
+}
+
+void Store::_prime_listing(std::vector<models::Genre> genres, std::vector<models::Task> tasks) {
+  primed_genres_ = std::move(genres);
+  primed_tasks_ = std::move(tasks);
+}
+
+void Store::_note_command() {
+  ++commands_sent_;
+  primed_genres_.reset();
+  primed_tasks_.reset();
 }
 
 void Store::_flush_app_transaction() {

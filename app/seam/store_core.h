@@ -126,6 +126,15 @@ class Store : public QObject {
   const corebridge::ConnectionPtr& _held_conn() const { return conn_obj_; }
   // The core handle every command of this store goes through.
   GuardedCore& _core() { return *core_; }
+  // How many commands this store has sent: while it stands still, nothing can have changed the
+  // library through this store.
+  std::uint64_t commands_sent() const { return commands_sent_; }
+  // The next listing of every list and of every task answer these instead of asking the core,
+  // unless a command is sent first: for a listing read on another connection at a moment when
+  // the library held exactly them (a sync's merge on its worker), so it is not read again here.
+  void _prime_listing(std::vector<models::Genre> genres, std::vector<models::Task> tasks);
+  // A command is on its way: what was primed no longer holds.
+  void _note_command();
   static void _configure_app_conn(sqlite_conn::Connection& conn);
   // Commits the held connection's open transaction; opens nothing.
   void _flush_app_transaction();
@@ -245,6 +254,9 @@ class Store : public QObject {
   std::unique_ptr<GuardedCore> core_;
   std::optional<std::int64_t> import_limit_;
   int undo_groups_open_ = 0;
+  std::uint64_t commands_sent_ = 0;
+  std::optional<std::vector<models::Genre>> primed_genres_;
+  std::optional<std::vector<models::Task>> primed_tasks_;
 };
 
 }  // namespace store_core

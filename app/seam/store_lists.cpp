@@ -1,6 +1,7 @@
 // Store: reading and changing lists.
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "seam/store_answers.h"
 #include "seam/store_core.h"
@@ -26,6 +27,7 @@ std::int64_t whole(double v) {
 }  // namespace
 
 std::vector<models::Genre> Store::genres() {
+  if (primed_genres_) return *std::exchange(primed_genres_, std::nullopt);
   Json answer = _quiet("genres");
   std::vector<models::Genre> out;
   if (answer.is_null()) return out;

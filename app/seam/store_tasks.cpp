@@ -1,4 +1,6 @@
 // Store: reading, adding, editing, completing and deleting single tasks.
+#include <utility>
+
 #include "seam/store_answers.h"
 #include "seam/store_core.h"
 
@@ -21,6 +23,7 @@ Json task_id_args(const std::string& task_id) {
 }  // namespace
 
 std::vector<models::Task> Store::tasks(const std::optional<std::string>& genre_id) {
+  if (primed_tasks_ && (!genre_id || genre_id->empty())) return *std::exchange(primed_tasks_, std::nullopt);
   Json args = Json::object();
   if (genre_id && !genre_id->empty()) args["genre_id"] = *genre_id;
   return corebridge::task_list_from_text(core_->call_text("tasks", args).view());

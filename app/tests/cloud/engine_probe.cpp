@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
       std::ifstream file(argv[3], std::ios::binary);
       const std::string args((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
       store::Store s{std::filesystem::path(argv[2])};
+      const std::uint64_t commands = s.commands_sent();
       cloud::engine::Merged merged;
       std::exception_ptr failure;
       std::thread worker([&] {
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
       });
       worker.join();
       if (failure) std::rethrow_exception(failure);
-      cloud::engine::_finish_apply(s, merged);
+      cloud::engine::_finish_apply(s, std::move(merged), commands);
       say("merged");
       return 0;
     }

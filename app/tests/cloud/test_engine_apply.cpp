@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,46 @@ TEST_F(SyncApply, AnEditMadeBetweenCollectAndApplyStaysUnsent) {
   engine::apply(s, out, {});
   EXPECT_EQ(text(s, "SELECT dirty FROM tasks WHERE id = ?", {mine.id}), "1");
   EXPECT_EQ(engine::collect(s, "u1").rows["tasks"].size(), 1u);
+}
+
+TEST_F(SyncApply, TheMergesListingServesTheFirstReadingUnlessACommandCameBetween) {
+  for (const bool command_between : {false, true}) {
+    SCOPED_TRACE(command_between ? "a command between" : "nothing between");
+    app_testing::TempDir own;
+    store::Store s{own.file("velora.db")};
+    const std::string list = first_list(s);
+    const auto mine = s.add_task({.genre_id = list, .title = "mine"});
+    engine::Inbox in;
+    in.rows["tasks"] = {task("t-pulled", list)};
+    const std::string args = engine::_apply_args_text(engine::collect(s, "u1"), in);
+    const std::uint64_t at_merge = s.commands_sent();
+    engine::Merged merged = engine::_merge(s.path().string(), args, true);
+    ASSERT_TRUE(merged.listing.has_value());
+    EXPECT_EQ(merged.listing->tasks.size(), 2u);
+    // A quiet write that the listing, read before it, does not hold.
+    if (command_between) s.mark_notified(mine.id, "notified_1d");
+    std::set<std::string> titles;
+    bool notified = false;
+    std::uint64_t sent = 0;
+    QObject context;
+    QObject::connect(&s, &store::Store::changed, &context, [&] {
+      const std::uint64_t before = s.commands_sent();
+      EXPECT_FALSE(s.genres().empty());
+      for (const auto& t : s.tasks()) {
+        titles.insert(t.title);
+        if (t.id == mine.id) notified = t.notified_1d;
+      }
+      sent = s.commands_sent() - before;
+    });
+    engine::_finish_apply(s, std::move(merged), at_merge);
+    EXPECT_EQ(titles, (std::set<std::string>{"mine", "pulled"}));
+    EXPECT_EQ(notified, command_between);
+    EXPECT_EQ(sent, command_between ? 2u : 0u) << "the commands the first reading sent";
+    // Served once: a later reading asks the core.
+    const std::uint64_t later = s.commands_sent();
+    s.tasks();
+    EXPECT_EQ(s.commands_sent(), later + 1);
+  }
 }
 
 // The environment of every program this process starts while it lives: "NAME=value" items.
