@@ -1,7 +1,8 @@
 // A first sync of an account of 10,000 and of 50,000 tasks into a new library whose main window
-// is shown, through the cloud controller and the REST transport against the test backend: the
-// longest the main thread stays busy (the widest gap between the beats of a 1 ms timer on it,
-// from the sync's start until 300 ms after its end), and the whole sync beside its floor:
+// is shown and settled, through the cloud controller and the REST transport against the test
+// backend: the longest the main thread stays busy (the widest gap between the beats of a 1 ms
+// timer on it, from the sync's start until 300 ms after its end; the median of the runs and the
+// longest of them), and the whole sync beside its floor:
 // libcurl fetching the same addresses, then sync.apply of the same arguments through the C
 // interface on a new library. Each iteration runs both once, alternating.
 #include <benchmark/benchmark.h>
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -74,7 +74,10 @@ struct ShownLibrary : NewLibrary {
     prefs::set_reader([this](const std::string& key) { return store->get_meta(key); });
     window = std::make_unique<main_window::MainWindow>(*store);
     window->show();
-    QApplication::processEvents();
+    // Painted and its fade-in over before the sync starts, as a window whose tasks are shown.
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < 500) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   }
   ~ShownLibrary() {
     window.reset();
@@ -194,11 +197,6 @@ void floor_run(const std::string& name, const Backend::Account& a, const Floor& 
   if (code != ORVANE_OK) throw std::runtime_error(err.message ? err.message : "sync.apply failed");
 }
 
-std::map<std::string, double>& widest_gaps() {
-  static std::map<std::string, double> gaps;
-  return gaps;
-}
-
 void BM_FirstSyncWindowShown(benchmark::State& state) {
   Backend& b = sync_backend::backend();
   const bool large = state.range(0) == 50000;
@@ -217,15 +215,14 @@ void BM_FirstSyncWindowShown(benchmark::State& state) {
         floor_run(name + " floor", a, floor);
         widest = first_sync(name, a, rows);
       }
-      double& kept = widest_gaps()[name];
-      kept = std::max(kept, widest);
+      goal_table::samples()[name + " busy"].push_back(widest);
     }
     state.counters["requests"] = static_cast<double>(floor.addresses.size());
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }
 }
-BENCHMARK(BM_FirstSyncWindowShown)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+BENCHMARK(BM_FirstSyncWindowShown)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
 
 void print_goals() {
   using goal_table::goal;
@@ -234,8 +231,13 @@ void print_goals() {
        "<= 1.25x");
   goal("first sync, 50,000 tasks, whole", "first sync 50k", "libcurl + sync.apply (C)", "first sync 50k floor",
        "<= 1.25x");
-  for (const auto& [name, widest] : widest_gaps())
-    std::printf("%s: the main thread's longest busy stretch %.1f ms (goal: <= 50 ms)\n", name.c_str(), widest);
+  goal("first sync, 10,000 tasks, UI thread busy", "first sync 10k busy", "-", "", "<= 50 ms");
+  goal("first sync, 50,000 tasks, UI thread busy", "first sync 50k busy", "-", "", "<= 50 ms");
+  for (const char* name : {"first sync 10k busy", "first sync 50k busy"}) {
+    const std::vector<double>& runs = goal_table::samples()[name];
+    if (!runs.empty())
+      std::printf("%s: the longest of %zu runs %.1f ms\n", name, runs.size(), *std::max_element(runs.begin(), runs.end()));
+  }
 }
 
 }  // namespace

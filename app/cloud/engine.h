@@ -185,7 +185,8 @@ std::string _apply_args_text(const Outbox& outbox, const Inbox& inbox);
 // Marks what the server took, merges what came back and keeps the cursors: sync.apply with those
 // arguments on a core object of the calling thread's own, attached to the library file at
 // `library` (which the store holds open), in one transaction committed whole or not at all;
-// with `listing`, when anything came, the lists and tasks are read on the same object after it.
+// when anything came, the write-ahead log it grew is checkpointed and cut there, and with
+// `listing` the lists and tasks are read on the same object after it.
 // Any thread; touches neither the store nor its connection, whose open transaction must have
 // been committed. Raises the core's failure.
 Merged _merge(const std::string& library, std::string_view args_text, bool listing = false);

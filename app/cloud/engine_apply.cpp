@@ -144,14 +144,19 @@ Merged _merge(const std::string& library, std::string_view args_text, bool listi
   orvane_core::CallResult answer = core.call("sync.apply", args_text);
   Merged out{std::move(answer.result), std::move(answer.events), std::nullopt};
   const bool pulled = std::find(out.events.begin(), out.events.end(), "changed") != out.events.end();
-  if (!listing || !pulled) return out;
+  if (!pulled) return out;
+  // The log a large pull grew is folded back and cut here, not by the next write on the main
+  // thread; one that cannot finish (a reader elsewhere) leaves that to the next write, as before.
+  try {
+    core.checkpoint();
+  } catch (const orvane_core::CoreException&) {
+  }
+  if (!listing) return out;
   // Read here rather than by the window's refresh on the main thread.
   const orvane_core::CallText genres = core.call_text("genres", "{}");
   const orvane_core::CallText tasks = core.call_text("tasks", "{}");
-  Merged::Listing read;
-  for (const Json& item : corebridge::json_loads(genres.result.view())) read.genres.push_back(corebridge::genre_from_dict(item));
-  read.tasks = corebridge::task_list_from_text(tasks.result.view());
-  out.listing = std::move(read);
+  out.listing = Merged::Listing{corebridge::genre_list_from_value(corebridge::json_loads(genres.result.view())),
+                                corebridge::task_list_from_text(tasks.result.view())};
   return out;
 }
 

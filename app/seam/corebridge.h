@@ -166,6 +166,8 @@ std::vector<models::Task> task_list_from_value(const Json& v);
 std::vector<models::Task> task_list_from_text(std::string_view text);
 Json genre_to_dict(const models::Genre& genre);
 models::Genre genre_from_dict(const Json& d);
+// A list of lists answer, read as task_list_from_value reads tasks.
+std::vector<models::Genre> genre_list_from_value(const Json& v);
 
 // Integer conversion of the record readers: integers stay, booleans give 1 and 0, reals are
 // truncated toward zero, decimal text (sign, surrounding blanks, single underscores between

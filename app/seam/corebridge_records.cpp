@@ -384,4 +384,13 @@ models::Genre genre_from_dict(const Json& d) {
   return g;
 }
 
+std::vector<models::Genre> genre_list_from_value(const Json& v) {
+  std::vector<models::Genre> out;
+  if (v.is_null()) return out;
+  if (!v.is_array()) throw TypeError(ORVANE_ERR_TYPE, "expected a list of lists, got " + v.dump());
+  out.reserve(v.size());
+  for (const auto& item : v) out.push_back(genre_from_dict(item));
+  return out;
+}
+
 }  // namespace corebridge

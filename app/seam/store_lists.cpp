@@ -28,14 +28,7 @@ std::int64_t whole(double v) {
 
 std::vector<models::Genre> Store::genres() {
   if (primed_genres_) return *std::exchange(primed_genres_, std::nullopt);
-  Json answer = _quiet("genres");
-  std::vector<models::Genre> out;
-  if (answer.is_null()) return out;
-  if (!answer.is_array())
-    throw orvane_core::TypeError(ORVANE_ERR_TYPE, "expected a list of lists, got " + answer.dump());
-  out.reserve(answer.size());
-  for (const auto& item : answer) out.push_back(corebridge::genre_from_dict(item));
-  return out;
+  return corebridge::genre_list_from_value(_quiet("genres"));
 }
 
 std::optional<models::Genre> Store::genre(const std::string& genre_id) {

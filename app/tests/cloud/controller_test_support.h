@@ -60,6 +60,8 @@ struct ControllerTestAccess {
   static std::optional<timefmt::AwareDateTime>& last_sync(CloudController& c) { return c.last_sync_; }
   static bool cancel_set(CloudController& c) { return c.share_->cancel.load(); }
   static bool has_listener(CloudController& c) { return c._listener != nullptr; }
+  // A merge's answer came back while an undo group was open and waits for it to close.
+  static bool merge_waiting(const CloudController& c) { return c._waiting_result && c._waiting_result->merged; }
   static bool has_session_store(CloudController& c) { return c._sessions != nullptr; }
   static bool has_transport_factory(CloudController& c) { return static_cast<bool>(c.share_->transport_factory); }
   static const std::optional<ListenerFactory>& listener_factory(CloudController& c) { return c._listener_factory; }

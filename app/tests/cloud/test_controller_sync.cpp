@@ -366,8 +366,8 @@ TEST_F(ControllerSync, AMergeThatEndsDuringAnOpenUndoGroupFiresAfterItAndClearsI
     parts.store->add_task({.genre_id = list, .title = "typed in the dialog"});
     changes = 0;
     // The merge's answer arrives in the dialog's own loop.
-    EXPECT_TRUE(settle_until([&] { return parts.store->task("t-pulled").has_value(); }));
-    settle();
+    EXPECT_TRUE(settle_until([&] { return Access::merge_waiting(*c); }));
+    EXPECT_TRUE(parts.store->task("t-pulled").has_value());
     EXPECT_TRUE(c->syncing());
     EXPECT_EQ(changes, 0) << "no signal of the merge inside the group";
   });

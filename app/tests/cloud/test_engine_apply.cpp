@@ -223,6 +223,7 @@ TEST_F(SyncApply, TheMergesListingServesTheFirstReadingUnlessACommandCameBetween
     const std::string args = engine::_apply_args_text(engine::collect(s, "u1"), in);
     const std::uint64_t at_merge = s.commands_sent();
     engine::Merged merged = engine::_merge(s.path().string(), args, true);
+    EXPECT_EQ(fs::file_size(s.path().string() + "-wal"), 0u) << "the log the merge grew is cut on its thread";
     ASSERT_TRUE(merged.listing.has_value());
     EXPECT_EQ(merged.listing->tasks.size(), 2u);
     // A quiet write that the listing, read before it, does not hold.
