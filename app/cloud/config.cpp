@@ -31,7 +31,7 @@ Settings from_environment(const Lookup& env, std::string_view default_url, std::
   }
   s.loopback_host = std::string(LOOPBACK_HOST);
   s.loopback_port = LOOPBACK_PORT;
-  s.redirect_uri = "http://" + s.loopback_host + ":" + std::to_string(s.loopback_port) + "/callback";
+  s.redirect_uri = "http://" + s.loopback_host + ":" + std::to_string(s.loopback_port) + std::string(CALLBACK_PATH);
   s.releases_bucket = std::string(RELEASES_BUCKET);
   s.releases_base_url = s.supabase_url + "/storage/v1/object/public/" + s.releases_bucket;
   s.update_feed_url = s.releases_base_url + "/latest.json";

@@ -12,6 +12,8 @@ namespace cloud::config {
 
 inline constexpr std::string_view LOOPBACK_HOST = "127.0.0.1";
 inline constexpr int LOOPBACK_PORT = 53682;
+// The listener's path the browser returns to.
+inline constexpr std::string_view CALLBACK_PATH = "/callback";
 inline constexpr std::string_view RELEASES_BUCKET = "releases";
 
 // The build's backend address and publishable key (the ORVANE_BACKEND_URL and

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -182,6 +183,9 @@ class CloudController : public app::CloudApi {
   void _ensure_listener(const std::string& access_token);
   void _stop_listener();
   void _on_remote_changed();
+  // The live debounce's end: a sync, unless one that started after the last notice has
+  // completed since.
+  void _sync_if_unheard();
   void _on_live_state(bool connected);
 
   void dismiss_error();
@@ -330,6 +334,11 @@ class CloudController : public app::CloudApi {
   QString server_terms_version_;
   bool _profile_waiting = false;
   int _profile_wait_id = 0;
+  // The live channel's notices (another device's ping, a rejoin after a drop), counted; the
+  // count when the running sync started; and the count the last completed sync started after.
+  std::uint64_t _notices = 0;
+  std::uint64_t _notices_at_start = 0;
+  std::uint64_t _notices_heard = 0;
   // The account a running deletion is for.
   std::string _deleting_account;
   // The refresh token last written to the saved sign-in by this controller.

@@ -15,6 +15,7 @@
 #include <QtTest/QTest>
 
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "cloud/profile.h"
@@ -361,6 +362,52 @@ TEST_F(ControllerSignIn, ALibraryThatCannotBeClaimedKeepsNothingOfTheSignInAndSh
   EXPECT_EQ(states.count, 1);
   ASSERT_TRUE(gateway().wait_for_requests(1, std::chrono::seconds(10)));
   EXPECT_EQ(asked("/auth/v1/logout"), 1u);
+}
+
+// ---- A session file that is a link ------------------------------------------------------------
+
+TEST_F(ControllerSignIn, ASessionFileLinkedOutOfTheDataFolderIsNeverReadOrWrittenThrough) {
+  namespace fs = std::filesystem;
+  // Another account's record outside the data folder, readable by others, where the link leads.
+  const std::string bob = test_backend::add_user(gateway(), {.email = "bob@example.com"});
+  const fs::path outside = parts.dir.file("elsewhere") / "my notes";
+  fs::create_directories(outside.parent_path());
+  app_testing::write_file(outside, cloud::auth::session_record(issued(bob)));
+  fs::permissions(outside, fs::perms(0644), fs::perm_options::replace);
+  const std::string before = app_testing::read_file(outside);
+  const auto link = [&] {
+    fs::create_directories(parts.session_file().parent_path());
+    fs::remove(parts.session_file());
+    fs::create_symlink(outside, parts.session_file());
+  };
+  const auto outside_unchanged = [&] {
+    EXPECT_EQ(app_testing::read_file(outside), before);
+    EXPECT_EQ(fs::status(outside).permissions(), fs::perms(0644));
+    EXPECT_FALSE(fs::is_symlink(parts.session_file())) << "the name was replaced, not written through";
+  };
+  parts.keychain->fail_set = true;  // no keyring: the file is where a sign-in is kept
+  link();
+
+  gateway().set_browser_account(ada);
+  const auto c = make();
+  c->start();
+  EXPECT_FALSE(c->signed_in()) << "no sign-in from the file the link names";
+  EXPECT_EQ(app_testing::read_file(outside), before);
+
+  c->sign_in("google");
+  ASSERT_TRUE(settle_until([&] { return c->signed_in() && !c->syncing(); }, WAIT_MS)) << c->error().toStdString();
+  outside_unchanged();
+  EXPECT_EQ(parts.sessions->load()->value("user_id", ""), ada);
+
+  link();
+  auto expiring = std::make_shared<Session>(*Access::session(*c));
+  expiring->expires_at = 0.0;
+  Access::hold(*c, expiring, nullptr);
+  const std::string token = std::async(std::launch::async, [&] { return c->_live_access_token(); }).get();
+  ASSERT_TRUE(settle_until([&] { return Access::session(*c)->access_token == token; }, WAIT_MS));
+  settle();
+  outside_unchanged();
+  EXPECT_EQ(parts.sessions->load()->value("refresh_token", ""), Access::session(*c)->refresh_token);
 }
 
 // ---- Deleting the account --------------------------------------------------------------------
