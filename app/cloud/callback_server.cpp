@@ -23,6 +23,7 @@
 #include "cloud/pkce.h"
 #include "rules/code_points.h"
 #include "system/diagnostics.h"
+#include "system/worker_threads.h"
 
 namespace cloud::auth {
 
@@ -255,7 +256,7 @@ std::string CallbackServer::wait(double timeout, const std::atomic<bool>* cancel
       Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   std::vector<pollfd> watched;
   while (Clock::now() < deadline) {
-    if (cancel != nullptr && cancel->load()) throw CloudError("Sign-in cancelled", -1);
+    if ((cancel != nullptr && cancel->load()) || workers::stop_requested()) throw CloudError("Sign-in cancelled", -1);
     // The wait ends at the next poll, the next connection's limit or the deadline.
     Clock::time_point wake = std::min(deadline, Clock::now() + std::chrono::milliseconds(POLL_MS));
     for (const Client& c : clients.list()) wake = std::min(wake, c.due);
