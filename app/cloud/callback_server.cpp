@@ -146,6 +146,8 @@ struct Client {
   int fd = -1;
   Clock::time_point due;
   std::string head;
+  std::optional<std::size_t> end;  // where the head ends, once it has
+  bool ready = true;               // something to read, or gone
 };
 
 // The connections of one wait, each closed when it goes.
@@ -170,6 +172,12 @@ class Clients {
     list_.erase(list_.begin() + static_cast<std::ptrdiff_t>(at));
     return fd;
   }
+  std::vector<int> release_all() {
+    std::vector<int> out;
+    for (const Client& c : list_) out.push_back(c.fd);
+    list_.clear();
+    return out;
+  }
 
  private:
   std::vector<Client> list_;
@@ -185,9 +193,15 @@ bool read_more(Client& client) {
     if (got == 0) return false;
     const std::size_t scanned_from = client.head.size() < 3 ? 0 : client.head.size() - 3;
     client.head.append(buffer, static_cast<std::size_t>(got));
-    if (head_end(client.head, scanned_from)) return true;
+    client.end = head_end(client.head, scanned_from);
+    if (client.end) return true;
     if (client.head.size() >= MAX_HEAD_BYTES) return false;
   }
+}
+
+void close_all(std::vector<int>& fds) {
+  for (const int fd : fds) ::close(fd);
+  fds.clear();
 }
 
 }  // namespace
@@ -234,14 +248,16 @@ void CallbackServer::close() {
   stop_listening();
   const int held = held_.exchange(-1);
   if (held >= 0) ::close(held);
+  close_all(others_);
 }
 
 void CallbackServer::finish(bool signed_in) {
   const int held = held_.exchange(-1);
-  if (held < 0) return;
-  send_all(held, reply("200 OK", "text/html; charset=utf-8",
-                       signed_in ? page(SUCCESS_TITLE, SUCCESS_BODY) : page(FAILURE_TITLE, FAILURE_BODY)));
-  ::close(held);
+  if (held >= 0) {
+    send_all(held, reply("200 OK", "text/html; charset=utf-8",
+                         signed_in ? page(SUCCESS_TITLE, SUCCESS_BODY) : page(FAILURE_TITLE, FAILURE_BODY)));
+    ::close(held);
+  }
 }
 
 std::string CallbackServer::wait(double timeout, const std::atomic<bool>* cancel) {
@@ -269,24 +285,26 @@ std::string CallbackServer::wait(double timeout, const std::atomic<bool>* cancel
         errno != EINTR) {
       continue;
     }
+    const std::size_t first = listener >= 0 ? 1 : 0;
+    for (std::size_t i = 0; i < clients.list().size(); ++i) clients.list()[i].ready = watched[first + i].revents != 0;
     if (listener >= 0 && (watched[0].revents & POLLIN) != 0) {
       for (int fd; (fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;) clients.add(fd);
     }
     const Clock::time_point now = Clock::now();
     for (std::size_t i = 0; i < clients.list().size();) {
       Client& c = clients.list()[i];
-      if (!read_more(c) || (!head_end(c.head, 0) && now >= c.due)) {
+      if ((c.ready && !read_more(c)) || (!c.end && now >= c.due)) {
         clients.drop(i);  // gone, oversized or too slow: dropped without an answer
         continue;
       }
-      const std::optional<std::size_t> end = head_end(c.head, 0);
-      if (!end) {
+      if (!c.end) {
         ++i;
         continue;
       }
-      const Verdict verdict = answer(std::string_view(c.head).substr(0, *end));
+      const Verdict verdict = answer(std::string_view(c.head).substr(0, *c.end));
       if (verdict.hold) {
         held_ = clients.release(i);
+        others_ = clients.release_all();
         return *code_;
       }
       send_all(c.fd, verdict.reply);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cloud/config.h"
 
@@ -49,7 +50,8 @@ class CallbackServer {
   // finish"; then lets it go. Nothing when no return is held.
   void finish(bool signed_in);
 
-  // Stops listening and frees the port, and drops a held return unanswered; again, nothing.
+  // Stops listening and frees the port, and drops a held return and the other connections
+  // unanswered; again, nothing.
   void close();
 
   // What the browser brought: the one-time code, or the failure text (at most 300 code points,
@@ -69,6 +71,9 @@ class CallbackServer {
   std::atomic<int> fd_{-1};
   std::atomic<int> port_{0};
   std::atomic<int> held_{-1};
+  // The wait's other connections when the return came, closed with the listener: not while the
+  // browser waits for its page.
+  std::vector<int> others_;
   std::string state_;
   std::optional<std::string> code_;
   std::optional<std::string> error_;

@@ -241,6 +241,7 @@ TEST(CallbackServer, StalledClientsAndAForgerHoldNothingUp) {
     server.finish(true);
     EXPECT_NE(read_all(browser).find("You're signed in"), std::string::npos);
     ::close(browser);
+    server.close();
     for (const int fd : slow) {
       EXPECT_EQ(read_all(fd), "") << "dropped unanswered";
       ::close(fd);
