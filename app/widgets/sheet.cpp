@@ -1,12 +1,13 @@
 #include "widgets/sheet.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QDialog>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QVariant>
+#include <QWindow>
 #include <algorithm>
 
 namespace sheet {
@@ -32,22 +33,62 @@ const QRegularExpression& BIG_TEXT() {
   return re;
 }
 
-Attach::Attach(QDialog* dialog) : QObject(dialog) {}
+Attach::Attach(QDialog* dialog) : QObject(dialog), dialog_(dialog) {}
 
 bool Attach::eventFilter(QObject* watched, QEvent* event) {
-  auto* dialog = qobject_cast<QDialog*>(watched);
-  if (!dialog) return false;
-  if (event->type() == QEvent::Paint) {
-    paint_sheet(dialog);
-  } else if (event->type() == QEvent::Show) {
-    _add_heading(dialog);
-    place_sheet(dialog);
+  const QEvent::Type type = event->type();
+  if (watched != dialog_) {
+    // The native window: its place as reported, and its first picture on the screen. Looked at
+    // once Qt has handed the report to the dialog, which it has not yet while filters run.
+    if (type == QEvent::Move || type == QEvent::Expose)
+      QMetaObject::invokeMethod(this, [this] { keep_place(dialog_); }, Qt::QueuedConnection);
+    if (type == QEvent::Expose && !raised_ && dialog_->isVisible()) {
+      // A window manager that keeps a new window from taking the focus may stack it under the
+      // sheet it came from: raised, it shows above that sheet in its first frame.
+      raised_ = true;
+      dialog_->raise();
+    }
+    return false;
+  }
+  if (type == QEvent::Paint) {
+    paint_sheet(dialog_);
+  } else if (type == QEvent::Show) {
+    _add_heading(dialog_);
+    place_sheet(dialog_);
+    raised_ = false;
+    // Made on the first show; made again only when Qt builds a new native window, so the
+    // filter is put on each one it meets (installing twice keeps one).
+    if (QWindow* handle = dialog_->windowHandle()) handle->installEventFilter(this);
   }
   return false;
 }
 
+QWidget* owner(QWidget* asked) {
+  if (asked == nullptr) return nullptr;
+  QWidget* top = asked->window();
+  QWidget* const modal = QApplication::activeModalWidget();
+  // Each pass climbs one sheet; a chain is never longer than the windows there are.
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  for (qsizetype pass = 0; pass < windows.size(); ++pass) {
+    QWidget* next = nullptr;
+    for (QWidget* w : windows) {
+      auto* dialog = qobject_cast<QDialog*>(w);
+      if (dialog == nullptr || dialog == top || !dialog->isVisible() || !dialog->isModal()) continue;
+      QWidget* under = dialog->parentWidget();
+      if (under == nullptr || under->window() != top) continue;
+      // Two sheets over one window: the one Qt runs on top.
+      if (next == nullptr || dialog == modal) next = dialog;
+    }
+    if (next == nullptr) break;
+    top = next;
+  }
+  return top == asked->window() ? asked : top;
+}
+
 void as_sheet(QDialog* dialog) {
-  if (dialog->parentWidget() == nullptr) return;
+  QWidget* parent = dialog->parentWidget();
+  if (parent == nullptr) return;
+  if (QWidget* over = owner(parent); over != parent) dialog->setParent(over, dialog->windowFlags());
   dialog->setWindowFlag(Qt::FramelessWindowHint, true);
   dialog->setAttribute(Qt::WA_TranslucentBackground, true);
   dialog->setAttribute(Qt::WA_StyledBackground, true);
@@ -129,6 +170,13 @@ void place_sheet(QDialog* dialog) {
   QScreen* screen = host->screen() ? host->screen() : QGuiApplication::primaryScreen();
   const QRect available = screen ? screen->availableGeometry() : QRect();
   dialog->move(sheet_position(host->geometry(), title_bar_height(host), dialog->size(), available));
+}
+
+void keep_place(QDialog* dialog) {
+  QWindow* handle = dialog->windowHandle();
+  if (handle == nullptr || !dialog->isVisible()) return;
+  const QPoint placed = dialog->geometry().topLeft();
+  if (handle->position() != placed) handle->setPosition(placed);
 }
 
 }  // namespace sheet
