@@ -23,6 +23,9 @@ ctest --preset debug
 # Once more in a zone far from UTC (+12:45, +13:45 in summer), so that a test which depends on the
 # machine's zone without setting it cannot pass by luck.
 TZ=Pacific/Chatham ctest --preset debug
+# Sheets over sheets and drop-down lists inside sheets, placed and stacked by a real window
+# manager: Xvfb and openbox of the script's own.
+./scripts/stacking_test.sh build/debug
 # The calendar reader, the address normalisers and the update feed's reader take outside input:
 # fuzz each for a bounded time.
 ./scripts/fuzz.sh "${ORVANE_FUZZ_SECONDS:-60}"

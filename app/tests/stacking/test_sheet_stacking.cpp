@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QWindow>
 #include <QFontDatabase>
 #include <QMessageBox>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -32,6 +34,7 @@
 #include "tests/support/recording_cloud.h"
 #include "views/onboarding_sheet.h"
 #include "widgets/round_combo.h"
+#include "widgets/sheet_messages.h"
 #include "widgets/update_threads.h"
 #include "windows/main_window.h"
 
@@ -95,6 +98,17 @@ bool clickable(const QWidget* widget) {
 
 QWidget* top_sheet() { return QApplication::activeModalWidget(); }
 
+// The window manager starts beside this program: polled, not waited for a fixed time.
+bool wait_for_window_manager() {
+  QElapsedTimer since;
+  since.start();
+  while (!x().window_manager_running()) {
+    if (since.elapsed() > STEP_DEADLINE_MS) return false;
+    QThread::msleep(20);
+  }
+  return true;
+}
+
 // The newest sheet: transient for the sheet it came from and stacked above it.
 void expect_over(const QWidget* newer, const QWidget* older, const char* what) {
   SCOPED_TRACE(what);
@@ -109,6 +123,7 @@ class OverWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(x().ok()) << "no X display";
+    ASSERT_TRUE(wait_for_window_manager()) << "no window manager took the screen";
     ASSERT_TRUE(folder.isValid());
     const std::string path = QDir(folder.path()).filePath(QStringLiteral("library.db")).toStdString();
     store::set_database_path([path] { return std::filesystem::path(path); });
@@ -167,7 +182,7 @@ std::function<bool()> back_to(const QPointer<QWidget>& sheet) {
 
 TEST_F(OverWindow, SheetsAndMessagesOpenedFromSettingsStandAboveIt) {
   QPointer<QWidget> main = window.get();
-  QPointer<QWidget> settings, notes, manage, question, warning;
+  QPointer<QWidget> settings, notes, manage, question, warning, notice;
   auto as_settings = [&] { return qobject_cast<settings_dialog::SettingsDialog*>(settings.data()); };
   run({
       {window_shown().waits_for, window_shown().ready, [this] { window->open_settings(); }},
@@ -208,8 +223,39 @@ TEST_F(OverWindow, SheetsAndMessagesOpenedFromSettingsStandAboveIt) {
          EXPECT_NE(qobject_cast<QMessageBox*>(warning.data()), nullptr);
          press(QStringLiteral("Return"));
        }},
-      {QStringLiteral("Settings again after the warning"), back_to(settings), [&] { press(QStringLiteral("Escape")); }},
+      // A notice the window gives while Settings is up (a page's or a worker's, asked for over
+      // the window): it belongs to Settings too.
+      {QStringLiteral("Settings again after the warning"), back_to(settings),
+       [&] { sheet::information(window.get(), QStringLiteral("Imports"), QStringLiteral("The calendar was added.")); }},
+      {QStringLiteral("the window's notice over Settings"), newer_shown(notice, settings),
+       [&] {
+         expect_over(notice, settings, "a notice asked for over the window");
+         press(QStringLiteral("Return"));
+       }},
+      {QStringLiteral("Settings again after the notice"), back_to(settings), [&] { press(QStringLiteral("Escape")); }},
       {QStringLiteral("Settings closed"), [] { return top_sheet() == nullptr; }},
+  });
+}
+
+// The onboarding sheet runs without a loop of its own (window-modal): a sheet the window asks
+// for meanwhile belongs to it.
+TEST_F(OverWindow, SheetAskedForOverTheWindowStandsAboveTheOnboardingSheet) {
+  QPointer<QWidget> main = window.get();
+  QPointer<QWidget> onboarding, task;
+  run({
+      {window_shown().waits_for, window_shown().ready, [this] { window->open_onboarding(); }},
+      {QStringLiteral("the onboarding sheet"), newer_shown(onboarding, main),
+       [&] {
+         QPointer<dialogs::TaskDialog> sheet = new dialogs::TaskDialog(window.get(), window->store().genres(), {});
+         sheet->exec();
+         delete sheet.data();
+       }},
+      {QStringLiteral("New task over the onboarding sheet"), newer_shown(task, onboarding),
+       [&] {
+         expect_over(task, onboarding, "a sheet asked for over the window");
+         press(QStringLiteral("Escape"));
+       }},
+      {QStringLiteral("the onboarding sheet again"), back_to(onboarding)},
   });
 }
 

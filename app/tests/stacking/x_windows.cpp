@@ -48,6 +48,15 @@ bool Server::ok() const { return connection_ && !xcb_connection_has_error(connec
 
 QRect Server::screen() const { return screen_; }
 
+bool Server::window_manager_running() const {
+  if (!ok()) return false;
+  const auto reply = own(xcb_get_property_reply(
+      connection_,
+      xcb_get_property(connection_, 0, root_, atom(connection_, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1),
+      nullptr));
+  return reply && xcb_get_property_value_length(reply.get()) >= 4;
+}
+
 std::vector<Window> Server::root_children() const {
   const auto tree = own(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
   if (!tree) return {};

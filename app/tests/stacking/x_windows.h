@@ -26,6 +26,8 @@ class Server {
 
   bool ok() const;
   QRect screen() const;
+  // A window manager has taken the screen (it names its check window on the root).
+  bool window_manager_running() const;
 
   // The root's child that holds `window`: the window manager's frame around it, or the window
   // itself when it is not managed (a popup); 0 when the window is gone.

@@ -1,5 +1,6 @@
-// Dialogs as sheets: what as_sheet sets, the heading decision, where a sheet is placed (and
-// kept on the screen), and the panel painted under a sheet or a popup in each look.
+// Dialogs as sheets: what as_sheet sets, which sheet a new one belongs to, the heading decision,
+// where a sheet is placed (and kept on the screen), and the panel painted under a sheet or a
+// popup in each look.
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -12,10 +13,13 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "look/theme.h"
 #include "tests/widgets/widget_test_support.h"
 #include "widgets/controls.h"
 #include "widgets/sheet.h"
+#include "widgets/sheet_messages.h"
 
 using look_test::near_color;
 using widget_test::paint;
@@ -78,6 +82,48 @@ struct HeadingCase {
   int point_size;  // 0: the inherited font
   bool heading_added;
 };
+
+// Asked for over a window that a shown sheet covers, a sheet or message belongs to the topmost
+// sheet over it; a hidden or modeless dialog covers nothing, and another window keeps its own.
+TEST_F(Sheet, ANewSheetBelongsToTheTopmostSheetOverItsWindow) {
+  QWidget window;
+  auto* page = new QWidget(&window);
+  window.show();
+  QWidget other;
+  other.show();
+  EXPECT_EQ(sheet::owner(nullptr), nullptr);
+
+  QDialog first(page);
+  sheet::as_sheet(&first);
+  first.setWindowModality(Qt::WindowModal);
+  EXPECT_EQ(sheet::owner(page), page) << "a sheet not shown covers nothing";
+  first.show();
+  auto* field = new QWidget(&first);
+  EXPECT_EQ(sheet::owner(page), &first);
+  EXPECT_EQ(sheet::owner(&window), &first);
+  EXPECT_EQ(sheet::owner(field), field) << "asked for inside the topmost sheet: that sheet already";
+  EXPECT_EQ(sheet::owner(&other), &other);
+
+  QDialog modeless(&window);
+  modeless.show();
+  QDialog second(&first);
+  sheet::as_sheet(&second);
+  second.setWindowModality(Qt::ApplicationModal);
+  second.show();
+  EXPECT_EQ(sheet::owner(page), &second);
+  EXPECT_EQ(sheet::owner(field), &second);
+  second.hide();
+  EXPECT_EQ(sheet::owner(page), &first);
+
+  QDialog late(page);
+  sheet::as_sheet(&late);
+  EXPECT_EQ(late.parentWidget(), &first);
+  EXPECT_TRUE(late.isWindow());
+  EXPECT_TRUE(late.windowFlags().testFlag(Qt::FramelessWindowHint));
+  std::unique_ptr<QMessageBox> box(
+      sheet::message_box(page, QMessageBox::Information, QStringLiteral("Imports"), QStringLiteral("Added.")));
+  EXPECT_EQ(box->parentWidget(), &first);
+}
 
 TEST_F(Sheet, HeadingDecisionTable) {
   const HeadingCase cases[] = {
