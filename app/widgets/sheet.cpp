@@ -41,7 +41,8 @@ bool Attach::eventFilter(QObject* watched, QEvent* event) {
     // The native window: its place as reported, and its first picture on the screen. Looked at
     // once Qt has handed the report to the dialog, which it has not yet while filters run.
     if (type == QEvent::Move || type == QEvent::Expose)
-      QMetaObject::invokeMethod(this, [this] { keep_place(dialog_); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this] { keep_place(dialog_); }, Qt::QueuedConnection);
     if (type == QEvent::Expose && !raised_ && dialog_->isVisible()) {
       // A window manager that keeps a new window from taking the focus may stack it under the
       // sheet it came from: raised, it shows above that sheet in its first frame.

@@ -63,7 +63,8 @@ const std::vector<Dropdown>& dropdowns() {
       {"onboarding-due-time",
        [](QWidget* w) {
          // Opened as the window opens it: window-modal, with no loop of its own.
-         auto* sheet = static_cast<views::OnboardingSheet*>(static_cast<main_window::MainWindow*>(w)->open_onboarding());
+         auto* sheet = static_cast<views::OnboardingSheet*>(
+             static_cast<main_window::MainWindow*>(w)->open_onboarding());
          sheet->go_to(4);
          sheet->_finish_animations();
          return Opened{sheet, qobject_cast<RoundCombo*>(sheet->due_combo)};

@@ -134,7 +134,8 @@ class OverWindow : public ::testing::Test {
     cloud.email_now = QStringLiteral("sam@example.com");
     cloud.primary_now = QStringLiteral("google");
     cloud.connected_now = {QStringLiteral("google")};
-    window = std::make_unique<main_window::MainWindow>(*store, &cloud, main_window::MainWindowOptions{.require_login = false});
+    window = std::make_unique<main_window::MainWindow>(*store, &cloud,
+                                                       main_window::MainWindowOptions{.require_login = false});
     // The launch check would make a manual check in this test a refused second one.
     for (QTimer* timer : window->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
       if (timer->isSingleShot() && timer->interval() == main_window::MainWindow::LAUNCH_UPDATE_MS) timer->stop();
@@ -154,8 +155,10 @@ class OverWindow : public ::testing::Test {
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString() << "; " << x().describe().toStdString();
   }
 
-  Step window_shown() {
-    return {QStringLiteral("the main window on the screen"), [this] { return mapped(window.get()) && has_keyboard(window.get()); }};
+  // The main window on the screen with the keyboard, then `then`.
+  Step window_shown(std::function<void()> then) {
+    return {QStringLiteral("the main window on the screen"),
+            [this] { return mapped(window.get()) && has_keyboard(window.get()); }, std::move(then)};
   }
 
   QTemporaryDir folder;
@@ -185,7 +188,7 @@ TEST_F(OverWindow, SheetsAndMessagesOpenedFromSettingsStandAboveIt) {
   QPointer<QWidget> settings, notes, manage, question, warning, notice;
   auto as_settings = [&] { return qobject_cast<settings_dialog::SettingsDialog*>(settings.data()); };
   run({
-      {window_shown().waits_for, window_shown().ready, [this] { window->open_settings(); }},
+      window_shown([this] { window->open_settings(); }),
       {QStringLiteral("Settings"), newer_shown(settings, main),
        [&] {
          expect_over(settings, main, "Settings");
@@ -243,7 +246,7 @@ TEST_F(OverWindow, SheetAskedForOverTheWindowStandsAboveTheOnboardingSheet) {
   QPointer<QWidget> main = window.get();
   QPointer<QWidget> onboarding, task;
   run({
-      {window_shown().waits_for, window_shown().ready, [this] { window->open_onboarding(); }},
+      window_shown([this] { window->open_onboarding(); }),
       {QStringLiteral("the onboarding sheet"), newer_shown(onboarding, main),
        [&] {
          QPointer<dialogs::TaskDialog> sheet = new dialogs::TaskDialog(window.get(), window->store().genres(), {});
@@ -289,14 +292,14 @@ QString misplaced(const RoundCombo* box, const QWidget* sheet) {
                  .arg(under.y())
                  .arg(under.height());
   if (!x().screen().contains(*at)) wrong << QStringLiteral("the list leaves the screen");
-  if (x().stack_index(x_id(list)) <= x().stack_index(x_id(sheet))) wrong << QStringLiteral("the list is under its sheet");
+  if (x().stack_index(x_id(list)) <= x().stack_index(x_id(sheet)))
+    wrong << QStringLiteral("the list is under its sheet");
   return wrong.join(QStringLiteral("; "));
 }
 
 const std::vector<DropDown>& drop_downs() {
   static const std::vector<DropDown> all = {
-      {"onboarding: A default due time",
-       [](main_window::MainWindow& w) { w.open_onboarding(); },
+      {"onboarding: A default due time", [](main_window::MainWindow& w) { w.open_onboarding(); },
        [](QWidget* sheet) {
          auto* onboarding = qobject_cast<views::OnboardingSheet*>(sheet);
          onboarding->go_to(4);
@@ -345,7 +348,7 @@ TEST_F(OverWindow, DropDownListsOpenUnderTheirBoxAboveTheirSheet) {
       return list != box->window() && mapped(list) && !(fade && fade->state() == QAbstractAnimation::Running);
     };
     run({
-        {window_shown().waits_for, window_shown().ready, [&] { d.open(*window); }},
+        window_shown([&] { d.open(*window); }),
         {QStringLiteral("the sheet"), newer_shown(sheet, main),
          [&] {
            if (d.show) d.show(sheet);

@@ -22,8 +22,8 @@ Owned<Reply> own(Reply* reply) {
 }
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-  const auto reply =
-      own(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+  const auto reply = own(
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
   return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
@@ -90,16 +90,16 @@ int Server::stack_index(Window window) const {
 
 bool Server::viewable(Window window) const {
   if (!ok() || window == 0) return false;
-  const auto attributes =
-      own(xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr));
+  const auto attributes = own(
+      xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr));
   return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 std::optional<QRect> Server::geometry(Window window) const {
   if (!ok() || window == 0) return std::nullopt;
   const auto size = own(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
-  const auto at = own(
-      xcb_translate_coordinates_reply(connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr));
+  const auto at = own(xcb_translate_coordinates_reply(
+      connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr));
   if (!size || !at) return std::nullopt;
   return QRect(at->dst_x, at->dst_y, size->width, size->height);
 }
@@ -107,7 +107,8 @@ std::optional<QRect> Server::geometry(Window window) const {
 Window Server::transient_for(Window window) const {
   if (!ok() || window == 0) return 0;
   const auto reply = own(xcb_get_property_reply(
-      connection_, xcb_get_property(connection_, 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1), nullptr));
+      connection_, xcb_get_property(connection_, 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1),
+      nullptr));
   if (!reply || xcb_get_property_value_length(reply.get()) < 4) return 0;
   return *static_cast<const Window*>(xcb_get_property_value(reply.get()));
 }
