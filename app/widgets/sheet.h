@@ -32,16 +32,17 @@ class Attach : public QObject {
  private:
   QDialog* dialog_;
   bool raised_ = false;  // since the last show
+  int corrections_ = 0;  // of its place, since the last show
 };
 
-// What a sheet or message asked for over `asked` belongs to: the topmost sheet shown over
-// asked's window (and the sheet over that one, and so on), else `asked` itself. A sheet whose
-// parent is the window under another sheet would be stacked under that sheet by the window
-// manager, modal and out of sight.
-QWidget* owner(QWidget* asked);
+// What a sheet or message asked for over `asked` belongs to: the topmost modal sheet shown
+// over asked's window (and the sheet over that one, and so on), else `asked` itself; never
+// `excluding` (the sheet that asks). A sheet transient for the window under another sheet
+// would be stacked under that sheet by the window manager, modal and out of sight.
+QWidget* owner(QWidget* asked, const QWidget* excluding = nullptr);
 
-// Without a parent the dialog stays an ordinary window with its title bar. A dialog asked for
-// under a shown sheet is given to that sheet (owner()).
+// Without a parent the dialog stays an ordinary window with its title bar. Shown, it is
+// transient for its owner() and placed under it.
 void as_sheet(QDialog* dialog);
 // The dialog's filter, or nullptr when it is not a sheet.
 Attach* attachment(const QDialog* dialog);
@@ -58,12 +59,13 @@ bool _has_heading(const QDialog* dialog, const QString& title);
 QPoint sheet_position(const QRect& host, int title_bar, const QSize& size, const QRect& available);
 // The host's "title_bar_height" property as whole pixels; 0 when it offers none.
 int title_bar_height(const QWidget* host);
-// Moves the dialog to its place under its parent's window; nothing without one.
+// Moves the dialog to its place under its owner's window; nothing without a parent.
 void place_sheet(QDialog* dialog);
 // Tells the native window again where the dialog stands when the two disagree. A window
 // manager may report a new window's place while its frame still stands at the screen's origin
 // and never correct it: every point of the sheet would then be mapped to the screen off by the
-// sheet's own place (a drop-down list would open that far up and left of its box).
-void keep_place(QDialog* dialog);
+// sheet's own place (a drop-down list would open that far up and left of its box). True when
+// it told the window.
+bool keep_place(QDialog* dialog);
 
 }  // namespace sheet

@@ -93,7 +93,6 @@ class MessageSheet : public QMessageBox {
 
 QMessageBox* message_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
                          Buttons buttons, Button default_button) {
-  parent = owner(parent);
 #ifdef Q_OS_LINUX
   auto* box = new MessageSheet(icon, title, text, buttons, parent);
 #else

@@ -115,14 +115,21 @@ TEST_F(Sheet, ANewSheetBelongsToTheTopmostSheetOverItsWindow) {
   second.hide();
   EXPECT_EQ(sheet::owner(page), &first);
 
+  // Shown, a sheet asked for over the page is transient for the topmost sheet and hangs under
+  // it; the one who made it still owns it.
   QDialog late(page);
   sheet::as_sheet(&late);
-  EXPECT_EQ(late.parentWidget(), &first);
-  EXPECT_TRUE(late.isWindow());
-  EXPECT_TRUE(late.windowFlags().testFlag(Qt::FramelessWindowHint));
+  late.setWindowModality(Qt::ApplicationModal);
+  late.show();
+  EXPECT_EQ(late.parentWidget(), page);
+  EXPECT_EQ(late.windowHandle()->transientParent(), first.windowHandle());
+  EXPECT_EQ(late.y(), first.y() + 10);
+  EXPECT_EQ(sheet::owner(page), &late) << "over the page, the newest sheet is on top";
+  late.hide();
   std::unique_ptr<QMessageBox> box(
       sheet::message_box(page, QMessageBox::Information, QStringLiteral("Imports"), QStringLiteral("Added.")));
-  EXPECT_EQ(box->parentWidget(), &first);
+  box->show();
+  EXPECT_EQ(box->windowHandle()->transientParent(), first.windowHandle());
 }
 
 TEST_F(Sheet, HeadingDecisionTable) {
