@@ -1,7 +1,7 @@
 // What the list window does: adding as one step with one refresh and a mark that ends 700 ms
 // after the first add, projects whose planner is cancelled, a failed add, moving a dropped task
-// in, undo and redo on its own keys (right after a typed task too), closing with the place it records, and the window going
-// while one of its dialogs asks.
+// in, undo and redo on its own keys (right after a typed task too), closing with the place it
+// records, and the window going while one of its dialogs asks.
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QLineEdit>
