@@ -108,7 +108,7 @@ TEST_F(ListWindow, IsBuiltAsLaidOutWithoutBeingShown) {
   EXPECT_EQ(keys, (std::vector<std::string>{"Ctrl+Z", "Ctrl+Shift+Z", "Ctrl+Y"}));
 }
 
-TEST_F(ListWindow, ASavedPlaceIsAppliedOnlyWhenWhole) {
+TEST_F(ListWindow, ASavedPlaceIsAppliedOnlyWhenWholeAndOnAScreen) {
   struct Case {
     const char* what;
     std::vector<double> place;  // none: never placed
@@ -121,6 +121,7 @@ TEST_F(ListWindow, ASavedPlaceIsAppliedOnlyWhenWhole) {
       {"smaller than the least size", {30, 20, 100, 100}, nullptr, QRect(30, 20, 440, 560)},
       {"its left edge absent", {40, 60, 600, 700}, "win_x", std::nullopt},
       {"its height absent", {40, 60, 600, 700}, "win_h", std::nullopt},
+      {"off every screen", {3000, 200, 520, 680}, nullptr, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -133,6 +134,8 @@ TEST_F(ListWindow, ASavedPlaceIsAppliedOnlyWhenWhole) {
     GenreWindow& w = open_list(id, ListWindowFixture::stand_in_views());
     if (c.expected) EXPECT_EQ(w.geometry(), *c.expected);
     else EXPECT_EQ(w.size(), QSize(520, 680));
+    // Unplaced, its opener places it.
+    EXPECT_EQ(w.testAttribute(Qt::WA_Moved), c.expected.has_value());
   }
 }
 
