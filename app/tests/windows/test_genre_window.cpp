@@ -93,6 +93,9 @@ TEST_F(ListWindow, IsBuiltAsLaidOutWithoutBeingShown) {
   TaskCard* card = cards->card_for(task.id);
   ASSERT_NE(card, nullptr);
   EXPECT_NE(card->delete_button(), nullptr);
+  // Its cards wear the list's stripe, as the main window's do.
+  EXPECT_TRUE(cards->accents);
+  EXPECT_EQ(QColor(card->accent()), QColor(QString::fromStdString(store->genre(id)->color)));
 
   EXPECT_EQ(w.motion()->parent(), &w);
   EXPECT_EQ(w.toast()->parent(), w.centralWidget());
