@@ -16,6 +16,8 @@ namespace app {
 
 namespace {
 
+constexpr int NOTICE_TEXT_WIDTH = 440;
+
 QString file_name(const std::optional<std::filesystem::path>& path) {
   return path ? QString::fromStdString(path->filename().string()) : QString();
 }
@@ -42,6 +44,9 @@ QMessageBox* _notice_box(const QString& title, const QString& text, bool critica
   QMessageBox* box =
       sheet::message_box(nullptr, critical ? QMessageBox::Critical : QMessageBox::Warning, title, title);
   sheet::set_plain_detail(box, text);
+  // Wide enough for a data folder's path on one line: Qt's narrow box breaks paths at slashes.
+  if (auto* detail = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+    detail->setMinimumWidth(NOTICE_TEXT_WIDTH);
   // The title heads the text as a sheet's heading does: no window manager may show a title bar.
   if (auto* heading = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
     QFont font = heading->font();
