@@ -19,6 +19,7 @@
 #include "look/theme.h"
 #include "shell/terms.h"
 #include "tests/support/recording_cloud.h"
+#include "tests/support/tab_focus.h"
 #include "tests/support/url_catcher.h"
 #include "tests/widgets/widget_test_support.h"
 #include "views/login_view.h"
@@ -418,7 +419,7 @@ TEST_F(LoginViewTest, AFocusedButtonOrLinkTakesReturnItself) {
     }
   });
   closer.start(20);
-  page.reviewer_button->setFocus(Qt::TabFocusReason);
+  app_testing::focus_by_tab(page.reviewer_button);
   ASSERT_TRUE(page.reviewer_button->hasFocus());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !modals.isEmpty(); }, 5000));
@@ -430,7 +431,7 @@ TEST_F(LoginViewTest, AFocusedButtonOrLinkTakesReturnItself) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(parent_.get()));
   ASSERT_GE(page.provider_buttons.size(), 2u);
   const auto& [second_id, second] = page.provider_buttons[1];
-  second->setFocus(Qt::TabFocusReason);
+  app_testing::focus_by_tab(second);
   ASSERT_EQ(QApplication::focusWidget(), second);
   cloud_->calls.clear();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -440,7 +441,7 @@ TEST_F(LoginViewTest, AFocusedButtonOrLinkTakesReturnItself) {
   // The privacy note's link, reached with Tab as the keyboard reaches it: the note first, then
   // the link inside it.
   ASSERT_EQ(page.state(), lv::IDLE);
-  page.privacy_note->setFocus(Qt::TabFocusReason);
+  app_testing::focus_by_tab(page.privacy_note);
   QTest::keyClick(page.privacy_note, Qt::Key_Tab);
   ASSERT_EQ(QApplication::focusWidget(), page.privacy_note);
   ASSERT_EQ(page.privacy_note->selectedText(), QStringLiteral("Privacy policy"));
