@@ -38,6 +38,10 @@ wm=$!
 # Qt's own leaks at exit are no finding here.
 status=0
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} "$program" || status=$?
+# Where a list window opens, under the same window manager: the application tests' suite that
+# runs only where ORVANE_WINDOW_MANAGER says one is there.
+ORVANE_WINDOW_MANAGER=openbox QT_QPA_PLATFORM=xcb ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} \
+  "$(dirname "$program")/../app_tests" --gtest_filter='ListWindowUnderAWindowManager.*' || status=$?
 if [ $status -ne 0 ]; then
   echo "The stacking test failed; openbox said:" >&2
   cat "$work/openbox.log" >&2
