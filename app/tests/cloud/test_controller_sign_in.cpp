@@ -46,12 +46,20 @@ class ControllerSignIn : public test_backend::BackendTest {
   Session issued(const std::string& user_id) {
     return cloud::auth::_session_from(test_backend::issue_session(gateway(), user_id));
   }
-  // The browser stand-in at the address, as the desktop's opener would run it.
-  std::function<void(const QString&)> stub_browser() {
-    return [this](const QString& url) {
+  // The browser stand-in at the address, as the desktop's opener would run it; the page it was
+  // shown goes to `page_file` when one is named.
+  std::function<void(const QString&)> stub_browser(std::string page_file = {}) {
+    return [this, page_file](const QString& url) {
       opened.push_back(url);
-      std::thread([address = url.toStdString()] { sign_in_testing::run(ORVANE_BROWSER_STUB, address); }).detach();
+      std::thread([address = url.toStdString(), page_file] {
+        sign_in_testing::run(ORVANE_BROWSER_STUB, address, page_file);
+      }).detach();
     };
+  }
+  // The page the browser stand-in wrote to `page_file`, once it has.
+  std::string shown_page(const std::filesystem::path& page_file) {
+    EXPECT_TRUE(settle_until([&] { return std::filesystem::exists(page_file); }, WAIT_MS)) << "no page shown";
+    return std::filesystem::exists(page_file) ? app_testing::read_file(page_file) : std::string();
   }
   std::unique_ptr<CloudController> make(ControllerOptions options = {}) {
     if (!options.open_browser) options.open_browser = stub_browser();
@@ -130,7 +138,8 @@ TEST_F(ControllerSignIn, StartsThatAreRefusedLeaveNoListenerThreadOrBrowser) {
 
 TEST_F(ControllerSignIn, ABrowserSignInIsAcceptedClaimedSavedAndSynced) {
   gateway().set_browser_account(ada);
-  auto browser = stub_browser();
+  const std::filesystem::path page = parts.dir.file("page.html");
+  auto browser = stub_browser(page.string());
   CloudController* watched = nullptr;
   int states_when_opened = -1;
   bool waiting_when_opened = false;
@@ -166,6 +175,7 @@ TEST_F(ControllerSignIn, ABrowserSignInIsAcceptedClaimedSavedAndSynced) {
   ASSERT_TRUE(saved.has_value());
   EXPECT_EQ(saved->value("provider", ""), "google");
   EXPECT_EQ(saved->value("user_id", ""), ada);
+  EXPECT_NE(shown_page(page).find("<h2>You're signed in</h2>"), std::string::npos);
   EXPECT_TRUE(d->syncing() || d->last_sync().has_value()) << "a sync started";
   ASSERT_TRUE(settle_until([&] { return !d->syncing(); }, WAIT_MS));
   EXPECT_EQ(remote->made.load(), 1);
@@ -208,8 +218,9 @@ TEST_F(ControllerSignIn, CancelTheBrowsersRefusalAndARefusedExchangeEndAsTheySho
     gateway().set_browser_account(row.account ? std::optional<std::string>(ada) : std::nullopt, row.refusal);
     if (row.exchange_refused)
       gateway().answer("/auth/v1/token", {.method = "POST", .status = 400, .body = R"({"msg":"Invalid flow state"})"});
+    const std::filesystem::path page = parts.dir.file(std::string(row.name) + ".html");
     const auto c = make({.open_browser = row.cancel ? std::function<void(const QString&)>([](const QString&) {})
-                                                    : stub_browser()});
+                                                    : stub_browser(page.string())});
     c->sign_in("google");
     ASSERT_TRUE(c->signing_in());
     StateCount states(*c);
@@ -221,6 +232,12 @@ TEST_F(ControllerSignIn, CancelTheBrowsersRefusalAndARefusedExchangeEndAsTheySho
     EXPECT_FALSE(c->offline());
     EXPECT_EQ(c->provider_id(), "google") << "Try again restarts the same method";
     EXPECT_FALSE(parts.sessions->load().has_value());
+    if (!row.cancel) {
+      // The browser is told how it ended, and never "signed in" for a code the service refused.
+      const std::string shown = shown_page(page);
+      EXPECT_NE(shown.find("<h2>Sign-in didn't finish</h2>"), std::string::npos) << shown;
+      EXPECT_EQ(shown.find("signed in"), std::string::npos) << shown;
+    }
   }
 }
 
