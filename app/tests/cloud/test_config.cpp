@@ -56,8 +56,9 @@ TEST(CloudConfig, TheEnvironmentOverTheBuiltInPair) {
     const auto s = from_environment(env(c.vars), BUILT_IN_URL, BUILT_IN_KEY);
     EXPECT_EQ(s.supabase_url, c.url);
     EXPECT_EQ(s.supabase_anon_key, c.key);
-    EXPECT_EQ(s.releases_base_url, c.url + "/storage/v1/object/public/releases");
-    EXPECT_EQ(s.update_feed_url, c.url + "/storage/v1/object/public/releases/latest.json");
+    // Without a backend there is no bucket, and no feed in it.
+    EXPECT_EQ(s.releases_base_url, c.url.empty() ? "" : c.url + "/storage/v1/object/public/releases");
+    EXPECT_EQ(s.update_feed_url, c.url.empty() ? "" : c.url + "/storage/v1/object/public/releases/latest.json");
   }
 }
 
@@ -97,7 +98,7 @@ TEST(CloudConfigDeathTest, TheProcessReadsItsSettingsOnce) {
         const auto& again = cloud::config::settings();
         const bool ok = !before && cloud::config::settings_read() && &first == &again &&
                         again.supabase_url == "http://127.0.0.1:7" && again.supabase_anon_key == "anon" &&
-                        cloud::config::configured();
+                        cloud::config::has_account_service();
         std::exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");

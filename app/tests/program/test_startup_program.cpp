@@ -1,11 +1,14 @@
 // The built Orvane program, offscreen, on a data folder and home of the test's own: the
-// hand-over, the notices of the start-up sequence and the recovery notice.
+// hand-over, the notices of the start-up sequence, the launch's update check and the recovery
+// notice.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "seam/store.h"
 #include "shell/single_instance.h"
@@ -68,6 +71,40 @@ TEST_F(StartupProgram, ANewLibraryOpensTheSetUpSheetOverTheWindow) {
   const auto due = log.find("onboarding: library is new, onboarding due");
   ASSERT_NE(due, std::string::npos);
   EXPECT_GT(log.find("onboarding: sheet opened"), due);
+}
+
+TEST_F(StartupProgram, AFreshStartChecksForUpdatesOnlyWhereTheCopyNamesAFeed) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<QString, QString>> environment;
+    bool checks;
+  } copies[] = {
+      {"no backend and no feed", {}, false},
+      {"a backend", {{"ORVANE_SUPABASE_URL", "http://127.0.0.1:1"}, {"ORVANE_SUPABASE_KEY", "k"}}, true},
+      {"a feed only", {{"ORVANE_UPDATE_FEED", "file:///nonexistent/orvane-startup-feed.json"}}, true},
+  };
+  for (const auto& c : copies) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folders_.support());
+    QProcessEnvironment e = env();
+    // Nothing of the test's own: no feed, no backend, and no desktop session whose keyring a
+    // backend's start could reach.
+    for (const char* name : {"ORVANE_UPDATE_FEED", "VELORA_UPDATE_FEED", "ORVANE_SUPABASE_URL", "ORVANE_SUPABASE_KEY",
+                             "ORVANE_SUPABASE_ANON_KEY", "DBUS_SESSION_BUS_ADDRESS", "DISPLAY"})
+      e.remove(QString::fromLatin1(name));
+    for (const auto& [name, value] : c.environment) e.insert(name, value);
+    QProcess p;
+    p.setProcessEnvironment(e);
+    p.start(QStringLiteral(ORVANE_PROGRAM), {});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    // The launch check is due before the set-up sheet opens; with a feed its end is logged.
+    const bool seen = wait_for_log(p, c.checks ? "update check done: unreachable" : "onboarding: sheet opened");
+    stop(p);
+    const std::string log = shell_testing::read_text(log_file());
+    ASSERT_TRUE(seen) << log;
+    EXPECT_EQ(log.find("update") != std::string::npos, c.checks) << log;
+    EXPECT_EQ(log.find("update check failed"), std::string::npos) << log;
+  }
 }
 
 TEST_F(StartupProgram, ADamagedLibraryIsRestoredAndExplained) {

@@ -164,6 +164,25 @@ void add_login_page_states(Registry& states) {
       states.push_back(state);
     }
 
+  // A build without the reviewer's credential: no reviewer link under the sign-in buttons.
+  {
+    auto held = std::make_shared<QPointer<PageHost>>();
+    State state{QStringLiteral("login-page-idle-no-reviewer-moonlight"), false, [held] {
+                  cloud::config::Answers copy = cloud::config::answers();
+                  copy.reviewer_door = false;
+                  auto* host = static_cast<PageHost*>(
+                      as_copy(copy, [] { return login_page({"idle", [](RecordingCloud&) {}}, QStringLiteral("moonlight")); }));
+                  *held = host;
+                  return host;
+                }};
+    state.check = [held] {
+      if (!*held) return QStringLiteral("the page is gone");
+      pose_intro(*(*held)->page, std::nullopt);
+      return QString();
+    };
+    states.push_back(state);
+  }
+
   // The intro on each panel, posed just before the grab.
   const PageShot panels[] = {
       {"idle", [](RecordingCloud&) {}},

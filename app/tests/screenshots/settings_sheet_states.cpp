@@ -1,6 +1,6 @@
 // The Settings sheet over a window: General (its top and its end) and Appearance in both looks,
-// "Check for updates" and "Sync now" resting after a press, the pill caught mid-slide, and a due
-// time typed into the Tasks & lists page.
+// also as a copy without a backend or a feed, "Check for updates" and "Sync now" resting after a
+// press, the pill caught mid-slide, and a due time typed into the Tasks & lists page.
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -89,6 +89,15 @@ void add_settings_sheet_states(Registry& states) {
                       }});
     states.push_back({"settings-appearance-" + look, false, [tahoe] {
                         return sheet_scene(tahoe, [](SettingsDialog* d) { on_tab(d, settings_dialog::APPEARANCE); });
+                      }});
+    // A copy without a backend or a feed: no update check, no Synced tags.
+    states.push_back({"settings-general-local-" + look, false, [tahoe] {
+                        return as_copy(local_copy(), [tahoe] { return sheet_scene(tahoe, [](SettingsDialog*) {}); });
+                      }});
+    states.push_back({"settings-appearance-local-" + look, false, [tahoe] {
+                        return as_copy(local_copy(), [tahoe] {
+                          return sheet_scene(tahoe, [](SettingsDialog* d) { on_tab(d, settings_dialog::APPEARANCE); });
+                        });
                       }});
   }
   states.push_back({"settings-pill-sliding", false, [] {
