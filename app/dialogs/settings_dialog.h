@@ -63,7 +63,7 @@ void set_release_notes_runner(ReleaseNotesRunner runner);
 // What a row carries besides its title and control.
 struct RowOptions {
   std::optional<QString> subtitle{};  // an empty text still makes a note
-  bool synced = false;  // the Synced tag, where the copy has an account service
+  bool synced = false;                // the Synced tag, where the copy has an account service
   bool beta = false;
   QString preview{};  // a clip name; none that can play adds nothing
 };
@@ -151,7 +151,7 @@ class SettingsDialog : public SettingsDialogBase {
   QLabel* version_label = nullptr;
   QPushButton* notes_button = nullptr;
   QPushButton* updates_button = nullptr;  // none without an update feed
-  QLabel* no_updates_label = nullptr;      // only without one
+  QLabel* no_updates_label = nullptr;     // only without one
   // The line of a copy without an update feed, naming `page` (the download page) when there is one.
   static QString no_updates_text(const QString& page);
   QPushButton* help_video_button = nullptr;

@@ -43,7 +43,8 @@ std::string resolve_feed_url(const std::string& environment, const std::vector<s
 std::string resolve_feed_url();
 
 // Whether this copy checks for updates: it names a feed, or has a release.toml that can't be
-// read (a check then says why). Every place that starts, shows or offers a check asks this.
+// read (a check then says why). What shows or offers a check asks this; a check itself reads the
+// address and starts nothing when it is "".
 bool has_update_feed();
 
 }  // namespace updates

@@ -91,7 +91,8 @@ ObPage* OnboardingSheet::_build_theme() {
   theme_rings->set_values(RING_TODAY, RING_WEEK, RING_ALL, false);
   // Only an account service takes the theme to other devices.
   const QString body = QStringLiteral("The app behind this sheet changes as you pick.") +
-                       (cloud::config::has_account_service() ? QStringLiteral(" It follows you to every device.") : QString());
+                       (cloud::config::has_account_service() ? QStringLiteral(" It follows you to every device.")
+                                                             : QString());
   ObPage* page = _page(_kicker(ob::THEME), QStringLiteral("Pick a theme"), body, {.synced = true, .hero = theme_rings});
 
   theme_grid = new QWidget;

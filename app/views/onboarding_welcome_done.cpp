@@ -72,11 +72,11 @@ ObPage* OnboardingSheet::_build_welcome() {
   box->setSpacing(4);
   box->addWidget(_centred_label(HELP_QUESTION, QStringLiteral("obValue")));
   // The promise of sync only where there is an account service to keep it.
-  const QString answer =
-      (cloud::config::has_account_service()
-           ? QStringLiteral("Your defaults will automatically sync to the settings you set up on your phone. ")
-           : QString()) +
-      QStringLiteral("Only the look and card size are chosen on each computer.");
+  const QString answer = (cloud::config::has_account_service()
+                              ? QStringLiteral(
+                                    "Your defaults will automatically sync to the settings you set up on your phone. ")
+                              : QString()) +
+                         QStringLiteral("Only the look and card size are chosen on each computer.");
   box->addWidget(_centred_label(answer, QStringLiteral("obNote")));
   defaults_help->hide();
   page->add(defaults_help, 14);

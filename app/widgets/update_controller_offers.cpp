@@ -77,8 +77,7 @@ void UpdateController::_on_finished(std::optional<updates::UpdateInfo> info, std
                                     updates::FeedMiss miss) {
   const bool by_hand = manual.value_or(_manual);
   // The feed's address and contents stay out of the log.
-  log().info(std::string("update check done: ") + (info ? "an entry" : miss_word(miss)) +
-             (by_hand ? " (manual)" : ""));
+  log().info(std::string("update check done: ") + (info ? "an entry" : miss_word(miss)) + (by_hand ? " (manual)" : ""));
   const updates::AppFacts& facts = _facts();
   const QString on_version = QStringLiteral(u"\n\nYou\u2019re on ") + text(facts.version) + ".";
   // An entry with no installer here is no newer version for this computer.

@@ -114,7 +114,8 @@ TEST_F(CopyOffers, EachConfigurationShowsAndStartsOnlyWhatItHas) {
     const QString phone = QStringLiteral("Only the look and card size are chosen on each computer.");
     EXPECT_EQ(named(sheet.defaults_help, "obNote")->text(),
               c.synced ? QStringLiteral("Your defaults will automatically sync to the settings you set up on your "
-                                        "phone. ") + phone
+                                        "phone. ") +
+                             phone
                        : phone);
 
     // The log-in page (a backend's): the reviewer link only with the build's credential.

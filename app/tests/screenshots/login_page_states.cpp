@@ -170,8 +170,9 @@ void add_login_page_states(Registry& states) {
     State state{QStringLiteral("login-page-idle-no-reviewer-moonlight"), false, [held] {
                   cloud::config::Answers copy = cloud::config::answers();
                   copy.reviewer_door = false;
-                  auto* host = static_cast<PageHost*>(
-                      as_copy(copy, [] { return login_page({"idle", [](RecordingCloud&) {}}, QStringLiteral("moonlight")); }));
+                  auto* host = static_cast<PageHost*>(as_copy(copy, [] {
+                    return login_page({"idle", [](RecordingCloud&) {}}, QStringLiteral("moonlight"));
+                  }));
                   *held = host;
                   return host;
                 }};

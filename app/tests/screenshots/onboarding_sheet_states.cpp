@@ -76,9 +76,9 @@ void add_onboarding_sheet_states(Registry& states) {
     states.push_back({"onboarding-sheet-welcome-help-local-" + look, false,
                       [tahoe] { return as_copy(local_copy(), [tahoe] { return sheet_scene(tahoe, 0, 0.0, true); }); }});
     for (int i : {2, 3})
-      states.push_back({"onboarding-sheet-" + QString::fromUtf8(ob::STEPS[static_cast<std::size_t>(i)].data()) +
-                            "-local-" + look,
-                        false, [tahoe, i] { return as_copy(local_copy(), [tahoe, i] { return sheet_scene(tahoe, i); }); }});
+      states.push_back(
+          {"onboarding-sheet-" + QString::fromUtf8(ob::STEPS[static_cast<std::size_t>(i)].data()) + "-local-" + look,
+           false, [tahoe, i] { return as_copy(local_copy(), [tahoe, i] { return sheet_scene(tahoe, i); }); }});
     for (int i : {3, 4, 5, 6, 7}) {
       const QString step = QString::fromUtf8(ob::STEPS[static_cast<std::size_t>(i)].data());
       states.push_back({"onboarding-sheet-" + step + "-stored-" + look, false,

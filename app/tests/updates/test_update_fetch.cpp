@@ -70,7 +70,8 @@ TEST_F(UpdateFetch, AnswersThatGiveNoEntryAndWhy) {
       {"not JSON", {.body = "<html>"}, NotAFeed},
       {"100,000 open brackets", {.body = "{\"a\":" + std::string(100000, '[')}, NotAFeed},
       {"404", {.status = 404, .body = kFeed}, Refused},
-      {"a redirect to plain http", {.status = 302, .headers = {{"Location", "http://127.0.0.1:1/latest.json"}}},
+      {"a redirect to plain http",
+       {.status = 302, .headers = {{"Location", "http://127.0.0.1:1/latest.json"}}},
        Refused},
       {"closed without an answer", {.close_without_answer = true}, Unreachable},
   };

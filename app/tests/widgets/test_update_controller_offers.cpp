@@ -24,7 +24,8 @@ using updates::UpdateInfo;
 namespace panel_keys = update_panel;
 
 const std::string SKIPPED = "skipped_update_version";
-const QString AVAILABLE = QStringLiteral("Orvane 1.8.0 is available.\n\nClose this sheet to see it in the Orvane window.");
+const QString AVAILABLE = QStringLiteral(
+    "Orvane 1.8.0 is available.\n\nClose this sheet to see it in the Orvane window.");
 const QString UP_TO_DATE = QStringLiteral("Orvane is up to date.\n\nYou’re on 1.7.6.");
 const QString NO_NEWER = no_newer(QStringLiteral("1.7.6"));
 
@@ -169,8 +170,8 @@ TEST_F(UpdateOffers, AFinishedCheckTakesTheFirstRuleThatApplies) {
       {"same version, automatic", nothing, entry("1.7.6"), false, "", Icon::NoIcon, false, false},
       {"same version, manual", nothing, entry("1.7.6"), true, UP_TO_DATE, Icon::Information, false, false},
       {"older, manual", nothing, entry("1.7.0"), true, UP_TO_DATE, Icon::Information, false, false},
-      {"another platform's newer build, manual", nothing, entry("1.9.0-android"), true, UP_TO_DATE,
-       Icon::Information, false, false},
+      {"another platform's newer build, manual", nothing, entry("1.9.0-android"), true, UP_TO_DATE, Icon::Information,
+       false, false},
       {"mandatory, automatic", nothing, mandatory(), false, "", Icon::NoIcon, true, false},
       {"mandatory, manual", nothing, mandatory(), true, "", Icon::NoIcon, true, false},
       {"mandatory and skipped", skipped, mandatory(), false, "", Icon::NoIcon, true, false},

@@ -256,7 +256,9 @@ TEST(UpdateCheckWorker, ReportsTheEntryNoneOrTheFailure) {
   };
   const Case cases[] = {
       {[](const std::string&, std::stop_token) { return updates::FeedAnswer{entry("1.9.0")}; }, "1.9.0", {}},
-      {[](const std::string&, std::stop_token) { return updates::FeedAnswer{std::nullopt, updates::FeedMiss::TooLarge}; },
+      {[](const std::string&, std::stop_token) {
+         return updates::FeedAnswer{std::nullopt, updates::FeedMiss::TooLarge};
+       },
        {},
        {},
        true},
