@@ -2,6 +2,7 @@
 // also as a copy without a backend or a feed, "Check for updates" and "Sync now" resting after a
 // press, the pill caught mid-slide, and a due time typed into the Tasks & lists page.
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -93,6 +94,15 @@ void add_settings_sheet_states(Registry& states) {
     // A copy without a backend or a feed: no update check, no Synced tags.
     states.push_back({"settings-general-local-" + look, false, [tahoe] {
                         return as_copy(local_copy(), [tahoe] { return sheet_scene(tahoe, [](SettingsDialog*) {}); });
+                      }});
+    // The same with a download page, as a build that names one shows it.
+    states.push_back({"settings-general-local-page-" + look, false, [tahoe] {
+                        return as_copy(local_copy(), [tahoe] {
+                          return sheet_scene(tahoe, [](SettingsDialog* d) {
+                            d->no_updates_label->setText(
+                                SettingsDialog::no_updates_text(QStringLiteral("https://orvane.app/download")));
+                          });
+                        });
                       }});
     states.push_back({"settings-appearance-local-" + look, false, [tahoe] {
                         return as_copy(local_copy(), [tahoe] {
