@@ -166,8 +166,9 @@ void add_login_page_states(Registry& states) {
   // The entrance played out, the lights up.
   for (const PageShot& shot : shots)
     for (const QString& theme_id : {QStringLiteral("moonlight"), QStringLiteral("honey")})
-      states.push_back(posed_page(QStringLiteral("login-page-%1-%2").arg(QLatin1String(shot.name), theme_id),
-                                  [shot, theme_id] { return login_page(shot, theme_id); }, std::nullopt));
+      states.push_back(posed_page(
+          QStringLiteral("login-page-%1-%2").arg(QLatin1String(shot.name), theme_id),
+          [shot, theme_id] { return login_page(shot, theme_id); }, std::nullopt));
 
   // A build without the reviewer's credential: no reviewer link under the sign-in buttons.
   states.push_back(posed_page(
@@ -189,9 +190,9 @@ void add_login_page_states(Registry& states) {
       {"0", 0.0}, {"0.1", 0.1}, {"0.3", 0.3}, {"settled", std::nullopt}};
   for (const PageShot& panel : panels)
     for (const auto& [age_name, age] : ages)
-      states.push_back(
-          posed_page(QStringLiteral("login-intro-%1-%2").arg(QLatin1String(panel.name), QLatin1String(age_name)),
-                     [panel] { return login_page(panel, QStringLiteral("moonlight")); }, age));
+      states.push_back(posed_page(
+          QStringLiteral("login-intro-%1-%2").arg(QLatin1String(panel.name), QLatin1String(age_name)),
+          [panel] { return login_page(panel, QStringLiteral("moonlight")); }, age));
 
   // The hand-off from the waiting page into the app, at three points of the fade.
   for (const double t : {0.0, 0.5, 0.87}) {
