@@ -87,7 +87,9 @@ TEST_F(CopyOffers, EachConfigurationShowsAndStartsOnlyWhatItHas) {
     EXPECT_EQ(fetches.load(), c.checks ? 2 : 0);
     EXPECT_EQ(threads, c.checks);
     ASSERT_EQ(boxes.size(), c.checks ? 1u : 0u);
-    if (c.checks) EXPECT_EQ(boxes[0].text, UNREACHABLE);
+    if (c.checks) {
+      EXPECT_EQ(boxes[0].text, UNREACHABLE);
+    }
     drain_threads();
 
     // Settings: the check's button, or the one line that there is none.

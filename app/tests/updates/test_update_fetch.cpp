@@ -81,7 +81,9 @@ TEST_F(UpdateFetch, AnswersThatGiveNoEntryAndWhy) {
     gateway().answer("/latest.json", c.answer);
     const FeedAnswer got = read_update_feed(tls_at("/latest.json"));
     EXPECT_EQ(got.entry.has_value(), !c.miss);
-    if (c.miss) EXPECT_EQ(got.miss, *c.miss);
+    if (c.miss) {
+      EXPECT_EQ(got.miss, *c.miss);
+    }
   }
   // Nothing listens on port 1 of loopback.
   EXPECT_EQ(read_update_feed("https://127.0.0.1:1/latest.json").miss, Unreachable);

@@ -280,7 +280,9 @@ TEST(UpdateCheckWorker, ReportsTheEntryNoneOrTheFailure) {
       EXPECT_EQ(info.has_value(), !c.none);
       if (info) EXPECT_EQ(info->version(), *c.version);
       // Why there is none travels with it.
-      if (c.none) EXPECT_EQ(finished.at(0).at(1).value<updates::FeedMiss>(), updates::FeedMiss::TooLarge);
+      if (c.none) {
+        EXPECT_EQ(finished.at(0).at(1).value<updates::FeedMiss>(), updates::FeedMiss::TooLarge);
+      }
     } else {
       ASSERT_EQ(failed.count(), 1);
       EXPECT_EQ(failed.at(0).at(0).toString(), c.failure);
