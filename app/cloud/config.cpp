@@ -72,7 +72,10 @@ Answers set_answers(Answers given) {
 
 bool has_account_service() {
   if (const std::optional<bool> given = answers().account_service) return *given;
-  return configured(settings());
+  // The question alone keeps nothing: the settings are kept once something uses them, and a test
+  // backend set up after a sheet asked still finds them unread.
+  if (settings_read()) return configured(settings());
+  return configured(from_environment(process_environment, built_in_url(), built_in_key()));
 }
 
 bool has_reviewer_door() {

@@ -49,7 +49,7 @@ bool settings_read();
 
 // What this copy offers. Every place that shows, starts or promises one of them asks here.
 // An account service: the process names a backend, so there is sign-in and sync (else the
-// application is a local library).
+// application is a local library). Asking reads the settings' address without keeping them.
 bool has_account_service();
 // The app-reviewer door on the log-in page: the build carries the reviewer's credential.
 bool has_reviewer_door();
