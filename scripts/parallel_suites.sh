@@ -6,7 +6,10 @@
 # Usage: scripts/parallel_suites.sh APP_TESTS   (ORVANE_PARALLEL_COPIES, ORVANE_PARALLEL_ROUNDS)
 set -euo pipefail
 program=$(realpath "$1")
-copies=${ORVANE_PARALLEL_COPIES:-24}
+# Two dozen, or as many as the memory holds: each sanitized copy keeps some 900 MB.
+available_mb=$(awk '/^MemAvailable:/ { print int($2 / 1024) }' /proc/meminfo)
+fit=$((available_mb / 900))
+copies=${ORVANE_PARALLEL_COPIES:-$((fit < 24 ? (fit > 4 ? fit : 4) : 24))}
 rounds=${ORVANE_PARALLEL_ROUNDS:-3}
 # Suites whose windows, controllers and application object start threads of their own.
 suites=(RealCalendar RealPartsThreads AppRuntimeTest AppWindowsTest ControllerBackend ControllerSyncBackend)
@@ -39,5 +42,5 @@ for round in $(seq 1 "$rounds"); do
     echo "$failed of $copies copies failed in round $round"
     exit 1
   fi
-  echo "round $round: $copies copies passed"
+  echo "round $round: $copies copies at once passed"
 done

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -337,6 +338,8 @@ class CloudController : public app::CloudApi {
   std::string _deleting_account;
   // The refresh token last written to the saved sign-in by this controller.
   std::string _saved_token;
+  // How long the quit waits for a refresh in flight before it lets it go unsaved.
+  std::chrono::milliseconds _quit_wait{2000};
 
   // A successful result that arrived while an undo group was open.
   struct WaitingResult {

@@ -56,6 +56,10 @@ void LoginView::_build_idle() {
   _register(login_view::IDLE, panel);
 }
 
+void LoginView::_open_privacy_link() {
+  browser::open(QUrl(QString::fromUtf8(terms::PRIVACY_URL.data(), qsizetype(terms::PRIVACY_URL.size()))));
+}
+
 void LoginView::_build_busy() {
   auto [panel, layout] = _panel();
   layout->addStretch(1);

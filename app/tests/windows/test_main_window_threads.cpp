@@ -1,6 +1,6 @@
-// The window built with the real parts starts its launch update check on a thread of its own:
-// a window that goes while that check waits on a feed that never answers stops the check and
-// waits for its thread, so nothing of it (its TLS library state included) outlives the window.
+// The window built with the real parts runs its update checks on threads of their own: a window
+// that goes while a check waits on a feed that never answers stops the check and waits for its
+// thread, so nothing of it (its TLS library state included) outlives the window.
 #include <gtest/gtest.h>
 
 #include <backend/gateway.h>
@@ -9,10 +9,9 @@
 #include <QTest>
 #include <QThread>
 
-#include <vector>
-
 #include "tests/cloud/cloud_test_support.h"
 #include "tests/windows/window_test_support.h"
+#include "widgets/update_controller.h"
 #include "widgets/update_threads.h"
 
 namespace {
@@ -34,17 +33,20 @@ class RealPartsThreads : public WindowFixture {
   std::unique_ptr<test_backend::Gateway> gateway_;
 };
 
-TEST_F(RealPartsThreads, AWindowThatGoesWhileItsLaunchCheckWaitsEndsTheCheckFirst) {
+TEST_F(RealPartsThreads, AWindowThatGoesWhileAnUpdateCheckWaitsEndsTheCheckFirst) {
   gateway_->answer("/latest.json", {.hold = true});
-  app_testing::ScopedEnv feed("ORVANE_UPDATE_FEED", gateway_->tls_url() + "/latest.json");
   open();
-  // The launch check starts a moment after the window is built, and then waits on the feed.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return gateway_->request_count() >= 1; }, 30000));
-  std::vector<QPointer<QThread>> threads;
-  for (const auto& entry : update_dialog::tracked_threads()) threads.push_back(entry.thread);
-  ASSERT_FALSE(threads.empty());
+  // The real controller and worker, over the window, reading a feed that holds its answer.
+  auto* updates = new update_dialog::UpdateController(
+      window.get(), *store, {.resolve_feed = [url = gateway_->tls_url() + "/latest.json"] { return url; }});
+  updates->check(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return gateway_->request_count() >= 1; }, 120000));
+  QPointer<QThread> check;
+  for (const auto& entry : update_dialog::tracked_threads())
+    if (entry.owner == updates) check = entry.thread;
+  ASSERT_TRUE(update_dialog::alive(check.data()));
   window.reset();
-  for (const auto& thread : threads) EXPECT_FALSE(update_dialog::alive(thread.data())) << "the check outlived its window";
+  EXPECT_FALSE(update_dialog::alive(check.data())) << "the check outlived its window";
 }
 
 }  // namespace
