@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QString>
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,6 +30,7 @@
 #include "seam/store.h"
 #include "shell/scheduler.h"
 #include "system/diagnostics.h"
+#include "system/worker_threads.h"
 
 namespace cloud::controller {
 
@@ -185,6 +188,9 @@ class CloudController : public app::CloudApi {
   void _ensure_listener(const std::string& access_token);
   void _stop_listener();
   void _on_remote_changed();
+  // The live debounce's end: a sync, unless one that started after the last notice has
+  // completed since.
+  void _sync_if_unheard();
   void _on_live_state(bool connected);
 
   void dismiss_error();
@@ -224,7 +230,7 @@ class CloudController : public app::CloudApi {
   static Ownership _ownership(const std::optional<std::string>& owner, const std::string& account, bool marker,
                               bool has_switch, const std::function<bool()>& adopt_agreed);
   // Ends a session on the server from a thread of its own; nothing waits or hears of it.
-  static void _revoke_in_background(const Session& session);
+  void _revoke_in_background(const Session& session);
 
   // ---- Forgetting the sign-in ----------------------------------------------------------------
   // Ends the sign-in on this computer at once; never waits for a refresh that is running.
@@ -321,6 +327,8 @@ class CloudController : public app::CloudApi {
   // What the workers share with the controller: the held sign-in, the generation, the refresh
   // lock, the cancel flag and the factories, and the controller itself while it lives.
   std::shared_ptr<detail::WorkerShare> share_;
+  // The workers' threads, stopped and waited for when the controller goes.
+  workers::ThreadGroup threads_;
 
   bool live_ = false;
   bool _applying = false;
@@ -346,10 +354,17 @@ class CloudController : public app::CloudApi {
   QString server_terms_version_;
   bool _profile_waiting = false;
   int _profile_wait_id = 0;
+  // The live channel's notices (another device's ping, a rejoin after a drop), counted; the
+  // count when the running sync started; and the count the last completed sync started after.
+  std::uint64_t _notices = 0;
+  std::uint64_t _notices_at_start = 0;
+  std::uint64_t _notices_heard = 0;
   // The account a running deletion is for.
   std::string _deleting_account;
   // The refresh token last written to the saved sign-in by this controller.
   std::string _saved_token;
+  // How long the quit waits for a refresh in flight before it lets it go unsaved.
+  std::chrono::milliseconds _quit_wait{2000};
 
   // A successful result that arrived while an undo group was open: an exchange's outcome still
   // to merge, or a merge whose signals are still to fire.

@@ -12,7 +12,6 @@ namespace {
 
 constexpr const char* SIGN_IN_FIRST = "Sign in first.";
 constexpr int SIGN_IN_FIRST_STATUS = 401;
-constexpr auto QUIT_WAIT = std::chrono::seconds(2);
 
 std::string saved_text(const SavedPtr& saved, const char* key) {
   if (!saved) return {};
@@ -137,7 +136,7 @@ void CloudController::sign_out() {
   if (known || !refresh_token.empty()) {
     const std::shared_ptr<detail::WorkerShare> share = share_;
     const int generation = forgotten.generation;
-    detail::start_thread("", [share, known, refresh_token, generation] {
+    threads_.start("", [share, known, refresh_token, generation] {
       SessionPtr newest;
       {
         // A refresh of the ended sign-in that was running at the sign-out has finished by now.
@@ -158,7 +157,7 @@ void CloudController::sign_out() {
 void CloudController::_keep_refreshed_at_quit() {
   std::unique_lock refreshing(share_->refresh_lock, std::defer_lock);
   // A refresh still running after this has not been answered: nothing of it is lost.
-  if (!refreshing.try_lock_for(QUIT_WAIT)) return;
+  if (!refreshing.try_lock_for(_quit_wait)) return;
   SessionPtr newest;
   {
     std::lock_guard lock(share_->held_mutex);

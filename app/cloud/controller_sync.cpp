@@ -67,11 +67,12 @@ void CloudController::sync_now() {
   const SavedPtr saved = held_saved();
   const int generation = share_->generation.load();
   syncing_ = true;
+  _notices_at_start = _notices;
   emit state_changed();
 
   // The worker owns the outbox and the cursors until the answer brings them back.
   const std::shared_ptr<detail::WorkerShare> share = share_;
-  detail::start_thread(detail::SYNC_THREAD, [share, outbox, cursors, current, saved, generation] {
+  threads_.start(detail::SYNC_THREAD, [share, outbox, cursors, current, saved, generation] {
     try {
       SessionPtr session;
       try {
@@ -194,6 +195,7 @@ void CloudController::_on_merge_finished(const MergedPtr& merged, const SessionP
   }
   if (!current_generation) return _end_stale_sync();
   last_sync_ = timefmt::now_local();
+  _notices_heard = _notices_at_start;
   _set_error(std::nullopt);
   if (session) _ensure_listener(session->access_token);
   if (!_profile_at) load_profile();

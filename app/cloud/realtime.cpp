@@ -66,10 +66,8 @@ struct RealtimeListener::Run {
   // called from inside a callback on the thread.
   std::recursive_mutex gate;
 
-  std::mutex thread_mutex;  // session, thread_id, ended
-  std::condition_variable ended_changed;
+  std::mutex thread_mutex;  // session, ended
   Session* session = nullptr;
-  std::thread::id thread_id;
   bool ended = false;
 
   // The thread's report of a change of `connected`; nothing once stop() was asked, which
@@ -115,9 +113,12 @@ using Run = RealtimeListener::Run;
 // Lives on the thread's stack; every socket is its child, so whatever is left is freed with it.
 class Session : public QObject {
  public:
-  Session(std::shared_ptr<Run> run, QEventLoop& loop) : run_(std::move(run)), loop_(loop) {
+  Session(std::shared_ptr<Run> run, QEventLoop& loop)
+      : run_(std::move(run)), loop_(loop), backoff_(run_->options.backoff) {
     open_timer_.setSingleShot(true);
     retry_.setSingleShot(true);
+    open_timer_.setTimerType(Qt::PreciseTimer);
+    retry_.setTimerType(Qt::PreciseTimer);
     heartbeat_.setTimerType(Qt::PreciseTimer);
     connect(&open_timer_, &QTimer::timeout, this, [this] { end("the connection did not open in time"); });
     connect(&retry_, &QTimer::timeout, this, [this] { attempt(); });
@@ -246,6 +247,7 @@ class Session : public QObject {
       }
       if (joined_) return;
       joined_ = true;
+      joined_at_ = std::chrono::steady_clock::now();
       run_->report(true);
       if (std::exchange(joined_once_, true)) changed();
       return;
@@ -293,18 +295,18 @@ class Session : public QObject {
     open_timer_.stop();
     heartbeat_.stop();
     drop_socket();
-    if (joined_) attempts_ = 0;
+    const auto joined_for = joined_ ? std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now() - joined_at_)
+                                    : std::chrono::milliseconds(0);
     joined_ = false;
     run_->report(false);
     if (run_->stop) {
       finish();
       return;
     }
-    const auto& table = run_->options.backoff;
-    const std::size_t entry = std::min(attempts_, table.size() - 1);
-    ++attempts_;
+    const std::size_t entry = backoff_.after(joined_for);
     run_->waiting(entry, why);
-    retry_.start(table[entry]);
+    retry_.start(backoff_.wait(entry));
   }
 
   std::shared_ptr<Run> run_;
@@ -317,7 +319,8 @@ class Session : public QObject {
   bool open_ = false;         // the join was sent on the current socket
   bool joined_ = false;       // the current connection's join was accepted
   bool joined_once_ = false;  // some connection of this thread was accepted
-  std::size_t attempts_ = 0;  // failed attempts in a row
+  std::chrono::steady_clock::time_point joined_at_;
+  Backoff backoff_;
 };
 
 void thread_main(const std::shared_ptr<Run>& run) {
@@ -339,11 +342,8 @@ void thread_main(const std::shared_ptr<Run>& run) {
     std::lock_guard l(run->thread_mutex);
     run->session = nullptr;
   }
-  {
-    std::lock_guard l(run->thread_mutex);
-    run->ended = true;
-  }
-  run->ended_changed.notify_all();
+  std::lock_guard l(run->thread_mutex);
+  run->ended = true;
 }
 
 }  // namespace
@@ -377,6 +377,14 @@ const std::string& DEVICE() {
     return out;
   }();
   return kept;
+}
+
+Backoff::Backoff(std::vector<std::chrono::milliseconds> table)
+    : table_(table.empty() ? BACKOFF() : std::move(table)), settled_(*std::max_element(table_.begin(), table_.end())) {}
+
+std::size_t Backoff::after(std::chrono::milliseconds joined) {
+  if (joined > std::chrono::milliseconds(0) && joined >= settled_) failures_ = 0;
+  return std::min(failures_++, table_.size() - 1);
 }
 
 std::string topic_for(std::string_view user_id) { return "realtime:orvane:" + std::string(user_id); }
@@ -449,12 +457,13 @@ RealtimeListener::RealtimeListener(std::function<void()> on_change, std::functio
 }
 
 RealtimeListener::~RealtimeListener() {
-  // Dropped without stop(): the thread ends on its own and calls nobody any more.
+  // Dropped without stop(): the thread calls nobody any more, and ends before the listener.
   if (std::shared_ptr<Run> run = std::exchange(run_, nullptr)) {
     run->stop = true;
     run->post([](Session& s) { s.finish(); });
     std::lock_guard g(run->gate);
   }
+  threads_.stop_and_join(STOP_WAIT);
 }
 
 bool RealtimeListener::running() const {
@@ -477,14 +486,7 @@ void RealtimeListener::start(const std::string& access_token) {
   run->connected = connected_;
   run->token = access_token;
   try {
-    std::thread thread(diagnostics::worker(THREAD_NAME, [run] {
-      {
-        std::lock_guard l(run->thread_mutex);
-        run->thread_id = std::this_thread::get_id();
-      }
-      thread_main(run);
-    }));
-    thread.detach();  // it frees itself; nothing ever joins it
+    threads_.start(THREAD_NAME, [run] { thread_main(run); });
     run_ = std::move(run);
   } catch (const std::system_error&) {
     // No thread today: the owner's poll goes on, and its next start tries again.
@@ -506,10 +508,7 @@ void RealtimeListener::stop(bool wait) {
     run->post([](Session& s) { s.finish(); });
     // A callback under way on the thread finishes first; none starts after this.
     { std::lock_guard g(run->gate); }
-    std::unique_lock l(run->thread_mutex);
-    if (wait && run->thread_id != std::this_thread::get_id()) {
-      run->ended_changed.wait_for(l, STOP_WAIT, [&] { return run->ended; });
-    }
+    if (wait) threads_.wait(STOP_WAIT);
   }
   bool expected = true;
   if (connected_->compare_exchange_strong(expected, false)) {

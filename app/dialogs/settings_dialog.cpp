@@ -113,6 +113,7 @@ SettingsDialog::SettingsDialog(QWidget* parent, const SettingsOptions& options) 
   outer->addWidget(done_button, 0, Qt::AlignRight);
 
   _cool_timer = new QTimer(this);
+  _cool_timer->setTimerType(Qt::PreciseTimer);  // a countdown of whole seconds
   _cool_timer->setInterval(1000);
   guarded::guarded_connect(_cool_timer, &QTimer::timeout, this, [this] { _refresh_cooldowns(); });
   _cool_timer->start();
@@ -213,10 +214,12 @@ void SettingsDialog::_size_to_screen() {
 // ---- Cooldowns, release notes, closing ------------------------------------------------------
 
 void SettingsDialog::_refresh_cooldowns() {
-  const int left = press_cooldown::cooldown_left(QStringLiteral("updates"));
-  updates_button->setEnabled(left == 0);
-  updates_button->setText(left > 0 ? QStringLiteral("Check again in %1s").arg(left)
-                                   : QStringLiteral("Check for updates"));
+  if (updates_button) {
+    const int left = press_cooldown::cooldown_left(QStringLiteral("updates"));
+    updates_button->setEnabled(left == 0);
+    updates_button->setText(left > 0 ? QStringLiteral("Check again in %1s").arg(left)
+                                     : QStringLiteral("Check for updates"));
+  }
   _refresh_sync_cooldown();
 }
 

@@ -44,10 +44,13 @@ UpdateController::UpdateController(QWidget* parent, store::Store& library, Contr
       QApplication::quit();
     };
 
+  // The retries' waits and the countdown's seconds are kept to the millisecond.
   _retry_timer = new QTimer(this);
+  _retry_timer->setTimerType(Qt::PreciseTimer);
   _retry_timer->setSingleShot(true);
   guarded::guarded_connect(_retry_timer, &QTimer::timeout, this, [this] { _retry_critical(); });
   _countdown = new QTimer(this);
+  _countdown->setTimerType(Qt::PreciseTimer);
   _countdown->setInterval(1000);
   guarded::guarded_connect(_countdown, &QTimer::timeout, this, [this] { _show_countdown(); });
   _sheet_timer = new QTimer(this);
@@ -66,6 +69,8 @@ UpdateController::UpdateController(QWidget* parent, store::Store& library, Contr
   if (signal >= 0) connect(parent, parent->metaObject()->method(signal), this, metaObject()->method(slot));
 }
 
+UpdateController::~UpdateController() { stop_threads_of(this); }
+
 double UpdateController::_now() const { return options_.clock(); }
 
 const updates::AppFacts& UpdateController::_facts() const {
@@ -75,7 +80,7 @@ const updates::AppFacts& UpdateController::_facts() const {
 bool UpdateController::_sheet_up() { return QApplication::activeModalWidget() != nullptr; }
 
 void UpdateController::_later(int ms, std::function<void()> step) {
-  QTimer::singleShot(ms, this, [step = std::move(step)] { guarded::run(step); });
+  QTimer::singleShot(ms, Qt::PreciseTimer, this, [step = std::move(step)] { guarded::run(step); });
 }
 
 bool UpdateController::_check_mark_drawing(void (UpdateController::*again)()) {
@@ -106,8 +111,18 @@ void UpdateController::check(bool manual) {
   if (_thread || _critical || _installing) return;
   const double now = _now();
   if (!manual && _last_check != 0.0 && now - _last_check < QUIET_GAP_S) return;
+  // The address before the quiet gap: only a check that runs starts it.
+  std::string feed_url;
+  try {
+    feed_url = options_.resolve_feed();
+  } catch (const std::exception& error) {
+    _manual = manual;
+    _on_failed(QString::fromStdString(error.what()));
+    return;
+  }
+  // A copy without a feed checks for nothing, and says nothing about it.
+  if (feed_url.empty()) return;
   _last_check = now;
-  const std::string feed_url = options_.resolve_feed();
   _manual = manual;
 
   auto* thread = new QThread;
@@ -118,7 +133,9 @@ void UpdateController::check(bool manual) {
   // only after that, so busy still holds while the result is handled.
   connect(thread, &QThread::started, worker, &UpdateCheckWorker::run);
   guarded::guarded_connect(worker, &UpdateCheckWorker::finished, this,
-                           [this](std::optional<updates::UpdateInfo> info) { _on_finished(std::move(info)); });
+                           [this](std::optional<updates::UpdateInfo> info, updates::FeedMiss miss) {
+                             _on_finished(std::move(info), std::nullopt, miss);
+                           });
   guarded::guarded_connect(worker, &UpdateCheckWorker::failed, this,
                            [this](const QString& message) { _on_failed(message); });
   connect(worker, &UpdateCheckWorker::finished, thread, &QThread::quit);
@@ -127,7 +144,7 @@ void UpdateController::check(bool manual) {
   connect(thread, &QThread::finished, this, &UpdateController::_cleanup);
   _thread = thread;
   _worker = worker;
-  track(thread, worker);
+  track(thread, worker, this);
   thread->start();
 }
 

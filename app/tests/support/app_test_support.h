@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "cloud/config.h"
 
 namespace app_testing {
 
@@ -47,8 +50,24 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+// Makes the copy answer as `given` says (what it offers: an account service, an update feed, the
+// reviewer door) while it lives, then puts back the answers before.
+class ScopedAnswers {
+ public:
+  explicit ScopedAnswers(cloud::config::Answers given) : before_(cloud::config::set_answers(std::move(given))) {}
+  ~ScopedAnswers() { cloud::config::set_answers(std::move(before_)); }
+  ScopedAnswers(const ScopedAnswers&) = delete;
+  ScopedAnswers& operator=(const ScopedAnswers&) = delete;
+
+ private:
+  cloud::config::Answers before_;
+};
+
 // How many of this process's open file descriptors point at the file.
 int open_descriptors(const std::filesystem::path& file);
+
+// How many of this process's threads carry the name (cut, as every thread name is, at 15 bytes).
+int threads_named(std::string_view name);
 
 // Puts a copy of a library file (with one statement `change` run on the copy) in its place, as
 // a restore does: the path then names another file than the one its connections hold.
