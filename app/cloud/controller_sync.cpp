@@ -144,27 +144,26 @@ void CloudController::_on_exchange_finished(const ApplyArgsPtr& args, const Sess
 void CloudController::_merge_in_background(const ApplyArgsPtr& args, const SessionPtr& session, int generation) {
   syncing_ = true;
   const std::shared_ptr<detail::WorkerShare> share = share_;
-  std::string library;
   try {
     if (!engine::_core_handle(*store_)) throw std::runtime_error("sync needs the core library");
-    library = store_->path().string();
+    std::string library = store_->path().string();
     // The merge waits for the locks of the store's own connections.
     store_->_flush_app_transaction();
+    _commands_at_merge = store_->commands_sent();
+    threads_.start(detail::MERGE_THREAD, [share, args, library = std::move(library), session, generation] {
+      MergedPtr merged;
+      FailurePtr failure;
+      try {
+        merged = std::make_shared<engine::Merged>(engine::_merge(library, *args, true));
+      } catch (...) {
+        failure = std::make_shared<const Failure>(current_failure());
+      }
+      share->relay([&](CloudController& owner) { emit owner._merge_finished(merged, session, failure, generation); });
+    });
   } catch (...) {
     auto failure = std::make_shared<const Failure>(current_failure());
-    return _on_merge_finished(nullptr, session, failure, generation);
+    _on_merge_finished(nullptr, session, failure, generation);
   }
-  _commands_at_merge = store_->commands_sent();
-  detail::start_thread(detail::MERGE_THREAD, [share, args, library, session, generation] {
-    MergedPtr merged;
-    FailurePtr failure;
-    try {
-      merged = std::make_shared<engine::Merged>(engine::_merge(library, *args, true));
-    } catch (...) {
-      failure = std::make_shared<const Failure>(current_failure());
-    }
-    share->relay([&](CloudController& owner) { emit owner._merge_finished(merged, session, failure, generation); });
-  });
 }
 
 void CloudController::_on_merge_finished(const MergedPtr& merged, const SessionPtr& session, const FailurePtr& exc,
