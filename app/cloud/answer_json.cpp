@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -303,18 +304,31 @@ class Reader {
 }  // namespace
 
 void ItemCount::feed(std::string_view piece) {
-  for (const char c : piece) {
+  const char* const begin = piece.data();
+  const std::size_t size = piece.size();
+  for (std::size_t i = 0; i < size; ++i) {
     if (done_) return;
     if (in_string_) {
       if (escaped_) {
         escaped_ = false;
-      } else if (c == '\\') {
+        continue;
+      }
+      // Most of a page is text: it is passed over up to its next quote or backslash at once.
+      const char* const at = begin + i;
+      const auto* quote = static_cast<const char*>(std::memchr(at, '"', size - i));
+      const std::size_t run = quote ? static_cast<std::size_t>(quote - at) : size - i;
+      if (const auto* slash = static_cast<const char*>(std::memchr(at, '\\', run))) {
+        i = static_cast<std::size_t>(slash - begin);
         escaped_ = true;
-      } else if (c == '"') {
+      } else if (quote) {
+        i = static_cast<std::size_t>(quote - begin);
         in_string_ = false;
+      } else {
+        return;
       }
       continue;
     }
+    const char c = begin[i];
     if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
     if (depth_ == 0) {
       // Before the outermost value: a byte-order mark is read past, anything but "[" is no array.

@@ -29,6 +29,9 @@ std::vector<Json> take_list(Json& value, const std::string& what) {
 TableLists take_tables(Json& value, const char* key) {
   if (!value.is_object()) bad_answer(std::string("\"") + key + "\" that is not an object");
   TableLists out;
+  // Room for every table first: a list that grows copies the rows of each table it holds, its
+  // keys being const.
+  out.reserve(value.size());
   for (auto& [table, list] : *value.get_ptr<Json::object_t*>())
     out.emplace(table, take_list(list, std::string("\"") + key + "\" of " + table));
   return out;

@@ -202,6 +202,8 @@ Inbox exchange(Transport& transport, Outbox& outbox, const Cursors& cursors) {
 
   std::vector<std::string> pulls(TABLES.begin(), TABLES.end());
   pulls.emplace_back("user_settings");
+  // Room for every table first, as collect makes it: growing would copy the rows pulled so far.
+  inbox.rows.reserve(pulls.size());
   for (const std::string& table : pulls) {
     if (skipped.count(table)) continue;
     const auto at = cursors.find(table);

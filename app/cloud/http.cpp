@@ -49,7 +49,16 @@ const diagnostics::Logger& log() {
   return logger;
 }
 
-// Counts a 2xx body's array items as its pieces arrive, unpacked first when it is gzip.
+// What unpacking a whole gzip body to at most `limit` bytes gives: its bytes, or the refusal
+// of a stream that is not gzip or unpacks past the limit.
+std::string unpacked_within(const Gunzip& unpacker, std::string out, std::size_t limit) {
+  if (unpacker.state() == Gunzip::State::Bad) throw CloudError(UNEXPECTED, 502);
+  if (out.size() > limit) throw CloudError(TOO_BIG, 502);
+  return out;
+}
+
+// Counts a 2xx body's array items as its pieces arrive, unpacked first when it is gzip; the
+// unpacked text is kept, so the body is unpacked once.
 class ItemWatch {
  public:
   ItemWatch(std::size_t most, std::size_t max_bytes) : most_(most), max_bytes_(max_bytes) {}
@@ -65,14 +74,19 @@ class ItemWatch {
     }
     if (raw_) {
       count_.feed(piece);
-    } else if (unpacked_ <= max_bytes_ && unpacker_->state() == Gunzip::State::Open) {
+    } else if (text_.size() <= max_bytes_ && unpacker_->state() == Gunzip::State::Open) {
       // A stream that will not unpack, or unpacks past the cap, is refused once it is in.
-      unpacker_->feed(piece, scratch_, max_bytes_ + 1 - unpacked_);
-      unpacked_ += scratch_.size();
-      count_.feed(scratch_);
-      scratch_.clear();
+      const std::size_t before = text_.size();
+      unpacker_->feed(piece, text_, max_bytes_ + 1 - before);
+      count_.feed(std::string_view(text_).substr(before));
     }
     return count_.items() <= most_;
+  }
+
+  // The whole body unpacked as _gunzip unpacks it, when it came as gzip; none otherwise.
+  std::optional<std::string> unpacked() {
+    if (!unpacker_) return std::nullopt;
+    return unpacked_within(*unpacker_, std::move(text_), max_bytes_);
   }
 
  private:
@@ -80,8 +94,7 @@ class ItemWatch {
   std::size_t max_bytes_;
   bool raw_ = false;
   std::optional<Gunzip> unpacker_;
-  std::string scratch_;
-  std::size_t unpacked_ = 0;
+  std::string text_;  // what the gzip body unpacked to so far
   answer_json::ItemCount count_;
 };
 
@@ -141,9 +154,8 @@ std::string _gunzip(std::string_view raw, std::size_t limit) {
   Gunzip unpacker;
   std::string out;
   const std::size_t room = limit == SIZE_MAX ? limit : limit + 1;
-  if (unpacker.feed(raw, out, room) == Gunzip::State::Bad) throw CloudError(UNEXPECTED, 502);
-  if (out.size() > limit) throw CloudError(TOO_BIG, 502);
-  return out;
+  unpacker.feed(raw, out, room);
+  return unpacked_within(unpacker, std::move(out), limit);
 }
 
 std::string _message(std::string_view raw, const std::string& fallback) {
@@ -215,7 +227,10 @@ nlohmann::ordered_json request_json(std::string_view method, const std::string& 
     if (call.response_headers != nullptr) {
       for (const auto& [name, value] : answer.headers) (*call.response_headers)[lowered(name)] = value;
     }
-    if (is_gzip(answer.headers)) answer.body = _gunzip(answer.body, call.max_bytes);
+    if (is_gzip(answer.headers)) {
+      std::optional<std::string> unpacked = items ? items->unpacked() : std::nullopt;
+      answer.body = unpacked ? std::move(*unpacked) : _gunzip(answer.body, call.max_bytes);
+    }
     return answer_json::decode(answer.body);
   }
   std::string detail = std::move(answer.body);
