@@ -150,11 +150,12 @@ void CloudController::_merge_in_background(const ApplyArgsPtr& args, const Sessi
     // The merge waits for the locks of the store's own connections.
     store_->_flush_app_transaction();
     _commands_at_merge = store_->commands_sent();
-    threads_.start(detail::MERGE_THREAD, [share, args, library = std::move(library), session, generation] {
+    const bool listing = store_->_primed_listing_wanted();
+    threads_.start(detail::MERGE_THREAD, [share, args, library = std::move(library), listing, session, generation] {
       MergedPtr merged;
       FailurePtr failure;
       try {
-        merged = std::make_shared<engine::Merged>(engine::_merge(library, *args, true));
+        merged = std::make_shared<engine::Merged>(engine::_merge(library, *args, listing));
       } catch (...) {
         failure = std::make_shared<const Failure>(current_failure());
       }

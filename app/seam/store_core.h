@@ -133,6 +133,10 @@ class Store : public QObject {
   // unless a command is sent first: for a listing read on another connection at a moment when
   // the library held exactly them (a sync's merge on its worker), so it is not read again here.
   void _prime_listing(std::vector<models::Genre> genres, std::vector<models::Task> tasks);
+  // A view that reads every list and every task after each change (the main window) asks for
+  // that listing to be primed after a sync's merge; without one nobody would read it.
+  void _want_primed_listing() { primed_listing_wanted_ = true; }
+  bool _primed_listing_wanted() const { return primed_listing_wanted_; }
   // A command is on its way: what was primed no longer holds.
   void _note_command();
   static void _configure_app_conn(sqlite_conn::Connection& conn);
@@ -257,6 +261,7 @@ class Store : public QObject {
   std::uint64_t commands_sent_ = 0;
   std::optional<std::vector<models::Genre>> primed_genres_;
   std::optional<std::vector<models::Task>> primed_tasks_;
+  bool primed_listing_wanted_ = false;
 };
 
 }  // namespace store_core

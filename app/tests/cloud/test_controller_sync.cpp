@@ -381,6 +381,34 @@ TEST_F(ControllerSync, AMergeThatEndsDuringAnOpenUndoGroupFiresAfterItAndClearsI
   EXPECT_FALSE(parts.store->can_undo()) << "no step recorded before the merge can revert a pulled row";
 }
 
+TEST_F(ControllerSync, TheMergeReadsTheListingForTheNextReadingOnlyWhenAViewAskedForIt) {
+  for (const bool wanted : {false, true}) {
+    SCOPED_TRACE(wanted ? "a view asked" : "no view asked");
+    ControllerParts own;
+    auto c = own.make({.transport_factory = fake_transports(remote)});
+    const SessionPtr s = signed_in(*c);
+    if (wanted) own.store->_want_primed_listing();
+    engine::Inbox in;
+    in.rows["tasks"] = {pulled_task("t-pulled", own.store->genres().at(0).id)};
+    const engine::Outbox out = engine::collect(*own.store, s->user_id);
+    // As the window's refresh reads them.
+    std::vector<models::Task> tasks;
+    std::uint64_t sent = 0;
+    QObject context;
+    QObject::connect(own.store.get(), &store::Store::changed, &context, [&] {
+      const std::uint64_t before = own.store->commands_sent();
+      tasks = own.store->tasks();
+      sent = own.store->commands_sent() - before;
+    });
+    Access::syncing(*c) = true;
+    c->_on_exchange_finished(std::make_shared<const std::string>(engine::_apply_args_text(out, in)), s, nullptr,
+                             Access::generation(*c));
+    answered(*c);
+    EXPECT_EQ(sent, wanted ? 0u : 1u);
+    EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [](const auto& t) { return t.id == "t-pulled"; }));
+  }
+}
+
 TEST_F(ControllerSync, AWaitingResultIsDroppedWhenTheSignInEndsAndWaitsAgainForAnotherGroup) {
   const auto c = make();
   const SessionPtr s = signed_in(*c);
