@@ -190,26 +190,10 @@ BENCHMARK(BM_Apply)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iter
 // A page as the server sends it: the synced columns, the account and the server's stamp.
 std::string pull_page() {
   corebridge::Json page = corebridge::Json::array();
-  for (int i = 0; i < kPageRows; ++i) {
-    page.push_back({{"id", "6f1c2a9e-0000-4000-8000-" + std::to_string(100000000000 + i)},
-                    {"genre_id", "2b7d9c41-0000-4000-8000-000000000001"},
-                    {"title", "Read chapter " + std::to_string(i) + " of the course notes"},
-                    {"description",
-                     "Summarise the main points, list the open questions and note what to read "
-                     "next. " +
-                         std::string(420, 'x') + " Zoë ✓"},
-                    {"minutes", 25 + i % 90},
-                    {"due_at", "2025-03-0" + std::to_string(1 + i % 9) + "T17:00:00+01:00"},
-                    {"completed", i % 3 == 0},
-                    {"completed_at", nullptr},
-                    {"created_at", "2025-02-01T09:00:00+01:00"},
-                    {"sort_order", i},
-                    {"is_project", false},
-                    {"parent_id", nullptr},
-                    {"updated_at", "2025-03-01T09:05:07.123Z"},
-                    {"deleted_at", nullptr},
-                    {"user_id", "0b4c8e21-0000-4000-8000-000000000042"},
-                    {"server_updated_at", "2025-03-01T09:05:07.123456+00:00"}});
+  for (corebridge::Json& row : sync_backend::Backend::task_rows("0b4c8e21-0000-4000-8000-000000000042", 0, kPageRows)) {
+    row["description"] = row["description"].get<std::string>() + " Zoë ✓";
+    row["server_updated_at"] = "2025-03-01T09:05:07.123456+00:00";
+    page.push_back(std::move(row));
   }
   return page.dump();
 }

@@ -11,8 +11,6 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -28,6 +26,7 @@
 #include "seam/store.h"
 #include "sync_backend.h"
 #include "system/prefs.h"
+#include "temp_library.h"
 #include "windows/main_window.h"
 
 namespace cloud::controller {
@@ -46,21 +45,8 @@ namespace engine = cloud::engine;
 using sync_backend::Backend;
 
 // A new library in a folder of its own.
-struct NewLibrary {
-  fs::path dir;
-  std::unique_ptr<store::Store> store;
-
-  NewLibrary() {
-    std::string pattern = (fs::temp_directory_path() / "orvane-bench-first-sync-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    dir = pattern;
-    store = std::make_unique<store::Store>(file());
-  }
-  ~NewLibrary() {
-    store.reset();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+struct NewLibrary : bench_library::TempLibrary {
+  NewLibrary() : TempLibrary("orvane-bench-first-sync") {}
   fs::path file() const { return dir / "velora.db"; }
 };
 

@@ -35,6 +35,18 @@ void put_key(std::string& out, std::string_view key) {
   out += ": ";
 }
 
+// A member's key after the first member.
+void put_next_key(std::string& out, std::string_view key) {
+  out += ", ";
+  put_key(out, key);
+}
+
+// The comma before every item of a list or object but the first.
+void separate(std::string& out, bool& first) {
+  if (!first) out += ", ";
+  first = false;
+}
+
 // The object cut to `keep`; nothing is written when one of those members holds text the core
 // cannot store (a value that cannot be stored would fail the whole merge, and every later one).
 bool put_cut(std::string& out, const Json& row, std::span<const std::string_view> keep) {
@@ -48,8 +60,7 @@ bool put_cut(std::string& out, const Json& row, std::span<const std::string_view
       out.resize(start);
       return false;
     }
-    if (!first) out += ", ";
-    first = false;
+    separate(out, first);
     put_key(out, name);
     put(out, *it);
   }
@@ -82,8 +93,7 @@ void put_tables(std::string& out, const TableLists& lists, bool cut) {
   out += '{';
   bool first = true;
   for (const auto& [table, list] : lists) {
-    if (!first) out += ", ";
-    first = false;
+    separate(out, first);
     put_key(out, table);
     put_list(out, list, cut ? columns_of(table) : std::span<const std::string_view>());
   }
@@ -100,42 +110,39 @@ std::int64_t count_of(const Json& answer, const char* key) {
 }  // namespace
 
 std::string _apply_args_text(const Outbox& outbox, const Inbox& inbox) {
-  std::string out;
-  out += "{\"outbox\": {";
+  std::string out = "{\"outbox\": {";
   put_key(out, "user_id");
   corebridge::append_json_string(out, outbox.user_id);
-  out += ", ";
-  put_key(out, "rows");
+  put_next_key(out, "rows");
   put_tables(out, outbox.rows, false);
-  out += ", ";
-  put_key(out, "prefs");
+  put_next_key(out, "prefs");
   put_list(out, outbox.prefs);
-  out += ", ";
-  put_key(out, "sent");
+  put_next_key(out, "sent");
   put_tables(out, outbox.sent, false);
-  out += ", ";
-  put_key(out, "sent_prefs");
+  put_next_key(out, "sent_prefs");
   put_list(out, outbox.sent_prefs);
-  out += outbox.pristine_starter ? ", \"pristine_starter\": true}" : ", \"pristine_starter\": false}";
+  put_next_key(out, "pristine_starter");
+  out += outbox.pristine_starter ? "true" : "false";
 
-  out += ", \"inbox\": {";
+  out += "}, \"inbox\": {";
   put_key(out, "rows");
   put_tables(out, inbox.rows, true);
-  out += ", ";
-  put_key(out, "prefs");
+  put_next_key(out, "prefs");
   put_list(out, inbox.prefs, PREF_MEMBERS);
-  out += ", \"cursors\": [";
+  put_next_key(out, "cursors");
+  out += '[';
   bool first = true;
   for (const auto& [table, cursor] : inbox.cursors) {
-    if (!first) out += ", ";
-    first = false;
+    separate(out, first);
     out += '[';
     corebridge::append_json_string(out, table);
     out += ", ";
     corebridge::append_json_string(out, cursor);
     out += ']';
   }
-  out += inbox.discard_starter ? "], \"discard_starter\": true}}" : "], \"discard_starter\": false}}";
+  out += ']';
+  put_next_key(out, "discard_starter");
+  out += inbox.discard_starter ? "true}}" : "false}}";
   return out;
 }
 

@@ -58,11 +58,18 @@ class ControllerSync : public ::testing::Test {
                 {"updated_at", PULLED_AT}, {"deleted_at", nullptr}, {"user_id", session_ending_in(1)->user_id},
                 {"server_updated_at", PULLED_AT}};
   }
+  // One task pulled into the library's first list.
+  static engine::Inbox one_pulled(store::Store& s) {
+    engine::Inbox in;
+    in.rows["tasks"] = {pulled_task("t-pulled", s.genres().at(0).id)};
+    return in;
+  }
   // What the sync worker hands back for the library's outbox and these pulled rows.
-  ctl::ApplyArgsPtr exchanged(const engine::Inbox& in = {}) {
-    const engine::Outbox out = engine::collect(*parts.store, session_ending_in(1)->user_id);
+  static ctl::ApplyArgsPtr exchanged_on(store::Store& s, const engine::Inbox& in) {
+    const engine::Outbox out = engine::collect(s, session_ending_in(1)->user_id);
     return std::make_shared<const std::string>(engine::_apply_args_text(out, in));
   }
+  ctl::ApplyArgsPtr exchanged(const engine::Inbox& in = {}) { return exchanged_on(*parts.store, in); }
   static ctl::FailurePtr cloud_failure(const std::string& message, int status) {
     auto f = std::make_shared<ctl::Failure>();
     f->kind = ctl::Failure::Kind::Cloud;
@@ -305,10 +312,8 @@ TEST_F(ControllerSync, AnApplyThatRaisesIsShownAndResetsTheApplyingFlag) {
   QObject::connect(parts.store.get(), &store::Store::changed, &context, [&] {
     if (raise) throw std::runtime_error("disk full");
   });
-  engine::Inbox in;
-  in.rows["tasks"] = {pulled_task("t-pulled", parts.store->genres().at(0).id)};
   Access::syncing(*c) = true;
-  c->_on_exchange_finished(exchanged(in), s, nullptr, Access::generation(*c));
+  c->_on_exchange_finished(exchanged(one_pulled(*parts.store)), s, nullptr, Access::generation(*c));
   answered(*c);
   EXPECT_EQ(c->error(), "Couldn't merge changes from the cloud: disk full");
   EXPECT_FALSE(Access::applying(*c));
@@ -325,8 +330,7 @@ TEST_F(ControllerSync, AResultDuringAnOpenUndoGroupWaitsSoUndoRevertsOnlyTheGrou
   const auto c = make();
   const SessionPtr s = signed_in(*c);
   const std::string list = parts.store->genres().at(0).id;
-  engine::Inbox in;
-  in.rows["tasks"] = {pulled_task("t-pulled", list)};
+  const engine::Inbox in = one_pulled(*parts.store);
   std::string project;
   Access::syncing(*c) = true;
   parts.store->undo_group("Add project", [&] {
@@ -356,10 +360,8 @@ TEST_F(ControllerSync, AMergeThatEndsDuringAnOpenUndoGroupFiresAfterItAndClearsI
   const auto c = make();
   const SessionPtr s = signed_in(*c);
   const std::string list = parts.store->genres().at(0).id;
-  engine::Inbox in;
-  in.rows["tasks"] = {pulled_task("t-pulled", list)};
   Access::syncing(*c) = true;
-  c->_on_exchange_finished(exchanged(in), s, nullptr, Access::generation(*c));
+  c->_on_exchange_finished(exchanged(one_pulled(*parts.store)), s, nullptr, Access::generation(*c));
   int changes = 0;
   QObject context;
   QObject::connect(parts.store.get(), &store::Store::changed, &context, [&] { ++changes; });
@@ -388,9 +390,6 @@ TEST_F(ControllerSync, TheMergeReadsTheListingForTheNextReadingOnlyWhenAViewAske
     auto c = own.make({.transport_factory = fake_transports(remote)});
     const SessionPtr s = signed_in(*c);
     if (wanted) own.store->_want_primed_listing();
-    engine::Inbox in;
-    in.rows["tasks"] = {pulled_task("t-pulled", own.store->genres().at(0).id)};
-    const engine::Outbox out = engine::collect(*own.store, s->user_id);
     // As the window's refresh reads them.
     std::vector<models::Task> tasks;
     std::uint64_t sent = 0;
@@ -401,8 +400,7 @@ TEST_F(ControllerSync, TheMergeReadsTheListingForTheNextReadingOnlyWhenAViewAske
       sent = own.store->commands_sent() - before;
     });
     Access::syncing(*c) = true;
-    c->_on_exchange_finished(std::make_shared<const std::string>(engine::_apply_args_text(out, in)), s, nullptr,
-                             Access::generation(*c));
+    c->_on_exchange_finished(exchanged_on(*own.store, one_pulled(*own.store)), s, nullptr, Access::generation(*c));
     answered(*c);
     EXPECT_EQ(sent, wanted ? 0u : 1u);
     EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [](const auto& t) { return t.id == "t-pulled"; }));
@@ -412,9 +410,7 @@ TEST_F(ControllerSync, TheMergeReadsTheListingForTheNextReadingOnlyWhenAViewAske
 TEST_F(ControllerSync, AWaitingResultIsDroppedWhenTheSignInEndsAndWaitsAgainForAnotherGroup) {
   const auto c = make();
   const SessionPtr s = signed_in(*c);
-  const std::string list = parts.store->genres().at(0).id;
-  engine::Inbox in;
-  in.rows["tasks"] = {pulled_task("t-pulled", list)};
+  const engine::Inbox in = one_pulled(*parts.store);
   Access::syncing(*c) = true;
   parts.store->undo_group("first", [&] { c->_on_exchange_finished(exchanged(in), s, nullptr, Access::generation(*c)); });
   // Another group opens before the turn comes.
