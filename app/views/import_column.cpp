@@ -5,7 +5,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 #include "core/binding/library_core.hpp"
 #include "imports/imports_controller.h"
@@ -210,7 +213,12 @@ void ImportColumn::set_data(corebridge::Json record, corebridge::Json page_data,
                  _limits,
                  imports_view::_style_key()};
   // The small members first: the page data is compared only when they agree.
-  if (_signature && *_signature == next && data == page_data) return;
+  if (_signature && *_signature == next && data == page_data) {
+    // A page's data is thousands of values: the copy no longer needed is let go once the event
+    // loop is idle, not inside the draw.
+    QTimer::singleShot(0, this, [spent = std::make_shared<Json>(std::move(page_data))] {});
+    return;
+  }
   _signature = std::move(next);
   data = std::move(page_data);
   _build();
@@ -250,6 +258,18 @@ void ImportColumn::refresh_header(bool restyle) {
   set_shown(scroll, !is_held);
   set_shown(held_panel, is_held);
   if (!restyle) return;
+
+  // The rest follows the record's texts and the theme only: unchanged, nothing is touched.
+  static const Json none;
+  const Json& reason_value = is_held ? field(feed, "held_reason") : none;
+  imports_view::StyleKey style = imports_view::_style_key();
+  const HeaderLook* last = header_look_ ? &*header_look_ : nullptr;
+  if (last && last->style == style && last->failed == failed && last->asks_address == asks_address &&
+      last->no_address == no_address && last->held == is_held && last->name == field(feed, "name") &&
+      last->host == field(feed, "host") && last->error == stored_error && last->held_reason == reason_value)
+    return;
+  header_look_ = HeaderLook{std::move(style), field(feed, "name"), field(feed, "host"), stored_error, reason_value,
+                            failed, asks_address, no_address, is_held};
 
   const QString shown_name = text(feed, "name");
   const QString shown_host = text(feed, "host");

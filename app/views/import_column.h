@@ -32,6 +32,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QScrollArea;
+class QSpacerItem;
 class QVBoxLayout;
 class QWidget;
 class RoundCombo;
@@ -67,6 +68,8 @@ inline constexpr std::array<Section, 4> SECTIONS{Section::New, Section::Linked, 
 const char* section_key(Section section);
 // An item's row is named by its section and the item's key.
 using RowKey = std::pair<Section, std::string>;
+// Rows of one shape (section, notes and marks) are of one height while their texts fit a line.
+int row_shape(Section section, const corebridge::Json& item);
 
 class ImportColumn : public GlassCard {
   Q_OBJECT
@@ -109,6 +112,8 @@ class ImportColumn : public GlassCard {
   ItemRow* _linked_row(const corebridge::Json& item, const std::pair<std::string, std::string>& names);
   ItemRow* _elsewhere_row(const corebridge::Json& item);
   ItemRow* _ignored_row(const corebridge::Json& item);
+  // The row of `item` as its section builds it.
+  ItemRow* _make_row(Section section, const corebridge::Json& item);
   // The calendar's value of `field` ("due", "title" or "description") for the linked task.
   void _use(std::string key, std::string field);
 
@@ -125,6 +130,14 @@ class ImportColumn : public GlassCard {
   // The row of an item, building pages up to it; orvane_core::KeyError for an item not held.
   ItemRow* _row_for(const RowKey& key);
 
+  // ---- rows built as they come near (import_column_window.cpp) ----
+  // A row of the sections is laid out as a spacer of its expected height until it comes near
+  // the visible part; the rest follow in short slices once the event loop is idle.
+  // Builds the spaced rows near the visible part now.
+  void _fill_near();
+  // Builds every spaced row now.
+  void _finish_rows();
+
   // What a row was built for: its item, the names of the source and the style.
   struct RowLook {
     corebridge::Json item;
@@ -135,6 +148,7 @@ class ImportColumn : public GlassCard {
   struct BuiltRow {
     QPointer<ItemRow> row;
     RowLook look;
+    int shape = 0;
   };
   // What the sections show besides the page data itself (`data`, compared apart and first
   // only when these are equal).
@@ -177,6 +191,15 @@ class ImportColumn : public GlassCard {
   // The items each section shows, inside `data` (the ignored ones only while the fold is open).
   std::array<const corebridge::Json*, 4> _sections{};
   std::map<RowKey, BuiltRow> _rows;
+  // A row placed but not built yet: its item's place in its section and the spacer holding its
+  // room. In layout order.
+  struct Slot {
+    RowKey key;
+    std::size_t index = 0;
+    QSpacerItem* spacer = nullptr;
+    int shape = 0;
+  };
+  std::vector<Slot> _slots;
   std::array<int, 4> _limits{imports_view::PAGE, imports_view::PAGE, imports_view::PAGE, imports_view::PAGE};
   std::optional<Signature> _signature;
   RowIndex item_rows{*this};
@@ -194,6 +217,30 @@ class ImportColumn : public GlassCard {
   // The status line's date, read again only when the record's value changes: the header asks
   // every second.
   const std::optional<timefmt::AwareDateTime>& fetched_at(const corebridge::Json& value);
+
+  ItemRow* build_slot(std::size_t at);
+  void schedule_fill();
+  void fill_step();
+  // The expected height of a row of `shape`: that of the last row of the shape laid out at the
+  // column's width, else a guess from the fonts.
+  int expected_height(int shape) const;
+  void learn_heights();
+
+  // What the rows of the last layout were built with.
+  std::pair<std::string, std::string> names_;
+  imports_view::StyleKey style_;
+  std::map<int, int> shape_heights_;
+  int shaped_width_ = -1;
+  bool fill_queued_ = false;
+
+  // What the header's texts and sheets were last made from.
+  struct HeaderLook {
+    imports_view::StyleKey style;
+    corebridge::Json name, host, error, held_reason;
+    bool failed = false, asks_address = false, no_address = false, held = false;
+    bool operator==(const HeaderLook&) const = default;
+  };
+  std::optional<HeaderLook> header_look_;
 
   QString sync_key_;
   corebridge::Json fetched_at_value_;

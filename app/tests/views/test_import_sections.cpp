@@ -44,8 +44,10 @@ Json page_data(int fresh, int linked, int elsewhere, int ignored) {
           {"counts", {{"hidden", 0}}}};
 }
 
-// What the sections hold, top to bottom: rows by title, other texts as they read.
-std::vector<QString> shown(const ImportColumn& c) {
+// What the sections hold, top to bottom, once every row of their pages is built: rows by title,
+// other texts as they read.
+std::vector<QString> shown(ImportColumn& c) {
+  c._finish_rows();
   std::vector<QString> out;
   for (int i = 0; i < c.sections->count(); ++i) {
     QWidget* w = c.sections->itemAt(i)->widget();
@@ -59,7 +61,8 @@ std::vector<QString> shown(const ImportColumn& c) {
   return out;
 }
 
-std::vector<QPointer<ItemRow>> rows_of(const ImportColumn& c) {
+std::vector<QPointer<ItemRow>> rows_of(ImportColumn& c) {
+  c._finish_rows();
   std::vector<QPointer<ItemRow>> out;
   for (int i = 0; i < c.sections->count(); ++i)
     if (auto* row = qobject_cast<ItemRow*>(c.sections->itemAt(i)->widget())) out.emplace_back(row);
