@@ -8,7 +8,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <memory>
+#include <vector>
 
 #include "core/binding/library_core.hpp"
 #include "imports/imports_controller.h"
@@ -66,6 +68,18 @@ void set_shown(QWidget* widget, bool shown) {
 }
 void set_enabled(QWidget* widget, bool enabled) {
   if (widget->isEnabled() != enabled) widget->setEnabled(enabled);
+}
+
+// "Sync again in 12s": one of a few dozen texts, made once each; the tick asks every second.
+QString sync_again(int seconds) {
+  static const std::vector<QString> texts = [] {
+    std::vector<QString> out;
+    for (int s = 0; s <= press_cooldown::COOLDOWN_SECONDS; ++s)
+      out.push_back(QStringLiteral("Sync again in %1s").arg(s));
+    return out;
+  }();
+  if (seconds >= 0 && seconds < static_cast<int>(texts.size())) return texts[static_cast<std::size_t>(seconds)];
+  return QStringLiteral("Sync again in %1s").arg(seconds);
 }
 
 QString sheet(const QString& color, int px, std::optional<int> weight = std::nullopt) {
@@ -224,52 +238,67 @@ void ImportColumn::set_data(corebridge::Json record, corebridge::Json page_data,
   _build();
 }
 
-const std::optional<timefmt::AwareDateTime>& ImportColumn::fetched_at(const Json& value) {
-  if (value != fetched_at_value_) {
-    fetched_at_value_ = value;
-    fetched_at_ = imports_view::_read_date(value);
+ImportColumn::HeaderFacts ImportColumn::header_facts() const {
+  static const Json no_fetch = Json::object();
+  HeaderFacts f;
+  const Json& stored_fetch = field(feed, "fetch");
+  const Json& fetch = stored_fetch.is_object() ? stored_fetch : no_fetch;
+  f.held = held();
+  // The address is a credential: only whether there is one is read.
+  const Json& url = field(feed, "url");
+  f.no_address = !url.is_string() || url.get_ref<const std::string&>().empty();
+  f.asks_address = f.no_address && !f.held;
+  const Json& stored_error = field(fetch, "error");
+  f.failed = f.asks_address || (stored_error.is_string() && !stored_error.get_ref<const std::string&>().empty());
+  if (f.failed) f.failure = f.asks_address ? kNeedsAddress : text(fetch, "error");
+  f.fetched_at = imports_view::_read_date(field(fetch, "fetched_at"));
+  return f;
+}
+
+const QString& ImportColumn::synced_text() {
+  // Its finest step is a minute: within one second it reads the same.
+  const auto second = std::chrono::floor<std::chrono::seconds>(timefmt::now_instant());
+  if (!synced_text_ || synced_second_ != second) {
+    synced_text_ = imports_view::synced_text_at(facts_.fetched_at);
+    synced_second_ = second;
   }
-  return fetched_at_;
+  return *synced_text_;
 }
 
 void ImportColumn::refresh_header(bool restyle) {
   const theme::ThemeTokens& t = theme::current_tokens();
-  static const Json no_fetch = Json::object();
-  const Json& stored_fetch = field(feed, "fetch");
-  const Json& fetch = stored_fetch.is_object() ? stored_fetch : no_fetch;
-  const bool is_held = held();
+  // The record changes only with a draw: the tick reads what the last draw or restyle found in
+  // it, and a restyle reads it again only when it differs from the one read then.
+  const bool same_record = restyle && header_look_ && header_look_->record == feed;
+  if (!facts_read_ || (restyle && !same_record)) {
+    facts_ = header_facts();
+    facts_read_ = true;
+    synced_text_.reset();
+  }
+  const HeaderFacts& f = facts_;
   const bool busy = _view.controller().busy(feed_id);
   const int waiting = press_cooldown::cooldown_left(sync_key_);
-  // The address is a credential: only whether there is one is read.
-  const Json& url = field(feed, "url");
-  const bool no_address = !url.is_string() || url.get_ref<const std::string&>().empty();
 
-  set_enabled(sync_button, !busy && waiting == 0 && !no_address && !is_held);
-  set_text(sync_button, busy           ? QStringLiteral("Syncing\u2026")
-                        : waiting > 0 ? QStringLiteral("Sync again in %1s").arg(waiting)
-                                      : QStringLiteral("Sync"));
-  set_text(status, busy ? QStringLiteral("Downloading\u2026") : imports_view::synced_text_at(fetched_at(field(fetch, "fetched_at"))));
-  const bool asks_address = no_address && !is_held;
-  const Json& stored_error = field(fetch, "error");
-  const bool failed = asks_address || (stored_error.is_string() && !stored_error.get_ref<const std::string&>().empty());
-  set_shown(error, failed && !busy && !is_held);
-  set_shown(sync_holder, !is_held);
-  set_shown(target_holder, !is_held);
-  set_shown(scroll, !is_held);
-  set_shown(held_panel, is_held);
+  set_enabled(sync_button, !busy && waiting == 0 && !f.no_address && !f.held);
+  if (!sync_shown_ || sync_shown_->first != busy || sync_shown_->second != waiting) {
+    set_text(sync_button, busy           ? QStringLiteral("Syncing\u2026")
+                          : waiting > 0 ? sync_again(waiting)
+                                        : QStringLiteral("Sync"));
+    sync_shown_ = std::pair{busy, waiting};
+  }
+  set_text(status, busy ? QStringLiteral("Downloading\u2026") : synced_text());
+  set_shown(error, f.failed && !busy && !f.held);
+  set_shown(sync_holder, !f.held);
+  set_shown(target_holder, !f.held);
+  set_shown(scroll, !f.held);
+  set_shown(held_panel, f.held);
   if (!restyle) return;
 
   // The rest follows the record's texts and the theme only: unchanged, nothing is touched.
-  static const Json none;
-  const Json& reason_value = is_held ? field(feed, "held_reason") : none;
   imports_view::StyleKey style = imports_view::_style_key();
-  const HeaderLook* last = header_look_ ? &*header_look_ : nullptr;
-  if (last && last->style == style && last->failed == failed && last->asks_address == asks_address &&
-      last->no_address == no_address && last->held == is_held && last->name == field(feed, "name") &&
-      last->host == field(feed, "host") && last->error == stored_error && last->held_reason == reason_value)
-    return;
-  header_look_ = HeaderLook{std::move(style), field(feed, "name"), field(feed, "host"), stored_error, reason_value,
-                            failed, asks_address, no_address, is_held};
+  if (same_record && header_look_->style == style) return;
+  header_look_ = HeaderLook{std::move(style), feed};
+  const bool is_held = f.held, failed = f.failed, no_address = f.no_address;
 
   const QString shown_name = text(feed, "name");
   const QString shown_host = text(feed, "host");
@@ -282,8 +311,7 @@ void ImportColumn::refresh_header(bool restyle) {
   widgets::set_style_sheet(host, sheet(t.text_muted, 12));
   widgets::set_style_sheet(status, sheet(t.text_muted, 12));
   if (failed) {
-    const QString failure = asks_address ? kNeedsAddress : text(fetch, "error");
-    set_text(error, no_address ? failure : QStringLiteral("Last sync failed. ") + failure);
+    set_text(error, no_address ? f.failure : QStringLiteral("Last sync failed. ") + f.failure);
     widgets::set_style_sheet(error, sheet(t.danger, 12, 600));
   }
   if (is_held) {

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -214,10 +215,6 @@ class ImportColumn : public GlassCard {
   // The stored target list of the record; none for no value or "".
   std::optional<std::string> stored_target() const;
   bool truthy_events() const;
-  // The status line's date, read again only when the record's value changes: the header asks
-  // every second.
-  const std::optional<timefmt::AwareDateTime>& fetched_at(const corebridge::Json& value);
-
   ItemRow* build_slot(std::size_t at);
   void schedule_fill();
   void fill_step();
@@ -233,16 +230,26 @@ class ImportColumn : public GlassCard {
   int shaped_width_ = -1;
   bool fill_queued_ = false;
 
-  // What the header's texts and sheets were last made from.
+  // What the header shows of the record, read from it once per record.
+  struct HeaderFacts {
+    bool held = false, no_address = false, asks_address = false, failed = false;
+    QString failure;
+    std::optional<timefmt::AwareDateTime> fetched_at;
+  };
+  HeaderFacts header_facts() const;
+  // The status line's words for the last sync, made again at most once a second.
+  const QString& synced_text();
+  HeaderFacts facts_;
+  bool facts_read_ = false;
+  std::optional<QString> synced_text_;
+  std::chrono::sys_seconds synced_second_{};
+  std::optional<std::pair<bool, int>> sync_shown_;
+  // The record and theme the header's texts and sheets were last made from.
   struct HeaderLook {
     imports_view::StyleKey style;
-    corebridge::Json name, host, error, held_reason;
-    bool failed = false, asks_address = false, no_address = false, held = false;
-    bool operator==(const HeaderLook&) const = default;
+    corebridge::Json record;
   };
   std::optional<HeaderLook> header_look_;
 
   QString sync_key_;
-  corebridge::Json fetched_at_value_;
-  std::optional<timefmt::AwareDateTime> fetched_at_;
 };

@@ -90,6 +90,8 @@ ItemRow* ImportColumn::build_slot(std::size_t at) {
   const int place = sections->indexOf(slot.spacer);
   delete sections->takeAt(place);
   sections->insertWidget(place, row);
+  // Shown now, not once the event loop runs: a row scrolled to is laid out and painted at once.
+  row->show();
   _rows[slot.key] = BuiltRow{row, RowLook{item, names_, style_}, slot.shape};
   return row;
 }
@@ -97,12 +99,16 @@ ItemRow* ImportColumn::build_slot(std::size_t at) {
 void ImportColumn::_fill_near() {
   if (_slots.empty()) return;
   learn_heights();
-  // The visible part, or a screen's height before the column was ever laid out.
-  const int top = _restoring ? _scroll_value : scroll->verticalScrollBar()->value();
+  // The visible part, or a screen's height before the column was ever laid out; while the
+  // place is being brought back, the place it comes back to as well.
+  const int shown = scroll->verticalScrollBar()->value();
+  const int top = _restoring ? std::min(shown, _scroll_value) : shown;
   int view = std::max(scroll->viewport()->height(), height());
   if (view < 200) view = 900;
-  const int from = top - view / 2, to = top + view + view / 2;
+  const int from = top, to = (_restoring ? std::max(shown, _scroll_value) : shown) + view;
   std::vector<std::size_t> near;
+  // Before the first layout the widgets have no place yet: their hints stand in.
+  const bool laid = sections->geometry().isValid();
   int y = sections->contentsMargins().top();
   std::size_t next = 0;
   for (int i = 0; i < sections->count() && y <= to; ++i) {
@@ -112,10 +118,10 @@ void ImportColumn::_fill_near() {
       height = item->sizeHint().height();
       if (y + height >= from) near.push_back(next);
       ++next;
-    } else if (QWidget* w = item->widget()) {
-      if (!w->isHidden()) height = w->width() == content->width() ? w->height() : w->sizeHint().height();
+    } else if (laid) {
+      height = item->isEmpty() ? 0 : item->geometry().height();
     } else {
-      height = item->sizeHint().height();
+      height = item->isEmpty() ? 0 : item->sizeHint().height();
     }
     y += height + sections->spacing();
   }

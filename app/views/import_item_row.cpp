@@ -13,6 +13,7 @@
 #include "look/theme.h"
 #include "rules/imports_texts.h"
 #include "widgets/controls.h"
+#include "widgets/imports_parts.h"
 #include "widgets/painted_text.h"
 #include "widgets/plain.h"
 
@@ -23,7 +24,7 @@ namespace {
 PaintedTextItem* text_item(const QString& text, const QFont& base, int px, QFont::Weight weight, const QString& color) {
   PaintedText painted(imports_view::breakable(text), sized_font(base, px, weight), true);
   painted.set_break_long_words(true);
-  return new PaintedTextItem(std::move(painted), controls::_color(color));
+  return new RowText(std::move(painted), controls::_color(color));
 }
 
 }  // namespace

@@ -240,7 +240,11 @@ void ImportsView::_on_busy_changed() {
 void ImportsView::reveal(const QString& feed_id) {
   if (!isVisible()) return;
   _render_now();
-  if (ImportColumn* column = _column_at(feed_id.toStdString())) ensureWidgetVisible(column, 20, 0);
+  if (ImportColumn* column = _column_at(feed_id.toStdString())) {
+    // One just built has no place in the row until the row is laid out.
+    _layout->activate();
+    ensureWidgetVisible(column, 20, 0);
+  }
 }
 
 void ImportsView::apply_theme() {

@@ -72,7 +72,7 @@ class ImportsView : public views::ImportsViewBase {
   void _on_busy_changed();
 
   // ---- columns built as they come near (imports_view_columns.cpp) ----
-  // An import whose column lies far off the visible part of the row stands as a slot of a
+  // An import whose column lies off the visible part of the row stands as a slot of a
   // column's size; its page data is read when it comes near.
   // Builds the columns near the visible part in place of their slots.
   void _fill_columns();
@@ -103,7 +103,7 @@ class ImportsView : public views::ImportsViewBase {
   // Out of the layout, hidden, detached and deleted once the event loop runs: a sheet's loop or
   // a menu may still be inside it.
   void retire(QWidget* column);
-  // Whether the column at `index` of `count` lies within half a screen of the visible part.
+  // Whether the column at `index` of `count` lies in the visible part.
   bool near(int index, int count) const;
   ImportColumn* build_column(const std::string& feed_id);
   // An empty widget that takes a column's room in the row.

@@ -1,8 +1,8 @@
-// The Imports page's columns built as they come near: with more imports than the row shows, a
-// column lying more than half a screen off the visible part stands as an empty slot of a column's
-// size (the row's widths are the same either way: every column takes its minimum width then),
-// and its import's page data is read only once it is built. Scrolling the row or widening the
-// page builds the columns that come near; a built column stays.
+// The Imports page's columns built as they come into view: with more imports than the row
+// shows, a column outside the visible part stands as an empty slot of a column's size (the
+// row's widths are the same either way: every column takes its minimum width then), and its
+// import's page data is read only once it is built. Scrolling the row or widening the page
+// builds the columns that come into view; a built column stays.
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -38,7 +38,7 @@ bool ImportsView::near(int index, int count) const {
   if (count * column + (count - 1) * spacing <= view) return true;
   const int left = index * (column + spacing);
   const int x = horizontalScrollBar()->value();
-  return left + column >= x - view / 2 && left <= x + view + view / 2;
+  return left + column > x && left < x + view;
 }
 
 void ImportsView::dress(const std::string& feed_id, ImportColumn& column) {
@@ -60,6 +60,8 @@ ImportColumn* ImportsView::build_column(const std::string& feed_id) {
   auto* column = new ImportColumn(*this, *feed);
   columns[feed_id] = column;
   _layout->insertWidget(place, column, 1);
+  // Shown now, not once the event loop runs: the row lays it out and paints it in this pass.
+  column->show();
   column->set_data(*feed, controller_.view(feed_id), genres_);
   dress(feed_id, *column);
   return column;

@@ -1,5 +1,6 @@
 #include "widgets/imports_parts.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -65,3 +66,7 @@ int _cooldown_left(const QString& feed_id) { return press_cooldown::cooldown_lef
 void _press_cooldown(const QString& feed_id) { press_cooldown::_press(sync_cooldown_key(feed_id)); }
 
 }  // namespace imports_view
+
+QSize RowText::sizeHint() const { return {0, QFontMetrics(text().font()).height()}; }
+
+QSize RowText::minimumSize() const { return sizeHint(); }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <string>
@@ -361,6 +362,45 @@ TEST_F(ImportColumnTest, TheScrollPlaceComesBackAfterALayout) {
   EXPECT_TRUE(gone->_restoring);
   delete gone;
   QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImportColumnTest, RowsOnScreenComeAtTheDrawAndTheRestOnceIdle) {
+  const Json feed = record();
+  ImportColumn c(*page, feed);
+  c.resize(340, 500);
+  c.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
+  c.set_data(feed, page_data(40, 0, 0, 0), {});
+  // The draw builds the rows the column shows; the others hold their room.
+  EXPECT_GT(c._rows.size(), 2u);
+  EXPECT_LT(c._rows.size(), 40u);
+  EXPECT_EQ(c._rows.size() + c._slots.size(), 40u);
+  EXPECT_TRUE(c._rows.count({Section::New, "n0"}));
+  EXPECT_FALSE(c._rows.count({Section::New, "n39"}));
+  // Scrolled to the end before the rest is built: the rows there are built at once.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QScrollBar* bar = c.scroll->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  bar->setValue(bar->maximum());
+  EXPECT_TRUE(c._rows.count({Section::New, "n39"}));
+  // Once idle, every row of the page stands in its item's place, as laid out whole.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c._slots.empty(); }, 5000));
+  const std::vector<QPointer<ItemRow>> rows = rows_of(c);
+  ASSERT_EQ(rows.size(), 40u);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(rows[static_cast<std::size_t>(i)]->title_text(), "n item " + QString::number(i));
+  ImportColumn whole(*page, feed);
+  whole.resize(340, 500);
+  whole.show();
+  whole.set_data(feed, page_data(40, 0, 0, 0), {});
+  whole._finish_rows();
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(c.content->height(), whole.content->height());
+  EXPECT_EQ(bar->maximum(), whole.scroll->verticalScrollBar()->maximum());
 }
 
 }  // namespace
