@@ -20,6 +20,8 @@
 #include "look/theme.h"
 #include "seam/store.h"
 #include "system/prefs.h"
+#include "views/import_column.h"
+#include "views/import_item_row.h"
 #include "tests/support/library_fixture.h"
 #include "windows/main_window.h"
 
@@ -96,7 +98,12 @@ void BM_ImportsPageOpened(benchmark::State& state) {
   theme::apply_theme(qApp, theme::THEMES().front().id);
   Library with(IMPORTS), without(0);
   // Once each untimed: the fonts and the sheet's rules are warm for both.
-  close_page(open_page(with));
+  {
+    std::unique_ptr<main_window::MainWindow> window = open_page(with);
+    std::printf("at the first paint: %zu columns and %zu rows built\n", window->findChildren<ImportColumn*>().size(),
+                window->findChildren<ItemRow*>().size());
+    close_page(std::move(window));
+  }
   close_page(open_page(without));
   for (auto _ : state) {
     std::unique_ptr<main_window::MainWindow> window;

@@ -23,6 +23,8 @@ VerifyRow::VerifyRow(const QString& title, std::vector<Line> lines, QCheckBox* c
   border_ = controls::_color(t.line);
   radius_ = static_cast<int>(theme::corner(12));
 
+  // Its panel is all it paints: no window colour under it, outside the corners included.
+  setAttribute(Qt::WA_NoSystemBackground);
   if (check_) check_->setParent(this);
   title_item_ = new RowText(PaintedText(imports_view::breakable(title), sized_font(font(), 13, QFont::DemiBold), true),
                             controls::_color(t.text));
@@ -50,10 +52,13 @@ int VerifyRow::text_left() const { return PAD_X + (check_ ? check_->sizeHint().w
 
 int VerifyRow::text_width(int width) const { return std::max(1, width - text_left() - PAD_X); }
 
+// The sheet and its scroll area ask for the rows' heights at several widths before they settle:
+// the texts are measured without a layout of each width (most fit on one line at any of them),
+// and laid out once, at the width they are painted at.
 int VerifyRow::heightForWidth(int width) const {
   const int w = text_width(width);
-  int texts = title_item_->heightForWidth(w);
-  for (const PaintedTextItem* line : line_items_) texts += LINE_GAP + line->heightForWidth(w);
+  int texts = title_item_->text().measure_height(w);
+  for (const PaintedTextItem* line : line_items_) texts += LINE_GAP + line->text().measure_height(w);
   return PAD_Y + std::max(texts, check_ ? check_->sizeHint().height() : 0) + PAD_Y;
 }
 
@@ -62,11 +67,11 @@ void VerifyRow::place() {
   const int left = text_left();
   const int w = text_width(width());
   int y = PAD_Y;
-  title_item_->setGeometry(QRect(left, y, w, title_item_->heightForWidth(w)));
+  title_item_->setGeometry(QRect(left, y, w, title_item_->text().measure_height(w)));
   y += title_item_->geometry().height();
   for (PaintedTextItem* line : line_items_) {
     y += LINE_GAP;
-    line->setGeometry(QRect(left, y, w, line->heightForWidth(w)));
+    line->setGeometry(QRect(left, y, w, line->text().measure_height(w)));
     y += line->geometry().height();
   }
 }

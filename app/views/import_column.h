@@ -34,6 +34,7 @@ class QMenu;
 class QPushButton;
 class QScrollArea;
 class QSpacerItem;
+class QTimer;
 class QVBoxLayout;
 class QWidget;
 class RoundCombo;
@@ -103,7 +104,8 @@ class ImportColumn : public GlassCard {
   // A section's caption: 12 px, weight 700, the theme's dim colour, margins (2, 2, 0, 0).
   QLabel* _caption(const QString& text) const;
 
-  // ---- item rows (each built unplaced; presses go through the page) ----
+  // ---- item rows (each built unplaced, inside `content` while the sections build it; presses
+  // go through the page) ----
   // Course, "Event" for an event, and the due text, joined by "  ·  "; the item's own due, or
   // `due` in its place (none: "No due date").
   static QString _meta(const corebridge::Json& item);
@@ -228,7 +230,10 @@ class ImportColumn : public GlassCard {
   imports_view::StyleKey style_;
   std::map<int, int> shape_heights_;
   int shaped_width_ = -1;
-  bool fill_queued_ = false;
+  QTimer* fill_timer_ = nullptr;
+  // The parent the builders give a row: made inside the sections' widget, a row is styled once,
+  // not again when the layout takes it in.
+  QWidget* row_parent_ = nullptr;
 
   // What the header shows of the record, read from it once per record.
   struct HeaderFacts {

@@ -86,7 +86,15 @@ ItemRow* ImportColumn::build_slot(std::size_t at) {
   Slot slot = std::move(_slots[at]);
   _slots.erase(_slots.begin() + static_cast<std::ptrdiff_t>(at));
   const Json& item = (*_sections[static_cast<int>(slot.key.first)])[slot.index];
-  ItemRow* row = _make_row(slot.key.first, item);
+  row_parent_ = content;
+  ItemRow* row = nullptr;
+  try {
+    row = _make_row(slot.key.first, item);
+  } catch (...) {
+    row_parent_ = nullptr;
+    throw;
+  }
+  row_parent_ = nullptr;
   const int place = sections->indexOf(slot.spacer);
   delete sections->takeAt(place);
   sections->insertWidget(place, row);
@@ -134,12 +142,16 @@ void ImportColumn::_finish_rows() {
 }
 
 void ImportColumn::schedule_fill() {
-  if (fill_queued_ || _slots.empty()) return;
-  fill_queued_ = true;
-  QTimer::singleShot(0, this, [this] {
-    fill_queued_ = false;
-    guarded::run([this] { fill_step(); });
-  });
+  if (_slots.empty()) return;
+  if (!fill_timer_) {
+    // A timer of no delay fires once the events waiting are handled, the first paint among them:
+    // a queued call would run before it.
+    fill_timer_ = new QTimer(this);
+    fill_timer_->setSingleShot(true);
+    fill_timer_->setInterval(0);
+    guarded::guarded_connect(fill_timer_, &QTimer::timeout, this, [this] { fill_step(); });
+  }
+  if (!fill_timer_->isActive()) fill_timer_->start();
 }
 
 void ImportColumn::fill_step() {

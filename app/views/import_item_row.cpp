@@ -36,6 +36,8 @@ ItemRow::ItemRow(const QString& title, const QString& meta, QWidget* parent) : Q
   line_ = t.line;
   radius_ = static_cast<int>(theme::corner(12));
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  // Its panel is all it paints: no window colour under it, outside the corners included.
+  setAttribute(Qt::WA_NoSystemBackground);
   box = new QVBoxLayout(this);
   box->setContentsMargins(12, 9, 10, 8);
   box->setSpacing(3);

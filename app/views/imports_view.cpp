@@ -157,7 +157,8 @@ void ImportsView::_render_now() {
         retire(slot->second);
         _slots.erase(slot);
       }
-      widget = columns[id] = new ImportColumn(*this, feed);
+      // Made inside the row: built elsewhere and moved in, its widgets would be styled twice.
+      widget = columns[id] = new ImportColumn(*this, feed, _row);
     }
     if (!widget) {
       QWidget*& slot = _slots[id];

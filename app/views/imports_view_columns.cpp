@@ -57,7 +57,7 @@ ImportColumn* ImportsView::build_column(const std::string& feed_id) {
   const int place = _layout->indexOf(slot->second);
   retire(slot->second);
   _slots.erase(slot);
-  auto* column = new ImportColumn(*this, *feed);
+  auto* column = new ImportColumn(*this, *feed, _row);
   columns[feed_id] = column;
   _layout->insertWidget(place, column, 1);
   // Shown now, not once the event loop runs: the row lays it out and paints it in this pass.

@@ -1,6 +1,5 @@
 #include "widgets/imports_parts.h"
 
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -67,6 +66,8 @@ void _press_cooldown(const QString& feed_id) { press_cooldown::_press(sync_coold
 
 }  // namespace imports_view
 
-QSize RowText::sizeHint() const { return {0, QFontMetrics(text().font()).height()}; }
+// The row's layout sizes its texts by their height for its width alone: neither hint decides a
+// place, and each would resolve the text's font once more.
+QSize RowText::sizeHint() const { return {0, 0}; }
 
-QSize RowText::minimumSize() const { return sizeHint(); }
+QSize RowText::minimumSize() const { return {0, 0}; }

@@ -52,8 +52,9 @@ void _press_cooldown(const QString& feed_id);
 }  // namespace imports_view
 
 // A wrapped painted text of a row repeated by the hundred, which always takes the width its row
-// gives it: it is laid out at that width alone. Asked for its natural width, as a plain painted
-// text is, it would shape its words a second time for a width no layout of the row uses.
+// gives it and the height it needs there: it is laid out at that width alone. Asked for its
+// natural size, as a plain painted text is, it would shape its words a second time for a width
+// no layout of the row uses.
 class RowText : public PaintedTextItem {
  public:
   using PaintedTextItem::PaintedTextItem;
