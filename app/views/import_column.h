@@ -223,6 +223,8 @@ class ImportColumn : public GlassCard {
   // The expected height of a row of `shape`: that of the last row of the shape laid out at the
   // column's width, else a guess from the fonts.
   int expected_height(int shape) const;
+  // The room a spacer keeps for such a row, the spacing beside it included.
+  int spacer_height(int shape) const;
   void learn_heights();
 
   // What the rows of the last layout were built with.

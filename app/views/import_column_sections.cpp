@@ -104,7 +104,7 @@ void ImportColumn::_build() {
         if (built.row) retire(built.row);
         old.erase(found);
       }
-      auto* spacer = new QSpacerItem(0, expected_height(shape), QSizePolicy::Minimum, QSizePolicy::Fixed);
+      auto* spacer = new QSpacerItem(0, spacer_height(shape), QSizePolicy::Minimum, QSizePolicy::Fixed);
       sections->addItem(spacer);
       _slots.push_back(Slot{std::move(key), static_cast<std::size_t>(i), spacer, shape});
     }

@@ -57,8 +57,14 @@ int ImportColumn::expected_height(int shape) const {
   return 9 + title + 3 + small + notes * (3 + button) + 3 + 2 + button + 8;
 }
 
+int ImportColumn::spacer_height(int shape) const {
+  // A layout puts no spacing beside a spacer: its own room takes the row's.
+  return expected_height(shape) + sections->spacing();
+}
+
 void ImportColumn::learn_heights() {
-  const int width = content->width();
+  const QMargins margins = sections->contentsMargins();
+  const int width = content->width() - margins.left() - margins.right();
   if (width != shaped_width_) {
     shape_heights_.clear();
     shaped_width_ = width;
@@ -75,7 +81,7 @@ void ImportColumn::learn_heights() {
   }
   if (!learnt) return;
   for (const Slot& slot : _slots) {
-    const int height = expected_height(slot.shape);
+    const int height = spacer_height(slot.shape);
     if (slot.spacer->sizeHint().height() != height)
       slot.spacer->changeSize(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed);
   }

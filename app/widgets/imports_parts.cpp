@@ -1,5 +1,6 @@
 #include "widgets/imports_parts.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -66,8 +67,16 @@ void _press_cooldown(const QString& feed_id) { press_cooldown::_press(sync_coold
 
 }  // namespace imports_view
 
-// The row's layout sizes its texts by their height for its width alone: neither hint decides a
-// place, and each would resolve the text's font once more.
-QSize RowText::sizeHint() const { return {0, 0}; }
+// Its least height is that of its lines as written, as a painted text's is; worked out from the
+// font's line height, once, without shaping the words.
+QSize RowText::minimumSize() const {
+  if (least_height_ < 0) {
+    const QFontMetrics metrics(text().font());
+    const QString& shown = text().text();
+    const qsizetype breaks = shown.count(QLatin1Char('\n')) + shown.count(QChar::LineSeparator);
+    least_height_ = metrics.height() + static_cast<int>(breaks) * metrics.lineSpacing();
+  }
+  return {0, least_height_};
+}
 
-QSize RowText::minimumSize() const { return {0, 0}; }
+QSize RowText::sizeHint() const { return minimumSize(); }

@@ -60,4 +60,7 @@ class RowText : public PaintedTextItem {
   using PaintedTextItem::PaintedTextItem;
   QSize sizeHint() const override;
   QSize minimumSize() const override;
+
+ private:
+  mutable int least_height_ = -1;
 };

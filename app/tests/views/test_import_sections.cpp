@@ -370,6 +370,15 @@ namespace {
 
 TEST_F(ImportColumnTest, RowsOnScreenComeAtTheDrawAndTheRestOnceIdle) {
   const Json feed = record();
+  // The same column with every row built at once, for its heights.
+  ImportColumn whole(*page, feed);
+  whole.resize(340, 500);
+  whole.show();
+  whole.set_data(feed, page_data(40, 0, 0, 0), {});
+  whole._finish_rows();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&whole));
+  QCoreApplication::processEvents();
+
   ImportColumn c(*page, feed);
   c.resize(340, 500);
   c.show();
@@ -381,9 +390,15 @@ TEST_F(ImportColumnTest, RowsOnScreenComeAtTheDrawAndTheRestOnceIdle) {
   EXPECT_EQ(c._rows.size() + c._slots.size(), 40u);
   EXPECT_TRUE(c._rows.count({Section::New, "n0"}));
   EXPECT_FALSE(c._rows.count({Section::New, "n39"}));
-  // Scrolled to the end before the rest is built: the rows there are built at once.
+  // Once a row is laid out, the room kept for the others is theirs: the scroll range is that of
+  // the whole column before they are built.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  c._fill_near();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   QScrollBar* bar = c.scroll->verticalScrollBar();
+  ASSERT_FALSE(c._slots.empty());
+  EXPECT_EQ(bar->maximum(), whole.scroll->verticalScrollBar()->maximum());
+  // Scrolled to the end before the rest is built: the rows there are built at once.
   ASSERT_GT(bar->maximum(), 0);
   bar->setValue(bar->maximum());
   EXPECT_TRUE(c._rows.count({Section::New, "n39"}));
@@ -392,12 +407,6 @@ TEST_F(ImportColumnTest, RowsOnScreenComeAtTheDrawAndTheRestOnceIdle) {
   const std::vector<QPointer<ItemRow>> rows = rows_of(c);
   ASSERT_EQ(rows.size(), 40u);
   for (int i = 0; i < 40; ++i) EXPECT_EQ(rows[static_cast<std::size_t>(i)]->title_text(), "n item " + QString::number(i));
-  ImportColumn whole(*page, feed);
-  whole.resize(340, 500);
-  whole.show();
-  whole.set_data(feed, page_data(40, 0, 0, 0), {});
-  whole._finish_rows();
-  QCoreApplication::processEvents();
   QCoreApplication::processEvents();
   EXPECT_EQ(c.content->height(), whole.content->height());
   EXPECT_EQ(bar->maximum(), whole.scroll->verticalScrollBar()->maximum());
