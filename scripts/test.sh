@@ -19,10 +19,12 @@ if [ -n "$written" ]; then
 fi
 # Everything the package list brings is here now: a test that would skip for want of it fails.
 export ORVANE_REQUIRE_ALL=1
-ctest --preset debug
+ctest --preset debug -LE parallel
 # Once more in a zone far from UTC (+12:45, +13:45 in summer), so that a test which depends on the
 # machine's zone without setting it cannot pass by luck.
-TZ=Pacific/Chatham ctest --preset debug
+TZ=Pacific/Chatham ctest --preset debug -LE parallel
+# The window and application suites many at once, so that a thread outliving its owner fails here.
+ctest --preset debug -L parallel
 # The calendar reader, the address normalisers and the update feed's reader take outside input:
 # fuzz each for a bounded time.
 ./scripts/fuzz.sh "${ORVANE_FUZZ_SECONDS:-60}"

@@ -21,6 +21,7 @@
 #include "cloud/form_encoding.h"
 #include "rules/code_points.h"
 #include "system/diagnostics.h"
+#include "system/worker_threads.h"
 
 namespace cloud::auth {
 
@@ -195,7 +196,7 @@ std::string CallbackServer::wait(double timeout, const std::atomic<bool>* cancel
   const Clock::time_point deadline =
       Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   while (Clock::now() < deadline) {
-    if (cancel != nullptr && cancel->load()) throw CloudError("Sign-in cancelled", -1);
+    if ((cancel != nullptr && cancel->load()) || workers::stop_requested()) throw CloudError("Sign-in cancelled", -1);
     serve_one();
     if (code_ && !code_->empty()) return *code_;
     if (error_ && !error_->empty()) throw CloudError(*error_, -1);

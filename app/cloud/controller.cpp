@@ -7,7 +7,6 @@
 #include <QUrl>
 
 #include <chrono>
-#include <thread>
 
 #include "cloud/cloud_error.h"
 #include "cloud/controller_share.h"
@@ -57,21 +56,6 @@ Failure current_failure() {
   out.type_name = described;
   return out;
 }
-
-namespace detail {
-
-void start_thread(const std::string& name, std::function<void()> body) {
-  std::thread([name, body = std::move(body)] {
-    if (!name.empty()) diagnostics::set_thread_name(name);
-    try {
-      body();
-    } catch (...) {
-      diagnostics::logger().exception("uncaught exception");
-    }
-  }).detach();
-}
-
-}  // namespace detail
 
 namespace {
 
@@ -161,8 +145,14 @@ CloudController::CloudController(store::Store& store, ControllerOptions options)
 
 CloudController::~CloudController() {
   // From here on a worker's answer goes nowhere.
-  std::lock_guard lock(share_->owner_mutex);
-  share_->owner = nullptr;
+  {
+    std::lock_guard lock(share_->owner_mutex);
+    share_->owner = nullptr;
+  }
+  // The calls under way are cut short (a wait for the browser too), and their threads end
+  // before the controller does.
+  share_->cancel = true;
+  threads_.stop_and_join();
 }
 
 SessionPtr CloudController::held_session() const {

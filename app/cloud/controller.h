@@ -28,6 +28,7 @@
 #include "seam/store.h"
 #include "shell/scheduler.h"
 #include "system/diagnostics.h"
+#include "system/worker_threads.h"
 
 namespace cloud::controller {
 
@@ -221,7 +222,7 @@ class CloudController : public app::CloudApi {
   static Ownership _ownership(const std::optional<std::string>& owner, const std::string& account, bool marker,
                               bool has_switch, const std::function<bool()>& adopt_agreed);
   // Ends a session on the server from a thread of its own; nothing waits or hears of it.
-  static void _revoke_in_background(const Session& session);
+  void _revoke_in_background(const Session& session);
 
   // ---- Forgetting the sign-in ----------------------------------------------------------------
   // Ends the sign-in on this computer at once; never waits for a refresh that is running.
@@ -305,6 +306,8 @@ class CloudController : public app::CloudApi {
   // What the workers share with the controller: the held sign-in, the generation, the refresh
   // lock, the cancel flag and the factories, and the controller itself while it lives.
   std::shared_ptr<detail::WorkerShare> share_;
+  // The workers' threads, stopped and waited for when the controller goes.
+  workers::ThreadGroup threads_;
 
   bool live_ = false;
   bool _applying = false;

@@ -19,7 +19,7 @@ void CloudController::delete_account() {
   _deleting_account = user_id().value_or("");
   _set_error(std::nullopt);
   const std::shared_ptr<detail::WorkerShare> share = share_;
-  detail::start_thread(DELETE_THREAD, [share] {
+  threads_.start(DELETE_THREAD, [share] {
     try {
       auth::delete_account(share->live_access_token());
       share->relay([](CloudController& owner) { emit owner._delete_finished(nullptr); });

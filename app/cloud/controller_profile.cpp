@@ -88,7 +88,7 @@ void CloudController::_send_name() {
   _name_sending = true;
   const int generation = share_->generation.load();
   const std::shared_ptr<detail::WorkerShare> share = share_;
-  detail::start_thread(NAME_THREAD, [share, name, generation] {
+  threads_.start(NAME_THREAD, [share, name, generation] {
     NameAnswer answer;
     try {
       answer = cloud::profile::set_display_name(share->live_access_token(), name);
@@ -127,7 +127,7 @@ void CloudController::record_terms() {
   _terms_sending = true;
   const int generation = share_->generation.load();
   const std::shared_ptr<detail::WorkerShare> share = share_;
-  detail::start_thread(TERMS_THREAD, [share, clicked, version, generation] {
+  threads_.start(TERMS_THREAD, [share, clicked, version, generation] {
     TermsAnswer answer;
     try {
       answer = cloud::profile::accept_terms(share->live_access_token(), version, std::string(identity::VERSION),
@@ -160,7 +160,7 @@ void CloudController::load_profile() {
   _profile_loading = true;
   const int generation = share_->generation.load();
   const std::shared_ptr<detail::WorkerShare> share = share_;
-  detail::start_thread(PROFILE_THREAD, [share, generation] {
+  threads_.start(PROFILE_THREAD, [share, generation] {
     ProfileResult result;
     std::string token;
     try {

@@ -137,7 +137,7 @@ void CloudController::sign_out() {
   if (known || !refresh_token.empty()) {
     const std::shared_ptr<detail::WorkerShare> share = share_;
     const int generation = forgotten.generation;
-    detail::start_thread("", [share, known, refresh_token, generation] {
+    threads_.start("", [share, known, refresh_token, generation] {
       SessionPtr newest;
       {
         // A refresh of the ended sign-in that was running at the sign-out has finished by now.

@@ -53,10 +53,6 @@ struct WorkerShare {
   SessionPtr take_refreshed(int of_generation);
 };
 
-// Starts a detached worker thread. `name` (at most 15 bytes) names it, empty leaves the name
-// it inherits; a failure that escapes `body` is logged as "uncaught exception".
-void start_thread(const std::string& name, std::function<void()> body);
-
 // One line for the log: every control character (C0, DEL, C1) and the Unicode line and paragraph
 // separators become spaces, so an outside text cannot start a log line of its own.
 std::string one_line(std::string_view text);

@@ -22,7 +22,7 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 
 void CloudController::_revoke_in_background(const Session& session) {
   // Best effort and never reported: a failed logout changes nothing here.
-  detail::start_thread("", [session] { auth::revoke(session); });
+  threads_.start("", [session] { auth::revoke(session); });
 }
 
 void CloudController::sign_in(const QString& provider_id) {
@@ -55,7 +55,7 @@ void CloudController::sign_in(const QString& provider_id) {
   signing_in_ = true;
   _set_error(std::nullopt);
   const std::shared_ptr<detail::WorkerShare> share = share_;
-  detail::start_thread(SIGN_IN_THREAD, [share, listener, verifier = pair.verifier] {
+  threads_.start(SIGN_IN_THREAD, [share, listener, verifier = pair.verifier] {
     try {
       const std::string code = listener->wait(auth::SIGN_IN_TIMEOUT, &share->cancel);
       auto session = std::make_shared<const Session>(auth::exchange_code(code, verifier));

@@ -27,7 +27,7 @@ void CloudController::load_connections() {
   if (!signed_in()) return;
   const std::shared_ptr<detail::WorkerShare> share = share_;
   const int generation = share_->generation.load();
-  detail::start_thread(detail::IDENTITIES_THREAD, [share, generation] {
+  threads_.start(detail::IDENTITIES_THREAD, [share, generation] {
     try {
       auto found = std::make_shared<const SignIns>(auth::account_sign_ins(share->live_access_token()));
       share->relay([&](CloudController& owner) { emit owner._identities_loaded(found, generation); });
@@ -57,7 +57,7 @@ void CloudController::_change_sign_ins(const QString& provider_id, bool unlink) 
   _set_error(std::nullopt);
   const int generation = share_->generation.load();
   const std::shared_ptr<detail::WorkerShare> share = share_;
-  detail::start_thread(SIGN_INS_THREAD, [share, provider_id, unlink, generation] {
+  threads_.start(SIGN_INS_THREAD, [share, provider_id, unlink, generation] {
     try {
       const std::string token = share->live_access_token();
       SignIns left;
@@ -128,7 +128,7 @@ void CloudController::connect_provider(const QString& provider_id) {
   _set_error(std::nullopt);
   const int generation = share_->generation.load();
   const std::shared_ptr<detail::WorkerShare> share = share_;
-  detail::start_thread(CONNECT_THREAD, [share, listener, pair, id = provider->id, generation] {
+  threads_.start(CONNECT_THREAD, [share, listener, pair, id = provider->id, generation] {
     try {
       // The address is the backend's; identity_authorize_url hands on only a secure one.
       const std::string url = auth::identity_authorize_url(share->live_access_token(), pair.challenge, id);

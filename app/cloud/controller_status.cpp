@@ -112,7 +112,7 @@ void CloudController::dismiss_error() {
 void CloudController::check_online() {
   reachable_ = std::nullopt;
   const std::shared_ptr<detail::WorkerShare> share = share_;
-  detail::start_thread(detail::ONLINE_THREAD, [share] {
+  threads_.start(detail::ONLINE_THREAD, [share] {
     bool reachable = false;
     try {
       reachable = share->online_check();

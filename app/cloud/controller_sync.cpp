@@ -66,7 +66,7 @@ void CloudController::sync_now() {
 
   // The worker owns the outbox and the cursors until the answer brings them back.
   const std::shared_ptr<detail::WorkerShare> share = share_;
-  detail::start_thread(detail::SYNC_THREAD, [share, outbox, cursors, current, saved, generation] {
+  threads_.start(detail::SYNC_THREAD, [share, outbox, cursors, current, saved, generation] {
     try {
       SessionPtr session;
       try {

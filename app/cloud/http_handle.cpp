@@ -12,6 +12,7 @@
 #include "cloud/cloud_error.h"
 #include "cloud/http_trust.h"
 #include "system/diagnostics.h"
+#include "system/worker_threads.h"
 
 namespace cloud::http {
 
@@ -269,7 +270,9 @@ Handle::Handle(const std::string& url, HandleOptions options) : options_(std::mo
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Handle::progress);
   curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
-  use_trust(c);
+  // Only a TLS connection needs the trust list, whose first reading parses every certificate:
+  // a local file never opens one, nor plain http unless it may be redirected to https.
+  if (scheme == "https" || (scheme == "http" && options_.redirects > 0)) use_trust(c);
 }
 
 int Handle::progress(void* self, curl_off_t /*dltotal*/, curl_off_t dlnow, curl_off_t /*ultotal*/,
@@ -290,7 +293,7 @@ int Handle::progress(void* self, curl_off_t /*dltotal*/, curl_off_t dlnow, curl_
     h.timed_out_ = true;
     return 1;
   }
-  if (h.options_.stop && h.options_.stop()) {
+  if (workers::stop_requested() || (h.options_.stop && h.options_.stop())) {
     h.stopped_ = true;
     return 1;
   }

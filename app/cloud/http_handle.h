@@ -26,7 +26,8 @@ struct HandleOptions {
   long redirects = 0;
   // Seconds: the connection attempt, and each wait for the next byte, not the whole exchange.
   double timeout = 25.0;
-  // Asked while the exchange waits; true ends it as unreachable.
+  // Asked while the exchange waits; true ends it as unreachable. The owner of the calling
+  // worker thread telling it to stop (workers::stop_requested) ends it the same way.
   std::function<bool()> stop;
 };
 

@@ -11,10 +11,13 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 
+#include "cloud/cloud_error.h"
 #include "system/diagnostics.h"
 #include "system/paths.h"
+#include "system/worker_threads.h"
 
 namespace cloud::http {
 
@@ -23,14 +26,20 @@ namespace {
 constexpr std::string_view SHIPPED_LIST = "cacert.pem";
 constexpr std::string_view SYSTEM_STORE = "the system store";
 
-// Adds every certificate of a PEM text; the count added.
-int add_pem(X509_STORE* store, std::string_view pem) {
+// Adds every certificate of a PEM text; the count added. A worker whose owner is going stops
+// between two certificates and sets `stopped`: parsing the whole list takes a second or more
+// in a sanitized build on a busy machine, longer than a quitting owner waits.
+int add_pem(X509_STORE* store, std::string_view pem, bool* stopped = nullptr) {
   BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
   if (bio == nullptr) return 0;
   int added = 0;
   while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
     if (X509_STORE_add_cert(store, cert) == 1) ++added;
     X509_free(cert);
+    if (stopped != nullptr && workers::stop_requested()) {
+      *stopped = true;
+      break;
+    }
   }
   BIO_free(bio);
   // The read that found no further certificate left its complaint on this thread's queue.
@@ -48,12 +57,15 @@ struct Trust {
   bool qt_built = false;
   QList<QSslCertificate> qt_list;
 
+  // Set when the reading was given up halfway: the list is then read again by the next caller.
+  bool stopped = false;
+
   Trust() {
     store = X509_STORE_new();
     const std::string path = paths::resource_path(SHIPPED_LIST).string();
     std::ifstream in(path, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (add_pem(store, text) > 0) {
+    if (add_pem(store, text, &stopped) > 0 || stopped) {
       source = path;
       pem = std::move(text);
       return;
@@ -68,7 +80,18 @@ struct Trust {
 };
 
 Trust& trust() {
-  static Trust* kept = new Trust();  // lives to the end: connections may still run at exit
+  static std::mutex reading;
+  static Trust* kept = nullptr;  // lives to the end: connections may still run at exit
+  std::lock_guard lock(reading);
+  if (kept == nullptr) {
+    auto made = std::make_unique<Trust>();
+    if (made->stopped) {
+      X509_STORE_free(made->store);
+      // The caller's own call is being stopped anyway: it ends as a connection that failed.
+      throw CloudError("Can't reach the server");
+    }
+    kept = made.release();
+  }
   return *kept;
 }
 

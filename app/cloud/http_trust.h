@@ -14,7 +14,8 @@ namespace cloud::http {
 
 // Makes the handle's TLS contexts take the shared list: no list file is read for it. A store
 // of the caller's (a test's or a benchmark's, kept alive past the handle) takes its place when
-// given.
+// given. The first caller reads the list; one whose worker is told to stop meanwhile gives up
+// with CloudError("Can't reach the server").
 void use_trust(CURL* handle, X509_STORE* store = nullptr);
 
 // A new TLS client configuration for Qt's sockets (the realtime channel, the update

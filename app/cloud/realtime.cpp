@@ -66,10 +66,8 @@ struct RealtimeListener::Run {
   // called from inside a callback on the thread.
   std::recursive_mutex gate;
 
-  std::mutex thread_mutex;  // session, thread_id, ended
-  std::condition_variable ended_changed;
+  std::mutex thread_mutex;  // session, ended
   Session* session = nullptr;
-  std::thread::id thread_id;
   bool ended = false;
 
   // The thread's report of a change of `connected`; nothing once stop() was asked, which
@@ -118,6 +116,8 @@ class Session : public QObject {
   Session(std::shared_ptr<Run> run, QEventLoop& loop) : run_(std::move(run)), loop_(loop) {
     open_timer_.setSingleShot(true);
     retry_.setSingleShot(true);
+    open_timer_.setTimerType(Qt::PreciseTimer);
+    retry_.setTimerType(Qt::PreciseTimer);
     heartbeat_.setTimerType(Qt::PreciseTimer);
     connect(&open_timer_, &QTimer::timeout, this, [this] { end("the connection did not open in time"); });
     connect(&retry_, &QTimer::timeout, this, [this] { attempt(); });
@@ -339,11 +339,8 @@ void thread_main(const std::shared_ptr<Run>& run) {
     std::lock_guard l(run->thread_mutex);
     run->session = nullptr;
   }
-  {
-    std::lock_guard l(run->thread_mutex);
-    run->ended = true;
-  }
-  run->ended_changed.notify_all();
+  std::lock_guard l(run->thread_mutex);
+  run->ended = true;
 }
 
 }  // namespace
@@ -449,12 +446,13 @@ RealtimeListener::RealtimeListener(std::function<void()> on_change, std::functio
 }
 
 RealtimeListener::~RealtimeListener() {
-  // Dropped without stop(): the thread ends on its own and calls nobody any more.
+  // Dropped without stop(): the thread calls nobody any more, and ends before the listener.
   if (std::shared_ptr<Run> run = std::exchange(run_, nullptr)) {
     run->stop = true;
     run->post([](Session& s) { s.finish(); });
     std::lock_guard g(run->gate);
   }
+  threads_.stop_and_join(STOP_WAIT);
 }
 
 bool RealtimeListener::running() const {
@@ -477,14 +475,7 @@ void RealtimeListener::start(const std::string& access_token) {
   run->connected = connected_;
   run->token = access_token;
   try {
-    std::thread thread(diagnostics::worker(THREAD_NAME, [run] {
-      {
-        std::lock_guard l(run->thread_mutex);
-        run->thread_id = std::this_thread::get_id();
-      }
-      thread_main(run);
-    }));
-    thread.detach();  // it frees itself; nothing ever joins it
+    threads_.start(THREAD_NAME, [run] { thread_main(run); });
     run_ = std::move(run);
   } catch (const std::system_error&) {
     // No thread today: the owner's poll goes on, and its next start tries again.
@@ -506,10 +497,7 @@ void RealtimeListener::stop(bool wait) {
     run->post([](Session& s) { s.finish(); });
     // A callback under way on the thread finishes first; none starts after this.
     { std::lock_guard g(run->gate); }
-    std::unique_lock l(run->thread_mutex);
-    if (wait && run->thread_id != std::this_thread::get_id()) {
-      run->ended_changed.wait_for(l, STOP_WAIT, [&] { return run->ended; });
-    }
+    if (wait) threads_.wait(STOP_WAIT);
   }
   bool expected = true;
   if (connected_->compare_exchange_strong(expected, false)) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cloud/answer_json.h"
+#include "system/worker_threads.h"
 
 namespace cloud::realtime {
 
@@ -85,8 +86,8 @@ struct ListenerOptions {
 // and `on_state(true)` run on the listener's own thread ("orvane-realtime"), `on_state(false)`
 // on whichever thread first finds the connection gone (the caller of stop(), at its end).
 // Once stop() returns no callback starts, and a running one has finished unless stop() was
-// called from inside it. The thread owns its socket and ends on its own after stop(), so a
-// listener dropped meanwhile leaves nothing that reaches its owner.
+// called from inside it. The thread owns its socket; a listener that goes ends it and waits for
+// it (at most 3 s), so nothing of it outlives its owner.
 class RealtimeListener {
  public:
   RealtimeListener(std::function<void()> on_change, std::function<void(bool)> on_state, std::string user_id,
@@ -115,6 +116,8 @@ class RealtimeListener {
   ListenerOptions options_;
   std::shared_ptr<std::atomic<bool>> connected_;
   std::shared_ptr<Run> run_;
+  // Last: its threads end before anything else of the listener goes.
+  workers::ThreadGroup threads_;
 };
 
 }  // namespace cloud::realtime

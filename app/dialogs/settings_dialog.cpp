@@ -113,6 +113,7 @@ SettingsDialog::SettingsDialog(QWidget* parent, const SettingsOptions& options) 
   outer->addWidget(done_button, 0, Qt::AlignRight);
 
   _cool_timer = new QTimer(this);
+  _cool_timer->setTimerType(Qt::PreciseTimer);  // a countdown of whole seconds
   _cool_timer->setInterval(1000);
   guarded::guarded_connect(_cool_timer, &QTimer::timeout, this, [this] { _refresh_cooldowns(); });
   _cool_timer->start();

@@ -17,6 +17,7 @@
 #include "cloud/http_trust.h"
 #include "imports/address_class.h"
 #include "imports/feed_address.h"
+#include "system/worker_threads.h"
 
 namespace feed_fetch {
 
@@ -255,7 +256,8 @@ double Deadline::remaining() const {
 }
 
 bool Deadline::check() {
-  if (!expired.load() && remaining() <= 0) expired.store(true);
+  // An owner that stops its download thread ends the download as if its time were up.
+  if (!expired.load() && (remaining() <= 0 || workers::stop_requested())) expired.store(true);
   return expired.load();
 }
 

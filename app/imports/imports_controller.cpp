@@ -84,7 +84,7 @@ ImportsController::ImportsController(store::Store& store_, ControllerOptions opt
     : QObject(options.parent), store(store_) {
   set_max_imports(options.max_imports);
   _fetch = std::move(options.fetch);
-  _start_thread = options.start_thread ? std::move(options.start_thread) : ThreadStart(start_detached);
+  _thread_gate = std::move(options.thread_gate);
   _zone = std::move(options.zone);
   _relay = new Relay(this);
   qRegisterMetaType<std::shared_ptr<Job>>();

@@ -24,6 +24,7 @@
 #include "rules/timefmt.h"
 #include "seam/models.h"
 #include "seam/store.h"
+#include "system/worker_threads.h"
 
 namespace imports {
 
@@ -111,13 +112,13 @@ using ZoneFn = std::function<std::optional<std::string>()>;
 feed_fetch::FetchResult default_fetch(const std::string& url, const std::optional<std::string>& etag,
                                       const std::optional<std::string>& last_modified);
 
-// Starts a download's worker on a thread of its own; throws std::system_error when none starts.
-using ThreadStart = std::function<void(std::function<void()> body)>;
-void start_detached(std::function<void()> body);
+// Asked before a download's thread starts; throwing std::system_error refuses the thread, as a
+// system out of threads would.
+using ThreadGate = std::function<void()>;
 
 struct ControllerOptions {
   FetchFn fetch = default_fetch;
-  ThreadStart start_thread = start_detached;
+  ThreadGate thread_gate;
   int max_imports = MAX_IMPORTS;
   ZoneFn zone = device_zone;
   QObject* parent = nullptr;
@@ -254,7 +255,9 @@ class ImportsController : public QObject {
 
   int _max_imports = MAX_IMPORTS;
   FetchFn _fetch;
-  ThreadStart _start_thread;
+  ThreadGate _thread_gate;
+  // The downloads' threads: told to stop and waited for when the controller goes.
+  workers::ThreadGroup _workers;
   ZoneFn _zone;
   // The key of each running download: the import's id, or "" for an Add.
   std::set<std::string> _busy;

@@ -54,11 +54,12 @@ void log_failure() {
 
 ImportsController::~ImportsController() {
   // A worker still downloading delivers nothing from now on; a delivery already queued goes
-  // with this object.
+  // with this object. The downloads are cut short and their threads end before this does.
   for (const auto& gate : _threads) {
     std::lock_guard lock(gate->mutex);
     gate->alive = false;
   }
+  _workers.stop_and_join();
 }
 
 Json ImportsController::_feed_args(const feed_fetch::FetchResult& result) const {
@@ -81,8 +82,6 @@ void ImportsController::_prune_threads() {
   });
 }
 
-void start_detached(std::function<void()> body) { std::thread(std::move(body)).detach(); }
-
 bool ImportsController::_start(const std::shared_ptr<Job>& job) {
   const std::string key = key_of(*job);
   _busy.insert(key);
@@ -90,8 +89,8 @@ bool ImportsController::_start(const std::shared_ptr<Job>& job) {
   emit busy_changed();
   auto gate = std::make_shared<Gate>();
   try {
-    _start_thread([gate, relay = _relay, fetch = _fetch, job] {
-      diagnostics::set_thread_name("orvane-calendar");
+    if (_thread_gate) _thread_gate();
+    _workers.start("orvane-calendar", [gate, relay = _relay, fetch = _fetch, job] {
       std::optional<feed_fetch::FetchResult> result;
       std::optional<QString> error;
       try {

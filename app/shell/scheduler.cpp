@@ -12,6 +12,8 @@ namespace {
 class QtTimer : public Timer {
  public:
   QtTimer(QObject* context, std::function<void()> call) {
+    // Qt's default coarse timer may fire 5 % early or late: a 3.5 s wait anywhere in 3.33–3.67 s.
+    timer_.setTimerType(Qt::PreciseTimer);
     guarded::guarded_connect(&timer_, &QTimer::timeout, context, std::move(call));
   }
   void set_interval(int ms) override { timer_.setInterval(ms); }
@@ -35,7 +37,7 @@ std::unique_ptr<Timer> Scheduler::timer(QObject* context, const char* what, std:
 
 void QtScheduler::single_shot(int ms, QObject* context, const char* what, std::function<void()> call) {
   (void)what;
-  QTimer::singleShot(ms, context, [call = std::move(call)] {
+  QTimer::singleShot(ms, Qt::PreciseTimer, context, [call = std::move(call)] {
     try {
       call();
     } catch (...) {

@@ -1,6 +1,6 @@
 # What every layer stands on: who the program is, where its data and log live, the log and its
-# redaction, the crash hooks, the preferences, the shortcut table and the widget guard of the
-# code that includes no widgets.
+# redaction, the crash hooks, the preferences, the shortcut table, the worker threads of an owner
+# and the widget guard of the code that includes no widgets.
 set(ORVANE_APP_SYSTEM_SOURCES
   system/diagnostics.cpp system/diagnostics.h
   system/identity.cpp system/identity.h
@@ -9,4 +9,5 @@ set(ORVANE_APP_SYSTEM_SOURCES
   system/paths.cpp system/paths.h
   system/prefs.cpp system/prefs.h
   system/shortcuts.cpp system/shortcuts.h
-  system/widget_guard.cpp system/widget_guard.h)
+  system/widget_guard.cpp system/widget_guard.h
+  system/worker_threads.cpp system/worker_threads.h)

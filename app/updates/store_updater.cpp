@@ -64,10 +64,6 @@ struct StoreUpdater::Shared {
   }
 };
 
-void start_detached(const std::string& name, std::function<void()> body) {
-  std::thread(diagnostics::worker(name, std::move(body))).detach();
-}
-
 StoreUpdater::StoreUpdater(QObject* parent, std::shared_ptr<StoreBackend> backend, StoreUpdaterHooks hooks)
     : QObject(parent),
       shared_(std::make_shared<Shared>()),
@@ -78,8 +74,11 @@ StoreUpdater::StoreUpdater(QObject* parent, std::shared_ptr<StoreBackend> backen
 }
 
 StoreUpdater::~StoreUpdater() {
-  const std::lock_guard<std::mutex> hold(shared_->guard);
-  shared_->owner = nullptr;
+  {
+    const std::lock_guard<std::mutex> hold(shared_->guard);
+    shared_->owner = nullptr;
+  }
+  threads_.stop_and_join();
 }
 
 bool StoreUpdater::busy() const { return shared_->busy.load(); }
@@ -88,7 +87,8 @@ bool StoreUpdater::manual_pending() const { return shared_->manual.load(); }
 bool StoreUpdater::_start(const char* name, std::function<void()> body,
                           const std::function<void(const std::string&)>& failed) {
   try {
-    hooks_.start(name, std::move(body));
+    if (hooks_.thread_gate) hooks_.thread_gate(name);
+    threads_.start(name, std::move(body));
     return true;
   } catch (const std::system_error& e) {
     // Without this, busy would stay set and refuse every later request of the run.

@@ -13,17 +13,18 @@
 #include <string>
 
 #include "platform/store_updates.h"
+#include "system/worker_threads.h"
 
 namespace store_updates {
 
-// Starts `body` on a new thread named `name`; throws std::system_error when no thread starts.
-using ThreadStarter = std::function<void(const std::string& name, std::function<void()> body)>;
-// A detached std::thread, named and with what escapes its body logged.
-void start_detached(const std::string& name, std::function<void()> body);
+// Asked with a thread's name before it starts; throwing std::system_error refuses the thread, as
+// a system out of threads would.
+using ThreadGate = std::function<void(const std::string& name)>;
 
-// How the updater starts its threads and asks Windows for a restart; tests put recorders here.
+// What the updater asks before its threads start and how it asks Windows for a restart; tests
+// put recorders here.
 struct StoreUpdaterHooks {
-  ThreadStarter start = start_detached;
+  ThreadGate thread_gate;
   std::function<void(bool background)> ask_restart = [](bool background) {
     ask_windows_to_restart_after_update(background);
   };
@@ -36,7 +37,8 @@ class StoreUpdater : public QObject {
   // A null backend is the system's Store.
   explicit StoreUpdater(QObject* parent = nullptr, std::shared_ptr<StoreBackend> backend = nullptr,
                         StoreUpdaterHooks hooks = {});
-  // Results of requests still running are dropped; their threads end on their own.
+  // Results of requests still running are dropped, and their threads waited for (a bounded
+  // wait: a Store call can't be cut short).
   ~StoreUpdater() override;
 
   // False when a request runs; a manual request refused is still answered by the next check.
@@ -79,6 +81,8 @@ class StoreUpdater : public QObject {
 
   std::shared_ptr<StoreBackend> backend_;
   StoreUpdaterHooks hooks_;
+  // Last, so the threads end before anything they were handed from here goes.
+  workers::ThreadGroup threads_;
 };
 
 // A failure's text for a person: its message, else its type's name; "unknown error" for a

@@ -44,10 +44,13 @@ UpdateController::UpdateController(QWidget* parent, store::Store& library, Contr
       QApplication::quit();
     };
 
+  // The retries' waits and the countdown's seconds are kept to the millisecond.
   _retry_timer = new QTimer(this);
+  _retry_timer->setTimerType(Qt::PreciseTimer);
   _retry_timer->setSingleShot(true);
   guarded::guarded_connect(_retry_timer, &QTimer::timeout, this, [this] { _retry_critical(); });
   _countdown = new QTimer(this);
+  _countdown->setTimerType(Qt::PreciseTimer);
   _countdown->setInterval(1000);
   guarded::guarded_connect(_countdown, &QTimer::timeout, this, [this] { _show_countdown(); });
   _sheet_timer = new QTimer(this);
@@ -66,6 +69,8 @@ UpdateController::UpdateController(QWidget* parent, store::Store& library, Contr
   if (signal >= 0) connect(parent, parent->metaObject()->method(signal), this, metaObject()->method(slot));
 }
 
+UpdateController::~UpdateController() { stop_threads_of(this); }
+
 double UpdateController::_now() const { return options_.clock(); }
 
 const updates::AppFacts& UpdateController::_facts() const {
@@ -75,7 +80,7 @@ const updates::AppFacts& UpdateController::_facts() const {
 bool UpdateController::_sheet_up() { return QApplication::activeModalWidget() != nullptr; }
 
 void UpdateController::_later(int ms, std::function<void()> step) {
-  QTimer::singleShot(ms, this, [step = std::move(step)] { guarded::run(step); });
+  QTimer::singleShot(ms, Qt::PreciseTimer, this, [step = std::move(step)] { guarded::run(step); });
 }
 
 bool UpdateController::_check_mark_drawing(void (UpdateController::*again)()) {
@@ -127,7 +132,7 @@ void UpdateController::check(bool manual) {
   connect(thread, &QThread::finished, this, &UpdateController::_cleanup);
   _thread = thread;
   _worker = worker;
-  track(thread, worker);
+  track(thread, worker, this);
   thread->start();
 }
 

@@ -81,6 +81,8 @@ class UpdateController : public UpdateControllerBase {
   static inline const QString LATER = update_panel::LATER;
 
   UpdateController(QWidget* parent, store::Store& store, ControllerOptions options = {});
+  // A check or a download under way is stopped, and its thread waited for (at most 3 s).
+  ~UpdateController() override;
 
   void check(bool manual) override;
   // A feed check is running.

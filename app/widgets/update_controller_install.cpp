@@ -163,7 +163,7 @@ void UpdateController::_install(const updates::UpdateInfo& info) {
   // The job quits the thread on the last report; this also ends it when the job is gone.
   connect(worker, &InstallWorker::finished, thread, &QThread::quit);
   connect(worker, &InstallWorker::failed, thread, &QThread::quit);
-  track(thread, worker);
+  track(thread, worker, this);
   thread->start();
 }
 

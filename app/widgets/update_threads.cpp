@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 
 #include "widgets/update_workers.h"
 
@@ -41,8 +42,8 @@ void release(QThread* thread) {
 
 }  // namespace
 
-void track(QThread* thread, QObject* worker) {
-  registry().push_back({thread, worker});
+void track(QThread* thread, QObject* worker, const QObject* owner) {
+  registry().push_back({thread, worker, owner});
   QCoreApplication* app = QCoreApplication::instance();
   // The handler runs where its context lives; the application object lives on the UI thread.
   QObject::connect(thread, &QThread::finished, app ? static_cast<QObject*>(app) : thread,
@@ -55,10 +56,16 @@ void track(QThread* thread, QObject* worker) {
   }
 }
 
-bool wait_for_threads(int timeout_ms, const std::function<double()>& clock) {
+namespace {
+
+// Stops and waits for the entries `chosen` picks, at most `timeout_ms` in all; true when none of
+// them is left running.
+template <typename Chosen>
+bool stop_and_wait(Chosen chosen, int timeout_ms, const std::function<double()>& clock) {
   const auto now = [&] { return clock ? clock() : steady_seconds(); };
   const double deadline = now() + std::max(0, timeout_ms) / 1000.0;
-  const std::vector<TrackedThread> snapshot = registry();
+  std::vector<TrackedThread> snapshot;
+  std::copy_if(registry().begin(), registry().end(), std::back_inserter(snapshot), chosen);
   for (const TrackedThread& entry : snapshot) {
     if (auto* install = qobject_cast<InstallWorker*>(entry.worker.data())) install->cancel();
     if (auto* check = qobject_cast<UpdateCheckWorker*>(entry.worker.data())) check->stop();
@@ -82,8 +89,18 @@ bool wait_for_threads(int timeout_ms, const std::function<double()>& clock) {
     const double left = std::floor((deadline - now()) * 1000.0);
     thread->wait(QDeadlineTimer(static_cast<qint64>(std::max(0.0, left))));
   }
-  const auto& entries = registry();
-  return std::none_of(entries.begin(), entries.end(), [](const TrackedThread& e) { return alive(e.thread.data()); });
+  return std::none_of(snapshot.begin(), snapshot.end(), [](const TrackedThread& e) { return alive(e.thread.data()); });
+}
+
+}  // namespace
+
+bool wait_for_threads(int timeout_ms, const std::function<double()>& clock) {
+  return stop_and_wait([](const TrackedThread&) { return true; }, timeout_ms, clock);
+}
+
+bool stop_threads_of(const QObject* owner, int timeout_ms) {
+  if (owner == nullptr) return true;
+  return stop_and_wait([owner](const TrackedThread& e) { return e.owner == owner; }, timeout_ms, {});
 }
 
 bool wait_for_threads_at_exit(int timeout_ms) {

@@ -391,13 +391,15 @@ void Gateway::serve(Connection* connection, bool tls) {
       Request request;
       switch (wire::read_request(*stream, request)) {
         case wire::Read::Request: {
+          ReleaseMark mark;
           {
             std::lock_guard lock(mutex_);
             if (keep_log_) log_.push_back(request);
+            mark = {release_count_, reset_count_};
           }
           changed_.notify_all();
           try {
-            respond(*stream, request);
+            respond(*stream, request, mark);
           } catch (const std::exception& e) {
             send_json(*stream, 500, json_text({{"message", e.what()}}));
           }
@@ -417,7 +419,7 @@ void Gateway::serve(Connection* connection, bool tls) {
   connection->done = true;
 }
 
-void Gateway::respond(wire::Stream& stream, const Request& request) {
+void Gateway::respond(wire::Stream& stream, const Request& request, ReleaseMark& mark) {
   // The browser opens the authorize address itself, without the key.
   if (!options_.key.empty() && request.path() != "/auth/v1/authorize") {
     const auto given = api_key_of(request);
@@ -447,9 +449,9 @@ void Gateway::respond(wire::Stream& stream, const Request& request) {
     if (it != overrides_.end()) chosen = it->second;
   }
   if (chosen && chosen->then_route) {
-    if (!wait_override(*chosen)) return;
+    if (!wait_override(*chosen, mark)) return;
   } else if (chosen) {
-    send_override(stream, *chosen);
+    send_override(stream, *chosen, mark);
     return;
   }
   if (RealtimeService::is_upgrade(request)) {
@@ -488,12 +490,14 @@ void Gateway::health(wire::Stream& stream) {
                         {"description", "GoTrue is a user registration and authentication API"}}));
 }
 
-bool Gateway::wait_release(std::chrono::milliseconds limit) {
+bool Gateway::wait_release(std::chrono::milliseconds limit, ReleaseMark& mark) {
   std::unique_lock lock(mutex_);
-  const std::uint64_t released = release_count_;
-  const std::uint64_t resets = reset_count_;
-  changed_.wait_for(lock, limit, [&] { return stopping_ || release_count_ != released || reset_count_ != resets; });
-  return !stopping_ && reset_count_ == resets && release_count_ != released;
+  changed_.wait_for(lock, limit,
+                    [&] { return stopping_ || release_count_ != mark.released || reset_count_ != mark.resets; });
+  const bool released = !stopping_ && reset_count_ == mark.resets && release_count_ != mark.released;
+  // A later wait of the same answer (the body after a held head) waits for a later release.
+  mark.released = release_count_;
+  return released;
 }
 
 bool Gateway::pause(std::chrono::milliseconds length) {
@@ -515,13 +519,13 @@ bool Gateway::write_as(wire::Stream& stream, const Override& o, std::string_view
   return stream.write(bytes);
 }
 
-bool Gateway::wait_override(const Override& o) {
+bool Gateway::wait_override(const Override& o, ReleaseMark& mark) {
   if (o.delay.count() > 0 && !pause(o.delay)) return false;
-  return !o.hold || wait_release(LONGEST_WAIT);
+  return !o.hold || wait_release(LONGEST_WAIT, mark);
 }
 
-bool Gateway::send_override(wire::Stream& stream, const Override& o) {
-  if (!wait_override(o)) return false;
+bool Gateway::send_override(wire::Stream& stream, const Override& o, ReleaseMark& mark) {
+  if (!wait_override(o, mark)) return false;
   if (o.close_without_answer) return true;
   if (o.generated_bytes > 0) {
     std::string out = head(o.status, o.headers, o.date);
@@ -545,7 +549,7 @@ bool Gateway::send_override(wire::Stream& stream, const Override& o) {
     out += "Content-Length: " + o.content_length.value_or(std::to_string(body.size())) + "\r\n\r\n";
     if (!stream.write(out)) return false;
     // Released: the body follows; reset or stopped: the connection just ends.
-    if (wait_release(LONGEST_WAIT)) stream.write(body);
+    if (wait_release(LONGEST_WAIT, mark)) stream.write(body);
     return true;
   }
   const bool chunked = o.chunked > 0 || o.broken_chunked || o.endless_chunked;

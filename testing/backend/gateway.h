@@ -143,7 +143,8 @@ class Gateway {
   // Without the calendar-import tables: their requests answer 404, as an older backend does.
   void remove_import_tables(bool removed);
   bool import_tables_removed() const;
-  // Lets the held and stalled answers waiting now go on.
+  // Lets the held and stalled answers of every request that has arrived go on, also one that
+  // has not reached its wait yet.
   void release();
   // Clears every knob and the log (the realtime service's too, its sockets dropped); what
   // waits ends without going on.
@@ -176,10 +177,16 @@ class Gateway {
   struct Connection;
   void accept_loop(int listener, bool tls);
   void serve(Connection* connection, bool tls);
-  void respond(wire::Stream& stream, const Request& request);
+  // The release and reset counts a request's waits start from: those when it arrived, so a
+  // release that comes after the request was logged but before its answer waits still counts.
+  struct ReleaseMark {
+    std::uint64_t released = 0;
+    std::uint64_t resets = 0;
+  };
+  void respond(wire::Stream& stream, const Request& request, ReleaseMark& mark);
   // The delay and the hold; false when the answer is not to be sent.
-  bool wait_override(const Override& override);
-  bool send_override(wire::Stream& stream, const Override& override);
+  bool wait_override(const Override& override, ReleaseMark& mark);
+  bool send_override(wire::Stream& stream, const Override& override, ReleaseMark& mark);
   // Writes `bytes` as the knobs say (dripped, the last byte late); false when the client went
   // or the gateway stops.
   bool write_as(wire::Stream& stream, const Override& override, std::string_view bytes);
@@ -190,7 +197,7 @@ class Gateway {
   std::string head(int status, const std::vector<std::pair<std::string, std::string>>& headers,
                    bool date = true) const;
   // Waits until released, reset or stopped; true only when released.
-  bool wait_release(std::chrono::milliseconds limit);
+  bool wait_release(std::chrono::milliseconds limit, ReleaseMark& mark);
   void health(wire::Stream& stream);
   pg::Connection take_connection();
   void give_back(pg::Connection connection, const std::string& database);

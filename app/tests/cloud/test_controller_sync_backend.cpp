@@ -11,6 +11,7 @@
 #include "cloud/realtime.h"
 #include "tests/cloud/controller_sync_support.h"
 #include "tests/cloud/controller_test_support.h"
+#include "tests/support/app_test_support.h"
 
 namespace {
 
@@ -72,6 +73,25 @@ TEST_F(ControllerSyncBackend, ASavedSignInIsVerifiedByAFirstSyncThatPushesTheSta
   settle();
   EXPECT_EQ(asked("/rest/v1/profiles"), 1u) << "once per sign-in";
   EXPECT_EQ(listeners->starts.size(), 2u) << "every sync hands over its token";
+}
+
+// The program quitting in the middle of a sync: the controller goes, its sync is cut short and
+// its thread ends first, and the answer the server sends afterwards changes nothing.
+TEST_F(ControllerSyncBackend, AControllerThatGoesWhileItsSyncWaitsEndsTheSyncFirst) {
+  parts.sessions->save(issued(ada));
+  auto c = parts.make();
+  const auto library = parts.store->_snapshot();
+  gateway().reset();
+  gateway().answer("*", {.hold = true, .then_route = true});
+  c->start();
+  ASSERT_TRUE(gateway().wait_for_requests(1, std::chrono::milliseconds(WAIT_MS)));
+  ASSERT_EQ(app_testing::threads_named("orvane-sync"), 1);
+  c.reset();
+  EXPECT_EQ(app_testing::threads_named("orvane-sync"), 0) << "the sync outlived its controller";
+  gateway().release();
+  QTest::qWait(200);
+  settle();
+  EXPECT_TRUE(parts.store->_snapshot() == library) << "nothing reached the library after the controller went";
 }
 
 TEST_F(ControllerSyncBackend, AnotherDevicesPingSyncs400MsLaterAndOurOwnEchoDoesNot) {

@@ -289,12 +289,31 @@ TEST_F(ImportsJobsTest, QuittingEndsAStalledDownloadWithinASecond) {
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.5);
 }
 
+// A controller that goes while its download stalls ends the download and its thread first, and
+// nothing of the download reaches the library afterwards.
+TEST_F(ImportsJobsTest, AControllerThatGoesEndsItsStalledDownloadFirst) {
+  ASSERT_TRUE(cloud_testing::trust_test_authority());
+  auto server = test_backend::Gateway::alone();
+  server->answer("/course.ics", {.headers = {{"Content-Type", "text/calendar"}}, .body = calendar("Essay draft"),
+                                 .hold = true});
+  store::Store s;
+  auto c = std::make_unique<Probe>(s);
+  c->add(server->tls_url() + "/course.ics");
+  ASSERT_TRUE(server->wait_for_requests(1, std::chrono::seconds(10)));
+  ASSERT_EQ(app_testing::threads_named("orvane-calendar"), 1);
+  c.reset();
+  EXPECT_EQ(app_testing::threads_named("orvane-calendar"), 0) << "the download outlived its controller";
+  server->release();
+  QTest::qWait(100);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(Probe(s).feeds().size(), 0u) << "the held answer wrote nothing";
+}
+
 TEST_F(ImportsJobsTest, AThreadThatWillNotStartLeavesNothingBusy) {
   store::Store s;
   bool refuse = true;
-  Probe c(s, {.fetch = net.fn(), .start_thread = [&refuse](std::function<void()> body) {
+  Probe c(s, {.fetch = net.fn(), .thread_gate = [&refuse] {
                 if (refuse) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-                start_detached(std::move(body));
               }});
   QSignalSpy busy(&c, &ImportsController::busy_changed);
   EXPECT_EQ(refusal_of([&] { c.add("https://host.test/a.ics"); }), "The download failed. Try again.");

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
 #include "seam/corebridge.h"
 
@@ -30,6 +31,18 @@ int open_descriptors(const fs::path& file) {
     std::error_code link_ec;
     fs::path points = fs::read_symlink(entry.path(), link_ec);
     if (!link_ec && points == target) ++n;
+  }
+  return n;
+}
+
+int threads_named(std::string_view name) {
+  const std::string wanted(name.substr(0, 15));
+  std::error_code ec;
+  int n = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/task", ec)) {
+    std::string comm;
+    std::getline(std::ifstream(entry.path() / "comm"), comm);
+    if (comm == wanted) ++n;
   }
   return n;
 }

@@ -50,6 +50,9 @@ class ScopedEnv {
 // How many of this process's open file descriptors point at the file.
 int open_descriptors(const std::filesystem::path& file);
 
+// How many of this process's threads carry the name (cut, as every thread name is, at 15 bytes).
+int threads_named(std::string_view name);
+
 // Puts a copy of a library file (with one statement `change` run on the copy) in its place, as
 // a restore does: the path then names another file than the one its connections hold.
 // A file's whole content, and a file written with exactly `bytes`.

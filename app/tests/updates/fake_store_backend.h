@@ -87,11 +87,10 @@ class FakeStore : public store_updates::StoreBackend {
     log_.push_back(what);
   }
 
-  // The default thread starter, with the restart requests written into the log as "restart",
-  // "restart background" and "forget restart".
+  // The restart requests written into the log as "restart", "restart background" and
+  // "forget restart".
   store_updates::StoreUpdaterHooks recording_hooks() {
-    return {.start = store_updates::start_detached,
-            .ask_restart = [this](bool background) { note(background ? "restart background" : "restart"); },
+    return {.ask_restart = [this](bool background) { note(background ? "restart background" : "restart"); },
             .forget_restart = [this] { note("forget restart"); }};
   }
 

@@ -30,17 +30,16 @@ using store_updates::StoreUpdater;
 
 using store_updates_testing::FakeStore;
 
-// The default starter with each thread's name recorded, and the restart requests in order.
+// Each thread's name recorded as it starts, and the restart requests in order.
 struct RecordingStarter {
   std::shared_ptr<std::vector<std::string>> names = std::make_shared<std::vector<std::string>>();
   std::vector<std::string> restarts;  // "ask", "ask background", "forget"
   bool refuse = false;
   store_updates::StoreUpdaterHooks starter() {
-    return {.start =
-                [names = names, this](const std::string& name, std::function<void()> body) {
+    return {.thread_gate =
+                [names = names, this](const std::string& name) {
                   names->push_back(name);
                   if (refuse) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-                  store_updates::start_detached(name, std::move(body));
                 },
             .ask_restart = [this](bool background) { restarts.push_back(background ? "ask background" : "ask"); },
             .forget_restart = [this] { restarts.push_back("forget"); }};

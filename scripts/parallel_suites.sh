@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs the window and application suites of the application's tests many copies at once, a few
+# rounds in a row, on a machine the copies load themselves: a thread that outlives its window,
+# controller or application object then fails here (a leak or a use after free as the process
+# ends) instead of at a user's quit. CTest runs it alone, after the backend's server is up.
+# Usage: scripts/parallel_suites.sh APP_TESTS   (ORVANE_PARALLEL_COPIES, ORVANE_PARALLEL_ROUNDS)
+set -euo pipefail
+program=$(realpath "$1")
+copies=${ORVANE_PARALLEL_COPIES:-24}
+rounds=${ORVANE_PARALLEL_ROUNDS:-3}
+# Suites whose windows, controllers and application object start threads of their own.
+suites=(RealCalendar RealPartsThreads AppRuntimeTest AppWindowsTest ControllerBackend ControllerSyncBackend)
+filter=$(printf '%s.*:' "${suites[@]}")
+# Two dozen sanitized processes at once: each keeps a smaller store of freed memory than the
+# sanitizer's default quarter gigabyte, which is there to catch uses long after a free.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}:quarantine_size_mb=32"
+work=$(mktemp -d "${TMPDIR:-/tmp}/orvane-parallel.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+for round in $(seq 1 "$rounds"); do
+  pids=()
+  for copy in $(seq 1 "$copies"); do
+    dir="$work/$round-$copy"
+    mkdir -m 700 "$dir"
+    # Each copy has a runtime folder of its own: the single-instance socket lives there.
+    (cd "$dir" && XDG_RUNTIME_DIR="$dir" QT_QPA_PLATFORM=offscreen \
+      "$program" --gtest_filter="${filter%:}" >"$dir/output" 2>&1) &
+    pids+=("$!")
+  done
+  failed=0
+  for i in "${!pids[@]}"; do
+    if ! wait "${pids[$i]}"; then
+      failed=$((failed + 1))
+      echo "round $round, copy $((i + 1)) of $copies failed:"
+      grep -vE '^\[ +(RUN|OK) +\]' "$work/$round-$((i + 1))/output" | tail -n 60
+    fi
+  done
+  if [ "$failed" -gt 0 ]; then
+    echo "$failed of $copies copies failed in round $round"
+    exit 1
+  fi
+  echo "round $round: $copies copies passed"
+done
