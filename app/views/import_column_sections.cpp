@@ -84,6 +84,12 @@ void ImportColumn::_build() {
     return;
   }
 
+  // Shown at once, as a built row is: a widget the layout shows later would hold no room in the
+  // places the rows near the screen are found by, nor in the scroll range, until the event loop runs.
+  auto add = [&](QWidget* widget, Qt::Alignment alignment = {}) {
+    sections->addWidget(widget, 0, alignment);
+    widget->show();
+  };
   // A row of an unchanged item is put back; any other gets a spacer until it comes near.
   auto fill = [&](Section section) {
     const Json& items = *_sections[static_cast<int>(section)];
@@ -108,28 +114,28 @@ void ImportColumn::_build() {
       sections->addItem(spacer);
       _slots.push_back(Slot{std::move(key), static_cast<std::size_t>(i), spacer, shape});
     }
-    if (count > limit) sections->addWidget(_more_button(section, count - limit), 0, Qt::AlignLeft);
+    if (count > limit) add(_more_button(section, count - limit), Qt::AlignLeft);
   };
   auto muted = [&](const QString& words) {
     return imports_view::_shrinkable(plain::label(words, {.size = 12, .color = t.text_muted, .wrap = true}));
   };
 
   const Json& fresh = *_sections[0];
-  sections->addWidget(_caption(fresh.empty() ? QStringLiteral("New") : counted("New", fresh.size())));
+  add(_caption(fresh.empty() ? QStringLiteral("New") : counted("New", fresh.size())));
   if (!imports_view::truthy(imports_view::field(data, "downloaded")))
-    sections->addWidget(muted(QStringLiteral("Press Sync to download this calendar on this computer.")));
+    add(muted(QStringLiteral("Press Sync to download this calendar on this computer.")));
   else if (fresh.empty())
-    sections->addWidget(muted(QStringLiteral("Nothing new. You're all caught up.")));
+    add(muted(QStringLiteral("Nothing new. You're all caught up.")));
   fill(Section::New);
 
   if (const Json& linked = *_sections[1]; !linked.empty()) {
     sections->addSpacing(6);
-    sections->addWidget(_caption(counted("Linked", linked.size())));
+    add(_caption(counted("Linked", linked.size())));
     fill(Section::Linked);
   }
   if (const Json& elsewhere = *_sections[2]; !elsewhere.empty()) {
     sections->addSpacing(6);
-    sections->addWidget(_caption(counted("Linked elsewhere", elsewhere.size())));
+    add(_caption(counted("Linked elsewhere", elsewhere.size())));
     fill(Section::Elsewhere);
   }
   if (const Json& ignored = list_of(data, "ignored"); !ignored.empty()) {
@@ -144,7 +150,7 @@ void ImportColumn::_build() {
     guarded::guarded_connect(chevron, &ChevronButton::clicked, this, &ImportColumn::_toggle_ignored);
     line->addWidget(chevron);
     line->addWidget(_caption(counted("Ignored", ignored.size())), 1);
-    sections->addWidget(header);
+    add(header);
     fill(Section::Ignored);
   }
 
@@ -155,7 +161,7 @@ void ImportColumn::_build() {
     QString note = QString::number(hidden_count) + QStringLiteral(" more not shown: older, cleared");
     if (!imports_view::truthy(imports_view::field(feed, "include_events"))) note += QStringLiteral(", or calendar events");
     note += QLatin1Char('.');
-    sections->addWidget(imports_view::_shrinkable(plain::label(note, {.size = 11, .color = t.text_dim, .wrap = true})));
+    add(imports_view::_shrinkable(plain::label(note, {.size = 11, .color = t.text_dim, .wrap = true})));
   }
   sections->addStretch(1);
   release_old();
