@@ -91,8 +91,8 @@ QString sheet(const QString& color, int px, std::optional<int> weight = std::nul
 
 // A row holder with its object name and no sheet of its own: the application's sheet keeps
 // plain widgets transparent, and a sheet here would restyle every row below it once more.
-QWidget* holder(const QString& object_name) {
-  auto* w = new QWidget;
+QWidget* holder(const QString& object_name, QWidget* parent) {
+  auto* w = new QWidget(parent);
   w->setObjectName(object_name);
   return w;
 }
@@ -110,68 +110,71 @@ ImportColumn::ImportColumn(views::ImportsViewBase& view, corebridge::Json record
   QVBoxLayout* b = body();
   b->setSpacing(8);
 
+  // Every widget is made inside the widget it stays in: one moved in by a layout would take in
+  // the sheets once more, and a label with a sheet of its own would be polished again at once.
   auto* header = new QHBoxLayout;
   header->setContentsMargins(4, 0, 0, 0);
   header->setSpacing(6);
   auto* names = new QVBoxLayout;
   names->setSpacing(1);
-  name = plain::label(QString(), {.size = 17, .weight = 700});
+  name = plain::label(QString(), {.size = 17, .weight = 700}, this);
   name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  host = plain::label(QString(), {.size = 12});
+  host = plain::label(QString(), {.size = 12}, this);
   names->addWidget(name);
   names->addWidget(host);
   header->addLayout(names, 1);
-  add_button = new AddCalendarButton;
+  add_button = new AddCalendarButton(this);
   guarded::guarded_connect(add_button, &AddCalendarButton::clicked, this, [this] { _view.add_calendar(); });
   add_button->hide();
   header->addWidget(add_button, 0, Qt::AlignTop);
-  menu_button = new GearButton;
+  menu_button = new GearButton(this);
   menu_button->setAccessibleName(QStringLiteral("Calendar options"));
   guarded::guarded_connect(menu_button, &GearButton::clicked, this, &ImportColumn::_open_menu);
   header->addWidget(menu_button, 0, Qt::AlignTop);
   b->addLayout(header);
 
-  sync_holder = holder(QStringLiteral("importSyncRow"));
+  sync_holder = holder(QStringLiteral("importSyncRow"), this);
   auto* sync_row = new QHBoxLayout(sync_holder);
   sync_row->setContentsMargins(4, 0, 4, 0);
   sync_row->setSpacing(10);
-  sync_button = new QPushButton(QStringLiteral("Sync"));
+  sync_button = new QPushButton(QStringLiteral("Sync"), sync_holder);
   sync_button->setObjectName(QStringLiteral("primary"));
   sync_button->setCursor(Qt::PointingHandCursor);
   guarded::guarded_connect(sync_button, &QPushButton::clicked, this, &ImportColumn::_sync);
   sync_row->addWidget(sync_button);
   // Wraps in a narrow column rather than squeezing the countdown out of the button.
-  status = imports_view::_shrinkable(plain::label(QString(), {.size = 12, .wrap = true}));
+  status = imports_view::_shrinkable(plain::label(QString(), {.size = 12, .wrap = true}, sync_holder));
   sync_row->addWidget(status, 1);
   b->addWidget(sync_holder);
 
-  error = plain::label(QString(), {.size = 12, .weight = 600, .wrap = true});
+  error = plain::label(QString(), {.size = 12, .weight = 600, .wrap = true}, this);
   error->setContentsMargins(4, 0, 4, 0);
   b->addWidget(error);
 
-  target_holder = holder(QStringLiteral("importTargetRow"));
+  target_holder = holder(QStringLiteral("importTargetRow"), this);
   auto* target_row = new QHBoxLayout(target_holder);
   target_row->setContentsMargins(4, 0, 4, 0);
   target_row->setSpacing(8);
-  target_caption = plain::label(QStringLiteral("Link to"), {.size = 12, .weight = 600});
+  target_caption = plain::label(QStringLiteral("Link to"), {.size = 12, .weight = 600}, target_holder);
   target_row->addWidget(target_caption);
-  target = new RoundCombo;
+  target = new RoundCombo(target_holder);
   target->setAccessibleName(QStringLiteral("The list new tasks from this calendar go to"));
   guarded::guarded_connect(target, &RoundCombo::currentIndexChanged, this, &ImportColumn::_target_changed);
   target_row->addWidget(target, 1);
   b->addWidget(target_holder);
 
-  held_panel = holder(QStringLiteral("importHeld"));
+  held_panel = holder(QStringLiteral("importHeld"), this);
+  held_panel->hide();
   auto* held_box = new QVBoxLayout(held_panel);
   held_box->setContentsMargins(4, 4, 4, 0);
   held_box->setSpacing(10);
-  held_title = plain::label(QStringLiteral("Paused on this computer"), {.size = 14, .weight = 700});
+  held_title = plain::label(QStringLiteral("Paused on this computer"), {.size = 14, .weight = 700}, held_panel);
   held_box->addWidget(held_title);
-  held_reason = imports_view::_shrinkable(plain::label(QString(), {.size = 13, .wrap = true}));
+  held_reason = imports_view::_shrinkable(plain::label(QString(), {.size = 13, .wrap = true}, held_panel));
   held_box->addWidget(held_reason);
-  held_note = imports_view::_shrinkable(plain::label(kHeldNote, {.size = 12, .wrap = true}));
+  held_note = imports_view::_shrinkable(plain::label(kHeldNote, {.size = 12, .wrap = true}, held_panel));
   held_box->addWidget(held_note);
-  held_remove = new QPushButton(QStringLiteral("Remove\u2026"));
+  held_remove = new QPushButton(QStringLiteral("Remove\u2026"), held_panel);
   held_remove->setObjectName(QStringLiteral("danger"));
   held_remove->setCursor(Qt::PointingHandCursor);
   held_remove->setAccessibleName(QStringLiteral("Remove this calendar"));
@@ -180,10 +183,9 @@ ImportColumn::ImportColumn(views::ImportsViewBase& view, corebridge::Json record
   guarded::guarded_connect(held_remove, &QPushButton::clicked, this, [this] { _view.remove(feed); });
   held_box->addWidget(held_remove, 0, Qt::AlignLeft);
   held_box->addStretch(1);
-  held_panel->hide();
   b->addWidget(held_panel, 1);
 
-  scroll = new QScrollArea;
+  scroll = new QScrollArea(this);
   content = views::make_transparent_page(*scroll);
   scroll->viewport()->setObjectName(QStringLiteral("importViewport"));
   content->setObjectName(QStringLiteral("importSections"));

@@ -101,8 +101,9 @@ class ImportColumn : public GlassCard {
   void _sync();
   void _open_menu();
   void _toggle_ignored();
-  // A section's caption: 12 px, weight 700, the theme's dim colour, margins (2, 2, 0, 0).
-  QLabel* _caption(const QString& text) const;
+  // A section's caption: 12 px, weight 700, the theme's dim colour, margins (2, 2, 0, 0); made
+  // inside `parent`.
+  QLabel* _caption(const QString& text, QWidget* parent = nullptr) const;
 
   // ---- item rows (each built unplaced, inside `content` while the sections build it; presses
   // go through the page) ----

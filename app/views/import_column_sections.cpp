@@ -117,11 +117,11 @@ void ImportColumn::_build() {
     if (count > limit) add(_more_button(section, count - limit), Qt::AlignLeft);
   };
   auto muted = [&](const QString& words) {
-    return imports_view::_shrinkable(plain::label(words, {.size = 12, .color = t.text_muted, .wrap = true}));
+    return imports_view::_shrinkable(plain::label(words, {.size = 12, .color = t.text_muted, .wrap = true}, content));
   };
 
   const Json& fresh = *_sections[0];
-  add(_caption(fresh.empty() ? QStringLiteral("New") : counted("New", fresh.size())));
+  add(_caption(fresh.empty() ? QStringLiteral("New") : counted("New", fresh.size()), content));
   if (!imports_view::truthy(imports_view::field(data, "downloaded")))
     add(muted(QStringLiteral("Press Sync to download this calendar on this computer.")));
   else if (fresh.empty())
@@ -130,26 +130,26 @@ void ImportColumn::_build() {
 
   if (const Json& linked = *_sections[1]; !linked.empty()) {
     sections->addSpacing(6);
-    add(_caption(counted("Linked", linked.size())));
+    add(_caption(counted("Linked", linked.size()), content));
     fill(Section::Linked);
   }
   if (const Json& elsewhere = *_sections[2]; !elsewhere.empty()) {
     sections->addSpacing(6);
-    add(_caption(counted("Linked elsewhere", elsewhere.size())));
+    add(_caption(counted("Linked elsewhere", elsewhere.size()), content));
     fill(Section::Elsewhere);
   }
   if (const Json& ignored = list_of(data, "ignored"); !ignored.empty()) {
     sections->addSpacing(6);
-    auto* header = new QWidget;
+    auto* header = new QWidget(content);
     auto* line = new QHBoxLayout(header);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(2);
-    auto* chevron = new ChevronButton(ignored_open);
+    auto* chevron = new ChevronButton(ignored_open, header);
     chevron->setFocusPolicy(Qt::TabFocus);
     chevron->setAccessibleName(ignored_open ? QStringLiteral("Hide ignored items") : QStringLiteral("Show ignored items"));
     guarded::guarded_connect(chevron, &ChevronButton::clicked, this, &ImportColumn::_toggle_ignored);
     line->addWidget(chevron);
-    line->addWidget(_caption(counted("Ignored", ignored.size())), 1);
+    line->addWidget(_caption(counted("Ignored", ignored.size()), header), 1);
     add(header);
     fill(Section::Ignored);
   }
@@ -161,7 +161,7 @@ void ImportColumn::_build() {
     QString note = QString::number(hidden_count) + QStringLiteral(" more not shown: older, cleared");
     if (!imports_view::truthy(imports_view::field(feed, "include_events"))) note += QStringLiteral(", or calendar events");
     note += QLatin1Char('.');
-    add(imports_view::_shrinkable(plain::label(note, {.size = 11, .color = t.text_dim, .wrap = true})));
+    add(imports_view::_shrinkable(plain::label(note, {.size = 11, .color = t.text_dim, .wrap = true}, content)));
   }
   sections->addStretch(1);
   release_old();

@@ -71,12 +71,15 @@ void ImportColumn::learn_heights() {
   }
   bool learnt = false;
   for (const auto& [key, built] : _rows) {
-    // Laid out at the column's width: its height is that of its shape there.
+    // Laid out at the column's width: its height is that of its shape there. The sections take
+    // at least a row's least height, which a painted text's bounding box may make a pixel more
+    // than its laid lines: a spacer keeps that room too, so the scroll range is the same.
     if (!built.row || built.row->width() != width || built.row->height() <= 0) continue;
+    const int height = std::max(built.row->height(), built.row->minimumSizeHint().height());
     int& known = shape_heights_[built.shape];
-    if (known == 0 || built.row->height() < known) {
-      learnt = learnt || known != built.row->height();
-      known = built.row->height();
+    if (known == 0 || height < known) {
+      learnt = learnt || known != height;
+      known = height;
     }
   }
   if (!learnt) return;
@@ -104,8 +107,10 @@ ItemRow* ImportColumn::build_slot(std::size_t at) {
   const int place = sections->indexOf(slot.spacer);
   delete sections->takeAt(place);
   sections->insertWidget(place, row);
-  // Shown now, not once the event loop runs: a row scrolled to is laid out and painted at once.
-  row->show();
+  // In a column on screen, shown now, not once the event loop runs: a row scrolled to is laid out
+  // and painted at once. A column not shown yet shows it with itself, laid out once at its place;
+  // shown now, it would be laid out at a child's first size as well.
+  if (content->isVisible()) row->show();
   _rows[slot.key] = BuiltRow{row, RowLook{item, names_, style_}, slot.shape};
   return row;
 }

@@ -29,7 +29,7 @@ PaintedTextItem* text_item(const QString& text, const QFont& base, int px, QFont
 
 }  // namespace
 
-ItemRow::ItemRow(const QString& title, const QString& meta, QWidget* parent) : QFrame(parent), title_(title) {
+ItemRow::ItemRow(const QString& title, const QString& meta, QWidget* parent) : QWidget(parent), title_(title) {
   setObjectName(QStringLiteral("importItem"));
   const theme::ThemeTokens& t = theme::current_tokens();
   panel_ = t.panel_soft;
@@ -111,7 +111,7 @@ bool ItemRow::event(QEvent* e) {
     }
     return true;
   }
-  return QFrame::event(e);
+  return QWidget::event(e);
 }
 
 void ItemRow::paintEvent(QPaintEvent*) {

@@ -1,10 +1,12 @@
 #include "widgets/imports_parts.h"
 
-#include <QFontMetrics>
+#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QSizePolicy>
+
+#include <algorithm>
 
 #include "look/theme.h"
 #include "rules/imports_texts.h"
@@ -67,14 +69,24 @@ void _press_cooldown(const QString& feed_id) { press_cooldown::_press(sync_coold
 
 }  // namespace imports_view
 
-// Its least height is that of its lines as written, as a painted text's is; worked out from the
-// font's line height, once, without shaping the words.
+// Its least height is a painted text's: the bounding box of its words on one line. The words of
+// one font on one line make the same box whatever they are, so a text of Latin letters takes the
+// box of a probe in its font, worked out once; any other text (a fallback font's glyphs may be
+// taller, line breaks add lines) measures itself, once.
 QSize RowText::minimumSize() const {
   if (least_height_ < 0) {
-    const QFontMetrics metrics(text().font());
     const QString& shown = text().text();
-    const qsizetype breaks = shown.count(QLatin1Char('\n')) + shown.count(QChar::LineSeparator);
-    least_height_ = metrics.height() + static_cast<int>(breaks) * metrics.lineSpacing();
+    const bool latin = std::all_of(shown.cbegin(), shown.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x250; });
+    if (latin && !shown.isEmpty()) {
+      // The GUI thread alone lays rows out.
+      static QHash<QString, int> heights;
+      const QString key = text().font().key();
+      auto it = heights.constFind(key);
+      if (it == heights.constEnd()) it = heights.insert(key, PaintedText(QStringLiteral("x"), text().font(), true).natural_size().height());
+      least_height_ = *it;
+    } else {
+      least_height_ = text().natural_size().height();
+    }
   }
   return {0, least_height_};
 }
