@@ -25,6 +25,9 @@ ctest --preset debug -LE parallel
 TZ=Pacific/Chatham ctest --preset debug -LE parallel
 # The window and application suites many at once, so that a thread outliving its owner fails here.
 ctest --preset debug -L parallel
+# Sheets over sheets and drop-down lists inside sheets, placed and stacked by a real window
+# manager: Xvfb and openbox of the script's own.
+./scripts/stacking_test.sh build/debug
 # The calendar reader, the address normalisers and the update feed's reader take outside input:
 # fuzz each for a bounded time.
 ./scripts/fuzz.sh "${ORVANE_FUZZ_SECONDS:-60}"

@@ -302,6 +302,51 @@ class Reader {
 
 }  // namespace
 
+void ItemCount::feed(std::string_view piece) {
+  for (const char c : piece) {
+    if (done_) return;
+    if (in_string_) {
+      if (escaped_) {
+        escaped_ = false;
+      } else if (c == '\\') {
+        escaped_ = true;
+      } else if (c == '"') {
+        in_string_ = false;
+      }
+      continue;
+    }
+    if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
+    if (depth_ == 0) {
+      // Before the outermost value: a byte-order mark is read past, anything but "[" is no array.
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte == 0xEF || byte == 0xBB || byte == 0xBF) continue;
+      if (c != '[') {
+        done_ = true;
+        return;
+      }
+      depth_ = 1;
+      continue;
+    }
+    if (depth_ == 1) {
+      if (c == ',') {
+        in_item_ = false;
+        continue;
+      }
+      if (c != ']' && !in_item_) {
+        in_item_ = true;
+        ++items_;
+      }
+    }
+    if (c == '"') {
+      in_string_ = true;
+    } else if (c == '[' || c == '{') {
+      ++depth_;
+    } else if (c == ']' || c == '}') {
+      if (--depth_ == 0) done_ = true;
+    }
+  }
+}
+
 std::optional<Json> try_decode(std::string_view text) {
   Json value;
   if (!Reader(text).whole(value)) return std::nullopt;
@@ -311,7 +356,7 @@ std::optional<Json> try_decode(std::string_view text) {
 Json decode(std::string_view text) {
   if (text.empty()) return nullptr;
   auto value = try_decode(text);
-  if (!value) throw CloudError("The server sent something unexpected");
+  if (!value) throw CloudError("The server sent something unexpected", 502);
   return std::move(*value);
 }
 

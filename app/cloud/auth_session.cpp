@@ -128,7 +128,7 @@ Session refresh_session(const std::string& refresh_token) {
 
 bool is_reachable(const Service& service, double timeout) {
   try {
-    http::request_json("GET", service.url + "/auth/v1/health", {.headers = _api_headers(service), .timeout = timeout});
+    http::request_json("GET", service.url + "/auth/v1/health", {.headers = _api_headers(service), .timeout = timeout, .deadline = timeout});
     return true;
   } catch (const CloudError& e) {
     return !e.offline();
@@ -140,7 +140,9 @@ bool is_reachable(double timeout) { return is_reachable(configured_service(), ti
 void revoke(const Service& service, const Session& session) {
   try {
     http::request_json("POST", service.url + "/auth/v1/logout?scope=local",
-                       {.headers = _api_headers(service, session.access_token), .timeout = REVOKE_TIMEOUT});
+                       {.headers = _api_headers(service, session.access_token),
+                        .timeout = REVOKE_TIMEOUT,
+                        .deadline = REVOKE_TIMEOUT});
   } catch (...) {
     // Signing out here never depends on the server hearing of it.
   }

@@ -64,8 +64,8 @@ Session _session_from(const nlohmann::json& payload);
 Session refresh_session(const Service& service, const std::string& refresh_token);
 Session refresh_session(const std::string& refresh_token);
 
-// Whether the auth service answers at all: any answer, an error status too, is true; no
-// connection, no answer within `timeout` seconds, or an unreadable one is false.
+// Whether the auth service answers at all: any answer, an error status or a body Orvane can't
+// read too, is true; no connection, or no whole answer within `timeout` seconds, is false.
 bool is_reachable(const Service& service, double timeout = 4.0);
 bool is_reachable(double timeout = 4.0);
 

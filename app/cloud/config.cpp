@@ -2,12 +2,21 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
+
+#include "shell/reviewer_check.h"
 
 namespace cloud::config {
 
 namespace {
 
 std::atomic<bool> read_once{false};
+
+std::mutex answers_mutex;
+Answers& given_answers() {
+  static Answers given;
+  return given;
+}
 
 std::optional<std::string> process_environment(const char* name) {
   const char* value = std::getenv(name);
@@ -31,8 +40,10 @@ Settings from_environment(const Lookup& env, std::string_view default_url, std::
   }
   s.loopback_host = std::string(LOOPBACK_HOST);
   s.loopback_port = LOOPBACK_PORT;
-  s.redirect_uri = "http://" + s.loopback_host + ":" + std::to_string(s.loopback_port) + "/callback";
+  s.redirect_uri = "http://" + s.loopback_host + ":" + std::to_string(s.loopback_port) + std::string(CALLBACK_PATH);
   s.releases_bucket = std::string(RELEASES_BUCKET);
+  // Without a backend there is no bucket: a path alone would be an address of nothing.
+  if (s.supabase_url.empty()) return s;
   s.releases_base_url = s.supabase_url + "/storage/v1/object/public/" + s.releases_bucket;
   s.update_feed_url = s.releases_base_url + "/latest.json";
   return s;
@@ -46,8 +57,30 @@ const Settings& settings() {
   return kept;
 }
 
-bool configured() { return configured(settings()); }
-
 bool settings_read() { return read_once.load(); }
+
+Answers answers() {
+  std::lock_guard lock(answers_mutex);
+  return given_answers();
+}
+
+Answers set_answers(Answers given) {
+  std::lock_guard lock(answers_mutex);
+  std::swap(given_answers(), given);
+  return given;
+}
+
+bool has_account_service() {
+  if (const std::optional<bool> given = answers().account_service) return *given;
+  // The question alone keeps nothing: the settings are kept once something uses them, and a test
+  // backend set up after a sheet asked still finds them unread.
+  if (settings_read()) return configured(settings());
+  return configured(from_environment(process_environment, built_in_url(), built_in_key()));
+}
+
+bool has_reviewer_door() {
+  if (const std::optional<bool> given = answers().reviewer_door) return *given;
+  return reviewer::configured_credential().has_value();
+}
 
 }  // namespace cloud::config

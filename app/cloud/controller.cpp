@@ -129,7 +129,7 @@ CloudController::CloudController(store::Store& store, ControllerOptions options)
   _debounce = scheduler_->timer(this, "_debounce", [this] { _sync_if_pending(); });
   _debounce->set_single_shot(true);
   _debounce->set_interval(DEBOUNCE_MS);
-  _live_debounce = scheduler_->timer(this, "_live_debounce", [this] { sync_now(); });
+  _live_debounce = scheduler_->timer(this, "_live_debounce", [this] { _sync_if_unheard(); });
   _live_debounce->set_single_shot(true);
   _live_debounce->set_interval(LIVE_DEBOUNCE_MS);
   _rest_timer = scheduler_->timer(this, "_rest_timer", [this] { _rest(); });

@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QString>
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -183,6 +185,9 @@ class CloudController : public app::CloudApi {
   void _ensure_listener(const std::string& access_token);
   void _stop_listener();
   void _on_remote_changed();
+  // The live debounce's end: a sync, unless one that started after the last notice has
+  // completed since.
+  void _sync_if_unheard();
   void _on_live_state(bool connected);
 
   void dismiss_error();
@@ -333,10 +338,17 @@ class CloudController : public app::CloudApi {
   QString server_terms_version_;
   bool _profile_waiting = false;
   int _profile_wait_id = 0;
+  // The live channel's notices (another device's ping, a rejoin after a drop), counted; the
+  // count when the running sync started; and the count the last completed sync started after.
+  std::uint64_t _notices = 0;
+  std::uint64_t _notices_at_start = 0;
+  std::uint64_t _notices_heard = 0;
   // The account a running deletion is for.
   std::string _deleting_account;
   // The refresh token last written to the saved sign-in by this controller.
   std::string _saved_token;
+  // How long the quit waits for a refresh in flight before it lets it go unsaved.
+  std::chrono::milliseconds _quit_wait{2000};
 
   // A successful result that arrived while an undo group was open.
   struct WaitingResult {

@@ -106,7 +106,14 @@ void CloudController::_stop_listener() {
 
 void CloudController::_on_remote_changed() {
   // Nothing a ping carries is read: it only says that a pull is worth making.
-  if (signed_in()) _live_debounce->start();
+  if (!signed_in()) return;
+  ++_notices;
+  _live_debounce->start();
+}
+
+void CloudController::_sync_if_unheard() {
+  // A sync that started after the notice has pulled what it announced.
+  if (_notices > _notices_heard) sync_now();
 }
 
 void CloudController::_on_live_state(bool connected) {

@@ -12,7 +12,6 @@ namespace {
 
 constexpr const char* SIGN_IN_FIRST = "Sign in first.";
 constexpr int SIGN_IN_FIRST_STATUS = 401;
-constexpr auto QUIT_WAIT = std::chrono::seconds(2);
 
 std::string saved_text(const SavedPtr& saved, const char* key) {
   if (!saved) return {};
@@ -158,7 +157,7 @@ void CloudController::sign_out() {
 void CloudController::_keep_refreshed_at_quit() {
   std::unique_lock refreshing(share_->refresh_lock, std::defer_lock);
   // A refresh still running after this has not been answered: nothing of it is lost.
-  if (!refreshing.try_lock_for(QUIT_WAIT)) return;
+  if (!refreshing.try_lock_for(_quit_wait)) return;
   SessionPtr newest;
   {
     std::lock_guard lock(share_->held_mutex);

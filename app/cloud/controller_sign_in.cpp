@@ -59,14 +59,16 @@ void CloudController::sign_in(const QString& provider_id) {
     try {
       const std::string code = listener->wait(auth::SIGN_IN_TIMEOUT, &share->cancel);
       auto session = std::make_shared<const Session>(auth::exchange_code(code, verifier));
+      listener->finish(true);
       share->relay([&](CloudController& owner) { emit owner._sign_in_finished(session, nullptr); });
     } catch (...) {
+      listener->finish(false);
       listener->close();
       auto failure = std::make_shared<const Failure>(current_failure());
       share->relay([&](CloudController& owner) { emit owner._sign_in_finished(nullptr, failure); });
     }
   });
-  _open_browser(q(auth::authorize_url(pair.challenge, provider->id)));
+  _open_browser(q(auth::authorize_url(pair.challenge, provider->id, listener->redirect_uri())));
 }
 
 void CloudController::cancel_sign_in() { share_->cancel = true; }

@@ -131,12 +131,15 @@ void CloudController::connect_provider(const QString& provider_id) {
   threads_.start(CONNECT_THREAD, [share, listener, pair, id = provider->id, generation] {
     try {
       // The address is the backend's; identity_authorize_url hands on only a secure one.
-      const std::string url = auth::identity_authorize_url(share->live_access_token(), pair.challenge, id);
+      const std::string url =
+          auth::identity_authorize_url(share->live_access_token(), pair.challenge, id, listener->redirect_uri());
       share->relay([&](CloudController& owner) { emit owner._open_url(q(url)); });
       const std::string code = listener->wait(auth::SIGN_IN_TIMEOUT, &share->cancel);
       auto session = std::make_shared<const Session>(auth::exchange_code(code, pair.verifier));
+      listener->finish(true);
       share->relay([&](CloudController& owner) { emit owner._connect_finished(session, nullptr, id, generation); });
     } catch (...) {
+      listener->finish(false);
       listener->close();
       auto failure = std::make_shared<const Failure>(current_failure());
       share->relay([&](CloudController& owner) { emit owner._connect_finished(nullptr, failure, id, generation); });

@@ -62,6 +62,7 @@ void CloudController::sync_now() {
   const SavedPtr saved = held_saved();
   const int generation = share_->generation.load();
   syncing_ = true;
+  _notices_at_start = _notices;
   emit state_changed();
 
   // The worker owns the outbox and the cursors until the answer brings them back.
@@ -137,6 +138,7 @@ void CloudController::_on_exchange_finished(const OutboxPtr& outbox, const Inbox
     return;
   }
   last_sync_ = timefmt::now_local();
+  _notices_heard = _notices_at_start;
   _set_error(std::nullopt);
   if (session) _ensure_listener(session->access_token);
   if (!_profile_at) load_profile();

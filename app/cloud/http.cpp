@@ -10,6 +10,7 @@
 #include "cloud/answer_json.h"
 #include "cloud/cloud_error.h"
 #include "cloud/http_handle.h"
+#include "system/diagnostics.h"
 #include "system/identity.h"
 
 namespace cloud::http {
@@ -42,6 +43,47 @@ void put(HeaderList& headers, const std::string& name, const std::string& value)
 }
 
 bool is_gzip(const HeaderList& headers) { return lowered(header_value(headers, "Content-Encoding")) == "gzip"; }
+
+const diagnostics::Logger& log() {
+  static const diagnostics::Logger logger("velora.cloud");
+  return logger;
+}
+
+// Counts a 2xx body's array items as its pieces arrive, unpacked first when it is gzip.
+class ItemWatch {
+ public:
+  ItemWatch(std::size_t most, std::size_t max_bytes) : most_(most), max_bytes_(max_bytes) {}
+
+  // False once the items pass the count.
+  bool take(const Answer& head, std::string_view piece) {
+    if (!unpacker_ && !raw_) {
+      if (is_gzip(head.headers)) {
+        unpacker_.emplace();
+      } else {
+        raw_ = true;
+      }
+    }
+    if (raw_) {
+      count_.feed(piece);
+    } else if (unpacked_ <= max_bytes_ && unpacker_->state() == Gunzip::State::Open) {
+      // A stream that will not unpack, or unpacks past the cap, is refused once it is in.
+      unpacker_->feed(piece, scratch_, max_bytes_ + 1 - unpacked_);
+      unpacked_ += scratch_.size();
+      count_.feed(scratch_);
+      scratch_.clear();
+    }
+    return count_.items() <= most_;
+  }
+
+ private:
+  std::size_t most_;
+  std::size_t max_bytes_;
+  bool raw_ = false;
+  std::optional<Gunzip> unpacker_;
+  std::string scratch_;
+  std::size_t unpacked_ = 0;
+  answer_json::ItemCount count_;
+};
 
 }  // namespace
 
@@ -99,7 +141,7 @@ std::string _gunzip(std::string_view raw, std::size_t limit) {
   Gunzip unpacker;
   std::string out;
   const std::size_t room = limit == SIZE_MAX ? limit : limit + 1;
-  if (unpacker.feed(raw, out, room) == Gunzip::State::Bad) throw CloudError(UNEXPECTED);
+  if (unpacker.feed(raw, out, room) == Gunzip::State::Bad) throw CloudError(UNEXPECTED, 502);
   if (out.size() > limit) throw CloudError(TOO_BIG, 502);
   return out;
 }
@@ -136,6 +178,7 @@ nlohmann::ordered_json request_json(std::string_view method, const std::string& 
   HandleOptions options;
   options.timeout = call.timeout;
   options.stop = call.stop;
+  options.deadline = call.deadline;
   Handle handle(url, options);
   CURL* curl = handle.get();
 
@@ -156,7 +199,18 @@ nlohmann::ordered_json request_json(std::string_view method, const std::string& 
   }
   if (verb == "HEAD") curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
 
-  Answer answer = read_capped(handle, call.max_bytes);
+  std::optional<ItemWatch> items;
+  BodyWatch watch;
+  if (call.max_items) {
+    items.emplace(*call.max_items, call.max_bytes);
+    watch = [&items](const Answer& head, std::string_view piece) { return items->take(head, piece); };
+  }
+  Answer answer = read_capped(handle, call.max_bytes, watch);
+  if (answer.stopped) {
+    log().warning("refused an answer of more than " + std::to_string(*call.max_items) + " items from " +
+                  handle.origin());
+    throw CloudError(TOO_BIG, 502);
+  }
   if (answer.status >= 200 && answer.status <= 299) {
     if (call.response_headers != nullptr) {
       for (const auto& [name, value] : answer.headers) (*call.response_headers)[lowered(name)] = value;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +22,10 @@ namespace cloud::http {
 inline constexpr std::size_t MAX_JSON_BYTES = 1048576;
 inline constexpr std::size_t MAX_PULL_BYTES = 268435456;
 inline constexpr double DEFAULT_TIMEOUT = 25.0;
+// Seconds a whole exchange may take, however its bytes trickle: any call, and the sync's pushes
+// and pulls, whose bodies may reach MAX_PULL_BYTES.
+inline constexpr double DEFAULT_DEADLINE = 120.0;
+inline constexpr double SYNC_DEADLINE = 300.0;
 
 // "Orvane/" and the application's version.
 const std::string& user_agent();
@@ -32,10 +37,15 @@ struct JsonCall {
   // Written as JSON in the caller's member order; null sends no body (false, 0, {} and [] are
   // bodies, sent with "Content-Type: application/json").
   nlohmann::ordered_json body;
-  // Seconds for the connect and each silence, not for the whole exchange.
+  // Seconds for the connect and each silence.
   double timeout = DEFAULT_TIMEOUT;
+  // Seconds for the whole exchange.
+  double deadline = DEFAULT_DEADLINE;
   // The cap on a 2xx answer's body, as received and after unpacking.
   std::size_t max_bytes = MAX_JSON_BYTES;
+  // When given, a 2xx answer that is a JSON array of more items than this is refused as soon as
+  // the reader passes the count, before the rest of it arrives.
+  std::optional<std::size_t> max_items;
   // When given, a 2xx answer's headers are added under lower-case names (the last of a
   // repeated name wins) once its body is in, before it is unpacked and parsed.
   std::map<std::string, std::string>* response_headers = nullptr;
@@ -46,8 +56,10 @@ struct JsonCall {
 // One exchange: the answer's JSON value as answer_json::decode reads it (members in their
 // order), null for an empty body or a JSON null. Raises
 // CloudError: "Can't reach the server" (0) for any network failure, a refused plain http host
-// included; "The server sent more than expected" (502) past the cap; "The server sent
-// something unexpected" (0) for a body that is not JSON or a broken gzip; for an error status
+// and a silence or a whole exchange past its time included; "The server sent more than
+// expected" (502) past the cap or `max_items`; "The server sent something unexpected" (502: the
+// server answered, and Orvane can't read it) for a body that is not JSON or a broken gzip; for
+// an error status
 // the server's own text (_message) or "Server said " and the status, with that status. A
 // method, header or address the client cannot send raises std::invalid_argument.
 nlohmann::ordered_json request_json(std::string_view method, const std::string& url, const JsonCall& call = {});
@@ -87,7 +99,7 @@ class Gunzip {
 // The unpacked bytes of one gzip stream (nothing after its end is read; a stream cut short
 // gives what came out). Never produces more than limit + 1 bytes: more than `limit` raises
 // CloudError("The server sent more than expected", 502); bad data raises
-// CloudError("The server sent something unexpected"), status 0.
+// CloudError("The server sent something unexpected", 502).
 std::string _gunzip(std::string_view raw, std::size_t limit);
 
 }  // namespace cloud::http

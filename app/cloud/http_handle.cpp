@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -21,6 +22,8 @@ namespace {
 constexpr const char* UNREACHABLE = "Can't reach the server";
 // The most room a Content-Length reserves ahead; a larger body grows as it arrives.
 constexpr unsigned long long RESERVE_HINT = 8u << 20;
+// The shortest limit curl gets for a whole exchange, even with no time left.
+constexpr long SHORTEST_LIMIT_MS = 50;
 
 const diagnostics::Logger& log() {
   static const diagnostics::Logger logger("velora.cloud");
@@ -66,6 +69,7 @@ bool all_digits(std::string_view text) {
 
 struct Sink {
   std::size_t limit;
+  const BodyWatch& watch;
   Answer answer;
   bool headers_done = false;
   bool too_big = false;
@@ -117,6 +121,10 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     }
     make_room(body, bytes, sink.limit);
     body.append(data, bytes);
+    if (sink.watch && !sink.watch(sink.answer, std::string_view(data, bytes))) {
+      sink.answer.stopped = true;
+      return 0;
+    }
     return bytes;
   }
   const std::size_t take = std::min(bytes, ERROR_BODY_BYTES - body.size());
@@ -130,6 +138,19 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 }
 
 }  // namespace
+
+std::chrono::steady_clock::time_point time_up_after(double seconds) {
+  constexpr double longest = 100.0 * 365 * 24 * 3600;
+  const double allowed = std::isnan(seconds) ? 0.0 : std::clamp(seconds, -longest, longest);
+  return std::chrono::steady_clock::now() +
+         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(allowed));
+}
+
+long limit_ms(std::chrono::steady_clock::time_point at) {
+  const double left_ms =
+      std::ceil(std::chrono::duration<double, std::milli>(at - std::chrono::steady_clock::now()).count());
+  return std::max(SHORTEST_LIMIT_MS, static_cast<long>(std::min(left_ms, 1e9)));
+}
 
 bool is_web_address(const std::string& url) {
   if (url.find('\0') != std::string::npos) return false;
@@ -286,6 +307,10 @@ int Handle::progress(void* self, curl_off_t /*dltotal*/, curl_off_t dlnow, curl_
   curl_easy_getinfo(h.curl_.get(), CURLINFO_HEADER_SIZE, &header_bytes);
   const curl_off_t moved = dlnow + ulnow + request_bytes + header_bytes;
   const auto now = std::chrono::steady_clock::now();
+  if (now >= h.due_) {
+    h.late_ = true;
+    return 1;
+  }
   if (moved != h.moved_) {
     h.moved_ = moved;
     h.last_move_ = now;
@@ -305,18 +330,25 @@ CURLcode Handle::perform() {
   moved_ = 0;
   last_move_ = std::chrono::steady_clock::now();
   timed_out_ = false;
+  late_ = false;
   stopped_ = false;
+  // The whole exchange's limit, as curl's own and as the progress check's.
+  due_ = options_.deadline ? time_up_after(*options_.deadline) : std::chrono::steady_clock::time_point::max();
+  curl_easy_setopt(curl_.get(), CURLOPT_TIMEOUT_MS, options_.deadline ? limit_ms(due_) : 0L);
   return curl_easy_perform(curl_.get());
 }
 
 std::string Handle::why(CURLcode code) const {
+  if (late_ || (code == CURLE_OPERATION_TIMEDOUT && std::chrono::steady_clock::now() >= due_)) {
+    return "the exchange took longer than " + std::to_string(*options_.deadline) + " s";
+  }
   if (timed_out_) return "nothing arrived for " + std::to_string(options_.timeout) + " s";
   if (stopped_) return "stopped";
   return std::string(error_[0] != '\0' ? error_ : curl_easy_strerror(code));
 }
 
-Answer read_capped(Handle& handle, std::size_t limit) {
-  Sink sink{limit};
+Answer read_capped(Handle& handle, std::size_t limit, const BodyWatch& watch) {
+  Sink sink{limit, watch};
   // A file read has no status line: the file is the whole answer.
   if (handle.origin().rfind("file://", 0) == 0) sink.answer.status = 200;
   curl_easy_setopt(handle.get(), CURLOPT_HEADERFUNCTION, &on_header);
@@ -328,7 +360,9 @@ Answer read_capped(Handle& handle, std::size_t limit) {
     log().warning("refused an answer of more than " + std::to_string(limit) + " bytes from " + handle.origin());
     throw CloudError("The server sent more than expected", 502);
   }
-  if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && sink.cut)) return std::move(sink.answer);
+  if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && (sink.cut || sink.answer.stopped))) {
+    return std::move(sink.answer);
+  }
   // A refusal whose body broke off, or a redirect that may not be followed, still is that answer.
   if (sink.headers_done && sink.answer.status >= 300) return std::move(sink.answer);
   log().warning("can't reach " + handle.origin() + ": " + handle.why(code));

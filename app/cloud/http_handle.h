@@ -1,6 +1,7 @@
 // One libcurl exchange as every network caller of the application makes it: a fresh easy
 // handle per call, the shared trust list, only the protocols asked, no redirect unless asked,
-// a time limit on the connect and on each silence, and a capped reader of the answer.
+// a time limit on the connect, on each silence and, when asked, on the whole exchange, and a
+// capped reader of the answer.
 #pragma once
 
 #include <curl/curl.h>
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,7 +31,15 @@ struct HandleOptions {
   // Asked while the exchange waits; true ends it as unreachable. The owner of the calling
   // worker thread telling it to stop (workers::stop_requested) ends it the same way.
   std::function<bool()> stop;
+  // Seconds for the whole exchange from perform() on, however it trickles; none: no such limit.
+  std::optional<double> deadline;
 };
+
+// The rule every whole-exchange limit keeps: the moment `seconds` from now is up (NaN allows
+// nothing, a century stands for any longer allowance), and curl's own limit for the time left
+// until `at`, never under 50 ms, so that a call with no time left still ends by curl's check.
+std::chrono::steady_clock::time_point time_up_after(double seconds);
+long limit_ms(std::chrono::steady_clock::time_point at);
 
 // A curl easy handle set up for one exchange with `url`. Refuses, before any connection: an
 // address curl cannot read or whose scheme was not asked (std::invalid_argument); plain http
@@ -66,7 +76,10 @@ class Handle {
   // The silence watch: the bytes seen so far and when they last grew.
   curl_off_t moved_ = -1;
   std::chrono::steady_clock::time_point last_move_;
+  // When the whole exchange's time is up.
+  std::chrono::steady_clock::time_point due_ = std::chrono::steady_clock::time_point::max();
   bool timed_out_ = false;
+  bool late_ = false;
   bool stopped_ = false;
 };
 
@@ -77,15 +90,22 @@ struct Answer {
   std::vector<std::pair<std::string, std::string>> headers;
   // A 2xx answer's whole body; an error answer's first ERROR_BODY_BYTES.
   std::string body;
+  // The caller's watch ended a 2xx body before its end: `body` holds what came until then.
+  bool stopped = false;
 };
+
+// Sees each piece of a 2xx body as it arrives, the answer so far (its status and headers)
+// beside it; false ends the exchange there.
+using BodyWatch = std::function<bool(const Answer& head, std::string_view piece)>;
 
 // Runs the handle's exchange and reads the answer; a redirect the handle may not follow (a
 // hop past its count or to plain http) is the answer. A 2xx body past `limit` bytes raises
 // CloudError("The server sent more than expected", 502): at once for an all-digit
 // Content-Length above it, before any body byte, else as the count passes it, keeping no more
-// than `limit` bytes. An error answer's body is cut at ERROR_BODY_BYTES without refusal. A
-// network failure raises CloudError("Can't reach the server"), logged with curl's reason.
-Answer read_capped(Handle& handle, std::size_t limit);
+// than `limit` bytes. A `watch` that ends the body is no failure: the answer comes back
+// `stopped`. An error answer's body is cut at ERROR_BODY_BYTES without refusal. A network
+// failure raises CloudError("Can't reach the server"), logged with curl's reason.
+Answer read_capped(Handle& handle, std::size_t limit, const BodyWatch& watch = {});
 
 // 127.0.0.0/8, ::1 and "localhost" (a lower-case host name): the hosts reached without TLS.
 bool is_loopback(std::string_view host);

@@ -25,14 +25,18 @@ std::string challenge_of(std::string_view verifier) {
   return url_safe_base64(QByteArray(reinterpret_cast<const char*>(digest), SHA256_DIGEST_LENGTH));
 }
 
-Pkce make_pkce() {
-  QByteArray raw(VERIFIER_BYTES, '\0');
+std::string random_text(int bytes) {
+  QByteArray raw(bytes, '\0');
   // Without secure random bytes no sign-in may start; the system source does not run dry.
-  if (RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), VERIFIER_BYTES) != 1) {
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), bytes) != 1) {
     throw std::runtime_error("the system's secure random source failed");
   }
+  return url_safe_base64(raw);
+}
+
+Pkce make_pkce() {
   Pkce pair;
-  pair.verifier = url_safe_base64(raw);
+  pair.verifier = random_text(VERIFIER_BYTES);
   pair.challenge = challenge_of(pair.verifier);
   return pair;
 }

@@ -16,6 +16,10 @@ struct Pkce {
 // A fresh pair from 48 bytes of the system's secure random source.
 Pkce make_pkce();
 
+// `bytes` bytes of the system's secure random source in URL-safe Base64, unpadded: a value only
+// the process that drew it knows. Raises std::runtime_error when the source fails.
+std::string random_text(int bytes);
+
 // The S256 challenge of a verifier.
 std::string challenge_of(std::string_view verifier);
 

@@ -113,7 +113,8 @@ using Run = RealtimeListener::Run;
 // Lives on the thread's stack; every socket is its child, so whatever is left is freed with it.
 class Session : public QObject {
  public:
-  Session(std::shared_ptr<Run> run, QEventLoop& loop) : run_(std::move(run)), loop_(loop) {
+  Session(std::shared_ptr<Run> run, QEventLoop& loop)
+      : run_(std::move(run)), loop_(loop), backoff_(run_->options.backoff) {
     open_timer_.setSingleShot(true);
     retry_.setSingleShot(true);
     open_timer_.setTimerType(Qt::PreciseTimer);
@@ -246,6 +247,7 @@ class Session : public QObject {
       }
       if (joined_) return;
       joined_ = true;
+      joined_at_ = std::chrono::steady_clock::now();
       run_->report(true);
       if (std::exchange(joined_once_, true)) changed();
       return;
@@ -293,18 +295,18 @@ class Session : public QObject {
     open_timer_.stop();
     heartbeat_.stop();
     drop_socket();
-    if (joined_) attempts_ = 0;
+    const auto joined_for = joined_ ? std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now() - joined_at_)
+                                    : std::chrono::milliseconds(0);
     joined_ = false;
     run_->report(false);
     if (run_->stop) {
       finish();
       return;
     }
-    const auto& table = run_->options.backoff;
-    const std::size_t entry = std::min(attempts_, table.size() - 1);
-    ++attempts_;
+    const std::size_t entry = backoff_.after(joined_for);
     run_->waiting(entry, why);
-    retry_.start(table[entry]);
+    retry_.start(backoff_.wait(entry));
   }
 
   std::shared_ptr<Run> run_;
@@ -317,7 +319,8 @@ class Session : public QObject {
   bool open_ = false;         // the join was sent on the current socket
   bool joined_ = false;       // the current connection's join was accepted
   bool joined_once_ = false;  // some connection of this thread was accepted
-  std::size_t attempts_ = 0;  // failed attempts in a row
+  std::chrono::steady_clock::time_point joined_at_;
+  Backoff backoff_;
 };
 
 void thread_main(const std::shared_ptr<Run>& run) {
@@ -374,6 +377,14 @@ const std::string& DEVICE() {
     return out;
   }();
   return kept;
+}
+
+Backoff::Backoff(std::vector<std::chrono::milliseconds> table)
+    : table_(table.empty() ? BACKOFF() : std::move(table)), settled_(*std::max_element(table_.begin(), table_.end())) {}
+
+std::size_t Backoff::after(std::chrono::milliseconds joined) {
+  if (joined > std::chrono::milliseconds(0) && joined >= settled_) failures_ = 0;
+  return std::min(failures_++, table_.size() - 1);
 }
 
 std::string topic_for(std::string_view user_id) { return "realtime:orvane:" + std::string(user_id); }

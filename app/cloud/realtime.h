@@ -32,7 +32,7 @@ inline constexpr std::string_view DEVICE_HEADER = "x-orvane-device";
 
 inline constexpr std::chrono::milliseconds HEARTBEAT{25000};
 // The waits before the next attempt after the 1st, 2nd, ... failed attempt in a row; the last
-// repeats. A connection whose join was accepted starts the count again.
+// repeats (see Backoff for what counts as failed).
 inline const std::vector<std::chrono::milliseconds>& BACKOFF() {
   static const std::vector<std::chrono::milliseconds> kept{std::chrono::seconds(1), std::chrono::seconds(2),
                                                            std::chrono::seconds(5), std::chrono::seconds(10),
@@ -42,6 +42,25 @@ inline const std::vector<std::chrono::milliseconds>& BACKOFF() {
 inline constexpr std::chrono::milliseconds OPEN_TIMEOUT{10000};
 // The largest message the listener reads; a ping is some hundred bytes.
 inline constexpr std::size_t MAX_MESSAGE_BYTES = 1048576;
+
+// The count of failed attempts in a row behind the waits of a back-off table. A connection that
+// ends counts as failed whether or not its join was accepted, so a channel that breaks at once
+// after every join waits longer each time, as one that never opens does; only a connection that
+// stayed joined for the table's longest wait has worked, and the count starts again after it.
+class Backoff {
+ public:
+  // An empty table means the default.
+  explicit Backoff(std::vector<std::chrono::milliseconds> table);
+  // The entry of the table to wait after a connection that ended having been joined for
+  // `joined` (zero when its join was never accepted); the attempt is counted.
+  std::size_t after(std::chrono::milliseconds joined);
+  std::chrono::milliseconds wait(std::size_t entry) const { return table_.at(entry); }
+
+ private:
+  std::vector<std::chrono::milliseconds> table_;
+  std::chrono::milliseconds settled_;
+  std::size_t failures_ = 0;
+};
 
 // "realtime:orvane:" and the id, unchanged.
 std::string topic_for(std::string_view user_id);

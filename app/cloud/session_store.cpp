@@ -1,5 +1,11 @@
 #include "cloud/session_store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -7,11 +13,24 @@
 #include "core/base/json_io.h"
 #include "platform/secret_service.h"
 #include "shell/file_io.h"
+#include "system/diagnostics.h"
 #include "system/paths.h"
 
 namespace cloud::auth {
 
 namespace {
+
+const diagnostics::Logger& log() {
+  static const diagnostics::Logger logger("velora.cloud.auth");
+  return logger;
+}
+
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
 
 // A record the controller can sign in with: a refresh token and an account id, both texts.
 bool usable_text(const corebridge::Json& record, const char* key) {
@@ -51,11 +70,26 @@ void KeychainBackend::set(const std::string& value) {
 void KeychainBackend::clear() { platform::secret_service::clear(SERVICE, ACCOUNT); }
 
 std::optional<std::string> FileBackend::get() {
-  std::string text;
-  try {
-    text = file_io::read_limited(path_, MAX_RECORD_BYTES);
-  } catch (const file_io::FileError&) {
+  // A link would sign in with whatever file it names, and a pipe or a device would be waited on.
+  const Descriptor file{::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+  if (file.fd < 0) {
+    if (errno == ELOOP) log().warning("refused the saved sign-in " + path_.string() + ": it is a link");
     return std::nullopt;  // missing, unreadable
+  }
+  struct stat info{};
+  if (::fstat(file.fd, &info) != 0) return std::nullopt;
+  if (!S_ISREG(info.st_mode)) {
+    log().warning("refused the saved sign-in " + path_.string() + ": it is not a regular file");
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[4096];
+  while (text.size() <= MAX_RECORD_BYTES) {
+    const ssize_t got = ::read(file.fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
   }
   if (text.size() > MAX_RECORD_BYTES) throw std::length_error("the saved session's file is too large");
   if (!orvane::utf8_valid(text)) throw std::invalid_argument("the saved session's file is not UTF-8 text");
@@ -64,6 +98,15 @@ std::optional<std::string> FileBackend::get() {
 
 void FileBackend::set(const std::string& value) {
   if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path());
+  // The record replaces the name in its folder: a link there goes, and what it named is never
+  // written.
+  struct stat info{};
+  if (::lstat(path_.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    log().warning("the saved sign-in " + path_.string() + " was a link; a file of its own replaces it");
+    if (::unlink(path_.c_str()) != 0 && errno != ENOENT) {
+      throw file_io::FileError("can't replace the link " + path_.string() + ": " + std::strerror(errno));
+    }
+  }
   file_io::write_private(path_, value);
 }
 

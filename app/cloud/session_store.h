@@ -1,7 +1,8 @@
 // The saved sign-in, so that an account survives a restart: the refresh token, the account id,
 // its e-mail and the sign-in method as one line of JSON, in the desktop's Secret Service or,
 // where none answers, in "session.json" in the data folder, readable by its owner alone. The
-// access token and its expiry are never stored. Runs on the UI thread; nothing here logs.
+// access token and its expiry are never stored. Runs on the UI thread; nothing here logs a
+// record, only a file refused.
 #pragma once
 
 #include <filesystem>
@@ -44,11 +45,14 @@ class KeychainBackend : public Backend {
   void clear() override;
 };
 
-// A file of the owner's alone. `get` answers none when the file cannot be opened or read; a file
-// past MAX_RECORD_BYTES or that is not UTF-8 raises. `set` creates the folder when missing and
-// replaces the file in one rename of a written and flushed file of mode 0600, so a failure or a
-// kill leaves the old record or the new one, whole, and never one readable by others. `clear`
-// deletes it, and ignores every failure.
+// A file of the owner's alone, and only a regular file at that name: `get` answers none when
+// the file cannot be opened or read, and refuses (with a log line) a link, a pipe or anything
+// else that is no regular file, never reading through it; a file past MAX_RECORD_BYTES or that
+// is not UTF-8 raises. `set` creates the folder when missing and replaces the name in one rename
+// of a written and flushed file of mode 0600 beside it, so a failure or a kill leaves the old
+// record or the new one, whole, and never one readable by others; a link at the name is
+// replaced itself, and the file it names is never written. `clear` deletes the name (a link, not
+// what it names), and ignores every failure.
 class FileBackend : public Backend {
  public:
   explicit FileBackend(std::filesystem::path path) : path_(std::move(path)) {}

@@ -6,8 +6,9 @@
 
 namespace cloud::auth {
 
-std::string authorize_url(const std::string& challenge, const QString& provider) {
-  return providers::get(provider)->authorize_url(challenge, config::settings().redirect_uri);
+std::string authorize_url(const std::string& challenge, const QString& provider, const std::string& redirect_uri) {
+  return providers::get(provider)->authorize_url(challenge,
+                                                 redirect_uri.empty() ? config::settings().redirect_uri : redirect_uri);
 }
 
 Session exchange_code(const Service& service, const std::string& code, const std::string& verifier) {

@@ -12,10 +12,12 @@
 
 namespace cloud::auth {
 
-// The registered method's authorize address for `challenge`, returning to the configured
-// loopback address. An empty id is the default method; an id never registered raises
-// providers::UnknownProvider ("Unknown sign-in provider: 'id'").
-std::string authorize_url(const std::string& challenge, const QString& provider = QString::fromLatin1(providers::DEFAULT_ID));
+// The registered method's authorize address for `challenge`, returning to the loopback listener
+// at `redirect_uri` (empty: the configured address). An empty id is the default method; an id
+// never registered raises providers::UnknownProvider ("Unknown sign-in provider: 'id'").
+std::string authorize_url(const std::string& challenge,
+                          const QString& provider = QString::fromLatin1(providers::DEFAULT_ID),
+                          const std::string& redirect_uri = {});
 
 // POST "/auth/v1/token?grant_type=pkce" with the key alone and {"auth_code", "code_verifier"}:
 // the session of the answer (its provider the default; the caller sets the one it started with).

@@ -81,12 +81,14 @@ SignIns sign_ins_from(const Json& payload) {
 }
 
 std::string identity_authorize_url(const Service& service, const std::string& access_token,
-                                   const std::string& challenge, const QString& provider) {
-  const std::string query = form_encoding::encode({{"provider", provider.toStdString()},
-                                                   {"redirect_to", config::settings().redirect_uri},
-                                                   {"code_challenge", challenge},
-                                                   {"code_challenge_method", "s256"},
-                                                   {"skip_http_redirect", "true"}});
+                                   const std::string& challenge, const QString& provider,
+                                   const std::string& redirect_uri) {
+  const std::string query = form_encoding::encode(
+      {{"provider", provider.toStdString()},
+       {"redirect_to", redirect_uri.empty() ? config::settings().redirect_uri : redirect_uri},
+       {"code_challenge", challenge},
+       {"code_challenge_method", "s256"},
+       {"skip_http_redirect", "true"}});
   const Json answer = http::request_json("GET", service.url + "/auth/v1/user/identities/authorize?" + query,
                                          {.headers = _api_headers(service, access_token)});
   const Json& url = member(answer, "url");
@@ -98,8 +100,8 @@ std::string identity_authorize_url(const Service& service, const std::string& ac
 }
 
 std::string identity_authorize_url(const std::string& access_token, const std::string& challenge,
-                                   const QString& provider) {
-  return identity_authorize_url(configured_service(), access_token, challenge, provider);
+                                   const QString& provider, const std::string& redirect_uri) {
+  return identity_authorize_url(configured_service(), access_token, challenge, provider, redirect_uri);
 }
 
 SignIns account_sign_ins(const Service& service, const std::string& access_token) {

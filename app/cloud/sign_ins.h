@@ -41,12 +41,14 @@ inline constexpr const char* PRIMARY_KEY = "orvane_primary_provider";
 SignIns sign_ins_from(const answer_json::Json& payload);
 
 // The browser address that links `provider` to the signed-in account, returning to the
-// loopback listener. Only an https address (plain http to a loopback host) is handed on: any
-// other answer raises CloudError("Couldn't start connecting the sign-in.", 502).
+// loopback listener at `redirect_uri` (empty: the configured address). Only an https address
+// (plain http to a loopback host) is handed on: any other answer raises CloudError("Couldn't
+// start connecting the sign-in.", 502).
 std::string identity_authorize_url(const Service& service, const std::string& access_token,
-                                   const std::string& challenge, const QString& provider);
+                                   const std::string& challenge, const QString& provider,
+                                   const std::string& redirect_uri = {});
 std::string identity_authorize_url(const std::string& access_token, const std::string& challenge,
-                                   const QString& provider);
+                                   const QString& provider, const std::string& redirect_uri = {});
 
 // The methods as the backend reports them now.
 SignIns account_sign_ins(const Service& service, const std::string& access_token);

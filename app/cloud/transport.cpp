@@ -1,5 +1,6 @@
 #include "cloud/transport.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -142,8 +143,8 @@ std::string _quote_columns(std::string_view columns) {
 SupabaseTransport::SupabaseTransport(const std::string& access_token)
     : SupabaseTransport(auth::configured_service(), access_token) {}
 
-SupabaseTransport::SupabaseTransport(const auth::Service& service, const std::string& access_token)
-    : base_(service.url), headers_(auth::_api_headers(service, access_token)) {}
+SupabaseTransport::SupabaseTransport(const auth::Service& service, const std::string& access_token, double deadline)
+    : base_(service.url), headers_(auth::_api_headers(service, access_token)), deadline_(deadline) {}
 
 std::string SupabaseTransport::_url(std::string_view table) const {
   if (!transport::_conflict(table)) throw std::invalid_argument("not a synced table: " + std::string(table));
@@ -160,6 +161,7 @@ void SupabaseTransport::push(const std::string& table, std::span<const Json> row
   const std::string address = _url(table) + "?on_conflict=" + transport::_quote_columns(*transport::_conflict(table));
   http::JsonCall call;
   call.headers = headers_;
+  call.deadline = deadline_;
   call.headers.emplace_back("Prefer", "resolution=merge-duplicates,return=minimal");
   call.headers.emplace_back(std::string(realtime::DEVICE_HEADER), realtime::DEVICE());
   call.body = Json::array();
@@ -172,11 +174,20 @@ std::vector<Json> SupabaseTransport::pull(const std::string& table, const std::o
   std::string address = _url(table) + "?select=*&order=server_updated_at.asc&limit=" + std::to_string(limit);
   if (after && !after->empty()) address += "&server_updated_at=gt." + form_encoding::quote(*after);
   std::map<std::string, std::string> answer_headers;
-  const Json answer = http::request_json(
-      "GET", address, {.headers = headers_, .max_bytes = http::MAX_PULL_BYTES, .response_headers = &answer_headers});
+  const Json answer = get_page(address, limit, &answer_headers);
   const auto date = answer_headers.find("date");
   server_time_ = date == answer_headers.end() ? std::nullopt : transport::_read_date(date->second);
   return rows_of(answer);
+}
+
+Json SupabaseTransport::get_page(const std::string& address, int limit,
+                                 std::map<std::string, std::string>* answer_headers) {
+  return http::request_json("GET", address,
+                            {.headers = headers_,
+                             .deadline = deadline_,
+                             .max_bytes = http::MAX_PULL_BYTES,
+                             .max_items = static_cast<std::size_t>(std::max(limit, 0)),
+                             .response_headers = answer_headers});
 }
 
 std::vector<Json> SupabaseTransport::sweep(const std::string& table, const std::string& stamp,
@@ -185,7 +196,7 @@ std::vector<Json> SupabaseTransport::sweep(const std::string& table, const std::
   std::string address = _url(table) + "?select=*&order=" + key + ".asc&limit=" + std::to_string(limit) +
                         "&server_updated_at=eq." + form_encoding::quote(stamp);
   if (after_key) address += "&" + key + "=gt." + form_encoding::quote(*after_key);
-  return rows_of(http::request_json("GET", address, {.headers = headers_, .max_bytes = http::MAX_PULL_BYTES}));
+  return rows_of(get_page(address, limit, nullptr));
 }
 
 }  // namespace cloud

@@ -4,6 +4,7 @@
 // the server's clock from the last pull answer.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "cloud/auth_session.h"
+#include "cloud/http.h"
 #include "cloud/sync_records.h"
 
 namespace cloud {
@@ -20,9 +22,11 @@ class SupabaseTransport : public engine::Transport {
  public:
   using Json = engine::Json;
 
-  // For the process's backend settings.
+  // For the process's backend settings. `deadline`: the seconds each push and pull may take in
+  // all (http::SYNC_DEADLINE; tests shorten it).
   explicit SupabaseTransport(const std::string& access_token);
-  SupabaseTransport(const auth::Service& service, const std::string& access_token);
+  SupabaseTransport(const auth::Service& service, const std::string& access_token,
+                    double deadline = http::SYNC_DEADLINE);
 
   // The table's address: only the five synced tables and "user_settings" have one; any other
   // name raises std::invalid_argument.
@@ -33,7 +37,8 @@ class SupabaseTransport : public engine::Transport {
   // ping is recognised; nothing is sent for no rows.
   void push(const std::string& table, std::span<const Json> rows) override;
   // An empty body, null or [] is no rows; an answer that is not an array of objects raises
-  // CloudError("The server sent something unexpected", 502).
+  // CloudError("The server sent something unexpected", 502), and one of more than `limit` rows
+  // CloudError("The server sent more than expected", 502) as soon as its reader passes them.
   std::vector<Json> pull(const std::string& table, const std::optional<std::string>& after, int limit) override;
   // The same answers read the same way; the server's clock is left as the last pull set it.
   std::vector<Json> sweep(const std::string& table, const std::string& stamp,
@@ -42,8 +47,12 @@ class SupabaseTransport : public engine::Transport {
   std::optional<timefmt::AwareDateTime> server_time() const override { return server_time_; }
 
  private:
+  // One page's call: its rows capped at `limit`.
+  Json get_page(const std::string& address, int limit, std::map<std::string, std::string>* answer_headers);
+
   std::string base_;
   std::vector<std::pair<std::string, std::string>> headers_;
+  double deadline_;
   std::optional<timefmt::AwareDateTime> server_time_;
 };
 

@@ -214,10 +214,12 @@ void SettingsDialog::_size_to_screen() {
 // ---- Cooldowns, release notes, closing ------------------------------------------------------
 
 void SettingsDialog::_refresh_cooldowns() {
-  const int left = press_cooldown::cooldown_left(QStringLiteral("updates"));
-  updates_button->setEnabled(left == 0);
-  updates_button->setText(left > 0 ? QStringLiteral("Check again in %1s").arg(left)
-                                   : QStringLiteral("Check for updates"));
+  if (updates_button) {
+    const int left = press_cooldown::cooldown_left(QStringLiteral("updates"));
+    updates_button->setEnabled(left == 0);
+    updates_button->setText(left > 0 ? QStringLiteral("Check again in %1s").arg(left)
+                                     : QStringLiteral("Check for updates"));
+  }
   _refresh_sync_cooldown();
 }
 

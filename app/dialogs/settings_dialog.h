@@ -63,7 +63,7 @@ void set_release_notes_runner(ReleaseNotesRunner runner);
 // What a row carries besides its title and control.
 struct RowOptions {
   std::optional<QString> subtitle{};  // an empty text still makes a note
-  bool synced = false;
+  bool synced = false;                // the Synced tag, where the copy has an account service
   bool beta = false;
   QString preview{};  // a clip name; none that can play adds nothing
 };
@@ -82,6 +82,7 @@ class SettingsDialog : public SettingsDialogBase {
 
   // Row helpers shared by every page.
   static std::pair<QWidget*, QVBoxLayout*> _page();
+  // `synced`: with the Synced tag, where the copy has an account service.
   static QWidget* _caption(const QString& text, bool synced = false);
   // Made with `parent` when given: rows then join a group already in the sheet.
   QFrame* _group(const std::vector<QWidget*>& rows, QWidget* parent = nullptr);
@@ -149,7 +150,10 @@ class SettingsDialog : public SettingsDialogBase {
 
   QLabel* version_label = nullptr;
   QPushButton* notes_button = nullptr;
-  QPushButton* updates_button = nullptr;
+  QPushButton* updates_button = nullptr;  // none without an update feed
+  QLabel* no_updates_label = nullptr;     // only without one
+  // The line of a copy without an update feed, naming `page` (the download page) when there is one.
+  static QString no_updates_text(const QString& page);
   QPushButton* help_video_button = nullptr;
   QPushButton* shortcuts_button = nullptr;
   QPushButton* setup_again_button = nullptr;

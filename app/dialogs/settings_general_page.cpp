@@ -1,6 +1,6 @@
-// The sheet's General page: the app block (icon, name, version, What's new and the update check),
-// then Help, Your data and Your settings. Every button asks the window for something; the page
-// itself changes nothing.
+// The sheet's General page: the app block (icon, name, version, What's new and the update check,
+// or the line that this copy checks for none), then Help, Your data and Your settings. Every
+// button asks the window for something; the page itself changes nothing.
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +20,8 @@
 #include "system/paths.h"
 #include "system/prefs.h"
 #include "system/shortcuts.h"
+#include "updates/release_config.h"
+#include "updates/update_info.h"
 #include "widgets/help_video.h"
 #include "widgets/key_recorder.h"
 #include "widgets/press_cooldown.h"
@@ -69,6 +71,12 @@ QLabel* plain_label(const QString& text, const QString& name) {
 
 }  // namespace
 
+QString SettingsDialog::no_updates_text(const QString& page) {
+  const QString line = QStringLiteral(u"This copy doesn\u2019t check for updates.");
+  if (page.isEmpty()) return line;
+  return line + QStringLiteral(" New versions: ") + page;
+}
+
 QLabel* SettingsDialog::_app_icon(const std::filesystem::path& path, qreal ratio) {
   auto* icon = new QLabel();
   icon->setFixedSize(ICON_SIDE, ICON_SIDE);
@@ -100,13 +108,24 @@ QWidget* SettingsDialog::_build_general() {
   names->addWidget(plain_label(q(identity::APP_NAME), QStringLiteral("settingsAppName")));
   version_label = plain_label(QStringLiteral("Version ") + q(identity::VERSION), QStringLiteral("settingsNote"));
   names->addWidget(version_label);
+  // A copy without a feed has no check to offer: one line says so in place of the button.
+  const bool checks = updates::has_update_feed();
+  if (!checks) {
+    no_updates_label = plain_label(no_updates_text(q(updates::download_page())), QStringLiteral("settingsNote"));
+    no_updates_label->setWordWrap(true);
+    // The address can be copied from the line.
+    no_updates_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    names->addWidget(no_updates_label);
+  }
   block_row->addLayout(names, 1);
   notes_button = pointing(new QPushButton(QStringLiteral(u"What\u2019s new")));
   guarded::guarded_connect(notes_button, &QPushButton::clicked, this, [this] { show_release_notes(); });
-  updates_button = pointing(new QPushButton(QStringLiteral("Check for updates")));
-  guarded::guarded_connect(updates_button, &QPushButton::clicked, this, [this] { _check_updates(); });
   block_row->addWidget(notes_button, 0, Qt::AlignVCenter);
-  block_row->addWidget(updates_button, 0, Qt::AlignVCenter);
+  if (checks) {
+    updates_button = pointing(new QPushButton(QStringLiteral("Check for updates")));
+    guarded::guarded_connect(updates_button, &QPushButton::clicked, this, [this] { _check_updates(); });
+    block_row->addWidget(updates_button, 0, Qt::AlignVCenter);
+  }
   layout->addWidget(block);
   layout->addSpacing(8);
 

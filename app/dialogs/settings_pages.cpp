@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "cloud/config.h"
 #include "dialogs/settings_dialog.h"
 #include "look/theme.h"
 #include "look/theme_qss.h"
@@ -60,7 +61,7 @@ QWidget* SettingsDialog::_caption(const QString& text, bool synced) {
   auto* label = new QLabel(text);
   label->setObjectName(QStringLiteral("settingsCaption"));
   label->setTextFormat(Qt::PlainText);
-  if (!synced) return label;
+  if (!synced || !cloud::config::has_account_service()) return label;
   auto* box = new QWidget();
   auto* line = new QHBoxLayout(box);
   line->setContentsMargins(0, 0, 0, 0);
@@ -106,11 +107,13 @@ QWidget* SettingsDialog::_row(const QString& title, QWidget* control, const RowO
   title_label->setObjectName(QStringLiteral("settingsTitle"));
   title_label->setTextFormat(Qt::PlainText);
   title_label->setWordWrap(true);
-  if (options.synced || options.beta) {
+  // Nothing is synced without an account service: the tag would promise what the copy can't do.
+  const bool synced = options.synced && cloud::config::has_account_service();
+  if (synced || options.beta) {
     auto* line = new QHBoxLayout();
     line->setSpacing(8);
     line->addWidget(title_label);
-    if (options.synced) line->addWidget(new SyncTag(), 0, Qt::AlignVCenter);
+    if (synced) line->addWidget(new SyncTag(), 0, Qt::AlignVCenter);
     if (options.beta) {
       auto* beta = new QLabel(QStringLiteral("Beta"));
       beta->setObjectName(QStringLiteral("betaTag"));

@@ -154,7 +154,11 @@ void VerifyDatesDialog::_build_sections() {
       _row(text(entry, "title"), {{text(entry, "feed_name"), t.text_muted}});
   }
   if (!report.failed.empty()) {
-    _caption(QStringLiteral("Couldn't check"), QStringLiteral("The other calendars were still checked."));
+    // Said only where there were others: `checked` counts the calendars read.
+    const QString others = report.checked == 1  ? QStringLiteral("The other calendar was still checked.")
+                           : report.checked > 1 ? QStringLiteral("The other calendars were still checked.")
+                                                : QString();
+    _caption(QStringLiteral("Couldn't check"), others);
     for (const corebridge::Json& entry : report.failed) _row(text(entry, "feed_name"), {{text(entry, "error"), t.danger}});
   }
 }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -28,8 +27,6 @@ using cloud::http::Gunzip;
 // A head this long is no calendar server's: the rest is not waited for.
 constexpr int MAX_HEAD_LINES = 100;
 constexpr std::size_t MAX_HEAD_LINE = 65536;
-// The shortest limit a hop's connect and transfer get, even with no time left.
-constexpr long SHORTEST_LIMIT_MS = 50;
 
 // ---- the deadlines running now, for expire_all() ------------------------------------------
 
@@ -41,14 +38,6 @@ std::mutex& list_lock() {
 std::set<Deadline*>& running() {
   static auto* list = new std::set<Deadline*>;
   return *list;
-}
-
-std::chrono::steady_clock::time_point time_up_after(double seconds) {
-  // NaN allows nothing; a century stands for any longer allowance.
-  constexpr double longest = 100.0 * 365 * 24 * 3600;
-  const double allowed = std::isnan(seconds) ? 0.0 : std::clamp(seconds, -longest, longest);
-  return std::chrono::steady_clock::now() +
-         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(allowed));
 }
 
 // ---- one hop --------------------------------------------------------------------------------
@@ -244,7 +233,7 @@ void add_lines(cloud::http::Slist& list, const std::vector<std::string>& lines) 
 
 // ---- Deadline -------------------------------------------------------------------------------
 
-Deadline::Deadline(double seconds) : at(time_up_after(seconds)) {
+Deadline::Deadline(double seconds) : at(cloud::http::time_up_after(seconds)) {
   std::lock_guard lock(list_lock());
   running().insert(this);
 }
@@ -317,8 +306,7 @@ HopAnswer run_hop(const HopRequest& request, Deadline& deadline) {
   curl_easy_setopt(c, CURLOPT_HTTP_CONTENT_DECODING, 0L);
   curl_easy_setopt(c, CURLOPT_BUFFERSIZE, static_cast<long>(CHUNK));
 
-  const double left_ms = std::ceil(deadline.remaining() * 1000.0);
-  const long limit_ms = std::max(SHORTEST_LIMIT_MS, static_cast<long>(std::min(left_ms, 1e9)));
+  const long limit_ms = cloud::http::limit_ms(deadline.at);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, limit_ms);
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, limit_ms);
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);

@@ -222,16 +222,34 @@ double contrast(const QColor& a, const QColor& b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+namespace {
+
+// Channel by channel, `t` of the way from `from` to `to`, halves to the even neighbour.
+QColor mix(const QColor& from, const QColor& to, double t) {
+  auto ch = [t](int x, int y) { return static_cast<int>(std::nearbyint(x + (y - x) * t)); };
+  return QColor(ch(from.red(), to.red()), ch(from.green(), to.green()), ch(from.blue(), to.blue()),
+                ch(from.alpha(), to.alpha()));
+}
+
+}  // namespace
+
 QColor readable(const QColor& ink, const QColor& ground, const QColor& text, double ratio) {
   if (contrast(ink, ground) >= ratio) return ink;
   for (int step = 1; step <= 64; ++step) {
-    const double t = step / 64.0;
-    auto ch = [t](int x, int y) { return static_cast<int>(std::nearbyint(x + (y - x) * t)); };
-    const QColor mixed(ch(ink.red(), text.red()), ch(ink.green(), text.green()), ch(ink.blue(), text.blue()),
-                       ch(ink.alpha(), text.alpha()));
+    const QColor mixed = mix(ink, text, step / 64.0);
     if (contrast(mixed, ground) >= ratio) return mixed;
   }
   return text;
+}
+
+std::optional<QColor> chip_fill(const QColor& ink, const QColor& ground, double ratio) {
+  if (contrast(ink, ground) >= ratio) return std::nullopt;
+  const QColor deep = QColor::fromHslF(std::max(0.0f, ink.hslHueF()), ink.hslSaturationF(), 0.12f);
+  for (int step = 1; step <= 64; ++step) {
+    const QColor fill = mix(ground, deep, step / 64.0);
+    if (contrast(ink, fill) >= ratio) return fill;
+  }
+  return deep;
 }
 
 QColor glass_ground(const theme::ThemeTokens& t, int panels) {

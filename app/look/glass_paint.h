@@ -9,6 +9,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <optional>
+
 class QPainter;
 
 namespace theme {
@@ -52,6 +54,11 @@ QColor glass_ground(const theme::ThemeTokens& t, int panels);
 // Tahoe look mixed toward the text colour until it reads 3:1 on their composited fill; in the
 // minimal look, or on no glass at all, `ink` as it is.
 QColor on_glass(const QColor& ink, const theme::ThemeTokens& t, bool tahoe_look, int panels);
+// The fill of a chip under `ink` on `ground` that keeps the ink as it is: `ground` deepened in
+// 64ths toward a dark shade of the ink's own hue just enough for `ink` to read `ratio`; nothing
+// when it reads there already. For an ink whose colour says something (overdue's red), which
+// mixing toward the text colour would wash out.
+std::optional<QColor> chip_fill(const QColor& ink, const QColor& ground, double ratio = 3.0);
 
 // ---- Parts, open to the tests ---------------------------------------------------------------
 

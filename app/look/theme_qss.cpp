@@ -369,6 +369,8 @@ std::vector<QssRule> qss_rules(const ThemeTokens& t) {
       {"QCalendarWidget QAbstractItemView:enabled",
        {text, "background: " + t.surface, "selection-background-color: " + t.accent, "selection-color: " + t.bg,
         "outline: none", "border-radius: 8px"}},
+      // Qt paints the days of the months before and after in the view's disabled text colour.
+      {"QCalendarWidget QAbstractItemView:disabled", {"color: " + t.text_dim}},
       {"QCalendarWidget QWidget#qt_calendar_navigationbar", {"background: " + t.surface, "border-radius: 12px"}},
       {"QFrame#OpaquePopup",
        {"background: " + t.bg_elevated, "border: 1px solid " + t.line_strong, "border-radius: 18px"}},

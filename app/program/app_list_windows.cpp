@@ -6,6 +6,7 @@
 #include "shell/onboarding.h"
 #include "updates/whats_new.h"
 #include "windows/auth_gate.h"
+#include "windows/window_place.h"
 
 namespace app {
 
@@ -27,6 +28,8 @@ void AppRuntime::open_genre_window(const std::string& genre_id) {
   guarded::guarded_connect(window, &genre_window::GenreWindowBase::closed, this,
                            [this](const QString& id) { _genre_window_closed(id.toStdString()); });
   genre_windows[genre_id] = window;
+  // A window its list's saved place did not put on a screen opens beside the main window.
+  if (!window->testAttribute(Qt::WA_Moved) && main) window_place::place_beside(*window, *main);
   const QRect g = window->geometry();
   store->set_genre_window(genre_id, true,
                           std::vector<double>{double(g.x()), double(g.y()), double(g.width()), double(g.height())});

@@ -83,7 +83,7 @@ AppRuntime::AppRuntime(QApplication& qapp, RuntimeOptions options) : qapp_(qapp)
   notifier = std::make_unique<notifications::NotificationService>(*store, std::move(options.notifier));
   cloud = options.cloud;
   // With a backend to talk to the application has its own controller; without one, a local library.
-  if (!cloud && (options.backend_configured ? *options.backend_configured : cloud::config::configured())) {
+  if (!cloud && (options.backend_configured ? *options.backend_configured : cloud::config::has_account_service())) {
     cloud::controller::ControllerOptions cloud_options;
     cloud_options.confirm_adopt = [this](const std::string& email) { return _confirm_adopt(email); };
     cloud_options.switch_library = [this](const cloud::auth::Session& session, const std::string& linked_email) {

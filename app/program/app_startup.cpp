@@ -35,11 +35,13 @@ int fail_start(int& argc, char** argv, const std::exception_ptr& failure) {
   diagnostics::logger("velora.app").exception("startup failed", failure);
   std::unique_ptr<QApplication> plain;
   if (!QCoreApplication::instance()) plain = std::make_unique<QApplication>(argc, argv);
-  QString text =
-      QString::fromStdString(diagnostics::what_of(failure)) + QStringLiteral("\n\nYour data file was not changed.");
-  if (const QString place = details_place(); !place.isEmpty())
-    text += QStringLiteral(" Details are in ") + place + QLatin1Char('.');
-  _notice(QStringLiteral("Orvane couldn't start"), text, true);
+  std::optional<std::filesystem::path> library;
+  try {
+    library = paths::database_path();
+  } catch (...) {
+    // No data folder to name.
+  }
+  _notice(QStringLiteral("Orvane couldn't start"), _start_failure_text(failure, library, details_place()), true);
   return 1;
 }
 

@@ -38,10 +38,11 @@ bool false_like(const Json& value) {
 
 }  // namespace
 
-std::optional<FeedDocument> read_feed_document(std::string_view body) {
+FeedReading read_feed_bytes(std::string_view body) {
+  const FeedReading not_a_feed{std::nullopt, FeedMiss::NotAFeed};
   // A byte-order mark is no part of the format (the JSON reader would skip it).
-  if (body.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;
-  if (!orvane::utf8_valid(body)) return std::nullopt;
+  if (body.substr(0, 3) == "\xEF\xBB\xBF") return not_a_feed;
+  if (!orvane::utf8_valid(body)) return not_a_feed;
   Json doc;
   try {
     doc = Json::parse(body, [](int depth, Json::parse_event_t, Json&) {
@@ -49,9 +50,9 @@ std::optional<FeedDocument> read_feed_document(std::string_view body) {
       return true;
     });
   } catch (const TooDeep&) {
-    return std::nullopt;
+    return not_a_feed;
   } catch (const Json::exception&) {
-    return std::nullopt;
+    return not_a_feed;
   }
   if (!doc.is_object()) throw FeedError("The update feed isn't a JSON object.");
   FeedDocument entry{.version = member(doc, "version"),
@@ -62,12 +63,14 @@ std::optional<FeedDocument> read_feed_document(std::string_view body) {
                      .mac_zip_url = member(doc, "mac_zip_url"),
                      .mac_zip_sha256 = member(doc, "mac_zip_sha256"),
                      .critical_below = {}};
-  if (entry.version.empty() || entry.dmg_url.empty()) return std::nullopt;
+  if (entry.version.empty() || entry.dmg_url.empty()) return {std::nullopt, FeedMiss::NoEntry};
   if (const auto it = doc.find("assets"); it != doc.end() && it->is_object())
     for (const auto& [platform, address] : it->items()) entry.assets.emplace_back(platform, text_form(address));
   if (const auto it = doc.find("critical_below"); it != doc.end() && !false_like(*it))
     entry.critical_below = trimmed(text_form(*it));
-  return entry;
+  return {std::move(entry), FeedMiss::NoEntry};
 }
+
+std::optional<FeedDocument> read_feed_document(std::string_view body) { return read_feed_bytes(body).document; }
 
 }  // namespace updates

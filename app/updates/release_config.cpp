@@ -69,16 +69,27 @@ ReleaseConfig load_release_config(const std::vector<std::filesystem::path>& plac
 }
 
 std::string resolve_feed_url(const std::string& environment, const std::vector<std::filesystem::path>& places,
-                             const std::string& bucket) {
+                             const std::function<std::string()>& bucket) {
   if (!environment.empty()) return environment;
   const std::string from_build = load_release_config(places).at("update_feed_url");
   if (!from_build.empty()) return from_build;
-  return bucket;
+  return bucket();
 }
 
 std::string resolve_feed_url() {
-  return resolve_feed_url(identity::default_update_feed(), release_config_places(),
-                          cloud::config::settings().update_feed_url);
+  if (const std::optional<std::string> given = cloud::config::answers().update_feed)
+    return std::string(orvane::text_trim_unicode(*given));
+  const std::string address = resolve_feed_url(identity::default_update_feed(), release_config_places(),
+                                               [] { return cloud::config::settings().update_feed_url; });
+  return std::string(orvane::text_trim_unicode(address));
+}
+
+bool has_update_feed() {
+  try {
+    return !resolve_feed_url().empty();
+  } catch (const ReleaseConfigError&) {
+    return true;
+  }
 }
 
 }  // namespace updates

@@ -1,8 +1,10 @@
 // The build's `release.toml` (one `key = value` a line, a small subset of TOML) and the choice of
 // the update feed's address: the environment, then the build's file, then the backend's bucket.
+// A copy that names none of them has no feed and checks for no update.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -31,10 +33,18 @@ std::vector<std::filesystem::path> release_config_places();
 ReleaseConfig load_release_config(const std::vector<std::filesystem::path>& places = release_config_places());
 
 // The feed's address: `environment` (the trimmed ORVANE_UPDATE_FEED, else VELORA_UPDATE_FEED)
-// when set, else the build's `update_feed_url`, else `bucket` (the backend's "releases" bucket).
-// The file is read afresh each time, and not at all when the environment settles it.
+// when set, else the build's `update_feed_url`, else `bucket()` (the backend's "releases" bucket,
+// empty without a backend); "" when none names one. Each is asked only when those before it name
+// nothing: the file is read afresh each time, and the backend's settings (which a test backend
+// must precede) only when nothing else settles it.
 std::string resolve_feed_url(const std::string& environment, const std::vector<std::filesystem::path>& places,
-                             const std::string& bucket);
+                             const std::function<std::string()>& bucket);
+// The process's address (a test's answer, when it gave one), trimmed.
 std::string resolve_feed_url();
+
+// Whether this copy checks for updates: it names a feed, or has a release.toml that can't be
+// read (a check then says why). What shows or offers a check asks this; a check itself reads the
+// address and starts nothing when it is "".
+bool has_update_feed();
 
 }  // namespace updates

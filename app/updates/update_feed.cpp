@@ -29,18 +29,20 @@ bool is_http(std::string_view url) {
 
 }  // namespace
 
-std::optional<UpdateInfo> read_feed(std::string_view body, const std::string& feed_url) {
-  std::optional<FeedDocument> doc = read_feed_document(body);
-  if (!doc) return std::nullopt;
-  return UpdateInfo(std::move(doc->version), std::move(doc->notes), std::move(doc->dmg_url),
-                    std::move(doc->published_at), feed_url, std::move(doc->assets), std::move(doc->mac_zip_url),
-                    std::move(doc->mac_zip_sha256), std::move(doc->critical_below));
+FeedAnswer read_feed(std::string_view body, const std::string& feed_url) {
+  FeedReading read = read_feed_bytes(body);
+  if (!read.document) return {std::nullopt, read.miss};
+  FeedDocument& doc = *read.document;
+  return {UpdateInfo(std::move(doc.version), std::move(doc.notes), std::move(doc.dmg_url), std::move(doc.published_at),
+                     feed_url, std::move(doc.assets), std::move(doc.mac_zip_url), std::move(doc.mac_zip_sha256),
+                     std::move(doc.critical_below)),
+          FeedMiss::NoEntry};
 }
 
-std::optional<UpdateInfo> fetch_update(std::optional<std::string> feed_url, const FetchOptions& options) {
+FeedAnswer read_update_feed(std::optional<std::string> feed_url, const FetchOptions& options) {
   const std::string address(
       orvane::text_trim_unicode(feed_url && !feed_url->empty() ? *feed_url : resolve_feed_url()));
-  if (address.empty()) return std::nullopt;
+  if (address.empty()) return {std::nullopt, FeedMiss::Unreachable};
   const std::string marked = _past_the_cache(address);
   if (!has_scheme(marked)) throw FeedError("The update feed's address has no scheme.");
   try {
@@ -54,14 +56,19 @@ std::optional<UpdateInfo> fetch_update(std::optional<std::string> feed_url, cons
     curl_easy_setopt(handle.get(), CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(handle.get(), CURLOPT_USERAGENT, user_agent().c_str());
     const cloud::http::Answer answer = cloud::http::read_capped(handle, cloud::http::MAX_JSON_BYTES);
-    if (is_http(marked) && (answer.status < 200 || answer.status > 299)) return std::nullopt;
+    if (is_http(marked) && (answer.status < 200 || answer.status > 299)) return {std::nullopt, FeedMiss::Refused};
     return read_feed(answer.body, marked);
-  } catch (const cloud::CloudError&) {
-    return std::nullopt;
+  } catch (const cloud::CloudError& error) {
+    // The capped read's refusal is the one CloudError that an answer caused.
+    return {std::nullopt, error.offline() ? FeedMiss::Unreachable : FeedMiss::TooLarge};
   } catch (const std::invalid_argument&) {
     // A scheme the handle doesn't take.
-    return std::nullopt;
+    return {std::nullopt, FeedMiss::Unreachable};
   }
+}
+
+std::optional<UpdateInfo> fetch_update(std::optional<std::string> feed_url, const FetchOptions& options) {
+  return read_update_feed(std::move(feed_url), options).entry;
 }
 
 std::string _past_the_cache(std::string_view url, std::optional<double> now) {

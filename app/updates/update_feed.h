@@ -19,14 +19,25 @@ struct FetchOptions {
   std::stop_token stop;  // a requested stop ends the fetch with no entry
 };
 
+// An entry, or why a read of the feed gave none.
+struct FeedAnswer {
+  std::optional<UpdateInfo> entry;
+  FeedMiss miss = FeedMiss::Unreachable;  // read only without an entry
+};
+
 // The entry of the feed at `feed_url` (resolve_feed_url() when none or empty), marked past the
-// caches; none for every network, status, size, encoding and JSON failure, nothing logged.
-// The first address may be http, https or file; redirects go to https only, five at most.
+// caches, or why there is none: every network, status, size, encoding and JSON failure is a
+// miss, nothing logged here. An empty address is Unreachable without any request. The first
+// address may be http, https or file; redirects go to https only, five at most. FeedError for an
+// address without a scheme and a document that is no object.
+FeedAnswer read_update_feed(std::optional<std::string> feed_url = std::nullopt, const FetchOptions& options = {});
+// The entry alone: none for every miss.
 std::optional<UpdateInfo> fetch_update(std::optional<std::string> feed_url = std::nullopt,
                                        const FetchOptions& options = {});
-// The entry a feed document gives (its bytes as fetched from `feed_url`); none for bytes that are
-// no document it can read, FeedError for a document that is no object.
-std::optional<UpdateInfo> read_feed(std::string_view body, const std::string& feed_url);
+// The entry a feed document gives (its bytes as fetched from `feed_url`), or NotAFeed for bytes
+// that are no document it can read and NoEntry for one without an entry; FeedError for a
+// document that is no object.
+FeedAnswer read_feed(std::string_view body, const std::string& feed_url);
 
 // An http(s) address with "t=" the number of whole 300-second periods since the epoch, put before
 // any "#fragment" (so it is sent), after "&" when the part before holds a "?"; any other address

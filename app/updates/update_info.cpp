@@ -4,20 +4,20 @@
 #include "system/paths.h"
 #include "updates/versions.h"
 
-#ifndef ORVANE_SITE_HOST
-#define ORVANE_SITE_HOST "orvane.example"
+#ifndef ORVANE_DOWNLOAD_PAGE
+#error "ORVANE_DOWNLOAD_PAGE names the page newer versions are downloaded from (empty for none); the build sets it"
 #endif
 
 namespace updates {
 
 const std::string& download_page() {
-  static const std::string page = std::string("https://") + ORVANE_SITE_HOST + "/#download";
+  static const std::string page = ORVANE_DOWNLOAD_PAGE;
   return page;
 }
 
 const AppFacts& AppFacts::running() {
   static const AppFacts facts{std::string(identity::VERSION), std::string(PLATFORM), [] { return paths::is_frozen(); },
-                              [] { return paths::is_store_package(); }};
+                              [] { return paths::is_store_package(); }, updates::download_page()};
   return facts;
 }
 
@@ -58,7 +58,7 @@ std::string UpdateInfo::download_url(const AppFacts& facts) const {
     if (platform == facts.platform && is_https(address)) return address;
   // Only the Mac falls back to the disk image older feeds carry.
   if (facts.platform == "macos" && is_https(dmg_url_)) return dmg_url_;
-  return download_page();
+  return is_https(facts.download_page) ? facts.download_page : std::string();
 }
 
 bool UpdateInfo::installable_here(const AppFacts& facts) const {
@@ -70,6 +70,10 @@ bool UpdateInfo::installable_here(const AppFacts& facts) const {
       if (platform == "windows" && !address.empty()) return true;
   }
   return false;
+}
+
+bool UpdateInfo::reachable_here(const AppFacts& facts) const {
+  return installable_here(facts) || !download_url(facts).empty();
 }
 
 bool UpdateInfo::below_floor(const AppFacts& facts) const { return is_mandatory_for(facts.version, critical_below_); }

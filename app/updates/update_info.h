@@ -13,16 +13,18 @@
 
 namespace updates {
 
-// The download section of the product's site: the installer of last resort.
+// The page newer versions are downloaded from, the ORVANE_DOWNLOAD_PAGE build setting (an https
+// address): the installer of last resort. "" when the build names none.
 const std::string& download_page();
 
-// What an entry is judged against: this copy's version and platform word, and the two
-// packaging questions (asked only when needed, in that order).
+// What an entry is judged against: this copy's version and platform word, the two packaging
+// questions (asked only when needed, in that order) and the download page ("" for none).
 struct AppFacts {
   std::string version;
   std::string platform;
   std::function<bool()> is_frozen;
   std::function<bool()> is_store_package;
+  std::string download_page{};
   static const AppFacts& running();
 };
 
@@ -45,11 +47,14 @@ class UpdateInfo {
   const std::string& mac_zip_sha256() const { return mac_zip_sha256_; }
   const std::string& critical_below() const { return critical_below_; }
 
-  // The installer for this copy, always an https address: the platform's own asset, on the Mac
-  // the disk image, else the download page.
+  // The installer for this copy, an https address: the platform's own asset, on the Mac the disk
+  // image, else the facts' download page; "" when there is none of them.
   std::string download_url(const AppFacts& facts = AppFacts::running()) const;
   // A packaged build (not a store package) with something it can install by itself.
   bool installable_here(const AppFacts& facts = AppFacts::running()) const;
+  // Something this copy can do with the entry: install it in place or download it. An entry
+  // without either is not offered.
+  bool reachable_here(const AppFacts& facts = AppFacts::running()) const;
   bool below_floor(const AppFacts& facts = AppFacts::running()) const;
   bool is_desktop() const;
   bool is_newer(const AppFacts& facts = AppFacts::running()) const;

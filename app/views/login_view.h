@@ -160,6 +160,8 @@ class LoginView : public QWidget, public HandOffPage {
   void _problem_action();
   // Opens the app-reviewer sheet over the page; an accepted sheet emits reviewer_login().
   void _open_reviewer();
+  // The privacy policy in the browser, for Return on the note's link (a click hands over its href).
+  void _open_privacy_link();
   // On screen, in a window that is not minimised, in an application neither hidden nor suspended.
   bool _wants_animation() const;
   // Starts or stops the frame clock to match _wants_animation.

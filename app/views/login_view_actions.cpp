@@ -1,5 +1,6 @@
 // The log-in page's answers: a problem's wording, the buttons and keys that start, retry and
 // cancel a sign-in, where the keyboard goes, and the success the gate plays.
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QPointer>
 
@@ -57,6 +58,18 @@ void LoginView::_problem_action() {
 void LoginView::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    // A button or link with the keyboard takes Return itself ("App Reviewer Only", another
+    // provider, the privacy note's link); the page's own answer is for the rest.
+    QWidget* focused = focusWidget();
+    if (auto* button = qobject_cast<QAbstractButton*>(focused); button && isAncestorOf(button)) {
+      button->click();
+      return;
+    }
+    if (focused && focused == privacy_note) {
+      // Its one link, when the keyboard is on it: opened as a click opens it.
+      if (privacy_note->hasSelectedText()) _open_privacy_link();
+      return;
+    }
     if (state_ == login_view::IDLE && !provider_buttons.empty()) {
       // The click may change the page at once: nothing is touched after it.
       provider_buttons.front().second->click();

@@ -2,6 +2,7 @@
 // the problem with its one action; and the Cancel button that keeps its room or gives it up.
 #include <QUrl>
 
+#include "cloud/config.h"
 #include "platform/browser.h"
 #include "shell/guarded_connect.h"
 #include "shell/terms.h"
@@ -50,7 +51,13 @@ void LoginView::_build_idle() {
   reviewer_button->setCursor(Qt::PointingHandCursor);
   guarded::guarded_connect(reviewer_button, &QAbstractButton::clicked, this, &LoginView::_open_reviewer);
   layout->addWidget(reviewer_button, 0, Qt::AlignHCenter);
+  // Without the build's credential no try could pass: no door to knock on.
+  if (!cloud::config::has_reviewer_door()) reviewer_button->hide();
   _register(login_view::IDLE, panel);
+}
+
+void LoginView::_open_privacy_link() {
+  browser::open(QUrl(QString::fromUtf8(terms::PRIVACY_URL.data(), qsizetype(terms::PRIVACY_URL.size()))));
 }
 
 void LoginView::_build_busy() {

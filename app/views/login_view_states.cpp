@@ -27,6 +27,7 @@ QString login_view::fit_lines(const QString& text, const QFont& font, int width,
   int count = 0;
   int last_start = 0;
   bool more = false;
+  const QFontMetrics metrics(font);
   for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
     if (count == lines) {
       more = true;
@@ -35,10 +36,15 @@ QString login_view::fit_lines(const QString& text, const QFont& font, int width,
     line.setLineWidth(width);
     last_start = line.textStart();
     ++count;
+    // A run without spaces (an address, an encoded id) wider than the line overflows it: the
+    // text is cut there.
+    if (metrics.horizontalAdvance(text.mid(line.textStart(), line.textLength()).trimmed()) > width) {
+      more = true;
+      break;
+    }
   }
   layout.endLayout();
   if (!more) return text;
-  const QFontMetrics metrics(font);
   // The last line that fits takes the rest, cut to its width with "…".
   QString tail = text.mid(last_start).simplified();
   QString cut = metrics.elidedText(tail + QChar(0x2026), Qt::ElideRight, width);

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 
+#include "cloud/config.h"
 #include "look/anim.h"
 #include "look/theme.h"
 #include "shell/guarded_connect.h"
@@ -88,9 +89,11 @@ ObPage* OnboardingSheet::_build_look() {
 ObPage* OnboardingSheet::_build_theme() {
   theme_rings = new ActivityRings(nullptr, 60);
   theme_rings->set_values(RING_TODAY, RING_WEEK, RING_ALL, false);
-  ObPage* page = _page(_kicker(ob::THEME), QStringLiteral("Pick a theme"),
-                       QStringLiteral("The app behind this sheet changes as you pick. It follows you to every device."),
-                       {.synced = true, .hero = theme_rings});
+  // Only an account service takes the theme to other devices.
+  const QString body = QStringLiteral("The app behind this sheet changes as you pick.") +
+                       (cloud::config::has_account_service() ? QStringLiteral(" It follows you to every device.")
+                                                             : QString());
+  ObPage* page = _page(_kicker(ob::THEME), QStringLiteral("Pick a theme"), body, {.synced = true, .hero = theme_rings});
 
   theme_grid = new QWidget;
   theme_grid->setFixedWidth(ob::CONTENT_W);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "cloud/config.h"
 #include "look/theme.h"
 #include "shell/guarded_connect.h"
 #include "widgets/sheet.h"
@@ -78,7 +79,8 @@ ObPage* OnboardingSheet::_page(const std::optional<QString>& kicker, const QStri
     label->setObjectName(QStringLiteral("obKicker"));
     label->setTextFormat(Qt::PlainText);
     row->addWidget(label, 0, Qt::AlignVCenter);
-    if (options.synced) row->addWidget(new SyncTag, 0, Qt::AlignVCenter);
+    // Nothing is synced without an account service.
+    if (options.synced && cloud::config::has_account_service()) row->addWidget(new SyncTag, 0, Qt::AlignVCenter);
     page->add(line);
     page->_layout->addSpacing(6);
   }

@@ -77,7 +77,7 @@ struct OnboardingValues {
 };
 
 struct PageOptions {
-  bool synced = false;      // the step line carries the Synced tag
+  bool synced = false;      // the step line carries the Synced tag, where the copy has an account service
   QWidget* hero = nullptr;  // a picture above everything
   QString title_name = QStringLiteral("obTitle");
 };

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 
+#include "cloud/config.h"
 #include "look/anim.h"
 #include "shell/guarded_connect.h"
 #include "system/prefs.h"
@@ -70,9 +71,13 @@ ObPage* OnboardingSheet::_build_welcome() {
   box->setContentsMargins(16, 10, 16, 12);
   box->setSpacing(4);
   box->addWidget(_centred_label(HELP_QUESTION, QStringLiteral("obValue")));
-  box->addWidget(_centred_label(QStringLiteral("Your defaults will automatically sync to the settings you set up on your "
-                                               "phone. Only the look and card size are chosen on each computer."),
-                                QStringLiteral("obNote")));
+  // The promise of sync only where there is an account service to keep it.
+  const QString answer = (cloud::config::has_account_service()
+                              ? QStringLiteral(
+                                    "Your defaults will automatically sync to the settings you set up on your phone. ")
+                              : QString()) +
+                         QStringLiteral("Only the look and card size are chosen on each computer.");
+  box->addWidget(_centred_label(answer, QStringLiteral("obNote")));
   defaults_help->hide();
   page->add(defaults_help, 14);
   page->_layout->addStretch(1);

@@ -317,21 +317,38 @@ void SummaryHeader::_apply_tier(const Tier& tier) {
   }
 }
 
+bool SummaryHeader::_words_fit(int width) const {
+  // Measured in the fonts their sheets give them.
+  title_->ensurePolished();
+  sub_->ensurePolished();
+  return title_->fits(width) && sub_->fits(width);
+}
+
 void SummaryHeader::_fit() {
   if (!FIT_TO_WIDTH) return;
   const int room = width() - SIDES;
-  // Measured at the full tier's sizes whatever tier shows: no hysteresis.
-  const bool compact = room < _row_width(FULL) + WORDS_MIN;
+  // Measured at the full tier's sizes whatever tier shows: no hysteresis. The words column keeps
+  // at least its share, and more where the headline or the sentence would be cut.
+  const int full_words = room - _row_width(FULL);
+  const bool compact = full_words < WORDS_MIN || !_words_fit(full_words);
   if (compact != compact_) {
     compact_ = compact;
     _apply_tier(compact ? COMPACT : FULL);
   }
-  const Tier& tier = compact ? COMPACT : FULL;
-  const bool legend = !compact || room >= _row_width(COMPACT) + WORDS_ROOM;
+  // The compact tier gives the legend up before it cuts the words, and hides the words where
+  // even that leaves them too little room.
+  bool legend = true;
+  bool words = true;
+  if (compact) {
+    const int with_legend = room - _row_width(COMPACT);
+    const int without_legend = with_legend + COMPACT.legend + COMPACT.spacing;
+    if (with_legend < WORDS_ROOM || !_words_fit(with_legend)) {
+      words = without_legend >= WORDS_MIN / 2 && _words_fit(without_legend);
+      // Words that fit nowhere leave the legend the room it has.
+      legend = !words && with_legend >= WORDS_ROOM;
+    }
+  }
   legend_host_->setVisible(legend);
-  int used = _row_width(tier);
-  if (!legend) used -= tier.legend + tier.spacing;
-  const bool words = room >= used + WORDS_MIN / 2;
   title_->setVisible(words);
   sub_->setVisible(words);
 }

@@ -142,6 +142,8 @@ class SummaryHeader : public views::SummaryHeaderBase {
   QPoint wash_centre() const;
 
   int _row_width(const Tier& tier) const;
+  // The headline and the sentence show whole in a words column `width` pixels wide.
+  bool _words_fit(int width) const;
   void _fit();
   QString _title_style() const;
   QString _subtitle_style() const;

@@ -173,7 +173,9 @@ QColor TaskCard::chip_color(std::size_t index) const {
   const theme::ColorVars& c = theme::colors();
   QColor ink = theme::qcolor(c.TEXT_MUTED);
   switch (face_.chips.at(index).ink) {
-    case task_card::Ink::Danger: ink = theme::qcolor(c.DANGER); break;
+    case task_card::Ink::Danger:
+      // Overdue keeps its red: where the glass is too light for it, the chip gets a fill.
+      return theme::qcolor(c.DANGER);
     case task_card::Ink::Kind:
       ink = theme::qcolor(face_.kind_color.isEmpty() ? c.TODAY : face_.kind_color);
       // A list colour as text must read on the card; the stripe and the bar keep it as stored.
@@ -183,6 +185,11 @@ QColor TaskCard::chip_color(std::size_t index) const {
     case task_card::Ink::Muted: break;
   }
   return controls::glass_ink(ink, this);
+}
+
+std::optional<QColor> TaskCard::chip_fill(std::size_t index) const {
+  if (!theme::tahoe() || face_.chips.at(index).ink != task_card::Ink::Danger) return std::nullopt;
+  return glass_paint::chip_fill(theme::qcolor(theme::colors().DANGER), card_ground());
 }
 
 QColor TaskCard::notes_color() const { return controls::glass_ink(theme::qcolor(theme::colors().TEXT_MUTED), this); }

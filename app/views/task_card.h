@@ -36,6 +36,9 @@ class TaskCard : public Hovering<QFrame> {
   Q_PROPERTY(QString taskId READ task_id CONSTANT)
 
  public:
+  // How far a chip's fill reaches past its text on each side: within the gap between chips.
+  static constexpr int CHIP_PAD = 4;
+
   // `genre` is nothing when the task's list is missing.
   TaskCard(const models::Task& task, const std::optional<models::Genre>& genre, QWidget* parent = nullptr,
            const TaskCardOptions& options = {});
@@ -58,8 +61,11 @@ class TaskCard : public Hovering<QFrame> {
   // Where each part sits at the card's width.
   const task_card::Geometry& parts() const;
   // The painted colour of a chip's text and of the title, from the theme in force.
-  // On the glass look each secondary ink reads 3:1 on the glass under it (controls::glass_ink).
+  // On the glass look each secondary ink reads 3:1 on the glass under it (controls::glass_ink),
+  // but the danger ink, which keeps its red on a chip_fill of its own.
   QColor chip_color(std::size_t index) const;
+  // The fill a chip is painted on, where its ink needs one to read 3:1: a danger chip on glass.
+  std::optional<QColor> chip_fill(std::size_t index) const;
   QColor notes_color() const;
   QColor title_color() const;
   // What the card's text stands on, opaque: on the glass look every glass panel under it

@@ -26,8 +26,20 @@ void TaskCard::paintEvent(QPaintEvent*) {
 
   const task_card::Geometry& g = parts();
   face_.title.paint(p, g.title, title_color());
-  for (std::size_t i = 0; i < face_.chips.size(); ++i)
-    if (!length_label_ || i != length_index_) face_.chips[i].text.paint(p, g.chips[i], chip_color(i));
+  for (std::size_t i = 0; i < face_.chips.size(); ++i) {
+    if (length_label_ && i == length_index_) continue;
+    if (const std::optional<QColor> fill = chip_fill(i)) {
+      // Within the gap to the next chip, a pill as tall as the line.
+      const QRectF pill = QRectF(g.chips[i]).adjusted(-CHIP_PAD, -1, CHIP_PAD, 1);
+      p.save();
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(Qt::NoPen);
+      p.setBrush(*fill);
+      p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+      p.restore();
+    }
+    face_.chips[i].text.paint(p, g.chips[i], chip_color(i));
+  }
   if (face_.bar)
     ProgressBar::paint_bar(p, QRectF(g.bar), *face_.bar, face_.kind_color);  // empty: the accent
   if (face_.notes_visible) face_.notes.paint(p, g.notes, notes_color());

@@ -26,9 +26,26 @@ using guarded::guarded_connect;
 
 namespace {
 
+// A field whose own undo steps end where the composer empties it: Undo or Redo with nothing of
+// its own left to do goes on to the window, which undoes the task just added.
+class BareLine : public QLineEdit {
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::ShortcutOverride) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if ((key->matches(QKeySequence::Undo) && !isUndoAvailable()) ||
+          (key->matches(QKeySequence::Redo) && !isRedoAvailable())) {
+        event->ignore();
+        return true;
+      }
+    }
+    return QLineEdit::event(event);
+  }
+};
+
 // A text box limited in code points; the UTF-16 maximum only has to leave the validator room.
 QLineEdit* bare_line(const QString& placeholder, int limit) {
-  auto* line = new QLineEdit;
+  auto* line = new BareLine;
   line->setObjectName(QStringLiteral("bare"));
   line->setPlaceholderText(placeholder);
   line->setMaxLength(2 * limit);
@@ -230,8 +247,7 @@ void TaskComposer::expand() {
 void TaskComposer::collapse() {
   if (!expanded_) return;
   expanded_ = false;
-  title_->clear();
-  details_->clear();
+  _empty_fields();
   due_.reset();
   minutes_ = composer::default_minutes_source();
   as_project_ = false;

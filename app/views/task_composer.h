@@ -123,6 +123,8 @@ class TaskComposer : public views::TaskComposerBase {
   void _toggle_project();
   void _flash();
   void _submit();
+  // Empties the title and the details, leaving them no undo step of it.
+  void _empty_fields();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

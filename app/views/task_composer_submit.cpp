@@ -163,11 +163,16 @@ void TaskComposer::_submit() {
   if (!self || !stored || given_back_) return;
 
   _flash();
-  title_->clear();
-  details_->clear();
+  _empty_fields();
   as_project_ = false;
   _refresh_chips();
   title_->setFocus();
+}
+
+void TaskComposer::_empty_fields() {
+  // setText, not clear(): the fields keep no undo step of their own emptying.
+  title_->setText(QString());
+  details_->setText(QString());
 }
 
 void TaskComposer::give_back(const views::TaskValues& values) {

@@ -9,6 +9,7 @@
 
 #include "look/theme.h"
 #include "rules/qt_dates.h"
+#include "system/prefs.h"
 #include "widgets/controls.h"
 
 namespace fields {
@@ -39,6 +40,8 @@ QIcon chevron(const theme::ThemeTokens& t, int direction) {
 void style_calendar(QCalendarWidget* cal) {
   const theme::ThemeTokens& t = theme::current_tokens();
   cal->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
+  // The library's week, as the calendar page and the week's numbers count it.
+  cal->setFirstDayOfWeek(prefs::first_weekday(prefs::current_week_start()) == 0 ? Qt::Monday : Qt::Sunday);
 
   QTextCharFormat weekday;
   weekday.setForeground(controls::_color(t.text));

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
@@ -23,12 +24,22 @@ class Tracker : public QObject {
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     switch (event->type()) {
+      case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) tab_used_ = true;
+        break;
+      }
       case QEvent::FocusIn:
         if (auto* widget = qobject_cast<QWidget*>(watched)) {
           const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+          // Qt gives the Tab reason also to focus it moves on its own (a window's first focus,
+          // the next widget when the focused one hides): that counts only after a Tab of the
+          // person's since the last click.
           if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
-            by_keyboard_ = true;
-            keyboard_window_ = widget->window();
+            if (tab_used_) {
+              by_keyboard_ = true;
+              keyboard_window_ = widget->window();
+            }
           } else if (reason == Qt::MouseFocusReason || widget->window() != keyboard_window_) {
             // A click, or focus another window took on its own: the keyboard has not been there.
             by_keyboard_ = false;
@@ -41,6 +52,7 @@ class Tracker : public QObject {
         break;
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
+        tab_used_ = false;
         if (by_keyboard_) {
           by_keyboard_ = false;
           repaint_wearers(QApplication::focusWidget());
@@ -60,6 +72,7 @@ class Tracker : public QObject {
   }
 
   bool by_keyboard_ = false;
+  bool tab_used_ = false;  // a Tab or Backtab pressed since the last click
   QPointer<QWidget> keyboard_window_;  // where Tab or Backtab last moved the focus
 };
 

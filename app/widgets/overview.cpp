@@ -32,6 +32,23 @@ QString label_sheet(const QString& color, int px, int weight) {
 
 using overview::label_sheet;
 
+namespace {
+
+// Where each line of `text` starts, wrapped at word boundaries to `width` pixels in `font`.
+std::vector<int> line_starts(const QString& text, const QFont& font, int width) {
+  std::vector<int> starts;
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    starts.push_back(line.textStart());
+  }
+  layout.endLayout();
+  return starts;
+}
+
+}  // namespace
+
 // ---- ElidedLabel --------------------------------------------------------------------------
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
@@ -41,6 +58,8 @@ ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, pa
 }
 
 QSize ElidedLabel::minimumSizeHint() const { return QSize(0, QLabel::minimumSizeHint().height()); }
+
+bool ElidedLabel::fits(int width) const { return fontMetrics().horizontalAdvance(text()) <= width; }
 
 void ElidedLabel::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -70,6 +89,21 @@ void ClampedLabel::resizeEvent(QResizeEvent* event) {
   _fit();
 }
 
+bool ClampedLabel::fits(int width) const {
+  const QMargins m = contentsMargins();
+  const int w = width - m.left() - m.right();
+  if (w < 1) return full_.isEmpty();
+  const std::vector<int> starts = line_starts(full_, font(), w);
+  if (static_cast<int>(starts.size()) > max_lines_) return false;
+  // A run without spaces wider than the line overflows it rather than wrapping.
+  const QFontMetrics fm(font());
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const int end = i + 1 < starts.size() ? starts[i + 1] : static_cast<int>(full_.size());
+    if (fm.horizontalAdvance(full_.mid(starts[i], end - starts[i]).trimmed()) > w) return false;
+  }
+  return true;
+}
+
 void ClampedLabel::_fit() {
   if (width() <= 1) {
     QLabel::setText(full_);  // not laid out yet
@@ -77,18 +111,11 @@ void ClampedLabel::_fit() {
   }
   const QMargins m = contentsMargins();
   const int w = std::max(1, width() - m.left() - m.right());
-  QTextLayout layout(full_, font());
-  int lines = 0;
-  int last_start = 0;  // where the last line that will show begins
-  layout.beginLayout();
-  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-    line.setLineWidth(w);
-    if (++lines == max_lines_) last_start = line.textStart();
-  }
-  layout.endLayout();
+  const std::vector<int> starts = line_starts(full_, font(), w);
   QString shown = full_;
-  if (lines > max_lines_) {
+  if (static_cast<int>(starts.size()) > max_lines_) {
     // Positions are the layout's, in the same UTF-16 text: a line never starts inside a pair.
+    const int last_start = starts[static_cast<std::size_t>(std::max(0, max_lines_ - 1))];
     const QString tail = full_.mid(last_start).trimmed();
     shown = full_.left(last_start) + QFontMetrics(font()).elidedText(tail, Qt::ElideRight, w);
   }

@@ -44,10 +44,12 @@ ReviewerDialog::ReviewerDialog(QWidget* parent, Check check)
   open_button->setObjectName(QStringLiteral("primary"));
   // Sheets show words alone: no platform icons on their buttons.
   buttons->addButton(QDialogButtonBox::Cancel)->setIcon(QIcon());
-  open_button->setDefault(true);
   guarded::guarded_connect(open_button, &QPushButton::clicked, this, &ReviewerDialog::_submit);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
+  // Once the button is in the dialog: only then is it the dialog's own default, which comes
+  // back to it whenever the keyboard leaves another button (a click on Open demo included).
+  open_button->setDefault(true);
 
   setMinimumWidth(340);
 }

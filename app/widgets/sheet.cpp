@@ -1,12 +1,13 @@
 #include "widgets/sheet.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QDialog>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QVariant>
+#include <QWindow>
 #include <algorithm>
 
 namespace sheet {
@@ -15,6 +16,7 @@ namespace {
 
 constexpr const char* HEADING_PROPERTY = "sheetHeading";
 constexpr int TOP_GAP = 10;
+constexpr int MAX_CORRECTIONS = 3;
 
 // Floor division: a sheet wider than its host gives a negative half.
 int floor_half(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
@@ -32,18 +34,78 @@ const QRegularExpression& BIG_TEXT() {
   return re;
 }
 
-Attach::Attach(QDialog* dialog) : QObject(dialog) {}
+Attach::Attach(QDialog* dialog) : QObject(dialog), dialog_(dialog) {}
 
 bool Attach::eventFilter(QObject* watched, QEvent* event) {
-  auto* dialog = qobject_cast<QDialog*>(watched);
-  if (!dialog) return false;
-  if (event->type() == QEvent::Paint) {
-    paint_sheet(dialog);
-  } else if (event->type() == QEvent::Show) {
-    _add_heading(dialog);
-    place_sheet(dialog);
+  const QEvent::Type type = event->type();
+  if (watched != dialog_) {
+    // The native window: its place as reported, and its first picture on the screen. Looked at
+    // once Qt has handed the report to the dialog, which it has not yet while filters run.
+    // A few times a showing at most: a window manager that puts the sheet elsewhere each time
+    // is left to it.
+    if ((type == QEvent::Move || type == QEvent::Expose) && corrections_ < MAX_CORRECTIONS)
+      QMetaObject::invokeMethod(
+          this, [this] { corrections_ += keep_place(dialog_) ? 1 : 0; }, Qt::QueuedConnection);
+    if (type == QEvent::Expose && !raised_ && dialog_->isVisible()) {
+      // A window manager that keeps a new window from taking the focus may stack it under the
+      // sheet it came from: raised, it shows above that sheet in its first frame.
+      raised_ = true;
+      dialog_->raise();
+    }
+    return false;
+  }
+  if (type == QEvent::Paint) {
+    paint_sheet(dialog_);
+  } else if (type == QEvent::Show) {
+    _add_heading(dialog_);
+    raised_ = false;
+    corrections_ = 0;
+    // Made on the first show; made again only when Qt builds a new native window, so the
+    // filter is put on each one it meets (installing twice keeps one).
+    if (QWindow* handle = dialog_->windowHandle()) {
+      handle->installEventFilter(this);
+      // Shown before the window maps: the window manager reads the transient parent then. Only
+      // the native window changes hands; whoever made the dialog still owns it.
+      QWidget* over = owner(dialog_->parentWidget(), dialog_);
+      if (QWindow* above = over ? over->window()->windowHandle() : nullptr; above && above != handle)
+        handle->setTransientParent(above);
+    }
+    place_sheet(dialog_);
   }
   return false;
+}
+
+namespace {
+
+// The window a shown dialog stands over: its transient parent, else its parent's window.
+bool stands_over(const QDialog* dialog, const QWidget* window) {
+  if (const QWindow* handle = dialog->windowHandle(); handle && handle->transientParent())
+    return handle->transientParent() == window->windowHandle();
+  return dialog->parentWidget() && dialog->parentWidget()->window() == window;
+}
+
+}  // namespace
+
+QWidget* owner(QWidget* asked, const QWidget* excluding) {
+  if (asked == nullptr) return nullptr;
+  QWidget* top = asked->window();
+  QWidget* const modal = QApplication::activeModalWidget();
+  // Each pass climbs one sheet; a chain is never longer than the windows there are.
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  for (qsizetype pass = 0; pass < windows.size(); ++pass) {
+    QWidget* next = nullptr;
+    for (QWidget* w : windows) {
+      auto* dialog = qobject_cast<QDialog*>(w);
+      if (dialog == nullptr || dialog == top || dialog == excluding || !dialog->isVisible() || !dialog->isModal())
+        continue;
+      if (!stands_over(dialog, top)) continue;
+      // Two sheets over one window: the one Qt runs on top.
+      if (next == nullptr || dialog == modal) next = dialog;
+    }
+    if (next == nullptr) break;
+    top = next;
+  }
+  return top == asked->window() ? asked : top;
 }
 
 void as_sheet(QDialog* dialog) {
@@ -122,13 +184,22 @@ QPoint sheet_position(const QRect& host, int title_bar, const QSize& size, const
 }
 
 void place_sheet(QDialog* dialog) {
-  QWidget* parent = dialog->parentWidget();
+  QWidget* parent = owner(dialog->parentWidget(), dialog);
   if (parent == nullptr) return;
   QWidget* host = parent->window();
   if (host == nullptr) return;
   QScreen* screen = host->screen() ? host->screen() : QGuiApplication::primaryScreen();
   const QRect available = screen ? screen->availableGeometry() : QRect();
   dialog->move(sheet_position(host->geometry(), title_bar_height(host), dialog->size(), available));
+}
+
+bool keep_place(QDialog* dialog) {
+  QWindow* handle = dialog->windowHandle();
+  if (handle == nullptr || !dialog->isVisible()) return false;
+  const QPoint placed = dialog->geometry().topLeft();
+  if (handle->position() == placed) return false;
+  handle->setPosition(placed);
+  return true;
 }
 
 }  // namespace sheet

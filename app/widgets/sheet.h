@@ -1,7 +1,9 @@
 // Dialogs as sheets: one call in a dialog's constructor makes it a frameless, rounded panel
-// that hangs under the top edge of its window, centred across it. On every show it gains a
-// heading when it names itself nowhere (its title bar is gone) and is placed again; on every
-// paint its panel is drawn first (sheet_paint.h).
+// that hangs under the top edge of its window, centred across it. A sheet asked for while
+// another sheet is up over that window belongs to the topmost one: it is its transient parent,
+// so the window manager shows the new sheet above it. On every show a sheet gains a heading
+// when it names itself nowhere (its title bar is gone), is placed again and, once mapped, is
+// raised over the sheet it came from; on every paint its panel is drawn first (sheet_paint.h).
 #pragma once
 
 #include <QObject>
@@ -20,15 +22,27 @@ namespace sheet {
 // A heading-sized font in a label's own style sheet: 18 to 99 px, two digits directly before px.
 const QRegularExpression& BIG_TEXT();
 
-// The event filter of one sheet, owned by its dialog.
+// The event filter of one sheet and of its native window, owned by its dialog.
 class Attach : public QObject {
   Q_OBJECT
  public:
   explicit Attach(QDialog* dialog);
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QDialog* dialog_;
+  bool raised_ = false;  // since the last show
+  int corrections_ = 0;  // of its place, since the last show
 };
 
-// Without a parent the dialog stays an ordinary window with its title bar.
+// What a sheet or message asked for over `asked` belongs to: the topmost modal sheet shown
+// over asked's window (and the sheet over that one, and so on), else `asked` itself; never
+// `excluding` (the sheet that asks). A sheet transient for the window under another sheet
+// would be stacked under that sheet by the window manager, modal and out of sight.
+QWidget* owner(QWidget* asked, const QWidget* excluding = nullptr);
+
+// Without a parent the dialog stays an ordinary window with its title bar. Shown, it is
+// transient for its owner() and placed under it.
 void as_sheet(QDialog* dialog);
 // The dialog's filter, or nullptr when it is not a sheet.
 Attach* attachment(const QDialog* dialog);
@@ -45,7 +59,13 @@ bool _has_heading(const QDialog* dialog, const QString& title);
 QPoint sheet_position(const QRect& host, int title_bar, const QSize& size, const QRect& available);
 // The host's "title_bar_height" property as whole pixels; 0 when it offers none.
 int title_bar_height(const QWidget* host);
-// Moves the dialog to its place under its parent's window; nothing without one.
+// Moves the dialog to its place under its owner's window; nothing without a parent.
 void place_sheet(QDialog* dialog);
+// Tells the native window again where the dialog stands when the two disagree. A window
+// manager may report a new window's place while its frame still stands at the screen's origin
+// and never correct it: every point of the sheet would then be mapped to the screen off by the
+// sheet's own place (a drop-down list would open that far up and left of its box). True when
+// it told the window.
+bool keep_place(QDialog* dialog);
 
 }  // namespace sheet

@@ -1,6 +1,7 @@
 // The application's standard messages, each opened as a sheet with plain text. Every caller
 // goes through these five (scripts/check_message_calls.sh refuses Qt's statics elsewhere);
-// a box without a parent stays an ordinary dialog with its title bar.
+// a box without a parent stays an ordinary dialog with its title bar; a box asked for under a shown
+// sheet belongs to the topmost sheet over that window (sheet::owner), so it shows above it.
 #pragma once
 
 #include <QMessageBox>

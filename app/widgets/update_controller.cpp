@@ -111,8 +111,18 @@ void UpdateController::check(bool manual) {
   if (_thread || _critical || _installing) return;
   const double now = _now();
   if (!manual && _last_check != 0.0 && now - _last_check < QUIET_GAP_S) return;
+  // The address before the quiet gap: only a check that runs starts it.
+  std::string feed_url;
+  try {
+    feed_url = options_.resolve_feed();
+  } catch (const std::exception& error) {
+    _manual = manual;
+    _on_failed(QString::fromStdString(error.what()));
+    return;
+  }
+  // A copy without a feed checks for nothing, and says nothing about it.
+  if (feed_url.empty()) return;
   _last_check = now;
-  const std::string feed_url = options_.resolve_feed();
   _manual = manual;
 
   auto* thread = new QThread;
@@ -123,7 +133,9 @@ void UpdateController::check(bool manual) {
   // only after that, so busy still holds while the result is handled.
   connect(thread, &QThread::started, worker, &UpdateCheckWorker::run);
   guarded::guarded_connect(worker, &UpdateCheckWorker::finished, this,
-                           [this](std::optional<updates::UpdateInfo> info) { _on_finished(std::move(info)); });
+                           [this](std::optional<updates::UpdateInfo> info, updates::FeedMiss miss) {
+                             _on_finished(std::move(info), std::nullopt, miss);
+                           });
   guarded::guarded_connect(worker, &UpdateCheckWorker::failed, this,
                            [this](const QString& message) { _on_failed(message); });
   connect(worker, &UpdateCheckWorker::finished, thread, &QThread::quit);

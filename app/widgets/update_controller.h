@@ -18,6 +18,7 @@
 
 #include "seam/store.h"
 #include "updates/store_updater.h"
+#include "updates/update_feed.h"
 #include "updates/update_info.h"
 #include "widgets/update_controller_base.h"
 #include "widgets/update_panel.h"
@@ -38,7 +39,7 @@ inline constexpr int STORE_EVERY_MS = 10800000;  // 3 hours
 struct ControllerOptions {
   std::function<double()> clock;              // monotonic seconds
   std::function<bool()> is_store_package;     // paths::is_store_package
-  std::function<std::string()> resolve_feed;  // updates::resolve_feed_url
+  std::function<std::string()> resolve_feed;  // updates::resolve_feed_url; "" for no feed
   FetchStep fetch;                            // the check's blocking call
   DownloadStep download;                      // the install workers' download step
   // The in-place install's questions and its swap.
@@ -146,7 +147,9 @@ class UpdateController : public UpdateControllerBase {
   bool _check_mark_drawing(void (UpdateController::*again)());
 
   // ---- A finished check and its offer (update_controller_offers.cpp) ----
-  virtual void _on_finished(std::optional<updates::UpdateInfo> info, std::optional<bool> manual = std::nullopt);
+  // `miss`: why there is no entry, when there is none.
+  virtual void _on_finished(std::optional<updates::UpdateInfo> info, std::optional<bool> manual = std::nullopt,
+                            updates::FeedMiss miss = updates::FeedMiss::Unreachable);
   virtual void _on_failed(const QString& message);
   void _cleanup();
   void _show_when_clear();
@@ -155,6 +158,8 @@ class UpdateController : public UpdateControllerBase {
   virtual std::optional<QString> _ask(const updates::UpdateInfo& info);
   void _chosen(const updates::UpdateInfo& info, const QString& choice);
   void _on_panel_action(const QString& key);
+  // Opens the entry's installer for this copy in the browser; nothing when it has none.
+  void _open_installer(const updates::UpdateInfo& info);
 
   // ---- The panel's hosting and the sheet watch (update_controller_offers.cpp) ----
   // The open sheet, else the main window: where a message box opens.

@@ -1,13 +1,11 @@
 // Critical updates with their timed retries, and the in-place install: the download on its own
 // thread with progress in the panel, the wait for sheets and the check mark, the swap and quit.
 #include <QString>
-#include <QUrl>
 
 #include <algorithm>
 #include <exception>
 #include <utility>
 
-#include "platform/browser.h"
 #include "shell/guarded_connect.h"
 #include "system/diagnostics.h"
 #include "updates/self_update_swap.h"
@@ -128,7 +126,7 @@ void UpdateController::_install(const updates::UpdateInfo& info) {
     if (critical) {
       _panel()->show_blocked(info);
     } else {
-      browser::open(QUrl(QString::fromStdString(info.download_url(_facts()))));
+      _open_installer(info);
       _hide_panel();
     }
     return;

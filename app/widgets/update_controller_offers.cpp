@@ -28,6 +28,32 @@ const QString TITLE = QStringLiteral("Updates");
 
 QString text(const std::string& value) { return QString::fromStdString(value); }
 
+// What a manual check says when the feed gave no entry: only a connection that failed is
+// "could not reach"; an answer that came says what it was.
+QString miss_text(updates::FeedMiss miss) {
+  const QString unusable = QStringLiteral(u"The update feed answered with something Orvane can\u2019t use: ");
+  const QString later = QStringLiteral(" Try again later.");
+  switch (miss) {
+    case updates::FeedMiss::Refused: return unusable + QStringLiteral("an error instead of the feed.") + later;
+    case updates::FeedMiss::TooLarge: return unusable + QStringLiteral("more than 1 MB.") + later;
+    case updates::FeedMiss::NotAFeed: return unusable + QStringLiteral(u"a page that isn\u2019t the feed.") + later;
+    case updates::FeedMiss::NoEntry:
+    case updates::FeedMiss::Unreachable: break;
+  }
+  return QStringLiteral("Could not reach the update feed. Check your network and try again.");
+}
+
+const char* miss_word(updates::FeedMiss miss) {
+  switch (miss) {
+    case updates::FeedMiss::Unreachable: return "unreachable";
+    case updates::FeedMiss::Refused: return "refused";
+    case updates::FeedMiss::TooLarge: return "too large";
+    case updates::FeedMiss::NotAFeed: return "not a feed";
+    case updates::FeedMiss::NoEntry: break;
+  }
+  return "no entry for this computer";
+}
+
 bool is_offer_key(const QString& key) {
   return key == update_panel::INSTALL || key == update_panel::DOWNLOAD || key == update_panel::SKIP ||
          key == update_panel::LATER;
@@ -47,21 +73,27 @@ void UpdateController::_on_failed(const QString& message) {
 }
 
 // The first rule that applies decides; each box is its rule's last step.
-void UpdateController::_on_finished(std::optional<updates::UpdateInfo> info, std::optional<bool> manual) {
+void UpdateController::_on_finished(std::optional<updates::UpdateInfo> info, std::optional<bool> manual,
+                                    updates::FeedMiss miss) {
   const bool by_hand = manual.value_or(_manual);
   // The feed's address and contents stay out of the log.
-  log().info(std::string("update check done: ") + (info ? "an entry" : "no entry") + (by_hand ? " (manual)" : ""));
+  log().info(std::string("update check done: ") + (info ? "an entry" : miss_word(miss)) + (by_hand ? " (manual)" : ""));
   const updates::AppFacts& facts = _facts();
-  if (!info) {
+  const QString on_version = QStringLiteral(u"\n\nYou\u2019re on ") + text(facts.version) + ".";
+  // An entry with no installer here is no newer version for this computer.
+  if ((!info && miss == updates::FeedMiss::NoEntry) ||
+      (info && info->is_newer(facts) && !info->reachable_here(facts))) {
     if (by_hand)
-      sheet::warning(_dialog_parent(), TITLE,
-                     QStringLiteral("Could not reach the update feed. Check your network and try again."));
+      sheet::information(_dialog_parent(), TITLE,
+                         QStringLiteral("The update feed has no newer version for this computer.") + on_version);
+    return;
+  }
+  if (!info) {
+    if (by_hand) sheet::warning(_dialog_parent(), TITLE, miss_text(miss));
     return;
   }
   if (!info->is_newer(facts)) {
-    if (by_hand)
-      sheet::information(_dialog_parent(), TITLE,
-                         QStringLiteral("Orvane is up to date.\n\nYou’re on ") + text(facts.version) + ".");
+    if (by_hand) sheet::information(_dialog_parent(), TITLE, QStringLiteral("Orvane is up to date.") + on_version);
     return;
   }
   // Before the rest: a skipped, already offered or shown version is still forced.
@@ -128,7 +160,7 @@ void UpdateController::_chosen(const updates::UpdateInfo& info, const QString& c
   }
   _hide_panel();
   if (choice == DOWNLOAD) {
-    browser::open(QUrl(text(info.download_url(_facts()))));
+    _open_installer(info);
     store.set_meta(SKIPPED_KEY, std::nullopt);
   } else if (choice == SKIP) {
     store.set_meta(SKIPPED_KEY, info.version());
@@ -154,8 +186,7 @@ void UpdateController::_on_panel_action(const QString& key) {
   } else if (key == update_panel::RETRY) {
     _retry_critical();
   } else if (key == update_panel::INSTALLER) {
-    if (const std::optional<updates::UpdateInfo>& target = _critical ? _critical : _failed)
-      browser::open(QUrl(text(target->download_url(_facts()))));
+    if (const std::optional<updates::UpdateInfo>& target = _critical ? _critical : _failed) _open_installer(*target);
     // During a critical update the panel stays.
     if (_critical) return;
     _failed.reset();
@@ -167,6 +198,11 @@ void UpdateController::_on_panel_action(const QString& key) {
     _failed.reset();
     _hide_panel();
   }
+}
+
+void UpdateController::_open_installer(const updates::UpdateInfo& info) {
+  const std::string address = info.download_url(_facts());
+  if (!address.empty()) browser::open(QUrl(text(address)));
 }
 
 // ---- The panel and the sheet watch ----

@@ -9,10 +9,10 @@
 
 namespace update_dialog {
 
-UpdateEntry fetch_feed(const std::string& feed_url, std::stop_token stop) {
+updates::FeedAnswer fetch_feed(const std::string& feed_url, std::stop_token stop) {
   updates::FetchOptions options;
   options.stop = std::move(stop);
-  return updates::fetch_update(feed_url.empty() ? std::nullopt : std::optional<std::string>(feed_url), options);
+  return updates::read_update_feed(feed_url.empty() ? std::nullopt : std::optional<std::string>(feed_url), options);
 }
 
 std::filesystem::path download_update(const updates::UpdateInfo& info, const std::filesystem::path& workdir,
@@ -23,12 +23,13 @@ std::filesystem::path download_update(const updates::UpdateInfo& info, const std
 UpdateCheckWorker::UpdateCheckWorker(std::string url, FetchStep fetch)
     : feed_url(std::move(url)), fetch_(fetch ? std::move(fetch) : FetchStep(fetch_feed)) {
   qRegisterMetaType<std::optional<updates::UpdateInfo>>();
+  qRegisterMetaType<updates::FeedMiss>();
 }
 
 void UpdateCheckWorker::run() {
-  UpdateEntry entry;
+  updates::FeedAnswer answer;
   try {
-    entry = fetch_(feed_url, stop_.get_token());
+    answer = fetch_(feed_url, stop_.get_token());
   } catch (const std::exception& error) {
     emit failed(QString::fromStdString(error.what()));
     return;
@@ -36,7 +37,7 @@ void UpdateCheckWorker::run() {
     emit failed(QStringLiteral("unknown error"));
     return;
   }
-  emit finished(std::move(entry));
+  emit finished(std::move(answer.entry), answer.miss);
 }
 
 InstallWorker::InstallWorker(updates::UpdateInfo update, std::filesystem::path folder, DownloadStep download)

@@ -14,15 +14,17 @@
 #include <string>
 
 #include "updates/update_download.h"
+#include "updates/update_feed.h"
 #include "updates/update_info.h"
 
 namespace update_dialog {
 
 using UpdateEntry = std::optional<updates::UpdateInfo>;
 
-// The feed read: the address (empty: resolve it) and a stop the fetch gives up on.
-using FetchStep = std::function<UpdateEntry(const std::string& feed_url, std::stop_token stop)>;
-UpdateEntry fetch_feed(const std::string& feed_url, std::stop_token stop);
+// The feed read: the address (empty: resolve it) and a stop the fetch gives up on; the entry, or
+// why there is none.
+using FetchStep = std::function<updates::FeedAnswer(const std::string& feed_url, std::stop_token stop)>;
+updates::FeedAnswer fetch_feed(const std::string& feed_url, std::stop_token stop);
 
 // The install download: the new bundle inside `workdir`; whatever `progress` raises passes
 // through unchanged.
@@ -49,7 +51,8 @@ class UpdateCheckWorker : public QObject {
   const std::string feed_url;
 
  signals:
-  void finished(std::optional<updates::UpdateInfo> info);
+  // The entry, or none and why (`miss` means nothing with an entry).
+  void finished(std::optional<updates::UpdateInfo> info, updates::FeedMiss miss);
   void failed(const QString& message);
 
  private:
@@ -88,3 +91,5 @@ class InstallWorker : public QObject {
 };
 
 }  // namespace update_dialog
+
+Q_DECLARE_METATYPE(updates::FeedMiss)

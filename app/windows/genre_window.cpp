@@ -27,6 +27,7 @@
 #include "widgets/toast.h"
 #include "windows/id_sets.h"
 #include "windows/main_window_parts.h"
+#include "windows/window_place.h"
 
 namespace genre_window {
 
@@ -69,7 +70,8 @@ GenreWindow::~GenreWindow() {
 }
 
 board::ColumnParts GenreWindow::default_views() {
-  return {&main_window::column_task_list, &main_window::column_composer};
+  // The cards wear their list's stripe, as the main window's do; a board column wears it itself.
+  return {&main_window::window_task_list, &main_window::column_composer};
 }
 
 void GenreWindow::_build(const board::ColumnParts& views) {
@@ -233,8 +235,12 @@ void GenreWindow::apply_theme() {
 void GenreWindow::_restore_geometry() {
   const std::optional<models::Genre> genre = store_.genre(genre_id_);
   if (!genre || !genre->win_x || !genre->win_y || !genre->win_w || !genre->win_h) return;
-  setGeometry(place_value(*genre->win_x, -QWIDGETSIZE_MAX), place_value(*genre->win_y, -QWIDGETSIZE_MAX),
-              place_value(*genre->win_w, 0), place_value(*genre->win_h, 0));
+  const QRect place(place_value(*genre->win_x, -QWIDGETSIZE_MAX), place_value(*genre->win_y, -QWIDGETSIZE_MAX),
+                    place_value(*genre->win_w, 0), place_value(*genre->win_h, 0));
+  // A place on a screen no longer there (or never reachable) would open the window out of sight:
+  // the window stays unplaced, and its opener puts it beside the main window.
+  const QRect shown(place.topLeft(), place.size().expandedTo(minimumSize()));
+  if (window_place::on_a_screen(shown, window_place::screen_areas())) setGeometry(place);
 }
 
 void GenreWindow::closeEvent(QCloseEvent* event) {

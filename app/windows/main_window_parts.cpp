@@ -71,7 +71,7 @@ class DefaultParts : public StandInParts {
   views::GenreRailBase* rail() override { return new genre_rail::GenreRail; }
   views::SummaryHeaderBase* header() override { return new SummaryHeader; }
   views::TaskComposerBase* composer() override { return new TaskComposer; }
-  views::TaskListViewBase* task_list() override { return new task_list::TaskListView; }
+  views::TaskListViewBase* task_list() override { return window_task_list(); }
   views::TaskBoardBase* board() override { return new board::TaskBoard({&column_task_list, &column_composer}); }
   views::CalendarViewBase* calendar_view() override { return new CalendarView; }
   settings_dialog::SettingsDialogBase* settings_dialog(QWidget* parent,
@@ -110,6 +110,8 @@ views::TaskListViewBase* column_task_list() {
 }
 
 views::TaskComposerBase* column_composer() { return new TaskComposer; }
+
+views::TaskListViewBase* window_task_list() { return new task_list::TaskListView; }
 
 std::unique_ptr<MainWindowParts> default_parts() { return std::make_unique<DefaultParts>(); }
 std::unique_ptr<MainWindowParts> stand_in_parts() { return std::make_unique<StandInParts>(); }

@@ -65,6 +65,8 @@ class MainWindowParts {
 // to its list. Plain functions: the board makes columns long after the window's parts are gone.
 views::TaskListViewBase* column_task_list();
 views::TaskComposerBase* column_composer();
+// A list window's card list: the main window's, each card with its list's colour stripe.
+views::TaskListViewBase* window_task_list();
 
 // The parts in use today: the real sidebar, header, composer, task list and board, stand-ins for
 // the rest.

@@ -1,18 +1,25 @@
 // Stands in for the system web browser in sign-in tests: given an address (as xdg-open is), it
 // asks for it without following the redirect the answer gives, then visits the redirect's
-// target as a browser tab would ("Sec-Fetch-Dest: document"). Exit status 0 when both were
-// answered, 1 when either was not or the first gave no redirect, 2 without an address.
+// target as a browser tab would ("Sec-Fetch-Dest: document"). Given a second argument, it
+// writes the page that visit showed to that file once it is whole (an answer that never came
+// writes none). Exit status 0 when both were answered, 1 when either was not or the first gave
+// no redirect, 2 without an address.
 #include <curl/curl.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 namespace {
 
-size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
+size_t keep(char* data, size_t size, size_t count, void* page) {
+  static_cast<std::string*>(page)->append(data, size * count);
+  return size * count;
+}
 
-// One GET; the redirect target of its answer in `location` (empty without one).
-bool get(const std::string& url, const char* header, std::string* location) {
+// One GET; the redirect target of its answer in `location` (empty without one), its body in
+// `page`.
+bool get(const std::string& url, const char* header, std::string* location, std::string* page) {
   CURL* curl = curl_easy_init();
   if (curl == nullptr) return false;
   curl_slist* headers = header != nullptr ? curl_slist_append(nullptr, header) : nullptr;
@@ -20,7 +27,8 @@ bool get(const std::string& url, const char* header, std::string* location) {
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keep);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, page);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   if (headers != nullptr) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   const bool answered = curl_easy_perform(curl) == CURLE_OK;
@@ -43,8 +51,16 @@ int main(int argc, char** argv) {
   }
   curl_global_init(CURL_GLOBAL_DEFAULT);
   std::string location;
-  const bool ok = get(argv[1], nullptr, &location) && !location.empty() &&
-                  get(location, "Sec-Fetch-Dest: document", nullptr);
+  std::string first;
+  std::string page;
+  const bool ok = get(argv[1], nullptr, &location, &first) && !location.empty() &&
+                  get(location, "Sec-Fetch-Dest: document", nullptr, &page);
   curl_global_cleanup();
+  if (ok && argc > 2) {
+    // Whole under its name at once: a reader never sees a part of it.
+    const std::string part = std::string(argv[2]) + ".part";
+    std::ofstream(part, std::ios::binary) << page;
+    std::rename(part.c_str(), argv[2]);
+  }
   return ok ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "auth_service.h"
 #include "profile_service.h"
@@ -249,6 +250,7 @@ void Gateway::reset() {
     keep_log_ = true;
     log_.clear();
     accepted_ = 0;
+    generated_sent_ = 0;
     ++reset_count_;
   }
   changed_.notify_all();
@@ -527,18 +529,7 @@ bool Gateway::wait_override(const Override& o, ReleaseMark& mark) {
 bool Gateway::send_override(wire::Stream& stream, const Override& o, ReleaseMark& mark) {
   if (!wait_override(o, mark)) return false;
   if (o.close_without_answer) return true;
-  if (o.generated_bytes > 0) {
-    std::string out = head(o.status, o.headers, o.date);
-    out += "Content-Length: " + o.content_length.value_or(std::to_string(o.generated_bytes)) + "\r\n\r\n";
-    if (!stream.write(out)) return false;
-    std::string piece(1 << 20, '\0');
-    for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<char>(i % 251);
-    for (std::uint64_t at = 0; at < o.generated_bytes; at += piece.size()) {
-      const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), o.generated_bytes - at));
-      if (!stream.write(std::string_view(piece.data(), take))) return false;
-    }
-    return true;
-  }
+  if (o.generated_bytes > 0 || o.generated_rows > 0) return send_generated(stream, o);
   std::string body = o.gzip || o.broken_gzip ? gzip(o.body) : o.body;
   // A wrong magic byte: no gzip reader gets past the header.
   if (o.broken_gzip) body[0] = '\x00';
@@ -592,7 +583,60 @@ bool Gateway::send_override(wire::Stream& stream, const Override& o, ReleaseMark
     stream.abort_on_close();
     return sent;
   }
+  if (o.body_drip.count() > 0) {
+    if (!stream.write(out)) return false;
+    for (const char c : body) {
+      if (!stream.write(std::string_view(&c, 1)) || !pause(o.body_drip)) return false;
+    }
+    return true;
+  }
   return write_as(stream, o, out + body);
+}
+
+bool Gateway::send_generated(wire::Stream& stream, const Override& o) {
+  // Rows of one width, so the length is known ahead.
+  const auto row = [](std::uint64_t n) {
+    char text[96];
+    std::snprintf(text, sizeof text,
+                  R"({"id":"row-%012llu","name":"x","server_updated_at":"2025-03-01T09:05:07.123456+00:00"})",
+                  static_cast<unsigned long long>(n));
+    return std::string(text);
+  };
+  const std::uint64_t rows = o.generated_rows;
+  const std::uint64_t length =
+      rows > 0 ? 2 + rows * row(0).size() + (rows - 1) : o.generated_bytes;
+  std::string out = head(o.status, o.headers, o.date);
+  out += "Content-Length: " + o.content_length.value_or(std::to_string(length)) + "\r\n\r\n";
+  if (!stream.write(out)) return false;
+  const auto take = [&](std::string_view piece) {
+    if (!stream.write(piece)) return false;
+    std::lock_guard lock(mutex_);
+    generated_sent_ += piece.size();
+    return true;
+  };
+  constexpr std::size_t PIECE = 1 << 20;
+  if (rows > 0) {
+    std::string piece = "[";
+    for (std::uint64_t n = 0; n < rows; ++n) {
+      if (n > 0) piece += ',';
+      piece += row(n);
+      if (piece.size() >= PIECE && !take(std::exchange(piece, std::string()))) return false;
+    }
+    return take(piece + "]");
+  }
+  std::string piece(PIECE, '\0');
+  for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<char>(i % 251);
+  for (std::uint64_t at = 0; at < length; at += piece.size()) {
+    if (!take(std::string_view(piece.data(), static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), length - at))))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::uint64_t Gateway::generated_sent() const {
+  std::lock_guard lock(mutex_);
+  return generated_sent_;
 }
 
 void Gateway::send_json(wire::Stream& stream, int status, const std::string& body) {

@@ -122,6 +122,7 @@ void RealtimeService::serve(wire::Stream& stream, const Request& request) {
           if (it->joins) {
             socket.joined = true;
             socket.user_id = *it->joins;
+            if (!knobs_.after_join.empty()) socket.out.push_back(knobs_.after_join);
           }
           it = socket.later.erase(it);
         } else {

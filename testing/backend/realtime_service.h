@@ -32,6 +32,9 @@ struct RealtimeKnobs {
   std::chrono::milliseconds join_delay{0};     // before the join's reply
   bool answer_join = true;                     // false: a join is never answered
   bool answer_heartbeats = true;
+  // Sent as they stand right after every accepted join's reply: a whole frame, or bytes no
+  // frame reader takes (a broken channel at once after the join).
+  std::string after_join;
 };
 
 // A message a client sent, as sent.

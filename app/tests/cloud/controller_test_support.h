@@ -38,6 +38,7 @@ struct ControllerTestAccess {
     std::lock_guard lock(c.share_->held_mutex);
     return c.share_->refreshed;
   }
+  static std::chrono::milliseconds& quit_wait(CloudController& c) { return c._quit_wait; }
   static bool& signing_in(CloudController& c) { return c.signing_in_; }
   static bool& syncing(CloudController& c) { return c.syncing_; }
   static bool& live(CloudController& c) { return c.live_; }

@@ -93,10 +93,13 @@ inline std::future<Outcome> waiting(cloud::auth::CallbackServer& server, double 
   });
 }
 
-// Runs `program` with `argument` as the desktop's opener would and answers its exit status.
-inline int run(const std::string& program, const std::string& argument) {
+// Runs `program` with `argument` as the desktop's opener would and answers its exit status;
+// `page_file`, when given, goes to it as a second argument (where the browser stand-in writes
+// the page it was shown).
+inline int run(const std::string& program, const std::string& argument, const std::string& page_file = {}) {
   pid_t pid = 0;
-  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()),
+                  page_file.empty() ? nullptr : const_cast<char*>(page_file.c_str()), nullptr};
   if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
   int status = 0;
   ::waitpid(pid, &status, 0);

@@ -50,8 +50,37 @@ TEST(AnswerJson, DecodesOneWholeValue) {
     SCOPED_TRACE(text);
     const CloudError e = cloud_error_of([&] { cloud::answer_json::decode(text); });
     EXPECT_EQ(std::string(e.what()), "The server sent something unexpected");
-    EXPECT_TRUE(e.offline());
+    EXPECT_EQ(e.status(), 502) << "the server answered: not offline";
     EXPECT_EQ(cloud::answer_json::try_decode(text), std::nullopt);
+  }
+}
+
+TEST(AnswerJson, CountsTheOutermostArraysItemsHoweverTheTextIsCut) {
+  const struct {
+    std::string text;
+    std::size_t items;
+  } cases[] = {
+      {"[]", 0},
+      {" \n[ ]", 0},
+      {"[1]", 1},
+      {"[1, 2 ,3]", 3},
+      {"\xEF\xBB\xBF[{},{}]", 2},
+      {R"([[1,2],[3,[4,5]]])", 2},
+      // Brackets and commas in strings, escaped quotes and backslashes among them.
+      {R"([{"a":"],[,{\"}"},{"b":[1,{"c":"\\"}]},"\\",","])", 4},
+      {R"({"a":[1,2]})", 0},
+      {R"("[1,2]")", 0},
+      {"[1,2] [3,4]", 2},
+      {"[1,2", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    cloud::answer_json::ItemCount whole;
+    whole.feed(c.text);
+    EXPECT_EQ(whole.items(), c.items);
+    cloud::answer_json::ItemCount bytes;
+    for (const char b : c.text) bytes.feed(std::string_view(&b, 1));
+    EXPECT_EQ(bytes.items(), c.items);
   }
 }
 
@@ -172,7 +201,7 @@ TEST(HttpGunzip, UnpacksOneGzipMemberWithinTheCap) {
   for (const std::string& bad : {zlib_wrapped(text), std::string("not gzip at all")}) {
     const CloudError e = cloud_error_of([&] { cloud::http::_gunzip(bad, 100000); });
     EXPECT_EQ(std::string(e.what()), "The server sent something unexpected");
-    EXPECT_EQ(e.status(), 0);
+    EXPECT_EQ(e.status(), 502);
   }
 }
 

@@ -17,7 +17,7 @@ class CloudBackend : public test_backend::BackendTest {};
 TEST_F(CloudBackend, TheHealthCallReadsTheDatabaseWithTheKey) {
   const auto& settings = cloud::config::settings();
   ASSERT_EQ(settings.supabase_url, gateway().url());
-  ASSERT_TRUE(cloud::config::configured());
+  ASSERT_TRUE(cloud::config::has_account_service());
   const std::string health = settings.supabase_url + "/auth/v1/health";
 
   const auto answer = cloud::http::request_json("GET", health, {.headers = {{"apikey", settings.supabase_anon_key}}});

@@ -56,8 +56,9 @@ TEST(CloudConfig, TheEnvironmentOverTheBuiltInPair) {
     const auto s = from_environment(env(c.vars), BUILT_IN_URL, BUILT_IN_KEY);
     EXPECT_EQ(s.supabase_url, c.url);
     EXPECT_EQ(s.supabase_anon_key, c.key);
-    EXPECT_EQ(s.releases_base_url, c.url + "/storage/v1/object/public/releases");
-    EXPECT_EQ(s.update_feed_url, c.url + "/storage/v1/object/public/releases/latest.json");
+    // Without a backend there is no bucket, and no feed in it.
+    EXPECT_EQ(s.releases_base_url, c.url.empty() ? "" : c.url + "/storage/v1/object/public/releases");
+    EXPECT_EQ(s.update_feed_url, c.url.empty() ? "" : c.url + "/storage/v1/object/public/releases/latest.json");
   }
 }
 
@@ -83,7 +84,7 @@ TEST(CloudConfig, WithoutAnAddressNothingIsConfigured) {
 }
 
 // In a process of its own: the settings are read once and kept, so a later change of the
-// environment is not seen.
+// environment is not seen; asking whether there is a backend before keeps nothing.
 TEST(CloudConfigDeathTest, TheProcessReadsItsSettingsOnce) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
@@ -91,13 +92,15 @@ TEST(CloudConfigDeathTest, TheProcessReadsItsSettingsOnce) {
         ::setenv("ORVANE_SUPABASE_URL", "http://127.0.0.1:7/", 1);
         ::unsetenv("ORVANE_SUPABASE_KEY");
         ::setenv("ORVANE_SUPABASE_ANON_KEY", "anon", 1);
+        // Asking whether there is a backend keeps nothing.
+        const bool asked = cloud::config::has_account_service();
         const bool before = cloud::config::settings_read();
         const auto& first = cloud::config::settings();
-        ::setenv("ORVANE_SUPABASE_URL", "http://127.0.0.1:8", 1);
+        ::setenv("ORVANE_SUPABASE_URL", "", 1);
         const auto& again = cloud::config::settings();
-        const bool ok = !before && cloud::config::settings_read() && &first == &again &&
+        const bool ok = asked && !before && cloud::config::settings_read() && &first == &again &&
                         again.supabase_url == "http://127.0.0.1:7" && again.supabase_anon_key == "anon" &&
-                        cloud::config::configured();
+                        cloud::config::has_account_service();
         std::exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");

@@ -289,6 +289,8 @@ TEST_F(ControllerBackend, ARefreshTheMainThreadHasNotTakenOverIsSavedAtQuit) {
     ControllerParts own;
     own.keychain->fail_set = keychain_refuses;
     const auto c = own.make();
+    // The answer comes 300 ms after the quit began: a wait that long keeps it on a busy machine.
+    Access::quit_wait(*c) = WAIT;
     own.sessions->save(first);
     Access::hold(*c, nullptr, saved_record({{"refresh_token", first.refresh_token}, {"user_id", ada}}));
     gateway().reset();

@@ -15,6 +15,7 @@
 #include <QtTest/QTest>
 
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "cloud/profile.h"
@@ -45,12 +46,20 @@ class ControllerSignIn : public test_backend::BackendTest {
   Session issued(const std::string& user_id) {
     return cloud::auth::_session_from(test_backend::issue_session(gateway(), user_id));
   }
-  // The browser stand-in at the address, as the desktop's opener would run it.
-  std::function<void(const QString&)> stub_browser() {
-    return [this](const QString& url) {
+  // The browser stand-in at the address, as the desktop's opener would run it; the page it was
+  // shown goes to `page_file` when one is named.
+  std::function<void(const QString&)> stub_browser(std::string page_file = {}) {
+    return [this, page_file](const QString& url) {
       opened.push_back(url);
-      std::thread([address = url.toStdString()] { sign_in_testing::run(ORVANE_BROWSER_STUB, address); }).detach();
+      std::thread([address = url.toStdString(), page_file] {
+        sign_in_testing::run(ORVANE_BROWSER_STUB, address, page_file);
+      }).detach();
     };
+  }
+  // The page the browser stand-in wrote to `page_file`, once it has.
+  std::string shown_page(const std::filesystem::path& page_file) {
+    EXPECT_TRUE(settle_until([&] { return std::filesystem::exists(page_file); }, WAIT_MS)) << "no page shown";
+    return std::filesystem::exists(page_file) ? app_testing::read_file(page_file) : std::string();
   }
   std::unique_ptr<CloudController> make(ControllerOptions options = {}) {
     if (!options.open_browser) options.open_browser = stub_browser();
@@ -129,7 +138,8 @@ TEST_F(ControllerSignIn, StartsThatAreRefusedLeaveNoListenerThreadOrBrowser) {
 
 TEST_F(ControllerSignIn, ABrowserSignInIsAcceptedClaimedSavedAndSynced) {
   gateway().set_browser_account(ada);
-  auto browser = stub_browser();
+  const std::filesystem::path page = parts.dir.file("page.html");
+  auto browser = stub_browser(page.string());
   CloudController* watched = nullptr;
   int states_when_opened = -1;
   bool waiting_when_opened = false;
@@ -165,6 +175,7 @@ TEST_F(ControllerSignIn, ABrowserSignInIsAcceptedClaimedSavedAndSynced) {
   ASSERT_TRUE(saved.has_value());
   EXPECT_EQ(saved->value("provider", ""), "google");
   EXPECT_EQ(saved->value("user_id", ""), ada);
+  EXPECT_NE(shown_page(page).find("<h2>You're signed in</h2>"), std::string::npos);
   EXPECT_TRUE(d->syncing() || d->last_sync().has_value()) << "a sync started";
   ASSERT_TRUE(settle_until([&] { return !d->syncing(); }, WAIT_MS));
   EXPECT_EQ(remote->made.load(), 1);
@@ -207,8 +218,9 @@ TEST_F(ControllerSignIn, CancelTheBrowsersRefusalAndARefusedExchangeEndAsTheySho
     gateway().set_browser_account(row.account ? std::optional<std::string>(ada) : std::nullopt, row.refusal);
     if (row.exchange_refused)
       gateway().answer("/auth/v1/token", {.method = "POST", .status = 400, .body = R"({"msg":"Invalid flow state"})"});
+    const std::filesystem::path page = parts.dir.file(std::string(row.name) + ".html");
     const auto c = make({.open_browser = row.cancel ? std::function<void(const QString&)>([](const QString&) {})
-                                                    : stub_browser()});
+                                                    : stub_browser(page.string())});
     c->sign_in("google");
     ASSERT_TRUE(c->signing_in());
     StateCount states(*c);
@@ -220,6 +232,12 @@ TEST_F(ControllerSignIn, CancelTheBrowsersRefusalAndARefusedExchangeEndAsTheySho
     EXPECT_FALSE(c->offline());
     EXPECT_EQ(c->provider_id(), "google") << "Try again restarts the same method";
     EXPECT_FALSE(parts.sessions->load().has_value());
+    if (!row.cancel) {
+      // The browser is told how it ended, and never "signed in" for a code the service refused.
+      const std::string shown = shown_page(page);
+      EXPECT_NE(shown.find("<h2>Sign-in didn't finish</h2>"), std::string::npos) << shown;
+      EXPECT_EQ(shown.find("signed in"), std::string::npos) << shown;
+    }
   }
 }
 
@@ -361,6 +379,52 @@ TEST_F(ControllerSignIn, ALibraryThatCannotBeClaimedKeepsNothingOfTheSignInAndSh
   EXPECT_EQ(states.count, 1);
   ASSERT_TRUE(gateway().wait_for_requests(1, std::chrono::seconds(10)));
   EXPECT_EQ(asked("/auth/v1/logout"), 1u);
+}
+
+// ---- A session file that is a link ------------------------------------------------------------
+
+TEST_F(ControllerSignIn, ASessionFileLinkedOutOfTheDataFolderIsNeverReadOrWrittenThrough) {
+  namespace fs = std::filesystem;
+  // Another account's record outside the data folder, readable by others, where the link leads.
+  const std::string bob = test_backend::add_user(gateway(), {.email = "bob@example.com"});
+  const fs::path outside = parts.dir.file("elsewhere") / "my notes";
+  fs::create_directories(outside.parent_path());
+  app_testing::write_file(outside, cloud::auth::session_record(issued(bob)));
+  fs::permissions(outside, fs::perms(0644), fs::perm_options::replace);
+  const std::string before = app_testing::read_file(outside);
+  const auto link = [&] {
+    fs::create_directories(parts.session_file().parent_path());
+    fs::remove(parts.session_file());
+    fs::create_symlink(outside, parts.session_file());
+  };
+  const auto outside_unchanged = [&] {
+    EXPECT_EQ(app_testing::read_file(outside), before);
+    EXPECT_EQ(fs::status(outside).permissions(), fs::perms(0644));
+    EXPECT_FALSE(fs::is_symlink(parts.session_file())) << "the name was replaced, not written through";
+  };
+  parts.keychain->fail_set = true;  // no keyring: the file is where a sign-in is kept
+  link();
+
+  gateway().set_browser_account(ada);
+  const auto c = make();
+  c->start();
+  EXPECT_FALSE(c->signed_in()) << "no sign-in from the file the link names";
+  EXPECT_EQ(app_testing::read_file(outside), before);
+
+  c->sign_in("google");
+  ASSERT_TRUE(settle_until([&] { return c->signed_in() && !c->syncing(); }, WAIT_MS)) << c->error().toStdString();
+  outside_unchanged();
+  EXPECT_EQ(parts.sessions->load()->value("user_id", ""), ada);
+
+  link();
+  auto expiring = std::make_shared<Session>(*Access::session(*c));
+  expiring->expires_at = 0.0;
+  Access::hold(*c, expiring, nullptr);
+  const std::string token = std::async(std::launch::async, [&] { return c->_live_access_token(); }).get();
+  ASSERT_TRUE(settle_until([&] { return Access::session(*c)->access_token == token; }, WAIT_MS));
+  settle();
+  outside_unchanged();
+  EXPECT_EQ(parts.sessions->load()->value("refresh_token", ""), Access::session(*c)->refresh_token);
 }
 
 // ---- Deleting the account --------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "cloud/engine.h"
+#include "cloud/realtime.h"
 #include "rules/timefmt.h"
 #include "tests/cloud/controller_sync_support.h"
 #include "tests/cloud/controller_test_support.h"
@@ -557,6 +558,57 @@ TEST_F(ControllerSync, ThreePingsAFifthOfASecondApartGiveOneSync400MsAfterTheLas
   EXPECT_EQ(fired("_live_debounce"), 1);
   EXPECT_TRUE(c->syncing());
   answered(*c);
+}
+
+TEST_F(ControllerSync, ANoticeThatASyncStartedAfterItHasCoveredPullsNothingMore) {
+  const auto c = make();
+  const SessionPtr s = signed_in(*c);
+  c->_ensure_listener(s->access_token);
+  listeners->on_change();  // a rejoin after a drop
+  settle();
+  c->sync_now();  // "Sync now" before the debounce ends
+  answered(*c);
+  const int made = remote->made;
+  parts.scheduler.advance(400);
+  EXPECT_EQ(fired("_live_debounce"), 1);
+  EXPECT_FALSE(c->syncing()) << "that sync started after the notice";
+  EXPECT_EQ(remote->made, made);
+
+  // A notice while a sync runs that started before it: one more sync after.
+  c->sync_now();
+  listeners->on_change();
+  settle();
+  parts.scheduler.advance(400);
+  answered(*c);
+  parts.scheduler.advance(0);
+  answered(*c);
+  EXPECT_EQ(remote->made, made + 2);
+  parts.scheduler.advance(400);
+  EXPECT_FALSE(c->syncing());
+}
+
+TEST_F(ControllerSync, AChannelThatBreaksAfterEveryJoinPullsOncePerBackoffStepInAMinute) {
+  const auto c = make();
+  const SessionPtr s = signed_in(*c);
+  c->_ensure_listener(s->access_token);
+  // A minute of the scheduler's clock: every connection joins and breaks at once, and the next
+  // comes after the wait the listener's own rule gives.
+  cloud::realtime::Backoff backoff(cloud::realtime::BACKOFF());
+  const int made = remote->made;
+  int joins = 0;
+  for (std::int64_t next = 0; next <= 60000;) {
+    parts.scheduler.advance(next - parts.scheduler.now());
+    answered(*c);
+    listeners->on_state(true);
+    if (joins++ > 0) listeners->on_change();  // a rejoin after a drop
+    listeners->on_state(false);
+    settle();
+    next += backoff.wait(backoff.after(std::chrono::milliseconds(0))).count();
+  }
+  parts.scheduler.advance(60000 - parts.scheduler.now());
+  answered(*c);
+  EXPECT_EQ(joins, 6) << "at 0, 1, 3, 8, 18 and 48 s";
+  EXPECT_EQ(remote->made - made, 5) << "one pull per rejoin";
 }
 
 TEST_F(ControllerSync, OneListenerIsMadeAndStartedOncePerSyncButNeverWhileRestingOrWithoutAnAccount) {

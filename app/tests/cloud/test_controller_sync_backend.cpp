@@ -9,6 +9,7 @@
 #include <QtTest/QTest>
 
 #include "cloud/realtime.h"
+#include "cloud/transport.h"
 #include "tests/cloud/controller_sync_support.h"
 #include "tests/cloud/controller_test_support.h"
 #include "tests/support/app_test_support.h"
@@ -18,6 +19,7 @@ namespace {
 using namespace controller_testing;
 namespace ctl = cloud::controller;
 using cloud::auth::Session;
+using namespace std::chrono_literals;
 
 constexpr int WAIT_MS = 20000;
 const std::string OTHER_DEVICE = "0123456789abcdef";
@@ -115,6 +117,51 @@ TEST_F(ControllerSyncBackend, AnotherDevicesPingSyncs400MsLaterAndOurOwnEchoDoes
   EXPECT_TRUE(c->syncing());
   ASSERT_TRUE(settle_until([&] { return !c->syncing(); }, WAIT_MS));
   EXPECT_FALSE(c->has_error()) << c->error().toStdString();
+}
+
+TEST_F(ControllerSyncBackend, AnAnswerThatDripsOrCantBeReadEndsTheSyncWithItsOwnLineAndTheNextOneRuns) {
+  const struct {
+    const char* name;
+    test_backend::Override pull;
+    QString line;
+  } cases[] = {
+      // The head, then a byte every 100 ms: never silent, and never done within the deadline.
+      {"a dripping answer", {.method = "GET", .body = "[" + std::string(398, ' ') + "]", .body_drip = 100ms},
+       "Offline. Will retry."},
+      {"an HTML maintenance page",
+       {.method = "GET", .headers = {{"Content-Type", "text/html"}}, .body = "<html>Down for maintenance</html>"},
+       "The server sent something unexpected"},
+      {"JSON nested 100,000 deep",
+       {.method = "GET", .body = std::string(100000, '[') + std::string(100000, ']')},
+       "The server sent something unexpected"},
+      {"1.4 million rows for a page of 1,000", {.method = "GET", .generated_rows = 1400000},
+       "The server sent more than expected"},
+  };
+  parts.sessions->save(issued(ada));
+  const auto c = parts.make({
+      .transport_factory = [this](const std::string& token) -> std::unique_ptr<cloud::engine::Transport> {
+        // Each push and pull may take a second in all.
+        return std::make_unique<cloud::SupabaseTransport>(cloud::auth::Service{gateway().url(), gateway().key()},
+                                                          token, 1.0);
+      },
+      .listener_factory = recording_listeners(listeners)});
+  c->start();
+  ASSERT_TRUE(settle_until([&] { return !c->syncing(); }, WAIT_MS));
+  ASSERT_EQ(c->status_text(), "Synced just now") << c->error().toStdString();
+  for (const auto& kase : cases) {
+    SCOPED_TRACE(kase.name);
+    gateway().answer("/rest/v1/genres", kase.pull);
+    c->sync_now();
+    ASSERT_TRUE(c->syncing());
+    ASSERT_TRUE(settle_until([&] { return !c->syncing(); }, WAIT_MS));
+    EXPECT_EQ(c->status_text(), kase.line);
+    // "Sync now" is free to run, and runs.
+    gateway().reset();
+    c->sync_now();
+    ASSERT_TRUE(c->syncing());
+    ASSERT_TRUE(settle_until([&] { return !c->syncing(); }, WAIT_MS));
+    EXPECT_EQ(c->status_text(), "Synced just now") << c->error().toStdString();
+  }
 }
 
 TEST_F(ControllerSyncBackend, ARefusedRefreshSignsOutWithItsMessageAndForgetsTheSavedSignIn) {

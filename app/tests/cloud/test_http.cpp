@@ -64,7 +64,7 @@ TEST_F(RequestJson, ReadsEveryKindOfAnswer) {
       {.what = "201 with an empty body is none", .answer = {.status = 201}, .value = ordered_json(nullptr)},
       {.what = "JSON null is none", .answer = {.body = "null"}, .value = ordered_json(nullptr)},
       {.what = "an object", .answer = {.body = R"({"a":[1,2],"b":"é"})"}, .value = ordered_json{{"a", {1, 2}}, {"b", "é"}}},
-      {.what = "blanks are not an empty body", .answer = {.body = " \n "}, .error = UNEXPECTED},
+      {.what = "blanks are not an empty body", .answer = {.body = " \n "}, .error = UNEXPECTED, .status = 502},
       {.what = "exactly the cap", .answer = {.body = json_text_of(64)}, .max_bytes = 64,
        .value = ordered_json(std::string(62, 'a'))},
       {.what = "one byte past the cap", .answer = {.body = json_text_of(65)}, .max_bytes = 64, .error = TOO_BIG,
@@ -87,10 +87,15 @@ TEST_F(RequestJson, ReadsEveryKindOfAnswer) {
        .value = ordered_json{1}},
       {.what = "deflate is parsed as sent", .answer = {.headers = {{"Content-Encoding", "deflate"}}, .body = "[1,2]"},
        .value = ordered_json{1, 2}},
-      {.what = "a gzip label over no gzip data", .answer = {.body = "{}", .broken_gzip = true}, .error = UNEXPECTED},
+      // The server answered, with something Orvane can't read: not offline.
+      {.what = "a gzip label over no gzip data", .answer = {.body = "{}", .broken_gzip = true}, .error = UNEXPECTED,
+       .status = 502},
       {.what = "an HTML page with 200",
-       .answer = {.headers = {{"Content-Type", "text/html"}}, .body = "<html>hi</html>"}, .error = UNEXPECTED},
-      {.what = "bad UTF-8 in a string", .answer = {.body = "\"\xff\""}, .error = UNEXPECTED},
+       .answer = {.headers = {{"Content-Type", "text/html"}}, .body = "<html>hi</html>"}, .error = UNEXPECTED,
+       .status = 502},
+      {.what = "bad UTF-8 in a string", .answer = {.body = "\"\xff\""}, .error = UNEXPECTED, .status = 502},
+      {.what = "JSON nested 100,000 deep", .answer = {.body = std::string(100000, '[') + std::string(100000, ']')},
+       .error = UNEXPECTED, .status = 502},
       {.what = "error_description comes before error",
        .answer = {.status = 400, .body = R"({"error":"invalid_grant","error_description":"Invalid Refresh Token"})"},
        .error = "Invalid Refresh Token", .status = 400},
@@ -351,6 +356,59 @@ TEST_F(RequestJson, TheTimeoutBoundsEachSilenceNotTheWholeExchange) {
   std::this_thread::sleep_for(2600ms);
   gateway().release();
   EXPECT_EQ(call.get(), (ordered_json{{"late", true}}));
+}
+
+TEST_F(RequestJson, TheDeadlineBoundsTheWholeExchangeHoweverItTrickles) {
+  // The head, then a byte every 100 ms: never a silence, and 40 s for the whole body.
+  gateway().answer("/x", {.body = "[" + std::string(398, ' ') + "]", .body_drip = 100ms});
+  const CloudError e = cloud_error_of([&] { request_json("GET", at("/x"), {.timeout = 5, .deadline = 1}); });
+  EXPECT_EQ(std::string(e.what()), UNREACHABLE);
+  EXPECT_TRUE(e.offline()) << "no whole answer came";
+}
+
+TEST_F(RequestJson, AnArrayOfMoreItemsThanAskedIsRefused) {
+  struct Case {
+    const char* what;
+    Override answer;
+    std::optional<ordered_json> value = std::nullopt;  // none: refused as more than expected
+    std::string error = TOO_BIG;
+  };
+  const std::vector<Case> cases = {
+      {.what = "as many as asked", .answer = {.body = "[1,[2,3],{\"a\":[4,5]}]"},
+       .value = ordered_json::parse("[1,[2,3],{\"a\":[4,5]}]")},
+      {.what = "one more", .answer = {.body = "[1,2,3,4]"}},
+      {.what = "gzip: as many", .answer = {.body = "[1,2,3]", .gzip = true}, .value = ordered_json{1, 2, 3}},
+      {.what = "gzip: one more", .answer = {.body = "[1,2,3,4]", .gzip = true}},
+      {.what = "no array is the reader's to judge", .answer = {.body = R"({"a":[1,2,3,4]})"},
+       .value = ordered_json{{"a", {1, 2, 3, 4}}}},
+      {.what = "broken gzip", .answer = {.body = "[1,2,3,4]", .broken_gzip = true}, .error = UNEXPECTED},
+      {.what = "an error's body is not counted", .answer = {.status = 500, .body = R"([{"message":"a"},2,3,4])"},
+       .error = "Server said 500"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gateway().reset();
+    gateway().answer("/x", c.answer);
+    if (c.value) {
+      EXPECT_EQ(request_json("GET", at("/x"), {.max_items = 3}), *c.value);
+    } else {
+      const CloudError e = cloud_error_of([&] { request_json("GET", at("/x"), {.max_items = 3}); });
+      EXPECT_EQ(std::string(e.what()), c.error);
+      EXPECT_FALSE(e.offline());
+    }
+  }
+}
+
+TEST_F(RequestJson, APageFarLongerThanAskedIsReadOnlyToTheCount) {
+  // 1.4 million rows, 129 MB: under the pull's cap, for a request of 1,000.
+  gateway().answer("/x", {.generated_rows = 1400000});
+  const CloudError e = cloud_error_of([&] {
+    request_json("GET", at("/x"), {.max_bytes = cloud::http::MAX_PULL_BYTES, .max_items = 1000});
+  });
+  EXPECT_EQ(std::string(e.what()), TOO_BIG);
+  EXPECT_EQ(e.status(), 502);
+  // What the sockets' buffers hold beyond the 1,001st row, not the page.
+  EXPECT_LT(gateway().generated_sent(), 32u << 20);
 }
 
 TEST_F(RequestJson, AStopTestEndsTheWait) {

@@ -11,6 +11,7 @@
 #include <backend/auth_service.h>
 #include <backend/backend_test.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -156,16 +157,26 @@ TEST_F(ProfileCalls, EachAnswerIsReadAsItsCallSays) {
   }
 }
 
-TEST_F(ProfileCalls, EachCallIsQuietWithoutAServerOrAReadableAnswer) {
+TEST_F(ProfileCalls, EachCallIsQuietWithoutAServerAndRaisesForAnAnswerItCantRead) {
   const cloud::auth::Service nowhere{"http://127.0.0.1:" + std::to_string(closed_port()), test_backend::TEST_KEY};
+  EXPECT_EQ(cloud::profile::fetch_profile(nowhere, "t"), std::nullopt);
+  EXPECT_EQ(cloud::profile::set_display_name(nowhere, "t", "Ada"), "");
+  EXPECT_EQ(cloud::profile::fetch_required_terms(nowhere, "t"), "");
+  EXPECT_FALSE(cloud::profile::accept_terms(nowhere, "t", "v", "1.7.6", "linux", "2026-12-01T10:00:00Z"));
+
+  // A server that answered, with a page no reader takes, is no missing server.
   const cloud::auth::Service here = cloud::auth::configured_service();
   gateway().answer("*", {.status = 200, .headers = {{"Content-Type", "text/html"}}, .body = "<html>hi</html>"});
-  for (const cloud::auth::Service& service : {nowhere, here}) {
-    SCOPED_TRACE(service.url);
-    EXPECT_EQ(cloud::profile::fetch_profile(service, "t"), std::nullopt);
-    EXPECT_EQ(cloud::profile::set_display_name(service, "t", "Ada"), "");
-    EXPECT_EQ(cloud::profile::fetch_required_terms(service, "t"), "");
-    EXPECT_FALSE(cloud::profile::accept_terms(service, "t", "v", "1.7.6", "linux", "2026-12-01T10:00:00Z"));
+  const std::vector<std::function<void()>> calls = {
+      [&] { cloud::profile::fetch_profile(here, "t"); },
+      [&] { cloud::profile::set_display_name(here, "t", "Ada"); },
+      [&] { cloud::profile::fetch_required_terms(here, "t"); },
+      [&] { cloud::profile::accept_terms(here, "t", "v", "1.7.6", "linux", "2026-12-01T10:00:00Z"); },
+  };
+  for (const auto& call : calls) {
+    const cloud::CloudError e = cloud_testing::cloud_error_of(call);
+    EXPECT_EQ(std::string(e.what()), "The server sent something unexpected");
+    EXPECT_EQ(e.status(), 502);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include <backend/auth_service.h>
 #include <backend/backend_test.h>
+#include <backend/websocket_frames.h>
 
 #include <QSslSocket>
 #include <QtGlobal>
@@ -176,6 +177,19 @@ TEST(RealtimePure, TheJoinMessageIsExact) {
   const Json other = cloud::realtime::join_message("t", "u", "7");
   EXPECT_EQ(other["ref"], "7");
   EXPECT_EQ(other["join_ref"], "7");
+}
+
+TEST(RealtimePure, OnlyAConnectionThatHeldAsLongAsTheLongestWaitStartsTheCountAgain) {
+  cloud::realtime::Backoff backoff(cloud::realtime::BACKOFF());
+  std::vector<std::size_t> entries;
+  // Never joined, then joined but broken at once, then joined for almost the longest wait.
+  for (const auto joined : {0s, 0s, 0s, 1s, 5s, 29s}) entries.push_back(backoff.after(joined));
+  EXPECT_EQ(entries, (std::vector<std::size_t>{0, 1, 2, 3, 4, 4}));
+  EXPECT_EQ(backoff.after(30s), 0u) << "held for 30 s: it worked";
+  EXPECT_EQ(backoff.after(0s), 1u);
+  EXPECT_EQ(backoff.wait(4), 30s);
+  cloud::realtime::Backoff fallback({});
+  EXPECT_EQ(fallback.wait(fallback.after(0s)), 1s) << "an empty table is the default";
 }
 
 TEST(RealtimePure, OnlyThisRunsDeviceIsItsOwnEcho) {
@@ -391,11 +405,65 @@ TEST_F(Realtime, EachRefusedAttemptWaitsTheNextEntryAndAJoinStartsAgain) {
   EXPECT_EQ(recorder.waits(), expected) << "the last entry repeats";
   EXPECT_EQ(recorder.whys()[0],
             R"(Realtime refused the subscription: {"status":"error","response":{"reason":"unauthorized"}})");
+  // Joined for longer than the longest wait: the connection worked, and its drop starts again.
+  std::this_thread::sleep_for(60ms);
   realtime().drop_all();
   ASSERT_TRUE(recorder.wait_waits(refused + 1));
-  EXPECT_EQ(recorder.waits().back(), 0u) << "an accepted connection that drops waits the first entry";
+  EXPECT_EQ(recorder.waits().back(), 0u) << "a connection that held, then dropped, waits the first entry";
   EXPECT_FALSE(recorder.whys().back().empty());
   l->stop();
+}
+
+TEST_F(Realtime, AChannelThatBreaksRightAfterEveryJoinWaitsLongerEachTime) {
+  // The default table a hundred times faster: the waits taken are the clock.
+  const std::vector<std::chrono::milliseconds> table = {10ms, 20ms, 50ms, 100ms, 300ms};
+  std::string huge_header = "\x82\x7f";  // a binary frame of 4 EiB, by its 64-bit length
+  huge_header += std::string("\x40\0\0\0\0\0\0\0", 8);
+  const struct {
+    const char* name;
+    std::string after_join;
+  } cases[] = {
+      {"a malformed frame", test_backend::websocket::frame(test_backend::websocket::Text, "{\"topic\":")},
+      {"binary garbage", test_backend::websocket::frame(test_backend::websocket::Binary, std::string("\xff\0\x81", 3))},
+      {"an array", test_backend::websocket::frame(test_backend::websocket::Text, "[1,2]")},
+      {"a frame header claiming 4 EiB", huge_header},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gateway().reset();
+    realtime().accept_token(TOKEN, ADA);
+    realtime().set_knobs({.after_join = c.after_join});
+    Recorder seen;
+    auto o = options(60s, table);
+    o.on_wait = [&](std::size_t entry, const std::string& why) { seen.waited(entry, why); };
+    RealtimeListener l([&] { seen.add("change"); }, [&](bool live) { seen.add(live ? "live" : "gone"); }, ADA, o);
+    l.start(TOKEN);
+    ASSERT_TRUE(seen.wait_waits(7));
+    l.stop();
+    std::vector<std::size_t> waits = seen.waits();
+    waits.resize(7);
+    EXPECT_EQ(waits, (std::vector<std::size_t>{0, 1, 2, 3, 4, 4, 4})) << "each join was accepted, and broke";
+    // A minute of the real table: attempts at 0, 1, 3, 8, 18 and 48 s, where every join at once
+    // after a drop used to come back a second later (60 a minute).
+    int attempts = 1;
+    for (std::size_t i = 0, at = 0; i < waits.size(); ++i) {
+      at += static_cast<std::size_t>(table[waits[i]].count());
+      if (at <= 600) ++attempts;
+    }
+    EXPECT_EQ(attempts, 6);
+    // Of those seven connections: one pull asked for per rejoin, none for the first join.
+    int lives = 0;
+    int changes = 0;
+    int gone = 0;
+    for (const std::string& event : seen.events()) {
+      if (gone == 7) break;
+      lives += event == "live";
+      changes += event == "change";
+      gone += event == "gone";
+    }
+    EXPECT_EQ(lives, 7);
+    EXPECT_EQ(changes, 6);
+  }
 }
 
 TEST_F(Realtime, AnOnChangeThatRaisesEndsOnlyTheConnection) {

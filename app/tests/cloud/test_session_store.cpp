@@ -303,6 +303,45 @@ TEST(SessionFile, WhatIsNoRecordOfOursReadsAsNothingOrRaises) {
   EXPECT_EQ(refresh_of(store.load()), "store");
 }
 
+TEST(SessionFile, OnlyARegularFileAtTheNameIsReadAndALinkIsReplacedNotWrittenThrough) {
+  app_testing::TempDir dir;
+  cloud::auth::FileBackend file(dir.file("data") / "session.json");
+  fs::create_directories(file.path().parent_path());
+  // Another account's record and a note of the person's, outside the data folder.
+  const fs::path record_file = dir.file("other") / "session.json";
+  const fs::path notes = dir.file("other") / "my notes";
+  fs::create_directories(record_file.parent_path());
+  app_testing::write_file(record_file, record("someone else's"));
+  app_testing::write_file(notes, "shopping: milk");
+  fs::permissions(notes, fs::perms(0644), fs::perm_options::replace);
+
+  fs::create_symlink(record_file, file.path());
+  EXPECT_FALSE(file.get()) << "a link is never followed";
+  SessionStore store(std::make_shared<Recorder>("store"), std::make_shared<cloud::auth::FileBackend>(file.path()));
+  EXPECT_FALSE(store.load().has_value());
+  fs::remove(file.path());
+  ASSERT_EQ(::mkfifo(file.path().c_str(), 0600), 0);
+  EXPECT_FALSE(file.get()) << "a pipe is refused, not waited on";
+  fs::remove(file.path());
+
+  for (const fs::path& target : {notes, record_file}) {
+    SCOPED_TRACE(target.string());
+    const std::string before = app_testing::read_file(target);
+    fs::create_symlink(target, file.path());
+    file.set(record("mine"));
+    EXPECT_FALSE(fs::is_symlink(file.path()));
+    EXPECT_EQ(mode_of(file.path()), 0600u);
+    EXPECT_EQ(file.get(), record("mine"));
+    EXPECT_EQ(app_testing::read_file(target), before);
+    fs::remove(file.path());
+  }
+  EXPECT_EQ(mode_of(notes), 0644u);
+  fs::create_symlink(notes, file.path());
+  file.clear();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(file.path()))) << "the link goes";
+  EXPECT_EQ(app_testing::read_file(notes), "shopping: milk");
+}
+
 TEST(SessionFile, AFailedWriteLeavesTheOldRecordWhole) {
   app_testing::TempDir dir;
   tests_support::ScratchDisk disk(dir.file("disk"), "size=64k");

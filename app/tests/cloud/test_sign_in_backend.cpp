@@ -81,6 +81,16 @@ TEST_F(SignInBackend, TheAuthorizeAddressNamesTheMethodTheLoopbackAndTheChalleng
   EXPECT_EQ(cloud::auth::authorize_url(challenge), google);
   EXPECT_EQ(cloud::auth::authorize_url(challenge, QStringLiteral("apple")),
             base + "provider=apple&redirect_to=" + REDIRECT + "&code_challenge=" + challenge + "&code_challenge_method=s256");
+  // A listener's own return address carries its state; the backend's redirect keeps it first.
+  const std::string ours = "http://127.0.0.1:53682/callback?state=S-1_x";
+  EXPECT_EQ(cloud::auth::authorize_url(challenge, QStringLiteral("google"), ours),
+            base + "provider=google&redirect_to=" + REDIRECT + "%3Fstate%3DS-1_x&code_challenge=" + challenge +
+                "&code_challenge_method=s256");
+  gateway().set_browser_account(add_user("ada@example.com"));
+  const std::string back = location_of(cloud::auth::authorize_url(challenge, QStringLiteral("google"), ours));
+  EXPECT_TRUE(back.starts_with(ours + "&code=")) << back;
+  gateway().set_browser_account(std::nullopt);
+  EXPECT_EQ(location_of(cloud::auth::authorize_url(challenge, QStringLiteral("google"), ours)), ours + "&error=access_denied");
   try {
     cloud::auth::authorize_url(challenge, QStringLiteral("nope"));
     ADD_FAILURE() << "no UnknownProvider";

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 #include <variant>
+#include <vector>
 
 #include "cloud/callback_server.h"
 #include "cloud/cloud_error.h"
@@ -35,8 +36,10 @@ using Finished = std::variant<Session, std::pair<std::string, int>>;
 class SignInRoad : public test_backend::BackendTest {
  protected:
   // Runs the road: the listener and pair here, the worker's wait and exchange, then the
-  // browser at the address `start` makes from the challenge.
-  Finished sign_in(const std::function<std::string(const std::string& challenge)>& start) {
+  // browser at the address `start` makes from the challenge and the listener's return address.
+  // `ahead` runs with the listener up, before the browser.
+  Finished sign_in(const std::function<std::string(const std::string& challenge, const std::string& redirect)>& start,
+                   const std::function<void(int port)>& ahead = {}) {
     cloud::auth::CallbackServer server;
     const cloud::auth::Pkce pair = cloud::auth::make_pkce();
     std::promise<Finished> done;
@@ -44,12 +47,19 @@ class SignInRoad : public test_backend::BackendTest {
       pthread_setname_np(pthread_self(), "orvane-sign-in");
       try {
         const std::string code = server.wait(30.0, &cancel_);
-        done.set_value(cloud::auth::exchange_code(code, pair.verifier));
+        try {
+          done.set_value(cloud::auth::exchange_code(code, pair.verifier));
+          server.finish(true);
+        } catch (...) {
+          server.finish(false);
+          throw;
+        }
       } catch (const cloud::CloudError& e) {
         done.set_value(std::make_pair(std::string(e.what()), e.status()));
       }
     });
-    EXPECT_EQ(sign_in_testing::run(ORVANE_BROWSER_STUB, start(pair.challenge)), 0);
+    if (ahead) ahead(server.port());
+    EXPECT_EQ(sign_in_testing::run(ORVANE_BROWSER_STUB, start(pair.challenge, server.redirect_uri())), 0);
     Finished out = done.get_future().get();
     worker.join();
     EXPECT_EQ(server.port(), 0) << "the listener is closed";
@@ -89,17 +99,47 @@ TEST_F(SignInRoad, ABusyPortEndsTheAttemptWithItsOwnText) {
 TEST_F(SignInRoad, TheBrowsersReturnBecomesASessionOfTheChosenAccount) {
   const std::string ada = add_user("ada@example.com");
   gateway().set_browser_account(ada);
-  const Finished got = sign_in([](const std::string& challenge) { return cloud::auth::authorize_url(challenge); });
+  const Finished got = sign_in([](const std::string& challenge, const std::string& redirect) {
+    return cloud::auth::authorize_url(challenge, QStringLiteral("google"), redirect);
+  });
   ASSERT_TRUE(std::holds_alternative<Session>(got)) << std::get<1>(got).first;
   EXPECT_EQ(std::get<Session>(got).user_id, ada);
   EXPECT_EQ(std::get<Session>(got).email, "ada@example.com");
   // A second attempt right after binds the port again.
-  EXPECT_TRUE(std::holds_alternative<Session>(
-      sign_in([](const std::string& challenge) { return cloud::auth::authorize_url(challenge, QStringLiteral("apple")); })));
+  EXPECT_TRUE(std::holds_alternative<Session>(sign_in([](const std::string& challenge, const std::string& redirect) {
+    return cloud::auth::authorize_url(challenge, QStringLiteral("apple"), redirect);
+  })));
+}
+
+TEST_F(SignInRoad, AForgerAndSixteenStalledClientsAheadOfTheBrowserChangeNothing) {
+  const std::string ada = add_user("ada@example.com");
+  gateway().set_browser_account(ada);
+  std::vector<int> stalled;
+  std::string forged;
+  const Finished got = sign_in(
+      [](const std::string& challenge, const std::string& redirect) {
+        return cloud::auth::authorize_url(challenge, QStringLiteral("google"), redirect);
+      },
+      [&](int port) {
+        for (int i = 0; i < 16; ++i) {
+          stalled.push_back(sign_in_testing::connect_to(port));
+          sign_in_testing::send_all(stalled.back(), "GET /callback?co");  // never the rest
+        }
+        forged = sign_in_testing::get(port, "/callback?code=forged-by-another-program");
+      });
+  ASSERT_TRUE(std::holds_alternative<Session>(got)) << std::get<1>(got).first;
+  EXPECT_EQ(std::get<Session>(got).user_id, ada);
+  EXPECT_EQ(sign_in_testing::status_of(forged), "HTTP/1.0 400 Bad Request");
+  for (const int fd : stalled) ::close(fd);
+  std::size_t exchanges = 0;
+  for (const auto& r : gateway().requests()) exchanges += r.path() == "/auth/v1/token";
+  EXPECT_EQ(exchanges, 1u) << "the forged code was never exchanged";
 }
 
 TEST_F(SignInRoad, ADeclinedSignInFailsWithTheProvidersErrorAndExchangesNothing) {
-  const Finished got = sign_in([](const std::string& challenge) { return cloud::auth::authorize_url(challenge); });
+  const Finished got = sign_in([](const std::string& challenge, const std::string& redirect) {
+    return cloud::auth::authorize_url(challenge, QStringLiteral("google"), redirect);
+  });
   ASSERT_FALSE(std::holds_alternative<Session>(got));
   EXPECT_EQ(std::get<1>(got), std::make_pair(std::string("access_denied"), -1));
   for (const auto& r : gateway().requests()) EXPECT_NE(r.path(), "/auth/v1/token");
@@ -108,8 +148,8 @@ TEST_F(SignInRoad, ADeclinedSignInFailsWithTheProvidersErrorAndExchangesNothing)
 TEST_F(SignInRoad, LinkingAMethodReturnsASessionOfTheSameAccountAndLinksIt) {
   const std::string ada = add_user("ada@example.com");
   const Session session = cloud::auth::_session_from(test_backend::issue_session(gateway(), ada));
-  const Finished got = sign_in([&](const std::string& challenge) {
-    return cloud::auth::identity_authorize_url(session.access_token, challenge, QStringLiteral("apple"));
+  const Finished got = sign_in([&](const std::string& challenge, const std::string& redirect) {
+    return cloud::auth::identity_authorize_url(session.access_token, challenge, QStringLiteral("apple"), redirect);
   });
   ASSERT_TRUE(std::holds_alternative<Session>(got)) << std::get<1>(got).first;
   EXPECT_EQ(std::get<Session>(got).user_id, ada);
@@ -121,8 +161,8 @@ TEST_F(SignInRoad, AnotherAccountsIdentityReturnsThatAccountAndLinksNothing) {
   const std::string bob = add_user("bob@example.com", {"apple"});
   gateway().set_link_account(bob);
   const Session session = cloud::auth::_session_from(test_backend::issue_session(gateway(), ada));
-  const Finished got = sign_in([&](const std::string& challenge) {
-    return cloud::auth::identity_authorize_url(session.access_token, challenge, QStringLiteral("apple"));
+  const Finished got = sign_in([&](const std::string& challenge, const std::string& redirect) {
+    return cloud::auth::identity_authorize_url(session.access_token, challenge, QStringLiteral("apple"), redirect);
   });
   ASSERT_TRUE(std::holds_alternative<Session>(got)) << std::get<1>(got).first;
   EXPECT_EQ(std::get<Session>(got).user_id, bob);

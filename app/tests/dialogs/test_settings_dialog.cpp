@@ -13,6 +13,7 @@
 #include "dialogs/settings_dialog.h"
 #include "look/theme.h"
 #include "tests/dialogs/settings_test_support.h"
+#include "tests/support/app_test_support.h"
 #include "tests/support/recording_cloud.h"
 #include "widgets/press_cooldown.h"
 #include "widgets/round_combo.h"
@@ -156,6 +157,8 @@ TEST_F(SettingsSheet, GroupsPutOneHairlineBetweenRows) {
 }
 
 TEST_F(SettingsSheet, ThemeGridAndPicking) {
+  // A copy with an account service: what follows the account wears its tag.
+  const app_testing::ScopedAnswers with_sync({.account_service = true});
   auto dialog = open({.theme_id = "dusk"});
   auto* grid = qobject_cast<QGridLayout*>(dialog->_theme_buttons.at("moonlight")->parentWidget()->layout()->itemAt(1)->layout());
   ASSERT_NE(grid, nullptr);

@@ -12,6 +12,7 @@
 #include "dialogs/settings_dialog.h"
 #include "look/theme.h"
 #include "tests/dialogs/dialog_test_support.h"
+#include "tests/support/app_test_support.h"
 #include "tests/widgets/widget_test_support.h"
 #include "widgets/color_dot.h"
 #include "widgets/color_popover.h"
@@ -56,6 +57,8 @@ QStringList texts_named(const QWidget* page, const char* name) {
 }
 
 TEST_F(SettingsLists, NoListsShowsTheNoteUnderTheSyncedCaption) {
+  // A copy with an account service: what follows the account wears its tag.
+  const app_testing::ScopedAnswers with_sync({.account_service = true});
   auto dialog = open({});
   auto* scroll = qobject_cast<QScrollArea*>(lists_page(*dialog));
   ASSERT_NE(scroll, nullptr) << "the page is its own scroll area";

@@ -166,6 +166,15 @@ TEST_F(VerifyDatesDialogTest, SectionsKeepTheirOrderWithGapsBetween) {
   EXPECT_EQ(lone->findChildren<QCheckBox*>().size(), 0);
   EXPECT_NE(button(*lone, "Done"), nullptr);
   EXPECT_EQ(lone->move_button, nullptr);
+
+  // The one calendar there is could not be checked: no others to speak of.
+  VerifyReport single;
+  single.failed = {{{"feed_name", "Physics"}, {"error", "Gone"}}};
+  EXPECT_EQ(outline(*sheet(single)), (std::vector<std::string>{"caption:Couldn't check", "row:Physics"}));
+  single.checked = 1;
+  EXPECT_EQ(outline(*sheet(single)), (std::vector<std::string>{"caption:Couldn't check",
+                                                                "label:The other calendar was still checked.",
+                                                                "row:Physics"}));
 }
 
 TEST_F(VerifyDatesDialogTest, RowsCarryTheirDatesNamesAndFallbacks) {

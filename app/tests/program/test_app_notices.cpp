@@ -1,8 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QStyle>
 
+#include <sstream>
+#include <stdexcept>
+
+#include "library_core.hpp"
+#include "look/theme.h"
 #include "program/app_notices.h"
+#include "widgets/message_glyphs.h"
 
 namespace {
 
@@ -11,6 +21,60 @@ TEST(StartupNotices, OffscreenWritesOnlyTheLine) {
   std::ostringstream err;
   app::_notice_to(err, QString(), QStringLiteral("a\n\nb"), true);
   EXPECT_EQ(err.str(), ": a\n\nb\n");
+}
+
+TEST(StartupNotices, AFailedStartSaysWhatFailedAndWhatToDo) {
+  const std::filesystem::path library = "/home/ada/.local/share/Orvane/velora.db";
+  const QString tail = QStringLiteral("\n\nYour data file was not changed. Details are in /logs/orvane.log.");
+  const auto failure = [](auto error) { return std::make_exception_ptr(error); };
+  struct Case {
+    const char* what;
+    std::exception_ptr failure;
+    std::optional<std::filesystem::path> library;
+    QString details, text;
+  } cases[] = {
+      {"the library cannot be opened",
+       failure(orvane_core::RuntimeError(ORVANE_ERR_SQLITE, "sqlite: unable to open database file")), library,
+       "/logs/orvane.log",
+       "Orvane couldn't open its library in /home/ada/.local/share/Orvane. Check that the folder and the files in it "
+       "are there and that you may read and write them, then start Orvane again." + tail},
+      {"nor read", failure(orvane_core::RuntimeError(ORVANE_ERR_IO, "io: short read")), library, "/logs/orvane.log",
+       "Orvane couldn't open its library in /home/ada/.local/share/Orvane. Check that the folder and the files in it "
+       "are there and that you may read and write them, then start Orvane again." + tail},
+      {"no data folder to name", failure(orvane_core::RuntimeError(ORVANE_ERR_SQLITE, "sqlite: unable to open")),
+       std::nullopt, "", "sqlite: unable to open\n\nYour data file was not changed."},
+      {"another core error", failure(orvane_core::ValueError(ORVANE_ERR_VALUE, "bad value")), library,
+       "/logs/orvane.log", "bad value" + tail},
+      {"a failure worded already", failure(std::runtime_error("Orvane couldn't lock its data folder /d: Read-only.")),
+       library, "/logs/orvane.log", "Orvane couldn't lock its data folder /d: Read-only." + tail},
+  };
+  for (const Case& c : cases) EXPECT_EQ(app::_start_failure_text(c.failure, c.library, c.details), c.text) << c.what;
+}
+
+// The box in the application's look, before any application object applied it: the theme's
+// glyph, no icons on the buttons, the title heading the plain text.
+TEST(StartupNotices, TheBoxWearsTheApplicationsLook) {
+  const QString sheet = qApp->styleSheet();
+  qApp->setStyleSheet(QString());
+  std::unique_ptr<QMessageBox> box(app::_notice_box(QStringLiteral("Orvane couldn't start"),
+                                                    QStringLiteral("<b>Nothing</b> was changed."), true));
+  EXPECT_FALSE(qApp->styleSheet().isEmpty());
+  EXPECT_EQ(box->windowTitle(), "Orvane couldn't start");
+  EXPECT_EQ(box->text(), "Orvane couldn't start");
+  EXPECT_EQ(box->informativeText(), "<b>Nothing</b> was changed.");
+  EXPECT_EQ(box->textFormat(), Qt::PlainText);
+  auto* detail = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(detail->textFormat(), Qt::PlainText);
+  auto* heading = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  ASSERT_NE(heading, nullptr);
+  EXPECT_EQ(heading->font().weight(), QFont::Bold);
+  const int size = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box.get());
+  EXPECT_EQ(box->iconPixmap().toImage(),
+            sheet::message_glyph(QMessageBox::Critical, theme::current_tokens(), size, box->devicePixelRatioF()).toImage());
+  for (QAbstractButton* button : box->buttons()) EXPECT_TRUE(button->icon().isNull()) << button->text().toStdString();
+  box.reset();
+  qApp->setStyleSheet(sheet);
 }
 
 TEST(StartupNotices, RecoveryTextNamesFilesNotFolders) {

@@ -4,6 +4,9 @@
 
 #include <QTest>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -31,6 +34,7 @@
 #include "views/terms_page.h"
 #include "windows/stand_in_sheets.h"
 #include "windows/stand_in_views.h"
+#include "windows/window_place.h"
 
 namespace {
 
@@ -249,6 +253,95 @@ TEST_F(AppWindowsTest, StoredGeometryIsUsedAndOpenWindowsReturnAtTheNextStart) {
   EXPECT_TRUE(r.genre_windows.empty());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(window.isNull());
+}
+
+// A place on a screen that is gone, and a first open: beside the main window, on its screen,
+// and recorded there.
+TEST_F(AppWindowsTest, AListWindowWithNoPlaceOnAScreenOpensBesideTheMainWindow) {
+  {
+    store::Store s;
+    s.set_genre_window(s.add_genre("Far away").id, true, std::vector<double>{3000, 200, 520, 680});
+  }
+  app::AppRuntime& r = build();
+  r.main->show();
+  const auto beside_main = [&](const std::string& id) {
+    ASSERT_EQ(r.genre_windows.count(id), 1u);
+    QWidget* window = r.genre_windows.at(id);
+    const QRect area = r.main->screen()->availableGeometry();
+    EXPECT_EQ(window->geometry(),
+              window_place::beside(r.main->frameGeometry(), QSize(520, 680), window_place::frame_of(*r.main), area));
+    EXPECT_TRUE(window_place::on_a_screen(window->geometry(), {area}));
+    const auto genre = r.store->genre(id);
+    EXPECT_EQ(genre->win_x, window->geometry().x());
+    EXPECT_EQ(genre->win_y, window->geometry().y());
+  };
+  scheduler.fire_once("_restore_genre_windows");
+  {
+    SCOPED_TRACE("reopened from off every screen");
+    beside_main(r.store->genres().back().id);
+  }
+  const std::string fresh = r.store->add_genre("New").id;
+  r.open_genre_window(fresh);
+  SCOPED_TRACE("opened the first time");
+  beside_main(fresh);
+}
+
+// Under a real window manager, which frames and places windows as the person's desktop does:
+// run where ORVANE_WINDOW_MANAGER says one runs on the display (openbox, under Xvfb).
+class ListWindowUnderAWindowManager : public AppWindowsTest {
+ protected:
+  void SetUp() override {
+    AppWindowsTest::SetUp();
+    if (qEnvironmentVariable("ORVANE_WINDOW_MANAGER").isEmpty() || QGuiApplication::platformName() != "xcb")
+      GTEST_SKIP() << "no window manager on this display (ORVANE_WINDOW_MANAGER names the one that runs)";
+  }
+  // Shown, framed and placed by the window manager.
+  static bool framed(QWidget& window) {
+    return QTest::qWaitForWindowExposed(&window) &&
+           QTest::qWaitFor([&] { return window.frameGeometry() != window.geometry(); }, 10000);
+  }
+};
+
+TEST_F(ListWindowUnderAWindowManager, AWindowOffEveryScreenOrNewOpensBesideTheMainWindowOnItsScreen) {
+  {
+    store::Store s;
+    s.set_genre_window(s.add_genre("Far away").id, true, std::vector<double>{30000, 200, 520, 680});
+  }
+  app::AppRuntime& r = build();
+  r.main->show();
+  ASSERT_TRUE(framed(*r.main));
+  const auto beside_main = [&](const std::string& id) {
+    ASSERT_EQ(r.genre_windows.count(id), 1u);
+    QWidget& window = *r.genre_windows.at(id);
+    ASSERT_TRUE(framed(window));
+    // Settled where it was put: the window manager may move it once more after framing it.
+    QTest::qWait(300);
+    const QRect area = r.main->screen()->availableGeometry();
+    const QRect main = r.main->frameGeometry();
+    const QRect shown = window.frameGeometry();
+    SCOPED_TRACE(QStringLiteral("main %1,%2 %3x%4, list %5,%6 %7x%8")
+                     .arg(main.x()).arg(main.y()).arg(main.width()).arg(main.height())
+                     .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
+                     .toStdString());
+    EXPECT_TRUE(area.contains(shown));
+    EXPECT_EQ(window.screen(), r.main->screen());
+    EXPECT_EQ(shown.top(), std::clamp(main.top(), area.top(), area.bottom() + 1 - shown.height()));
+    // Beside it where the screen leaves room; else against the screen's edge on the roomier side.
+    const int right_room = area.right() - main.right(), left_room = main.left() - area.left();
+    if (right_room > shown.width() + window_place::GAP) EXPECT_GT(shown.left(), main.right());
+    else if (left_room > shown.width() + window_place::GAP) EXPECT_LT(shown.right(), main.left());
+    else EXPECT_TRUE(shown.right() == area.right() || shown.left() == area.left());
+  };
+  scheduler.fire_once("_restore_genre_windows");
+  {
+    SCOPED_TRACE("reopened from off every screen");
+    beside_main(r.store->genres().back().id);
+  }
+  r.genre_windows.begin()->second->close();
+  const std::string fresh = r.store->add_genre("New").id;
+  r.open_genre_window(fresh);
+  SCOPED_TRACE("opened the first time");
+  beside_main(fresh);
 }
 
 TEST_F(AppWindowsTest, AClosedListWindowIsForgottenAndTheNextRequestBuildsANewOne) {

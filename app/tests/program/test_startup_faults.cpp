@@ -1,5 +1,5 @@
-// The built program where its start meets a fault: a data folder that takes no file, lock
-// files left behind by others, two launches at once, a log path that is no file, library files
+// The built program where its start meets a fault: a data folder that takes no file, a library
+// that cannot be opened, lock files left behind by others, two launches at once, a log path that is no file, library files
 // that are no library, and rows no reader understands.
 #include <gtest/gtest.h>
 
@@ -102,6 +102,22 @@ TEST_F(StartupFaults, ADataFolderThatTakesNoFileStopsTheStartWithItsCause) {
     EXPECT_EQ(run.err.find("already running"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(folders_.support() / "velora.db")) << c.name;
   }
+}
+
+// A library the core cannot open at all (a folder in its place): the notice names the folder and
+// what to do, not SQLite's words, and nothing in the folder changes.
+TEST_F(StartupFaults, ALibraryThatCannotBeOpenedIsNamedByItsFolder) {
+  fresh_support();
+  fs::create_directories(folders_.support() / "velora.db" / "inside");
+  const shell_testing::ProbeRun run = run_to_end();
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  EXPECT_NE(run.err.find("Orvane couldn't start: Orvane couldn't open its library in " + folders_.support().string() +
+                         ". Check that the folder and the files in it are there and that you may read and write them, "
+                         "then start Orvane again.\n\nYour data file was not changed. Details are in "),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("sqlite:"), std::string::npos) << run.err;
+  EXPECT_TRUE(fs::is_directory(folders_.support() / "velora.db" / "inside"));
 }
 
 TEST_F(StartupFaults, ALockFileThatNamesNoLiveProcessHereIsTakenOver) {

@@ -1,11 +1,15 @@
 // The built Orvane program, offscreen, on a data folder and home of the test's own: the
-// hand-over, the notices of the start-up sequence and the recovery notice.
+// hand-over, the notices of the start-up sequence, the launch's update check and the recovery
+// notice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "seam/store.h"
 #include "shell/single_instance.h"
@@ -15,6 +19,18 @@ namespace {
 
 namespace fs = std::filesystem;
 using startup_testing::StartupProgram;
+
+// The names of a running process's threads, as the system keeps them.
+std::vector<std::string> thread_names(qint64 pid) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "task", ec)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (std::getline(comm, name)) names.push_back(name);
+  }
+  return names;
+}
 
 TEST_F(StartupProgram, BesideALiveCopyALaunchHandsOverSilently) {
   QProcess first;
@@ -68,6 +84,49 @@ TEST_F(StartupProgram, ANewLibraryOpensTheSetUpSheetOverTheWindow) {
   const auto due = log.find("onboarding: library is new, onboarding due");
   ASSERT_NE(due, std::string::npos);
   EXPECT_GT(log.find("onboarding: sheet opened"), due);
+}
+
+TEST_F(StartupProgram, AFreshStartChecksForUpdatesOnlyWhereTheCopyNamesAFeed) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<QString, QString>> environment;
+    bool checks;
+  } copies[] = {
+      {"no backend and no feed", {}, false},
+      // Signed in as far as the window goes, so that the window comes up behind no gate.
+      {"a backend",
+       {{"ORVANE_SUPABASE_URL", "http://127.0.0.1:1"}, {"ORVANE_SUPABASE_KEY", "k"}, {"ORVANE_SKIP_LOGIN", "1"}},
+       true},
+      {"a feed only", {{"ORVANE_UPDATE_FEED", "file:///nonexistent/orvane-startup-feed.json"}}, true},
+  };
+  for (const auto& c : copies) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folders_.support());
+    QProcessEnvironment e = env();
+    // Started as a person starts a copy: nothing of the test's own (no feed, no backend, no
+    // switch), and no desktop session whose keyring a backend's start could reach.
+    for (const char* name : {"ORVANE_UPDATE_FEED", "VELORA_UPDATE_FEED", "ORVANE_SUPABASE_URL", "ORVANE_SUPABASE_KEY",
+                             "ORVANE_SUPABASE_ANON_KEY", "ORVANE_SKIP_LOGIN", "DBUS_SESSION_BUS_ADDRESS", "DISPLAY"})
+      e.remove(QString::fromLatin1(name));
+    for (const auto& [name, value] : c.environment) e.insert(name, value);
+    QProcess p;
+    p.setProcessEnvironment(e);
+    p.start(QStringLiteral(ORVANE_PROGRAM), {});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    // The launch check is due before the set-up sheet opens; with a feed its end is logged.
+    const bool seen = wait_for_log(p, c.checks ? "update check done: unreachable" : "onboarding: sheet opened");
+    const std::vector<std::string> threads = thread_names(p.processId());
+    stop(p);
+    const std::string log = shell_testing::read_text(log_file());
+    ASSERT_TRUE(seen) << log;
+    EXPECT_EQ(log.find("update") != std::string::npos, c.checks) << log;
+    EXPECT_EQ(log.find("update check failed"), std::string::npos) << log;
+    // Nor is a check under way that has not ended yet: its thread would carry this name.
+    if (!c.checks) {
+      ASSERT_FALSE(threads.empty());
+      EXPECT_EQ(std::count(threads.begin(), threads.end(), "orvane-check"), 0);
+    }
+  }
 }
 
 TEST_F(StartupProgram, ADamagedLibraryIsRestoredAndExplained) {

@@ -15,6 +15,8 @@
 #include "dialogs/new_project_dialog.h"
 #include "dialogs/settings_dialog.h"
 #include "dialogs/task_dialog.h"
+#include "views/onboarding_sheet.h"
+#include "windows/main_window.h"
 #include "tests/screenshots/screenshot_states.h"
 #include "widgets/round_combo.h"
 
@@ -58,6 +60,15 @@ std::vector<models::Genre> lists() {
 const std::vector<Dropdown>& dropdowns() {
   using settings_dialog::SettingsDialog;
   static const std::vector<Dropdown> all = {
+      {"onboarding-due-time",
+       [](QWidget* w) {
+         // Opened as the window opens it: window-modal, with no loop of its own.
+         auto* sheet = static_cast<views::OnboardingSheet*>(
+             static_cast<main_window::MainWindow*>(w)->open_onboarding());
+         sheet->go_to(4);
+         sheet->_finish_animations();
+         return Opened{sheet, qobject_cast<RoundCombo*>(sheet->due_combo)};
+       }},
       {"settings-start-on",
        [](QWidget* w) { return settings(w, settings_dialog::APPEARANCE, &SettingsDialog::home_view_combo); }},
       {"settings-card-size",

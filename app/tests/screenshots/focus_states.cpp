@@ -8,6 +8,7 @@
 #include "seam/store.h"
 #include "system/prefs.h"
 #include "tests/screenshots/screenshot_states.h"
+#include "tests/support/tab_focus.h"
 #include "views/genre_rail_buttons.h"
 #include "views/header_buttons.h"
 #include "views/task_list_view.h"
@@ -57,20 +58,20 @@ void add_focus_states(Registry& states) {
                         // The first card of the first column: the one built first, at the top.
                         auto* list = dynamic_cast<task_list::TaskListView*>(columns.at(order.front())->tasks());
                         const auto cards = list ? task_cards(*list) : QList<TaskCard*>{};
-                        if (!cards.isEmpty()) cards.front()->check()->setFocus(Qt::TabFocusReason);
+                        if (!cards.isEmpty()) app_testing::focus_by_tab(cards.front()->check());
                       });
                     },
                     false, 900});
   states.push_back({"window-key-focus-header", false, [] {
                       return window_then({}, [](MainWindow& w) {
-                        if (auto* search = w.overview()->findChild<SearchButton*>()) search->setFocus(Qt::TabFocusReason);
+                        if (auto* search = w.overview()->findChild<SearchButton*>()) app_testing::focus_by_tab(search);
                       });
                     },
                     false, 900});
   states.push_back({"window-key-focus-rail", false, [] {
                       return window_then({}, [](MainWindow& w) {
                         const auto rows = w.rail()->findChildren<genre_rail::NavButton*>();
-                        if (rows.size() > 1) rows[1]->setFocus(Qt::TabFocusReason);
+                        if (rows.size() > 1) app_testing::focus_by_tab(rows[1]);
                       });
                     },
                     false, 900});
@@ -82,7 +83,7 @@ void add_focus_states(Registry& states) {
                             [](MainWindow& w) {
                               TaskCard* card = done_card(w);
                               if (!card) return;
-                              card->check()->setFocus(Qt::TabFocusReason);
+                              app_testing::focus_by_tab(card->check());
                               card->check()->click();
                             });
        },

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "tests/screenshots/screenshot_states.h"
+#include "tests/support/tab_focus.h"
 #include "widgets/form_card.h"
 #include "widgets/segmented.h"
 #include "widgets/stepper.h"
@@ -45,7 +46,7 @@ QWidget* sheet(bool tahoe) {
   QPointer<QDoubleSpinBox> spin = days->spin();
   QTimer::singleShot(0, w, [w, spin] {
     w->activateWindow();
-    if (spin) spin->setFocus(Qt::TabFocusReason);
+    if (spin) app_testing::focus_by_tab(spin);
   });
   return w;
 }

@@ -151,11 +151,52 @@ QWidget* forms(bool tahoe, const QString& theme_id) {
   return w;
 }
 
+// The overdue headline with a quick win over wide numbers ("5h 5m"), at the header's widths
+// from a wide screen down to the window's least width; the widest numbers last.
+QWidget* widths(bool tahoe) {
+  auto* w = new ThemedBackdrop(tahoe, QStringLiteral("moonlight"));
+  auto* column = new QVBoxLayout(w);
+  column->setContentsMargins(20, 16, 20, 16);
+  column->setSpacing(6);
+  models::Task recycling;
+  recycling.title = "Take out the recycling";
+  recycling.minutes = 5;
+  struct Row {
+    const char* label;
+    int width;
+    std::int64_t left, due, overdue, streak;
+  };
+  for (const Row& r : {Row{"1600 px", 1600, 305, 3, 2, 4}, Row{"1320 px", 1320, 305, 3, 2, 4},
+                       Row{"1071 px: a 1320 px window's header", 1071, 305, 3, 2, 4},
+                       Row{"960 px", 960, 305, 3, 2, 4}, Row{"860 px", 860, 305, 3, 2, 4},
+                       Row{"790 px: the least window's header", 790, 305, 3, 2, 4},
+                       Row{"1071 px, the widest numbers", 1071, 5999, 999, 999, 999}}) {
+    column->addWidget(caption(QString::fromLatin1(r.label)));
+    models::OverviewStats s = day_numbers();
+    s.remaining_today_minutes = r.left;
+    s.due_today_count = r.due;
+    s.overdue_count = r.overdue;
+    s.open_count = r.due + r.overdue;
+    insights::Insights ins;
+    ins.streak = r.streak;
+    ins.quick_win = recycling;
+    auto* h = new SummaryHeader;
+    h->subtitle_label()->setText(QStringLiteral("Sunday, December 27 · 14 open"));
+    h->render(s, {}, false, 0, ins);
+    h->setFixedWidth(r.width);
+    column->addWidget(h, 0, Qt::AlignLeft);
+  }
+  column->addStretch();
+  return w;
+}
+
 }  // namespace
 
 void add_header_states(Registry& states) {
   states.push_back({"header-buttons-tahoe", false, [] { return buttons(true); }});
   states.push_back({"header-buttons-minimal", false, [] { return buttons(false); }});
+  states.push_back({"header-widths-minimal", false, [] { return widths(false); }});
+  states.push_back({"header-widths-tahoe", false, [] { return widths(true); }});
   for (const char* id : {"moonlight", "ember", "aurora"}) {
     const QString theme_id = QString::fromLatin1(id);
     states.push_back({"header-forms-tahoe-" + theme_id, false, [theme_id] { return forms(true, theme_id); }});

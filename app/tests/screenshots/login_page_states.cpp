@@ -88,6 +88,23 @@ void pose_intro(LoginView& page, std::optional<double> age) {
   page.update();
 }
 
+// A state of the page host `build` makes, its intro posed `age` seconds in (none: settled) just
+// before the grab.
+State posed_page(const QString& name, std::function<QWidget*()> build, std::optional<double> age) {
+  auto held = std::make_shared<QPointer<PageHost>>();
+  State state{name, false, [build = std::move(build), held] {
+                auto* host = static_cast<PageHost*>(build());
+                *held = host;
+                return host;
+              }};
+  state.check = [held, age] {
+    if (!*held) return QStringLiteral("the page is gone");
+    pose_intro(*(*held)->page, age);
+    return QString();
+  };
+  return state;
+}
+
 // The clock value at which the eased fade reaches `t` (the cubic ease in and out, inverted).
 double clock_at(double t) {
   return t < 0.5 ? std::cbrt(t / 4.0) : 1.0 - std::cbrt(2.0 * (1.0 - t)) / 2.0;
@@ -146,23 +163,22 @@ void add_login_page_states(Registry& states) {
       {"markup", [](RecordingCloud& c) { c.error_now = QStringLiteral("<b>x</b><img src=x>"); }},
       {"long-error", [](RecordingCloud& c) { c.error_now = long_error(); }},
   };
+  // The entrance played out, the lights up.
   for (const PageShot& shot : shots)
-    for (const QString& theme_id : {QStringLiteral("moonlight"), QStringLiteral("honey")}) {
-      auto held = std::make_shared<QPointer<PageHost>>();
-      State state{QStringLiteral("login-page-%1-%2").arg(QLatin1String(shot.name), theme_id), false,
-                  [shot, theme_id, held] {
-                    auto* host = static_cast<PageHost*>(login_page(shot, theme_id));
-                    *held = host;
-                    return host;
-                  }};
-      // The entrance played out, the lights up.
-      state.check = [held] {
-        if (!*held) return QStringLiteral("the page is gone");
-        pose_intro(*(*held)->page, std::nullopt);
-        return QString();
-      };
-      states.push_back(state);
-    }
+    for (const QString& theme_id : {QStringLiteral("moonlight"), QStringLiteral("honey")})
+      states.push_back(posed_page(
+          QStringLiteral("login-page-%1-%2").arg(QLatin1String(shot.name), theme_id),
+          [shot, theme_id] { return login_page(shot, theme_id); }, std::nullopt));
+
+  // A build without the reviewer's credential: no reviewer link under the sign-in buttons.
+  states.push_back(posed_page(
+      QStringLiteral("login-page-idle-no-reviewer-moonlight"),
+      [] {
+        cloud::config::Answers copy = cloud::config::answers();
+        copy.reviewer_door = false;
+        return as_copy(copy, [] { return login_page({"idle", [](RecordingCloud&) {}}, QStringLiteral("moonlight")); });
+      },
+      std::nullopt));
 
   // The intro on each panel, posed just before the grab.
   const PageShot panels[] = {
@@ -173,21 +189,10 @@ void add_login_page_states(Registry& states) {
   const std::pair<const char*, std::optional<double>> ages[] = {
       {"0", 0.0}, {"0.1", 0.1}, {"0.3", 0.3}, {"settled", std::nullopt}};
   for (const PageShot& panel : panels)
-    for (const auto& [age_name, age] : ages) {
-      auto held = std::make_shared<QPointer<PageHost>>();
-      State state{QStringLiteral("login-intro-%1-%2").arg(QLatin1String(panel.name), QLatin1String(age_name)), false,
-                  [panel, held] {
-                    auto* host = static_cast<PageHost*>(login_page(panel, QStringLiteral("moonlight")));
-                    *held = host;
-                    return host;
-                  }};
-      state.check = [held, age = age] {
-        if (!*held) return QStringLiteral("the page is gone");
-        pose_intro(*(*held)->page, age);
-        return QString();
-      };
-      states.push_back(state);
-    }
+    for (const auto& [age_name, age] : ages)
+      states.push_back(posed_page(
+          QStringLiteral("login-intro-%1-%2").arg(QLatin1String(panel.name), QLatin1String(age_name)),
+          [panel] { return login_page(panel, QStringLiteral("moonlight")); }, age));
 
   // The hand-off from the waiting page into the app, at three points of the fade.
   for (const double t : {0.0, 0.5, 0.87}) {

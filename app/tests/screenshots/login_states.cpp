@@ -20,6 +20,7 @@
 #include "look/theme.h"
 #include "system/paths.h"
 #include "tests/screenshots/screenshot_states.h"
+#include "tests/support/tab_focus.h"
 #include "tests/widgets/login_parts_test_access.h"
 #include "tests/widgets/login_sample_card.h"
 #include "tests/widgets/provider_button_test_access.h"
@@ -142,7 +143,7 @@ QWidget* buttons(const std::function<void(ProviderButton&)>& pose, bool focus_fi
   if (focus_first)
     QTimer::singleShot(0, page, [page, first] {
       page->activateWindow();
-      if (first) first->setFocus(Qt::TabFocusReason);
+      if (first) app_testing::focus_by_tab(first);
     });
   return page;
 }

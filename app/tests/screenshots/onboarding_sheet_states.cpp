@@ -1,6 +1,7 @@
 // The onboarding sheet over a window in both looks: each of its eight pages at rest, the
-// welcome's help box open, the done page summing up stored choices, and a step change caught
-// early (the old step's picture fading left) and half way (the new step's parts rising).
+// welcome's help box open, both also as a copy without a backend, the done page summing up stored
+// choices, and a step change caught early (the old step's picture fading left) and half way (the
+// new step's parts rising).
 #include <QApplication>
 #include <QVariantAnimation>
 
@@ -71,6 +72,13 @@ void add_onboarding_sheet_states(Registry& states) {
       states.push_back({"onboarding-sheet-" + step + "-" + look, false, [tahoe, i] { return sheet_scene(tahoe, i); }});
     }
     states.push_back({"onboarding-sheet-welcome-help-" + look, false, [tahoe] { return sheet_scene(tahoe, 0, 0.0, true); }});
+    // A copy without a backend: no Synced tags, no promise of sync.
+    states.push_back({"onboarding-sheet-welcome-help-local-" + look, false,
+                      [tahoe] { return as_copy(local_copy(), [tahoe] { return sheet_scene(tahoe, 0, 0.0, true); }); }});
+    for (int i : {2, 3})
+      states.push_back(
+          {"onboarding-sheet-" + QString::fromUtf8(ob::STEPS[static_cast<std::size_t>(i)].data()) + "-local-" + look,
+           false, [tahoe, i] { return as_copy(local_copy(), [tahoe, i] { return sheet_scene(tahoe, i); }); }});
     for (int i : {3, 4, 5, 6, 7}) {
       const QString step = QString::fromUtf8(ob::STEPS[static_cast<std::size_t>(i)].data());
       states.push_back({"onboarding-sheet-" + step + "-stored-" + look, false,

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "cloud/config.h"
 #include "look/theme.h"
 #include "tests/screenshots/screenshot_states.h"
 #include "widgets/update_threads.h"
@@ -42,6 +43,9 @@ bool shoot(const shots::State& state, const QString& path) {
 int main(int argc, char** argv) {
   // The window's launch check must not reach the real update feed.
   qputenv("ORVANE_UPDATE_FEED", "file:///nonexistent/orvane-screenshot-feed.json");
+  // Pictured as a copy with an account service, its Synced tags on; the local copy's own
+  // states say so (shots::as_copy).
+  cloud::config::set_answers({.account_service = true});
   if (qEnvironmentVariableIsEmpty("ORVANE_CORE_LIBRARY"))
     qputenv("ORVANE_CORE_LIBRARY", ORVANE_SCREENSHOT_CORE_LIBRARY);
   QApplication app(argc, argv);

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <memory>
+
 #include "look/theme.h"
 
 namespace shots {
@@ -53,6 +55,15 @@ Registry all_states() {
   add_update_install_states(states);
   add_win_frame_states(states);
   return states;
+}
+
+cloud::config::Answers local_copy() { return {.account_service = false, .update_feed = "", .reviewer_door = false}; }
+
+QWidget* as_copy(const cloud::config::Answers& copy, const std::function<QWidget*()>& build) {
+  auto before = std::make_shared<cloud::config::Answers>(cloud::config::set_answers(copy));
+  QWidget* widget = build();
+  QObject::connect(widget, &QObject::destroyed, [before] { cloud::config::set_answers(*before); });
+  return widget;
 }
 
 QLabel* caption(const QString& words) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "cloud/config.h"
 #include "seam/models.h"
 #include "seam/store.h"
 #include "updates/release_notes.h"
@@ -32,6 +33,12 @@ struct State {
 };
 
 using Registry = std::vector<State>;
+
+// The driver's pictures show a copy with a backend and an update feed; these show what a copy
+// offers that names neither, and has no reviewer credential either.
+cloud::config::Answers local_copy();
+// `build`'s widget made, and shown until it goes, with the copy answering `copy`.
+QWidget* as_copy(const cloud::config::Answers& copy, const std::function<QWidget*()>& build);
 
 // Every state, in the order they are shot.
 Registry all_states();

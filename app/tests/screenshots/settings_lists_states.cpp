@@ -76,6 +76,8 @@ void add_settings_lists_states(Registry& states) {
     const QString look = tahoe ? QStringLiteral("glass") : QStringLiteral("minimal");
     states.push_back({"settings-lists-" + look, false, [tahoe] { return lists_scene(tahoe, false); }});
     states.push_back({"settings-lists-popover-" + look, false, [tahoe] { return lists_scene(tahoe, true); }});
+    states.push_back({"settings-lists-local-" + look, false,
+                      [tahoe] { return as_copy(local_copy(), [tahoe] { return lists_scene(tahoe, false); }); }});
   }
 }
 

@@ -1,7 +1,9 @@
-// The Settings sheet over a window: General (its top and its end) and Appearance in both looks,
-// "Check for updates" and "Sync now" resting after a press, the pill caught mid-slide, and a due
-// time typed into the Tasks & lists page.
+// The Settings sheet over a window: General (its top and its end), Appearance and the top of Tasks
+// & lists in both looks, also as a copy without a backend or a feed, "Check for updates" and "Sync
+// now" resting after a press, the pill caught mid-slide, and a due time typed into the Tasks &
+// lists page.
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -87,8 +89,26 @@ void add_settings_sheet_states(Registry& states) {
                             },
                             true);
                       }});
-    states.push_back({"settings-appearance-" + look, false, [tahoe] {
-                        return sheet_scene(tahoe, [](SettingsDialog* d) { on_tab(d, settings_dialog::APPEARANCE); });
+    // The pages with Synced tags, also as a copy without a backend or a feed, which shows none.
+    for (const auto& [name, tab] :
+         {std::pair{"appearance", settings_dialog::APPEARANCE}, std::pair{"tasks", settings_dialog::LISTS}}) {
+      const auto page = [tahoe, tab = tab] { return sheet_scene(tahoe, [tab](SettingsDialog* d) { on_tab(d, tab); }); };
+      states.push_back({QStringLiteral("settings-%1-").arg(QLatin1String(name)) + look, false, page});
+      states.push_back({QStringLiteral("settings-%1-local-").arg(QLatin1String(name)) + look, false,
+                        [page] { return as_copy(local_copy(), page); }});
+    }
+    // A copy without a backend or a feed: no update check, no Synced tags.
+    states.push_back({"settings-general-local-" + look, false, [tahoe] {
+                        return as_copy(local_copy(), [tahoe] { return sheet_scene(tahoe, [](SettingsDialog*) {}); });
+                      }});
+    // The same with a download page, as a build that names one shows it.
+    states.push_back({"settings-general-local-page-" + look, false, [tahoe] {
+                        return as_copy(local_copy(), [tahoe] {
+                          return sheet_scene(tahoe, [](SettingsDialog* d) {
+                            d->no_updates_label->setText(
+                                SettingsDialog::no_updates_text(QStringLiteral("https://orvane.app/download")));
+                          });
+                        });
                       }});
   }
   states.push_back({"settings-pill-sliding", false, [] {

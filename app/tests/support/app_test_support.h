@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "cloud/config.h"
 
 namespace app_testing {
 
@@ -45,6 +48,19 @@ class ScopedEnv {
  private:
   std::string name_;
   std::optional<std::string> old_;
+};
+
+// Makes the copy answer as `given` says (what it offers: an account service, an update feed, the
+// reviewer door) while it lives, then puts back the answers before.
+class ScopedAnswers {
+ public:
+  explicit ScopedAnswers(cloud::config::Answers given) : before_(cloud::config::set_answers(std::move(given))) {}
+  ~ScopedAnswers() { cloud::config::set_answers(std::move(before_)); }
+  ScopedAnswers(const ScopedAnswers&) = delete;
+  ScopedAnswers& operator=(const ScopedAnswers&) = delete;
+
+ private:
+  cloud::config::Answers before_;
 };
 
 // How many of this process's open file descriptors point at the file.

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "tests/support/app_test_support.h"
 #include "updates/release_config.h"
@@ -13,6 +15,14 @@ namespace {
 namespace fs = std::filesystem;
 using app_testing::TempDir;
 using app_testing::write_file;
+
+// The backend's bucket as resolve_feed_url asks for it; `asked` counts the questions.
+std::function<std::string()> bucket(std::string address, int* asked = nullptr) {
+  return [address = std::move(address), asked] {
+    if (asked) ++*asked;
+    return address;
+  };
+}
 
 TEST(ReleaseToml, ReadsKeyValueLinesOnly) {
   EXPECT_TRUE(_parse_toml_simple("").empty());
@@ -48,24 +58,30 @@ TEST(ReleaseToml, OnlyTheFirstFileThatExistsIsRead) {
   EXPECT_EQ(load_release_config({first, second}).at("update_feed_url"), "https://second.example/latest.json");
   write_file(first, "other = 1\n");
   EXPECT_EQ(load_release_config({first, second}), (ReleaseConfig{{"update_feed_url", ""}, {"other", "1"}}));
-  EXPECT_EQ(resolve_feed_url("", {first, second}, "https://bucket.example/latest.json"),
+  EXPECT_EQ(resolve_feed_url("", {first, second}, bucket("https://bucket.example/latest.json")),
             "https://bucket.example/latest.json");
+  // Nothing names a feed: no address at all.
+  EXPECT_EQ(resolve_feed_url("", {first, second}, bucket("")), "");
 
   write_file(first, "update_feed_url = \"\xff\xfe\"\n");
   EXPECT_THROW(load_release_config({first, second}), ReleaseConfigError);
   fs::remove(first);
   fs::create_directory(first);
   EXPECT_THROW(load_release_config({first, second}), ReleaseConfigError);
-  // The environment settles it without reading the file at all.
-  EXPECT_EQ(resolve_feed_url("file:///feeds/latest.json", {first, second}, "https://bucket.example"),
+  // The environment settles it without reading the file or asking for the backend's bucket.
+  int asked = 0;
+  EXPECT_EQ(resolve_feed_url("file:///feeds/latest.json", {first, second}, bucket("https://bucket.example", &asked)),
             "file:///feeds/latest.json");
+  EXPECT_EQ(asked, 0);
 }
 
 TEST(ReleaseToml, TheBuildsValueComesBeforeTheBucket) {
   TempDir dir;
   write_file(dir.file("release.toml"), "update_feed_url = 'https://build.example/latest.json'\n");
-  EXPECT_EQ(resolve_feed_url("", {dir.file("release.toml")}, "https://bucket.example/latest.json"),
+  int asked = 0;
+  EXPECT_EQ(resolve_feed_url("", {dir.file("release.toml")}, bucket("https://bucket.example/latest.json", &asked)),
             "https://build.example/latest.json");
+  EXPECT_EQ(asked, 0);
 }
 
 TEST(UpdateFeed, TheCacheMarker) {

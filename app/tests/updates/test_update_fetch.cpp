@@ -1,5 +1,5 @@
 // Fetching the update feed from the test backend's gateway (alone, without PostgreSQL) and from
-// files: what is sent, what gives an entry and what gives none.
+// files: what is sent, what gives an entry, and what gives none and why.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -52,30 +52,41 @@ TEST_F(UpdateFetch, SendsTheAgentAndAcceptAndReadsTheEntry) {
   EXPECT_EQ(info->feed_url(), tls_at(target));
 }
 
-TEST_F(UpdateFetch, AnswersThatGiveNoEntry) {
+TEST_F(UpdateFetch, AnswersThatGiveNoEntryAndWhy) {
   const std::string padded = kFeed + std::string(1048576 - kFeed.size(), ' ');
+  using enum FeedMiss;
   const struct {
     const char* name;
     test_backend::Override answer;
-    bool entry;
+    std::optional<FeedMiss> miss;  // none: an entry
   } cases[] = {
-      {"exactly the cap", {.body = padded}, true},
-      {"one byte more", {.body = padded + " "}, false},
-      {"a Content-Length over the cap", {.body = kFeed, .content_length = "1048577"}, false},
-      {"a byte-order mark", {.body = "\xEF\xBB\xBF" + kFeed}, false},
-      {"invalid UTF-8 in a string", {.body = R"({"version": "1.8\xff", "dmg_url": "https://d"})"}, false},
-      {"an empty dmg_url", {.body = R"({"version": "1.8.0", "dmg_url": " "})"}, false},
-      {"no version", {.body = R"({"dmg_url": "https://d"})"}, false},
-      {"not JSON", {.body = "<html>"}, false},
-      {"100,000 open brackets", {.body = "{\"a\":" + std::string(100000, '[')}, false},
-      {"404", {.status = 404, .body = kFeed}, false},
-      {"a redirect to plain http", {.status = 302, .headers = {{"Location", "http://127.0.0.1:1/latest.json"}}}, false},
+      {"exactly the cap", {.body = padded}, std::nullopt},
+      {"one byte more", {.body = padded + " "}, TooLarge},
+      {"a Content-Length over the cap", {.body = kFeed, .content_length = "1048577"}, TooLarge},
+      {"a byte-order mark", {.body = "\xEF\xBB\xBF" + kFeed}, NotAFeed},
+      {"invalid UTF-8 in a string", {.body = R"({"version": "1.8\xff", "dmg_url": "https://d"})"}, NotAFeed},
+      {"an empty dmg_url", {.body = R"({"version": "1.8.0", "dmg_url": " "})"}, NoEntry},
+      {"no version", {.body = R"({"dmg_url": "https://d"})"}, NoEntry},
+      {"not JSON", {.body = "<html>"}, NotAFeed},
+      {"100,000 open brackets", {.body = "{\"a\":" + std::string(100000, '[')}, NotAFeed},
+      {"404", {.status = 404, .body = kFeed}, Refused},
+      {"a redirect to plain http",
+       {.status = 302, .headers = {{"Location", "http://127.0.0.1:1/latest.json"}}},
+       Refused},
+      {"closed without an answer", {.close_without_answer = true}, Unreachable},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     gateway().reset();
     gateway().answer("/latest.json", c.answer);
-    EXPECT_EQ(fetch(tls_at("/latest.json")).has_value(), c.entry) << c.name;
+    const FeedAnswer got = read_update_feed(tls_at("/latest.json"));
+    EXPECT_EQ(got.entry.has_value(), !c.miss);
+    if (c.miss) {
+      EXPECT_EQ(got.miss, *c.miss);
+    }
   }
+  // Nothing listens on port 1 of loopback.
+  EXPECT_EQ(read_update_feed("https://127.0.0.1:1/latest.json").miss, Unreachable);
 }
 
 TEST_F(UpdateFetch, OddMembersAndOrder) {

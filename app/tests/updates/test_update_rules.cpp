@@ -113,27 +113,40 @@ const std::string kDigest(64, 'a');
 
 TEST(UpdateInfoRules, TheInstallerForEachPlatform) {
   using A = std::vector<UpdateInfo::Asset>;
-  const std::string page = download_page();
-  EXPECT_EQ(page, "https://orvane.example/#download");
+  // The build names no made-up page: none, or an https one.
+  EXPECT_TRUE(download_page().empty() || is_https(download_page())) << download_page();
+  EXPECT_EQ(AppFacts::running().download_page, download_page());
+  // Each case with a download page and without one: "" in the last column stands for the page.
   const std::tuple<const char*, A, const char*, std::string> cases[] = {
       {"macos", A{{"macos", "https://m"}}, "https://d", "https://m"},
       {"macos", A{{"macos", ""}, {"macos", "https://m2"}}, "https://d", "https://m2"},
       {"macos", A{{"windows", "https://w"}}, "https://d", "https://d"},
       {"macos", A{}, "https://d", "https://d"},
-      {"macos", A{}, "", page},
-      {"macos", A{{"macos", "http://m"}}, "javascript:alert(1)", page},
+      {"macos", A{}, "", ""},
+      {"macos", A{{"macos", "http://m"}}, "javascript:alert(1)", ""},
       {"windows", A{{"windows", "https://w"}}, "https://d", "https://w"},
-      {"windows", A{{"macos", "https://m"}}, "https://d", page},
-      {"windows", A{}, "https://d", page},
+      {"windows", A{{"macos", "https://m"}}, "https://d", ""},
+      {"windows", A{}, "https://d", ""},
       {"linux", A{{"linux", "https://l"}}, "https://d", "https://l"},
-      {"linux", A{}, "https://d", page},
-      {"linux", A{{"linux", "http://l"}}, "", page},
-      {"linux", A{{"Linux", "https://l"}}, "", page},
+      {"linux", A{}, "https://d", ""},
+      {"linux", A{{"linux", "http://l"}}, "", ""},
+      {"linux", A{{"Linux", "https://l"}}, "", ""},
   };
-  for (const auto& [platform, assets, dmg, url] : cases) {
-    Facts f(platform, true, false);
-    EXPECT_EQ(UpdateInfo("1.8.0", "", dmg, "", "", assets).download_url(f.facts), url) << platform;
+  for (const std::string page : {"", "https://site.example/download", "http://site.example/download"}) {
+    const std::string fallback = is_https(page) ? page : "";
+    for (const auto& [platform, assets, dmg, url] : cases) {
+      Facts f(platform, false, false);
+      f.facts.download_page = page;
+      const UpdateInfo info("1.8.0", "", dmg, "", "", assets);
+      const std::string want = url.empty() ? fallback : url;
+      EXPECT_EQ(info.download_url(f.facts), want) << platform << " " << page;
+      // Not frozen, so nothing installs in place: only an installer makes it worth offering.
+      EXPECT_EQ(info.reachable_here(f.facts), !want.empty()) << platform << " " << page;
+    }
   }
+  // An entry this copy installs in place is reachable without any installer address.
+  Facts mac("macos", true, false);
+  EXPECT_TRUE(UpdateInfo("1.8.0", "", "", "", "", {}, "https://z.zip", kDigest).reachable_here(mac.facts));
 }
 
 TEST(UpdateInfoRules, WhatThisCopyCanInstall) {

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "look/theme.h"
+#include "tests/support/tab_focus.h"
 #include "tests/widgets/widget_test_support.h"
 #include "views/composer_chips.h"
 #include "widgets/controls.h"
@@ -182,7 +183,7 @@ TEST_F(TodayChipTest, OtherButtonsStartNoHold) {
 }
 
 TEST_F(TodayChipTest, SpaceIsATapAndLeavesTheCheckedLookAlone) {
-  chip_->setFocus(Qt::TabFocusReason);
+  app_testing::focus_by_tab(chip_);
   QTest::keyClick(chip_, Qt::Key_Space);
   EXPECT_EQ(offsets(picked_), std::vector<int>{0});
   EXPECT_FALSE(chip_->isChecked());

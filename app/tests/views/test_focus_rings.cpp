@@ -16,6 +16,7 @@
 #include "widgets/check.h"
 #include "widgets/controls.h"
 #include "widgets/gear_button.h"
+#include "widgets/key_focus.h"
 
 namespace {
 
@@ -92,6 +93,32 @@ TEST_P(FocusRings, TabShowsTheRingAndAClickTakesItAway) {
     press();
     EXPECT_FALSE(near_color(ring_pixel(), accent(), 40)) << "a click alone";
   }
+}
+
+// Qt moves the focus on its own with Tab's reason too: the first focus of a window, the next
+// row when the focused widget hides (a click on another page hides the one that had it). Only a
+// Tab the person pressed shows the ring.
+TEST(FocusRing, FocusQtMovesOnItsOwnShowsNoRing) {
+  QWidget host;
+  auto* column = new QVBoxLayout(&host);
+  auto* field = new QLineEdit;
+  auto* row = new genre_rail::NavButton("All tasks", "all");
+  auto* other = new genre_rail::NavButton("Imports", "imports");
+  column->addWidget(field);
+  column->addWidget(row);
+  column->addWidget(other);
+  host.show();
+  QApplication::setActiveWindow(&host);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+  QTest::mouseClick(field, Qt::LeftButton);
+  ASSERT_TRUE(field->hasFocus());
+  QTest::mouseClick(other, Qt::LeftButton);  // the page the click opens hides the field
+  field->hide();
+  ASSERT_EQ(QApplication::focusWidget(), row);
+  EXPECT_FALSE(key_focus::ring_shown(row));
+  QTest::keyClick(row, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), other);
+  EXPECT_TRUE(key_focus::ring_shown(other));
 }
 
 task_list::TaskListView* list_of_three(QWidget*) {

@@ -1,7 +1,8 @@
 // Secondary inks on glass, measured as the eye meets them: a board column of glass on the
 // window's background holding a list with an overdue card (its minutes, "2 days ago", a purple
 // list name and notes) and its "Completed · N" caption, and a calendar week on its glass panel
-// with a day's hours. Each ink is read off the rendered picture against the glass beside it.
+// with a day's hours. Each ink is read off the rendered picture against the glass beside it;
+// the overdue date, which keeps its red, against the fill of its chip.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -98,15 +99,33 @@ TEST_F(GlassInks, EverySecondaryInkReadsThreeToOneOnTheGlassOfEveryTheme) {
       inks.emplace_back("hours", on_window(cell, cell->load_rect()));
       ASSERT_EQ(inks.size(), 6u) << "minutes, overdue, list, notes, then the caption and the hours";
 
+      const QString overdue = card->face().chips[1].text.text();
+      ASSERT_EQ(overdue, "2 days ago");
       for (const auto& [what, area] : inks) {
+        if (tahoe && what == overdue) continue;  // read against its own fill below
         const double ratio = measured(shot, area);
         if (tahoe) EXPECT_GE(ratio, 3.0) << what.toStdString();
+      }
+      // Overdue keeps its red in both looks; on glass it stands on a fill of its own that it reads
+      // 3:1 on, painted under it.
+      EXPECT_EQ(card->chip_color(1), QColor(theme::colors().DANGER));
+      if (const std::optional<QColor> fill = card->chip_fill(1)) {
+        EXPECT_TRUE(tahoe);
+        EXPECT_GE(controls::contrast(card->chip_color(1), *fill), 3.0);
+        const QRect area = inks[1].second;
+        const QColor under = shot.pixelColor(area.left() - 1, area.center().y());
+        EXPECT_LE(std::abs(under.red() - fill->red()) + std::abs(under.green() - fill->green()) +
+                      std::abs(under.blue() - fill->blue()),
+                  12)
+            << under.name().toStdString() << " " << fill->name().toStdString();
+      } else if (tahoe) {
+        EXPECT_GE(measured(shot, inks[1].second), 3.0) << "overdue, on glass dark enough for it";
       }
       // The minimal look paints the theme's own inks, as it always did.
       if (!tahoe) {
         const theme::ColorVars& c = theme::colors();
         EXPECT_EQ(card->chip_color(0), QColor(c.TEXT_MUTED));
-        EXPECT_EQ(card->chip_color(1), QColor(c.DANGER));
+        EXPECT_FALSE(card->chip_fill(1));
         EXPECT_EQ(card->notes_color(), QColor(c.TEXT_MUTED));
         EXPECT_EQ(caption->palette().color(caption->foregroundRole()), QColor(c.TEXT_DIM));
       }

@@ -8,6 +8,9 @@
 #include <QKeyEvent>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTextLayout>
+#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -16,10 +19,12 @@
 #include "look/theme.h"
 #include "shell/terms.h"
 #include "tests/support/recording_cloud.h"
+#include "tests/support/tab_focus.h"
 #include "tests/support/url_catcher.h"
 #include "tests/widgets/widget_test_support.h"
 #include "views/login_view.h"
 #include "widgets/login_brand.h"
+#include "widgets/plain.h"
 
 namespace {
 
@@ -399,6 +404,55 @@ TEST_F(LoginViewTest, KeysActByState) {
   }
 }
 
+// Return while the keyboard is on a button or the privacy note's link, pressed there as a
+// person does: the button or the link answers, never the first sign-in method.
+TEST_F(LoginViewTest, AFocusedButtonOrLinkTakesReturnItself) {
+  app_testing::UrlCatcher catcher;
+  LoginView& page = make();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(parent_.get()));
+  QStringList modals;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      modals << QString::fromLatin1(modal->metaObject()->className());
+      modal->close();
+    }
+  });
+  closer.start(20);
+  app_testing::focus_by_tab(page.reviewer_button);
+  ASSERT_TRUE(page.reviewer_button->hasFocus());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !modals.isEmpty(); }, 5000));
+  EXPECT_EQ(modals, QStringList{QStringLiteral("ReviewerDialog")});
+  EXPECT_FALSE(cloud_->calls.contains(QStringLiteral("sign_in google")));
+
+  // Another method's button signs in with that method.
+  QApplication::setActiveWindow(parent_.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(parent_.get()));
+  ASSERT_GE(page.provider_buttons.size(), 2u);
+  const auto& [second_id, second] = page.provider_buttons[1];
+  app_testing::focus_by_tab(second);
+  ASSERT_EQ(QApplication::focusWidget(), second);
+  cloud_->calls.clear();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(cloud_->calls.value(0), QStringLiteral("sign_in ") + second_id);
+  EXPECT_EQ(cloud_->calls.count(QStringLiteral("sign_in google")), 0);
+
+  // The privacy note's link, reached with Tab as the keyboard reaches it: the note first, then
+  // the link inside it.
+  ASSERT_EQ(page.state(), lv::IDLE);
+  app_testing::focus_by_tab(page.privacy_note);
+  QTest::keyClick(page.privacy_note, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), page.privacy_note);
+  ASSERT_EQ(page.privacy_note->selectedText(), QStringLiteral("Privacy policy"));
+  cloud_->calls.clear();
+  QTest::keyClick(page.privacy_note, Qt::Key_Return);
+  EXPECT_TRUE(cloud_->calls.isEmpty()) << cloud_->calls.join(',').toStdString();
+  EXPECT_EQ(catcher.opened.size(), 1);
+  EXPECT_EQ(catcher.opened.value(0), QUrl(QString::fromUtf8(terms::PRIVACY_URL.data(), qsizetype(terms::PRIVACY_URL.size()))));
+  EXPECT_TRUE(parent_->keys.isEmpty());
+}
+
 TEST_F(LoginViewTest, FocusGoesToEachStatesMainControl) {
   cloud_->error_now = QStringLiteral("Sign-in timed out");
   LoginView& page = make();
@@ -529,6 +583,28 @@ TEST_F(LoginViewTest, OutsideTextsStayPlainAndALongOneKeepsTheButtonInTheCard) {
   EXPECT_TRUE(page.problem_body->text().endsWith(QChar(0x2026)));
   EXPECT_LT(page.problem_body->text().size(), words.size());
   EXPECT_FALSE(page.problem_body->toolTip().isEmpty());
+}
+
+// An address or an encoded id without spaces, longer than a line: cut with "…" on the line it
+// starts, the whole message in the tooltip.
+TEST_F(LoginViewTest, AProblemWithALongRunIsCutWithAnEllipsis) {
+  const QString run = QStringLiteral("someone.with.a.very.long.address.at.a.company.example@") + QString(60, QLatin1Char('x'));
+  const QString message = QStringLiteral("Signed in as ") + run + QStringLiteral(" elsewhere.");
+  cloud_->error_now = message;
+  LoginView& page = make();
+  const QString shown = page.problem_body->text();
+  EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("Signed in as someone")));
+  EXPECT_EQ(page.problem_body->toolTip(), plain::plain_tooltip(message));
+  const QFontMetrics metrics(page.problem_body->font());
+  // Every line it wraps into fits the card.
+  QTextLayout layout(shown, page.problem_body->font());
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(lv::PANELS_WIDTH);
+    EXPECT_LE(metrics.horizontalAdvance(shown.mid(line.textStart(), line.textLength()).trimmed()), lv::PANELS_WIDTH);
+  }
+  layout.endLayout();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "look/glass_paint.h"
 #include "tests/look/look_test_support.h"
+#include "tests/support/tab_focus.h"
 #include "tests/widgets/widget_test_support.h"
 #include "views/new_project_button.h"
 
@@ -132,7 +133,7 @@ TEST_F(NewProjectBar, WearsTheFocusRingOnlyWhenTabFocusedAndNotUnderThePointer) 
   b->setAttribute(Qt::WA_UnderMouse, false);
   const QImage clicked_into = widget_test::paint(*b);
   b->clearFocus();
-  b->setFocus(Qt::TabFocusReason);
+  app_testing::focus_by_tab(b);
   b->setAttribute(Qt::WA_UnderMouse, false);
   const QImage focused = widget_test::paint(*b);
   b->setAttribute(Qt::WA_UnderMouse, true);

@@ -198,6 +198,8 @@ TEST_F(ObSheet, APageWithoutHeroOrStepStartsWithItsTitle) {
 }
 
 TEST_F(ObSheet, StepLineHeroAndAdd) {
+  // A copy with an account service: what follows the account wears its tag.
+  const app_testing::ScopedAnswers with_sync({.account_service = true});
   struct Case {
     std::optional<QString> kicker;
     bool synced;
@@ -263,6 +265,8 @@ TEST_F(ObSheet, ALongTitleWrapsInsideTheColumn) {
 }
 
 TEST_F(ObSheet, PagesCarryTheirStepLinesAndSyncedTags) {
+  // A copy with an account service: what follows the account wears its tag.
+  const app_testing::ScopedAnswers with_sync({.account_service = true});
   OnboardingSheet& s = make();
   for (int i = 0; i < 8; ++i) {
     SCOPED_TRACE(i);

@@ -120,6 +120,8 @@ class ObSteps : public onboarding_testing::OnboardingFixture {
 // ---- Texts and layout ----
 
 TEST_F(ObSteps, EveryPageSaysWhatItShouldOnAnEmptyLibrary) {
+  // A copy with an account service: what follows the account wears its tag.
+  const app_testing::ScopedAnswers with_sync({.account_service = true});
   for (bool tahoe : {true, false}) {
     SCOPED_TRACE(tahoe);
     theme::set_tahoe(tahoe);

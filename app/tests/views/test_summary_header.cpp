@@ -263,6 +263,69 @@ TEST_F(HeaderTest, WidthTiers) {
   EXPECT_TRUE(h.tier_compact());
 }
 
+// The day's words and numbers at their widest: every text on show is whole at every width.
+TEST_F(HeaderTest, EveryTextShowsWholeAtEveryWidth) {
+  QWidget host;
+  host.resize(1700, 400);
+  auto* header = new SummaryHeader(&host);
+  SummaryHeader& h = *header;
+  host.show();
+  models::Task recycling;
+  recycling.title = "Take out the recycling";
+  recycling.minutes = 5;
+  models::Task longest;  // as long as the headline quotes a title
+  longest.title = "Write the quarterly report for Ann";
+  longest.minutes = 6039;
+  struct Case {
+    const char* what;
+    std::int64_t left, due, overdue, streak;
+    const models::Task* quick_win;
+  };
+  for (const Case& c : std::vector<Case>{{"5h 5m, the first window's", 305, 3, 2, 4, &recycling},
+                                         {"5h 25m", 325, 3, 2, 4, &recycling},
+                                         {"the widest numbers", 5999, 999, 999, 999, &longest}}) {
+    SCOPED_TRACE(c.what);
+    models::OverviewStats s = percents(20, 30, 40);
+    s.remaining_today_minutes = c.left;
+    s.due_today_count = c.due;
+    s.overdue_count = c.overdue;
+    s.open_count = c.due + c.overdue;
+    insights::Insights ins;
+    ins.streak = c.streak;
+    ins.quick_win = *c.quick_win;
+    h.render(s, {}, false, 0, ins);
+    ASSERT_EQ(h.title()->text(), "Let's clear the overdue first");
+    for (int width = 700; width <= 1600; ++width) {
+      h.resize(width, h.height());
+      // A tier's new sizes lay the blocks out again on the next turn of the loop.
+      for (int turn = 0; turn < 3; ++turn) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      SCOPED_TRACE(width);
+      auto whole = [](const QLabel* label) {
+        return !label->isVisibleTo(label->window()) || label->sizeHint().width() <= label->width();
+      };
+      if (h.title()->isVisibleTo(&h)) {
+        ASSERT_LE(h.title()->fontMetrics().horizontalAdvance(h.title()->text()), h.title()->width());
+        ASSERT_EQ(h.sub()->text(), h.sub()->full_text());
+        ASSERT_LE(h.sub()->heightForWidth(h.sub()->width()), h.sub()->height());
+      }
+      for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(whole(h.legend(i)->name_label()));
+        ASSERT_TRUE(whole(h.legend(i)->pct_label()));
+      }
+      for (const auto& [key, b] : h.blocks()) {
+        ASSERT_TRUE(whole(b->value_label())) << key.toStdString();
+        ASSERT_TRUE(whole(b->caption_label())) << key.toStdString();
+      }
+    }
+    // The words give way only where the row leaves them too little room: a window of 1320 px
+    // gives the header about 1070.
+    for (int width : {1070, 1600}) {
+      h.resize(width, h.height());
+      EXPECT_TRUE(h.title()->isVisibleTo(&h)) << width;
+    }
+  }
+}
+
 TEST_F(HeaderTest, RenderFillsEveryNumber) {
   const theme::ColorVars& c = theme::colors();
   SummaryHeader h;

@@ -132,9 +132,12 @@ TEST_F(TaskCardBuild, ChipsByKind) {
       EXPECT_TRUE(inked(image, card->parts().chips[i], color)) << card->face().chips[i].text.text().toStdString();
     }
     std::vector<std::pair<QString, QString>> want;
-    // The theme's ink, as the glass rule lets it read on the card's own panel.
+    // The theme's ink, as the glass rule lets it read on the card's own panel; the danger ink as
+    // it is, on a fill of its own where it needs one.
     for (const auto& [text, color] : k.chips)
-      want.emplace_back(text, controls::glass_ink(QColor(color), card.get()).name().toUpper());
+      want.emplace_back(text, (color == c.DANGER ? QColor(color) : controls::glass_ink(QColor(color), card.get()))
+                                  .name()
+                                  .toUpper());
     EXPECT_EQ(got, want);
     EXPECT_EQ(card->push_button() != nullptr, k.pill);
     EXPECT_EQ(card->face().bar, k.bar);

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "tests/support/tab_focus.h"
 #include "tests/views/board_test_support.h"
 #include "tests/views/task_list_test_support.h"
 #include "widgets/check.h"
@@ -58,7 +59,7 @@ void expect_cards_apart(const task_list::TaskListView& view) {
 // A click on the tick, or Space on the tick that Tab reached.
 void flip(TaskCard* card, bool by_key) {
   if (by_key) {
-    card->check()->setFocus(Qt::TabFocusReason);
+    app_testing::focus_by_tab(card->check());
     QTest::keyClick(card->check(), Qt::Key_Space);
   } else {
     QTest::mouseClick(card->check(), Qt::LeftButton, Qt::NoModifier, card->check()->rect().center());
@@ -112,7 +113,7 @@ TEST_P(TaskListToggleCases, KeepsTheViewAndTheFocusedTask) {
   settle();
   const int value = view.verticalScrollBar()->value();
   ASSERT_TRUE(view.card_for(c.before));
-  view.card_for(c.before)->check()->setFocus(Qt::TabFocusReason);
+  app_testing::focus_by_tab(view.card_for(c.before)->check());
   TaskCard* card = view.card_for(c.id);
   ASSERT_TRUE(card);
   const bool was_done = card->task().completed;

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "tests/support/tab_focus.h"
 #include "tests/views/task_list_test_support.h"
 #include "views/card_drag.h"
 #include "widgets/check.h"
@@ -133,7 +134,7 @@ TEST_F(TaskListWindow, TabWalksFromTheFirstCardToTheLast) {
   settle();
   TaskCard* first = view.card_for("t0");
   ASSERT_TRUE(first);
-  first->check()->setFocus(Qt::TabFocusReason);
+  app_testing::focus_by_tab(first->check());
   for (int i = 1; i < 60; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     TaskCard* card = view.card_for("t" + std::to_string(i));

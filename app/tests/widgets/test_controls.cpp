@@ -13,6 +13,7 @@
 
 #include "look/layer_cache.h"
 #include "look/theme.h"
+#include "tests/support/tab_focus.h"
 #include "tests/widgets/widget_test_support.h"
 #include "widgets/controls.h"
 
@@ -194,7 +195,7 @@ TEST_F(Controls, ChipFocusRingOnlyByTab) {
   EXPECT_FALSE(chip->hasFocus());
   EXPECT_EQ(edge(), plain_edge);
 
-  chip->setFocus(Qt::TabFocusReason);
+  app_testing::focus_by_tab(chip);
   ASSERT_TRUE(chip->hasFocus());
   EXPECT_GT(edge().alpha(), plain_edge.alpha());
 

@@ -10,6 +10,7 @@
 
 #include "look/theme.h"
 #include "tests/look/look_test_support.h"
+#include "tests/support/tab_focus.h"
 #include "tests/widgets/widget_test_support.h"
 #include "widgets/controls.h"
 #include "widgets/popup_field.h"
@@ -127,7 +128,7 @@ TEST(PopupField, ClickOpensWithoutTakingFocusAndDisabledNeverOpens) {
   EXPECT_FALSE(field->focused_when_opened);
   EXPECT_TRUE(other->hasFocus());
 
-  field->setFocus(Qt::TabFocusReason);
+  app_testing::focus_by_tab(field);
   QTest::keyClick(field, Qt::Key_Space);
   EXPECT_EQ(field->opened, 2);
 

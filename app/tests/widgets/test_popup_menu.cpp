@@ -1,6 +1,8 @@
-// The popup chrome, the popup menus that carry widgets, and the quiet calendar of the date popups.
+// The popup chrome, the popup menus that carry widgets, and the quiet calendar of the date popups:
+// its weeks on the library's week start, other months' days dim.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QMenu>
@@ -11,6 +13,7 @@
 
 #include "look/theme.h"
 #include "rules/timefmt.h"
+#include "system/prefs.h"
 #include "tests/look/look_test_support.h"
 #include "tests/rules/test_timefmt_support.h"
 #include "widgets/calendar_style.h"
@@ -130,6 +133,50 @@ TEST_F(CalendarStyleTest, WeekendsAreQuietAndTodayIsBoldAccent) {
   EXPECT_EQ(today.foreground().color(), controls::_color(t.accent));
   EXPECT_EQ(today.fontWeight(), QFont::Bold);
   EXPECT_FALSE(cal.dateTextFormat(QDate(2026, 3, 4)).hasProperty(QTextFormat::FontWeight));
+}
+
+// The weeks start on the library's week start, and the days of the months before and after are
+// painted dimmer than the month's own, in the theme's dim text.
+TEST_F(CalendarStyleTest, WeeksStartOnTheLibrarysDayAndOtherMonthsAreDim) {
+  theme::apply_theme(qApp, QStringLiteral("moonlight"));
+  std::optional<std::string> stored;
+  const prefs::Reader previous = prefs::set_reader([&](const std::string& key) {
+    return key == "week_start" ? stored : std::nullopt;
+  });
+  for (const auto& [week_start, first] : {std::pair{std::optional<std::string>{}, Qt::Sunday},
+                                          std::pair{std::optional<std::string>{"sun@09"}, Qt::Sunday},
+                                          std::pair{std::optional<std::string>{"mon@06"}, Qt::Monday}}) {
+    stored = week_start;
+    QCalendarWidget cal;
+    fields::style_calendar(&cal);
+    EXPECT_EQ(cal.firstDayOfWeek(), first) << week_start.value_or("(unset)");
+  }
+  prefs::set_reader(previous);
+
+  QCalendarWidget cal;
+  cal.setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+  cal.setCurrentPage(2026, 3);
+  fields::style_calendar(&cal);
+  cal.resize(320, 244);
+  cal.show();
+  auto* view = cal.findChild<QAbstractItemView*>(QStringLiteral("qt_calendar_calendarview"));
+  ASSERT_NE(view, nullptr);
+  const theme::ThemeTokens& t = theme::current_tokens();
+  EXPECT_EQ(view->palette().color(QPalette::Disabled, QPalette::Text), QColor(t.text_dim));
+  EXPECT_EQ(view->palette().color(QPalette::Active, QPalette::Text), QColor(t.text));
+  // The strongest ink of a cell against the view's ground: the last cell is in April.
+  const QImage shot = view->grab().toImage();
+  const QColor ground = shot.pixelColor(2, shot.height() / 2);
+  auto ink = [&](int row, int column) {
+    const QRect r = view->visualRect(view->model()->index(row, column));
+    double best = 1.0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) best = std::max(best, controls::contrast(shot.pixelColor(x, y), ground));
+    return best;
+  };
+  const int last_row = view->model()->rowCount() - 1, last_column = view->model()->columnCount() - 1;
+  EXPECT_EQ(view->model()->data(view->model()->index(last_row, last_column)).toInt() < 15, true) << "an April day";
+  EXPECT_LT(ink(last_row, last_column) + 1.0, ink(3, 3)) << "the month's own days stand out";
 }
 
 // Where the chevron's ink sits on its 40 px drawing: the tip's side is painted, the other not.

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "look/theme.h"
+#include "tests/support/tab_focus.h"
 #include "tests/widgets/provider_button_test_access.h"
 #include "tests/widgets/widget_event_support.h"
 #include "tests/widgets/widget_test_support.h"
@@ -226,7 +227,7 @@ TEST_F(ProviderButtonTest, TheRingShowsOnlyForFocusThatDidNotComeFromAClick) {
 
   ASSERT_TRUE(widget_test::pose(button, false, true));
   button.clearFocus();
-  button.setFocus(Qt::TabFocusReason);
+  app_testing::focus_by_tab(&button);
   ASSERT_TRUE(button.hasFocus());
   ASSERT_TRUE(button.state().ring);
   const QColor ring = widget_test::paint(button).pixelColor(on_ring);

@@ -94,7 +94,13 @@ TEST_F(ReviewerDialogTest, OneReturnOrOneClickIsOneTry) {
   const std::size_t before = tries.size();
   QTest::mouseClick(d.open_button, Qt::LeftButton);
   EXPECT_EQ(tries.size(), before + 1);
-  EXPECT_EQ(throttle.failures(), 3);
+  // The click leaves Open demo the default: Return in the password field tries once more.
+  d.password->setFocus();
+  d.password->setText(QStringLiteral("wrong"));
+  QTest::keyClick(d.password, Qt::Key_Return);
+  EXPECT_EQ(tries.size(), before + 2);
+  EXPECT_TRUE(d.open_button->isDefault());
+  EXPECT_EQ(throttle.failures(), 4);
 }
 
 TEST_F(ReviewerDialogTest, AcceptedTryEmptiesThePasswordBeforeClosing) {

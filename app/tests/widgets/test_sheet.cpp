@@ -1,5 +1,6 @@
-// Dialogs as sheets: what as_sheet sets, the heading decision, where a sheet is placed (and
-// kept on the screen), and the panel painted under a sheet or a popup in each look.
+// Dialogs as sheets: what as_sheet sets, which sheet a new one belongs to, the heading decision,
+// where a sheet is placed (and kept on the screen), and the panel painted under a sheet or a
+// popup in each look.
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -12,10 +13,13 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "look/theme.h"
 #include "tests/widgets/widget_test_support.h"
 #include "widgets/controls.h"
 #include "widgets/sheet.h"
+#include "widgets/sheet_messages.h"
 
 using look_test::near_color;
 using widget_test::paint;
@@ -78,6 +82,55 @@ struct HeadingCase {
   int point_size;  // 0: the inherited font
   bool heading_added;
 };
+
+// Asked for over a window that a shown sheet covers, a sheet or message belongs to the topmost
+// sheet over it; a hidden or modeless dialog covers nothing, and another window keeps its own.
+TEST_F(Sheet, ANewSheetBelongsToTheTopmostSheetOverItsWindow) {
+  QWidget window;
+  auto* page = new QWidget(&window);
+  window.show();
+  QWidget other;
+  other.show();
+  EXPECT_EQ(sheet::owner(nullptr), nullptr);
+
+  QDialog first(page);
+  sheet::as_sheet(&first);
+  first.setWindowModality(Qt::WindowModal);
+  EXPECT_EQ(sheet::owner(page), page) << "a sheet not shown covers nothing";
+  first.show();
+  auto* field = new QWidget(&first);
+  EXPECT_EQ(sheet::owner(page), &first);
+  EXPECT_EQ(sheet::owner(&window), &first);
+  EXPECT_EQ(sheet::owner(field), field) << "asked for inside the topmost sheet: that sheet already";
+  EXPECT_EQ(sheet::owner(&other), &other);
+
+  QDialog modeless(&window);
+  modeless.show();
+  QDialog second(&first);
+  sheet::as_sheet(&second);
+  second.setWindowModality(Qt::ApplicationModal);
+  second.show();
+  EXPECT_EQ(sheet::owner(page), &second);
+  EXPECT_EQ(sheet::owner(field), &second);
+  second.hide();
+  EXPECT_EQ(sheet::owner(page), &first);
+
+  // Shown, a sheet asked for over the page is transient for the topmost sheet and hangs under
+  // it; the one who made it still owns it.
+  QDialog late(page);
+  sheet::as_sheet(&late);
+  late.setWindowModality(Qt::ApplicationModal);
+  late.show();
+  EXPECT_EQ(late.parentWidget(), page);
+  EXPECT_EQ(late.windowHandle()->transientParent(), first.windowHandle());
+  EXPECT_EQ(late.y(), first.y() + 10);
+  EXPECT_EQ(sheet::owner(page), &late) << "over the page, the newest sheet is on top";
+  late.hide();
+  std::unique_ptr<QMessageBox> box(
+      sheet::message_box(page, QMessageBox::Information, QStringLiteral("Imports"), QStringLiteral("Added.")));
+  box->show();
+  EXPECT_EQ(box->windowHandle()->transientParent(), first.windowHandle());
+}
 
 TEST_F(Sheet, HeadingDecisionTable) {
   const HeadingCase cases[] = {

@@ -23,7 +23,7 @@ class RecordingController : public UpdateController {
   int installs_if_ready = 0;
 
  protected:
-  void _on_finished(std::optional<updates::UpdateInfo>, std::optional<bool>) override {
+  void _on_finished(std::optional<updates::UpdateInfo>, std::optional<bool>, updates::FeedMiss) override {
     busy_at_result.push_back(busy());
   }
   void _on_failed(const QString&) override {
@@ -53,7 +53,7 @@ class UpdateControllerCheck : public ControllerTest {
     if (!options.fetch)
       options.fetch = [gate = gate](const std::string&, std::stop_token) {
         gate->wait();
-        return std::optional<updates::UpdateInfo>();
+        return updates::FeedAnswer{};
       };
     auto* c = new RecordingController(parent, *library, std::move(options));
     controller.reset(c);
@@ -67,7 +67,7 @@ TEST_F(UpdateControllerCheck, AutomaticChecksKeepTheQuietGapAndManualOnesRestart
   options.fetch = [&](const std::string& url, std::stop_token) {
     EXPECT_EQ(url, "file:///nonexistent/feed.json");
     ++fetches;
-    return std::optional<updates::UpdateInfo>();
+    return updates::FeedAnswer{};
   };
   RecordingController& c = make_recording(options);
   struct Step {
@@ -130,7 +130,7 @@ TEST_F(UpdateControllerCheck, ARunningCheckACriticalUpdateOrAnInstallRefusesEver
 
 TEST_F(UpdateControllerCheck, AFailedFetchIsHandledWhileStillBusy) {
   ControllerOptions options;
-  options.fetch = [](const std::string&, std::stop_token) -> std::optional<updates::UpdateInfo> {
+  options.fetch = [](const std::string&, std::stop_token) -> updates::FeedAnswer {
     throw updates::FeedError("The feed is not an object.");
   };
   RecordingController& c = make_recording(options);
@@ -143,9 +143,9 @@ TEST_F(UpdateControllerCheck, AStorePackageSendsEveryCheckToTheStore) {
   WindowWithTray tray_window;
   ControllerOptions options;
   options.is_store_package = [] { return true; };
-  options.fetch = [](const std::string&, std::stop_token) -> std::optional<updates::UpdateInfo> {
+  options.fetch = [](const std::string&, std::stop_token) -> updates::FeedAnswer {
     ADD_FAILURE() << "the feed was read";
-    return std::nullopt;
+    return {};
   };
   RecordingController& c = make_recording(options, &tray_window);
   c.check(false);
@@ -197,12 +197,12 @@ TEST_F(UpdateControllerCheck, ThePanelIsVisibleOnlyWhileItExistsAndShows) {
 
 TEST_F(UpdateControllerCheck, TheQuitWaitStopsACheckBlockedOnTheFeed) {
   ControllerOptions options;
-  options.fetch = [](const std::string&, std::stop_token stop) -> std::optional<updates::UpdateInfo> {
+  options.fetch = [](const std::string&, std::stop_token stop) -> updates::FeedAnswer {
     std::mutex m;
     std::condition_variable_any woken;
     std::unique_lock lock(m);
     woken.wait(lock, stop, [] { return false; });
-    return std::nullopt;
+    return {};
   };
   RecordingController& c = make_recording(options);
   c.check(false);

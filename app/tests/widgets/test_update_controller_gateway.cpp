@@ -1,9 +1,12 @@
 // The update controller and its workers over the real fetch and download, against the test
-// backend's gateway run alone: a served feed, a stalled one at quit, a cancelled download.
+// backend's gateway run alone: a served feed, what a manual check says of each answer, a stalled
+// feed at quit, a cancelled download.
 #include <QElapsedTimer>
 
 #include <filesystem>
 
+#include "cloud/http.h"
+#include "system/identity.h"
 #include "tests/cloud/cloud_test_support.h"
 #include "tests/widgets/update_controller_test_support.h"
 #include "updates/update_feed.h"
@@ -19,9 +22,10 @@ class Recording : public update_dialog::UpdateController {
   std::vector<std::optional<updates::UpdateInfo>> results;
 
  protected:
-  void _on_finished(std::optional<updates::UpdateInfo> info, std::optional<bool> manual) override {
+  void _on_finished(std::optional<updates::UpdateInfo> info, std::optional<bool> manual,
+                    updates::FeedMiss miss) override {
     results.push_back(info);
-    UpdateController::_on_finished(std::move(info), manual);
+    UpdateController::_on_finished(std::move(info), manual, miss);
   }
 };
 
@@ -40,10 +44,13 @@ class UpdateControllerGateway : public cloud_testing::AloneGatewayTest {
     drain_threads();
     store::set_database_path(previous_);
   }
-  Recording& make(const std::string& feed_path) {
+  Recording& make(const std::string& feed_path) { return make_at(tls_at(feed_path)); }
+  Recording& make_at(const std::string& url) {
     update_dialog::ControllerOptions options;
     options.clock = [this] { return now_; };
-    options.resolve_feed = [url = tls_at(feed_path)] { return url; };
+    options.resolve_feed = [url] { return url; };
+    // The window owns the controller too: the controller goes first.
+    controller_.reset();
     window_ = std::make_unique<QWidget>();
     controller_ = std::make_unique<Recording>(window_.get(), *library_, options);
     return *controller_;
@@ -57,9 +64,9 @@ class UpdateControllerGateway : public cloud_testing::AloneGatewayTest {
 };
 
 TEST_F(UpdateControllerGateway, AServedFeedIsReadOnItsOwnThread) {
-  gateway().answer("/latest.json", {.body = updates::build_latest_payload(
-                                               {.version = "9.0.0", .notes = "n", .dmg_url = "https://d"})
-                                               .dump()});
+  // With this platform's own installer, so the manual check offers it.
+  gateway().answer("/latest.json", {.body = R"({"version": "9.0.0", "notes": "n", "dmg_url": "https://d",
+                                                "assets": {"linux": "https://l.example/Orvane.tar.gz"}})"});
   Recording& c = make("/latest.json");
   c.check(false);
   ASSERT_TRUE(settle([&] { return !c.busy(); }));
@@ -74,6 +81,42 @@ TEST_F(UpdateControllerGateway, AServedFeedIsReadOnItsOwnThread) {
   c.check(true);
   ASSERT_TRUE(settle([&] { return !c.busy(); }));
   EXPECT_EQ(gateway().request_count(), 2u);
+}
+
+TEST_F(UpdateControllerGateway, AnAnswerThatCameSaysWhatItWasAndOnlyAFailedConnectionIsUnreachable) {
+  using Icon = QMessageBox::Icon;
+  const QString version = QString::fromUtf8(identity::VERSION.data(), qsizetype(identity::VERSION.size()));
+  const struct {
+    const char* name;
+    std::optional<test_backend::Override> answer;  // none: nothing listens where the feed is
+    QString text;
+    Icon icon;
+  } cases[] = {
+      {"too large", test_backend::Override{.body = std::string(cloud::http::MAX_JSON_BYTES + 1, ' ')}, TOO_LARGE,
+       Icon::Warning},
+      {"an HTML page",
+       test_backend::Override{.headers = {{"Content-Type", "text/html"}},
+                              .body = "<!doctype html><html><body>Sign in to this network</body></html>"},
+       NOT_A_FEED, Icon::Warning},
+      {"an entry dropped as unusable", test_backend::Override{.body = R"({"version": "9.0.0", "dmg_url": " "})"},
+       no_newer(version), Icon::Information},
+      {"connection refused", std::nullopt, UNREACHABLE, Icon::Warning},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gateway().reset();
+    if (c.answer) gateway().answer("/latest.json", *c.answer);
+    // Port 1 on loopback: nothing listens there, so the connection is refused.
+    Recording& controller = make_at(c.answer ? tls_at("/latest.json") : "https://127.0.0.1:1/latest.json");
+    const std::vector<Box> boxes = boxes_of([&] {
+      controller.check(true);
+      ASSERT_TRUE(settle([&] { return !controller.busy(); }));
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, c.text);
+    EXPECT_EQ(boxes[0].icon, c.icon);
+    EXPECT_EQ(gateway().request_count(), c.answer ? 1u : 0u);
+  }
 }
 
 TEST_F(UpdateControllerGateway, TheQuitWaitEndsACheckTheServerStalls) {

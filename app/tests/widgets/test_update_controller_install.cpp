@@ -131,7 +131,7 @@ class UpdateControllerInstall : public ControllerTest {
     ControllerOptions options;
     options.clock = [this] { return now; };
     options.resolve_feed = [] { return std::string("file:///nonexistent/feed.json"); };
-    options.fetch = [](const std::string&, std::stop_token) { return std::optional<updates::UpdateInfo>(); };
+    options.fetch = [](const std::string&, std::stop_token) { return updates::FeedAnswer{}; };
     options.download = [script = script](const updates::UpdateInfo&, const fs::path& workdir,
                                          const self_update::Progress& progress) { return script->run(workdir, progress); };
     options.running_bundle = [this, with_bundle]() -> std::optional<fs::path> {

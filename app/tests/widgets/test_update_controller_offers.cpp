@@ -9,9 +9,11 @@
 
 #include <functional>
 
+#include "tests/support/app_test_support.h"
 #include "tests/support/url_catcher.h"
 #include "tests/widgets/update_controller_test_support.h"
 #include "updates/feed_document.h"
+#include "updates/release_config.h"
 
 namespace {
 
@@ -22,9 +24,10 @@ using updates::UpdateInfo;
 namespace panel_keys = update_panel;
 
 const std::string SKIPPED = "skipped_update_version";
-const QString AVAILABLE = QStringLiteral("Orvane 1.8.0 is available.\n\nClose this sheet to see it in the Orvane window.");
-const QString UNREACHABLE = QStringLiteral("Could not reach the update feed. Check your network and try again.");
+const QString AVAILABLE = QStringLiteral(
+    "Orvane 1.8.0 is available.\n\nClose this sheet to see it in the Orvane window.");
 const QString UP_TO_DATE = QStringLiteral("Orvane is up to date.\n\nYou’re on 1.7.6.");
+const QString NO_NEWER = no_newer(QStringLiteral("1.7.6"));
 
 // A feed entry this copy must install: newer, the copy below the floor, a usable Mac zip.
 UpdateInfo mandatory(const std::string& version = "1.8.0") {
@@ -74,32 +77,6 @@ class Offers : public UpdateController {
     return UpdateController::_ask(info);
   }
 };
-
-// One message box seen while a step ran: what it said, over what, and what was true meanwhile.
-struct Box {
-  QMessageBox::Icon icon;
-  QString title, text;
-  QWidget* parent;
-};
-
-// Runs `step`, reading every message box it opens from the real sheet and closing it; `inside`
-// runs while each box is up.
-std::vector<Box> boxes_of(const std::function<void()>& step, const std::function<void(QMessageBox*)>& inside = {}) {
-  std::vector<Box> seen;
-  QTimer poll;
-  poll.setInterval(0);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible() || box->property("read").toBool()) return;
-    box->setProperty("read", true);
-    seen.push_back({box->icon(), box->windowTitle(), box->text(), box->parentWidget()});
-    if (inside) inside(box);
-    box->accept();
-  });
-  poll.start();
-  step();
-  return seen;
-}
 
 class UpdateOffers : public ControllerTest {
  protected:
@@ -160,6 +137,7 @@ struct FinishedCase {
   QMessageBox::Icon icon;
   bool critical;  // the critical start was asked for
   bool offered;   // the offer is on screen
+  updates::FeedMiss miss = updates::FeedMiss::Unreachable;  // why there is no entry
 };
 
 TEST_F(UpdateOffers, AFinishedCheckTakesTheFirstRuleThatApplies) {
@@ -173,11 +151,27 @@ TEST_F(UpdateOffers, AFinishedCheckTakesTheFirstRuleThatApplies) {
   const FinishedCase cases[] = {
       {"none, automatic", nothing, std::nullopt, false, "", Icon::NoIcon, false, false},
       {"none, manual", nothing, std::nullopt, true, UNREACHABLE, Icon::Warning, false, false},
+      {"an answer too large, automatic", nothing, std::nullopt, false, "", Icon::NoIcon, false, false,
+       updates::FeedMiss::TooLarge},
+      {"an answer too large, manual", nothing, std::nullopt, true, TOO_LARGE, Icon::Warning, false, false,
+       updates::FeedMiss::TooLarge},
+      {"a page, manual", nothing, std::nullopt, true, NOT_A_FEED, Icon::Warning, false, false,
+       updates::FeedMiss::NotAFeed},
+      {"an error status, manual", nothing, std::nullopt, true, REFUSED, Icon::Warning, false, false,
+       updates::FeedMiss::Refused},
+      {"a feed without an entry, automatic", nothing, std::nullopt, false, "", Icon::NoIcon, false, false,
+       updates::FeedMiss::NoEntry},
+      {"a feed without an entry, manual", nothing, std::nullopt, true, NO_NEWER, Icon::Information, false, false,
+       updates::FeedMiss::NoEntry},
+      {"newer with no installer here, automatic", nothing, with_dmg("1.8.0", ""), false, "", Icon::NoIcon, false,
+       false},
+      {"newer with no installer here, manual", nothing, with_dmg("1.8.0", "http://d"), true, NO_NEWER,
+       Icon::Information, false, false},
       {"same version, automatic", nothing, entry("1.7.6"), false, "", Icon::NoIcon, false, false},
       {"same version, manual", nothing, entry("1.7.6"), true, UP_TO_DATE, Icon::Information, false, false},
       {"older, manual", nothing, entry("1.7.0"), true, UP_TO_DATE, Icon::Information, false, false},
-      {"another platform's newer build, manual", nothing, entry("1.9.0-android"), true, UP_TO_DATE,
-       Icon::Information, false, false},
+      {"another platform's newer build, manual", nothing, entry("1.9.0-android"), true, UP_TO_DATE, Icon::Information,
+       false, false},
       {"mandatory, automatic", nothing, mandatory(), false, "", Icon::NoIcon, true, false},
       {"mandatory, manual", nothing, mandatory(), true, "", Icon::NoIcon, true, false},
       {"mandatory and skipped", skipped, mandatory(), false, "", Icon::NoIcon, true, false},
@@ -204,7 +198,7 @@ TEST_F(UpdateOffers, AFinishedCheckTakesTheFirstRuleThatApplies) {
     t.before(c, *library);
     const bool was_prompting = c._prompting;
     const bool was_offered = t.info && c._offered.contains(t.info->version());
-    const std::vector<Box> boxes = boxes_of([&] { c._on_finished(t.info, t.manual); });
+    const std::vector<Box> boxes = boxes_of([&] { c._on_finished(t.info, t.manual, t.miss); });
     if (t.box.isEmpty()) {
       EXPECT_TRUE(boxes.empty());
     } else {
@@ -252,10 +246,45 @@ TEST_F(UpdateOffers, AManualCheckReportsAFailureAndAnAutomaticOneStaysSilent) {
   }
 }
 
+TEST_F(UpdateOffers, AReleaseFileThatCannotBeReadIsShownAndStartsNoQuietGap) {
+  app_testing::TempDir dir;
+  const std::filesystem::path toml = dir.file("release.toml");
+  app_testing::write_file(toml, "update_feed_url = \"\xff\xfe\"\n");
+  int fetches = 0;
+  Offers& c = make_offers([&](ControllerOptions& options) {
+    // The real reader over the build's file; no environment and no backend.
+    options.resolve_feed = [toml] { return updates::resolve_feed_url("", {toml}, [] { return std::string(); }); };
+    options.fetch = [&fetches](const std::string&, std::stop_token) {
+      ++fetches;
+      return updates::FeedAnswer{};
+    };
+  });
+  std::vector<Box> boxes = boxes_of([&] { c.check(true); });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Could not check for updates.\n\nrelease.toml isn't UTF-8 text");
+  EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
+  EXPECT_FALSE(c.busy());
+  EXPECT_EQ(c._last_check, 0.0);
+  // An automatic check says nothing of it.
+  EXPECT_TRUE(boxes_of([&] { c.check(false); }).empty());
+  EXPECT_EQ(c._last_check, 0.0);
+  // A second manual check at once reads the file again, and runs once it reads.
+  app_testing::write_file(toml, "update_feed_url = file:///nonexistent/feed.json\n");
+  boxes = boxes_of([&] {
+    c.check(true);
+    EXPECT_TRUE(c.busy());
+    settle([&] { return !c.busy(); });
+  });
+  EXPECT_EQ(fetches, 1);
+  EXPECT_EQ(c._last_check, now);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, UNREACHABLE);
+}
+
 TEST_F(UpdateOffers, AManualCheckWhoseFeedRaisesShowsTheErrorOverTheOpenSheet) {
   // The real check, its fetch failing on the worker's thread.
   Offers& c = make_offers([](ControllerOptions& options) {
-    options.fetch = [](const std::string&, std::stop_token) -> std::optional<UpdateInfo> {
+    options.fetch = [](const std::string&, std::stop_token) -> updates::FeedAnswer {
       throw updates::FeedError("The feed is not an object.");
     };
   });
@@ -629,7 +658,7 @@ TEST_F(UpdateOffers, AManualCheckOfAMandatoryEntryLocksTheMenusOnceAndDropsTheOf
   *answer = mandatory("1.8.1");
   gate->open();
   Offers& c = make_offers([this](ControllerOptions& options) {
-    options.fetch = [held = answer](const std::string&, std::stop_token) { return *held; };
+    options.fetch = [held = answer](const std::string&, std::stop_token) { return updates::FeedAnswer{*held}; };
   });
   c.real_critical = true;
   QSignalSpy locks(&c, &UpdateController::critical_changed);
@@ -660,24 +689,46 @@ TEST_F(UpdateOffers, AManualCheckOfAMandatoryEntryLocksTheMenusOnceAndDropsTheOf
 
 // ---- Another platform ------------------------------------------------------------------------------
 
-TEST_F(UpdateOffers, OnLinuxAMacCriticalEntryIsAnOrdinaryOfferWhoseDownloadOpensTheDownloadPage) {
-  app_testing::UrlCatcher browser;
-  // This copy's own install question, and no application bundle here.
-  Offers& linux_copy = make_offers([](ControllerOptions& options) {
-    options.facts = updates::AppFacts{"1.7.6", "linux", [] { return true; }, [] { return false; }};
-    options.running_bundle = [] { return std::optional<std::filesystem::path>(); };
-    options.can_install = nullptr;
-  });
+TEST_F(UpdateOffers, OnLinuxAMacCriticalEntryIsAnOfferWhoseDownloadOpensTheDownloadPageWhereThereIsOne) {
   const UpdateInfo critical("1.8.0", "", "https://example.com/Orvane.dmg", "", "",
                            {{"windows", "https://example.com/Orvane.exe"}}, "https://example.com/Orvane.zip",
                            std::string(64, 'a'), "1.8.0");
   ASSERT_TRUE(critical.is_mandatory(mac_facts()));
-  linux_copy._on_finished(critical, false);
-  EXPECT_TRUE(linux_copy.criticals.empty());
-  ASSERT_NE(linux_copy.panel(), nullptr);
-  EXPECT_EQ(linux_copy.panel()->button_keys(), (QStringList{"skip", "later", "download"}));
-  linux_copy.panel()->button(panel_keys::DOWNLOAD)->click();
-  EXPECT_EQ(browser.opened, QList<QUrl>{QUrl(QString::fromStdString(updates::download_page()))});
+  const UpdateInfo with_linux("1.8.0", "", "https://example.com/Orvane.dmg", "", "",
+                              {{"linux", "https://example.com/Orvane.tar.gz"}});
+  const struct {
+    const char* name;
+    UpdateInfo info;
+    std::string page;
+    std::string opened;  // what Download opens; empty: no offer
+  } cases[] = {
+      {"the build's page", critical, "https://site.example/download", "https://site.example/download"},
+      {"the entry's own Linux installer", with_linux, "", "https://example.com/Orvane.tar.gz"},
+      {"its installer before the page", with_linux, "https://site.example/download",
+       "https://example.com/Orvane.tar.gz"},
+      {"neither: no offer", critical, "", ""},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.name);
+    app_testing::UrlCatcher browser;
+    // This copy's own install question, and no application bundle here.
+    Offers& linux_copy = make_offers([&](ControllerOptions& options) {
+      options.facts = updates::AppFacts{"1.7.6", "linux", [] { return true; }, [] { return false; }, t.page};
+      options.running_bundle = [] { return std::optional<std::filesystem::path>(); };
+      options.can_install = nullptr;
+    });
+    linux_copy._on_finished(t.info, false);
+    EXPECT_TRUE(linux_copy.criticals.empty());
+    if (t.opened.empty()) {
+      EXPECT_EQ(linux_copy.panel(), nullptr);
+      EXPECT_TRUE(linux_copy._offered.empty());
+      continue;
+    }
+    ASSERT_NE(linux_copy.panel(), nullptr);
+    EXPECT_EQ(linux_copy.panel()->button_keys(), (QStringList{"skip", "later", "download"}));
+    linux_copy.panel()->button(panel_keys::DOWNLOAD)->click();
+    EXPECT_EQ(browser.opened, QList<QUrl>{QUrl(QString::fromStdString(t.opened))});
+  }
 }
 
 }  // namespace

@@ -255,14 +255,19 @@ TEST(UpdateCheckWorker, ReportsTheEntryNoneOrTheFailure) {
     bool none = false;
   };
   const Case cases[] = {
-      {[](const std::string&, std::stop_token) { return std::optional(entry("1.9.0")); }, "1.9.0", {}},
-      {[](const std::string&, std::stop_token) { return std::optional<updates::UpdateInfo>(); }, {}, {}, true},
-      {[](const std::string&, std::stop_token) -> update_dialog::UpdateEntry {
+      {[](const std::string&, std::stop_token) { return updates::FeedAnswer{entry("1.9.0")}; }, "1.9.0", {}},
+      {[](const std::string&, std::stop_token) {
+         return updates::FeedAnswer{std::nullopt, updates::FeedMiss::TooLarge};
+       },
+       {},
+       {},
+       true},
+      {[](const std::string&, std::stop_token) -> updates::FeedAnswer {
          throw updates::FeedError("The update feed isn't an object.");
        },
        {},
        "The update feed isn't an object."},
-      {[](const std::string&, std::stop_token) -> update_dialog::UpdateEntry { throw 42; }, {}, "unknown error"},
+      {[](const std::string&, std::stop_token) -> updates::FeedAnswer { throw 42; }, {}, "unknown error"},
   };
   for (const Case& c : cases) {
     UpdateCheckWorker worker("file:///nonexistent/feed.json", c.fetch);
@@ -274,6 +279,10 @@ TEST(UpdateCheckWorker, ReportsTheEntryNoneOrTheFailure) {
       const auto info = finished.at(0).at(0).value<std::optional<updates::UpdateInfo>>();
       EXPECT_EQ(info.has_value(), !c.none);
       if (info) EXPECT_EQ(info->version(), *c.version);
+      // Why there is none travels with it.
+      if (c.none) {
+        EXPECT_EQ(finished.at(0).at(1).value<updates::FeedMiss>(), updates::FeedMiss::TooLarge);
+      }
     } else {
       ASSERT_EQ(failed.count(), 1);
       EXPECT_EQ(failed.at(0).at(0).toString(), c.failure);
@@ -287,6 +296,7 @@ TEST(UpdateCheckWorker, WithoutAFeedTheRealFetchFindsNothing) {
   worker.run();
   ASSERT_EQ(finished.count(), 1);
   EXPECT_FALSE(finished.at(0).at(0).value<std::optional<updates::UpdateInfo>>().has_value());
+  EXPECT_EQ(finished.at(0).at(1).value<updates::FeedMiss>(), updates::FeedMiss::Unreachable);
 }
 
 }  // namespace

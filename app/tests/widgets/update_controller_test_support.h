@@ -1,19 +1,24 @@
 // What the update controller's tests share: a library of their own, a clock the test sets, a
-// feed fetch held until the test lets it answer, and a feed entry.
+// feed fetch held until the test lets it answer, a feed entry, and a reader of message boxes.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "seam/store.h"
 #include "tests/support/test_store_support.h"
@@ -22,6 +27,17 @@
 #include "widgets/update_threads.h"
 
 namespace update_controller_test {
+
+// What a manual check says when no entry came: only a failed connection is unreachable.
+inline const QString UNREACHABLE = QStringLiteral("Could not reach the update feed. Check your network and try again.");
+inline const QString UNUSABLE = QStringLiteral("The update feed answered with something Orvane can’t use: ");
+inline const QString TOO_LARGE = UNUSABLE + QStringLiteral("more than 1 MB. Try again later.");
+inline const QString NOT_A_FEED = UNUSABLE + QStringLiteral("a page that isn’t the feed. Try again later.");
+inline const QString REFUSED = UNUSABLE + QStringLiteral("an error instead of the feed. Try again later.");
+// On a copy of `version`.
+inline QString no_newer(const QString& version) {
+  return QStringLiteral("The update feed has no newer version for this computer.\n\nYou’re on ") + version + ".";
+}
 
 inline updates::UpdateInfo entry(const std::string& version = "1.8.0") {
   return updates::UpdateInfo(version, "# Orvane " + version, "https://example.com/Orvane.dmg");
@@ -70,6 +86,33 @@ inline void drain_threads() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// One message box seen while a step ran: what it said, over what, and what was true meanwhile.
+struct Box {
+  QMessageBox::Icon icon;
+  QString title, text;
+  QWidget* parent;
+};
+
+// Runs `step`, reading every message box it opens from the real sheet and closing it; `inside`
+// runs while each box is up.
+inline std::vector<Box> boxes_of(const std::function<void()>& step,
+                                 const std::function<void(QMessageBox*)>& inside = {}) {
+  std::vector<Box> seen;
+  QTimer poll;
+  poll.setInterval(0);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || box->property("read").toBool()) return;
+    box->setProperty("read", true);
+    seen.push_back({box->icon(), box->windowTitle(), box->text(), box->parentWidget()});
+    if (inside) inside(box);
+    box->accept();
+  });
+  poll.start();
+  step();
+  return seen;
+}
+
 class ControllerTest : public store_testing::StoreFixture {
  protected:
   void TearDown() override {
@@ -90,7 +133,7 @@ class ControllerTest : public store_testing::StoreFixture {
     if (!options.fetch)
       options.fetch = [gate = gate, answer = answer](const std::string&, std::stop_token) {
         gate->wait();
-        return *answer;
+        return updates::FeedAnswer{*answer};
       };
     controller = std::make_unique<update_dialog::UpdateController>(window.get(), *library, std::move(options));
     return *controller;

@@ -93,6 +93,9 @@ TEST_F(ListWindow, IsBuiltAsLaidOutWithoutBeingShown) {
   TaskCard* card = cards->card_for(task.id);
   ASSERT_NE(card, nullptr);
   EXPECT_NE(card->delete_button(), nullptr);
+  // Its cards wear the list's stripe, as the main window's do.
+  EXPECT_TRUE(cards->accents);
+  EXPECT_EQ(QColor(card->accent()), QColor(QString::fromStdString(store->genre(id)->color)));
 
   EXPECT_EQ(w.motion()->parent(), &w);
   EXPECT_EQ(w.toast()->parent(), w.centralWidget());
@@ -108,7 +111,7 @@ TEST_F(ListWindow, IsBuiltAsLaidOutWithoutBeingShown) {
   EXPECT_EQ(keys, (std::vector<std::string>{"Ctrl+Z", "Ctrl+Shift+Z", "Ctrl+Y"}));
 }
 
-TEST_F(ListWindow, ASavedPlaceIsAppliedOnlyWhenWhole) {
+TEST_F(ListWindow, ASavedPlaceIsAppliedOnlyWhenWholeAndOnAScreen) {
   struct Case {
     const char* what;
     std::vector<double> place;  // none: never placed
@@ -121,6 +124,7 @@ TEST_F(ListWindow, ASavedPlaceIsAppliedOnlyWhenWhole) {
       {"smaller than the least size", {30, 20, 100, 100}, nullptr, QRect(30, 20, 440, 560)},
       {"its left edge absent", {40, 60, 600, 700}, "win_x", std::nullopt},
       {"its height absent", {40, 60, 600, 700}, "win_h", std::nullopt},
+      {"off every screen", {3000, 200, 520, 680}, nullptr, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -133,6 +137,8 @@ TEST_F(ListWindow, ASavedPlaceIsAppliedOnlyWhenWhole) {
     GenreWindow& w = open_list(id, ListWindowFixture::stand_in_views());
     if (c.expected) EXPECT_EQ(w.geometry(), *c.expected);
     else EXPECT_EQ(w.size(), QSize(520, 680));
+    // Unplaced, its opener places it.
+    EXPECT_EQ(w.testAttribute(Qt::WA_Moved), c.expected.has_value());
   }
 }
 

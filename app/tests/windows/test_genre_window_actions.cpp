@@ -1,7 +1,7 @@
 // What the list window does: adding as one step with one refresh and a mark that ends 700 ms
 // after the first add, projects whose planner is cancelled, a failed add, moving a dropped task
-// in, undo and redo on its own keys, closing with the place it records, and the window going
-// while one of its dialogs asks.
+// in, undo and redo on its own keys (right after a typed task too), closing with the place it
+// records, and the window going while one of its dialogs asks.
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -209,6 +209,19 @@ TEST_F(ListWindowActions, ItsKeysUndoAndRedoTheLibrarysStepsWhereverTheyWereMade
   EXPECT_EQ(press("Ctrl+Z"), "Undid \u00B7 Add task");
   EXPECT_EQ(press("Ctrl+Y"), "Redid \u00B7 Add task");
   EXPECT_EQ(titled("Buy milk").size(), 1u);
+}
+
+TEST_F(ListWindowActions, UndoRightAfterTypingATaskUndoesItAndTheComposerStaysEmpty) {
+  GenreWindow& w = open_list(first_genre());
+  window_testing::activate(w);
+  QLineEdit* title = window_testing::type_task(w.composer(), "Buy milk");
+  ASSERT_NE(title, nullptr);
+  ASSERT_EQ(titled("Buy milk").size(), 1u);
+  ASSERT_TRUE(title->hasFocus());
+  QTest::keyClick(title, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(titled("Buy milk").empty());
+  EXPECT_EQ(title->text(), "");
+  EXPECT_EQ(w.toast()->text(), "Undid \u00B7 Add task");
 }
 
 TEST_F(ListWindowActions, ThePersonsCloseRecordsTheWindowClosedAndTheProgramsOpen) {

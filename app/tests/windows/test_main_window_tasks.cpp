@@ -1,5 +1,6 @@
 // The window's task actions: creating as one step with one render and a mark that ends 700 ms
-// after the step, projects whose planner is cancelled, deleting with its toast, and moving.
+// after the step, projects whose planner is cancelled, deleting with its toast, moving, and the
+// Undo key right after a task was typed and added.
 #include <QLineEdit>
 #include <QTest>
 
@@ -201,6 +202,39 @@ TEST_F(TaskActions, PushingIsOneStepWithoutAQuestion) {
   EXPECT_TRUE(dialogs.opened.empty());
   EXPECT_EQ(store->strike_count(task.id), 1);
   EXPECT_GT(*store->task(task.id)->due_at, *task.due_at);
+}
+
+// The keys right after a task was typed and added: the window's Undo, not the field's.
+class TypedTasks : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    parts_ = main_window::default_parts();
+  }
+};
+
+TEST_F(TypedTasks, UndoRightAfterAddingUndoesTheTaskAndTheComposerStaysEmpty) {
+  open();
+  window->resize(1200, 800);
+  window_testing::activate(*window);
+  QLineEdit* title = window_testing::type_task(window->composer(), "Buy milk");
+  ASSERT_NE(title, nullptr);
+  ASSERT_EQ(titled("Buy milk").size(), 1u);
+  ASSERT_TRUE(title->hasFocus());
+  EXPECT_EQ(title->text(), "");
+  QTest::keyClick(title, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(titled("Buy milk").empty());
+  EXPECT_EQ(title->text(), "");
+  EXPECT_EQ(window->toast()->text(), "Undid \u00B7 Add task");
+  // Typing again gives the field steps of its own, which its keys take first.
+  QTest::keyClicks(title, "Tea");
+  QTest::keyClick(title, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(title->text(), "");
+  EXPECT_EQ(store->redo_label(), "Add task");
+  QTest::keyClick(title, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(title->text(), "Tea");
+  QTest::keyClick(title, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(titled("Buy milk").size(), 1u);
 }
 
 }  // namespace

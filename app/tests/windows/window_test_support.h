@@ -9,6 +9,8 @@
 #include <vector>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 
 #include "look/theme.h"
 #include "seam/store.h"
@@ -17,6 +19,7 @@
 #include "tests/support/test_store_support.h"
 #include "tests/windows/main_window_test_access.h"
 #include "views/task_card_text.h"
+#include "views/task_composer.h"
 #include "windows/main_window.h"
 #include "windows/main_window_parts.h"
 #include "windows/stand_in_views.h"
@@ -24,6 +27,25 @@
 namespace window_testing {
 
 inline constexpr const char* NOW = "2025-03-04T10:00:00+00:00";
+
+// Shows `window` and makes it the active one, as the window's keys need.
+inline void activate(QWidget& window) {
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
+// Opens the real composer, types `title` into its title and adds it with Return, as a person
+// does; answers the title field, which keeps the keyboard.
+inline QLineEdit* type_task(views::TaskComposerBase* base, const char* title) {
+  auto* composer = dynamic_cast<TaskComposer*>(base);
+  if (!composer) return nullptr;
+  composer->expand();
+  QLineEdit* field = composer->title();
+  QTest::keyClicks(field, QString::fromUtf8(title));
+  QTest::keyClick(field, Qt::Key_Return);
+  return field;
+}
 
 class WindowFixture : public store_testing::StoreFixture {
  protected:

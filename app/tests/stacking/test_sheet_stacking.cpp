@@ -1,0 +1,395 @@
+// Sheets over sheets and the drop-down lists inside sheets, on a real X server under a real
+// window manager (openbox; scripts/stacking_test.sh starts both): each newer sheet or message
+// stands above the sheet it was opened from, is transient for it and has the keyboard; each list
+// opens right under (or over) its box, inside the screen, above its sheet. Clicks and keys go
+// through the X server as a person's do (xdotool); what shows is read from the X server.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QWindow>
+#include <QFontDatabase>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+#include "dialogs/account_dialog.h"
+#include "dialogs/settings_dialog.h"
+#include "dialogs/task_dialog.h"
+#include "look/theme.h"
+#include "seam/store.h"
+#include "system/prefs.h"
+#include "tests/stacking/step_script.h"
+#include "tests/stacking/x_windows.h"
+#include "tests/support/library_fixture.h"
+#include "tests/support/recording_cloud.h"
+#include "views/onboarding_sheet.h"
+#include "widgets/round_combo.h"
+#include "widgets/sheet_messages.h"
+#include "widgets/update_threads.h"
+#include "windows/main_window.h"
+
+namespace {
+
+using step_script::Step;
+
+// Generous: the debug build runs under the sanitizers on a busy machine. A step that is ready
+// goes on at once.
+constexpr int STEP_DEADLINE_MS = 30'000;
+
+x_windows::Server& x() {
+  static x_windows::Server server;
+  return server;
+}
+
+x_windows::Window x_id(const QWidget* widget) { return static_cast<x_windows::Window>(widget->window()->winId()); }
+
+// Shown by Qt and mapped on the screen.
+bool mapped(const QWidget* widget) { return widget && widget->isVisible() && x().viewable(x_id(widget)); }
+
+// Where the widget stands on the screen: its window's place as the X server has it, plus the
+// widget's place inside its window.
+QRect on_screen(const QWidget* widget) {
+  const std::optional<QRect> window = x().geometry(x_id(widget));
+  if (!window) return {};
+  return QRect(window->topLeft() + widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+}
+
+// The keyboard is in the widget's window.
+bool has_keyboard(const QWidget* widget) {
+  const x_windows::Window top = x().top_level(x_id(widget));
+  return top != 0 && x().top_level(x().focus()) == top;
+}
+
+void xdotool(const QStringList& arguments) {
+  const int status = QProcess::execute(QStringLiteral("xdotool"), arguments);
+  if (status != 0) ADD_FAILURE() << "xdotool " << arguments.join(' ').toStdString() << " answered " << status;
+}
+
+// A click in the middle of what the screen shows of the widget.
+void click(const QWidget* widget) {
+  const QPoint at = on_screen(widget).center();
+  xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
+           QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// A click on a box's arrow: a typeable box takes a click on its text as a place for the caret.
+void click_arrow(const QWidget* box) {
+  const QRect at = on_screen(box);
+  xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.right() - 14),
+           QString::number(at.center().y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+void press(const QString& key) { xdotool({QStringLiteral("key"), key}); }
+
+// A widget a person can click: shown on a mapped window and not scrolled out of sight.
+bool clickable(const QWidget* widget) {
+  return widget && mapped(widget) && widget->isEnabled() && widget->visibleRegion().boundingRect() == widget->rect();
+}
+
+QWidget* top_sheet() { return QApplication::activeModalWidget(); }
+
+// The window manager starts beside this program: polled, not waited for a fixed time.
+bool wait_for_window_manager() {
+  QElapsedTimer since;
+  since.start();
+  while (!x().window_manager_running()) {
+    if (since.elapsed() > STEP_DEADLINE_MS) return false;
+    QThread::msleep(20);
+  }
+  return true;
+}
+
+// The newest sheet: transient for the sheet it came from and stacked above it.
+void expect_over(const QWidget* newer, const QWidget* older, const char* what) {
+  SCOPED_TRACE(what);
+  EXPECT_EQ(x().transient_for(x_id(newer)), x_id(older)) << "transient for the sheet it was opened from";
+  EXPECT_GT(x().stack_index(x_id(newer)), x().stack_index(x_id(older)))
+      << what << " stands under the sheet it came from; " << x().describe().toStdString();
+}
+
+// A library, a signed-in account (so Settings has its Account page) and the main window,
+// shown and left to the window manager.
+class OverWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(x().ok()) << "no X display";
+    ASSERT_TRUE(wait_for_window_manager()) << "no window manager took the screen";
+    ASSERT_TRUE(folder.isValid());
+    const std::string path = QDir(folder.path()).filePath(QStringLiteral("library.db")).toStdString();
+    store::set_database_path([path] { return std::filesystem::path(path); });
+    store = std::make_unique<store::Store>();
+    library_fixture::fill(*store, {3, 12});
+    prefs::set_reader([this](const std::string& key) { return store->get_meta(key); });
+    cloud.signed_in_now = true;
+    cloud.email_now = QStringLiteral("sam@example.com");
+    cloud.primary_now = QStringLiteral("google");
+    cloud.connected_now = {QStringLiteral("google")};
+    window = std::make_unique<main_window::MainWindow>(*store, &cloud,
+                                                       main_window::MainWindowOptions{.require_login = false});
+    // The launch check would make a manual check in this test a refused second one.
+    for (QTimer* timer : window->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
+      if (timer->isSingleShot() && timer->interval() == main_window::MainWindow::LAUNCH_UPDATE_MS) timer->stop();
+    window->resize(1100, 760);
+    window->show();
+  }
+
+  void TearDown() override {
+    window.reset();
+    update_dialog::wait_for_threads(3000);
+    prefs::set_reader({});
+    store.reset();
+  }
+
+  void run(const std::vector<Step>& steps) {
+    const QString failure = step_script::run(steps, STEP_DEADLINE_MS);
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString() << "; " << x().describe().toStdString();
+  }
+
+  // The main window on the screen with the keyboard, then `then`.
+  Step window_shown(std::function<void()> then) {
+    return {QStringLiteral("the main window on the screen"),
+            [this] { return mapped(window.get()) && has_keyboard(window.get()); }, std::move(then)};
+  }
+
+  QTemporaryDir folder;
+  std::unique_ptr<store::Store> store;
+  app_testing::RecordingCloud cloud;
+  std::unique_ptr<main_window::MainWindow> window;
+};
+
+// ---- Sheets over Settings ---------------------------------------------------------------------
+
+// A sheet or message newer than `older`, mapped with the keyboard on it.
+std::function<bool()> newer_shown(QPointer<QWidget>& newer, const QPointer<QWidget>& older) {
+  return [&newer, &older] {
+    QWidget* top = top_sheet();
+    if (!top || top == older) return false;
+    newer = top;
+    return mapped(top) && has_keyboard(top);
+  };
+}
+
+std::function<bool()> back_to(const QPointer<QWidget>& sheet) {
+  return [&sheet] { return sheet && top_sheet() == sheet && has_keyboard(sheet); };
+}
+
+TEST_F(OverWindow, SheetsAndMessagesOpenedFromSettingsStandAboveIt) {
+  QPointer<QWidget> main = window.get();
+  QPointer<QWidget> settings, notes, manage, question, warning, notice;
+  auto as_settings = [&] { return qobject_cast<settings_dialog::SettingsDialog*>(settings.data()); };
+  run({
+      window_shown([this] { window->open_settings(); }),
+      {QStringLiteral("Settings"), newer_shown(settings, main),
+       [&] {
+         expect_over(settings, main, "Settings");
+         click(as_settings()->notes_button);
+       }},
+      {QStringLiteral("What's new over Settings"), newer_shown(notes, settings),
+       [&] {
+         expect_over(notes, settings, "What's new");
+         press(QStringLiteral("Escape"));
+       }},
+      {QStringLiteral("Settings again after What's new"), back_to(settings),
+       [&] { as_settings()->show_tab(settings_dialog::ACCOUNT); }},
+      {QStringLiteral("the Manage account button"), [&] { return clickable(as_settings()->_manage_btn); },
+       [&] { click(as_settings()->_manage_btn); }},
+      {QStringLiteral("Manage account over Settings"), newer_shown(manage, settings),
+       [&] {
+         expect_over(manage, settings, "Manage account");
+         click(qobject_cast<dialogs::ManageAccountDialog*>(manage.data())->delete_button);
+       }},
+      {QStringLiteral("the question over Manage account"), newer_shown(question, manage),
+       [&] {
+         expect_over(question, manage, "the question of Manage account");
+         EXPECT_GT(x().stack_index(x_id(question)), x().stack_index(x_id(settings)));
+         press(QStringLiteral("Escape"));
+       }},
+      {QStringLiteral("Manage account again after the question"), back_to(manage),
+       [&] { press(QStringLiteral("Escape")); }},
+      {QStringLiteral("Settings again after Manage account"), back_to(settings),
+       [&] { as_settings()->show_tab(settings_dialog::GENERAL); }},
+      {QStringLiteral("the Check for updates button"), [&] { return clickable(as_settings()->updates_button); },
+       [&] { click(as_settings()->updates_button); }},
+      {QStringLiteral("the failed check's warning over Settings"), newer_shown(warning, settings),
+       [&] {
+         expect_over(warning, settings, "the update check's warning");
+         EXPECT_NE(qobject_cast<QMessageBox*>(warning.data()), nullptr);
+         press(QStringLiteral("Return"));
+       }},
+      // A notice the window gives while Settings is up (a page's or a worker's, asked for over
+      // the window): it belongs to Settings too.
+      {QStringLiteral("Settings again after the warning"), back_to(settings),
+       [&] { sheet::information(window.get(), QStringLiteral("Imports"), QStringLiteral("The calendar was added.")); }},
+      {QStringLiteral("the window's notice over Settings"), newer_shown(notice, settings),
+       [&] {
+         expect_over(notice, settings, "a notice asked for over the window");
+         press(QStringLiteral("Return"));
+       }},
+      {QStringLiteral("Settings again after the notice"), back_to(settings), [&] { press(QStringLiteral("Escape")); }},
+      {QStringLiteral("Settings closed"), [] { return top_sheet() == nullptr; }},
+  });
+}
+
+// The onboarding sheet runs without a loop of its own (window-modal): a sheet the window asks
+// for meanwhile belongs to it.
+TEST_F(OverWindow, SheetAskedForOverTheWindowStandsAboveTheOnboardingSheet) {
+  QPointer<QWidget> main = window.get();
+  QPointer<QWidget> onboarding, task;
+  run({
+      window_shown([this] { window->open_onboarding(); }),
+      {QStringLiteral("the onboarding sheet"), newer_shown(onboarding, main),
+       [&] {
+         QPointer<dialogs::TaskDialog> sheet = new dialogs::TaskDialog(window.get(), window->store().genres(), {});
+         sheet->exec();
+         delete sheet.data();
+       }},
+      {QStringLiteral("New task over the onboarding sheet"), newer_shown(task, onboarding),
+       [&] {
+         expect_over(task, onboarding, "a sheet asked for over the window");
+         press(QStringLiteral("Escape"));
+       }},
+      {QStringLiteral("the onboarding sheet again"), back_to(onboarding)},
+  });
+}
+
+// ---- Drop-down lists inside sheets ------------------------------------------------------------
+
+struct DropDown {
+  const char* name;
+  // Opens the sheet (it may run its loop) over the window.
+  std::function<void(main_window::MainWindow&)> open;
+  // Brings the step or tab that holds the box into view; nothing when the sheet opens on it.
+  std::function<void(QWidget* sheet)> show;
+  // The box, once it is there.
+  std::function<RoundCombo*(QWidget* sheet)> box;
+};
+
+// Where the open list stands against its box, or an empty text when right: under it (or over
+// it) by the gap, at its left edge, inside the screen, above the sheet.
+QString misplaced(const RoundCombo* box, const QWidget* sheet) {
+  const QWidget* list = box->view()->window();
+  const std::optional<QRect> at = x().geometry(x_id(list));
+  const QRect under = on_screen(box);
+  if (!at) return QStringLiteral("the list has no place");
+  const bool below = at->top() == under.bottom() + 1 + RoundCombo::POPUP_GAP;
+  const bool above = at->bottom() + 1 == under.top() - RoundCombo::POPUP_GAP;
+  QStringList wrong;
+  if ((!below && !above) || at->left() != under.left())
+    wrong << QStringLiteral("the list stands at %1,%2 and its box at %3,%4 (%5 high)")
+                 .arg(at->x())
+                 .arg(at->y())
+                 .arg(under.x())
+                 .arg(under.y())
+                 .arg(under.height());
+  if (!x().screen().contains(*at)) wrong << QStringLiteral("the list leaves the screen");
+  if (x().stack_index(x_id(list)) <= x().stack_index(x_id(sheet)))
+    wrong << QStringLiteral("the list is under its sheet");
+  return wrong.join(QStringLiteral("; "));
+}
+
+const std::vector<DropDown>& drop_downs() {
+  static const std::vector<DropDown> all = {
+      {"onboarding: A default due time", [](main_window::MainWindow& w) { w.open_onboarding(); },
+       [](QWidget* sheet) {
+         auto* onboarding = qobject_cast<views::OnboardingSheet*>(sheet);
+         onboarding->go_to(4);
+         onboarding->_finish_animations();
+       },
+       [](QWidget* sheet) {
+         auto* onboarding = qobject_cast<views::OnboardingSheet*>(sheet);
+         return onboarding && onboarding->step() == "due" ? qobject_cast<RoundCombo*>(onboarding->due_combo) : nullptr;
+       }},
+      {"Settings: Week starts on", [](main_window::MainWindow& w) { w.open_settings(); },
+       [](QWidget* sheet) { qobject_cast<settings_dialog::SettingsDialog*>(sheet)->show_tab(settings_dialog::LISTS); },
+       [](QWidget* sheet) -> RoundCombo* {
+         auto* settings = qobject_cast<settings_dialog::SettingsDialog*>(sheet);
+         return settings ? settings->week_start_combo : nullptr;
+       }},
+      {"Edit task: List",
+       [](main_window::MainWindow& w) {
+         models::Task task;
+         task.id = "t-stacking";
+         task.title = "Write the report";
+         task.genre_id = w.store().genres().front().id;
+         task.minutes = 45;
+         QPointer<dialogs::TaskDialog> sheet = new dialogs::TaskDialog(&w, w.store().genres(), {.task = task});
+         sheet->exec();
+         delete sheet.data();
+       },
+       {},
+       [](QWidget* sheet) -> RoundCombo* {
+         auto* task = qobject_cast<dialogs::TaskDialog*>(sheet);
+         return task ? task->genre_combo : nullptr;
+       }},
+  };
+  return all;
+}
+
+TEST_F(OverWindow, DropDownListsOpenUnderTheirBoxAboveTheirSheet) {
+  for (const DropDown& d : drop_downs()) {
+    SCOPED_TRACE(d.name);
+    QPointer<QWidget> main = window.get();
+    QPointer<QWidget> sheet;
+    QPointer<RoundCombo> box;
+    auto list_open = [&] {
+      if (!box) return false;
+      const QWidget* list = box->view()->window();
+      const auto fade = box->popup_animation();
+      return list != box->window() && mapped(list) && !(fade && fade->state() == QAbstractAnimation::Running);
+    };
+    run({
+        window_shown([&] { d.open(*window); }),
+        {QStringLiteral("the sheet"), newer_shown(sheet, main),
+         [&] {
+           if (d.show) d.show(sheet);
+         }},
+        {QStringLiteral("the box in sight"),
+         [&] {
+           box = d.box(sheet);
+           if (!box) return false;
+           for (QWidget* w = box->parentWidget(); w; w = w->parentWidget())
+             if (auto* area = qobject_cast<QScrollArea*>(w)) area->ensureWidgetVisible(box);
+           return clickable(box);
+         },
+         [&] { click_arrow(box); }},
+        {QStringLiteral("the list open"), list_open,
+         [&] {
+           const QString wrong = misplaced(box, sheet);
+           EXPECT_TRUE(wrong.isEmpty()) << wrong.toStdString() << "; " << x().describe().toStdString();
+           press(QStringLiteral("Escape"));
+         }},
+        {QStringLiteral("the list closed"), [&] { return !box || !box->view()->window()->isVisible(); },
+         [&] {
+           if (sheet) qobject_cast<QDialog*>(sheet.data())->reject();
+         }},
+        {QStringLiteral("the sheet closed"), [] { return top_sheet() == nullptr; }},
+    });
+    window->activateWindow();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  // A check that fails at once, without reaching any network.
+  qputenv("ORVANE_UPDATE_FEED", "file:///nonexistent/orvane-stacking-feed.json");
+  if (qEnvironmentVariableIsEmpty("ORVANE_CORE_LIBRARY")) qputenv("ORVANE_CORE_LIBRARY", ORVANE_STACKING_CORE_LIBRARY);
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+  theme::apply_theme(&app, QStringLiteral("moonlight"));
+  const int result = RUN_ALL_TESTS();
+  update_dialog::wait_for_threads_at_exit(3000);
+  return result;
+}
