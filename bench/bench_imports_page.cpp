@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app_goal_main.h"
+#include "course_feed.h"
 #include "goal_table.h"
 #include "imports/imports_controller.h"
 #include "look/theme.h"
@@ -32,20 +33,6 @@ namespace {
 constexpr int IMPORTS = 30;
 constexpr int ITEMS = 500;
 
-// A course calendar of `count` assignments due from tomorrow on, one a day at 17:00 UTC.
-std::string course_feed(int count) {
-  const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-  std::string out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:Course\r\n";
-  for (int i = 0; i < count; ++i) {
-    const std::chrono::year_month_day day{today + std::chrono::days(1 + i % 120)};
-    char start[32];
-    std::snprintf(start, sizeof start, "%04d%02u%02uT170000Z", static_cast<int>(day.year()),
-                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
-    out += "BEGIN:VEVENT\r\nUID:item" + std::to_string(i) + "@course\r\nSUMMARY:Assignment " + std::to_string(i + 1) +
-           " [HIST 101]\r\nDTSTART:" + start + "\r\nEND:VEVENT\r\n";
-  }
-  return out + "END:VCALENDAR\r\n";
-}
 
 // A library file of its own: the fixture's lists and tasks, and `imports` imports.
 struct Library {
@@ -60,7 +47,7 @@ struct Library {
     store = std::make_unique<store::Store>();
     store::set_database_path(previous);
     library_fixture::fill(*store, {20, 200});
-    const std::string ics = course_feed(ITEMS);
+    const std::string ics = bench_course_feed(ITEMS);
     for (int i = 0; i < imports; ++i)
       store->_quiet("feeds.add", corebridge::Json{{"url", "https://host" + std::to_string(i) + ".example/feeds/c.ics"},
                                                    {"max_feeds", imports},

@@ -129,22 +129,19 @@ void ImportsView::_render_now() {
 
   std::set<std::string> keep;
   for (const Json& feed : feeds) keep.insert(id_of(feed));
-  for (auto it = columns.begin(); it != columns.end();) {
-    if (keep.count(it->first)) {
-      ++it;
-      continue;
+  // The columns and slots of imports no longer listed.
+  const auto retire_gone = [&](auto& by_id) {
+    for (auto it = by_id.begin(); it != by_id.end();) {
+      if (keep.count(it->first)) {
+        ++it;
+        continue;
+      }
+      retire(it->second);
+      it = by_id.erase(it);
     }
-    retire(it->second);
-    it = columns.erase(it);
-  }
-  for (auto it = _slots.begin(); it != _slots.end();) {
-    if (keep.count(it->first)) {
-      ++it;
-      continue;
-    }
-    retire(it->second);
-    it = _slots.erase(it);
-  }
+  };
+  retire_gone(columns);
+  retire_gone(_slots);
 
   const int count = static_cast<int>(feeds.size());
   for (int i = 0; i < count; ++i) {
