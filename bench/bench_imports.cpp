@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "app_goal_main.h"
+#include "course_feed.h"
 #include "cloud/http_trust.h"
 #include "dialogs/link_dialog.h"
 #include "dialogs/verify_dates_dialog.h"
@@ -529,20 +530,6 @@ void BM_ColumnSections(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ColumnSections)->Iterations(8)->Unit(benchmark::kMillisecond);
-// A course calendar of `count` assignments due from tomorrow on, one a day at 17:00 UTC.
-std::string course_feed(int count) {
-  const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-  std::string out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:Course\r\n";
-  for (int i = 0; i < count; ++i) {
-    const date::year_month_day day{today + date::days(1 + i % 120)};
-    char start[32];
-    std::snprintf(start, sizeof start, "%04d%02u%02uT170000Z", static_cast<int>(day.year()),
-                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
-    out += "BEGIN:VEVENT\r\nUID:item" + std::to_string(i) + "@course\r\nSUMMARY:Assignment " + std::to_string(i + 1) +
-           " [HIST 101]\r\nDTSTART:" + start + "\r\nEND:VEVENT\r\n";
-  }
-  return out + "END:VCALENDAR\r\n";
-}
 
 // The Imports page over imports of the same course, each of `items` assignments, in a library
 // of its own.
@@ -561,7 +548,7 @@ struct PageLibrary {
     store = std::make_unique<store::Store>();
     store::set_database_path(previous);
     controller = std::make_unique<imports::ImportsController>(*store, imports::ControllerOptions{.max_imports = 3});
-    const std::string ics = course_feed(items);
+    const std::string ics = bench_course_feed(items);
     const char* const hosts[] = {"a.example", "b.example", "c.example"};
     for (const char* host : std::span(hosts, static_cast<std::size_t>(imports))) {
       const corebridge::Json answer = store->_quiet(

@@ -2,14 +2,15 @@
 
 #include <QCheckBox>
 #include <QFontMetrics>
-#include <QHBoxLayout>
 #include <QPainter>
-#include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "look/layer_cache.h"
 #include "look/theme.h"
 #include "rules/imports_texts.h"
 #include "widgets/controls.h"
+#include "widgets/imports_parts.h"
 #include "widgets/plain.h"
 
 namespace dialogs {
@@ -22,23 +23,17 @@ VerifyRow::VerifyRow(const QString& title, std::vector<Line> lines, QCheckBox* c
   border_ = controls::_color(t.line);
   radius_ = static_cast<int>(theme::corner(12));
 
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(PAD_X, PAD_Y, PAD_X, PAD_Y);
-  row->setSpacing(GAP);
-  if (check_) row->addWidget(check_, 0, Qt::AlignTop);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(LINE_GAP);
-  title_item_ = new PaintedTextItem(PaintedText(imports_view::breakable(title), sized_font(font(), 13, QFont::DemiBold), true),
-                                    controls::_color(t.text));
-  texts->addItem(title_item_);
+  // Its panel is all it paints: no window colour under it, outside the corners included.
+  setAttribute(Qt::WA_NoSystemBackground);
+  if (check_) check_->setParent(this);
+  title_item_ = new RowText(PaintedText(imports_view::breakable(title), sized_font(font(), 13, QFont::DemiBold), true),
+                            controls::_color(t.text));
   QStringList spoken;
   for (Line& line : lines) {
-    line_items_.push_back(new PaintedTextItem(
+    line_items_.push_back(new RowText(
         PaintedText(imports_view::breakable(line.text), sized_font(font(), 12, QFont::Medium), true), line.color));
-    texts->addItem(line_items_.back());
     spoken << line.text;
   }
-  row->addLayout(texts, 1);
 
   setAccessibleName(title);
   setAccessibleDescription(spoken.join(QLatin1Char('\n')));
@@ -48,7 +43,43 @@ VerifyRow::VerifyRow(const QString& title, std::vector<Line> lines, QCheckBox* c
   setSizePolicy(policy);
 }
 
+VerifyRow::~VerifyRow() {
+  delete title_item_;
+  for (PaintedTextItem* line : line_items_) delete line;
+}
+
 int VerifyRow::text_left() const { return PAD_X + (check_ ? check_->sizeHint().width() + GAP : 0); }
+
+int VerifyRow::text_width(int width) const { return std::max(1, width - text_left() - PAD_X); }
+
+// The sheet and its scroll area ask for the rows' heights at several widths before they settle:
+// the texts are measured without a layout of each width (most fit on one line at any of them),
+// and laid out once, at the width they are painted at.
+int VerifyRow::heightForWidth(int width) const {
+  const int w = text_width(width);
+  int texts = title_item_->text().measure_height(w);
+  for (const PaintedTextItem* line : line_items_) texts += LINE_GAP + line->text().measure_height(w);
+  return PAD_Y + std::max(texts, check_ ? check_->sizeHint().height() : 0) + PAD_Y;
+}
+
+void VerifyRow::place() {
+  if (check_) check_->setGeometry(QRect(QPoint(PAD_X, PAD_Y), check_->sizeHint()));
+  const int left = text_left();
+  const int w = text_width(width());
+  int y = PAD_Y;
+  title_item_->setGeometry(QRect(left, y, w, title_item_->text().measure_height(w)));
+  y += title_item_->geometry().height();
+  for (PaintedTextItem* line : line_items_) {
+    y += LINE_GAP;
+    line->setGeometry(QRect(left, y, w, line->text().measure_height(w)));
+    y += line->geometry().height();
+  }
+}
+
+void VerifyRow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  place();
+}
 
 QSize VerifyRow::sizeHint() const {
   const int width = 420;

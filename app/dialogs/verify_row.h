@@ -2,7 +2,9 @@
 // to three lines under it, each in its own colour, with a check box first when the entry can be
 // moved. A sheet can hold hundreds of these, so the row paints its panel and texts itself and
 // keeps a child widget only for the check box; its texts are its accessible name and
-// description. Colours are the theme's when the row is made: the sheet lives for one run.
+// description. Colours are the theme's when the row is made: the sheet lives for one run. It
+// places its check box and texts itself, without a layout of its own: a sheet of hundreds of rows
+// would otherwise lay out hundreds of nested layouts.
 #pragma once
 
 #include <QColor>
@@ -33,6 +35,7 @@ class VerifyRow : public QWidget {
   // Feed text is shown as given, never as markup; long runs get soft breaks here. The row takes
   // `check` as its child.
   VerifyRow(const QString& title, std::vector<Line> lines, QCheckBox* check = nullptr, QWidget* parent = nullptr);
+  ~VerifyRow() override;
 
   QCheckBox* check() const { return check_; }
   const PaintedTextItem& title_item() const { return *title_item_; }
@@ -42,11 +45,19 @@ class VerifyRow : public QWidget {
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The texts' width in a row `width` wide.
+  int text_width(int width) const;
+  // The check box at the top left and the texts line under line beside it.
+  void place();
+
   PaintedTextItem* title_item_ = nullptr;
   std::vector<PaintedTextItem*> line_items_;
   QCheckBox* check_ = nullptr;

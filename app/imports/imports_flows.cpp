@@ -125,8 +125,12 @@ void ImportsController::_apply(const std::shared_ptr<Job>& job, const feed_fetch
 void ImportsController::_sync_text(const std::string& feed_id, const feed_fetch::FetchResult& result) {
   Json args{{"id", feed_id}};
   args.update(_feed_args(result));
-  const Json answer = store._call("feeds.sync", args);
-  if (_verify_waits_for(feed_id)) {
+  // Verify dates keeps the whole page data; a plain sync reads only what its notice says, not
+  // the thousands of items of the answer.
+  static constexpr std::string_view kNoticed[] = {"updated", "feed"};
+  const bool verifying = _verify_waits_for(feed_id);
+  const Json answer = verifying ? store._call("feeds.sync", args) : store._call_members("feeds.sync", args, kNoticed);
+  if (verifying && _verify_waits_for(feed_id)) {
     _verify->views[feed_id] = answer;
     return;
   }

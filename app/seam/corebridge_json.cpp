@@ -1,5 +1,6 @@
 #include "seam/corebridge_json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -238,6 +239,16 @@ Json json_loads(std::string_view text) {
   } catch (const nlohmann::json::exception& e) {
     throw orvane_core::ValueError(ORVANE_ERR_VALUE, e.what());
   }
+}
+
+Json json_loads_members(std::string_view text, std::span<const std::string_view> keys) {
+  if (auto fast = json_members_fast(text, keys)) return std::move(*fast);
+  Json whole = json_loads(text);
+  if (!whole.is_object()) return whole;
+  Json out = Json::object();
+  for (auto& [key, value] : whole.items())
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) out[key] = std::move(value);
+  return out;
 }
 
 }  // namespace corebridge

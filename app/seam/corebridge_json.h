@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -41,5 +42,8 @@ std::string json_dumps_safe(const Json& value);
 
 // Standard JSON into an order-keeping value. Bad text raises orvane_core::ValueError.
 Json json_loads(std::string_view text);
+// The same for a text whose object is wanted only for the members named in `keys`: they alone
+// are built, in text order. A text that is no object reads whole, as json_loads reads it.
+Json json_loads_members(std::string_view text, std::span<const std::string_view> keys);
 
 }  // namespace corebridge

@@ -1,5 +1,6 @@
 #include "seam/corebridge_json_fast.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <deque>
@@ -262,11 +263,40 @@ bool json_each_record(std::string_view text, std::span<const std::string_view> k
   return r.eat(']') && r.done();
 }
 
-std::optional<Json> json_loads_fast(std::string_view text) {
+namespace {
+
+// The parser of the whole-text readers, its buffers kept for the next text of the thread.
+orvane::FastDocument& whole_text_document() {
   thread_local orvane::FastDocument doc;
+  return doc;
+}
+
+}  // namespace
+
+std::optional<Json> json_loads_fast(std::string_view text) {
+  orvane::FastDocument& doc = whole_text_document();
   if (!doc.parse(text)) return std::nullopt;
   Json out;
   if (!build(doc, doc.root(), out)) return std::nullopt;
+  return out;
+}
+
+std::optional<Json> json_members_fast(std::string_view text, std::span<const std::string_view> keys) {
+  orvane::FastDocument& doc = whole_text_document();
+  if (!doc.parse(text) || doc.root().type() != element_type::OBJECT) return std::nullopt;
+  Json out = Json::object();
+  auto& members = *out.get_ptr<Json::object_t*>();
+  const simdjson::dom::object fields = doc.root().get_object().value_unsafe();
+  for (auto field : fields) {
+    if (std::find(keys.begin(), keys.end(), field.key) == keys.end()) continue;
+    Json v;
+    if (!build(doc, field.value, v)) return std::nullopt;
+    // Repeated keys keep the first place and the last value, as in the whole reader.
+    auto it = members.begin();
+    while (it != members.end() && it->first != field.key) ++it;
+    if (it != members.end()) it->second = std::move(v);
+    else static_cast<Json::object_t::Container&>(members).emplace_back(std::string(field.key), std::move(v));
+  }
   return out;
 }
 

@@ -16,6 +16,11 @@ namespace corebridge {
 // The value json_loads would give for `text`, or nullopt to ask the careful reader.
 std::optional<Json> json_loads_fast(std::string_view text);
 
+// For `text` an object: the object json_loads would give with only the members named in `keys`,
+// in text order; nullopt for any other text, or to ask the careful reader. The members left out
+// are checked as JSON but never built.
+std::optional<Json> json_members_fast(std::string_view text, std::span<const std::string_view> keys);
+
 // A value as read in place: null, a boolean, an integer within 64 bits and text are held as they
 // are; anything else as a Json value. Text and Json stay valid until the object's end.
 struct JsonScalar {

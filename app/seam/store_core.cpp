@@ -102,6 +102,14 @@ Json Store::_call(std::string_view method, const Json& args) {
   return result;
 }
 
+Json Store::_call_members(std::string_view method, const Json& args, std::span<const std::string_view> keys) {
+  const orvane_core::CoreText text = core_->call_text(method, args);
+  Json result = corebridge::json_loads_members(text.view(), keys);
+  std::vector<std::string> events = core_->last_events;
+  _emit(events);
+  return result;
+}
+
 Json Store::_quiet(std::string_view method, const Json& args) { return core_->call(method, args); }
 
 void Store::with_file_released(const std::function<void()>& body) {

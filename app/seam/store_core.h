@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -145,6 +146,10 @@ class Store : public QObject {
   void _emit(const std::vector<std::string>& events);
   // Sends a command and fires the signals it reports.
   corebridge::Json _call(std::string_view method, const corebridge::Json& args = corebridge::Json::object());
+  // The same, reading only the members named in `keys` of its answer (an object): for a command
+  // whose answer is far larger than what its caller needs of it.
+  corebridge::Json _call_members(std::string_view method, const corebridge::Json& args,
+                                 std::span<const std::string_view> keys);
   // Sends a command and fires nothing (reads and silent writes).
   corebridge::Json _quiet(std::string_view method, const corebridge::Json& args = corebridge::Json::object());
   // Runs `body` while neither the core nor the application connection holds the library file,

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -32,6 +33,8 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QScrollArea;
+class QSpacerItem;
+class QTimer;
 class QVBoxLayout;
 class QWidget;
 class RoundCombo;
@@ -67,6 +70,8 @@ inline constexpr std::array<Section, 4> SECTIONS{Section::New, Section::Linked, 
 const char* section_key(Section section);
 // An item's row is named by its section and the item's key.
 using RowKey = std::pair<Section, std::string>;
+// Rows of one shape (section, notes and marks) are of one height while their texts fit a line.
+int row_shape(Section section, const corebridge::Json& item);
 
 class ImportColumn : public GlassCard {
   Q_OBJECT
@@ -96,10 +101,12 @@ class ImportColumn : public GlassCard {
   void _sync();
   void _open_menu();
   void _toggle_ignored();
-  // A section's caption: 12 px, weight 700, the theme's dim colour, margins (2, 2, 0, 0).
-  QLabel* _caption(const QString& text) const;
+  // A section's caption: 12 px, weight 700, the theme's dim colour, margins (2, 2, 0, 0); made
+  // inside `parent`.
+  QLabel* _caption(const QString& text, QWidget* parent = nullptr) const;
 
-  // ---- item rows (each built unplaced; presses go through the page) ----
+  // ---- item rows (each built unplaced, inside `content` while the sections build it; presses
+  // go through the page) ----
   // Course, "Event" for an event, and the due text, joined by "  ·  "; the item's own due, or
   // `due` in its place (none: "No due date").
   static QString _meta(const corebridge::Json& item);
@@ -109,6 +116,8 @@ class ImportColumn : public GlassCard {
   ItemRow* _linked_row(const corebridge::Json& item, const std::pair<std::string, std::string>& names);
   ItemRow* _elsewhere_row(const corebridge::Json& item);
   ItemRow* _ignored_row(const corebridge::Json& item);
+  // The row of `item` as its section builds it.
+  ItemRow* _make_row(Section section, const corebridge::Json& item);
   // The calendar's value of `field` ("due", "title" or "description") for the linked task.
   void _use(std::string key, std::string field);
 
@@ -125,6 +134,14 @@ class ImportColumn : public GlassCard {
   // The row of an item, building pages up to it; orvane_core::KeyError for an item not held.
   ItemRow* _row_for(const RowKey& key);
 
+  // ---- rows built as they come near (import_column_window.cpp) ----
+  // A row of the sections is laid out as a spacer of its expected height until it comes near
+  // the visible part; the rest follow in short slices once the event loop is idle.
+  // Builds the spaced rows near the visible part now.
+  void _fill_near();
+  // Builds every spaced row now.
+  void _finish_rows();
+
   // What a row was built for: its item, the names of the source and the style.
   struct RowLook {
     corebridge::Json item;
@@ -135,6 +152,7 @@ class ImportColumn : public GlassCard {
   struct BuiltRow {
     QPointer<ItemRow> row;
     RowLook look;
+    int shape = 0;
   };
   // What the sections show besides the page data itself (`data`, compared apart and first
   // only when these are equal).
@@ -177,6 +195,15 @@ class ImportColumn : public GlassCard {
   // The items each section shows, inside `data` (the ignored ones only while the fold is open).
   std::array<const corebridge::Json*, 4> _sections{};
   std::map<RowKey, BuiltRow> _rows;
+  // A row placed but not built yet: its item's place in its section and the spacer holding its
+  // room. In layout order.
+  struct Slot {
+    RowKey key;
+    std::size_t index = 0;
+    QSpacerItem* spacer = nullptr;
+    int shape = 0;
+  };
+  std::vector<Slot> _slots;
   std::array<int, 4> _limits{imports_view::PAGE, imports_view::PAGE, imports_view::PAGE, imports_view::PAGE};
   std::optional<Signature> _signature;
   RowIndex item_rows{*this};
@@ -191,11 +218,46 @@ class ImportColumn : public GlassCard {
   // The stored target list of the record; none for no value or "".
   std::optional<std::string> stored_target() const;
   bool truthy_events() const;
-  // The status line's date, read again only when the record's value changes: the header asks
-  // every second.
-  const std::optional<timefmt::AwareDateTime>& fetched_at(const corebridge::Json& value);
+  ItemRow* build_slot(std::size_t at);
+  void schedule_fill();
+  void fill_step();
+  // The expected height of a row of `shape`: that of the last row of the shape laid out at the
+  // column's width, else a guess from the fonts.
+  int expected_height(int shape) const;
+  // The room a spacer keeps for such a row, the spacing beside it included.
+  int spacer_height(int shape) const;
+  void learn_heights();
+
+  // What the rows of the last layout were built with.
+  std::pair<std::string, std::string> names_;
+  imports_view::StyleKey style_;
+  std::map<int, int> shape_heights_;
+  int shaped_width_ = -1;
+  QTimer* fill_timer_ = nullptr;
+  // The parent the builders give a row: made inside the sections' widget, a row is styled once,
+  // not again when the layout takes it in.
+  QWidget* row_parent_ = nullptr;
+
+  // What the header shows of the record, read from it once per record.
+  struct HeaderFacts {
+    bool held = false, no_address = false, asks_address = false, failed = false;
+    QString failure;
+    std::optional<timefmt::AwareDateTime> fetched_at;
+  };
+  HeaderFacts header_facts() const;
+  // The status line's words for the last sync, made again at most once a second.
+  const QString& synced_text();
+  HeaderFacts facts_;
+  bool facts_read_ = false;
+  std::optional<QString> synced_text_;
+  std::chrono::sys_seconds synced_second_{};
+  std::optional<std::pair<bool, int>> sync_shown_;
+  // The record and theme the header's texts and sheets were last made from.
+  struct HeaderLook {
+    imports_view::StyleKey style;
+    corebridge::Json record;
+  };
+  std::optional<HeaderLook> header_look_;
 
   QString sync_key_;
-  corebridge::Json fetched_at_value_;
-  std::optional<timefmt::AwareDateTime> fetched_at_;
 };

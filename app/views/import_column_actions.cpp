@@ -121,8 +121,8 @@ void ImportColumn::_toggle_ignored() {
   _view.render();
 }
 
-QLabel* ImportColumn::_caption(const QString& text) const {
-  QLabel* label = plain::label(text, {.size = 12, .weight = 700, .color = theme::current_tokens().text_dim});
+QLabel* ImportColumn::_caption(const QString& text, QWidget* parent) const {
+  QLabel* label = plain::label(text, {.size = 12, .weight = 700, .color = theme::current_tokens().text_dim}, parent);
   label->setContentsMargins(2, 2, 0, 0);
   return label;
 }

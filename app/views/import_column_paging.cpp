@@ -33,17 +33,26 @@ void ImportColumn::show_more(Section section, int at_least) {
 
 ItemRow* ImportColumn::_row_for(const RowKey& key) {
   if (auto found = _rows.find(key); found != _rows.end() && found->second.row) return found->second.row;
+  const auto spaced = [&]() -> ItemRow* {
+    for (std::size_t i = 0; i < _slots.size(); ++i)
+      if (_slots[i].key == key) return build_slot(i);
+    return nullptr;
+  };
+  if (ItemRow* row = spaced()) return row;
   const corebridge::Json& items = *_sections[static_cast<int>(key.first)];
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (imports_view::text(items[i], "key").toStdString() != key.second) continue;
     show_more(key.first, static_cast<int>(i) + 1);
-    return _rows.at(key).row;
+    if (auto found = _rows.find(key); found != _rows.end() && found->second.row) return found->second.row;
+    if (ItemRow* row = spaced()) return row;
+    break;
   }
   throw orvane_core::KeyError(ORVANE_ERR_KEY, std::string("(") + section_key(key.first) + ", " + key.second + ")");
 }
 
 void ImportColumn::_on_scrolled(int value) {
   if (!_restoring) _scroll_value = value;
+  _fill_near();
 }
 
 void ImportColumn::_restore_scroll(int value, int tries) {
@@ -86,6 +95,7 @@ std::vector<ItemRow*> RowIndex::values() const {
     const int count = static_cast<int>(column_._sections[static_cast<int>(section)]->size());
     if (count > column_._limits[static_cast<int>(section)]) column_.show_more(section, count);
   }
+  column_._finish_rows();
   std::vector<ItemRow*> out;
   for (const Key& key : keys()) out.push_back(column_._rows.at(key).row);
   return out;

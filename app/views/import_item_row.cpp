@@ -13,6 +13,7 @@
 #include "look/theme.h"
 #include "rules/imports_texts.h"
 #include "widgets/controls.h"
+#include "widgets/imports_parts.h"
 #include "widgets/painted_text.h"
 #include "widgets/plain.h"
 
@@ -23,18 +24,20 @@ namespace {
 PaintedTextItem* text_item(const QString& text, const QFont& base, int px, QFont::Weight weight, const QString& color) {
   PaintedText painted(imports_view::breakable(text), sized_font(base, px, weight), true);
   painted.set_break_long_words(true);
-  return new PaintedTextItem(std::move(painted), controls::_color(color));
+  return new RowText(std::move(painted), controls::_color(color));
 }
 
 }  // namespace
 
-ItemRow::ItemRow(const QString& title, const QString& meta, QWidget* parent) : QFrame(parent), title_(title) {
+ItemRow::ItemRow(const QString& title, const QString& meta, QWidget* parent) : QWidget(parent), title_(title) {
   setObjectName(QStringLiteral("importItem"));
   const theme::ThemeTokens& t = theme::current_tokens();
   panel_ = t.panel_soft;
   line_ = t.line;
   radius_ = static_cast<int>(theme::corner(12));
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  // Its panel is all it paints: no window colour under it, outside the corners included.
+  setAttribute(Qt::WA_NoSystemBackground);
   box = new QVBoxLayout(this);
   box->setContentsMargins(12, 9, 10, 8);
   box->setSpacing(3);
@@ -108,7 +111,7 @@ bool ItemRow::event(QEvent* e) {
     }
     return true;
   }
-  return QFrame::event(e);
+  return QWidget::event(e);
 }
 
 void ItemRow::paintEvent(QPaintEvent*) {

@@ -1,11 +1,11 @@
 // One calendar item on an import's column: its title, a muted line with its course, kind and due
-// date, notes on what the calendar changed, and the section's actions. One frame without a sheet
+// date, notes on what the calendar changed, and the section's actions. One widget without a sheet
 // whose buttons are its only children: it paints its panel and its texts itself, in the theme it
 // was made in (a theme change makes new rows). It holds no item data and does nothing itself;
 // its builder fills `actions` and connects the buttons.
 #pragma once
 
-#include <QFrame>
+#include <QWidget>
 #include <QString>
 
 #include <optional>
@@ -16,7 +16,7 @@ class QHBoxLayout;
 class QPushButton;
 class QVBoxLayout;
 
-class ItemRow : public QFrame {
+class ItemRow : public QWidget {
   Q_OBJECT
  public:
   // `meta` may be empty: the row then has no meta line and keeps no room for one.

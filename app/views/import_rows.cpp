@@ -87,7 +87,7 @@ QString ImportColumn::_meta(const Json& item, std::optional<std::string> due) {
 
 ItemRow* ImportColumn::_new_row(const Json& item) {
   const QString title = first_of({text(item, "title"), text(item, "summary")});
-  auto* row = new ItemRow(title, _meta(item));
+  auto* row = new ItemRow(title, _meta(item), row_parent_);
   QPushButton* link = imports_view::_link_button(QStringLiteral("Link\u2026"),
                                                  QStringLiteral("Make a task for this, or link it to one you have"),
                                                  QStringLiteral("Link ") + title);
@@ -110,7 +110,7 @@ ItemRow* ImportColumn::_linked_row(const Json& item, const std::pair<std::string
   const Json& task = task_of(item);
   const QString title = first_of({text(task, "title"), text(item, "title")});
   const std::string key = key_of(item);
-  auto* row = new ItemRow(title, meta_for(item, task));
+  auto* row = new ItemRow(title, meta_for(item, task), row_parent_);
   const bool done = text(item, "state") == QLatin1String("done");
   if (done) row->set_title_color(t.text_muted);
   const bool canvas = inner == QLatin1String("Canvas");
@@ -152,7 +152,7 @@ ItemRow* ImportColumn::_elsewhere_row(const Json& item) {
   const theme::ThemeTokens& t = theme::current_tokens();
   const Json& task = task_of(item);
   const QString title = first_of({text(task, "title"), text(item, "title"), text(item, "summary")});
-  auto* row = new ItemRow(title, meta_for(item, task));
+  auto* row = new ItemRow(title, meta_for(item, task), row_parent_);
   QString by = text(field(item, "linked_by"), "name");
   if (by.isEmpty()) by = QStringLiteral("another calendar");
   if (truthy(field(task, "completed"))) {
@@ -166,7 +166,7 @@ ItemRow* ImportColumn::_elsewhere_row(const Json& item) {
 
 ItemRow* ImportColumn::_ignored_row(const Json& item) {
   const QString title = first_of({text(item, "title"), text(item, "summary")});
-  auto* row = new ItemRow(title, _meta(item));
+  auto* row = new ItemRow(title, _meta(item), row_parent_);
   row->actions->addWidget(decision_button(this, QStringLiteral("Unignore"), QStringLiteral("Put it back in New"), title,
                                           [key = key_of(item)](imports::ImportsController& c, const std::string& id) {
                                             c.unignore(id, key);

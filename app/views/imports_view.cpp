@@ -89,6 +89,7 @@ ImportsView::ImportsView(imports::ImportsController& controller, QWidget* parent
   setWidget(_page);
 
   guarded::guarded_connect(verify_button, &QPushButton::clicked, this, &ImportsView::verify_dates);
+  guarded::guarded_connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { _fill_columns(); });
   guarded::guarded_connect(&controller_, &imports::ImportsController::changed, this,
                            &ImportsView::_on_controller_changed);
   guarded::guarded_connect(&controller_, &imports::ImportsController::busy_changed, this,
@@ -122,36 +123,53 @@ void ImportsView::retire(QWidget* column) {
 
 void ImportsView::_render_now() {
   _pending = false;
-  const std::vector<Json> feeds = controller_.feeds();
-  const std::vector<models::Genre> genres = controller_.store.genres();
+  feeds_ = controller_.feeds();
+  genres_ = controller_.store.genres();
+  const std::vector<Json>& feeds = feeds_;
 
   std::set<std::string> keep;
   for (const Json& feed : feeds) keep.insert(id_of(feed));
-  for (auto it = columns.begin(); it != columns.end();) {
-    if (keep.count(it->first)) {
-      ++it;
-      continue;
+  // The columns and slots of imports no longer listed.
+  const auto retire_gone = [&](auto& by_id) {
+    for (auto it = by_id.begin(); it != by_id.end();) {
+      if (keep.count(it->first)) {
+        ++it;
+        continue;
+      }
+      retire(it->second);
+      it = by_id.erase(it);
     }
-    retire(it->second);
-    it = columns.erase(it);
-  }
+  };
+  retire_gone(columns);
+  retire_gone(_slots);
 
-  for (int i = 0; i < static_cast<int>(feeds.size()); ++i) {
+  const int count = static_cast<int>(feeds.size());
+  for (int i = 0; i < count; ++i) {
     const Json& feed = feeds[static_cast<std::size_t>(i)];
     const std::string id = id_of(feed);
-    ImportColumn*& column = columns[id];
-    if (!column) {
-      column = new ImportColumn(*this, feed);
-      _layout->insertWidget(i, column, 1);
-    } else if (_layout->indexOf(column) != i) {
-      _layout->removeWidget(column);
-      _layout->insertWidget(i, column, 1);
+    const auto built = columns.find(id);
+    QWidget* widget = built != columns.end() ? built->second : nullptr;
+    if (!widget && near(i, count)) {
+      if (const auto slot = _slots.find(id); slot != _slots.end()) {
+        retire(slot->second);
+        _slots.erase(slot);
+      }
+      // Made inside the row: built elsewhere and moved in, its widgets would be styled twice.
+      widget = columns[id] = new ImportColumn(*this, feed, _row);
     }
-    column->set_data(feed, controller_.view(id), genres);
+    if (!widget) {
+      QWidget*& slot = _slots[id];
+      if (!slot) slot = column_slot();
+      widget = slot;
+    }
+    if (_layout->indexOf(widget) != i) {
+      _layout->removeWidget(widget);
+      _layout->insertWidget(i, widget, 1);
+    }
+    if (auto* column = qobject_cast<ImportColumn*>(widget)) column->set_data(feed, controller_.view(id), genres_);
   }
 
   const int limit = controller_.max_imports();
-  const int count = static_cast<int>(feeds.size());
   const bool over = count > limit;
   if (over) {
     int held = 0;
@@ -165,11 +183,7 @@ void ImportsView::_render_now() {
   _refresh_verify(&feeds);
 
   const bool room = count < limit;
-  const std::string last = feeds.empty() ? std::string() : id_of(feeds.back());
-  for (const auto& [id, column] : columns) {
-    column->add_button->setVisible(room && !feeds.empty() && id == last);
-    column->add_button->setEnabled(!controller_.adding());
-  }
+  for (const auto& [id, column] : columns) dress(id, *column);
 
   std::optional<std::pair<bool, imports_view::StyleKey>> key;
   if (room && feeds.empty()) key = std::pair{true, imports_view::_style_key()};
@@ -224,8 +238,11 @@ void ImportsView::_on_busy_changed() {
 void ImportsView::reveal(const QString& feed_id) {
   if (!isVisible()) return;
   _render_now();
-  const auto it = columns.find(feed_id.toStdString());
-  if (it != columns.end()) ensureWidgetVisible(it->second, 20, 0);
+  if (ImportColumn* column = _column_at(feed_id.toStdString())) {
+    // One just built has no place in the row until the row is laid out.
+    _layout->activate();
+    ensureWidgetVisible(column, 20, 0);
+  }
 }
 
 void ImportsView::apply_theme() {

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "seam/models.h"
+
 #include <functional>
 #include <map>
 #include <optional>
@@ -69,6 +71,14 @@ class ImportsView : public views::ImportsViewBase {
   void _on_controller_changed();
   void _on_busy_changed();
 
+  // ---- columns built as they come near (imports_view_columns.cpp) ----
+  // An import whose column lies off the visible part of the row stands as a slot of a
+  // column's size; its page data is read when it comes near.
+  // Builds the columns near the visible part in place of their slots.
+  void _fill_columns();
+  // The column of an import, built now if it stands as a slot; nullptr for no such import.
+  ImportColumn* _column_at(const std::string& feed_id);
+
   QWidget* _page = nullptr;
   QWidget* verify_bar = nullptr;
   QPushButton* verify_button = nullptr;
@@ -76,6 +86,8 @@ class ImportsView : public views::ImportsViewBase {
   QWidget* _row = nullptr;
   QHBoxLayout* _layout = nullptr;
   std::map<std::string, ImportColumn*> columns;
+  // The imports not built yet, by id.
+  std::map<std::string, QWidget*> _slots;
   AddCalendarColumn* placeholder = nullptr;
   std::optional<std::pair<bool, imports_view::StyleKey>> _placeholder_key;
   int _hold = 0;
@@ -85,11 +97,24 @@ class ImportsView : public views::ImportsViewBase {
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   // Out of the layout, hidden, detached and deleted once the event loop runs: a sheet's loop or
   // a menu may still be inside it.
   void retire(QWidget* column);
+  // Whether the column at `index` of `count` lies in the visible part.
+  bool near(int index, int count) const;
+  ImportColumn* build_column(const std::string& feed_id);
+  // An empty widget that takes a column's room in the row.
+  static QWidget* column_slot();
+  // What the page sets on each column at a draw: the add button of the last one.
+  void dress(const std::string& feed_id, ImportColumn& column);
+
+  // The imports and lists of the last draw, for the columns built after it.
+  std::vector<corebridge::Json> feeds_;
+  std::vector<models::Genre> genres_;
+  bool fill_queued_ = false;
 
   imports::ImportsController& controller_;
 };

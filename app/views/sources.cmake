@@ -64,7 +64,8 @@ list(APPEND ORVANE_APP_VIEWS_SOURCES views/add_calendar_column.cpp views/add_cal
 # One import's column: its header and what it does as a whole; its item rows and their builders.
 list(APPEND ORVANE_APP_VIEWS_SOURCES views/import_column.cpp views/import_column.h views/import_column_actions.cpp
   views/import_item_row.cpp views/import_item_row.h views/import_rows.cpp
-  views/import_column_sections.cpp views/import_column_paging.cpp views/import_row_index.h)
+  views/import_column_sections.cpp views/import_column_paging.cpp views/import_column_window.cpp
+  views/import_row_index.h)
 # The first-run set-up sheet: construction, page frame, navigation and keys; step transitions;
 # opening and leaving; the steps, their picks and the shown values.
 list(APPEND ORVANE_APP_VIEWS_SOURCES
@@ -96,4 +97,4 @@ list(APPEND ORVANE_APP_VIEWS_SOURCES
 # The Imports page: its columns side by side, the add-calendar column, the over-limit notice and
 # the Verify dates bar; its sheets and actions, and Verify dates with its moves.
 list(APPEND ORVANE_APP_VIEWS_SOURCES views/imports_view.cpp views/imports_view.h views/imports_view_actions.cpp
-  views/imports_view_verify.cpp)
+  views/imports_view_verify.cpp views/imports_view_columns.cpp)

@@ -1,9 +1,12 @@
 #include "widgets/imports_parts.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QSizePolicy>
+
+#include <algorithm>
 
 #include "look/theme.h"
 #include "rules/imports_texts.h"
@@ -65,3 +68,27 @@ int _cooldown_left(const QString& feed_id) { return press_cooldown::cooldown_lef
 void _press_cooldown(const QString& feed_id) { press_cooldown::_press(sync_cooldown_key(feed_id)); }
 
 }  // namespace imports_view
+
+// Its least height is a painted text's: the bounding box of its words on one line. The words of
+// one font on one line make the same box whatever they are, so a text of Latin letters takes the
+// box of a probe in its font, worked out once; any other text (a fallback font's glyphs may be
+// taller, line breaks add lines) measures itself, once.
+QSize RowText::minimumSize() const {
+  if (least_height_ < 0) {
+    const QString& shown = text().text();
+    const bool latin = std::all_of(shown.cbegin(), shown.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x250; });
+    if (latin && !shown.isEmpty()) {
+      // The GUI thread alone lays rows out.
+      static QHash<QString, int> heights;
+      const QString key = text().font().key();
+      auto it = heights.constFind(key);
+      if (it == heights.constEnd()) it = heights.insert(key, PaintedText(QStringLiteral("x"), text().font(), true).natural_size().height());
+      least_height_ = *it;
+    } else {
+      least_height_ = text().natural_size().height();
+    }
+  }
+  return {0, least_height_};
+}
+
+QSize RowText::sizeHint() const { return minimumSize(); }

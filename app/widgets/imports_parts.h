@@ -7,6 +7,8 @@
 
 #include <utility>
 
+#include "widgets/painted_text.h"
+
 class QLabel;
 class QLayout;
 class QPushButton;
@@ -48,3 +50,17 @@ int _cooldown_left(const QString& feed_id);
 void _press_cooldown(const QString& feed_id);
 
 }  // namespace imports_view
+
+// A wrapped painted text of a row repeated by the hundred, which always takes the width its row
+// gives it and the height it needs there: it is laid out at that width alone. Asked for its
+// natural size, as a plain painted text is, it would shape its words a second time for a width
+// no layout of the row uses.
+class RowText : public PaintedTextItem {
+ public:
+  using PaintedTextItem::PaintedTextItem;
+  QSize sizeHint() const override;
+  QSize minimumSize() const override;
+
+ private:
+  mutable int least_height_ = -1;
+};

@@ -25,8 +25,8 @@ QString plain_tooltip(const QString& text) {
   return QStringLiteral("<p style='white-space:pre-wrap'>") + escaped + QStringLiteral("</p>");
 }
 
-QLabel* sheet_label(const QString& text, const QString& style, bool wrap) {
-  auto* l = new QLabel(text);
+QLabel* sheet_label(const QString& text, const QString& style, bool wrap, QWidget* parent) {
+  auto* l = new QLabel(text, parent);
   l->setTextFormat(Qt::PlainText);
   l->setWordWrap(wrap);
   widgets::set_style_sheet(l, style);
@@ -53,8 +53,8 @@ QString label_sheet(const LabelStyle& style) {
       .arg(style.weight);
 }
 
-QLabel* label(const QString& text, const LabelStyle& style) {
-  return sheet_label(text, label_sheet(style), style.wrap);
+QLabel* label(const QString& text, const LabelStyle& style, QWidget* parent) {
+  return sheet_label(text, label_sheet(style), style.wrap, parent);
 }
 
 }  // namespace plain

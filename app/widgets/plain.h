@@ -5,15 +5,17 @@
 #include <QString>
 
 class QLabel;
+class QWidget;
 
 namespace plain {
 
 // Tooltip markup that shows `text` literally, line breaks and runs of blanks included.
 QString plain_tooltip(const QString& text);
 
-// A new parentless label showing `text` as plain text, with its own style sheet (a label that
-// exists a few times per window, never one per row).
-QLabel* sheet_label(const QString& text, const QString& style, bool wrap = false);
+// A new label showing `text` as plain text, with its own style sheet (a label that exists a few
+// times per window, never one per row). Made inside `parent` when one is given: its sheet is then
+// taken in once, at its first showing, not again when a layout moves it into its parent.
+QLabel* sheet_label(const QString& text, const QString& style, bool wrap = false, QWidget* parent = nullptr);
 
 // A colour text as a style sheet may hold it ("#rrggbb"); `fallback` when it reads as no colour,
 // so text from another device never reaches a sheet as it stands.
@@ -30,6 +32,6 @@ struct LabelStyle {
 // The sheet such a label gets: "color: C; font-size: Npx; font-weight: W; background: transparent;".
 QString label_sheet(const LabelStyle& style);
 // The same label in a pixel size, a CSS weight and a colour on a transparent background.
-QLabel* label(const QString& text, const LabelStyle& style = {});
+QLabel* label(const QString& text, const LabelStyle& style = {}, QWidget* parent = nullptr);
 
 }  // namespace plain

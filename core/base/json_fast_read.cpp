@@ -16,8 +16,9 @@ constexpr std::size_t kKeepCapacity = kTextKeptMaxBytes;
 // "-0" as a whole number where a value can start (inside a text such as "task-0" it is none).
 bool has_minus_zero_integer(std::string_view text) {
   const std::size_t n = text.size();
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    if (text[i] != '-' || text[i + 1] != '0') continue;
+  // From minus sign to minus sign: a listing's dates hold a few per record, its other bytes none.
+  for (std::size_t i = text.find('-'); i != std::string_view::npos && i + 1 < n; i = text.find('-', i + 1)) {
+    if (text[i + 1] != '0') continue;
     const char before = i == 0 ? ' ' : text[i - 1];
     if (before != ':' && before != ',' && before != '[' && before != ' ' && before != '\t' && before != '\n' &&
         before != '\r')

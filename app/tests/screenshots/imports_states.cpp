@@ -612,7 +612,11 @@ void add_imports_states(Registry& states) {
     states.push_back(
         {"import-column-headers-" + look_name(tahoe), false, [tahoe] { return column_header_states(tahoe); }});
     states.push_back({"import-rows-" + look_name(tahoe), false, [tahoe] { return row_gallery(tahoe); }});
-    states.push_back({"import-sections-" + look_name(tahoe), false, [tahoe] { return column_sections(tahoe); }});
+    // Shot once the rows below the fold are built too, as the column stands at rest.
+    states.push_back({.name = "import-sections-" + look_name(tahoe),
+                      .per_theme = false,
+                      .build = [tahoe] { return column_sections(tahoe); },
+                      .settle_ms = 400});
     states.push_back({.name = "import-column-places-" + look_name(tahoe),
                       .per_theme = false,
                       .build = [tahoe] { return column_places(tahoe); },
@@ -623,7 +627,7 @@ void add_imports_states(Registry& states) {
     states.push_back(
         {"link-sheet-existing-" + look_name(tahoe), false, [tahoe] { return link_sheet(tahoe, true); }});
   }
-  states.push_back({"import-sections", true, [] { return column_sections(true); }});
+  states.push_back({.name = "import-sections", .per_theme = true, .build = [] { return column_sections(true); }, .settle_ms = 400});
 }
 
 }  // namespace shots

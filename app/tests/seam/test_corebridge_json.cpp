@@ -144,4 +144,26 @@ TEST(JsonLoads, RefusesWhatTheCarefulReaderRefuses) {
   }
 }
 
+// Only the named members of an object are built, as the whole reader builds them; any other text
+// reads whole, and bad text is refused alike, whichever of the two readers decides.
+TEST(JsonLoads, BuildsOnlyTheNamedMembersOfAnObject) {
+  static constexpr std::string_view keys[] = {"updated", "feed"};
+  struct Case {
+    const char* text;
+    const char* expected;  // the members kept, as json_loads reads them
+  };
+  const Case cases[] = {
+      {R"({"new": [1, 2], "updated": 2, "feed": {"id": "f1", "n": -0}, "x": "y"})", R"({"updated": 2, "feed": {"id": "f1", "n": -0}})"},
+      {R"({"feed": {"id": "f1"}, "items": [{"a": 1}], "updated": 0})", R"({"feed": {"id": "f1"}, "updated": 0})"},
+      {R"({"updated": 1, "updated": 3, "other": -0})", R"({"updated": 3})"},
+      {R"({"other": 1})", "{}"},
+      {R"([1, {"updated": 2}])", R"([1, {"updated": 2}])"},
+      {"null", "null"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(shape(corebridge::json_loads_members(c.text, keys)), shape(corebridge::json_loads(c.expected))) << c.text;
+  for (const char* bad : {"", R"({"updated": 1, "x": [1,]})", R"({"updated": 1} x)", "{\"x\": \"\xff\"}"})
+    EXPECT_THROW(corebridge::json_loads_members(bad, keys), orvane_core::ValueError) << bad;
+}
+
 }  // namespace

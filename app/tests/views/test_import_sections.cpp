@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <string>
@@ -44,8 +45,10 @@ Json page_data(int fresh, int linked, int elsewhere, int ignored) {
           {"counts", {{"hidden", 0}}}};
 }
 
-// What the sections hold, top to bottom: rows by title, other texts as they read.
-std::vector<QString> shown(const ImportColumn& c) {
+// What the sections hold, top to bottom, once every row of their pages is built: rows by title,
+// other texts as they read.
+std::vector<QString> shown(ImportColumn& c) {
+  c._finish_rows();
   std::vector<QString> out;
   for (int i = 0; i < c.sections->count(); ++i) {
     QWidget* w = c.sections->itemAt(i)->widget();
@@ -59,7 +62,8 @@ std::vector<QString> shown(const ImportColumn& c) {
   return out;
 }
 
-std::vector<QPointer<ItemRow>> rows_of(const ImportColumn& c) {
+std::vector<QPointer<ItemRow>> rows_of(ImportColumn& c) {
+  c._finish_rows();
   std::vector<QPointer<ItemRow>> out;
   for (int i = 0; i < c.sections->count(); ++i)
     if (auto* row = qobject_cast<ItemRow*>(c.sections->itemAt(i)->widget())) out.emplace_back(row);
@@ -358,6 +362,54 @@ TEST_F(ImportColumnTest, TheScrollPlaceComesBackAfterALayout) {
   EXPECT_TRUE(gone->_restoring);
   delete gone;
   QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImportColumnTest, RowsOnScreenComeAtTheDrawAndTheRestOnceIdle) {
+  const Json feed = record();
+  // The same column with every row built at once, for its heights.
+  ImportColumn whole(*page, feed);
+  whole.resize(340, 500);
+  whole.show();
+  whole.set_data(feed, page_data(40, 0, 0, 0), {});
+  whole._finish_rows();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&whole));
+  QCoreApplication::processEvents();
+
+  ImportColumn c(*page, feed);
+  c.resize(340, 500);
+  c.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
+  c.set_data(feed, page_data(40, 0, 0, 0), {});
+  // The draw builds the rows the column shows; the others hold their room.
+  EXPECT_GT(c._rows.size(), 2u);
+  EXPECT_LT(c._rows.size(), 40u);
+  EXPECT_EQ(c._rows.size() + c._slots.size(), 40u);
+  EXPECT_TRUE(c._rows.count({Section::New, "n0"}));
+  EXPECT_FALSE(c._rows.count({Section::New, "n39"}));
+  // Once a row is laid out, the room kept for the others is theirs: the scroll range is that of
+  // the whole column before they are built.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  c._fill_near();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QScrollBar* bar = c.scroll->verticalScrollBar();
+  ASSERT_FALSE(c._slots.empty());
+  EXPECT_EQ(bar->maximum(), whole.scroll->verticalScrollBar()->maximum());
+  // Scrolled to the end before the rest is built: the rows there are built at once.
+  ASSERT_GT(bar->maximum(), 0);
+  bar->setValue(bar->maximum());
+  EXPECT_TRUE(c._rows.count({Section::New, "n39"}));
+  // Once idle, every row of the page stands in its item's place, as laid out whole.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c._slots.empty(); }, 5000));
+  const std::vector<QPointer<ItemRow>> rows = rows_of(c);
+  ASSERT_EQ(rows.size(), 40u);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(rows[static_cast<std::size_t>(i)]->title_text(), "n item " + QString::number(i));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(c.content->height(), whole.content->height());
+  EXPECT_EQ(bar->maximum(), whole.scroll->verticalScrollBar()->maximum());
 }
 
 }  // namespace

@@ -323,7 +323,7 @@ TEST_F(PageTest, RevealScrollsToTheColumn) {
   EXPECT_EQ(draws(), 0);
   page->show();
   page->reveal("nope");
-  EXPECT_EQ(draws(), 4) << "one draw of four imports";
+  EXPECT_EQ(draws(), static_cast<int>(page->columns.size())) << "one draw of the columns in view";
   EXPECT_EQ(page->horizontalScrollBar()->value(), 0);
   page->reveal("c");
   QWidget* c = page->columns.at("c");
@@ -366,6 +366,48 @@ TEST_F(PageTest, AColumnDroppedDuringARefusalsNoticeIsLetGo) {
   EXPECT_EQ(page->columns.count("a"), 0u);
   EXPECT_EQ(page->_hold, 0);
   EXPECT_EQ(draws(), 2) << "the visible page drawn at once on changed, and once as the run ends";
+}
+
+}  // namespace
+
+namespace {
+
+// Thirty imports in a row wider than the page: the columns outside it stand as slots of their
+// size, their items unread, until the row scrolls to them.
+TEST_F(PageTest, ColumnsOutsideThePageComeWhenScrolledTo) {
+  controller->set_max_imports(30);
+  std::vector<std::pair<std::string, bool>> thirty;
+  for (int i = 0; i < 30; ++i) thirty.push_back({"f" + std::to_string(i), false});
+  list_as(thirty);
+  forget_draws();
+  page->render();
+  const int built = static_cast<int>(page->columns.size());
+  EXPECT_GE(built, 1);
+  EXPECT_LT(built, 10);
+  EXPECT_EQ(built + static_cast<int>(page->_slots.size()), 30);
+  EXPECT_EQ(draws(), built) << "only built columns read their items";
+  EXPECT_EQ(page->_layout->count(), 30);
+  QApplication::processEvents();
+  // A slot takes a column's room: the row is as wide as thirty columns.
+  const int column = page->columns.begin()->second->width();
+  EXPECT_EQ(page->_slots.begin()->second->width(), column);
+  QScrollBar* bar = page->horizontalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  bar->setValue(bar->maximum());
+  EXPECT_TRUE(page->columns.count("f29"));
+  EXPECT_FALSE(page->_slots.count("f29"));
+  EXPECT_TRUE(page->columns.at("f29")->add_button->isHidden()) << "no room left for an import";
+  // Revealed: built, then scrolled to.
+  bar->setValue(0);
+  EXPECT_FALSE(page->columns.count("f20") && page->_slots.count("f20"));
+  page->reveal("f15");
+  EXPECT_TRUE(page->columns.count("f15"));
+  // A draw of the same imports keeps every column built so far and reads only theirs.
+  const int now_built = static_cast<int>(page->columns.size());
+  forget_draws();
+  page->render();
+  EXPECT_EQ(draws(), now_built);
+  EXPECT_EQ(static_cast<int>(page->columns.size()), now_built);
 }
 
 }  // namespace
