@@ -676,7 +676,7 @@ void BM_ControllerCheck(benchmark::State& state) {
     update_dialog::ControllerOptions options;
     options.clock = [&now] { return now; };
     options.resolve_feed = [] { return std::string("file:///nonexistent/feed.json"); };
-    options.fetch = [](const std::string&, std::stop_token) { return std::optional<updates::UpdateInfo>(); };
+    options.fetch = [](const std::string&, std::stop_token) { return updates::FeedAnswer{}; };
     update_dialog::UpdateController controller(&window, library, options);
     int n = 0;
     for (auto _ : state) {
