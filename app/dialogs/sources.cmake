@@ -29,6 +29,6 @@ list(APPEND ORVANE_APP_DIALOGS_SOURCES
   dialogs/import_sheets.cpp dialogs/import_sheets.h
   dialogs/rename_dialog.cpp dialogs/rename_dialog.h
   dialogs/verify_dates_dialog.cpp dialogs/verify_dates_dialog.h
-  dialogs/verify_row.cpp dialogs/verify_row.h)
+  dialogs/verify_row.cpp dialogs/verify_row.h dialogs/verify_check.cpp dialogs/verify_check.h)
 # The release notes pane, the "What’s new" sheet and the update summary card.
 list(APPEND ORVANE_APP_DIALOGS_SOURCES dialogs/notes_dialog.cpp dialogs/notes_dialog.h)
