@@ -189,11 +189,18 @@ void VerifyRow::paint_check() {
   option.state.setFlag(QStyle::State_MouseOver, hovered_);
   if (pressed_) option.state |= QStyle::State_Sunken;
   option.state |= check_->isChecked() ? QStyle::State_On : QStyle::State_Off;
+  const auto draw = [&](QPainter& q) {
+    q.setRenderHint(QPainter::Antialiasing, false);
+    q.setPen(face->palette().color(face->foregroundRole()));
+    q.setFont(face->font());
+    face->style()->drawControl(QStyle::CE_CheckBox, &option, &q, face);
+  };
   QPainter p(this);
   p.setClipRect(check_rect_);
-  p.setPen(face->palette().color(face->foregroundRole()));
-  p.setFont(face->font());
-  face->style()->drawControl(QStyle::CE_CheckBox, &option, &p, face);
+  // Three hundred boxes in a handful of states: each state is drawn once and copied.
+  layer_cache::Key key("verify-check");
+  key.add(static_cast<int>(option.state)).add(theme::active_theme()).add(theme::tahoe());
+  if (!layer_cache::paint(p, QRectF(check_rect_), key, draw)) draw(p);
 }
 
 void VerifyRow::set_hovered(bool hovered) {
