@@ -122,7 +122,7 @@ TEST(TimefmtTexts, DueLabelWithoutDueSendsNothingAndNowDefaultsToTheClock) {
 }
 
 // A due text depends on the due and on today: the same question on the same day reaches the
-// core once; another day, or another core, asks again.
+// core once; another day or offset asks again.
 TEST(TimefmtTexts, TheSameDueTextIsAskedOnceADay) {
   PureRecorder pure;
   auto forced = corebridge::force("core");
@@ -139,9 +139,10 @@ TEST(TimefmtTexts, TheSameDueTextIsAskedOnceADay) {
   // At another offset it is another question (the wall clock is relabelled, as always).
   EXPECT_EQ(timefmt::format_due(due, at("2031-07-04T08:00:00-04:00")), "Today, 10:15 AM");
   EXPECT_EQ(asked(), 3);
-  PureRecorder another;
-  EXPECT_EQ(timefmt::format_due(due, at("2031-07-01T08:00:00+02:00")), "Fri, Jul 4, 10:15 AM");
-  EXPECT_EQ(another.methods(), std::vector<std::string>{"format_due"});
+  // In process the rule answers without the core, whatever the core was asked.
+  auto twin = corebridge::force("twin");
+  EXPECT_EQ(timefmt::format_due(due, at("2031-07-04T09:00:00+02:00")), "Today, 10:15 AM");
+  EXPECT_EQ(asked(), 3);
 }
 
 // The zone is read again as soon as TZ changes, however soon after the last reading.
