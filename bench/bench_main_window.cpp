@@ -33,6 +33,7 @@
 #include "shell/backup.h"
 #include "system/prefs.h"
 #include "tests/support/library_fixture.h"
+#include "tests/support/stand_in_parts.h"
 #include "tests/widgets/update_panel_test_access.h"
 #include "views/calendar_labels.h"
 #include "views/insights_view.h"
@@ -527,7 +528,7 @@ BENCHMARK(BM_UpdatePanelWindowPicture)->Arg(2000)->Iterations(21)->Unit(benchmar
 enum class Page { Projects, Calendar, Insights };
 
 // The window's own parts, but for the one page, which is the stand-in when asked.
-class PageParts : public main_window::MainWindowParts {
+class PageParts : public main_window::StandInParts {
  public:
   PageParts(Page page, bool real) : page_(page), real_(real) {}
   views::GenreRailBase* rail() override { return real_parts_->rail(); }

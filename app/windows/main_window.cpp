@@ -28,7 +28,6 @@
 #include "widgets/toast.h"
 #include "widgets/win_title_bar.h"
 #include "windows/main_window_parts.h"
-#include "windows/stand_in_dialogs.h"
 // Last: its macros take the names of the frame's own constants.
 #if defined(Q_OS_WIN)
 #define NOMINMAX
@@ -84,7 +83,6 @@ void MainWindow::_build_gate(MainWindowParts& parts) {
 MainWindow::MainWindow(store::Store& store, app::CloudApi* cloud, const MainWindowOptions& options)
     : QMainWindow(nullptr), store_(store), cloud_(cloud), chrome_(std::make_unique<WindowChrome>()) {
   qRegisterMetaType<project_dialogs::TaskValues>();
-  stand_in_dialogs::install_if_none();
   MainWindowParts* parts = options.parts;
   if (!parts) {
     own_parts_ = default_parts();

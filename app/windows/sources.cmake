@@ -15,9 +15,6 @@ set(ORVANE_APP_WINDOWS_SOURCES
   windows/main_window_refresh.cpp
   windows/main_window_settings.cpp
   windows/main_window_tasks.cpp
-  windows/stand_in_dialogs.cpp windows/stand_in_dialogs.h
-  windows/stand_in_views.cpp windows/stand_in_views.h
-  windows/stand_in_sheets.cpp windows/stand_in_sheets.h
   windows/main_window_arrival.cpp
   windows/main_window_transfer.cpp
   windows/task_adding.cpp windows/task_adding.h

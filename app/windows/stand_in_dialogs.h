@@ -1,6 +1,6 @@
-// The dialog factory of the window tests that open no real sheet, and of a window built where no
-// factory was installed: confirmations ask through a question sheet, every other dialog answers
-// as if the person cancelled it.
+// The dialog factory of the window tests that open no real sheet, installed by the tests' main
+// where no factory is in place: confirmations ask through a question sheet, every other dialog
+// answers as if the person cancelled it.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
-// Plain stand-ins for what opens over the window on arrival, until the real ones land: a set-up
-// sheet that can only be left, a What's new page listing the notes it was given, and a release
+// Plain stand-ins of the tests for what opens over the window on arrival: a set-up sheet that can
+// only be left, a What's new page listing the notes it was given, and a release
 // notes sheet that says no notes are included. Each keeps what it was given.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Plain, usable views that stand in for the real ones until those land: list rows with counts,
+// Plain, usable views that stand in for the real ones in tests: list rows with counts,
 // header labels with a real switch, a one-line composer, task rows with a tick and a delete
 // button, placeholder pages. Each keeps what it was last given, so a caller can be checked.
 #pragma once

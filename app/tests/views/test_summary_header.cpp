@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "look/theme.h"
+#include "tests/support/stand_in_parts.h"
 #include "tests/rules/test_timefmt_support.h"
 #include "tests/views/header_test_support.h"
 #include "views/header_buttons.h"

@@ -86,7 +86,7 @@ class ArrivalParts : public window_testing::ForwardingParts {
   }
   views::OnboardingSheetBase* onboarding_sheet(QWidget* parent, views::MetaReader read, app::Scheduler*) override {
     ++sheets;
-    return MainWindowParts::onboarding_sheet(parent, std::move(read));
+    return StandInParts::onboarding_sheet(parent, std::move(read));
   }
   views::WhatsNewPageBase* whats_new_page(QWidget* parent) override {
     ++pages;

@@ -232,7 +232,7 @@ class LoggedList : public stand_ins::TaskList {
   std::string name_;
 };
 
-class LoggingParts : public main_window::MainWindowParts {
+class LoggingParts : public main_window::StandInParts {
  public:
   explicit LoggingParts(Log* log) : log_(log) {}
   views::GenreRailBase* rail() override { return new Logged<stand_ins::Rail>(log_, "rail"); }

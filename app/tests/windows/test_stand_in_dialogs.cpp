@@ -1,5 +1,5 @@
-// The window tests' stand-in dialogs: that they answer cancelled, and that the window puts them
-// in place only when no factory is there.
+// The window tests' stand-in dialogs: that they answer cancelled, and that they go in place only
+// when no factory is there.
 #include <gtest/gtest.h>
 
 #include "tests/windows/window_dialogs.h"
