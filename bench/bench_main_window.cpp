@@ -34,15 +34,15 @@
 #include "system/prefs.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/stand_in_parts.h"
-#include "tests/widgets/update_panel_test_access.h"
-#include "views/calendar_labels.h"
-#include "views/insights_view.h"
-#include "views/spotlight.h"
+#include "tests/widgets/update/update_panel_test_access.h"
+#include "views/calendar/calendar_labels.h"
+#include "views/insights/insights_view.h"
+#include "views/spotlight/spotlight.h"
 #include "windows/genre_window.h"
 #include "windows/main_window.h"
 #include "windows/main_window_parts.h"
 #include "updates/update_info.h"
-#include "widgets/update_panel.h"
+#include "widgets/update/update_panel.h"
 
 namespace fs = std::filesystem;
 

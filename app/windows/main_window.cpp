@@ -14,16 +14,16 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "dialogs/settings_dialog.h"
+#include "dialogs/settings/settings_dialog.h"
 #include "look/anim.h"
 #include "platform/win_frame.h"
 #include "shell/guarded_connect.h"
 #include "system/prefs.h"
-#include "views/login_view.h"
-#include "views/name_page.h"
-#include "views/terms_page.h"
-#include "views/calendar_labels.h"
-#include "views/task_card_text.h"
+#include "views/sign_in/login_view.h"
+#include "views/sign_in/name_page.h"
+#include "views/sign_in/terms_page.h"
+#include "views/calendar/calendar_labels.h"
+#include "views/tasks/task_card_text.h"
 #include "widgets/switch.h"
 #include "widgets/toast.h"
 #include "widgets/win_title_bar.h"

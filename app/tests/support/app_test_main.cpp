@@ -8,8 +8,8 @@
 #include <test_locations.h>
 
 #include "cloud/config.h"
-#include "widgets/update_threads.h"
-#include "windows/stand_in_dialogs.h"
+#include "tests/support/stand_in_dialogs.h"
+#include "windows/update/update_threads.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

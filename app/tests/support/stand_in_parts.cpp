@@ -1,7 +1,7 @@
 #include "tests/support/stand_in_parts.h"
 
-#include "windows/stand_in_sheets.h"
-#include "windows/stand_in_views.h"
+#include "tests/support/stand_in_sheets.h"
+#include "tests/support/stand_in_views.h"
 
 namespace main_window {
 

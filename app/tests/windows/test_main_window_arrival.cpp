@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/settings_dialog.h"
+#include "dialogs/settings/settings_dialog.h"
 #include "shell/onboarding.h"
 #include "updates/whats_new.h"
 #include "system/identity.h"
 #include "tests/program/recording_scheduler.h"
 #include "tests/support/recording_cloud.h"
 #include "tests/windows/window_test_support.h"
-#include "windows/stand_in_sheets.h"
+#include "tests/support/stand_in_sheets.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "dialogs/settings_dialog_base.h"
 #include "look/theme.h"
 #include "tests/windows/window_test_support.h"
-#include "views/task_card_text.h"
+#include "views/tasks/task_card_text.h"
 #include "windows/genre_window.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // when no factory is there.
 #include <gtest/gtest.h>
 
+#include "tests/support/stand_in_dialogs.h"
 #include "tests/windows/window_dialogs.h"
-#include "windows/stand_in_dialogs.h"
 
 namespace {
 

@@ -18,12 +18,12 @@
 #include "tests/rules/test_timefmt_support.h"
 #include "tests/support/test_store_support.h"
 #include "tests/windows/main_window_test_access.h"
-#include "views/task_card_text.h"
-#include "views/task_composer.h"
+#include "views/tasks/task_card_text.h"
+#include "views/tasks/task_composer.h"
 #include "windows/main_window.h"
 #include "windows/main_window_parts.h"
 #include "tests/support/stand_in_parts.h"
-#include "windows/stand_in_views.h"
+#include "tests/support/stand_in_views.h"
 
 namespace window_testing {
 
