@@ -4,6 +4,7 @@
 // alternate in each iteration. Goal: <= 1.5x.
 #include <benchmark/benchmark.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QPixmap>
 
@@ -89,6 +90,10 @@ void BM_ImportsPageOpened(benchmark::State& state) {
     std::unique_ptr<main_window::MainWindow> window = open_page(with);
     std::printf("at the first paint: %zu columns and %zu rows built\n", window->findChildren<ImportColumn*>().size(),
                 window->findChildren<ItemRow*>().size());
+    std::size_t lists = 0;
+    for (const ImportColumn* column : window->findChildren<ImportColumn*>())
+      lists += column->findChildren<QAbstractItemView*>().size();
+    std::printf("drop-down lists built in the columns: %zu\n", lists);
     close_page(std::move(window));
   }
   close_page(open_page(without));

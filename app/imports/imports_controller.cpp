@@ -131,7 +131,8 @@ std::optional<Json> ImportsController::feed(const std::string& feed_id) {
 }
 
 Json ImportsController::view(const std::string& feed_id) {
-  Json args{{"id", feed_id}, {"now", _now()}};
+  // In brief: the items with only what the page reads, written and read at a fraction of the cost.
+  Json args{{"id", feed_id}, {"now", _now()}, {"brief", true}};
   args.update(_tz());
   return read_page_data(store._core().call_text("feeds.items", args).view());
 }

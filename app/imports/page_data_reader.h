@@ -1,6 +1,7 @@
 // An import's page data read from the core's answer to "feeds.items" with only the members the
-// page, its rows and its sheets read: the core writes every item whole (its description, link
-// and task records), and building and freeing all of it would cost more than the command.
+// page, its rows and its sheets read. The page asks for the brief answer, which holds no more;
+// the whole answer (every item with its description, link and task records) is cut the same
+// way, so either reads as the same page data.
 #pragma once
 
 #include <string_view>

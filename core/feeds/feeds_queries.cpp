@@ -111,7 +111,15 @@ Result<Reply> feeds_cmd_list(Library& lib, const Json& args) {
 Result<Reply> feeds_cmd_items(Library& lib, const Json& args) {
   ORV_ASSIGN(AwareTime now, args_now_required(args));
   ORV_ASSIGN(std::string id, args_str(args, "id"));
+  // Optional: true asks for the brief items the page's rows read; absent, null or false for all.
+  const Json* brief = json_get_present(args, "brief");
+  if (brief && !brief->is_boolean()) return core_error_bad_arguments("'brief' must be true or false");
   ORV_ASSIGN(FeedRow feed, feeds_get_feed(lib.conn, id));
+  if (brief && brief->get<bool>()) {
+    Reply reply;
+    ORV_ASSIGN(reply.text, feeds_items_brief_text(lib, feed, args, now));
+    return reply;
+  }
   ORV_ASSIGN(Json view, feeds_items_view(lib, feed, args, now));
   return Reply(std::move(view));
 }

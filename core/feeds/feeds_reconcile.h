@@ -37,5 +37,12 @@ Result<LinkSet> feeds_load_links(Connection& conn, const FeedRow& feed, const Pa
 bool feeds_occurrence_outside_window(const ParsedCalendar& cal, std::string_view key);
 Result<Json> feeds_reconcile_items(Connection& conn, const FeedRow& feed, const std::optional<std::string>& fetched_at,
                                    const ParsedCalendar* parsed, const LinkSet& set, const AwareTime& now);
+// The same answer in brief, as text: each item carries only what the Imports page's rows read
+// (key, summary, title, course, kind, due, state, the notes that are set, its task's id, title,
+// due_at and completed, linked_by), and a member that would be null or false is left out.
+Result<std::string> feeds_reconcile_brief_text(Connection& conn, const FeedRow& feed,
+                                               const std::optional<std::string>& fetched_at,
+                                               const ParsedCalendar* parsed, const LinkSet& set,
+                                               const AwareTime& now);
 
 }  // namespace orvane

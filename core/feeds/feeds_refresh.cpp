@@ -88,11 +88,33 @@ Result<RefreshOutcome> feeds_sync_feed(Library& lib, const FeedRow& feed, const 
   return out;
 }
 
-Result<Json> feeds_items_view(Library& lib, const FeedRow& feed, const Json& args, const AwareTime& now) {
+namespace {
+
+// What a view of the import is made from: its cached items and their links.
+struct ViewInput {
+  LoadedItems loaded;
+  LinkSet set;
+};
+
+Result<ViewInput> load_view(Library& lib, const FeedRow& feed, const Json& args, const AwareTime& now) {
   CalendarZone zone = feeds_item_zone(args, now.offset_s);
-  ORV_ASSIGN(LoadedItems loaded, feeds_load_items(lib, feed.id, now, zone));
-  ORV_ASSIGN(LinkSet set, feeds_load_links(lib.conn, feed, loaded.parsed.get(), now));
-  return feeds_reconcile_items(lib.conn, feed, loaded.state.fetched_at, loaded.parsed.get(), set, now);
+  ViewInput in;
+  ORV_ASSIGN(in.loaded, feeds_load_items(lib, feed.id, now, zone));
+  ORV_ASSIGN(in.set, feeds_load_links(lib.conn, feed, in.loaded.parsed.get(), now));
+  return in;
+}
+
+}  // namespace
+
+Result<Json> feeds_items_view(Library& lib, const FeedRow& feed, const Json& args, const AwareTime& now) {
+  ORV_ASSIGN(ViewInput in, load_view(lib, feed, args, now));
+  return feeds_reconcile_items(lib.conn, feed, in.loaded.state.fetched_at, in.loaded.parsed.get(), in.set, now);
+}
+
+Result<std::string> feeds_items_brief_text(Library& lib, const FeedRow& feed, const Json& args, const AwareTime& now) {
+  ORV_ASSIGN(ViewInput in, load_view(lib, feed, args, now));
+  return feeds_reconcile_brief_text(lib.conn, feed, in.loaded.state.fetched_at, in.loaded.parsed.get(), in.set,
+                                    now);
 }
 
 Result<Reply> feeds_cmd_sync(Library& lib, const Json& args) {

@@ -27,6 +27,8 @@ Result<RefreshOutcome> feeds_sync_feed(Library& lib, const FeedRow& feed, const 
 std::vector<std::string_view> feeds_sync_events(int updated, int changed_links);
 // The items view of an import from its cached calendar, without writing anything.
 Result<Json> feeds_items_view(Library& lib, const FeedRow& feed, const Json& args, const AwareTime& now);
+// The same view in brief, as text (feeds_reconcile_brief_text).
+Result<std::string> feeds_items_brief_text(Library& lib, const FeedRow& feed, const Json& args, const AwareTime& now);
 // The `feeds.sync` command with its own transaction.
 Result<Reply> feeds_cmd_sync(Library& lib, const Json& args);
 

@@ -1,5 +1,7 @@
 // Sorting an import's items into new, linked, ignored and elsewhere, and carrying later
 // calendar changes into linked tasks.
+#include <set>
+
 #include "feeds_test_support.h"
 
 namespace orvane {
@@ -166,6 +168,103 @@ TEST_F(FeedsReconcileTest, NotFollowingShowsMovedRenamedAndChangedDescription) {
   EXPECT_EQ(entry["description_changed"], true);
   EXPECT_EQ(view["counts"]["moved"], 1);
   EXPECT_EQ(task_row(task)["title"], "Essay");
+}
+
+// What the brief answer must hold: the whole answer with each item cut to the members a row
+// reads, its task to four, and every null or false member of an item or its task left out.
+Json cut_to_brief(Json whole) {
+  static const std::set<std::string> item_keys{"key",   "summary",  "title",   "course",  "kind",
+                                               "due",   "state",    "task",    "moved_due", "renamed",
+                                               "description_changed", "missing", "linked_by"};
+  static const std::set<std::string> task_keys{"id", "title", "due_at", "completed"};
+  auto cut = [](const Json& object, const std::set<std::string>& keys) {
+    Json out = Json::object();
+    for (const auto& [key, value] : object.items())
+      if (keys.count(key) && !value.is_null() && value != Json(false)) out[key] = value;
+    return out;
+  };
+  for (const char* section : {"new", "linked", "ignored", "elsewhere"})
+    for (Json& item : whole[section]) {
+      item = cut(item, item_keys);
+      if (item.contains("task")) item["task"] = cut(item["task"], task_keys);
+    }
+  return whole;
+}
+
+TEST_F(FeedsReconcileTest, BriefItemsAreTheWholeOnesCut) {
+  std::vector<CalItem> items = {{"a1", "Essay"}, {"b1", "Lab", "20260311T170000Z", "Old text"},
+                                {"b2", "Quiz", "20260312"},  {"b3", "Skipped quiz"},
+                                {"b4", "Done one"},          {"event-1", "Lecture [CS 101]"},
+                                {"past", "Old quiz", "20260201T170000Z"}};
+  call("feeds.add", {{"url", kFeedUrl}, {"ics", calendar_text({{"a1", "Essay"}})}, {"now", kFeedNow},
+                     {"max_feeds", 3}});
+  const std::string first = text("SELECT id FROM feeds");
+  call("feeds.add", {{"url", "https://cal.example.org/other.ics"}, {"ics", calendar_text(items)}, {"now", kFeedNow}});
+  const std::string feed = text("SELECT id FROM feeds WHERE id <> '" + first + "'");
+  ASSERT_FALSE(feed.empty());
+  value("feeds.update", {{"id", feed}, {"include_events", true}});
+  link(first, "a1", add_task("Essay"));
+  const std::string lab = add_task("Lab", {{"due_at", "2026-03-11T17:00:00+00:00"}});
+  link(feed, "b1", lab,
+       ", applied_due, applied_title_hash, applied_description_hash, follow_due, follow_title, follow_description",
+       ", '2026-03-10T17:00:00+00:00', '" + text_fnv1a_hex("Lab draft") + "', '" + text_fnv1a_hex("Older text") +
+           "', 0, 0, 0");
+  ignore(feed, "b3");
+  const std::string done = add_task("Done one");
+  call("toggle_complete", {{"task_id", done}, {"now", kFeedNow}});
+  link(feed, "b4", done);
+  link(feed, "zz", add_task("Gone from the calendar", {{"due_at", "2026-03-10T18:00:00+01:00"}}), ", missing_since",
+       ", '2026-02-01T00:00:00+00:00'");
+
+  const Json args{{"id", feed}, {"now", kFeedNow}, {"tz", "Europe/Berlin"}};
+  Json brief_args = args;
+  brief_args["brief"] = true;
+  for (const bool downloaded : {true, false}) {
+    SCOPED_TRACE(downloaded ? "downloaded" : "no download");
+    if (!downloaded) {
+      exec_sql_here("DELETE FROM meta WHERE key LIKE 'feed_%'");
+      lib->feed_cache.entries.clear();
+    }
+    const Json whole = value("feeds.items", args);
+    const CallOutput brief = call("feeds.items", brief_args);
+    EXPECT_EQ(Json::parse(brief.result), cut_to_brief(whole));
+    EXPECT_EQ(brief.result, json_write(Json::parse(brief.result))) << "written as the core writes a value";
+    EXPECT_TRUE(brief.events.empty());
+    if (downloaded) {
+      // Every kind of entry and note is in the comparison.
+      const Json view = Json::parse(brief.result);
+      EXPECT_EQ(keys_in(view, "new"), (std::vector<std::string>{"event-1", "b2"}));
+      EXPECT_EQ(keys_in(view, "ignored"), (std::vector<std::string>{"b3"}));
+      EXPECT_EQ(keys_in(view, "elsewhere"), (std::vector<std::string>{"a1"}));
+      EXPECT_EQ(keys_in(view, "linked"), (std::vector<std::string>{"b4", "b1", "zz"}));
+      const Json& lab_entry = view["linked"][1];
+      EXPECT_EQ(lab_entry.value("renamed", false), true);
+      EXPECT_EQ(lab_entry.value("description_changed", false), true);
+      EXPECT_TRUE(lab_entry.contains("moved_due"));
+      EXPECT_EQ(view["linked"][0]["task"].value("completed", false), true);
+      EXPECT_EQ(view["linked"][2].value("missing", false), true);
+      EXPECT_EQ(view["new"][0].value("kind", ""), "event");
+      EXPECT_EQ(view["new"][0].value("course", ""), "CS 101");
+      EXPECT_EQ(view["counts"]["hidden"], 1);
+    }
+  }
+}
+
+TEST_F(FeedsReconcileTest, BriefTakesOnlyATruthValue) {
+  const std::string feed = add_feed_id({{"a1", "Essay"}});
+  const Json whole = value("feeds.items", {{"id", feed}, {"now", kFeedNow}});
+  for (const Json& off : {Json(nullptr), Json(false)})
+    EXPECT_EQ(value("feeds.items", {{"id", feed}, {"now", kFeedNow}, {"brief", off}}), whole) << off;
+  const std::string before = dump();
+  for (const Json& bad : {Json("true"), Json(1), Json(0), Json::array({true}), Json::object()}) {
+    const CoreError err = fail("feeds.items", {{"id", feed}, {"now", kFeedNow}, {"brief", bad}});
+    EXPECT_EQ(err.kind, ErrorKind::BadArguments) << bad;
+    EXPECT_EQ(err.text, "'brief' must be true or false") << bad;
+  }
+  EXPECT_EQ(dump(), before);
+  // A removed import is refused as before.
+  EXPECT_EQ(fail("feeds.items", {{"id", "nope"}, {"now", kFeedNow}, {"brief", true}}).text,
+            "This calendar was removed");
 }
 
 TEST_F(FeedsReconcileTest, IgnoreMarkOfLinkedItemIsRemovedKeepingItsStamp) {

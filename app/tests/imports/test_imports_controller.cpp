@@ -191,13 +191,13 @@ TEST_F(ImportsControllerTest, SendsEachCommandItsArguments) {
   const std::string id = add(s, "alpha");
   const std::string key = first_new_key(c, id);
   c.view(id);
-  EXPECT_EQ(sent("feeds.items"), R"({"id": ")" + id + R"(", "now": NOW})");
+  EXPECT_EQ(sent("feeds.items"), R"({"id": ")" + id + R"(", "now": NOW, "brief": true})");
   zone = "";
   c.view(id);
-  EXPECT_EQ(sent("feeds.items"), R"({"id": ")" + id + R"(", "now": NOW})");
+  EXPECT_EQ(sent("feeds.items"), R"({"id": ")" + id + R"(", "now": NOW, "brief": true})");
   zone = "Europe/Paris";
   c.view(id);
-  EXPECT_EQ(sent("feeds.items"), R"({"id": ")" + id + R"(", "now": NOW, "tz": "Europe/Paris"})");
+  EXPECT_EQ(sent("feeds.items"), R"({"id": ")" + id + R"(", "now": NOW, "brief": true, "tz": "Europe/Paris"})");
   zone.reset();
 
   const std::string head = R"({"id": ")" + id + R"(", "key": ")" + key + R"(", "now": NOW)";

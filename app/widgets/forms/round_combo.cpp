@@ -78,12 +78,24 @@ QRect combo_popup_geometry(const QRect& box_global, int stock_width, int rows, c
   return QRect(x, y, width, height);
 }
 
-RoundCombo::RoundCombo(QWidget* parent) : QComboBox(parent) {
+// The list and its window are built at the first opening, not with the box: a page of boxes
+// would otherwise make and style a window each that may never open. The box's size, text,
+// keys and accessible name do not depend on them.
+RoundCombo::RoundCombo(QWidget* parent) : QComboBox(parent) {}
+
+void RoundCombo::dress_list() {
+  if (list_dressed_) return;
+  list_dressed_ = true;
   setItemDelegate(new ComboRowDelegate(this));
   view()->setAutoFillBackground(false);
   view()->viewport()->setAutoFillBackground(false);
   view()->setStyleSheet(QStringLiteral("QAbstractItemView { background: transparent; border: none; padding: 4px; }"));
   view()->setMouseTracking(true);
+}
+
+QAbstractItemView* RoundCombo::list_view() {
+  dress_list();
+  return view();
 }
 
 QWidget* RoundCombo::popup_window() const {
@@ -112,6 +124,7 @@ bool RoundCombo::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void RoundCombo::showPopup() {
+  dress_list();
   QWidget* popup = popup_window();
   if (popup && !popup->property(DRESSED_PROPERTY).toBool()) {
     popup->setWindowFlags(popup->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);

@@ -1,7 +1,8 @@
 // The application's one dropdown: a combo box whose list opens as a solid rounded panel just
 // under the box (or above it near the screen's bottom), fading in, with compact rows, a soft
 // highlight under the pointer and a check on the current choice. Items and signals are the
-// stock combo box's.
+// stock combo box's. The list is built and dressed when it first opens (or list_view() is
+// asked for): the stock view() and itemDelegate() before that answer a plain list.
 #pragma once
 
 #include <QComboBox>
@@ -40,6 +41,8 @@ class RoundCombo : public QComboBox {
 
   explicit RoundCombo(QWidget* parent = nullptr);
   void showPopup() override;
+  // The list as it opens, with its rows' delegate: built and dressed now if it was not yet.
+  QAbstractItemView* list_view();
 
   QPointer<QPropertyAnimation> popup_animation() const { return popup_anim_; }
   // Where the list goes now: under the box (or above it), on the screen the box stands on.
@@ -52,6 +55,10 @@ class RoundCombo : public QComboBox {
   // The list's own window, or nothing where the list opens inside the box's window.
   QWidget* popup_window() const;
 
+  // Gives the list its delegate and look, once.
+  void dress_list();
+
   QPointer<QPropertyAnimation> popup_anim_;
   bool opening_ = false;
+  bool list_dressed_ = false;
 };

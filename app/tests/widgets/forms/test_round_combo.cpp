@@ -1,8 +1,12 @@
 // The rounded dropdown: the list's size and place (below, above near the screen's bottom, kept
-// inside the screen sideways), the dressing done once, the fade that restarts, and the rows.
+// inside the screen sideways), the dressing done once, the fade that restarts, the rows, and a
+// box whose list was never built behaving as one whose list was.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
@@ -142,7 +146,7 @@ TEST_F(Combo, DressesOnceAndRestartsTheFade) {
 TEST_F(Combo, TheCurrentRowIsDemiBoldWithItsCheck) {
   fill(3);
   combo_->setCurrentIndex(1);
-  auto* delegate = qobject_cast<ComboRowDelegate*>(combo_->itemDelegate());
+  auto* delegate = qobject_cast<ComboRowDelegate*>(combo_->list_view()->itemDelegate());
   ASSERT_NE(delegate, nullptr);
   EXPECT_EQ(ComboRowDelegate::row_font(QFont(), true).weight(), QFont::DemiBold);
   EXPECT_EQ(ComboRowDelegate::row_font(QFont(), false).weight(), QFont::Normal);
@@ -174,6 +178,69 @@ TEST_F(Combo, TheCurrentRowIsDemiBoldWithItsCheck) {
   EXPECT_EQ(other_bg.alpha(), 0);
   EXPECT_GT(hover_bg.alpha(), 30);
   EXPECT_EQ(delegate->sizeHint(QStyleOptionViewItem(), combo_->model()->index(0, 0)).height(), 32);
+}
+
+// The list is made at the first opening: before that, the box sizes, shows, answers keys and
+// reads out as a box whose list exists.
+TEST_F(Combo, ABoxWithoutItsListYetActsAsOneWithIt) {
+  QWidget holder;
+  auto* layout = new QVBoxLayout(&holder);
+  // Made inside their window, as the pages make them: a box moved into another widget restyles,
+  // and the stock restyle builds the list.
+  auto* lazy = new RoundCombo(&holder);
+  auto* built = new RoundCombo(&holder);
+  for (RoundCombo* box : {lazy, built}) {
+    box->addItems({QStringLiteral("Inbox"), QStringLiteral("Work"), QStringLiteral("Reading list with a long name"),
+                   QStringLiteral("Errands")});
+    box->setCurrentIndex(1);
+    box->setAccessibleName(QStringLiteral("Target list"));
+    layout->addWidget(box);
+  }
+  ASSERT_TRUE(built->list_view());
+  EXPECT_TRUE(lazy->findChildren<QAbstractItemView*>().isEmpty()) << "no list before it opens";
+  EXPECT_EQ(qobject_cast<ComboRowDelegate*>(built->itemDelegate()) != nullptr, true);
+  // Neither holds the focus while they are compared in pixels.
+  for (RoundCombo* box : {lazy, built}) box->setFocusPolicy(Qt::NoFocus);
+  holder.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
+  EXPECT_EQ(lazy->sizeHint(), built->sizeHint());
+  EXPECT_EQ(lazy->minimumSizeHint(), built->minimumSizeHint());
+  EXPECT_EQ(lazy->size(), built->size());
+  EXPECT_EQ(lazy->grab().toImage(), built->grab().toImage());
+  for (RoundCombo* box : {lazy, built}) box->setFocusPolicy(Qt::WheelFocus);
+
+  auto read_out = [](RoundCombo* box) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box);
+    return a ? std::pair{a->text(QAccessible::Name), a->text(QAccessible::Value)} : std::pair{QString(), QString()};
+  };
+  EXPECT_EQ(read_out(lazy), read_out(built));
+  EXPECT_EQ(read_out(lazy).second, QStringLiteral("Work"));
+  EXPECT_TRUE(lazy->findChildren<QAbstractItemView*>().isEmpty()) << "reading it out builds no list";
+
+  struct Step {
+    const char* what;
+    std::function<void(RoundCombo*)> press;
+  };
+  const Step steps[] = {
+      {"Down", [](RoundCombo* b) { QTest::keyClick(b, Qt::Key_Down); }},
+      {"End", [](RoundCombo* b) { QTest::keyClick(b, Qt::Key_End); }},
+      {"Home", [](RoundCombo* b) { QTest::keyClick(b, Qt::Key_Home); }},
+      {"type R", [](RoundCombo* b) { QTest::keyClicks(b, QStringLiteral("R")); }},
+      {"Up", [](RoundCombo* b) { QTest::keyClick(b, Qt::Key_Up); }},
+  };
+  for (const Step& step : steps) {
+    for (RoundCombo* box : {lazy, built}) step.press(box);
+    EXPECT_EQ(lazy->currentIndex(), built->currentIndex()) << step.what;
+    EXPECT_EQ(lazy->currentText(), built->currentText()) << step.what;
+  }
+  EXPECT_EQ(lazy->currentText(), QStringLiteral("Work")) << "R went to the third, Up to the second";
+
+  // Opened, it is the dressed list.
+  lazy->showPopup();
+  EXPECT_NE(qobject_cast<ComboRowDelegate*>(lazy->itemDelegate()), nullptr);
+  EXPECT_EQ(lazy->view()->window()->property("orvaneRounded"), QVariant(true));
+  EXPECT_TRUE(lazy->view()->hasMouseTracking());
+  lazy->hidePopup();
 }
 
 }  // namespace
