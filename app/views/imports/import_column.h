@@ -227,8 +227,6 @@ class ImportColumn : public GlassCard {
   // The room a spacer keeps for such a row, the spacing beside it included.
   int spacer_height(int shape) const;
   void learn_heights();
-  // The height the column's parts other than the sections take, from their hints.
-  int header_room() const;
 
   // What the rows of the last layout were built with.
   std::pair<std::string, std::string> names_;

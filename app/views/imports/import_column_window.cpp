@@ -123,12 +123,7 @@ void ImportColumn::_fill_near() {
   const int shown = scroll->verticalScrollBar()->value();
   const int top = _restoring ? std::min(shown, _scroll_value) : shown;
   int view = std::max(scroll->viewport()->height(), height());
-  // Not laid out yet: the sections will be no taller than the window shown, less the header;
-  // a page not laid out yet has no height to go by.
-  if (view < 200) {
-    const QWidget* shown_in = window();
-    view = shown_in && shown_in->isVisible() && shown_in != this ? std::max(200, shown_in->height() - header_room()) : 900;
-  }
+  if (view < 200) view = 900;
   const int from = top, to = (_restoring ? std::max(shown, _scroll_value) : shown) + view;
   std::vector<std::size_t> near;
   // Before the first layout the widgets have no place yet: their hints stand in.
@@ -151,21 +146,6 @@ void ImportColumn::_fill_near() {
   }
   // From the last, so the places of the earlier ones stay.
   for (auto it = near.rbegin(); it != near.rend(); ++it) build_slot(*it);
-}
-
-int ImportColumn::header_room() const {
-  // What stands above and below the sections at its sizes' hints, which it keeps while the page
-  // has room; a little less, so a wrapped line counted short never leaves a visible row unbuilt.
-  constexpr int SLACK = 24;
-  const QVBoxLayout* b = body();
-  const QMargins m = b->contentsMargins();
-  int room = m.top() + m.bottom();
-  for (int i = 0; i < b->count(); ++i) {
-    QLayoutItem* item = b->itemAt(i);
-    if (item->widget() == scroll || item->isEmpty()) continue;
-    room += item->sizeHint().height() + b->spacing();
-  }
-  return std::max(0, room - SLACK);
 }
 
 void ImportColumn::_finish_rows() {

@@ -412,30 +412,4 @@ TEST_F(ImportColumnTest, RowsOnScreenComeAtTheDrawAndTheRestOnceIdle) {
   EXPECT_EQ(bar->maximum(), whole.scroll->verticalScrollBar()->maximum());
 }
 
-// Drawn before its first layout in a window on screen, a column builds the rows that window can
-// show, not a screen's worth: once laid out, no row in sight is missing and none stands below.
-TEST_F(ImportColumnTest, BeforeItsFirstLayoutAColumnBuildsWhatItsWindowCanShow) {
-  const Json feed = record();
-  QWidget window;
-  window.resize(340, 520);
-  auto* layout = new QVBoxLayout(&window);
-  layout->setContentsMargins(0, 0, 0, 0);
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  // Placed as the page places it: the layout shows it and lays it out once the events run.
-  auto* c = new ImportColumn(*page, feed, &window);
-  layout->addWidget(c);
-  c->set_data(feed, page_data(40, 0, 0, 0), {});
-  EXPECT_GT(c->_rows.size(), 1u);
-  // Shown and laid out, before the idle filler runs.
-  for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
-  ASSERT_TRUE(c->isVisible());
-  const int seen = c->scroll->viewport()->height();
-  ASSERT_GT(seen, 100);
-  for (const ImportColumn::Slot& slot : c->_slots)
-    EXPECT_GE(slot.spacer->geometry().top(), seen) << "in sight, not built: " << slot.key.second;
-  for (const auto& [key, built] : c->_rows)
-    EXPECT_LT(built.row->geometry().top(), window.height()) << "built past the window: " << key.second;
-}
-
 }  // namespace
