@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QSizePolicy>
 #include <QStyle>
-#include <QVariant>
 
 #include <algorithm>
 #include <utility>
@@ -41,9 +40,8 @@ QLabel* _error_label() {
 QPushButton* _link_button(const QString& text, const QString& tip, const QString& name) {
   auto* button = new RowButton(text);
   button->setObjectName(QStringLiteral("link"));
-  // Rows repeat these by the hundred: the application sheet's rule sizes them, not a sheet of
-  // each button's own.
-  button->setProperty("small", QStringLiteral("true"));
+  // Rows repeat these by the hundred: the application sheet's rule sizes them, matched by the
+  // class's "small", not a sheet of each button's own.
   button->setCursor(Qt::PointingHandCursor);
   if (!tip.isEmpty()) button->setAccessibleDescription(tip);
   if (!name.isEmpty()) button->setAccessibleName(name);
@@ -109,7 +107,6 @@ struct ButtonLook {
   QFont font;
   const QStyle* style = nullptr;
   QString object_name;
-  QVariant small;
   int dpi = 0;
   bool enabled = true;
   bool auto_default = false;
@@ -135,7 +132,7 @@ QSize RowButton::sizeHint() const {
     sheet = now;
     sizes.clear();
   }
-  ButtonLook look{text(), font(), style(), objectName(), property("small"), logicalDpiY(), isEnabled(), autoDefault()};
+  ButtonLook look{text(), font(), style(), objectName(), logicalDpiY(), isEnabled(), autoDefault()};
   for (const auto& [known, size] : sizes)
     if (known == look) return size;
   const QSize size = QPushButton::sizeHint();

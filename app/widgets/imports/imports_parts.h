@@ -62,8 +62,13 @@ void _press_cooldown(const QString& feed_id);
 // in the button's colour: it paints just those rather than going through the style's bevel,
 // label and frame. Every other state is painted by the style.
 class RowButton : public QPushButton {
+  Q_OBJECT
+  // Its "small" as a property of the class: the sheet's rule reads it, and no button made
+  // carries a dynamic property of its own.
+  Q_PROPERTY(QString small READ small CONSTANT)
  public:
   using QPushButton::QPushButton;
+  QString small() const { return QStringLiteral("true"); }
   QSize sizeHint() const override;
   // Whether the next paint draws the words alone.
   bool _paints_at_rest() const;
