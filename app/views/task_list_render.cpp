@@ -5,6 +5,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <numeric>
 #include <unordered_set>
 #include <utility>
 
@@ -39,6 +40,18 @@ std::optional<std::pair<timefmt::WallMicros, std::int32_t>> due_shown(const mode
   return std::pair{t.due_at->wall, t.due_at->offset_s};
 }
 
+// The due order of the carded tasks (pointers into `tasks`): from the ranks of `tasks` when
+// they came with them, else asked of the core.
+std::vector<std::size_t> due_order(const std::vector<const models::Task*>& carded, const std::vector<models::Task>& tasks,
+                                   const views::DueRanks& ranks) {
+  if (ranks.empty() || ranks.size() != tasks.size()) return timefmt::due_order(carded);
+  const auto rank = [&](std::size_t i) { return ranks[static_cast<std::size_t>(carded[i] - tasks.data())]; };
+  std::vector<std::size_t> order(carded.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rank(a) < rank(b); });
+  return order;
+}
+
 }  // namespace
 
 bool operator==(const CardKey& a, const CardKey& b) {
@@ -67,7 +80,8 @@ void TaskListView::_render() {
 
   // One ordering call per rendering; the order comes back as positions among the carded tasks.
   std::vector<const models::Task*> open_tops, done_tops;
-  for (const std::size_t i : timefmt::due_order(carded)) (carded[i]->completed ? done_tops : open_tops).push_back(carded[i]);
+  for (const std::size_t i : due_order(carded, tasks, in.due_ranks))
+    (carded[i]->completed ? done_tops : open_tops).push_back(carded[i]);
   if (undated_last_)
     std::stable_partition(open_tops.begin(), open_tops.end(), [](const auto* t) { return t->due_at.has_value(); });
 

@@ -97,6 +97,7 @@ struct SessionInfo {
 struct ListExtras {
   std::optional<std::string> highlight_id{};  // the task just added: its card fades in
   bool undated_last = false;                  // dated tasks first (All tasks as one list)
+  views::DueRanks due_ranks{};                // of the tasks handed in, when known
 };
 
 // The id a task drag carries, or nothing: no task type, or bytes that are not UTF-8 (logged).
@@ -159,6 +160,7 @@ class TaskListView : public views::TaskListViewBase {
     bool show_genre = false;
     bool hide_completed = false;
     std::optional<std::string> highlight_id;
+    views::DueRanks due_ranks;
   };
   // One line of the column: a task's card, the completed header or the empty text.
   struct Entry {
