@@ -210,12 +210,20 @@ void TaskBoard::_set_board(const std::vector<views::Genre>& genres, const std::v
       if (ranked) g->ranks.reserve(n);
     }
   }
-  for (std::size_t i = 0; i < tasks.size(); ++i) {
-    Group* g = group_of[i];
-    if (!g) continue;
-    if (owned) g->tasks.push_back(std::move((*owned)[i]));
-    else g->tasks.push_back(tasks[i]);
-    if (ranked) g->ranks.push_back(due_ranks[i]);
+  const bool one_group = !tasks.empty() && std::all_of(group_of.begin(), group_of.end(),
+                                                        [&](const Group* g) { return g && g == group_of.front(); });
+  if (owned && one_group) {
+    // Every task is of one list: handed over whole.
+    group_of.front()->tasks = std::move(*owned);
+    if (ranked) group_of.front()->ranks = due_ranks;
+  } else {
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+      Group* g = group_of[i];
+      if (!g) continue;
+      if (owned) g->tasks.push_back(std::move((*owned)[i]));
+      else g->tasks.push_back(tasks[i]);
+      if (ranked) g->ranks.push_back(due_ranks[i]);
+    }
   }
   // What was handed over is spent: its room goes now, before the columns build their entries.
   if (owned) std::vector<views::Task>().swap(*owned);

@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -239,7 +240,8 @@ class TaskListView : public views::TaskListViewBase {
   CardColumn* container_ = nullptr;
   CardRelay* relay_ = nullptr;
   std::vector<Entry> entries_;
-  std::unordered_map<std::string, std::size_t> index_;
+  // Keyed by the entries' own ids: rebuilt whenever the entries are.
+  std::unordered_map<std::string_view, std::size_t> index_;
   int laid_width_ = -1;
   int placed_width_ = -1;  // the width the entries' places were worked out at
   bool placing_ = false;   // the list moves its own scroll bar: no pass of its own for that

@@ -86,10 +86,15 @@ void MainWindow::refresh(bool animate_rings) {
   const std::any worked = store_._take_primed_work();
 
   views::OpenCounts open_counts{{std::nullopt, 0}};
-  for (const auto* t : projects::tasks_for_counts(all_tasks)) {
-    if (t->completed) continue;
-    ++open_counts[std::nullopt];
-    ++open_counts[t->genre_id];
+  {
+    // Counted under views of the tasks' list ids: a key copied per task would cost more.
+    std::map<std::string_view, std::int64_t> per_list;
+    for (const auto* t : projects::tasks_for_counts(all_tasks)) {
+      if (t->completed) continue;
+      ++open_counts[std::nullopt];
+      ++per_list[t->genre_id];
+    }
+    for (const auto& [id, n] : per_list) open_counts[std::string(id)] = n;
   }
   rail_->set_genres(genres, selected_genre_id_, open_counts);
   composer_->set_context(genres, selected_genre_id_, selected_genre_id_.has_value());
