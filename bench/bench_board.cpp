@@ -8,8 +8,8 @@
 
 #include "bench/moonlight_theme.h"
 #include "look/theme.h"
-#include "views/genre_drag.h"
-#include "views/task_board.h"
+#include "views/tasks/genre_drag.h"
+#include "views/tasks/task_board.h"
 #include "windows/main_window_parts.h"
 
 namespace {

@@ -14,12 +14,12 @@
 #include "bench/moonlight_theme.h"
 #include "look/theme.h"
 #include "seam/corebridge_json.h"
-#include "views/calendar_chip.h"
-#include "views/calendar_day_cell.h"
-#include "views/calendar_grid.h"
-#include "views/task_card.h"
-#include "views/task_peek.h"
-#include "views/calendar_view.h"
+#include "views/calendar/calendar_chip.h"
+#include "views/calendar/calendar_day_cell.h"
+#include "views/calendar/calendar_grid.h"
+#include "views/tasks/task_card.h"
+#include "views/calendar/task_peek.h"
+#include "views/calendar/calendar_view.h"
 #include "rules/week_calendar.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "bench/moonlight_theme.h"
 #include "look/theme.h"
-#include "views/task_composer.h"
+#include "views/tasks/task_composer.h"
 
 namespace {
 

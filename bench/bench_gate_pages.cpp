@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "views/gate_page.h"
-#include "views/terms_page.h"
+#include "views/sign_in/gate_page.h"
+#include "views/sign_in/terms_page.h"
 #include "wall_cpu.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "look/theme.h"
 #include "rules/insights.h"
 #include "text_floor.h"
-#include "views/stat_ticker.h"
-#include "views/summary_header.h"
+#include "views/header/stat_ticker.h"
+#include "views/header/summary_header.h"
 #include "widgets/controls.h"
 
 namespace {

@@ -21,8 +21,8 @@
 #include "look/theme.h"
 #include "seam/store.h"
 #include "system/prefs.h"
-#include "views/import_column.h"
-#include "views/import_item_row.h"
+#include "views/imports/import_column.h"
+#include "views/imports/import_item_row.h"
 #include "tests/support/library_fixture.h"
 #include "windows/main_window.h"
 

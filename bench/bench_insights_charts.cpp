@@ -16,11 +16,11 @@
 #include "system/prefs.h"
 #include "text_floor.h"
 #include "wall_cpu.h"
-#include "widgets/bar_chart.h"
 #include "widgets/controls.h"
-#include "widgets/heat_grid.h"
-#include "widgets/list_progress.h"
-#include "widgets/upcoming_list.h"
+#include "widgets/insights/bar_chart.h"
+#include "widgets/insights/heat_grid.h"
+#include "widgets/insights/list_progress.h"
+#include "widgets/insights/upcoming_list.h"
 
 namespace {
 

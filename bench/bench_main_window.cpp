@@ -33,15 +33,16 @@
 #include "shell/backup.h"
 #include "system/prefs.h"
 #include "tests/support/library_fixture.h"
-#include "tests/widgets/update_panel_test_access.h"
-#include "views/calendar_labels.h"
-#include "views/insights_view.h"
-#include "views/spotlight.h"
+#include "tests/support/stand_in_parts.h"
+#include "tests/widgets/update/update_panel_test_access.h"
+#include "views/calendar/calendar_labels.h"
+#include "views/insights/insights_view.h"
+#include "views/spotlight/spotlight.h"
 #include "windows/genre_window.h"
 #include "windows/main_window.h"
 #include "windows/main_window_parts.h"
 #include "updates/update_info.h"
-#include "widgets/update_panel.h"
+#include "widgets/update/update_panel.h"
 
 namespace fs = std::filesystem;
 
@@ -527,7 +528,7 @@ BENCHMARK(BM_UpdatePanelWindowPicture)->Arg(2000)->Iterations(21)->Unit(benchmar
 enum class Page { Projects, Calendar, Insights };
 
 // The window's own parts, but for the one page, which is the stand-in when asked.
-class PageParts : public main_window::MainWindowParts {
+class PageParts : public main_window::StandInParts {
  public:
   PageParts(Page page, bool real) : page_(page), real_(real) {}
   views::GenreRailBase* rail() override { return real_parts_->rail(); }

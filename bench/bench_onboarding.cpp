@@ -31,15 +31,15 @@
 
 #include "look/theme.h"
 #include "text_floor.h"
-#include "views/onboarding_sheet.h"
+#include "views/onboarding/onboarding_sheet.h"
 #include "widgets/controls.h"
-#include "widgets/day_strip.h"
-#include "widgets/due_preview.h"
-#include "widgets/finale.h"
-#include "widgets/look_option.h"
-#include "widgets/roll_text.h"
+#include "widgets/onboarding/day_strip.h"
+#include "widgets/onboarding/due_preview.h"
+#include "widgets/onboarding/finale.h"
+#include "widgets/onboarding/look_option.h"
+#include "widgets/onboarding/roll_text.h"
+#include "widgets/onboarding/welcome_mark.h"
 #include "widgets/sheet.h"
-#include "widgets/welcome_mark.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "look/theme.h"
 #include "rules/qt_dates.h"
 #include "seam/corebridge.h"
-#include "widgets/date_field.h"
-#include "widgets/day_picker.h"
-#include "widgets/days_field.h"
-#include "widgets/stepper.h"
+#include "widgets/forms/date_field.h"
+#include "widgets/forms/day_picker.h"
+#include "widgets/forms/days_field.h"
+#include "widgets/forms/stepper.h"
 
 namespace {
 

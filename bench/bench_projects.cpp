@@ -16,11 +16,11 @@
 #include "rules/spotlight_search.h"
 #include "rules/stats.h"
 #include "rules/timefmt.h"
-#include "views/project_card.h"
-#include "views/projects_view.h"
-#include "views/spotlight.h"
+#include "views/projects/project_card.h"
+#include "views/projects/projects_view.h"
+#include "views/spotlight/spotlight.h"
 #include "widgets/controls.h"
-#include "widgets/spotlight_parts.h"
+#include "widgets/spotlight/spotlight_parts.h"
 
 namespace {
 

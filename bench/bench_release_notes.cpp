@@ -14,7 +14,7 @@
 #include <string>
 
 #include "updates/release_notes.h"
-#include "views/whats_new_page.h"
+#include "views/sign_in/whats_new_page.h"
 #include "wall_cpu.h"
 
 namespace {

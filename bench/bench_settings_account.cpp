@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "goal_table.h"
-#include "dialogs/settings_dialog.h"
+#include "dialogs/settings/settings_dialog.h"
 #include "seam/corebridge.h"
 #include "seam/store.h"
 #include "tests/support/recording_cloud.h"

@@ -25,7 +25,7 @@
 #include <memory>
 
 #include "bench/moonlight_theme.h"
-#include "dialogs/settings_dialog.h"
+#include "dialogs/settings/settings_dialog.h"
 #include "seam/models.h"
 #include "system/paths.h"
 #include "widgets/sheet.h"

@@ -17,8 +17,8 @@
 #include "look/theme.h"
 #include "text_floor.h"
 #include "widgets/controls.h"
-#include "widgets/setting_preview.h"
-#include "widgets/theme_tile.h"
+#include "widgets/settings/setting_preview.h"
+#include "widgets/settings/theme_tile.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "bench/moonlight_theme.h"
 #include "seam/models.h"
-#include "views/genre_rail.h"
+#include "views/sidebar/genre_rail.h"
 
 namespace {
 

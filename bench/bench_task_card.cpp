@@ -15,7 +15,7 @@
 #include "look/theme.h"
 #include "rules/timefmt.h"
 #include "seam/models.h"
-#include "views/task_card.h"
+#include "views/tasks/task_card.h"
 
 namespace {
 

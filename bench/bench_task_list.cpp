@@ -16,8 +16,8 @@
 #include "bench/text_floor.h"
 #include "look/theme.h"
 #include "rules/timefmt.h"
-#include "views/task_card_face.h"
-#include "views/task_list_view.h"
+#include "views/tasks/task_card_face.h"
+#include "views/tasks/task_list_view.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 
 #include "look/theme.h"
 #include "widgets/controls.h"
-#include "widgets/date_field.h"
+#include "widgets/forms/date_field.h"
 #include "widgets/overview.h"
 #include "widgets/rings.h"
-#include "widgets/round_combo.h"
+#include "widgets/forms/round_combo.h"
 #include "text_floor.h"
 
 namespace {

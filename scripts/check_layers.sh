@@ -14,8 +14,9 @@ APP_CORE_PREFIXES=(core/binding/ core/rules/ core/base/)
 # Core folders on the application's include path, whose headers it names without a folder.
 APP_CORE_BARE_DIRS=(core/binding)
 
-# What each app folder may include: every arrow points down. The base, bottom first: the system
-# (identity, data folder, log, preferences, shortcut table); the platform's facilities, which log
+# What each app layer may include: every arrow points down. A layer is the first folder under
+# app/; the feature folders inside it (views/calendar/) keep its rules. The base, bottom first:
+# the system (identity, data folder, log, preferences, shortcut table); the platform's facilities, which log
 # through it; the seam (the core's bridge, the Store, its records and the model of time they
 # carry); the rules over the records; the shell's services over the library (backups, reminders,
 # safety, the settings file, the single-instance lock). Over the base the account (cloud), and over it the

@@ -30,6 +30,7 @@ cases=(
   'app/rules/zz_upward.cpp|#include "widgets/zz_button.h"|app/widgets/zz_button.h'
   'app/look/zz_upward.h|#include "views/zz_card.h"|app/views/zz_card.h'
   'app/views/zz_sideways.h|#include "dialogs/zz_sheet.h"|app/dialogs/zz_sheet.h'
+  'app/widgets/update/zz_upward.h|#include "views/sign_in/zz_page.h"|app/views/sign_in/zz_page.h'
   'app/platform/zz_upward.cpp|#include "seam/store.h"|-'
   'app/system/zz_upward.h|#include "platform/notifier.h"|-'
   'app/system/zz_upward.cpp|#include "seam/store.h"|-'

@@ -9,8 +9,8 @@
 #include "look/theme.h"
 #include "rules/code_points.h"
 #include "rules/task_questions.h"
-#include "widgets/field_chrome.h"
-#include "widgets/round_combo.h"
+#include "widgets/forms/field_chrome.h"
+#include "widgets/forms/round_combo.h"
 
 namespace dialogs {
 

@@ -13,8 +13,8 @@
 #include "rules/code_points.h"
 #include "shell/guarded_connect.h"
 #include "system/diagnostics.h"
-#include "widgets/field_chrome.h"
-#include "widgets/form_card.h"
+#include "widgets/forms/field_chrome.h"
+#include "widgets/forms/form_card.h"
 #include "widgets/style_sheet.h"
 #include "widgets/switch.h"
 

@@ -11,10 +11,10 @@
 #include "look/theme.h"
 #include "rules/code_point_limit.h"
 #include "shell/guarded_connect.h"
+#include "widgets/forms/round_combo.h"
+#include "widgets/forms/time_field.h"
 #include "widgets/plain.h"
-#include "widgets/round_combo.h"
 #include "widgets/sheet.h"
-#include "widgets/time_field.h"
 
 namespace new_project_dialog {
 

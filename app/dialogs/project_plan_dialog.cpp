@@ -12,13 +12,13 @@
 #include "shell/guarded_connect.h"
 #include "system/prefs.h"
 #include "widgets/controls.h"
-#include "widgets/date_field.h"
-#include "widgets/days_field.h"
-#include "widgets/form_card.h"
-#include "widgets/segmented.h"
-#include "widgets/stepper.h"
-#include "widgets/time_field.h"
-#include "widgets/weekday_bar.h"
+#include "widgets/forms/date_field.h"
+#include "widgets/forms/days_field.h"
+#include "widgets/forms/form_card.h"
+#include "widgets/forms/segmented.h"
+#include "widgets/forms/stepper.h"
+#include "widgets/forms/time_field.h"
+#include "widgets/forms/weekday_bar.h"
 
 namespace dialogs {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "dialogs/genre_dialog.h"
-#include "dialogs/import_sheets.h"
+#include "dialogs/imports/import_sheets.h"
 #include "rules/project_dialogs.h"
 
 namespace dialogs {

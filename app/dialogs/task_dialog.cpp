@@ -17,11 +17,11 @@
 #include "rules/timefmt.h"
 #include "shell/guarded_connect.h"
 #include "system/prefs.h"
-#include "widgets/date_field.h"
-#include "widgets/field_chrome.h"
-#include "widgets/form_card.h"
-#include "widgets/round_combo.h"
-#include "widgets/time_field.h"
+#include "widgets/forms/date_field.h"
+#include "widgets/forms/field_chrome.h"
+#include "widgets/forms/form_card.h"
+#include "widgets/forms/round_combo.h"
+#include "widgets/forms/time_field.h"
 
 namespace dialogs {
 

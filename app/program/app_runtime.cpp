@@ -12,8 +12,8 @@
 #include "shell/onboarding.h"
 #include "shell/single_instance.h"
 #include "system/identity.h"
-#include "views/composer_scope.h"
-#include "views/login_view.h"
+#include "views/sign_in/login_view.h"
+#include "views/tasks/composer_scope.h"
 #include "widgets/sheet_messages.h"
 
 namespace app {

@@ -10,110 +10,106 @@
 # Windows title bar and its caption buttons; the app-reviewer sheet; what a page answers for the
 # hand-off and asks of the window about the update panel.
 set(ORVANE_APP_WIDGETS_SOURCES
-  widgets/hand_off_page.h widgets/update_panel_host.h
+  widgets/sign_in/hand_off_page.h widgets/update/update_panel_host.h
   widgets/markdown_view.cpp widgets/markdown_view.h
   widgets/lit_button.cpp widgets/lit_button.h
   widgets/win_title_bar.cpp widgets/win_title_bar.h
-  widgets/calendar_style.cpp widgets/calendar_style.h
-  widgets/bar_chart.cpp widgets/bar_chart.h
+  widgets/forms/calendar_style.cpp widgets/forms/calendar_style.h
+  widgets/insights/bar_chart.cpp widgets/insights/bar_chart.h
   widgets/charts.cpp widgets/charts.h
   widgets/check.cpp widgets/check.h
   widgets/controls.cpp widgets/controls.h
-  widgets/date_field.cpp widgets/date_field.h
-  widgets/day_picker.cpp widgets/day_picker.h
-  widgets/days_field.cpp widgets/days_field.h
-  widgets/field_chrome.cpp widgets/field_chrome.h
-  widgets/form_card.cpp widgets/form_card.h
-  widgets/heat_grid.cpp widgets/heat_grid.h
+  widgets/forms/date_field.cpp widgets/forms/date_field.h
+  widgets/forms/day_picker.cpp widgets/forms/day_picker.h
+  widgets/forms/days_field.cpp widgets/forms/days_field.h
+  widgets/forms/field_chrome.cpp widgets/forms/field_chrome.h
+  widgets/forms/form_card.cpp widgets/forms/form_card.h
+  widgets/insights/heat_grid.cpp widgets/insights/heat_grid.h
   widgets/insights_marks.cpp widgets/insights_marks.h
   widgets/key_focus.cpp widgets/key_focus.h
-  widgets/list_progress.cpp widgets/list_progress.h
+  widgets/insights/list_progress.cpp widgets/insights/list_progress.h
   widgets/message_glyphs.cpp widgets/message_glyphs.h
   widgets/overview.cpp widgets/overview.h
   widgets/painted_text.cpp widgets/painted_text.h
   widgets/plain.cpp widgets/plain.h
   widgets/popup_chrome.cpp widgets/popup_chrome.h
-  widgets/popup_field.cpp widgets/popup_field.h
+  widgets/forms/popup_field.cpp widgets/forms/popup_field.h
   widgets/popup_menu.cpp widgets/popup_menu.h
   widgets/rings.cpp widgets/rings.h
-  widgets/round_combo.cpp widgets/round_combo.h
-  widgets/segmented.cpp widgets/segmented.h
+  widgets/forms/round_combo.cpp widgets/forms/round_combo.h
+  widgets/forms/segmented.cpp widgets/forms/segmented.h
   widgets/sheet.cpp widgets/sheet.h
   widgets/sheet_messages.cpp widgets/sheet_messages.h
   widgets/sheet_paint.cpp widgets/sheet_paint.h
   widgets/shortcuts_dialog.cpp widgets/shortcuts_dialog.h
-  widgets/reviewer_dialog.cpp widgets/reviewer_dialog.h
-  widgets/step_button.cpp widgets/step_button.h
-  widgets/stepper.cpp widgets/stepper.h
+  widgets/sign_in/reviewer_dialog.cpp widgets/sign_in/reviewer_dialog.h
+  widgets/forms/step_button.cpp widgets/forms/step_button.h
+  widgets/forms/stepper.cpp widgets/forms/stepper.h
   widgets/style_sheet.h
   widgets/switch.cpp widgets/switch.h
   widgets/sync_tag.cpp widgets/sync_tag.h
-  widgets/time_field.cpp widgets/time_field.h
-  widgets/time_of_day_box.cpp widgets/time_of_day_box.h
+  widgets/forms/time_field.cpp widgets/forms/time_field.h
+  widgets/forms/time_of_day_box.cpp widgets/forms/time_of_day_box.h
   widgets/toast.cpp widgets/toast.h
-  widgets/upcoming_list.cpp widgets/upcoming_list.h
-  widgets/weekday_bar.cpp widgets/weekday_bar.h)
+  widgets/insights/upcoming_list.cpp widgets/insights/upcoming_list.h
+  widgets/forms/weekday_bar.cpp widgets/forms/weekday_bar.h)
 # The settings' parts: theme tiles, colour dots, the press cooldown, the Search key recorder, the
 # preview clips with their link and popover, and the help video.
 list(APPEND ORVANE_APP_WIDGETS_SOURCES
-  widgets/color_dot.cpp widgets/color_dot.h
-  widgets/help_video.cpp widgets/help_video.h
-  widgets/key_recorder.cpp widgets/key_recorder.h
+  widgets/settings/color_dot.cpp widgets/settings/color_dot.h
+  widgets/settings/help_video.cpp widgets/settings/help_video.h
+  widgets/settings/key_recorder.cpp widgets/settings/key_recorder.h
   widgets/press_cooldown.cpp widgets/press_cooldown.h
-  widgets/setting_preview.cpp widgets/setting_preview.h
-  widgets/theme_tile.cpp widgets/theme_tile.h)
+  widgets/settings/setting_preview.cpp widgets/settings/setting_preview.h
+  widgets/settings/theme_tile.cpp widgets/settings/theme_tile.h)
 # The painted gear of options menus; the quick-search overlay's motion helpers and painted parts.
 list(APPEND ORVANE_APP_WIDGETS_SOURCES
   widgets/gear_button.cpp widgets/gear_button.h
-  widgets/spotlight_motion.cpp widgets/spotlight_motion.h
-  widgets/spotlight_parts.cpp widgets/spotlight_parts.h)
+  widgets/spotlight/spotlight_motion.cpp widgets/spotlight/spotlight_motion.h
+  widgets/spotlight/spotlight_parts.cpp widgets/spotlight/spotlight_parts.h)
 # The typeable default length and due-time dropdowns.
-list(APPEND ORVANE_APP_WIDGETS_SOURCES widgets/default_combos.cpp widgets/default_combos.h)
+list(APPEND ORVANE_APP_WIDGETS_SOURCES widgets/forms/default_combos.cpp widgets/forms/default_combos.h)
 # The settings' list rows with their All Tasks and Week chips, and the colour popover.
 list(APPEND ORVANE_APP_WIDGETS_SOURCES
-  widgets/color_popover.cpp widgets/color_popover.h
-  widgets/list_row.cpp widgets/list_row.h)
+  widgets/settings/color_popover.cpp widgets/settings/color_popover.h
+  widgets/settings/list_row.cpp widgets/settings/list_row.h)
 # The onboarding sheet's painted pieces: shared constants and rules, the rolling text, the step
 # dots, the welcome mark with the phone icon, the look options, the choice row, the day strip,
 # the due preview with its calendar page, and the finale.
 list(APPEND ORVANE_APP_WIDGETS_SOURCES
-  widgets/day_strip.cpp widgets/day_strip.h
-  widgets/due_preview.cpp widgets/due_preview.h
-  widgets/finale.cpp widgets/finale.h
-  widgets/look_option.cpp widgets/look_option.h
-  widgets/onboarding_common.cpp widgets/onboarding_common.h
-  widgets/onboarding_segmented.cpp widgets/onboarding_segmented.h
-  widgets/roll_text.cpp widgets/roll_text.h
-  widgets/step_dots.cpp widgets/step_dots.h
-  widgets/welcome_mark.cpp widgets/welcome_mark.h)
+  widgets/onboarding/day_strip.cpp widgets/onboarding/day_strip.h
+  widgets/onboarding/due_preview.cpp widgets/onboarding/due_preview.h
+  widgets/onboarding/finale.cpp widgets/onboarding/finale.h
+  widgets/onboarding/look_option.cpp widgets/onboarding/look_option.h
+  widgets/onboarding/onboarding_common.cpp widgets/onboarding/onboarding_common.h
+  widgets/onboarding/onboarding_segmented.cpp widgets/onboarding/onboarding_segmented.h
+  widgets/onboarding/roll_text.cpp widgets/onboarding/roll_text.h
+  widgets/onboarding/step_dots.cpp widgets/onboarding/step_dots.h
+  widgets/onboarding/welcome_mark.cpp widgets/onboarding/welcome_mark.h)
 # The sign-in look: its fixed palette and backdrop, its progress curves, the sign-in button of
 # each method, the crossfading text, the reveal wrapper, the wordmark and the logo mark, and the
 # ring loader (its clock and motion; its painting); the card and notice of the sign-in pages.
 list(APPEND ORVANE_APP_WIDGETS_SOURCES
-  widgets/fade_text.cpp widgets/fade_text.h
-  widgets/login_card.cpp widgets/login_card.h
-  widgets/login_brand.cpp widgets/login_brand.h
-  widgets/login_curves.cpp widgets/login_curves.h
-  widgets/login_marks.cpp widgets/login_marks.h
-  widgets/provider_button.cpp widgets/provider_button.h
-  widgets/reveal.cpp widgets/reveal.h
-  widgets/ring_loader.cpp widgets/ring_loader.h widgets/ring_loader_paint.cpp)
+  widgets/sign_in/fade_text.cpp widgets/sign_in/fade_text.h
+  widgets/sign_in/login_card.cpp widgets/sign_in/login_card.h
+  widgets/sign_in/login_brand.cpp widgets/sign_in/login_brand.h
+  widgets/sign_in/login_curves.cpp widgets/sign_in/login_curves.h
+  widgets/sign_in/login_marks.cpp widgets/sign_in/login_marks.h
+  widgets/sign_in/provider_button.cpp widgets/sign_in/provider_button.h
+  widgets/sign_in/reveal.cpp widgets/sign_in/reveal.h
+  widgets/sign_in/ring_loader.cpp widgets/sign_in/ring_loader.h widgets/sign_in/ring_loader_paint.cpp)
 # The update screen's light (its timing, colour rules and frame record), the backdrop under its
 # card, the card's own glow with its success pulse and sparkles, and its progress rings; the update
 # panel over the window: its words and screens, presenting, placement, input and its light.
 list(APPEND ORVANE_APP_WIDGETS_SOURCES
-  widgets/card_glow.cpp widgets/card_glow.h widgets/card_glow_success.cpp
-  widgets/update_aura.cpp widgets/update_aura.h
-  widgets/update_backdrop.cpp widgets/update_backdrop.h
-  widgets/update_rings.cpp widgets/update_rings.h
-  widgets/update_panel_texts.cpp widgets/update_panel_texts.h
-  widgets/update_panel.cpp widgets/update_panel.h widgets/update_panel_frame.cpp widgets/update_panel_light.cpp
-  widgets/update_controller_base.h widgets/update_controller.cpp widgets/update_controller.h
-  widgets/update_controller_offers.cpp widgets/update_controller_install.cpp widgets/update_controller_store.cpp
-  widgets/update_install_job.h
-  widgets/update_workers.cpp widgets/update_workers.h widgets/update_threads.cpp widgets/update_threads.h)
+  widgets/update/card_glow.cpp widgets/update/card_glow.h widgets/update/card_glow_success.cpp
+  widgets/update/update_aura.cpp widgets/update/update_aura.h
+  widgets/update/update_backdrop.cpp widgets/update/update_backdrop.h
+  widgets/update/update_rings.cpp widgets/update/update_rings.h
+  widgets/update/update_panel_texts.cpp widgets/update/update_panel_texts.h
+  widgets/update/update_panel.cpp widgets/update/update_panel.h widgets/update/update_panel_frame.cpp widgets/update/update_panel_light.cpp)
 # The Imports page's pieces: shrinkable labels, small link buttons, notices and the Sync rest;
 # the painted add-calendar button.
 list(APPEND ORVANE_APP_WIDGETS_SOURCES
-  widgets/add_calendar_button.cpp widgets/add_calendar_button.h
-  widgets/imports_parts.cpp widgets/imports_parts.h)
+  widgets/imports/add_calendar_button.cpp widgets/imports/add_calendar_button.h
+  widgets/imports/imports_parts.cpp widgets/imports/imports_parts.h)

@@ -6,9 +6,9 @@
 
 #include "shell/guarded_connect.h"
 #include "system/diagnostics.h"
-#include "views/login_view.h"
-#include "views/name_page.h"
-#include "views/terms_page.h"
+#include "views/sign_in/login_view.h"
+#include "views/sign_in/name_page.h"
+#include "views/sign_in/terms_page.h"
 
 namespace gate {
 

@@ -18,8 +18,8 @@
 #include "seam/store.h"
 #include "shell/scheduler.h"
 #include "updates/whats_new.h"
+#include "views/sign_in/whats_new_page_base.h"
 #include "views/sign_in_gate_base.h"
-#include "views/whats_new_page_base.h"
 
 class HandOff;
 class LoginView;

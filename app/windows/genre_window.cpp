@@ -20,7 +20,7 @@
 #include "rules/stats.h"
 #include "rules/timefmt.h"
 #include "shell/guarded_connect.h"
-#include "views/task_list_overdue.h"
+#include "views/tasks/task_list_overdue.h"
 #include "widgets/overview.h"
 #include "widgets/plain.h"
 #include "widgets/style_sheet.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "seam/store.h"
-#include "views/genre_column.h"
+#include "views/tasks/genre_column.h"
 #include "views/view_bases.h"
 
 class OverviewCard;

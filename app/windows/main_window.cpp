@@ -14,21 +14,20 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "dialogs/settings_dialog.h"
+#include "dialogs/settings/settings_dialog.h"
 #include "look/anim.h"
 #include "platform/win_frame.h"
 #include "shell/guarded_connect.h"
 #include "system/prefs.h"
-#include "views/login_view.h"
-#include "views/name_page.h"
-#include "views/terms_page.h"
-#include "views/calendar_labels.h"
-#include "views/task_card_text.h"
+#include "views/sign_in/login_view.h"
+#include "views/sign_in/name_page.h"
+#include "views/sign_in/terms_page.h"
+#include "views/calendar/calendar_labels.h"
+#include "views/tasks/task_card_text.h"
 #include "widgets/switch.h"
 #include "widgets/toast.h"
 #include "widgets/win_title_bar.h"
 #include "windows/main_window_parts.h"
-#include "windows/stand_in_dialogs.h"
 // Last: its macros take the names of the frame's own constants.
 #if defined(Q_OS_WIN)
 #define NOMINMAX
@@ -84,7 +83,6 @@ void MainWindow::_build_gate(MainWindowParts& parts) {
 MainWindow::MainWindow(store::Store& store, app::CloudApi* cloud, const MainWindowOptions& options)
     : QMainWindow(nullptr), store_(store), cloud_(cloud), chrome_(std::make_unique<WindowChrome>()) {
   qRegisterMetaType<project_dialogs::TaskValues>();
-  stand_in_dialogs::install_if_none();
   MainWindowParts* parts = options.parts;
   if (!parts) {
     own_parts_ = default_parts();

@@ -37,9 +37,9 @@
 #include "views/onboarding_sheet_base.h"
 #include "views/sign_in_gate_base.h"
 #include "views/view_bases.h"
-#include "widgets/update_controller_base.h"
-#include "views/whats_new_page_base.h"
-#include "widgets/update_panel_host.h"
+#include "windows/update/update_controller_base.h"
+#include "views/sign_in/whats_new_page_base.h"
+#include "widgets/update/update_panel_host.h"
 #include "windows/window_prompts.h"
 
 class LoginView;

@@ -10,7 +10,7 @@
 #include "system/diagnostics.h"
 #include "system/prefs.h"
 #include "system/shortcuts.h"
-#include "views/calendar_labels.h"
+#include "views/calendar/calendar_labels.h"
 #include "widgets/toast.h"
 #include "windows/main_window.h"
 

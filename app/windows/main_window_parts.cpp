@@ -1,73 +1,30 @@
 #include "windows/main_window_parts.h"
 
 #include "dialogs/notes_dialog.h"
-#include "dialogs/settings_dialog.h"
-#include "views/calendar_view.h"
-#include "views/genre_rail.h"
-#include "views/imports_view.h"
-#include "views/insights_view.h"
-#include "views/onboarding_sheet.h"
-#include "views/projects_view.h"
-#include "views/spotlight.h"
-#include "views/summary_header.h"
-#include "views/task_board.h"
-#include "views/task_composer.h"
-#include "views/task_list_view.h"
-#include "views/whats_new_page.h"
-#include "widgets/update_controller.h"
-#include "windows/stand_in_sheets.h"
-#include "windows/stand_in_views.h"
+#include "dialogs/settings/settings_dialog.h"
+#include "views/calendar/calendar_view.h"
+#include "views/header/summary_header.h"
+#include "views/imports/imports_view.h"
+#include "views/insights/insights_view.h"
+#include "views/onboarding/onboarding_sheet.h"
+#include "views/projects/projects_view.h"
+#include "views/sidebar/genre_rail.h"
+#include "views/sign_in/whats_new_page.h"
+#include "views/spotlight/spotlight.h"
+#include "views/tasks/task_board.h"
+#include "views/tasks/task_composer.h"
+#include "views/tasks/task_list_view.h"
+#include "windows/update/update_controller.h"
 
 namespace main_window {
 
-views::SpotlightBase* MainWindowParts::spotlight(QWidget* parent, views::SpotlightSources sources) {
-  return new stand_ins::Spotlight(parent, std::move(sources));
-}
-
-settings_dialog::SettingsDialogBase* MainWindowParts::settings_dialog(QWidget* parent,
-                                                                      const settings_dialog::SettingsOptions& options) {
-  return new stand_ins::SettingsSheet(parent, options);
-}
-
-views::SignInGateBase* MainWindowParts::sign_in_gate(app::CloudApi&, QStackedWidget*, QWidget*, LoginView*, QObject*,
-                                                     gate::GateOptions) {
-  return nullptr;
-}
-
-views::OnboardingSheetBase* MainWindowParts::onboarding_sheet(QWidget* parent, views::MetaReader read,
-                                                              app::Scheduler*) {
-  return new stand_ins::OnboardingSheet(parent, std::move(read));
-}
-
-views::WhatsNewPageBase* MainWindowParts::whats_new_page(QWidget* parent) { return new stand_ins::WhatsNewPage(parent); }
-
-QDialog* MainWindowParts::release_notes_dialog(QWidget* parent) { return new stand_ins::ReleaseNotesSheet(parent); }
-
 namespace {
 
-class StandInParts : public MainWindowParts {
+class DefaultParts : public MainWindowParts {
  public:
-  views::GenreRailBase* rail() override { return new stand_ins::Rail; }
-  views::SummaryHeaderBase* header() override { return new stand_ins::Header; }
-  views::TaskComposerBase* composer() override { return new stand_ins::Composer; }
-  views::TaskBoardBase* board() override { return new stand_ins::Board; }
-  views::TaskListViewBase* task_list() override { return new stand_ins::TaskList; }
-  views::InsightsViewBase* insights_view() override { return new stand_ins::InsightsPage; }
-  views::ProjectsViewBase* projects_view() override { return new stand_ins::ProjectsPage; }
-  views::CalendarViewBase* calendar_view() override { return new stand_ins::CalendarPage; }
   imports::ImportsController* imports_controller(store::Store& store, QObject* parent) override {
     return new imports::ImportsController(store, {.parent = parent});
   }
-  views::ImportsViewBase* imports_view(imports::ImportsController* controller) override {
-    return new stand_ins::ImportsPage(controller);
-  }
-  update_dialog::UpdateControllerBase* update_controller(QWidget* window, store::Store&) override {
-    return new stand_ins::UpdateController(window);
-  }
-};
-
-class DefaultParts : public StandInParts {
- public:
   views::GenreRailBase* rail() override { return new genre_rail::GenreRail; }
   views::SummaryHeaderBase* header() override { return new SummaryHeader; }
   views::TaskComposerBase* composer() override { return new TaskComposer; }
@@ -114,6 +71,5 @@ views::TaskComposerBase* column_composer() { return new TaskComposer; }
 views::TaskListViewBase* window_task_list() { return new task_list::TaskListView; }
 
 std::unique_ptr<MainWindowParts> default_parts() { return std::make_unique<DefaultParts>(); }
-std::unique_ptr<MainWindowParts> stand_in_parts() { return std::make_unique<StandInParts>(); }
 
 }  // namespace main_window

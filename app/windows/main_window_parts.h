@@ -1,5 +1,5 @@
-// Where the main window gets its views and controllers: a factory per part, so the real views
-// can replace the stand-ins one by one and tests can hand in their own.
+// Where the main window gets its views and controllers: a factory per part, so tests can hand in
+// their own.
 #pragma once
 
 #include <memory>
@@ -11,8 +11,8 @@
 #include "views/onboarding_sheet_base.h"
 #include "views/sign_in_gate_base.h"
 #include "views/view_bases.h"
-#include "widgets/update_controller_base.h"
-#include "views/whats_new_page_base.h"
+#include "windows/update/update_controller_base.h"
+#include "views/sign_in/whats_new_page_base.h"
 #include "windows/auth_gate.h"
 
 class LoginView;
@@ -39,26 +39,26 @@ class MainWindowParts {
   virtual imports::ImportsController* imports_controller(store::Store& store, QObject* parent) = 0;
   virtual views::ImportsViewBase* imports_view(imports::ImportsController* controller) = 0;
   virtual update_dialog::UpdateControllerBase* update_controller(QWidget* window, store::Store& store) = 0;
-  // The search overlay, a hidden child of `parent`; a recording stand-in until the real one.
-  virtual views::SpotlightBase* spotlight(QWidget* parent, views::SpotlightSources sources);
-  // A new settings sheet over `parent`, opened with `options`; a plain stand-in until the real one.
+  // The search overlay, a hidden child of `parent`.
+  virtual views::SpotlightBase* spotlight(QWidget* parent, views::SpotlightSources sources) = 0;
+  // A new settings sheet over `parent`, opened with `options`.
   virtual settings_dialog::SettingsDialogBase* settings_dialog(QWidget* parent,
-                                                               const settings_dialog::SettingsOptions& options);
+                                                               const settings_dialog::SettingsOptions& options) = 0;
 
-  // ---- What opens over the window on arrival; stand-ins until the real ones ----
+  // ---- What opens over the window on arrival ----
   // The sign-in gate of a window that asks for one, a child of `parent`, over the window's stack
-  // with its app page, log-in page and the step pages in `options`; the base makes none.
+  // with its app page, log-in page and the step pages in `options`; none where a set has no gate.
   virtual views::SignInGateBase* sign_in_gate(app::CloudApi& cloud, QStackedWidget* stack, QWidget* app_page,
-                                              LoginView* login_page, QObject* parent, gate::GateOptions options);
+                                              LoginView* login_page, QObject* parent, gate::GateOptions options) = 0;
   // A new set-up sheet over `parent`, showing what `read` answers.
   // Its deferred calls go through `scheduler` (Qt's own single shots when none).
   virtual views::OnboardingSheetBase* onboarding_sheet(QWidget* parent, views::MetaReader read,
-                                                       app::Scheduler* scheduler = nullptr);
+                                                       app::Scheduler* scheduler = nullptr) = 0;
   // The What's new page, made on `parent`, the window's stack, which then adopts it: a page
   // made on its parent is styled once, not again as it moves in.
-  virtual views::WhatsNewPageBase* whats_new_page(QWidget* parent);
+  virtual views::WhatsNewPageBase* whats_new_page(QWidget* parent) = 0;
   // A new sheet over `parent` with every desktop release's notes, run with exec.
-  virtual QDialog* release_notes_dialog(QWidget* parent);
+  virtual QDialog* release_notes_dialog(QWidget* parent) = 0;
 };
 
 // A board column's card list and composer, made without a parent; the column locks the composer
@@ -68,10 +68,7 @@ views::TaskComposerBase* column_composer();
 // A list window's card list: the main window's, each card with its list's colour stripe.
 views::TaskListViewBase* window_task_list();
 
-// The parts in use today: the real sidebar, header, composer, task list and board, stand-ins for
-// the rest.
+// The program's parts: the real views, sheets and controllers.
 std::unique_ptr<MainWindowParts> default_parts();
-// Every part a stand-in, for tests that read what the window handed its views.
-std::unique_ptr<MainWindowParts> stand_in_parts();
 
 }  // namespace main_window

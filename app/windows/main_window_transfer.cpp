@@ -10,7 +10,7 @@
 #include "shell/backup.h"
 #include "shell/file_io.h"
 #include "shell/settings_file.h"
-#include "views/task_card_text.h"
+#include "views/tasks/task_card_text.h"
 #include "windows/main_window.h"
 
 namespace main_window {

@@ -15,12 +15,18 @@ set(ORVANE_APP_WINDOWS_SOURCES
   windows/main_window_refresh.cpp
   windows/main_window_settings.cpp
   windows/main_window_tasks.cpp
-  windows/stand_in_dialogs.cpp windows/stand_in_dialogs.h
-  windows/stand_in_views.cpp windows/stand_in_views.h
-  windows/stand_in_sheets.cpp windows/stand_in_sheets.h
   windows/main_window_arrival.cpp
   windows/main_window_transfer.cpp
   windows/task_adding.cpp windows/task_adding.h
   windows/window_place.cpp windows/window_place.h
   windows/window_prompts.cpp windows/window_prompts.h
   windows/window_saves.cpp windows/window_saves.h)
+# The update controller: checks, offers, the sheet watch, critical updates with their retries, the
+# in-place install, the Store package's updates, with its worker threads and the base the window
+# knows it by.
+list(APPEND ORVANE_APP_WINDOWS_SOURCES
+  windows/update/update_controller_base.h windows/update/update_controller.cpp
+  windows/update/update_controller.h windows/update/update_controller_offers.cpp
+  windows/update/update_controller_install.cpp windows/update/update_controller_store.cpp
+  windows/update/update_install_job.h windows/update/update_workers.cpp
+  windows/update/update_workers.h windows/update/update_threads.cpp windows/update/update_threads.h)

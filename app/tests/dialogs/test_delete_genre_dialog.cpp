@@ -5,7 +5,7 @@
 
 #include "dialogs/delete_genre_dialog.h"
 #include "tests/dialogs/dialog_test_support.h"
-#include "widgets/round_combo.h"
+#include "widgets/forms/round_combo.h"
 
 namespace {
 

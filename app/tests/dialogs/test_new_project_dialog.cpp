@@ -9,8 +9,8 @@
 #include "dialogs/new_project_dialog.h"
 #include "rules/code_points.h"
 #include "tests/look/look_test_support.h"
-#include "widgets/round_combo.h"
-#include "widgets/time_field.h"
+#include "widgets/forms/round_combo.h"
+#include "widgets/forms/time_field.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "tests/dialogs/dialog_test_support.h"
 #include "tests/support/test_store_support.h"
 #include "widgets/controls.h"
-#include "widgets/date_field.h"
-#include "widgets/days_field.h"
-#include "widgets/segmented.h"
-#include "widgets/stepper.h"
-#include "widgets/time_field.h"
+#include "widgets/forms/date_field.h"
+#include "widgets/forms/days_field.h"
+#include "widgets/forms/segmented.h"
+#include "widgets/forms/stepper.h"
+#include "widgets/forms/time_field.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "dialogs/sheet_factory.h"
 #include "dialogs/task_dialog.h"
 #include "tests/dialogs/dialog_test_support.h"
-#include "widgets/round_combo.h"
+#include "widgets/forms/round_combo.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "dialogs/task_dialog.h"
 #include "rules/projects.h"
 #include "tests/dialogs/dialog_test_support.h"
-#include "widgets/date_field.h"
-#include "widgets/round_combo.h"
-#include "widgets/time_field.h"
+#include "widgets/forms/date_field.h"
+#include "widgets/forms/round_combo.h"
+#include "widgets/forms/time_field.h"
 
 namespace {
 

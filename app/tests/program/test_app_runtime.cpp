@@ -20,12 +20,12 @@
 #include "system/prefs.h"
 #include "tests/program/recording_scheduler.h"
 #include "tests/support/recording_cloud.h"
+#include "tests/support/stand_in_views.h"
 #include "tests/support/test_store_support.h"
 #include "tests/windows/stand_in_updates_parts.h"
-#include "views/composer_scope.h"
-#include "views/onboarding_sheet.h"
-#include "views/task_card.h"
-#include "windows/stand_in_views.h"
+#include "views/onboarding/onboarding_sheet.h"
+#include "views/tasks/composer_scope.h"
+#include "views/tasks/task_card.h"
 
 namespace {
 

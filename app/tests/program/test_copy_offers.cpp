@@ -12,14 +12,14 @@
 #include <string>
 
 #include "cloud/config.h"
-#include "dialogs/settings_dialog.h"
+#include "dialogs/settings/settings_dialog.h"
 #include "tests/support/app_test_support.h"
 #include "tests/support/recording_cloud.h"
-#include "tests/widgets/update_controller_test_support.h"
 #include "tests/widgets/widget_test_support.h"
+#include "tests/windows/update/update_controller_test_support.h"
 #include "updates/release_config.h"
-#include "views/login_view.h"
-#include "views/onboarding_sheet.h"
+#include "views/onboarding/onboarding_sheet.h"
+#include "views/sign_in/login_view.h"
 #include "widgets/sync_tag.h"
 
 namespace {

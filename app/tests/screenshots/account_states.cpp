@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 
 #include "dialogs/account_dialog.h"
-#include "dialogs/settings_dialog.h"
+#include "dialogs/settings/settings_dialog.h"
 #include "look/theme.h"
 #include "seam/store.h"
 #include "tests/screenshots/screenshot_states.h"

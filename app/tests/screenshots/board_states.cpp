@@ -4,8 +4,8 @@
 
 #include "seam/corebridge.h"
 #include "tests/screenshots/screenshot_states.h"
-#include "views/genre_column.h"
-#include "views/task_board.h"
+#include "views/tasks/genre_column.h"
+#include "views/tasks/task_board.h"
 #include "windows/main_window_parts.h"
 
 namespace shots {

@@ -16,8 +16,8 @@
 #include "look/theme.h"
 #include "system/prefs.h"
 #include "tests/screenshots/screenshot_states.h"
-#include "views/stat_ticker.h"
-#include "views/task_card_text.h"
+#include "views/header/stat_ticker.h"
+#include "views/tasks/task_card_text.h"
 
 namespace shots {
 

@@ -13,9 +13,9 @@
 
 #include "rules/timefmt.h"
 #include "tests/screenshots/screenshot_states.h"
-#include "views/task_composer.h"
+#include "views/tasks/task_composer.h"
 #include "widgets/controls.h"
-#include "widgets/time_field.h"
+#include "widgets/forms/time_field.h"
 
 namespace shots {
 

@@ -16,8 +16,8 @@
 #include "rules/qt_dates.h"
 #include "rules/task_questions.h"
 #include "tests/screenshots/screenshot_states.h"
-#include "widgets/date_field.h"
-#include "widgets/days_field.h"
+#include "widgets/forms/date_field.h"
+#include "widgets/forms/days_field.h"
 
 namespace shots {
 

@@ -13,12 +13,12 @@
 
 #include "dialogs/delete_genre_dialog.h"
 #include "dialogs/new_project_dialog.h"
-#include "dialogs/settings_dialog.h"
+#include "dialogs/settings/settings_dialog.h"
 #include "dialogs/task_dialog.h"
-#include "views/onboarding_sheet.h"
+#include "views/onboarding/onboarding_sheet.h"
 #include "windows/main_window.h"
 #include "tests/screenshots/screenshot_states.h"
-#include "widgets/round_combo.h"
+#include "widgets/forms/round_combo.h"
 
 namespace shots {
 

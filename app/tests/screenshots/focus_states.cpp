@@ -9,9 +9,9 @@
 #include "system/prefs.h"
 #include "tests/screenshots/screenshot_states.h"
 #include "tests/support/tab_focus.h"
-#include "views/genre_rail_buttons.h"
-#include "views/header_buttons.h"
-#include "views/task_list_view.h"
+#include "views/header/header_buttons.h"
+#include "views/sidebar/genre_rail_buttons.h"
+#include "views/tasks/task_list_view.h"
 #include "widgets/check.h"
 #include "windows/main_window.h"
 

@@ -8,9 +8,9 @@
 
 #include "tests/screenshots/screenshot_states.h"
 #include "tests/support/tab_focus.h"
-#include "widgets/form_card.h"
-#include "widgets/segmented.h"
-#include "widgets/stepper.h"
+#include "widgets/forms/form_card.h"
+#include "widgets/forms/segmented.h"
+#include "widgets/forms/stepper.h"
 
 namespace shots {
 

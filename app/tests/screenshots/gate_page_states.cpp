@@ -11,10 +11,10 @@
 #include <memory>
 
 #include "tests/screenshots/screenshot_states.h"
-#include "views/gate_page.h"
-#include "views/name_page.h"
-#include "views/terms_page.h"
-#include "widgets/reviewer_dialog.h"
+#include "views/sign_in/gate_page.h"
+#include "views/sign_in/name_page.h"
+#include "views/sign_in/terms_page.h"
+#include "widgets/sign_in/reviewer_dialog.h"
 
 namespace shots {
 

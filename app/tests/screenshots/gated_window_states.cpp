@@ -12,8 +12,8 @@
 #include "tests/screenshots/screenshot_states.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/recording_cloud.h"
-#include "views/login_view.h"
-#include "views/terms_page.h"
+#include "views/sign_in/login_view.h"
+#include "views/sign_in/terms_page.h"
 #include "windows/auth_gate.h"
 #include "windows/main_window.h"
 

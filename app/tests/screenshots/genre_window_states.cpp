@@ -17,7 +17,7 @@
 #include "seam/store.h"
 #include "system/prefs.h"
 #include "tests/screenshots/screenshot_states.h"
-#include "views/task_list_view.h"
+#include "views/tasks/task_list_view.h"
 #include "widgets/toast.h"
 #include "windows/genre_window.h"
 

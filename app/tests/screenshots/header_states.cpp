@@ -10,9 +10,9 @@
 
 #include "look/theme.h"
 #include "tests/screenshots/screenshot_states.h"
-#include "views/header_buttons.h"
-#include "views/stat_ticker.h"
-#include "views/summary_header.h"
+#include "views/header/header_buttons.h"
+#include "views/header/stat_ticker.h"
+#include "views/header/summary_header.h"
 #include "widgets/gear_button.h"
 #include "widgets/switch.h"
 

@@ -12,10 +12,10 @@
 #include "look/theme.h"
 #include "system/prefs.h"
 #include "tests/screenshots/screenshot_states.h"
-#include "widgets/bar_chart.h"
-#include "widgets/heat_grid.h"
-#include "widgets/list_progress.h"
-#include "widgets/upcoming_list.h"
+#include "widgets/insights/bar_chart.h"
+#include "widgets/insights/heat_grid.h"
+#include "widgets/insights/list_progress.h"
+#include "widgets/insights/upcoming_list.h"
 
 namespace shots {
 

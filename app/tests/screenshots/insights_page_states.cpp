@@ -7,7 +7,7 @@
 
 #include "look/theme.h"
 #include "tests/screenshots/screenshot_states.h"
-#include "views/insights_view.h"
+#include "views/insights/insights_view.h"
 #include "windows/main_window.h"
 
 namespace shots {

@@ -19,10 +19,10 @@
 #include "look/theme.h"
 #include "tests/screenshots/screenshot_states.h"
 #include "tests/support/recording_cloud.h"
-#include "tests/widgets/login_parts_test_access.h"
-#include "views/login_handoff.h"
-#include "views/login_view.h"
-#include "widgets/login_brand.h"
+#include "tests/widgets/sign_in/login_parts_test_access.h"
+#include "views/sign_in/login_handoff.h"
+#include "views/sign_in/login_view.h"
+#include "widgets/sign_in/login_brand.h"
 
 namespace shots {
 

@@ -12,7 +12,7 @@
 
 #include <functional>
 
-#include "views/onboarding_sheet.h"
+#include "views/onboarding/onboarding_sheet.h"
 #include "look/app_icon.h"
 #include "look/theme.h"
 #include "seam/store.h"
@@ -20,7 +20,7 @@
 #include "system/prefs.h"
 #include "tests/screenshots/screenshot_states.h"
 #include "tests/support/library_fixture.h"
-#include "views/task_card_text.h"
+#include "views/tasks/task_card_text.h"
 #include "widgets/sheet.h"
 #include "widgets/sheet_messages.h"
 #include "widgets/shortcuts_dialog.h"

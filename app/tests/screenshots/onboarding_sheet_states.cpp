@@ -7,8 +7,8 @@
 
 #include "tests/screenshots/screenshot_states.h"
 #include "look/theme.h"
-#include "views/onboarding_sheet.h"
-#include "widgets/onboarding_common.h"
+#include "views/onboarding/onboarding_sheet.h"
+#include "widgets/onboarding/onboarding_common.h"
 
 namespace shots {
 

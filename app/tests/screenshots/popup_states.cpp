@@ -16,9 +16,9 @@
 #include "look/theme.h"
 #include "rules/timefmt.h"
 #include "tests/screenshots/screenshot_states.h"
-#include "views/close_hint.h"
-#include "views/composer_chips.h"
-#include "widgets/date_field.h"
+#include "views/tasks/close_hint.h"
+#include "views/tasks/composer_chips.h"
+#include "widgets/forms/date_field.h"
 
 namespace shots {
 

@@ -8,10 +8,10 @@
 #include "look/theme.h"
 #include "rules/timefmt.h"
 #include "tests/screenshots/screenshot_states.h"
-#include "views/project_card.h"
-#include "views/projects_view.h"
-#include "views/task_card.h"
-#include "views/task_card_text.h"
+#include "views/projects/project_card.h"
+#include "views/projects/projects_view.h"
+#include "views/tasks/task_card.h"
+#include "views/tasks/task_card_text.h"
 #include "widgets/gear_button.h"
 
 namespace shots {

@@ -16,7 +16,7 @@
 #include "cloud/config.h"
 #include "look/theme.h"
 #include "tests/screenshots/screenshot_states.h"
-#include "widgets/update_threads.h"
+#include "windows/update/update_threads.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <QStackedWidget>
 #include <QTimer>
 
-#include "dialogs/settings_dialog.h"
+#include "dialogs/settings/settings_dialog.h"
 #include "look/theme.h"
 #include "tests/screenshots/screenshot_states.h"
-#include "widgets/color_dot.h"
-#include "widgets/color_popover.h"
-#include "widgets/list_row.h"
+#include "widgets/settings/color_dot.h"
+#include "widgets/settings/color_popover.h"
+#include "widgets/settings/list_row.h"
 
 namespace shots {
 

@@ -11,15 +11,15 @@
 
 #include "look/theme.h"
 #include "tests/screenshots/screenshot_states.h"
-#include "widgets/color_dot.h"
-#include "widgets/help_video.h"
-#include "widgets/key_recorder.h"
-#include "widgets/setting_preview.h"
-#include "widgets/theme_tile.h"
+#include "widgets/settings/color_dot.h"
+#include "widgets/settings/help_video.h"
+#include "widgets/settings/key_recorder.h"
+#include "widgets/settings/setting_preview.h"
+#include "widgets/settings/theme_tile.h"
 #if ORVANE_WITH_MULTIMEDIA
 #include <QPushButton>
 
-#include "widgets/help_video_dialog.h"
+#include "widgets/settings/help_video_dialog.h"
 #include "widgets/sheet.h"
 #endif
 

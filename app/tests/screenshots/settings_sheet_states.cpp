@@ -11,12 +11,12 @@
 #include <QStackedWidget>
 #include <QTimer>
 
-#include "dialogs/settings_dialog.h"
+#include "dialogs/settings/settings_dialog.h"
 #include "look/theme.h"
 #include "tests/screenshots/screenshot_states.h"
 #include "tests/support/recording_cloud.h"
+#include "widgets/forms/round_combo.h"
 #include "widgets/press_cooldown.h"
-#include "widgets/round_combo.h"
 
 namespace shots {
 

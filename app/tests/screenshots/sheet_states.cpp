@@ -16,7 +16,7 @@
 
 #include "look/theme.h"
 #include "tests/screenshots/screenshot_states.h"
-#include "widgets/round_combo.h"
+#include "widgets/forms/round_combo.h"
 #include "widgets/sheet.h"
 #include "widgets/sheet_messages.h"
 #include "widgets/shortcuts_dialog.h"

@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "tests/screenshots/screenshot_states.h"
-#include "views/genre_rail.h"
-#include "views/genre_rail_paint.h"
+#include "views/sidebar/genre_rail.h"
+#include "views/sidebar/genre_rail_paint.h"
 
 namespace shots {
 

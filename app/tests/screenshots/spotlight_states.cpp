@@ -12,9 +12,9 @@
 #include "look/theme.h"
 #include "seam/store.h"
 #include "tests/screenshots/screenshot_states.h"
-#include "views/spotlight.h"
-#include "widgets/spotlight_motion.h"
-#include "widgets/spotlight_parts.h"
+#include "views/spotlight/spotlight.h"
+#include "widgets/spotlight/spotlight_motion.h"
+#include "widgets/spotlight/spotlight_parts.h"
 #include "windows/main_window.h"
 
 namespace shots {

@@ -11,9 +11,9 @@
 #include "rules/timefmt.h"
 #include "seam/corebridge.h"
 #include "tests/screenshots/screenshot_states.h"
-#include "views/task_card.h"
-#include "views/task_card_menu.h"
-#include "views/task_card_text.h"
+#include "views/tasks/task_card.h"
+#include "views/tasks/task_card_menu.h"
+#include "views/tasks/task_card_text.h"
 
 namespace shots {
 

@@ -5,8 +5,8 @@
 #include "rules/timefmt.h"
 #include "seam/corebridge.h"
 #include "tests/screenshots/screenshot_states.h"
-#include "views/task_card_text.h"
-#include "views/task_list_view.h"
+#include "views/tasks/task_card_text.h"
+#include "views/tasks/task_list_view.h"
 
 namespace shots {
 

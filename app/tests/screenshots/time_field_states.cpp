@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "tests/screenshots/screenshot_states.h"
-#include "widgets/form_card.h"
-#include "widgets/time_field.h"
-#include "widgets/time_of_day_box.h"
+#include "widgets/forms/form_card.h"
+#include "widgets/forms/time_field.h"
+#include "widgets/forms/time_of_day_box.h"
 
 namespace shots {
 

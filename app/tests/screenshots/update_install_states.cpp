@@ -15,10 +15,10 @@
 
 #include "tests/screenshots/screenshot_states.h"
 #include "updates/self_update.h"
-#include "widgets/fade_text.h"
 #include "widgets/sheet_messages.h"
-#include "widgets/update_controller.h"
+#include "widgets/sign_in/fade_text.h"
 #include "windows/main_window.h"
+#include "windows/update/update_controller.h"
 
 namespace shots {
 

@@ -20,17 +20,17 @@
 
 #include "look/theme.h"
 #include "tests/screenshots/screenshot_states.h"
-#include "tests/widgets/update_panel_test_access.h"
-#include "tests/widgets/update_rings_test_access.h"
+#include "tests/widgets/update/update_panel_test_access.h"
+#include "tests/widgets/update/update_rings_test_access.h"
 #include "updates/update_info.h"
-#include "widgets/card_glow.h"
+#include "widgets/update/card_glow.h"
 #include "widgets/controls.h"
 #include "widgets/sheet_messages.h"
 #include "widgets/sheet_paint.h"
-#include "widgets/update_backdrop.h"
-#include "widgets/fade_text.h"
-#include "widgets/update_panel.h"
-#include "widgets/update_rings.h"
+#include "widgets/update/update_backdrop.h"
+#include "widgets/sign_in/fade_text.h"
+#include "widgets/update/update_panel.h"
+#include "widgets/update/update_rings.h"
 
 namespace shots {
 

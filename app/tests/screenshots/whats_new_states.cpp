@@ -6,7 +6,7 @@
 
 #include "dialogs/notes_dialog.h"
 #include "tests/screenshots/screenshot_states.h"
-#include "views/whats_new_page.h"
+#include "views/sign_in/whats_new_page.h"
 
 namespace shots {
 

@@ -23,7 +23,7 @@
 #include <memory>
 
 #include "dialogs/account_dialog.h"
-#include "dialogs/settings_dialog.h"
+#include "dialogs/settings/settings_dialog.h"
 #include "dialogs/task_dialog.h"
 #include "look/theme.h"
 #include "seam/store.h"
@@ -32,11 +32,11 @@
 #include "tests/stacking/x_windows.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/recording_cloud.h"
-#include "views/onboarding_sheet.h"
-#include "widgets/round_combo.h"
+#include "views/onboarding/onboarding_sheet.h"
+#include "widgets/forms/round_combo.h"
 #include "widgets/sheet_messages.h"
-#include "widgets/update_threads.h"
 #include "windows/main_window.h"
+#include "windows/update/update_threads.h"
 
 namespace {
 

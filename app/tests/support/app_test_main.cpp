@@ -8,7 +8,8 @@
 #include <test_locations.h>
 
 #include "cloud/config.h"
-#include "widgets/update_threads.h"
+#include "tests/support/stand_in_dialogs.h"
+#include "windows/update/update_threads.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -19,6 +20,9 @@ int main(int argc, char** argv) {
   test_backend::settings_read = [] { return cloud::config::settings_read(); };
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
+  // The dialogs of the tests that install none of their own: confirmations ask through a
+  // question sheet, every other dialog answers cancelled.
+  stand_in_dialogs::install_if_none();
   const int result = RUN_ALL_TESTS();
   // The windows' launch checks may still run; none may outlive the process's statics.
   update_dialog::wait_for_threads_at_exit(3000);

@@ -14,7 +14,7 @@
 #include "core/binding/library_core.hpp"
 #include "imports/imports_controller.h"
 #include "views/view_bases.h"
-#include "widgets/imports_parts.h"
+#include "widgets/imports/imports_parts.h"
 
 namespace imports_testing {
 

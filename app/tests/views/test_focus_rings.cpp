@@ -10,9 +10,9 @@
 
 #include <functional>
 
-#include "tests/views/task_list_test_support.h"
-#include "views/genre_rail_buttons.h"
-#include "views/header_buttons.h"
+#include "tests/views/tasks/task_list_test_support.h"
+#include "views/header/header_buttons.h"
+#include "views/sidebar/genre_rail_buttons.h"
 #include "widgets/check.h"
 #include "widgets/controls.h"
 #include "widgets/gear_button.h"

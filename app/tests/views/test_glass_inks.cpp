@@ -12,9 +12,9 @@
 #include "look/glass_card.h"
 #include "look/glass_paint.h"
 #include "look/theme.h"
-#include "tests/views/task_list_test_support.h"
-#include "views/calendar_day_cell.h"
-#include "views/calendar_grid.h"
+#include "tests/views/tasks/task_list_test_support.h"
+#include "views/calendar/calendar_day_cell.h"
+#include "views/calendar/calendar_grid.h"
 #include "widgets/controls.h"
 
 namespace {

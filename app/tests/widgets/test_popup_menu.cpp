@@ -16,8 +16,8 @@
 #include "system/prefs.h"
 #include "tests/look/look_test_support.h"
 #include "tests/rules/test_timefmt_support.h"
-#include "widgets/calendar_style.h"
 #include "widgets/controls.h"
+#include "widgets/forms/calendar_style.h"
 #include "widgets/popup_chrome.h"
 #include "widgets/popup_menu.h"
 

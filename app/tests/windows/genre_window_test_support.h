@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/stand_in_views.h"
 #include "tests/windows/window_test_support.h"
 #include "windows/genre_window.h"
-#include "windows/stand_in_views.h"
 
 namespace window_testing {
 

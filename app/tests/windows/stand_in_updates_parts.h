@@ -5,9 +5,9 @@
 #include <memory>
 #include <utility>
 
+#include "tests/support/stand_in_views.h"
 #include "tests/windows/window_test_support.h"
 #include "windows/main_window_parts.h"
-#include "windows/stand_in_views.h"
 
 namespace window_testing {
 

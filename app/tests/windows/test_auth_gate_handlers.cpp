@@ -19,11 +19,11 @@
 #include "tests/support/recording_cloud.h"
 #include "tests/support/test_store_support.h"
 #include "updates/whats_new.h"
-#include "views/login_handoff.h"
-#include "views/login_view.h"
-#include "views/name_page.h"
-#include "views/terms_page.h"
-#include "widgets/update_panel_host.h"
+#include "views/sign_in/login_handoff.h"
+#include "views/sign_in/login_view.h"
+#include "views/sign_in/name_page.h"
+#include "views/sign_in/terms_page.h"
+#include "widgets/update/update_panel_host.h"
 #include "windows/auth_gate.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "look/task_motion.h"
 #include "rules/insights.h"
 #include "tests/windows/genre_window_test_support.h"
-#include "views/task_list_view.h"
+#include "views/tasks/task_list_view.h"
 #include "widgets/charts.h"
 #include "widgets/overview.h"
 #include "widgets/toast.h"

@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/settings_dialog.h"
+#include "dialogs/settings/settings_dialog.h"
 #include "shell/onboarding.h"
 #include "updates/whats_new.h"
 #include "system/identity.h"
 #include "tests/program/recording_scheduler.h"
 #include "tests/support/recording_cloud.h"
 #include "tests/windows/window_test_support.h"
-#include "windows/stand_in_sheets.h"
+#include "tests/support/stand_in_sheets.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ class ArrivalParts : public window_testing::ForwardingParts {
   }
   views::OnboardingSheetBase* onboarding_sheet(QWidget* parent, views::MetaReader read, app::Scheduler*) override {
     ++sheets;
-    return MainWindowParts::onboarding_sheet(parent, std::move(read));
+    return StandInParts::onboarding_sheet(parent, std::move(read));
   }
   views::WhatsNewPageBase* whats_new_page(QWidget* parent) override {
     ++pages;

@@ -7,9 +7,9 @@
 
 #include "rules/timefmt.h"
 #include "tests/windows/window_test_support.h"
-#include "views/calendar_day_cell.h"
-#include "views/calendar_view.h"
-#include "views/task_card_text.h"
+#include "views/calendar/calendar_day_cell.h"
+#include "views/calendar/calendar_view.h"
+#include "views/tasks/task_card_text.h"
 
 namespace {
 

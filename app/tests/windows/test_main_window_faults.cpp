@@ -14,7 +14,7 @@
 
 #include "look/task_motion.h"
 #include "tests/windows/window_test_support.h"
-#include "views/task_composer.h"
+#include "views/tasks/task_composer.h"
 #include "widgets/toast.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include "tests/program/recording_scheduler.h"
 #include "tests/support/recording_cloud.h"
 #include "tests/windows/window_test_support.h"
-#include "views/login_view.h"
-#include "views/name_page.h"
-#include "views/terms_page.h"
+#include "views/sign_in/login_view.h"
+#include "views/sign_in/name_page.h"
+#include "views/sign_in/terms_page.h"
 #include "windows/auth_gate.h"
 #include "windows/main_window.h"
 

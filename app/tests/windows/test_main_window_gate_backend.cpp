@@ -22,9 +22,9 @@
 #include "tests/cloud/controller_test_support.h"
 #include "tests/windows/window_test_support.h"
 #include "updates/whats_new.h"
-#include "views/login_view.h"
-#include "views/name_page.h"
-#include "views/task_card_text.h"
+#include "views/sign_in/login_view.h"
+#include "views/sign_in/name_page.h"
+#include "views/tasks/task_card_text.h"
 #include "windows/auth_gate.h"
 #include "windows/main_window.h"
 

@@ -9,12 +9,12 @@
 
 #include <tuple>
 
+#include "dialogs/imports/verify_dates_dialog.h"
 #include "dialogs/sheet_factory.h"
-#include "dialogs/verify_dates_dialog.h"
 #include "tests/imports/imports_jobs_support.h"
 #include "tests/windows/window_test_support.h"
-#include "views/add_calendar_column.h"
-#include "views/imports_view.h"
+#include "views/imports/add_calendar_column.h"
+#include "views/imports/imports_view.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "tests/program/recording_scheduler.h"
 #include "tests/support/url_catcher.h"
 #include "tests/windows/window_test_support.h"
-#include "views/task_card_text.h"
+#include "views/tasks/task_card_text.h"
 #include "windows/window_prompts.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "dialogs/settings_dialog_base.h"
 #include "look/theme.h"
 #include "tests/windows/window_test_support.h"
-#include "views/task_card_text.h"
+#include "views/tasks/task_card_text.h"
 #include "windows/genre_window.h"
 
 namespace {
@@ -232,7 +232,7 @@ class LoggedList : public stand_ins::TaskList {
   std::string name_;
 };
 
-class LoggingParts : public main_window::MainWindowParts {
+class LoggingParts : public main_window::StandInParts {
  public:
   explicit LoggingParts(Log* log) : log_(log) {}
   views::GenreRailBase* rail() override { return new Logged<stand_ins::Rail>(log_, "rail"); }

@@ -4,8 +4,8 @@
 
 #include "tests/windows/window_dialogs.h"
 #include "tests/windows/window_test_support.h"
-#include "views/genre_rail.h"
-#include "views/genre_rail_paint.h"
+#include "views/sidebar/genre_rail.h"
+#include "views/sidebar/genre_rail_paint.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "tests/windows/window_dialogs.h"
 #include "tests/windows/window_test_support.h"
-#include "views/calendar_view.h"
-#include "views/spotlight.h"
+#include "views/calendar/calendar_view.h"
+#include "views/spotlight/spotlight.h"
 
 namespace {
 

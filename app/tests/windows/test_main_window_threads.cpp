@@ -11,8 +11,8 @@
 
 #include "tests/cloud/cloud_test_support.h"
 #include "tests/windows/window_test_support.h"
-#include "widgets/update_controller.h"
-#include "widgets/update_threads.h"
+#include "windows/update/update_controller.h"
+#include "windows/update/update_threads.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "look/theme.h"
 #include "shell/backup.h"
 #include "tests/windows/window_test_support.h"
-#include "views/task_card_text.h"
+#include "views/tasks/task_card_text.h"
 #include "windows/window_prompts.h"
 
 namespace {

@@ -1,9 +1,9 @@
-// The window tests' stand-in dialogs: that they answer cancelled, and that the window puts them
-// in place only when no factory is there.
+// The window tests' stand-in dialogs: that they answer cancelled, and that they go in place only
+// when no factory is there.
 #include <gtest/gtest.h>
 
+#include "tests/support/stand_in_dialogs.h"
 #include "tests/windows/window_dialogs.h"
-#include "windows/stand_in_dialogs.h"
 
 namespace {
 

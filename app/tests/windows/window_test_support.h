@@ -18,11 +18,12 @@
 #include "tests/rules/test_timefmt_support.h"
 #include "tests/support/test_store_support.h"
 #include "tests/windows/main_window_test_access.h"
-#include "views/task_card_text.h"
-#include "views/task_composer.h"
+#include "views/tasks/task_card_text.h"
+#include "views/tasks/task_composer.h"
 #include "windows/main_window.h"
 #include "windows/main_window_parts.h"
-#include "windows/stand_in_views.h"
+#include "tests/support/stand_in_parts.h"
+#include "tests/support/stand_in_views.h"
 
 namespace window_testing {
 
@@ -111,7 +112,7 @@ class WindowFixture : public store_testing::StoreFixture {
 };
 
 // The stand-in parts, each open to a test's own override of any member.
-class ForwardingParts : public main_window::MainWindowParts {
+class ForwardingParts : public main_window::StandInParts {
  public:
   views::GenreRailBase* rail() override { return inner->rail(); }
   views::SummaryHeaderBase* header() override { return inner->header(); }

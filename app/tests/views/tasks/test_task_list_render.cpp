@@ -1,0 +1,347 @@
+// Which tasks of a list get a card, how sessions are numbered, how the cards are ordered under
+// the completed header, and which cards a later rendering keeps.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QGraphicsEffect>
+#include <QPointer>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <stdexcept>
+
+#include "seam/corebridge.h"
+#include "system/prefs.h"
+#include "tests/rules/test_timefmt_support.h"
+#include "tests/views/tasks/task_list_test_support.h"
+
+namespace {
+
+using namespace list_test;
+
+class TaskListRender : public card_test::CardTest {
+ protected:
+  std::unique_ptr<task_list::TaskListView> view = std::make_unique<task_list::TaskListView>();
+
+  std::map<std::string, QPointer<TaskCard>> snapshot() const {
+    std::map<std::string, QPointer<TaskCard>> out;
+    for (TaskCard* c : cards(*view)) out[c->task_id().toStdString()] = c;
+    return out;
+  }
+  // The ids whose card is another widget than in `before`.
+  std::set<std::string> rebuilt(const std::map<std::string, QPointer<TaskCard>>& before) const {
+    std::set<std::string> out;
+    for (const auto& [id, card] : snapshot())
+      if (!before.contains(id) || before.at(id).data() != card.data()) out.insert(id);
+    return out;
+  }
+  std::set<std::string> fading() const {
+    std::set<std::string> out;
+    for (TaskCard* c : cards(*view))
+      if (c->graphicsEffect()) out.insert(c->task_id().toStdString());
+    return out;
+  }
+};
+
+models::Task& by_id(std::vector<models::Task>& tasks, const std::string& id) {
+  return *std::find_if(tasks.begin(), tasks.end(), [&](const auto& t) { return t.id == id; });
+}
+
+TEST_F(TaskListRender, ProjectFamiliesAreNumberedAndOrdered) {
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<models::Task>&)> change;
+    bool hide_completed;
+    bool fold;
+    bool undated_last;
+    QStringList shown;
+  };
+  auto complete_project = [](std::vector<models::Task>& t) {
+    by_id(t, "p") = done(by_id(t, "p"), "2026-03-04T11:30:00+00:00");
+  };
+  const std::vector<Case> cases = {
+      {"open project",
+       nullptr,
+       false,
+       false,
+       false,
+       {"Read book", "#2 Essay", "Call Anna", "#3 Essay", "Gone", "Completed · 1", "#1 Essay"}},
+      {"completed hidden", nullptr, true, false, false, {"Read book", "#2 Essay", "Call Anna", "#3 Essay", "Gone"}},
+      {"undated last",
+       nullptr,
+       false,
+       false,
+       true,
+       {"#2 Essay", "Call Anna", "#3 Essay", "Gone", "Read book", "Completed · 1", "#1 Essay"}},
+      {"completed project folded",
+       complete_project,
+       false,
+       true,
+       false,
+       {"Read book", "Call Anna", "Gone", "Completed · 1", "Essay"}},
+      {"completed project open",
+       complete_project,
+       false,
+       false,
+       false,
+       {"Read book", "#2 Essay", "Call Anna", "#3 Essay", "Gone", "Completed · 2", "#1 Essay", "Essay"}},
+      {"completed project hidden is never folded",
+       complete_project,
+       true,
+       true,
+       false,
+       {"Read book", "#2 Essay", "Call Anna", "#3 Essay", "Gone"}},
+      // Every session completed and hidden: the open project must not vanish with them.
+      {"open project with every session hidden",
+       [](std::vector<models::Task>& t) {
+         by_id(t, "s1") = done(by_id(t, "s1"), "2026-03-04T11:10:00+00:00");
+         by_id(t, "s2") = done(by_id(t, "s2"), "2026-03-04T11:20:00+00:00");
+       },
+       true,
+       false,
+       false,
+       {"Read book", "Call Anna", "Gone", "Essay"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto tasks = essay_family();
+    if (c.change) c.change(tasks);
+    view = std::make_unique<task_list::TaskListView>();
+    if (c.fold) view->_toggle_sessions("p");
+    view->set_tasks(tasks, genres(), false, c.hide_completed, {.undated_last = c.undated_last});
+    EXPECT_EQ(shown(*view), c.shown);
+  }
+}
+
+TEST_F(TaskListRender, SessionsCarryTheirPlaceAndTheProjectItsFigures) {
+  auto tasks = essay_family();
+  view->delete_buttons = true;
+  view->set_tasks(tasks, genres(), false, true);
+  // The hidden completed session still counts.
+  ASSERT_TRUE(view->card_for("s2"));
+  EXPECT_EQ(view->card_for("s2")->face().chips.front().text.text(), "3 of 3");
+  EXPECT_FALSE(view->card_for("s2")->delete_button());
+  // A session without its project is named from its own title, unnumbered, and deletable.
+  EXPECT_EQ(view->card_for("o")->name(), "Gone");
+  EXPECT_TRUE(view->card_for("o")->delete_button());
+  EXPECT_TRUE(view->card_for("a")->delete_button());
+
+  by_id(tasks, "p") = done(by_id(tasks, "p"), "2026-03-04T11:30:00+00:00");
+  by_id(tasks, "p").title = "  Essay  ";
+  view->accents = false;
+  view->set_tasks(tasks, genres(), false, false);
+  TaskCard* project = view->card_for("p");
+  ASSERT_TRUE(project);
+  ASSERT_TRUE(project->chevron());
+  ASSERT_TRUE(project->face().bar);
+  EXPECT_EQ(view->card_for("s1")->name(), "#2 Essay");
+  EXPECT_TRUE(project->accent().isEmpty());
+}
+
+TEST_F(TaskListRender, EmptyTextAndCompletedHeader) {
+  const auto finished = [](const std::string& id) { return done(task(id, "Task " + id), "2026-03-04T10:00:00+00:00"); };
+  struct Case {
+    const char* name;
+    std::vector<models::Task> tasks;
+    bool hide_completed;
+    QStringList shown;
+  };
+  const std::vector<Case> cases = {
+      {"no tasks", {}, false, {"Nothing here yet"}},
+      {"only hidden ones", {finished("x")}, true, {"Nothing here yet"}},
+      {"three completed",
+       {finished("x"), finished("y"), finished("z")},
+       false,
+       {"Completed · 3", "Task x", "Task y", "Task z"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    view->set_tasks(c.tasks, genres(), false, c.hide_completed);
+    EXPECT_EQ(shown(*view), c.shown);
+  }
+}
+
+TEST_F(TaskListRender, OnlyChangedCardsAreRebuiltAndFadeIn) {
+  auto tasks = essay_family();
+  view->set_tasks(tasks, genres(), false, false, {.highlight_id = "u"});
+  EXPECT_EQ(fading(), std::set<std::string>{"u"});  // the first build fades the new task alone
+
+  auto before = snapshot();
+  view->set_tasks(tasks, genres(), false, false);
+  EXPECT_TRUE(rebuilt(before).empty());
+
+  by_id(tasks, "a").title = "Call Bob";
+  view->set_tasks(tasks, genres(), false, false);
+  EXPECT_EQ(rebuilt(before), std::set<std::string>{"a"});
+  EXPECT_TRUE(fading().contains("a"));
+
+  // The list's name and colour are read where the list's record is, given anew: each is what a
+  // card shows, and the same record given again keeps every card.
+  for (auto change : {std::function<void(models::Genre&)>([](models::Genre& g) { g.color = "#123456"; }),
+                      std::function<void(models::Genre&)>([](models::Genre& g) { g.name = "Home"; })}) {
+    views::GenreMap changed = genres();
+    change(changed.at("g1"));
+    before = snapshot();
+    view->set_tasks(tasks, changed, false, false);
+    EXPECT_EQ(rebuilt(before).size(), before.size());
+    before = snapshot();
+    view->set_tasks(tasks, changed, false, false);
+    EXPECT_TRUE(rebuilt(before).empty());
+  }
+  view->set_tasks(tasks, genres(), false, false);
+
+  // The sessions' headings hold the project's title.
+  before = snapshot();
+  by_id(tasks, "p").title = "Thesis";
+  view->set_tasks(tasks, genres(), false, false);
+  EXPECT_EQ(rebuilt(before), (std::set<std::string>{"s1", "s2", "s3"}));
+  EXPECT_EQ(view->card_for("s1")->name(), "#2 Thesis");
+
+  // A card's overdue look is part of what it shows.
+  before = snapshot();
+  {
+    timefmt_testing::ScopedClock later{"2026-03-05T10:30:00+00:00"};
+    view->set_tasks(tasks, genres(), false, false);
+  }
+  // The day changed as well, so every card is new, and quietly.
+  EXPECT_EQ(rebuilt(before).size(), before.size());
+  view->set_tasks(tasks, genres(), false, false);
+
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (const auto& cycle : {std::function<void()>([&] { view->invalidate(); }), std::function<void()>([&] {
+                              view->drop_cards();
+                              // Deleted at once, not later.
+                              for (const auto& [id, card] : before) EXPECT_FALSE(card) << id;
+                            })}) {
+    before = snapshot();
+    cycle();
+    view->set_tasks(tasks, genres(), false, false);
+    EXPECT_EQ(rebuilt(before).size(), before.size());
+    EXPECT_TRUE(fading().empty());
+  }
+
+  // Another list in the same view is replaced quietly.
+  view->set_tasks({task("n1", "New one"), task("n2", "New two")}, genres(), false, false);
+  EXPECT_EQ(shown(*view), (QStringList{"New one", "New two"}));
+  EXPECT_TRUE(fading().empty());
+}
+
+TEST_F(TaskListRender, FoldingKeepsTheProjectCardAndSurvivesDroppedCards) {
+  auto tasks = essay_family();
+  by_id(tasks, "p") = done(by_id(tasks, "p"), "2026-03-04T11:30:00+00:00");
+  view->set_tasks(tasks, genres(), false, false);
+  QPointer<TaskCard> project = view->card_for("p");
+  ASSERT_TRUE(project && project->chevron());
+
+  emit project->chevron()->clicked();
+  EXPECT_EQ(shown(*view), (QStringList{"Read book", "Call Anna", "Gone", "Completed · 1", "Essay"}));
+  EXPECT_EQ(view->card_for("p"), project.data());
+
+  view->drop_cards();
+  view->set_tasks(tasks, genres(), false, false);
+  EXPECT_EQ(shown(*view), (QStringList{"Read book", "Call Anna", "Gone", "Completed · 1", "Essay"}));
+
+  view->_toggle_sessions("p");
+  EXPECT_EQ(shown(*view).size(), 8);
+  EXPECT_TRUE(view->collapsed().empty());
+}
+
+// After drop_cards the list builds nothing until it renders again; then every card comes back,
+// from the face made before where the card still shows the same, anew where it does not.
+TEST_F(TaskListRender, DroppedCardsComeBackFromTheFacesThatStillShowTheSame) {
+  auto forced = corebridge::force(std::string(corebridge::kCoreMode));
+  timefmt_testing::PureRecorder core;
+  auto tasks = essay_family();
+  tasks.push_back(task("late", "Late", "2026-03-02T14:30:00+00:00"));
+  view->set_tasks(tasks, genres(), false, false);
+  const QStringList first = shown(*view);
+  ASSERT_EQ(view->card_for("late")->face().push_days, 7);
+
+  view->drop_cards();
+  EXPECT_TRUE(view->shown_widgets().isEmpty());
+  EXPECT_FALSE(view->card_for("a"));
+
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    long faces_made;  // each face asks for its minutes chip once
+    std::function<void()> check;
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", nullptr, 0, [&] { EXPECT_EQ(shown(*view), first); }},
+      {"a title changed", [&] { by_id(tasks, "a").title = "Call Bob"; }, 1,
+       [&] { EXPECT_EQ(view->card_for("a")->name(), "Call Bob"); }},
+      {"the push length changed", [&] { push_days = "3"; }, 1,
+       [&] { EXPECT_EQ(view->card_for("late")->face().push_days, 3); }},
+      {"the density changed", [&] { task_card::set_density(std::string(prefs::CARD_DENSITY_COMPACT)); }, 0,
+       [&] {
+         TaskCard* card = view->card_for("u");
+         EXPECT_TRUE(card->density() == task_card::COMPACT);
+         EXPECT_EQ(card->height(), card->heightForWidth(card->width()));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    view->drop_cards();
+    if (c.change) c.change();
+    core.clear();
+    view->set_tasks(tasks, genres(), false, false);
+    const auto methods = core.methods();
+    EXPECT_EQ(std::count(methods.begin(), methods.end(), "format_minutes_chip"), c.faces_made);
+    EXPECT_EQ(shown(*view).size(), first.size());
+    c.check();
+  }
+}
+
+TEST_F(TaskListRender, OneOrderingAndOneFigurePerProjectAndAFailureTouchesNoWidget) {
+  auto forced = corebridge::force(std::string(corebridge::kCoreMode));
+  timefmt_testing::PureRecorder core;
+  auto tasks = essay_family();
+  by_id(tasks, "p") = done(by_id(tasks, "p"), "2026-03-04T11:30:00+00:00");
+  view->set_tasks(tasks, genres(), false, false);
+  // An unchanged rendering asks the core once to order and once per project, and builds nothing.
+  core.clear();
+  view->set_tasks(tasks, genres(), false, false);
+  EXPECT_EQ(core.methods(), (std::vector<std::string>{"sort_by_due", "project_progress"}));
+
+  const auto before = snapshot();
+  by_id(tasks, "a").title = "Call Bob";
+  core.fail("project_progress", ORVANE_ERR_FAULT, "the core is gone");
+  EXPECT_ANY_THROW(view->set_tasks(tasks, genres(), false, false));
+  EXPECT_TRUE(rebuilt(before).empty());
+  EXPECT_EQ(shown(*view).size(), 8);
+}
+
+// After a failed rendering the list still shows the tasks its cards were made from, and the
+// cards far from the screen are built from them as they come into view: after a rendering that
+// failed once its entries stood (a card's push length unreadable), then one that failed before.
+TEST_F(TaskListRender, AFailedRenderingLeavesTheListOfBeforeToScrollThrough) {
+  auto forced = corebridge::force(std::string(corebridge::kCoreMode));
+  timefmt_testing::PureRecorder core;
+  std::vector<models::Task> tasks{card_test::overdue_task("t0")};
+  for (int i = 1; i < 60; ++i) tasks.push_back(task("t" + std::to_string(i), "Task " + std::to_string(i)));
+  view->resize(360, 600);
+  view->show();
+  view->set_tasks(tasks, genres(), false, false);
+  ASSERT_FALSE(view->card_for("t59"));
+  tasks.front().title = "Pushed";
+  {
+    // Faces far from the screen read nothing: the rendering may now finish before it reads the
+    // push length; when it fails here, the list must still stand.
+    prefs_testing::ScopedReader failing{
+        [](const std::string&) -> std::optional<std::string> { throw std::runtime_error("library gone"); }};
+    try {
+      view->set_tasks(tasks, genres(), false, false);
+    } catch (const std::exception&) {
+    }
+  }
+  core.fail("sort_by_due", ORVANE_ERR_FAULT, "the core is gone");
+  tasks.back().title = "Changed";
+  EXPECT_ANY_THROW(view->set_tasks(tasks, genres(), false, false));
+  TaskCard* last = view->reveal("t59");
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->name(), "Task 59");
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// The theme picker's groups and tiles: which themes go where, the tile's edge, wash, swatch and
+// name in each state, the ink on a coloured fill and the focus ring's pen.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include "look/theme.h"
+#include "tests/widgets/widget_test_support.h"
+#include "widgets/settings/theme_tile.h"
+
+using look_test::near_color;
+using widget_test::paint;
+
+namespace {
+
+class ThemeTileTest : public look_test::LookTest {};
+
+std::vector<QString> ids_of(const theme_tile::Group& g) { return g.second; }
+
+TEST_F(ThemeTileTest, GroupsOfTheTwelveThemes) {
+  const auto groups = theme_tile::theme_groups();
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(groups[0].first, "Neutral");
+  EXPECT_EQ(ids_of(groups[0]), (std::vector<QString>{"moonlight", "midnight", "graphite", "stone"}));
+  EXPECT_EQ(groups[1].first, "Colour");
+  EXPECT_EQ(ids_of(groups[1]),
+            (std::vector<QString>{"azure", "tide", "aurora", "forest", "honey", "ember", "sakura", "dusk"}));
+}
+
+TEST_F(ThemeTileTest, GroupsDropUnknownIdsAndAppendUnnamedOnes) {
+  const std::vector<QString> ids = {"zzz", "moonlight", "azure", "midnight", "graphite", "tide", "aaa"};
+  const auto groups = theme_tile::theme_groups(ids);
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(ids_of(groups[0]), (std::vector<QString>{"moonlight", "midnight", "graphite"})) << "no stone";
+  EXPECT_EQ(ids_of(groups[1]), (std::vector<QString>{"azure", "tide", "zzz", "aaa"})) << "in the map's order";
+  const auto none = theme_tile::theme_groups({"zzz"});
+  EXPECT_TRUE(none[0].second.empty()) << "a group without known ids stays, empty";
+  EXPECT_EQ(ids_of(none[1]), (std::vector<QString>{"zzz"}));
+}
+
+TEST_F(ThemeTileTest, InkOnAFill) {
+  const struct {
+    const char* fill;
+    const char* ink;
+  } cases[] = {{"#808080", "#14161c"}, {"#7F7F7F", "#ffffff"}, {"#FFFFFF", "#14161c"}, {"#FFB74D", "#14161c"},
+               {"#4A9FFF", "#14161c"}, {"#000000", "#ffffff"}};
+  for (const auto& c : cases) EXPECT_EQ(theme_tile::_ink_on(c.fill).name(), c.ink) << c.fill;
+}
+
+TEST_F(ThemeTileTest, FocusRingLeavesItsPenAndNoBrush) {
+  theme::apply_theme(qApp, QStringLiteral("ember"));
+  QImage image(40, 30, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setBrush(Qt::red);
+  theme_tile::_paint_key_focus(p, QRectF(0, 0, 40, 30), 8);
+  EXPECT_EQ(p.pen().color(), QColor(theme::current_tokens().accent));
+  EXPECT_DOUBLE_EQ(p.pen().widthF(), 1.6);
+  EXPECT_EQ(p.brush().style(), Qt::NoBrush);
+  p.end();
+  EXPECT_TRUE(near_color(image.pixelColor(20, 1), QColor(theme::current_tokens().accent), 90)) << "the ring's top";
+  EXPECT_EQ(image.pixelColor(20, 15).alpha(), 0) << "no fill";
+}
+
+struct TileLook {
+  const char* what;
+  bool checked, hover, focus;
+};
+
+// The edge's outer pixel column, the body inside it and the swatch, per state; in both looks.
+TEST_F(ThemeTileTest, EdgeWashAndSwatchByState) {
+  const theme::ThemeTokens& t = *theme::find_theme("sakura");
+  theme::apply_theme(qApp, QStringLiteral("moonlight"));  // the tile paints its own theme regardless
+  const QColor surface(t.surface_2);
+  QColor washed = surface;
+  const double a = 34 / 255.0;
+  const QColor accent(t.accent);
+  washed.setRgbF(surface.redF() * (1 - a) + accent.redF() * a, surface.greenF() * (1 - a) + accent.greenF() * a,
+                 surface.blueF() * (1 - a) + accent.blueF() * a);
+  const TileLook looks[] = {{"rest", false, false, false},   {"hover", false, true, false},
+                            {"focus", false, false, true},   {"checked", true, false, false},
+                            {"checked and hover", true, true, false}, {"checked and focus", true, false, true}};
+  for (bool tahoe : {true, false}) {
+    theme::set_tahoe(tahoe);
+    for (const TileLook& look : looks) {
+      ThemeTile tile(t);
+      tile.resize(150, ThemeTile::HEIGHT);
+      tile.setChecked(look.checked);
+      ASSERT_TRUE(widget_test::pose(tile, look.hover, look.focus));
+      const QImage img = paint(tile);
+      const QColor edge = look.checked                 ? accent
+                          : (look.hover || look.focus) ? QColor(t.line_strong).lighter(140)
+                                                       : QColor(t.line);
+      SCOPED_TRACE(std::string(look.what) + (tahoe ? ", glass" : ", minimal"));
+      EXPECT_EQ(img.pixelColor(0, 19).alpha(), 0) << "outside R";
+      EXPECT_TRUE(near_color(img.pixelColor(1, 19), edge, 2)) << "the edge's outer column";
+      if (look.checked) {
+        EXPECT_TRUE(near_color(img.pixelColor(2, 19), accent, 2)) << "2 px wide";
+      }
+      EXPECT_TRUE(near_color(img.pixelColor(6, 19), look.checked ? washed : surface, 2)) << "body";
+      EXPECT_TRUE(near_color(img.pixelColor(14, 19), accent, 2)) << "first swatch";
+      EXPECT_TRUE(near_color(img.pixelColor(19, 19), QColor(t.week), 8)) << "second, over the first";
+      EXPECT_TRUE(near_color(img.pixelColor(31, 19), QColor(t.all_time), 2)) << "third";
+      EXPECT_TRUE(near_color(img.pixelColor(148, 19), edge, 2)) << "the right edge at W - 2";
+      EXPECT_EQ(img.pixelColor(149, 19).alpha(), 0);
+    }
+  }
+  EXPECT_EQ(ThemeTile(t).accessibleName(), "Sakura theme");
+}
+
+TEST_F(ThemeTileTest, NameSizeFitsTheRoom) {
+  QFont base(QStringLiteral("DejaVu Sans"));
+  const QString name = QStringLiteral("Moonlight");
+  const auto advance = [&](int px) {
+    QFont f = base;
+    f.setBold(true);
+    f.setPixelSize(px);
+    return QFontMetricsF(f).horizontalAdvance(name);
+  };
+  const struct {
+    int available;
+    int size;
+    bool cut;
+  } cases[] = {{int(std::ceil(advance(13))), 13, false},
+               {int(std::ceil(advance(13))) - 1, 12, false},
+               {int(std::ceil(advance(12))), 12, false},
+               {int(std::ceil(advance(11))), 11, false},
+               {int(std::floor(advance(11))) - 1, 11, true}};
+  for (const auto& c : cases) {
+    const theme_tile::NameFit fit = theme_tile::_fit_name(base, name, c.available);
+    EXPECT_EQ(fit.pixel_size, c.size) << c.available;
+    EXPECT_EQ(fit.text != name, c.cut) << c.available;
+    if (c.cut) {
+      EXPECT_TRUE(fit.text.endsWith(QChar(0x2026))) << fit.text.toStdString();
+    }
+  }
+}
+
+// Pixels of the theme's text ink right of the swatch.
+int text_pixels(ThemeTile& tile) {
+  const QImage img = paint(tile);
+  const QColor ink(tile.tokens().text);
+  int n = 0;
+  for (int y = 8; y < 30; ++y)
+    for (int x = 38; x < img.width() - 2; ++x)
+      if (near_color(img.pixelColor(x, y), ink, 40)) ++n;
+  return n;
+}
+
+TEST_F(ThemeTileTest, NoNameUnder49Px) {
+  const theme::ThemeTokens& t = *theme::find_theme("stone");
+  ThemeTile narrow(t), wide(t);
+  narrow.resize(48, ThemeTile::HEIGHT);
+  wide.resize(140, ThemeTile::HEIGHT);
+  EXPECT_EQ(text_pixels(narrow), 0);
+  EXPECT_GT(text_pixels(wide), 20);
+  const QImage img = paint(narrow);
+  EXPECT_TRUE(near_color(img.pixelColor(16, 19), QColor(t.accent), 2)) << "the swatch still shows";
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// An import column's rows built as they come near: each row of the sections' pages stands as a
+// spacer of its expected height until it nears the visible part of the column, where it is built
+// at once; the rest are built in short slices once the event loop is idle, so a column at rest
+// holds every row of its pages, laid out as ever. A row's height is learnt from the last row of
+// its shape laid out at the column's width.
+#include <QFontMetrics>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpacerItem>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <chrono>
+
+#include "shell/guarded_connect.h"
+#include "views/imports/import_column.h"
+#include "views/imports/import_item_row.h"
+#include "widgets/painted_text.h"
+
+namespace {
+
+using corebridge::Json;
+using imports_view::field;
+using imports_view::truthy;
+
+// An idle slice builds rows for about this long before it lets the event loop run again.
+constexpr auto SLICE = std::chrono::milliseconds(4);
+
+}  // namespace
+
+int row_shape(Section section, const Json& item) {
+  int bits = 0;
+  if (section == Section::Linked) {
+    bits |= truthy(field(item, "moved_due")) ? 1 : 0;
+    bits |= truthy(field(item, "renamed")) ? 2 : 0;
+    bits |= truthy(field(item, "description_changed")) ? 4 : 0;
+    bits |= truthy(field(item, "missing")) ? 8 : 0;
+    bits |= imports_view::text(item, "state") == QLatin1String("done") ? 16 : 0;
+  } else if (section == Section::Elsewhere) {
+    bits |= truthy(field(field(item, "task"), "completed")) ? 16 : 0;
+  }
+  return static_cast<int>(section) * 32 + bits;
+}
+
+int ImportColumn::expected_height(int shape) const {
+  if (const auto found = shape_heights_.find(shape); found != shape_heights_.end()) return found->second;
+  // Before any row of the shape was laid out: one line each of title and meta, a line per
+  // note and the actions, in the row's fonts and margins.
+  const QFont base = font();
+  const int title = QFontMetrics(sized_font(base, 14, QFont::DemiBold)).height();
+  const int small = QFontMetrics(sized_font(base, 12, QFont::Medium)).height();
+  const int button = small + 8;
+  int notes = 0;
+  for (int bit = 0; bit < 4; ++bit) notes += (shape >> bit) & 1;
+  if (shape / 32 == static_cast<int>(Section::Elsewhere)) notes = 1;
+  return 9 + title + 3 + small + notes * (3 + button) + 3 + 2 + button + 8;
+}
+
+int ImportColumn::spacer_height(int shape) const {
+  // A layout puts no spacing beside a spacer: its own room takes the row's.
+  return expected_height(shape) + sections->spacing();
+}
+
+void ImportColumn::learn_heights() {
+  const QMargins margins = sections->contentsMargins();
+  const int width = content->width() - margins.left() - margins.right();
+  if (width != shaped_width_) {
+    shape_heights_.clear();
+    shaped_width_ = width;
+  }
+  bool learnt = false;
+  for (const auto& [key, built] : _rows) {
+    // Laid out at the column's width: its height is that of its shape there. The sections take
+    // at least a row's least height, which a painted text's bounding box may make a pixel more
+    // than its laid lines: a spacer keeps that room too, so the scroll range is the same.
+    if (!built.row || built.row->width() != width || built.row->height() <= 0) continue;
+    const int height = std::max(built.row->height(), built.row->minimumSizeHint().height());
+    int& known = shape_heights_[built.shape];
+    if (known == 0 || height < known) {
+      learnt = learnt || known != height;
+      known = height;
+    }
+  }
+  if (!learnt) return;
+  for (const Slot& slot : _slots) {
+    const int height = spacer_height(slot.shape);
+    if (slot.spacer->sizeHint().height() != height)
+      slot.spacer->changeSize(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  }
+  sections->invalidate();
+}
+
+ItemRow* ImportColumn::build_slot(std::size_t at) {
+  Slot slot = std::move(_slots[at]);
+  _slots.erase(_slots.begin() + static_cast<std::ptrdiff_t>(at));
+  const Json& item = (*_sections[static_cast<int>(slot.key.first)])[slot.index];
+  row_parent_ = content;
+  ItemRow* row = nullptr;
+  try {
+    row = _make_row(slot.key.first, item);
+  } catch (...) {
+    row_parent_ = nullptr;
+    throw;
+  }
+  row_parent_ = nullptr;
+  const int place = sections->indexOf(slot.spacer);
+  delete sections->takeAt(place);
+  sections->insertWidget(place, row);
+  // In a column on screen, shown now, not once the event loop runs: a row scrolled to is laid out
+  // and painted at once. A column not shown yet shows it with itself, laid out once at its place;
+  // shown now, it would be laid out at a child's first size as well.
+  if (content->isVisible()) row->show();
+  _rows[slot.key] = BuiltRow{row, RowLook{item, names_, style_}, slot.shape};
+  return row;
+}
+
+void ImportColumn::_fill_near() {
+  if (_slots.empty()) return;
+  learn_heights();
+  // The visible part, or a screen's height before the column was ever laid out; while the
+  // place is being brought back, the place it comes back to as well.
+  const int shown = scroll->verticalScrollBar()->value();
+  const int top = _restoring ? std::min(shown, _scroll_value) : shown;
+  int view = std::max(scroll->viewport()->height(), height());
+  if (view < 200) view = 900;
+  const int from = top, to = (_restoring ? std::max(shown, _scroll_value) : shown) + view;
+  std::vector<std::size_t> near;
+  // Before the first layout the widgets have no place yet: their hints stand in.
+  const bool laid = sections->geometry().isValid();
+  int y = sections->contentsMargins().top();
+  std::size_t next = 0;
+  for (int i = 0; i < sections->count() && y <= to; ++i) {
+    QLayoutItem* item = sections->itemAt(i);
+    int height = 0;
+    if (next < _slots.size() && item == _slots[next].spacer) {
+      height = item->sizeHint().height();
+      if (y + height >= from) near.push_back(next);
+      ++next;
+    } else if (laid) {
+      height = item->isEmpty() ? 0 : item->geometry().height();
+    } else {
+      height = item->isEmpty() ? 0 : item->sizeHint().height();
+    }
+    y += height + sections->spacing();
+  }
+  // From the last, so the places of the earlier ones stay.
+  for (auto it = near.rbegin(); it != near.rend(); ++it) build_slot(*it);
+}
+
+void ImportColumn::_finish_rows() {
+  while (!_slots.empty()) build_slot(_slots.size() - 1);
+}
+
+void ImportColumn::schedule_fill() {
+  if (_slots.empty()) return;
+  if (!fill_timer_) {
+    // A timer of no delay fires once the events waiting are handled, the first paint among them:
+    // a queued call would run before it.
+    fill_timer_ = new QTimer(this);
+    fill_timer_->setSingleShot(true);
+    fill_timer_->setInterval(0);
+    guarded::guarded_connect(fill_timer_, &QTimer::timeout, this, [this] { fill_step(); });
+  }
+  if (!fill_timer_->isActive()) fill_timer_->start();
+}
+
+void ImportColumn::fill_step() {
+  _fill_near();
+  const auto until = std::chrono::steady_clock::now() + SLICE;
+  while (!_slots.empty() && std::chrono::steady_clock::now() < until) build_slot(0);
+  schedule_fill();
+}

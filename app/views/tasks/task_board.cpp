@@ -1,0 +1,300 @@
+#include "views/tasks/task_board.h"
+
+#include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <set>
+#include <string_view>
+
+#include "shell/guarded_connect.h"
+#include "system/prefs.h"
+
+namespace board {
+
+TaskBoard::TaskBoard(ColumnParts parts, QWidget* parent)
+    : views::TaskBoardBase(parent), parts_(std::move(parts)), mode_(prefs::BOARD_LAYOUT_DEFAULT) {
+  setWidgetResizable(true);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Frameless and transparent without sheets of their own: the application's sheet already
+  // says so, and a sheet here would make every card below match its rules too, at every restyle.
+  setFrameShape(QFrame::NoFrame);
+  viewport()->setObjectName(QStringLiteral("boardViewport"));
+  viewport()->setAutoFillBackground(false);
+  row_ = new QWidget;
+  row_->setAutoFillBackground(false);
+  row_->setObjectName(QStringLiteral("boardRow"));
+  layout_ = new QHBoxLayout(row_);
+  layout_->setContentsMargins(0, 0, 0, 0);
+  layout_->setSpacing(10);
+  setWidget(row_);
+}
+
+std::map<std::string, views::GenreColumnBase*> TaskBoard::columns() const { return {columns_.begin(), columns_.end()}; }
+
+GenreColumn* TaskBoard::column(const std::string& genre_id) const {
+  const auto it = columns_.find(genre_id);
+  return it == columns_.end() ? nullptr : it->second;
+}
+
+void TaskBoard::set_layout_mode(const std::string& mode) {
+  const std::string name = prefs::board_layout(mode);
+  if (name == mode_) return;
+  mode_ = name;
+  _take_down_grid();
+  const bool listed = mode_ == "list";
+  layout_->setDirection(listed ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+  setHorizontalScrollBarPolicy(listed ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(listed ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  layout_->setContentsMargins(0, 0, listed ? 10 : 0, 0);
+  if (listed && !tail_) {
+    layout_->addStretch(1);
+    tail_ = layout_->itemAt(layout_->count() - 1);
+  } else if (!listed && tail_) {
+    const int at = layout_->indexOf(tail_);
+    if (at >= 0) delete layout_->takeAt(at);
+    tail_ = nullptr;
+  }
+  for (auto& [id, column] : columns_) column->set_mode(mode_);
+  _arrange();
+  horizontalScrollBar()->setValue(0);
+  verticalScrollBar()->setValue(0);
+}
+
+std::vector<std::pair<std::string, std::int64_t>> TaskBoard::_counts() const {
+  std::vector<std::pair<std::string, std::int64_t>> counts;
+  counts.reserve(order_.size());
+  for (const auto& id : order_)
+    if (auto* c = column(id)) counts.emplace_back(id, c->count());
+  return counts;
+}
+
+void TaskBoard::_arrange() {
+  if (mode_ != "adaptive") {
+    _take_down_grid();
+    const int stretch = mode_ == "list" ? 0 : 1;
+    for (const auto& id : order_) {
+      auto* c = column(id);
+      if (!c) continue;
+      const int at = layout_->indexOf(c);
+      if (at >= 0 && layout_->stretch(at) != stretch) layout_->setStretch(at, stretch);
+    }
+    return;
+  }
+  int height = viewport()->height();
+  if (height < 120) height = 600;
+  Plan plan = adaptive_plan(_counts(), height, plan_card_height());
+  if (plan_ && plan == *plan_ && !grid_.empty()) return;
+  _take_down_grid();
+  for (const auto& grid_column : plan) {
+    // A grid column is a layout in the row, not a widget: moving a column to a new parent widget
+    // would restyle its whole subtree under the application's style sheet, while moving it
+    // between layouts of the same row moves nothing but geometry.
+    auto* stack = new QVBoxLayout;
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(STACK_GAP);
+    stack->addStrut(ADAPTIVE_MIN_WIDTH);
+    layout_->addLayout(stack, grid_column.tall ? TALL_STRETCH : STACK_STRETCH);
+    for (const auto& id : grid_column.lists) {
+      auto* c = column(id);
+      layout_->removeWidget(c);
+      c->set_fit(!grid_column.tall);
+      stack->addWidget(c, grid_column.tall ? 1 : 0);
+      c->show();
+    }
+    if (!grid_column.tall) stack->addStretch(1);
+    grid_.push_back(stack);
+  }
+  plan_ = std::move(plan);
+}
+
+void TaskBoard::_take_down_grid() {
+  plan_.reset();
+  if (grid_.empty()) return;
+  // The stacks only lay the columns out; the row stays their parent throughout.
+  for (auto* stack : grid_) {
+    layout_->removeItem(stack);
+    delete stack;
+  }
+  grid_.clear();
+  const bool listed = mode_ == "list";
+  int place = 0;
+  for (const auto& id : order_) {
+    auto* c = column(id);
+    if (!c) continue;
+    c->set_fit(listed);
+    const int at = layout_->indexOf(c);
+    if (at >= 0) layout_->removeWidget(c);
+    layout_->insertWidget(place++, c, listed ? 0 : 1);
+    c->show();
+  }
+}
+
+void TaskBoard::resizeEvent(QResizeEvent* event) {
+  views::TaskBoardBase::resizeEvent(event);
+  if (mode_ == "adaptive" && event->size().height() != event->oldSize().height()) _arrange();
+}
+
+void TaskBoard::_wire(GenreColumn* c) {
+  connect(c, &GenreColumn::add_task, this, &TaskBoard::add_task);
+  connect(c, &GenreColumn::toggled, this, &TaskBoard::toggled);
+  connect(c, &GenreColumn::edit_requested, this, &TaskBoard::edit_requested);
+  connect(c, &GenreColumn::delete_requested, this, &TaskBoard::delete_requested);
+  connect(c, &GenreColumn::reschedule_requested, this, &TaskBoard::reschedule_requested);
+  connect(c, &GenreColumn::plan_project_requested, this, &TaskBoard::plan_project_requested);
+  connect(c, &GenreColumn::unproject_requested, this, &TaskBoard::unproject_requested);
+  connect(c, &GenreColumn::move_requested, this, &TaskBoard::move_requested);
+  connect(c, &GenreColumn::open_window_requested, this, &TaskBoard::open_window_requested);
+  connect(c, &GenreColumn::edit_genre_requested, this, &TaskBoard::edit_genre_requested);
+  // The sender is the column captured here.
+  connect(c, &GenreColumn::reorder_drag, this, [this, c](const QString& id) { _on_column_drop(c, id); });
+  // Closing the other composers reads the preferences, which can fail.
+  guarded::guarded_connect(c, &GenreColumn::composer_expanded, this, [this, c] { _on_composer_expanded(c); });
+}
+
+void TaskBoard::set_board(const std::vector<views::Genre>& genres, const std::vector<views::Task>& tasks,
+                          bool hide_completed, const std::optional<std::string>& highlight_id) {
+  _set_board(genres, tasks, nullptr, hide_completed, highlight_id);
+}
+
+void TaskBoard::set_board(const std::vector<views::Genre>& genres, std::vector<views::Task>&& tasks,
+                          bool hide_completed, const std::optional<std::string>& highlight_id,
+                          const views::DueRanks& due_ranks) {
+  _set_board(genres, tasks, &tasks, hide_completed, highlight_id, due_ranks);
+}
+
+void TaskBoard::_set_board(const std::vector<views::Genre>& genres, const std::vector<views::Task>& tasks,
+                           std::vector<views::Task>* owned, bool hide_completed,
+                           const std::optional<std::string>& highlight_id, const views::DueRanks& due_ranks) {
+  std::set<std::string> wanted;
+  for (const auto& g : genres) wanted.insert(g.id);
+  for (auto it = columns_.begin(); it != columns_.end();) {
+    if (wanted.count(it->first)) {
+      ++it;
+      continue;
+    }
+    layout_->removeWidget(it->second);
+    // Deferred: the leaving column may be the sender of what runs now.
+    it->second->deleteLater();
+    it = columns_.erase(it);
+  }
+  struct Group {
+    std::vector<views::Task> tasks;
+    views::DueRanks ranks;
+  };
+  std::map<std::string, Group, std::less<>> groups;
+  for (const auto& g : genres) groups[g.id];
+  const bool ranked = !due_ranks.empty() && due_ranks.size() == tasks.size();
+  // Each task's column found once (a run of tasks of one list asks once), then each column's
+  // tasks copied (or moved) once, into room made for all of them.
+  std::vector<Group*> group_of(tasks.size(), nullptr);
+  {
+    Group* last = nullptr;
+    const std::string* last_id = nullptr;
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+      const std::string& id = tasks[i].genre_id;
+      if (!last_id || id != *last_id) {
+        const auto it = groups.find(id);
+        last = it == groups.end() ? nullptr : &it->second;
+        last_id = &id;
+      }
+      group_of[i] = last;
+    }
+    std::map<Group*, std::size_t> sizes;
+    for (Group* g : group_of)
+      if (g) ++sizes[g];
+    for (auto& [g, n] : sizes) {
+      g->tasks.reserve(n);
+      if (ranked) g->ranks.reserve(n);
+    }
+  }
+  const bool one_group = !tasks.empty() && std::all_of(group_of.begin(), group_of.end(),
+                                                        [&](const Group* g) { return g && g == group_of.front(); });
+  if (owned && one_group) {
+    // Every task is of one list: handed over whole.
+    group_of.front()->tasks = std::move(*owned);
+    if (ranked) group_of.front()->ranks = due_ranks;
+  } else {
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+      Group* g = group_of[i];
+      if (!g) continue;
+      if (owned) g->tasks.push_back(std::move((*owned)[i]));
+      else g->tasks.push_back(tasks[i]);
+      if (ranked) g->ranks.push_back(due_ranks[i]);
+    }
+  }
+  // What was handed over is spent: its room goes now, before the columns build their entries.
+  if (owned) std::vector<views::Task>().swap(*owned);
+  order_.clear();
+  for (const auto& g : genres) order_.push_back(g.id);
+  for (std::size_t i = 0; i < genres.size(); ++i) {
+    const auto& g = genres[i];
+    const int place = static_cast<int>(i);
+    GenreColumn* c = column(g.id);
+    if (!c) {
+      c = new GenreColumn(g, parts_, row_);
+      c->set_mode(mode_);
+      _wire(c);
+      columns_[g.id] = c;
+      // In the adaptive layout the row holds only the grid's stacks, fewer than the lists; the
+      // new column goes at the end and the grid built next puts it in its place.
+      layout_->insertWidget(std::min(place, layout_->count()), c, 1);
+    } else {
+      c->set_genre(g);
+      const int at = layout_->indexOf(c);
+      if (at >= 0 && at != place) {
+        layout_->removeWidget(c);
+        layout_->insertWidget(place, c, 1);
+      } else if (at == place) {
+        layout_->setStretch(at, 1);
+      }
+    }
+    auto& group = groups[g.id];
+    std::optional<std::string> highlight;
+    if (highlight_id && std::any_of(group.tasks.begin(), group.tasks.end(),
+                                    [&](const views::Task& t) { return t.id == *highlight_id; }))
+      highlight = highlight_id;
+    // The column's list keeps its tasks: handed over, not copied again.
+    c->set_tasks(std::move(group.tasks), hide_completed, highlight, std::move(group.ranks));
+  }
+  _arrange();
+}
+
+void TaskBoard::apply_theme() {
+  for (auto& [id, c] : columns_) c->apply_theme();
+  viewport()->update();
+  update();
+}
+
+void TaskBoard::collapse_composers(const GenreColumn* except) {
+  for (auto& [id, c] : columns_)
+    if (c != except) c->composer()->collapse();
+}
+
+void TaskBoard::_on_composer_expanded(GenreColumn* sender) { collapse_composers(sender); }
+
+void TaskBoard::_on_column_drop(GenreColumn* target, const QString& source) {
+  const std::string source_id = source.toStdString();
+  const auto source_at = std::find(order_.begin(), order_.end(), source_id);
+  if (source_at == order_.end()) return;
+  const std::string target_id = target->genre().id;
+  if (target_id == source_id) return;
+  const auto target_at = std::find(order_.begin(), order_.end(), target_id);
+  const bool before = source_at < target_at;
+  std::vector<std::string> rest;
+  rest.reserve(order_.size());
+  for (const auto& id : order_)
+    if (id != source_id) rest.push_back(id);
+  const auto in_rest = std::find(rest.begin(), rest.end(), target_id);
+  std::size_t place = rest.size();
+  if (in_rest != rest.end()) place = static_cast<std::size_t>(in_rest - rest.begin()) + (before ? 1 : 0);
+  rest.insert(rest.begin() + static_cast<std::ptrdiff_t>(place), source_id);
+  order_ = rest;
+  QStringList ids;
+  for (const auto& id : order_) ids << QString::fromStdString(id);
+  emit order_changed(ids);
+}
+
+}  // namespace board

@@ -1,0 +1,75 @@
+// The board of the all-lists page: one column per list in the "board" layout (equal columns
+// side by side), "adaptive" (tall lists in a grid column of their own, short ones stacked as
+// fitted sections) or "list" (one scrolling page of sections). At most one column composer is
+// open; a list dropped on another column gives the new order. It never writes the store.
+#pragma once
+
+#include <QPointer>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "views/tasks/board_plan.h"
+#include "views/tasks/genre_column.h"
+#include "views/view_bases.h"
+
+class QBoxLayout;
+class QLayoutItem;
+
+namespace board {
+
+class TaskBoard : public views::TaskBoardBase {
+  Q_OBJECT
+ public:
+  explicit TaskBoard(ColumnParts parts, QWidget* parent = nullptr);
+
+  void set_board(const std::vector<views::Genre>& genres, const std::vector<views::Task>& tasks, bool hide_completed,
+                 const std::optional<std::string>& highlight_id) override;
+  void set_board(const std::vector<views::Genre>& genres, std::vector<views::Task>&& tasks, bool hide_completed,
+                 const std::optional<std::string>& highlight_id, const views::DueRanks& due_ranks = {}) override;
+  void set_layout_mode(const std::string& mode) override;
+  std::string layout_mode() const override { return mode_; }
+  std::map<std::string, views::GenreColumnBase*> columns() const override;
+  std::vector<std::string> order() const override { return order_; }
+
+  GenreColumn* column(const std::string& genre_id) const;
+  void apply_theme() override;
+  QSize sizeHint() const override { return views::unmeasured_scroll_hint(*this); }
+  // Closes the composer of every column but `except`.
+  void collapse_composers(const GenreColumn* except = nullptr);
+
+  QWidget* row() const { return row_; }
+  QBoxLayout* row_layout() const { return layout_; }
+  // The grid columns of the adaptive layout, each a stack of columns in the row.
+  const std::vector<QBoxLayout*>& grid() const { return grid_; }
+  bool has_tail() const { return tail_ != nullptr; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // Copies the tasks into their columns, or moves them when `owned` holds them (and empties it);
+  // the due ranks, when known, go with them.
+  void _set_board(const std::vector<views::Genre>& genres, const std::vector<views::Task>& tasks,
+                  std::vector<views::Task>* owned, bool hide_completed, const std::optional<std::string>& highlight_id,
+                  const views::DueRanks& due_ranks = {});
+  std::vector<std::pair<std::string, std::int64_t>> _counts() const;
+  void _arrange();
+  void _take_down_grid();
+  void _wire(GenreColumn* column);
+  void _on_composer_expanded(GenreColumn* sender);
+  void _on_column_drop(GenreColumn* target, const QString& source_id);
+
+  ColumnParts parts_;
+  std::map<std::string, GenreColumn*> columns_;
+  std::vector<std::string> order_;
+  QWidget* row_;
+  QBoxLayout* layout_;
+  std::string mode_;
+  QLayoutItem* tail_ = nullptr;
+  std::vector<QBoxLayout*> grid_;
+  std::optional<Plan> plan_;
+};
+
+}  // namespace board

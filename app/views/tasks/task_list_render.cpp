@@ -1,0 +1,276 @@
+// The rendering of a task list: which tasks get a card, in what order, under which header, and
+// which cards of the last rendering can stay.
+
+#include <QApplication>
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <numeric>
+#include <unordered_set>
+#include <utility>
+
+#include "core/rules/timefmt.h"
+#include "look/anim.h"
+#include "look/theme.h"
+#include "rules/task_families.h"
+#include "rules/timefmt_order.h"
+#include "system/prefs.h"
+#include "views/tasks/task_card_text.h"
+#include "views/tasks/task_list_view.h"
+#include "widgets/check.h"
+
+namespace task_list {
+
+namespace {
+
+constexpr int FADE_MS = 240;
+
+// The core's own overdue rule in process: a command per card would cost more than the whole
+// unchanged rendering may.
+bool overdue(const models::Task& task, const timefmt::AwareDateTime& now) {
+  if (task.completed || !task.due_at) return false;
+  const timefmt::AwareDateTime due = timefmt::local_due(*task.due_at, now.zone());
+  const auto r = orvane::timeutil_is_overdue(orvane::AwareTime::from_wall(due.wall, due.offset_s),
+                                             orvane::AwareTime::from_wall(now.wall, now.offset_s), false);
+  return r.ok() && r.value();
+}
+
+std::optional<std::pair<timefmt::WallMicros, std::int32_t>> due_shown(const models::Task& t) {
+  if (!t.due_at) return std::nullopt;
+  return std::pair{t.due_at->wall, t.due_at->offset_s};
+}
+
+// The due order of the carded tasks (pointers into `tasks`): from the ranks of `tasks` when
+// they came with them, else asked of the core.
+std::vector<std::size_t> due_order(const std::vector<const models::Task*>& carded, const std::vector<models::Task>& tasks,
+                                   const views::DueRanks& ranks) {
+  if (ranks.empty() || ranks.size() != tasks.size()) return timefmt::due_order(carded);
+  const auto rank = [&](std::size_t i) { return ranks[static_cast<std::size_t>(carded[i] - tasks.data())]; };
+  std::vector<std::size_t> order(carded.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rank(a) < rank(b); });
+  return order;
+}
+
+}  // namespace
+
+bool operator==(const CardKey& a, const CardKey& b) {
+  if (a.is_session != b.is_session || a.overdue != b.overdue || a.progress != b.progress || a.place != b.place)
+    return false;
+  const models::Task& s = *a.task;
+  const models::Task& t = *b.task;
+  if (s.id != t.id || s.title != t.title || s.description != t.description || s.completed != t.completed ||
+      s.minutes != t.minutes || s.genre_id != t.genre_id || due_shown(s) != due_shown(t) || s.strikes != t.strikes ||
+      s.is_project != t.is_project || s.parent_id != t.parent_id)
+    return false;
+  if ((a.genre != nullptr) != (b.genre != nullptr) || (a.project != nullptr) != (b.project != nullptr)) return false;
+  if (a.genre && (a.genre->name != b.genre->name || a.genre->color != b.genre->color)) return false;
+  return !a.project || a.project->title == b.project->title;
+}
+
+void TaskListView::_render() {
+  if (!last_) return;
+  const Input& in = *last_;
+  const auto& tasks = in.tasks;
+
+  const task_families::Families fam = task_families::families(tasks);
+  const auto carded = task_families::carded(tasks, fam, in.hide_completed, collapsed_);
+  const bool any_visible = std::any_of(tasks.begin(), tasks.end(),
+                                       [&in](const auto& t) { return !in.hide_completed || !t.completed; });
+
+  // One ordering call per rendering; the order comes back as positions among the carded tasks.
+  std::vector<const models::Task*> open_tops, done_tops;
+  for (const std::size_t i : due_order(carded, tasks, in.due_ranks))
+    (carded[i]->completed ? done_tops : open_tops).push_back(carded[i]);
+  if (undated_last_)
+    std::stable_partition(open_tops.begin(), open_tops.end(), [](const auto* t) { return t->due_at.has_value(); });
+
+  const timefmt::AwareDateTime now = timefmt::now_local();
+  const std::string day = date::format("%F", date::year_month_day(date::floor<date::days>(now.wall)));
+
+  // Project figures once, here: the same go to the card, and a failure stops before any widget.
+  std::unordered_map<std::string, stats::ProjectProgress> progress;
+  auto key_of = [&](const models::Task& t) {
+    CardKey k;
+    const auto place = fam.numbered.find(t.id);
+    const bool session = place != fam.numbered.end();
+    k.task = &t;
+    k.is_session = session;
+    k.overdue = overdue(t, now);
+    if (const auto g = in.genres.find(t.genre_id); g != in.genres.end()) k.genre = &g->second;
+    if (t.is_project) {
+      std::vector<const models::Task*> sessions;
+      if (const auto s = fam.sessions_of.find(t.id); s != fam.sessions_of.end())
+        for (auto i : s->second) sessions.push_back(&tasks[i]);
+      const auto p = progress.emplace(t.id, stats::project_progress(t, nullptr, &sessions)).first->second;
+      k.progress = std::tuple{p.percent, p.remaining_minutes, p.total_sessions};
+    }
+    if (session) {
+      k.project = place->second.project;
+      k.place = std::pair{place->second.number, place->second.count};
+    }
+    return k;
+  };
+
+  Signature signature;
+  signature.day = day;
+  signature.show_genre = in.show_genre;
+  signature.any_visible = any_visible;
+  signature.keys.reserve(open_tops.size() + done_tops.size() + 1);
+  for (const auto* t : open_tops) signature.keys.push_back(EntryKey{key_of(*t), 0});
+  if (!done_tops.empty()) signature.keys.push_back(EntryKey{std::nullopt, static_cast<std::int64_t>(done_tops.size())});
+  for (const auto* t : done_tops) signature.keys.push_back(EntryKey{key_of(*t), 0});
+
+  if (signature_ == signature && !force_) {
+    // The same entries over the new input's copies of the tasks, and the keys that point there;
+    // a list that shows anything has an entry per key, in order.
+    signature_ = std::move(signature);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      Entry& e = entries_[i];
+      if (e.kind != Entry::Kind::Card) continue;
+      e.key = &*signature_->keys[i].card;
+      e.task = e.key->task;
+    }
+    drawn_.reset();
+    // Builds what an earlier failure left unbuilt.
+    _sync_window();
+    return;
+  }
+  // The signature and the force flag are taken in only once every entry is made: a failure
+  // leaves the next render to try again, not to skip an unchanged list.
+  // Forced, or the first: every card is built anew, quietly.
+  const bool rebuild = force_ || !populated_;
+  // An old card shows what a new key does: the same day and switch, and an equal key.
+  const bool same_frame =
+      signature_ && signature_->day == signature.day && signature_->show_genre == signature.show_genre;
+  const auto shows_same = [&](const Entry& old, const CardKey& key) { return same_frame && *old.key == key; };
+  const bool quiet = rebuild || (!index_.empty() && [&] {
+    for (const auto& k : signature.keys)
+      if (k.card)
+        if (const auto it = index_.find(k.card->task->id); it != index_.end() && shows_same(entries_[it->second], *k.card))
+          return false;
+    // Another list in the same view: replaced whole, without a fade per card.
+    return true;
+  }());
+
+  const task_card::CardDensity measured_in = density_;
+  density_ = task_card::density();
+  // After the cards were dropped, a face that still shows the same is kept, measured.
+  const bool reuse_faces = std::exchange(cards_dropped_, false);
+  // Until the entries are whole again, nothing builds or places a card from them.
+  std::optional<Rendering> rendering(std::in_place, *this);
+  std::vector<Entry> next;
+  next.reserve(signature.keys.size() + 1);
+  push_days_.reset();
+  if (!any_visible) {
+    Entry e;
+    e.kind = Entry::Kind::Empty;
+    e.text = QStringLiteral("Nothing here yet");
+    next.push_back(std::move(e));
+  }
+  // The signature's own keys, not a copy: the entries point at them.
+  static const std::vector<EntryKey> no_keys;
+  for (const auto& k : any_visible ? signature.keys : no_keys) {
+    Entry e;
+    if (!k.card) {
+      e.kind = Entry::Kind::Header;
+      e.text = QStringLiteral("Completed \u00b7 %1").arg(k.header_count);
+      next.push_back(std::move(e));
+      continue;
+    }
+    e.key = &*k.card;
+    e.task = e.key->task;
+    e.id = e.task->id;
+    std::optional<SessionInfo> info;
+    if (const auto place = fam.numbered.find(e.id); place != fam.numbered.end())
+      info = SessionInfo{*place->second.project, place->second.number, place->second.count};
+    std::optional<stats::ProjectProgress> figures;
+    if (const auto p = progress.find(e.id); p != progress.end()) figures = p->second;
+    e.options = _options(*e.task, info, figures);
+    if (const auto old = index_.find(e.id); !rebuild && old != index_.end() && shows_same(entries_[old->second], *e.key)) {
+      Entry& kept = entries_[old->second];
+      e.widget = std::exchange(kept.widget, nullptr);
+      e.face = std::move(kept.face);
+      e.height = kept.height;
+      e.measured_width = kept.measured_width;
+    } else {
+      e.fade = !quiet || (in.highlight_id && *in.highlight_id == e.id);
+      if (reuse_faces && old != index_.end() && shows_same(entries_[old->second], *e.key) &&
+          _face_still_shows(entries_[old->second], e)) {
+        Entry& kept = entries_[old->second];
+        e.face = std::move(kept.face);
+        if (density_ == measured_in) {
+          e.height = kept.height;
+          e.measured_width = kept.measured_width;
+        }
+      }
+    }
+    next.push_back(std::move(e));
+  }
+  // Labels are made anew; cards not kept go once the new ones stand and the focus has left them.
+  std::vector<QPointer<QWidget>> leaving;
+  std::optional<std::string> focused_task;
+  const QWidget* focused = QApplication::focusWidget();
+  for (Entry& old : entries_)
+    if (QWidget* w = old.widget.data()) {
+      leaving.push_back(w);
+      if (focused && old.kind == Entry::Kind::Card && (w == focused || w->isAncestorOf(focused)))
+        focused_task = old.id;
+    }
+  entries_ = std::move(next);
+  drawn_.reset();
+  index_.clear();
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    if (entries_[i].kind == Entry::Kind::Card) index_.emplace(entries_[i].id, i);
+  signature_ = std::move(signature);
+  force_ = false;
+  populated_ = true;
+  laid_width_ = -1;
+  rendering.reset();
+
+  std::optional<std::size_t> highlighted;
+  if (in.highlight_id)
+    if (const auto it = index_.find(*in.highlight_id); it != index_.end()) highlighted = it->second;
+  std::optional<std::size_t> focus_to;
+  if (focused_task)
+    if (const auto it = index_.find(*focused_task); it != index_.end()) focus_to = it->second;
+  {
+    // Hidden and detached, and deleted later since one may be the sender on the stack; also
+    // when building the new cards fails.
+    const auto let_go = qScopeGuard([&] {
+      const Rendering letting_go(*this);
+      for (const QPointer<QWidget>& w : leaving)
+        if (w) _let_go(w);
+    });
+    // The focused task's new card is built wherever it now stands and takes the focus over;
+    // the view stays where it was.
+    _sync_window(focus_to ? focus_to : highlighted);
+    if (focused_task) {
+      auto* card = focus_to ? qobject_cast<TaskCard*>(entries_[*focus_to].widget.data()) : nullptr;
+      QWidget* target = card ? static_cast<QWidget*>(card->check()) : this;
+      target->setFocus(Qt::OtherFocusReason);
+    }
+  }
+  if (std::exchange(sync_owed_, false)) _sync_window(focus_to);
+  if (highlighted) _reveal_index(*highlighted);
+}
+
+bool TaskListView::_face_still_shows(const Entry& kept, const Entry& next) {
+  if (!kept.face) return false;
+  // Besides the task, the face is made from these; the folding state and the density only
+  // place it.
+  const TaskCardOptions& a = kept.options;
+  const TaskCardOptions& b = next.options;
+  if (a.show_genre != b.show_genre || a.project_percent != b.project_percent ||
+      a.project_remaining != b.project_remaining || a.session_count != b.session_count || a.heading != b.heading ||
+      a.badge != b.badge || a.deletable != b.deletable || a.push_days != b.push_days)
+    return false;
+  // The pill's length was read from the library when the face was made.
+  if (kept.face->push_days && !b.push_days) {
+    if (!push_days_) push_days_ = prefs::current_push_days();
+    return *kept.face->push_days == *push_days_;
+  }
+  return true;
+}
+
+}  // namespace task_list

@@ -1,0 +1,416 @@
+// Which entries of a task list are widgets: those on screen and about a screen above and below.
+// Every entry is placed in the column at the height of its card or face, or, never having come
+// near, at the height of its shape; the ones near the visible part of the column (clipped by every
+// scrolling ancestor, so a column as tall as its cards inside a scrolling board counts too) are
+// built, the ones far from it let go. When heights change, the entry the list keeps in place stays
+// where it was on screen. Keyboard focus walks the cards in their order and brings the next one
+// into view.
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCursor>
+#include <QLabel>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "look/anim.h"
+#include "look/theme.h"
+#include "rules/projects.h"
+#include "shell/guarded_connect.h"
+#include "system/prefs.h"
+#include "views/tasks/task_list_view.h"
+#include "widgets/check.h"
+#include "widgets/controls.h"
+
+namespace task_list {
+
+namespace {
+
+constexpr int FADE_MS = 240;
+// The least reach above and below the visible part: about a screen.
+constexpr int MIN_REACH = 400;
+// A list not on screen yet knows no visible part: it builds what a tall screen would show.
+constexpr int UNSHOWN_REACH = 1600;
+
+}  // namespace
+
+TaskCardOptions TaskListView::_options(const models::Task& task, const std::optional<SessionInfo>& session_info,
+                                       const std::optional<stats::ProjectProgress>& progress) const {
+  TaskCardOptions options;
+  options.show_genre = last_ ? last_->show_genre : false;
+  if (progress) {
+    options.project_percent = static_cast<int>(progress->percent);
+    options.project_remaining = static_cast<int>(progress->remaining_minutes);
+    options.session_count = static_cast<int>(progress->total_sessions);
+  }
+  options.sessions_open = !collapsed_.contains(task.id);
+  if (session_info) {
+    options.heading = QStringLiteral("#%1 %2")
+                          .arg(session_info->number)
+                          .arg(QString::fromStdString(session_info->project.title).trimmed());
+    options.badge = QStringLiteral("%1 of %2").arg(session_info->number).arg(session_info->count);
+  } else if (task.is_work_session()) {
+    options.heading = QString::fromStdString(projects::session_name(task.title));
+  }
+  options.accent = accents;
+  options.deletable = delete_buttons && !session_info;
+  options.density = density_;
+  return options;
+}
+
+void TaskListView::_connect(TaskCard* card) {
+  card->set_relay(relay_);
+  connect(card, &TaskCard::toggled, this, &TaskListView::toggled);
+  connect(card, &TaskCard::edit_requested, this, &TaskListView::edit_requested);
+  connect(card, &TaskCard::delete_requested, this, &TaskListView::delete_requested);
+  connect(card, &TaskCard::reschedule_requested, this, &TaskListView::reschedule_requested);
+  connect(card, &TaskCard::plan_project_requested, this, &TaskListView::plan_project_requested);
+  connect(card, &TaskCard::unproject_requested, this, &TaskListView::unproject_requested);
+  // Re-rendering reaches the core and the preferences, which can fail: kept inside the slot.
+  guarded::guarded_connect(card, &TaskCard::toggle_sessions, this, &TaskListView::_toggle_sessions);
+  connect(card, &TaskCard::height_changed, this, [this, card] {
+    if (const int i = _index_of(card); i >= 0) entries_[static_cast<std::size_t>(i)].measured_width = -1;
+    laid_width_ = -1;
+    _schedule_sync();
+  });
+}
+
+TaskCard* TaskListView::_make_card(Entry& entry) {
+  TaskCardOptions options = entry.options;
+  if (entry.face && entry.face->push_days) options.push_days = entry.face->push_days;
+  else if (!options.push_days && push_days_) options.push_days = push_days_;
+  const auto found = last_->genres.find(entry.task->genre_id);
+  const std::optional<models::Genre> genre =
+      found == last_->genres.end() ? std::nullopt : std::optional(found->second);
+  // Kept past the card, so the entry is measured exactly once it has come near.
+  if (!entry.face)
+    entry.face = std::make_unique<task_card::Face>(task_card::make_face(
+        *entry.task, genre, options,
+        // The push length is a library read: once per rendering, and only when an overdue card needs it.
+        [this] {
+          if (!push_days_) push_days_ = prefs::current_push_days();
+          return *push_days_;
+        },
+        [this] {
+          if (!pass_now_) pass_now_ = timefmt::now_local();
+          return *pass_now_;
+        }));
+  auto* card = new TaskCard(*entry.task, genre, container_, options, *entry.face);
+  _connect(card);
+  return card;
+}
+
+QWidget* TaskListView::_make_label(const Entry& entry) {
+  auto* label = new QLabel(entry.text, container_);
+  label->setTextFormat(Qt::PlainText);
+  // Styled by the application's sheet through the property: no sheet of its own.
+  if (entry.kind == Entry::Kind::Empty) {
+    label->setProperty("listCaption", QStringLiteral("empty"));
+    label->setAlignment(Qt::AlignCenter);
+  } else {
+    label->setProperty("listCaption", QStringLiteral("completed"));
+    // A look or theme switch drops every label, so this is read again for the next one.
+    label->setProperty("onGlass", theme::tahoe() && controls::glass_depth(container_) > 0);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  }
+  return label;
+}
+
+int TaskListView::_measure(Entry& entry, int width) {
+  if (entry.measured_width == width) return entry.height;
+  if (entry.kind != Entry::Kind::Card) {
+    if (!entry.widget) entry.widget = _make_label(entry);
+    entry.widget->ensurePolished();
+    entry.height = entry.widget->sizeHint().height();
+  } else if (const std::optional<int> exact = _exact_height(entry, width)) {
+    entry.height = *exact;
+    _learn(entry, width, *exact);
+  } else {
+    entry.height = _estimate(entry, width);
+  }
+  entry.measured_width = width;
+  return entry.height;
+}
+
+std::optional<int> TaskListView::_exact_height(const Entry& entry, int width) const {
+  if (const auto* card = qobject_cast<const TaskCard*>(entry.widget.data())) return card->heightForWidth(width);
+  if (entry.face) return task_card::height_for_width(*entry.face, density_, width);
+  return std::nullopt;
+}
+
+int TaskListView::_shape(Entry& entry) {
+  if (entry.shape < 0) entry.shape = task_card::shape_of(*entry.task, entry.options, entry.key->overdue).index();
+  return entry.shape;
+}
+
+int TaskListView::_estimate(Entry& entry, int width) {
+  const int shape = _shape(entry);
+  if (width != shaped_width_) return task_card::one_line_height(task_card::Shape::from_index(shape), density_, width);
+  ShapeHeights& h = shape_heights_[static_cast<std::size_t>(shape)];
+  if (h.learned >= 0) return h.learned;
+  if (h.one_line < 0) h.one_line = task_card::one_line_height(task_card::Shape::from_index(shape), density_, width);
+  return h.one_line;
+}
+
+void TaskListView::_learn(Entry& entry, int width, int height) {
+  if (width != shaped_width_) return;
+  const int shape = _shape(entry);
+  ShapeHeights& h = shape_heights_[static_cast<std::size_t>(shape)];
+  if (h.learned >= 0) return;
+  h.learned = height;
+  // The cards of this shape given another height are measured again at the next layout.
+  for (Entry& e : entries_)
+    if (e.kind == Entry::Kind::Card && e.measured_width == width && !e.widget && !e.face && e.shape == shape &&
+        e.height != height) {
+      e.measured_width = -1;
+      laid_width_ = -1;
+    }
+}
+
+int TaskListView::_lay_out(int width) {
+  if (width != shaped_width_ || density_ != shaped_density_) {
+    shape_heights_.fill({});
+    shaped_width_ = width;
+    shaped_density_ = density_;
+  }
+  // The exact heights first: what they teach of each shape holds for every estimate of the pass.
+  for (Entry& e : entries_)
+    if (e.kind == Entry::Kind::Card && (e.widget || e.face)) _measure(e, width);
+  const int gap = density_.gap;
+  int y = 0;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (i > 0) y += gap;
+    entries_[i].y = y;
+    y += _measure(entries_[i], width);
+  }
+  placed_width_ = width;
+  return y;
+}
+
+int TaskListView::_total_height(int width) {
+  if (entries_.empty()) return 0;
+  if (width == laid_width_) {
+    const Entry& last = entries_.back();
+    return last.y + last.height;
+  }
+  // Asked at another width: the heights there, leaving the layout as it is.
+  int y = 0;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    Entry& e = entries_[i];
+    if (i > 0) y += density_.gap;
+    if (e.measured_width == width || e.kind != Entry::Kind::Card) {
+      y += _measure(e, width);
+    } else {
+      const std::optional<int> exact = _exact_height(e, width);
+      y += exact ? *exact : _estimate(e, width);
+    }
+  }
+  return y;
+}
+
+std::optional<TaskListView::Anchor> TaskListView::_anchor(int width) const {
+  const QScrollBar* bar = verticalScrollBar();
+  if (entries_.empty() || entries_.front().y < 0 || bar->maximum() <= 0) return std::nullopt;
+  const int value = bar->value();
+  const bool resized = width != placed_width_;
+  if (!resized && value >= bar->maximum()) return Anchor{0, 0, true};
+  int at = value;
+  if (resized) {
+    const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
+    if (viewport()->rect().contains(pointer)) at += pointer.y();
+  }
+  // The first entry reaching below that line.
+  const auto it = std::partition_point(entries_.begin(), entries_.end(),
+                                       [at](const Entry& e) { return e.y + e.height <= at; });
+  if (it == entries_.end()) return std::nullopt;
+  return Anchor{static_cast<std::size_t>(it - entries_.begin()), it->y - value, false};
+}
+
+void TaskListView::_place_entries(int width) {
+  const std::optional<Anchor> anchor = _anchor(width);
+  const int total = _lay_out(width);
+  laid_width_ = width;
+  const int height = std::max(total, 0);
+  // The scroll bar follows the column and the anchor: this pass places what it shows then.
+  const QScopedValueRollback<bool> placing(placing_, true);
+  if (container_->size() != QSize(width, height)) container_->resize(width, height);
+  if (!anchor) return;
+  QScrollBar* bar = verticalScrollBar();
+  bar->setValue(anchor->at_end ? bar->maximum() : entries_[anchor->index].y - anchor->offset);
+}
+
+QRect TaskListView::_visible_part() const {
+  QRect part = container_->rect();
+  // Clipped by every ancestor up to the window, as Qt would clip its painting.
+  for (const QWidget* w = container_; w && !w->isWindow(); w = w->parentWidget()) {
+    const QWidget* parent = w->parentWidget();
+    if (!parent) break;
+    part &= QRect(container_->mapFrom(parent, QPoint(0, 0)), parent->size());
+  }
+  return part;
+}
+
+void TaskListView::_schedule_sync() {
+  if (sync_pending_) return;
+  sync_pending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    sync_pending_ = false;
+    guarded::run([this] { _sync_window(); });
+  });
+}
+
+void TaskListView::_sync_now() {
+  if (placing_) return;
+  guarded::run([this] { _sync_window(); });
+}
+
+void TaskListView::_let_go(QWidget* widget) {
+  widget->hide();
+  widget->setParent(nullptr);
+  widget->deleteLater();
+}
+
+void TaskListView::_sync_window(std::optional<std::size_t> must_build) {
+  if (rendering_) {
+    sync_owed_ = true;
+    return;
+  }
+  // The strip the scroll bar keeps may follow a new bar policy.
+  _fit_scroll_bar();
+  if (!last_ || cards_dropped_) return;
+  // While its window shows it (its own show comes after its cards'), the list knows where it is.
+  // Before that it builds and measures nothing, unless a caller asks for its cards: a window
+  // being made would build cards only to let most of them go at its first show, and would
+  // measure every entry at a width its first layout changes.
+  const bool showing = isVisible() || (window()->isVisible() && isVisibleTo(window()));
+  if (!showing && !build_unshown_) {
+    laid_width_ = -1;
+    return;
+  }
+  const int width = std::max(1, viewport()->width());
+  pass_now_.reset();
+  if (width != laid_width_) _place_entries(width);
+  const QRect seen = showing ? _visible_part() : QRect(0, verticalScrollBar()->value(), width, 1);
+  const int top = seen.top();
+  const int bottom = seen.bottom();
+  const int reach = showing ? std::max(MIN_REACH, bottom - top) : UNSHOWN_REACH;
+  // Built within one reach of the visible part, let go beyond two: a little scrolling back and
+  // forth builds nothing again. A list scrolled out of sight (a column beside the board's view)
+  // builds nothing until it comes back.
+  const bool out_of_sight = seen.isEmpty();
+  const int build_top = out_of_sight ? 1 : top - reach, build_bottom = out_of_sight ? 0 : bottom + reach;
+  const int keep_top = out_of_sight ? 1 : top - 2 * reach, keep_bottom = out_of_sight ? 0 : bottom + 2 * reach;
+  const QWidget* focused = QApplication::focusWidget();
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    Entry& e = entries_[i];
+    const int e_bottom = e.y + e.height;
+    const bool near = (e_bottom >= build_top && e.y <= build_bottom) || (must_build && *must_build == i);
+    bool built = false;
+    if (!e.widget && near) {
+      built = true;
+      if (e.kind == Entry::Kind::Card) {
+        TaskCard* card = _make_card(e);
+        e.widget = card;
+        const int height = card->heightForWidth(width);
+        _learn(e, width, height);
+        if (height != e.height) {
+          e.measured_width = -1;
+          laid_width_ = -1;
+        }
+      } else {
+        e.widget = _make_label(e);
+      }
+    }
+    QWidget* w = e.widget.data();
+    if (!w) continue;
+    const bool kept = (e_bottom >= keep_top && e.y <= keep_bottom) || (must_build && *must_build == i) ||
+                      (focused && (focused == w || w->isAncestorOf(focused)));
+    if (!kept && e.kind == Entry::Kind::Card) {
+      _let_go(w);
+      e.widget = nullptr;
+      continue;
+    }
+    const QRect place(0, e.y, width, e.height);
+    if (w->geometry() != place) w->setGeometry(place);
+    if (built || w->isHidden()) {
+      w->show();
+      if (built && e.fade) anim::fade_in(w, FADE_MS);
+    }
+  }
+  // A built card measured otherwise than its face: placed again with the card's own height.
+  if (laid_width_ == -1) {
+    _sync_window(must_build);
+    return;
+  }
+  // Only what a rendering built fades in; cards built later by scrolling just appear.
+  for (Entry& e : entries_) e.fade = false;
+}
+
+void TaskListView::_watch_scrolling() {
+  // A column as tall as its cards scrolls with an ancestor: that ancestor's scrolling moves the
+  // visible part too.
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+    auto* area = qobject_cast<QAbstractScrollArea*>(w);
+    if (!area) continue;
+    // At once, not queued: a column coming into view shows its cards in the same frame.
+    for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
+      connect(bar, &QScrollBar::valueChanged, this, &TaskListView::_sync_now, Qt::UniqueConnection);
+  }
+}
+
+void TaskListView::showEvent(QShowEvent* event) {
+  views::TaskListViewBase::showEvent(event);
+  _watch_scrolling();
+  _schedule_sync();
+}
+
+void TaskListView::resizeEvent(QResizeEvent* event) {
+  views::TaskListViewBase::resizeEvent(event);
+  guarded::run([this] { _sync_window(); });
+}
+
+int TaskListView::_index_of(const QWidget* widget) const {
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    if (const auto* card = qobject_cast<const TaskCard*>(w)) {
+      const auto it = index_.find(card->task().id);
+      return it == index_.end() ? -1 : static_cast<int>(it->second);
+    }
+    if (w == this) break;
+  }
+  return -1;
+}
+
+void TaskListView::_reveal_index(std::size_t index) {
+  _sync_window(index);
+  const Entry& e = entries_[index];
+  if (!e.widget) return;
+  ensureWidgetVisible(e.widget, 0, 0);
+  // A column as tall as its cards: the scrolling ancestor brings it into view.
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(w)) {
+      area->ensureWidgetVisible(e.widget, 0, 0);
+      break;
+    }
+  _sync_window(index);
+}
+
+bool TaskListView::focusNextPrevChild(bool next) {
+  const int at = rendering_ ? -1 : _index_of(QApplication::focusWidget());
+  if (at >= 0) {
+    for (int i = at + (next ? 1 : -1); i >= 0 && i < static_cast<int>(entries_.size()); i += next ? 1 : -1) {
+      if (entries_[static_cast<std::size_t>(i)].kind != Entry::Kind::Card) continue;
+      // Building the card can fail; the key press must not end the program.
+      guarded::run([this, i] { _reveal_index(static_cast<std::size_t>(i)); });
+      if (auto* card = qobject_cast<TaskCard*>(entries_[static_cast<std::size_t>(i)].widget.data())) {
+        card->check()->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+      }
+    }
+  }
+  return views::TaskListViewBase::focusNextPrevChild(next);
+}
+
+}  // namespace task_list
