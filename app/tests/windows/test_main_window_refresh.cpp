@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "cloud/engine.h"
-#include "views/task_board.h"
-#include "views/task_card.h"
-#include "views/task_list_view.h"
+#include "views/tasks/task_board.h"
+#include "views/tasks/task_card.h"
+#include "views/tasks/task_list_view.h"
 
 #include "tests/rules/test_timefmt_support.h"
 #include "tests/support/library_fixture.h"
