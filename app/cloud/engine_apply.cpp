@@ -170,7 +170,7 @@ Merged _merge(const std::string& library, std::string_view args_text, bool listi
   if (work) {
     try {
       out.listing->worked = work(out.listing->genres, out.listing->tasks);
-    } catch (const std::exception&) {
+    } catch (...) {
     }
   }
   return out;

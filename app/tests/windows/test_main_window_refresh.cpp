@@ -13,6 +13,7 @@
 
 #include "tests/rules/test_timefmt_support.h"
 #include "tests/support/library_fixture.h"
+#include "tests/support/store_test_access.h"
 #include "tests/windows/window_test_support.h"
 #include "widgets/switch.h"
 
@@ -403,17 +404,18 @@ class AfterMerge : public WindowFixture {
 
   static corebridge::Json row(const std::string& id, const std::string& list, const std::string& title,
                               const corebridge::Json& due, const corebridge::Json& completed_at,
-                              const std::string& created) {
+                              const std::string& created, const corebridge::Json& parent = nullptr,
+                              bool project = false) {
     const std::string at = "2025-03-04T09:00:00.000Z";
     return {{"id", id},           {"genre_id", list},       {"title", title},           {"description", ""},
             {"minutes", 45},      {"due_at", due},          {"completed", !completed_at.is_null()},
             {"completed_at", completed_at},                 {"created_at", created},    {"sort_order", 0},
-            {"is_project", false}, {"parent_id", nullptr},  {"updated_at", at},         {"deleted_at", nullptr},
+            {"is_project", project}, {"parent_id", parent},  {"updated_at", at},         {"deleted_at", nullptr},
             {"user_id", "u-first"}, {"server_updated_at", at}};
   }
 
   // Pulls a second list and tasks of every kind that orders differently (overdue, due later,
-  // undated, done) as a sync's merge does: on a worker of its own, the window's listing work
+  // undated, done, a project and its sessions) as a sync's merge does: on a worker of its own, the window's listing work
   // with it, then handed over on this thread.
   void first_sync() {
     const std::string home = first_genre();
@@ -434,17 +436,22 @@ class AfterMerge : public WindowFixture {
         row("p-undated", home, "Undated", nullptr, nullptr, "2025-02-20T08:00:00+00:00"),
         row("p-done", home, "Done", nullptr, "2025-03-04T08:30:00+00:00", "2025-02-21T08:00:00+00:00"),
         row("p-done-early", home, "Done early", nullptr, "2025-03-03T08:30:00+00:00", "2025-02-22T08:00:00+00:00"),
+        row("p-thesis", home, "Thesis", "2025-03-12T17:00:00+00:00", nullptr, "2025-02-25T08:00:00+00:00", nullptr,
+            true),
+        row("p-part-2", home, "Thesis", "2025-03-07T09:00:00+00:00", nullptr, "2025-02-25T08:00:00+00:00", "p-thesis"),
+        row("p-part-1", home, "Thesis", "2025-03-04T09:00:00+00:00", "2025-03-04T09:50:00+00:00",
+            "2025-02-25T08:00:00+00:00", "p-thesis"),
         row("p-other", "g-pulled", "Elsewhere", "2025-03-04T12:00:00+00:00", nullptr, "2025-03-01T08:00:00+00:00")};
     const std::string args = engine::_apply_args_text(engine::collect(*store, "u-first"), in);
     store->_flush_app_transaction();
-    const std::uint64_t commands = store->commands_sent();
     const store::Store::ListingWork work = store->_listing_work();
+    const std::uint64_t commands = store->commands_sent();
     std::optional<engine::Merged> merged;
     std::thread worker([&] { merged = engine::_merge(store->path().string(), args, true, work); });
     worker.join();
     ASSERT_TRUE(merged && merged->listing && merged->listing->worked.has_value());
     engine::_finish_apply(*store, std::move(*merged), commands);
-    EXPECT_FALSE(store->_take_primed_work().has_value()) << "the refresh took what the merge worked out";
+    EXPECT_FALSE(store_core::StoreTestAccess::work_primed(*store)) << "the refresh took what the merge worked out";
   }
 };
 
@@ -458,10 +465,16 @@ TEST_F(AfterMerge, TheWindowShowsWhatAWindowOpenedFreshOnTheLibraryShows) {
     store = std::make_unique<store::Store>();
     store->set_meta("hide_completed", hide_completed ? "1" : "0");
     add(first_genre(), "Mine, made here");
+    // Connected before the window: it sees what the window's refresh is about to be served.
+    bool primed_at_change = false;
+    QObject context;
+    QObject::connect(store.get(), &store::Store::changed, &context,
+                     [&] { primed_at_change = store_core::StoreTestAccess::work_primed(*store); });
     open();
     first_sync();
+    EXPECT_TRUE(primed_at_change) << "the refresh was served the merge's work";
     const Shown synced = shown();
-    ASSERT_EQ(synced.columns.size(), 2u);
+    ASSERT_EQ(std::count(synced.columns.begin(), synced.columns.end(), "g-pulled"), 1);
     ASSERT_GE(synced.entries.at(0).size(), hide_completed ? 5u : 8u);
     window.reset();
     open();
