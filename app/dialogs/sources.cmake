@@ -29,6 +29,7 @@ list(APPEND ORVANE_APP_DIALOGS_SOURCES
   dialogs/imports/import_sheets.cpp dialogs/imports/import_sheets.h
   dialogs/imports/rename_dialog.cpp dialogs/imports/rename_dialog.h
   dialogs/imports/verify_dates_dialog.cpp dialogs/imports/verify_dates_dialog.h
-  dialogs/imports/verify_row.cpp dialogs/imports/verify_row.h)
+  dialogs/imports/verify_row.cpp dialogs/imports/verify_row.h
+  dialogs/imports/verify_check.cpp dialogs/imports/verify_check.h)
 # The release notes pane, the "What’s new" sheet and the update summary card.
 list(APPEND ORVANE_APP_DIALOGS_SOURCES dialogs/notes_dialog.cpp dialogs/notes_dialog.h)

@@ -4,6 +4,7 @@
 
 #include "core/base/text_words.h"
 #include "core/binding/library_core.hpp"
+#include "imports/page_data_reader.h"
 #include "seam/store_core.h"
 
 namespace imports {
@@ -132,7 +133,7 @@ std::optional<Json> ImportsController::feed(const std::string& feed_id) {
 Json ImportsController::view(const std::string& feed_id) {
   Json args{{"id", feed_id}, {"now", _now()}};
   args.update(_tz());
-  return store._quiet("feeds.items", args);
+  return read_page_data(store._core().call_text("feeds.items", args).view());
 }
 
 bool ImportsController::can_add() { return feeds().size() < static_cast<std::size_t>(std::max(0, _max_imports)); }

@@ -155,7 +155,7 @@ class ImportsController : public QObject {
   // The imports in their order, held ones among them, as the core lists them.
   std::vector<Json> feeds();
   std::optional<Json> feed(const std::string& feed_id);
-  // One import's page data, as the core gives it.
+  // One import's page data as the core gives it, its items cut to the members the page reads.
   Json view(const std::string& feed_id);
   bool busy(const std::string& feed_id) const { return _busy.count(feed_id) > 0; }
   bool adding() const { return _busy.count("") > 0; }

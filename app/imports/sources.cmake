@@ -7,6 +7,7 @@ set(ORVANE_APP_IMPORTS_SOURCES
   imports/feed_address.cpp imports/feed_address.h
   imports/imports_controller.cpp imports/imports_controller.h imports/imports_decisions.cpp
   imports/imports_flows.cpp imports/imports_jobs.cpp imports/imports_verify.cpp
+  imports/page_data_reader.cpp imports/page_data_reader.h
   imports/feed_fetch.cpp imports/feed_fetch.h
   imports/feed_transport.cpp imports/feed_transport.h)
 # The sheets the Imports page opens, behind a factory the dialogs install.

@@ -1,11 +1,17 @@
 // The time rules the core answers: day and week bounds, date-only and overdue, the duration,
 // strftime and due texts. With the core path off, the in-process answer runs the core's own rule.
 #include <clocale>
+#include <cstdint>
 #include <ctime>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "rules/timefmt.h"
 #include "rules/timefmt_core_rules.h"
+#include "seam/corebridge.h"
 #include "system/prefs.h"
 
 namespace timefmt {
@@ -116,6 +122,33 @@ bool core_refused_pattern(const orvane_core::CoreException& e) {
   }
 }
 
+// Due texts worked out before: a page draws many rows of the same few dates, and each text
+// costs the core a round trip. A failed answer is not kept.
+class DueTexts {
+ public:
+  std::string get(const std::string& key, const std::function<std::string()>& make) {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      if (const auto it = texts_.find(key); it != texts_.end()) return it->second;
+    }
+    std::string text = make();
+    std::lock_guard<std::mutex> lock(mu_);
+    if (texts_.size() >= LIMIT) texts_.clear();
+    texts_.emplace(key, text);
+    return text;
+  }
+
+ private:
+  static constexpr std::size_t LIMIT = 4096;
+  std::mutex mu_;
+  std::unordered_map<std::string, std::string> texts_;
+};
+
+DueTexts& due_texts() {
+  static DueTexts texts;
+  return texts;
+}
+
 }  // namespace
 
 AwareDateTime start_of_day(const AwareDateTime& dt) {
@@ -182,8 +215,20 @@ std::string format_due(const std::optional<AwareDateTime>& due, const std::optio
   if (!due) return "No due date";
   const AwareDateTime at = now ? *now : now_local();
   const AwareDateTime local = local_due(*due, at.zone());
-  if (_core_bridge()) return text_answer(_pure("format_due", Json{{"due", to_iso(local)}, {"now", to_iso(at)}}));
-  return value_or_raise(orvane::timefmt_format_due(to_core(local), to_core(at)));
+  const bool core = _core_bridge();
+  // The text depends on the due at now's offset and on now's date alone; the path and the core
+  // that answered are part of the key, so a test's stand-in core is never answered for.
+  std::string key = to_iso(local);
+  key += '|';
+  key += std::to_string(date::floor<date::days>(at.wall).time_since_epoch().count());
+  key += '|';
+  key += std::to_string(at.offset_s);
+  key += core ? "|core|" : "|twin|";
+  key += std::to_string(reinterpret_cast<std::uintptr_t>(&corebridge::module()));
+  return due_texts().get(key, [&] {
+    if (core) return text_answer(_pure("format_due", Json{{"due", to_iso(local)}, {"now", to_iso(at)}}));
+    return value_or_raise(orvane::timefmt_format_due(to_core(local), to_core(at)));
+  });
 }
 
 }  // namespace timefmt

@@ -8,8 +8,12 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
 
 #include "dialogs/sheet_parts.h"
+#include "dialogs/imports/verify_check.h"
 #include "dialogs/imports/verify_row.h"
 #include "look/theme.h"
 #include "rules/imports_texts.h"
@@ -35,6 +39,21 @@ QLabel* shrinkable_label(const QString& value, const plain::LabelStyle& style) {
 }
 
 QString or_untitled(const QString& title) { return title.isEmpty() ? QStringLiteral("Untitled") : title; }
+
+// The sheet's due texts: hundreds of entries share a few dates, and each text costs the core
+// several calls; one build formats each date once.
+class DueTexts {
+ public:
+  QString operator()(const corebridge::Json& value, bool wall_clock = false) {
+    if (!value.is_string()) return verify_due_text(value, wall_clock);
+    auto [at, fresh] = texts_.try_emplace({value.get_ref<const std::string&>(), wall_clock});
+    if (fresh) at->second = verify_due_text(value, wall_clock);
+    return at->second;
+  }
+
+ private:
+  std::map<std::pair<std::string, bool>, QString> texts_;
+};
 
 }  // namespace
 
@@ -110,23 +129,26 @@ VerifyDatesDialog::VerifyDatesDialog(QWidget* parent, imports::VerifyReport repo
 
 void VerifyDatesDialog::_build_sections() {
   const theme::ThemeTokens& t = theme::current_tokens();
+  DueTexts due_text;
   if (!report.to_move.empty()) {
     _caption(QStringLiteral("Moved in your calendar"),
              QStringLiteral("You changed these dates yourself, and the assignment has moved since. Checked ones "
                             "move to the calendar's date."));
+    check_face_ = new QCheckBox(this);
+    check_face_->hide();
+    check_face_->ensurePolished();
     const std::size_t shown = std::min<std::size_t>(report.to_move.size(), MOVE_ROWS_SHOWN);
     for (std::size_t i = 0; i < shown; ++i) {
       const corebridge::Json& entry = report.to_move[i];
       const QString title = text(entry, "title");
-      auto* check = new QCheckBox;
+      auto* check = new VerifyCheck(check_face_);
       check->setChecked(true);
       check->setCursor(Qt::PointingHandCursor);
       check->setAccessibleName(QStringLiteral("Move ") + title);
-      connect(check, &QCheckBox::toggled, this, &VerifyDatesDialog::_update_move);
+      connect(check, &VerifyCheck::toggled, this, &VerifyDatesDialog::_update_move);
       checks.emplace_back(check, &entry);
       _row(title,
-           {{verify_due_text(imports_view::field(entry, "due"), true) + ARROW +
-                 verify_due_text(imports_view::field(entry, "calendar_due")),
+           {{due_text(imports_view::field(entry, "due"), true) + ARROW + due_text(imports_view::field(entry, "calendar_due")),
              t.accent},
             {text(entry, "feed_name"), t.text_muted}},
            check);
@@ -143,8 +165,7 @@ void VerifyDatesDialog::_build_sections() {
              QStringLiteral("These still followed their assignments, so syncing moved them."));
     for (const corebridge::Json& entry : report.moved)
       _row(or_untitled(text(entry, "title")),
-           {{verify_due_text(imports_view::field(entry, "from")) + ARROW +
-                 verify_due_text(imports_view::field(entry, "to")),
+           {{due_text(imports_view::field(entry, "from")) + ARROW + due_text(imports_view::field(entry, "to")),
              t.text_muted},
             {text(entry, "feed_name"), t.text_muted}});
   }
@@ -172,7 +193,7 @@ void VerifyDatesDialog::_caption(const QString& title, const QString& note) {
 }
 
 VerifyRow* VerifyDatesDialog::_row(const QString& title, std::vector<std::pair<QString, QString>> lines,
-                                   QCheckBox* check) {
+                                   VerifyCheck* check) {
   std::vector<VerifyRow::Line> painted;
   painted.reserve(lines.size());
   for (auto& [value, colour] : lines) painted.push_back({std::move(value), controls::_color(colour)});

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "dialogs/imports/verify_check.h"
 #include "imports/import_sheets.h"
 #include "imports/imports_controller.h"
 #include "seam/corebridge_json.h"
@@ -42,7 +43,7 @@ class VerifyDatesDialog : public QDialog {
 
   const imports::VerifyReport report;
   // One per shown row of the moves section, in report order; the entry lives in `report`.
-  std::vector<std::pair<QCheckBox*, const corebridge::Json*>> checks;
+  std::vector<std::pair<VerifyCheck*, const corebridge::Json*>> checks;
   QLabel* summary = nullptr;
   QScrollArea* scroll = nullptr;
   QVBoxLayout* sections = nullptr;
@@ -51,7 +52,10 @@ class VerifyDatesDialog : public QDialog {
  private:
   void _build_sections();
   void _caption(const QString& title, const QString& note);
-  VerifyRow* _row(const QString& title, std::vector<std::pair<QString, QString>> lines, QCheckBox* check = nullptr);
+  VerifyRow* _row(const QString& title, std::vector<std::pair<QString, QString>> lines, VerifyCheck* check = nullptr);
+
+  // What every row's check box is drawn from: hidden, made only when there is a moves section.
+  QCheckBox* check_face_ = nullptr;
 };
 
 }  // namespace dialogs

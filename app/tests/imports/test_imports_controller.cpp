@@ -10,6 +10,7 @@
 
 #include "core/binding/library_core.hpp"
 #include "imports/imports_controller.h"
+#include "imports/page_data_reader.h"
 #include "tests/support/test_store_support.h"
 
 namespace imports {
@@ -77,6 +78,40 @@ TEST(ImportsRecords, ZoneSourcesAndPrintedJob) {
   a.moved.push_back(Json::object());
   EXPECT_TRUE(b.nothing());
   EXPECT_FALSE(a.nothing());
+}
+
+// The page data keeps what the page reads of each item, leaves out null and false members, and
+// reads the same whether the fast reader or the careful one (a "-0" sends the text there) reads.
+TEST(ImportsPageData, ItemsKeepWhatThePageReads) {
+  const std::string item = R"({"uid": "u", "key": "k1", "summary": "Essay [HIST]", "title": "Essay",)"
+                           R"( "course": "HIST", "url": "https://x", "description": "long", "due": "2030-03-10T17:00:00Z",)"
+                           R"( "all_day": false, "kind": "assignment", "cancelled": false, "state": "linked",)"
+                           R"( "task": {"id": "t1", "title": "Mine", "notes": "n", "due_at": null, "completed": false, "minutes": 30},)"
+                           R"( "link": {"id": "l"}, "follow": {"due": true}, "moved_due": "2030-03-12T17:00:00Z",)"
+                           R"( "renamed": true, "description_changed": false, "missing": false, "missing_since": null,)"
+                           R"( "linked_by": {"id": "f2", "name": "Other", "extra": 1}, "key": "k2"})";
+  const Json want_item = Json::parse(R"({"key": "k2", "summary": "Essay [HIST]", "title": "Essay", "course": "HIST",)"
+                                     R"( "due": "2030-03-10T17:00:00Z", "kind": "assignment", "state": "linked",)"
+                                     R"( "task": {"id": "t1", "title": "Mine"}, "moved_due": "2030-03-12T17:00:00Z",)"
+                                     R"( "renamed": true, "linked_by": {"id": "f2", "name": "Other"}})");
+  for (const char* skipped : {"0", "-0"}) {
+    SCOPED_TRACE(skipped);
+    const std::string text = std::string(R"({"feed": {"id": "f1", "fetch": {"error": null}}, "downloaded": true,)") +
+                             R"( "skipped": )" + skipped + R"(, "counts": {"new": 0, "hidden": 2}, "new": [], "linked": [)" +
+                             item + R"(], "ignored": [{"key": "k3", "title": null, "state": "ignored"}], "elsewhere": []})";
+    const Json page = read_page_data(text);
+    EXPECT_EQ(page["feed"], Json::parse(R"({"id": "f1", "fetch": {"error": null}})"));
+    EXPECT_EQ(page["counts"], Json::parse(R"({"new": 0, "hidden": 2})"));
+    EXPECT_EQ(page["skipped"], 0);
+    EXPECT_EQ(page["new"], Json::array());
+    ASSERT_EQ(page["linked"].size(), 1u);
+    EXPECT_EQ(page["linked"][0], want_item);
+    EXPECT_EQ(page["linked"][0].begin().key(), "key") << "a repeated key keeps its first place";
+    EXPECT_EQ(page["ignored"], Json::parse(R"([{"key": "k3", "state": "ignored"}])"));
+  }
+  // Any other text reads as it stands.
+  EXPECT_EQ(read_page_data("[1, 2]"), Json::parse("[1, 2]"));
+  EXPECT_EQ(read_page_data(R"({"new": 3})"), Json::parse(R"({"new": 3})"));
 }
 
 TEST_F(ImportsControllerTest, ConstructionSendsNothingAndLeavesTheLimitOnTheStore) {

@@ -1,6 +1,10 @@
 // Duration texts, strftime and due labels, on the core path and in process alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "library_core.hpp"
 #include "rules/timefmt.h"
 #include "rules/timefmt_order.h"
@@ -115,6 +119,42 @@ TEST(TimefmtTexts, DueLabelWithoutDueSendsNothingAndNowDefaultsToTheClock) {
   EXPECT_EQ(timefmt::format_due(at("2026-03-03T14:00:00+02:00")), "Tomorrow, 2:00 PM");
   EXPECT_EQ(pure.last_args(),
             corebridge::Json::parse(R"({"due": "2026-03-03T14:00:00+01:00", "now": "2026-03-02T15:00:00+01:00"})"));
+}
+
+// A due text depends on the due and on today: the same question on the same day reaches the
+// core once; another day or offset asks again.
+TEST(TimefmtTexts, TheSameDueTextIsAskedOnceADay) {
+  PureRecorder pure;
+  auto forced = corebridge::force("core");
+  const auto due = at("2031-07-04T10:15:00+02:00");
+  const auto asked = [&pure] {
+    const std::vector<std::string> m = pure.methods();
+    return std::count(m.begin(), m.end(), "format_due");
+  };
+  EXPECT_EQ(timefmt::format_due(due, at("2031-07-01T08:00:00+02:00")), "Fri, Jul 4, 10:15 AM");
+  EXPECT_EQ(timefmt::format_due(due, at("2031-07-01T23:59:00+02:00")), "Fri, Jul 4, 10:15 AM");
+  EXPECT_EQ(asked(), 1);
+  EXPECT_EQ(timefmt::format_due(due, at("2031-07-04T08:00:00+02:00")), "Today, 10:15 AM");
+  EXPECT_EQ(asked(), 2);
+  // At another offset it is another question (the wall clock is relabelled, as always).
+  EXPECT_EQ(timefmt::format_due(due, at("2031-07-04T08:00:00-04:00")), "Today, 10:15 AM");
+  EXPECT_EQ(asked(), 3);
+  // In process the rule answers without the core, whatever the core was asked.
+  auto twin = corebridge::force("twin");
+  EXPECT_EQ(timefmt::format_due(due, at("2031-07-04T09:00:00+02:00")), "Today, 10:15 AM");
+  EXPECT_EQ(asked(), 3);
+}
+
+// The zone is read again as soon as TZ changes, however soon after the last reading.
+TEST(TimefmtTexts, AChangedZoneCountsAtOnce) {
+  const auto summer = at("2031-07-04T10:15:00+00:00").instant();
+  {
+    ScopedTz berlin("Europe/Berlin");
+    EXPECT_EQ(timefmt::local_offset_at(summer), 7200);
+  }
+  ScopedTz new_york("America/New_York");
+  EXPECT_EQ(timefmt::local_offset_at(summer), -4 * 3600);
+  EXPECT_EQ(timefmt::at_local_offset(summer).offset_s, -4 * 3600);
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 // The Verify dates review sheet: its heading and summary, the four sections in their order, the
 // moves section's check boxes and cap, the Move button's count, the rows' texts and sizes, the
-// ways out, and the painted rows' colours in both looks.
+// ways out, the painted check boxes' keys, clicks and accessibility, and the painted rows'
+// colours in both looks.
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -270,6 +275,59 @@ TEST_F(VerifyDatesDialogTest, TheMoveButtonCountsTheChosenTasks) {
   d->move_button->click();
   EXPECT_FALSE(d->isVisible());
   EXPECT_EQ(d->result(), QDialog::Accepted);
+}
+
+// A moves row stands for its check box: Tab reaches it, Space and a click on the box toggle it
+// (a click beside the box does not), the pointer over the box is a hand, and it is heard as the
+// check box. Rows of the other sections take none of it.
+TEST_F(VerifyDatesDialogTest, AMovesRowTakesKeysClicksAndAccessibilityForItsCheckBox) {
+  VerifyReport r = moves(2);
+  r.failed = {{{"feed_name", "Physics"}, {"error", "Gone"}}};
+  auto d = sheet(r);
+  const std::vector<VerifyRow*> all = rows(*d);
+  ASSERT_EQ(all.size(), 3u);
+  VerifyRow* first = all[0];
+  EXPECT_EQ(first->focusPolicy(), Qt::TabFocus);
+  EXPECT_EQ(all[2]->focusPolicy(), Qt::NoFocus);
+  QWidget* next = first->nextInFocusChain();
+  while (next != first && !((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(d.get()))) next = next->nextInFocusChain();
+  EXPECT_EQ(next, all[1]) << "Tab goes from box to box";
+
+  const QPoint box = first->check_rect().center();
+  const auto move_to = [first](QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, at, first->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(first, &move);
+  };
+  move_to(box);
+  EXPECT_EQ(first->cursor().shape(), Qt::PointingHandCursor);
+  move_to(QPoint(first->width() - 10, first->height() / 2));
+  EXPECT_NE(first->cursor().shape(), Qt::PointingHandCursor);
+
+  QTest::mouseClick(first, Qt::LeftButton, {}, box);
+  EXPECT_FALSE(first->check()->isChecked());
+  EXPECT_EQ(d->move_button->text(), "Move 1 task");
+  QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(first->width() - 10, first->height() / 2));
+  EXPECT_FALSE(first->check()->isChecked()) << "beside the box";
+  QTest::keyClick(first, Qt::Key_Space);
+  EXPECT_TRUE(first->check()->isChecked());
+  EXPECT_EQ(d->move_button->text(), "Move 2 tasks");
+
+  QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(first);
+  ASSERT_NE(heard, nullptr);
+  EXPECT_EQ(heard->role(), QAccessible::CheckBox);
+  EXPECT_EQ(heard->text(QAccessible::Name), "Move Essay 0");
+  EXPECT_TRUE(heard->text(QAccessible::Description).startsWith("Essay 0\n"));
+  EXPECT_TRUE(heard->state().checkable);
+  EXPECT_TRUE(heard->state().checked);
+  ASSERT_NE(heard->actionInterface(), nullptr);
+  heard->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  EXPECT_FALSE(first->check()->isChecked());
+  EXPECT_FALSE(heard->state().checked);
+  QAccessibleInterface* failed = QAccessible::queryAccessibleInterface(all[2]);
+  ASSERT_NE(failed, nullptr);
+  EXPECT_NE(failed->role(), QAccessible::CheckBox);
+  QTest::keyClick(all[2], Qt::Key_Space);
+  EXPECT_EQ(d->selected().size(), 1u);
 }
 
 TEST_F(VerifyDatesDialogTest, EveryOtherWayOutRejects) {
