@@ -82,6 +82,7 @@ struct TaskListOptions {
   std::optional<std::string> highlight_id{};
   bool undated_last = false;
   DueRanks due_ranks{};
+  bool of_one_list = false;  // every task is of the one list the map holds (a board's column)
 };
 
 class TaskListViewBase : public QScrollArea {

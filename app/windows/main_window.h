@@ -209,7 +209,7 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
                           const std::optional<timefmt::AwareDateTime>& now = std::nullopt);
   // What the refresh works out of every list and task, worked out by a sync's merge worker over
   // the listing it read: the header figures (from the week start and the lists left out of the
-  // week as they stand now) and the tasks' due order.
+  // week as they stand now), the tasks' due order and the sidebar's counts.
   store::Store::ListingWork _listing_work();
 
   // ---- Menus, undo and redo ----

@@ -29,14 +29,29 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 date::year_month_day today() { return date::year_month_day(date::floor<date::days>(timefmt::now_local().wall)); }
 
 // What a merge's worker worked out over the listing it read: the figures of every list (with
-// what they were worked from beside the listing) and the tasks' due ranks.
+// what they were worked from beside the listing), the tasks' due ranks and the sidebar's counts.
 struct WorkedListing {
   IdSet excluded;
   std::string week_start;
   timefmt::AwareDateTime at;
   insights::OverviewAndInsights figures;
   views::DueRanks due_ranks;
+  views::OpenCounts open_counts;
 };
+
+// The open tasks of every list and of all of them, as the sidebar shows them.
+views::OpenCounts open_counts_of(const std::vector<models::Task>& tasks) {
+  views::OpenCounts counts{{std::nullopt, 0}};
+  // Counted under views of the tasks' list ids: a key copied per task would cost more.
+  std::map<std::string_view, std::int64_t> per_list;
+  for (const auto* t : projects::tasks_for_counts(tasks)) {
+    if (t->completed) continue;
+    ++counts[std::nullopt];
+    ++per_list[t->genre_id];
+  }
+  for (const auto& [id, n] : per_list) counts[std::string(id)] = n;
+  return counts;
+}
 
 // Each task's place in the due order of all of them.
 views::DueRanks due_ranks(const std::vector<models::Task>& tasks) {
@@ -64,7 +79,7 @@ store::Store::ListingWork MainWindow::_listing_work() {
     const timefmt::AwareDateTime at = timefmt::now_local();
     return WorkedListing{excluded, week_start, at,
                          all_figures(stats::stats_tasks(tasks, week_start), tasks, genres, at, excluded),
-                         due_ranks(tasks)};
+                         due_ranks(tasks), open_counts_of(tasks)};
   };
 }
 
@@ -84,18 +99,9 @@ void MainWindow::refresh(bool animate_rings) {
   std::vector<models::Task> all_tasks = store_.tasks();
   // Taken now, with the listing it was worked out over: any command ends what was primed.
   const std::any worked = store_._take_primed_work();
+  const auto* worked_listing = std::any_cast<WorkedListing>(&worked);
 
-  views::OpenCounts open_counts{{std::nullopt, 0}};
-  {
-    // Counted under views of the tasks' list ids: a key copied per task would cost more.
-    std::map<std::string_view, std::int64_t> per_list;
-    for (const auto* t : projects::tasks_for_counts(all_tasks)) {
-      if (t->completed) continue;
-      ++open_counts[std::nullopt];
-      ++per_list[t->genre_id];
-    }
-    for (const auto& [id, n] : per_list) open_counts[std::string(id)] = n;
-  }
+  const views::OpenCounts open_counts = worked_listing ? worked_listing->open_counts : open_counts_of(all_tasks);
   rail_->set_genres(genres, selected_genre_id_, open_counts);
   composer_->set_context(genres, selected_genre_id_, selected_genre_id_.has_value());
   // A list's own tasks, read for it; every task otherwise, not copied.
@@ -144,7 +150,6 @@ void MainWindow::refresh(bool animate_rings) {
   // when made from the same week start and lists, on the same day. They stand as they stood a
   // moment ago, and the overdue timer counts from that moment, so a due passed since turns them
   // over at once.
-  const auto* worked_listing = std::any_cast<WorkedListing>(&worked);
   const WorkedListing* worked_figures =
       worked_listing && !list_page && worked_listing->excluded == excluded &&
               worked_listing->week_start == prefs::current_week_start() &&

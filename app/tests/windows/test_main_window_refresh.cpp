@@ -390,7 +390,12 @@ class AfterMerge : public WindowFixture {
       auto* list = dynamic_cast<task_list::TaskListView*>(b->columns().at(id)->tasks());
       std::vector<std::string> entries;
       for (QWidget* w : list->shown_widgets()) {
-        if (auto* card = qobject_cast<TaskCard*>(w)) entries.push_back(card->task().id);
+        if (auto* card = qobject_cast<TaskCard*>(w)) {
+          entries.push_back(card->task().id);
+          // A column takes its list once for all its cards: each shows the column's list.
+          EXPECT_EQ(card->genre() ? card->genre()->id : "no list", id) << card->task().id;
+          EXPECT_EQ(card->task().genre_id, id) << card->task().id;
+        }
         else if (auto* label = qobject_cast<QLabel*>(w)) entries.push_back(label->text().toStdString());
       }
       out.entries.push_back(std::move(entries));

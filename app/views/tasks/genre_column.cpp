@@ -209,6 +209,7 @@ void GenreColumn::set_tasks(std::vector<views::Task> tasks, bool hide_completed,
   options.hide_completed = hide_completed;
   options.highlight_id = highlight_id;
   options.due_ranks = std::move(due_ranks);
+  options.of_one_list = true;
   tasks_->set_tasks(std::move(tasks), {{genre_.id, genre_}}, options);
 }
 

@@ -99,6 +99,7 @@ struct ListExtras {
   std::optional<std::string> highlight_id{};  // the task just added: its card fades in
   bool undated_last = false;                  // dated tasks first (All tasks as one list)
   views::DueRanks due_ranks{};                // of the tasks handed in, when known
+  bool of_one_list = false;                   // every task is of the one list in the map
 };
 
 // The id a task drag carries, or nothing: no task type, or bytes that are not UTF-8 (logged).
@@ -162,6 +163,7 @@ class TaskListView : public views::TaskListViewBase {
     bool hide_completed = false;
     std::optional<std::string> highlight_id;
     views::DueRanks due_ranks;
+    bool of_one_list = false;
   };
   // One line of the column: a task's card, the completed header or the empty text.
   struct Entry {
