@@ -20,10 +20,13 @@ namespace bench_floor {
 class TextFloor : public QWidget {
  public:
   TextFloor(const QString& text, QSize size, Qt::Alignment alignment = Qt::AlignVCenter)
-      : text_(text), alignment_(alignment) {
+      : text_(text), size_(size), alignment_(alignment) {
     setAttribute(Qt::WA_TranslucentBackground, true);
     resize(size);
   }
+  // In a layout it takes the size it was given: without a hint it would be laid out empty and
+  // never painted.
+  QSize sizeHint() const override { return size_; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -34,6 +37,7 @@ class TextFloor : public QWidget {
 
  private:
   QString text_;
+  QSize size_;
   Qt::Alignment alignment_;
 };
 

@@ -149,13 +149,16 @@ void CloudController::_merge_in_background(const ApplyArgsPtr& args, const Sessi
     std::string library = store_->path().string();
     // The merge waits for the locks of the store's own connections.
     store_->_flush_app_transaction();
-    _commands_at_merge = store_->commands_sent();
     const bool listing = store_->_primed_listing_wanted();
-    threads_.start(detail::MERGE_THREAD, [share, args, library = std::move(library), listing, session, generation] {
+    // Made here, from what the view reads on this thread; run there over the listing.
+    store::Store::ListingWork work = listing ? store_->_listing_work() : nullptr;
+    _commands_at_merge = store_->commands_sent();
+    threads_.start(detail::MERGE_THREAD, [share, args, library = std::move(library), listing, work = std::move(work),
+                                          session, generation] {
       MergedPtr merged;
       FailurePtr failure;
       try {
-        merged = std::make_shared<engine::Merged>(engine::_merge(library, *args, listing));
+        merged = std::make_shared<engine::Merged>(engine::_merge(library, *args, listing, work));
       } catch (...) {
         failure = std::make_shared<const Failure>(current_failure());
       }

@@ -186,10 +186,12 @@ std::string _apply_args_text(const Outbox& outbox, const Inbox& inbox);
 // arguments on a core object of the calling thread's own, attached to the library file at
 // `library` (which the store holds open), in one transaction committed whole or not at all;
 // when anything came, the write-ahead log it grew is checkpointed and cut there, and with
-// `listing` the lists and tasks are read on the same object after it.
+// `listing` the lists and tasks are read on the same object after it, and `work` (the store's
+// listing work, made on the main thread) runs over them; its failure only leaves its answer out.
 // Any thread; touches neither the store nor its connection, whose open transaction must have
 // been committed. Raises the core's failure.
-Merged _merge(const std::string& library, std::string_view args_text, bool listing = false);
+Merged _merge(const std::string& library, std::string_view args_text, bool listing = false,
+              const store::Store::ListingWork& work = nullptr);
 // Main thread, after a merge: clears the undo history when anything came and fires the store's
 // signals the merge reported (their receivers run before it returns). The merge's listing is
 // handed to the store for their first reading only when the store has sent no command since

@@ -146,7 +146,8 @@ std::string _apply_args_text(const Outbox& outbox, const Inbox& inbox) {
   return out;
 }
 
-Merged _merge(const std::string& library, std::string_view args_text, bool listing) {
+Merged _merge(const std::string& library, std::string_view args_text, bool listing,
+              const store::Store::ListingWork& work) {
   orvane_core::LibraryCore core = corebridge::attach(library);
   orvane_core::CallResult answer = core.call("sync.apply", args_text);
   Merged out{std::move(answer.result), std::move(answer.events), std::nullopt};
@@ -163,7 +164,15 @@ Merged _merge(const std::string& library, std::string_view args_text, bool listi
   const orvane_core::CallText genres = core.call_text("genres", "{}");
   const orvane_core::CallText tasks = core.call_text("tasks", "{}");
   out.listing = Merged::Listing{corebridge::genre_list_from_value(corebridge::json_loads(genres.result.view())),
-                                corebridge::task_list_from_text(tasks.result.view())};
+                                corebridge::task_list_from_text(tasks.result.view()), {}};
+  // The merge stands whatever the view's work does: without its answer the view works it out
+  // itself.
+  if (work) {
+    try {
+      out.listing->worked = work(out.listing->genres, out.listing->tasks);
+    } catch (...) {
+    }
+  }
   return out;
 }
 
@@ -185,7 +194,9 @@ SyncResult _finish_apply(store::Store& store, Merged merged, std::uint64_t comma
     }
   }
   if (const auto it = answer.find("clear_undo"); it != answer.end() && corebridge::_truthy(*it)) store.clear_undo();
-  if (listing_holds) store._prime_listing(std::move(merged.listing->genres), std::move(merged.listing->tasks));
+  if (listing_holds)
+    store._prime_listing(std::move(merged.listing->genres), std::move(merged.listing->tasks),
+                         std::move(merged.listing->worked));
   for (const std::string& name : merged.events) {
     if (name == "preferences_changed") emit store.preferences_changed(keys);
     else store._emit({name});

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <any>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -71,6 +72,7 @@ struct Merged {
   struct Listing {
     std::vector<models::Genre> genres;
     std::vector<models::Task> tasks;
+    std::any worked;  // what the store's listing work answered over them
   };
   std::optional<Listing> listing;
 };

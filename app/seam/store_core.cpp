@@ -70,15 +70,17 @@ void Store::_configure_app_conn(sqlite_conn::Connection& conn) {
   conn.query("SELECT COUNT(*) FROM sqlite_master");
 }
 
-void Store::_prime_listing(std::vector<models::Genre> genres, std::vector<models::Task> tasks) {
+void Store::_prime_listing(std::vector<models::Genre> genres, std::vector<models::Task> tasks, std::any worked) {
   primed_genres_ = std::move(genres);
   primed_tasks_ = std::move(tasks);
+  primed_work_ = std::move(worked);
 }
 
 void Store::_note_command() {
   ++commands_sent_;
   primed_genres_.reset();
   primed_tasks_.reset();
+  primed_work_.reset();
 }
 
 void Store::_flush_app_transaction() {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <any>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -130,14 +131,30 @@ class Store : public QObject {
   // How many commands this store has sent: while it stands still, nothing can have changed the
   // library through this store.
   std::uint64_t commands_sent() const { return commands_sent_; }
+  // Work a view wants done on a primed listing where it was read (the merge's worker): made on
+  // the main thread from what the view reads there, then run on the worker with the listing. It
+  // touches no store, widget or SQLite (pure rules over what it holds), and what it answers is
+  // served with the listing.
+  using ListingWork = std::function<std::any(const std::vector<models::Genre>&, const std::vector<models::Task>&)>;
   // The next listing of every list and of every task answer these instead of asking the core,
   // unless a command is sent first: for a listing read on another connection at a moment when
   // the library held exactly them (a sync's merge on its worker), so it is not read again here.
-  void _prime_listing(std::vector<models::Genre> genres, std::vector<models::Task> tasks);
+  // `worked` is what the view's listing work answered over them, taken once by
+  // _take_primed_work under the same rule.
+  void _prime_listing(std::vector<models::Genre> genres, std::vector<models::Task> tasks, std::any worked = {});
   // A view that reads every list and every task after each change (the main window) asks for
-  // that listing to be primed after a sync's merge; without one nobody would read it.
-  void _want_primed_listing() { primed_listing_wanted_ = true; }
+  // that listing to be primed after a sync's merge; without one nobody would read it. `work`,
+  // when given, makes the work to run over it.
+  void _want_primed_listing(std::function<ListingWork()> work = nullptr) {
+    primed_listing_wanted_ = true;
+    listing_work_ = std::move(work);
+  }
   bool _primed_listing_wanted() const { return primed_listing_wanted_; }
+  // The view's listing work as its inputs stand now; empty when it asked for none.
+  ListingWork _listing_work() const { return listing_work_ ? listing_work_() : ListingWork(); }
+  // What the listing work answered over the primed listing, once; empty when nothing was primed
+  // with it or a command was sent since.
+  std::any _take_primed_work() { return std::exchange(primed_work_, std::any()); }
   // A command is on its way: what was primed no longer holds.
   void _note_command();
   static void _configure_app_conn(sqlite_conn::Connection& conn);
@@ -266,7 +283,9 @@ class Store : public QObject {
   std::uint64_t commands_sent_ = 0;
   std::optional<std::vector<models::Genre>> primed_genres_;
   std::optional<std::vector<models::Task>> primed_tasks_;
+  std::any primed_work_;
   bool primed_listing_wanted_ = false;
+  std::function<ListingWork()> listing_work_;
 };
 
 }  // namespace store_core

@@ -69,6 +69,10 @@ using Day = date::year_month_day;
 using models::Genre;
 using models::Task;
 using project_dialogs::TaskValues;
+// Each handed task's place in the due order of all of them (open undated by creation, open dated
+// by due, completed by completion), which orders any part of them too: known beforehand, or
+// empty to have it worked out.
+using DueRanks = std::vector<std::uint32_t>;
 
 // ---- Task list ----------------------------------------------------------------------------
 
@@ -77,6 +81,8 @@ struct TaskListOptions {
   bool hide_completed = false;
   std::optional<std::string> highlight_id{};
   bool undated_last = false;
+  DueRanks due_ranks{};
+  bool of_one_list = false;  // every task is of the one list the map holds (a board's column)
 };
 
 class TaskListViewBase : public QScrollArea {
@@ -179,7 +185,8 @@ class TaskBoardBase : public QScrollArea {
                          const std::optional<std::string>& highlight_id) = 0;
   // The same, the tasks handed over: a board whose columns keep them need not copy them.
   virtual void set_board(const std::vector<Genre>& genres, std::vector<Task>&& tasks, bool hide_completed,
-                         const std::optional<std::string>& highlight_id) {
+                         const std::optional<std::string>& highlight_id, const DueRanks& due_ranks = {}) {
+    (void)due_ranks;
     set_board(genres, static_cast<const std::vector<Task>&>(tasks), hide_completed, highlight_id);
   }
   // "board", "adaptive" or "list"; anything else gives "board".

@@ -164,9 +164,10 @@ int PaintedText::advance() const {
 const QTextLayout& PaintedText::layout_for(int width) const {
   if (!layout_ || layout_width_ != width) {
     if (!layout_) {
-      // The strike-out is drawn apart, on whole pixels as a label draws it.
+      // The strike-out is drawn apart, on whole pixels as a label draws it. A font without one is
+      // used as it is: a changed copy would look its engines up again.
       QFont plain = font_;
-      plain.setStrikeOut(false);
+      if (plain.strikeOut()) plain.setStrikeOut(false);
       layout_ = std::make_unique<QTextLayout>(laid_text(text_), plain);
     }
     layout_height_ = lay_out(*layout_, width, break_long_words_);

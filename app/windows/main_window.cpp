@@ -159,8 +159,11 @@ MainWindow::MainWindow(store::Store& store, app::CloudApi* cloud, const MainWind
     connect(&store_, signal, this, [this] { rings_overview_.reset(); });
   connect(&store_, &store::Store::preferences_changed, this, [this] { rings_overview_.reset(); });
   guarded_connect(&store_, &store::Store::changed, this, [this] { _on_store_changed(); });
-  // The refresh reads every list and task: a sync's merge reads them for it on its own thread.
-  store_._want_primed_listing();
+  // The refresh reads every list and task, and works the figures of every list out: a sync's
+  // merge does both for it on its own thread. The store may outlive the window.
+  store_._want_primed_listing([window = QPointer<MainWindow>(this)] {
+    return window ? window->_listing_work() : store::Store::ListingWork();
+  });
   guarded_connect(&store_, &store::Store::preferences_changed, this,
                   [this](const QStringList& keys) { _on_preferences_changed(keys); });
   if (cloud_) guarded_connect(cloud_.data(), &app::CloudApi::profile_changed, this, [this] { _on_profile_changed(); });

@@ -205,7 +205,12 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
   void _on_store_changed();
   // A new day began (`previous_day` the day that ended), or a setting every card shows changed.
   void invalidate_day(const std::optional<date::year_month_day>& previous_day = std::nullopt);
-  void _arm_overdue_timer(const std::vector<models::Task>& all_tasks);
+  void _arm_overdue_timer(const std::vector<models::Task>& all_tasks,
+                          const std::optional<timefmt::AwareDateTime>& now = std::nullopt);
+  // What the refresh works out of every list and task, worked out by a sync's merge worker over
+  // the listing it read: the header figures (from the week start and the lists left out of the
+  // week as they stand now), the tasks' due order and the sidebar's counts.
+  store::Store::ListingWork _listing_work();
 
   // ---- Menus, undo and redo ----
   void _build_menu();

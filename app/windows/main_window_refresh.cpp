@@ -3,11 +3,14 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <any>
+
 #include "cloud/profile.h"
 #include "rules/insights.h"
 #include "rules/projects.h"
 #include "rules/stats.h"
 #include "rules/timefmt.h"
+#include "rules/timefmt_order.h"
 #include "rules/week_calendar.h"
 #include "seam/corebridge_json.h"
 #include "system/prefs.h"
@@ -25,7 +28,60 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 
 date::year_month_day today() { return date::year_month_day(date::floor<date::days>(timefmt::now_local().wall)); }
 
+// What a merge's worker worked out over the listing it read: the figures of every list (with
+// what they were worked from beside the listing), the tasks' due ranks and the sidebar's counts.
+struct WorkedListing {
+  IdSet excluded;
+  std::string week_start;
+  timefmt::AwareDateTime at;
+  insights::OverviewAndInsights figures;
+  views::DueRanks due_ranks;
+  views::OpenCounts open_counts;
+};
+
+// The open tasks of every list and of all of them, as the sidebar shows them.
+views::OpenCounts open_counts_of(const std::vector<models::Task>& tasks) {
+  views::OpenCounts counts{{std::nullopt, 0}};
+  // Counted under views of the tasks' list ids: a key copied per task would cost more.
+  std::map<std::string_view, std::int64_t> per_list;
+  for (const auto* t : projects::tasks_for_counts(tasks)) {
+    if (t->completed) continue;
+    ++counts[std::nullopt];
+    ++per_list[t->genre_id];
+  }
+  for (const auto& [id, n] : per_list) counts[std::string(id)] = n;
+  return counts;
+}
+
+// Each task's place in the due order of all of them.
+views::DueRanks due_ranks(const std::vector<models::Task>& tasks) {
+  std::vector<const models::Task*> all;
+  all.reserve(tasks.size());
+  for (const auto& t : tasks) all.push_back(&t);
+  views::DueRanks ranks(tasks.size());
+  std::uint32_t place = 0;
+  for (const std::size_t i : timefmt::due_order(all)) ranks[i] = place++;
+  return ranks;
+}
+
+// The figures of every list from these tasks: the one rule of the refresh and of the worker.
+insights::OverviewAndInsights all_figures(const stats::StatsTasks& lean, const std::vector<models::Task>& tasks,
+                                          const std::vector<models::Genre>& genres,
+                                          const std::optional<timefmt::AwareDateTime>& now, const IdSet& excluded) {
+  return insights::compute_overview_and_insights_from(lean, tasks, genres, now, excluded);
+}
+
 }  // namespace
+
+store::Store::ListingWork MainWindow::_listing_work() {
+  return [excluded = _week_excluded_lists(), week_start = prefs::current_week_start()](
+             const std::vector<models::Genre>& genres, const std::vector<models::Task>& tasks) -> std::any {
+    const timefmt::AwareDateTime at = timefmt::now_local();
+    return WorkedListing{excluded, week_start, at,
+                         all_figures(stats::stats_tasks(tasks, week_start), tasks, genres, at, excluded),
+                         due_ranks(tasks), open_counts_of(tasks)};
+  };
+}
 
 std::array<double, 3> ring_fractions(const models::OverviewStats& stats) {
   const double day = stats.today.total_count == 0 ? 100.0 : static_cast<double>(stats.today.percent());
@@ -41,20 +97,17 @@ void MainWindow::refresh(bool animate_rings) {
     if (!present) selected_genre_id_.reset();
   }
   std::vector<models::Task> all_tasks = store_.tasks();
+  // Taken now, with the listing it was worked out over: any command ends what was primed.
+  const std::any worked = store_._take_primed_work();
+  const auto* worked_listing = std::any_cast<WorkedListing>(&worked);
 
-  views::OpenCounts open_counts{{std::nullopt, 0}};
-  for (const auto* t : projects::tasks_for_counts(all_tasks)) {
-    if (t->completed) continue;
-    ++open_counts[std::nullopt];
-    ++open_counts[t->genre_id];
-  }
+  const views::OpenCounts open_counts = worked_listing ? worked_listing->open_counts : open_counts_of(all_tasks);
   rail_->set_genres(genres, selected_genre_id_, open_counts);
   composer_->set_context(genres, selected_genre_id_, selected_genre_id_.has_value());
   // A list's own tasks, read for it; every task otherwise, not copied.
   std::vector<models::Task> list_tasks;
   if (selected_genre_id_) list_tasks = store_.tasks(selected_genre_id_);
   const std::vector<models::Task>& tasks = selected_genre_id_ ? list_tasks : all_tasks;
-  _arm_overdue_timer(all_tasks);
   views::GenreMap genre_map;
   for (const auto& g : genres) genre_map.emplace(g.id, g);
 
@@ -93,8 +146,19 @@ void MainWindow::refresh(bool animate_rings) {
 
   // The figures first, while the tasks are whole: the board takes them over below.
   const IdSet excluded = _week_excluded_lists();
+  // Worked out by the merge over these very tasks: the due ranks, and the figures of every list
+  // when made from the same week start and lists, on the same day. They stand as they stood a
+  // moment ago, and the overdue timer counts from that moment, so a due passed since turns them
+  // over at once.
+  const WorkedListing* worked_figures =
+      worked_listing && !list_page && worked_listing->excluded == excluded &&
+              worked_listing->week_start == prefs::current_week_start() &&
+              date::floor<date::days>(worked_listing->at.wall) == date::floor<date::days>(timefmt::now_local().wall)
+          ? worked_listing
+          : nullptr;
+  _arm_overdue_timer(all_tasks, worked_figures ? std::optional(worked_figures->at) : std::nullopt);
   // Every task written once for the overview, the insights and the rings alike.
-  const stats::StatsTasks all_lean = stats::stats_tasks(all_tasks);
+  const stats::StatsTasks all_lean = worked_figures ? stats::StatsTasks{} : stats::stats_tasks(all_tasks);
   const std::optional<stats::StatsTasks> list_lean =
       list_page ? std::optional(stats::stats_tasks(tasks, all_lean.week_start)) : std::nullopt;
   // Every list's overview and insights from one reading of the tasks; a list page's overview
@@ -103,7 +167,8 @@ void MainWindow::refresh(bool animate_rings) {
       list_page ? insights::OverviewAndInsights{stats::compute_overview_from(*list_lean, std::nullopt, excluded),
                                                 insights::compute_insights_from(all_lean, all_tasks, genres,
                                                                                 std::nullopt, excluded)}
-                : insights::compute_overview_and_insights_from(all_lean, all_tasks, genres, std::nullopt, excluded);
+      : worked_figures ? worked_figures->figures
+                : all_figures(all_lean, all_tasks, genres, std::nullopt, excluded);
   const models::OverviewStats& stats = figures.overview;
   std::vector<models::Genre> overview_genres;
   if (list_page) {
@@ -130,7 +195,8 @@ void MainWindow::refresh(bool animate_rings) {
       for (const auto& g : genres)
         if (!hidden.count(g.id)) board_genres.push_back(g);
       // Handed over: nothing below reads the tasks, and the board keeps one copy, not two.
-      board_->set_board(board_genres, std::move(all_tasks), hide_completed_, highlight);
+      board_->set_board(board_genres, std::move(all_tasks), hide_completed_, highlight,
+                        worked_listing ? worked_listing->due_ranks : views::DueRanks());
     } else if (flat_list) {
       const IdSet hidden = _hidden_board_lists();
       std::vector<models::Task> shown;
@@ -211,8 +277,9 @@ void MainWindow::invalidate_day(const std::optional<date::year_month_day>& previ
   refresh(true);
 }
 
-void MainWindow::_arm_overdue_timer(const std::vector<models::Task>& all_tasks) {
-  const auto ms = task_list::next_overdue_ms(all_tasks);
+void MainWindow::_arm_overdue_timer(const std::vector<models::Task>& all_tasks,
+                                    const std::optional<timefmt::AwareDateTime>& now) {
+  const auto ms = task_list::next_overdue_ms(all_tasks, now);
   if (!ms) overdue_timer_->stop();
   else overdue_timer_->start(static_cast<int>(*ms));
 }

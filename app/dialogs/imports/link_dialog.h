@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -105,9 +106,17 @@ class LinkDialog : public QDialog {
  private:
   QWidget* _new_page(const std::vector<models::Genre>& genres, const LinkOptions& options);
   QWidget* _existing_page();
-  // The offered tasks that are not suggested, keyed by their lower-cased shown title and sorted
-  // by code point, computed once.
-  const std::vector<std::pair<std::u32string, const models::Task*>>& _other_tasks();
+  // The offered tasks that are not suggested, sorted by the code points of their lower-cased
+  // shown titles (their keys), made once. A keystroke reads a few runs of memory rather than ten
+  // thousand strings: each key's sketch of the characters it holds, and the keys that pass, laid
+  // end to end in one text.
+  struct OtherTasks {
+    QString keys;                          // every key in UTF-16, one after another
+    std::vector<qsizetype> ends;           // where each key ends in `keys`
+    std::vector<std::uint64_t> sketches;
+    std::vector<const models::Task*> tasks;
+  };
+  const OtherTasks& _other_tasks();
   void _add_result(const models::Task& task, bool suggested);
 
   std::optional<timefmt::AwareDateTime> feed_due_;
@@ -116,7 +125,7 @@ class LinkDialog : public QDialog {
   std::function<std::vector<models::Task>()> tasks_source_;
   // The tasks the source gave, kept whole so the keyed list can point into them.
   std::vector<models::Task> offered_;
-  std::optional<std::vector<std::pair<std::u32string, const models::Task*>>> others_;
+  std::optional<OtherTasks> others_;
   bool filled_ = false;
 };
 

@@ -38,6 +38,55 @@ std::u32string search_key(const QString& text) {
   return std::u32string(units.begin(), units.end());
 }
 
+// The same key at the end of `into`.
+void append_search_key(std::u32string& into, const QString& text) {
+  const QList<uint> units = text.toLower().toUcs4();
+  into.append(units.begin(), units.end());
+}
+
+// The UTF-16 units of `text`. Keys hold no surrogates (toUcs4 replaces lone ones), so a match
+// of one encoded key in another starts and ends on whole code points, as it would between the
+// code points themselves.
+qsizetype utf16_size(std::u32string_view text) {
+  qsizetype size = 0;
+  for (const char32_t c : text) size += QChar::requiresSurrogates(c) ? 2 : 1;
+  return size;
+}
+
+// Writes `text` in UTF-16 from `out`; answers the unit past the last one written.
+QChar* write_utf16(QChar* out, std::u32string_view text) {
+  for (const char32_t c : text) {
+    if (QChar::requiresSurrogates(c)) {
+      *out++ = QChar(QChar::highSurrogate(c));
+      *out++ = QChar(QChar::lowSurrogate(c));
+    } else {
+      *out++ = QChar(static_cast<char16_t>(c));
+    }
+  }
+  return out;
+}
+
+QString utf16(std::u32string_view text) {
+  QString out(utf16_size(text), Qt::Uninitialized);
+  write_utf16(out.data(), text);
+  return out;
+}
+
+// A 64-bit sketch of the characters a key holds: letters and digits a bit each, the rest
+// sharing the remaining bits. A key can hold a query only if its sketch covers the query's, so
+// a keystroke reads the sketches, one run of memory, and compares only the keys that pass.
+std::uint64_t sketch(std::u32string_view text) {
+  std::uint64_t bits = 0;
+  for (const char32_t c : text) {
+    unsigned bit = 0;
+    if (c >= U'a' && c <= U'z') bit = static_cast<unsigned>(c - U'a');
+    else if (c >= U'0' && c <= U'9') bit = 26 + static_cast<unsigned>(c - U'0');
+    else bit = 36 + static_cast<unsigned>(c % 28);
+    bits |= std::uint64_t{1} << bit;
+  }
+  return bits;
+}
+
 QString list_sheet() {
   const theme::ThemeTokens& tokens = theme::current_tokens();
   return QStringLiteral("QListWidget::item { padding: 7px 10px; margin: 1px 0; border-radius: %1px; }"
@@ -107,16 +156,40 @@ void LinkDialog::_ensure_filled() {
   if (!filled_) _filter(search->text());
 }
 
-const std::vector<std::pair<std::u32string, const models::Task*>>& LinkDialog::_other_tasks() {
+const LinkDialog::OtherTasks& LinkDialog::_other_tasks() {
   if (others_) return *others_;
   if (tasks_source_) offered_ = tasks_source_();
   std::unordered_set<std::string_view> suggested_ids;
   for (const auto& [task, score] : suggested_) suggested_ids.insert(task.id);
-  std::vector<std::pair<std::u32string, const models::Task*>> others;
-  others.reserve(offered_.size());
-  for (const models::Task& task : offered_)
-    if (!suggested_ids.contains(task.id)) others.emplace_back(search_key(shown_title(task)), &task);
-  std::stable_sort(others.begin(), others.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Every key in one buffer, sorted as views into it: no string of its own per task.
+  std::u32string points;
+  std::vector<std::pair<std::size_t, const models::Task*>> starts;
+  starts.reserve(offered_.size());
+  for (const models::Task& task : offered_) {
+    if (suggested_ids.contains(task.id)) continue;
+    starts.emplace_back(points.size(), &task);
+    append_search_key(points, shown_title(task));
+  }
+  std::vector<std::pair<std::u32string_view, const models::Task*>> keyed;
+  keyed.reserve(starts.size());
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const std::size_t end = i + 1 < starts.size() ? starts[i + 1].first : points.size();
+    keyed.emplace_back(std::u32string_view(points).substr(starts[i].first, end - starts[i].first), starts[i].second);
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  OtherTasks others;
+  others.keys = QString(utf16_size(points), Qt::Uninitialized);
+  others.ends.reserve(keyed.size());
+  others.sketches.reserve(keyed.size());
+  others.tasks.reserve(keyed.size());
+  QChar* const first = others.keys.data();
+  QChar* out = first;
+  for (const auto& [key, task] : keyed) {
+    out = write_utf16(out, key);
+    others.ends.push_back(out - first);
+    others.sketches.push_back(sketch(key));
+    others.tasks.push_back(task);
+  }
   others_ = std::move(others);
   return *others_;
 }
@@ -124,18 +197,28 @@ const std::vector<std::pair<std::u32string, const models::Task*>>& LinkDialog::_
 void LinkDialog::_filter(const QString& text) {
   filled_ = true;
   const std::u32string query = search_key(code_points::trimmed(text));
-  const auto matches = [&query](const std::u32string& key) {
-    return query.empty() || key.find(query) != std::u32string::npos;
-  };
   std::vector<const models::Task*> listed;
-  for (const auto& [task, score] : suggested_)
-    if (matches(search_key(shown_title(task)))) listed.push_back(&task);
+  for (const auto& [task, score] : suggested_) {
+    if (query.empty() || search_key(shown_title(task)).find(query) != std::u32string::npos) listed.push_back(&task);
+  }
   const std::size_t suggested_count = listed.size();
+  const auto cap = static_cast<std::size_t>(imports_view::LINK_LIST_CAP);
+  const OtherTasks& others = _other_tasks();
   std::size_t total = suggested_count;
-  for (const auto& [key, task] : _other_tasks()) {
-    if (!matches(key)) continue;
-    ++total;
-    if (listed.size() < static_cast<std::size_t>(imports_view::LINK_LIST_CAP)) listed.push_back(task);
+  if (query.empty()) {
+    total += others.tasks.size();
+    for (std::size_t i = 0; i < others.tasks.size() && listed.size() < cap; ++i) listed.push_back(others.tasks[i]);
+  } else {
+    const QString needle = utf16(query);
+    const std::uint64_t wanted = sketch(query);
+    const QStringView keys(others.keys);
+    for (std::size_t i = 0; i < others.tasks.size(); ++i) {
+      if ((others.sketches[i] & wanted) != wanted) continue;
+      const qsizetype start = i == 0 ? 0 : others.ends[i - 1];
+      if (keys.sliced(start, others.ends[i] - start).indexOf(needle) < 0) continue;
+      ++total;
+      if (listed.size() < cap) listed.push_back(others.tasks[i]);
+    }
   }
 
   results->setUpdatesEnabled(false);

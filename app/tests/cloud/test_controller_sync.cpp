@@ -6,7 +6,10 @@
 #include <QObject>
 
 #include <algorithm>
+#include <any>
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 
 #include "cloud/engine.h"
 #include "cloud/realtime.h"
@@ -404,6 +407,48 @@ TEST_F(ControllerSync, TheMergeReadsTheListingForTheNextReadingOnlyWhenAViewAske
     answered(*c);
     EXPECT_EQ(sent, wanted ? 0u : 1u);
     EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [](const auto& t) { return t.id == "t-pulled"; }));
+  }
+}
+
+TEST_F(ControllerSync, AViewsListingWorkRunsOnTheMergeWorkerAndIsServedOnceWithTheListing) {
+  struct Case {
+    const char* name;
+    bool fails;
+    bool command_first;  // a command sent before the view reads
+  };
+  for (const Case& k : {Case{"answered", false, false}, Case{"failed", true, false}, Case{"outdated", false, true}}) {
+    SCOPED_TRACE(k.name);
+    ControllerParts own;
+    auto c = own.make({.transport_factory = fake_transports(remote)});
+    const SessionPtr s = signed_in(*c);
+    const std::thread::id main = std::this_thread::get_id();
+    std::atomic<bool> ran_elsewhere = false;
+    own.store->_want_primed_listing([&, fails = k.fails] {
+      return store::Store::ListingWork([&, fails](const std::vector<models::Genre>&, const std::vector<models::Task>& tasks) {
+        ran_elsewhere = std::this_thread::get_id() != main;
+        if (fails) throw std::runtime_error("the view's work failed");
+        return std::any(tasks.size());
+      });
+    });
+    std::any worked, again;
+    std::size_t listed = 0;
+    QObject context;
+    QObject::connect(own.store.get(), &store::Store::changed, &context, [&] {
+      if (k.command_first) (void)own.store->pending_changes();
+      listed = own.store->tasks().size();
+      worked = own.store->_take_primed_work();
+      again = own.store->_take_primed_work();
+    });
+    Access::syncing(*c) = true;
+    c->_on_exchange_finished(exchanged_on(*own.store, one_pulled(*own.store)), s, nullptr, Access::generation(*c));
+    answered(*c);
+    EXPECT_FALSE(c->has_error()) << "the merge stands whatever the view's work does";
+    EXPECT_TRUE(own.store->task("t-pulled").has_value());
+    EXPECT_TRUE(ran_elsewhere.load());
+    const bool served = !k.fails && !k.command_first;
+    ASSERT_EQ(worked.has_value(), served);
+    if (served) EXPECT_EQ(std::any_cast<std::size_t>(worked), listed) << "worked over the listing served";
+    EXPECT_FALSE(again.has_value()) << "served once";
   }
 }
 

@@ -377,6 +377,7 @@ void Header::render(const models::OverviewStats& s, const std::vector<Genre>& ge
   animate = anim;
   strikes_week = strikes;
   streak = ins ? std::optional<std::int64_t>(ins->streak) : std::nullopt;
+  last_insights = ins;
 }
 
 void Header::set_completed_visible(bool visible) {

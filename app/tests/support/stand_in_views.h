@@ -174,6 +174,7 @@ class Header : public SummaryHeaderBase {
   bool animate = false;
   std::int64_t strikes_week = 0;
   std::optional<std::int64_t> streak;
+  std::optional<insights::Insights> last_insights;
   int renders = 0;
   bool compact_on = false;
   std::int64_t completed_count = 0;

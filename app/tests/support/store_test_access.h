@@ -1,5 +1,5 @@
 // The Store's members as the tests look at them: the held application connection and the
-// guarded core handle.
+// guarded core handle, and whether a listing work's answer waits to be taken.
 #pragma once
 
 #include "seam/store_core.h"
@@ -9,6 +9,7 @@ namespace store_core {
 struct StoreTestAccess {
   static corebridge::ConnectionPtr& conn_obj(Store& s) { return s.conn_obj_; }
   static GuardedCore& core(Store& s) { return *s.core_; }
+  static bool work_primed(const Store& s) { return s.primed_work_.has_value(); }
 };
 
 }  // namespace store_core

@@ -3,8 +3,17 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <optional>
+#include <thread>
+
+#include "cloud/engine.h"
+#include "views/tasks/task_board.h"
+#include "views/tasks/task_card.h"
+#include "views/tasks/task_list_view.h"
+
 #include "tests/rules/test_timefmt_support.h"
 #include "tests/support/library_fixture.h"
+#include "tests/support/store_test_access.h"
 #include "tests/windows/window_test_support.h"
 #include "widgets/switch.h"
 
@@ -13,6 +22,7 @@ namespace {
 using main_window::MainWindowTestAccess;
 using Pages = MainWindowTestAccess::Pages;
 using window_testing::WindowFixture;
+namespace engine = cloud::engine;
 
 using Refresh = WindowFixture;
 
@@ -345,3 +355,134 @@ TEST_F(Refresh, AFixtureLibraryRendersItsListsAndCounts) {
 }
 
 }  // namespace
+
+// ---- After a sync's merge ----------------------------------------------------------------------
+
+// What the window shows that a refresh decides: the board's columns and their entries in order,
+// the header's figures, the sidebar's counts and the titles.
+struct Shown {
+  std::vector<std::string> columns;
+  std::vector<std::vector<std::string>> entries;
+  std::optional<models::OverviewStats> stats;
+  std::optional<insights::Insights> insights;
+  views::OpenCounts counts;
+  std::string subtitle;
+  bool operator==(const Shown&) const = default;
+};
+
+// The main window's parts with the real board, whose columns order their cards themselves.
+class RealBoardParts : public window_testing::ForwardingParts {
+ public:
+  views::TaskBoardBase* board() override {
+    return new board::TaskBoard({&main_window::column_task_list, &main_window::column_composer});
+  }
+};
+
+class AfterMerge : public WindowFixture {
+ protected:
+  AfterMerge() { parts_ = std::make_unique<RealBoardParts>(); }
+
+  Shown shown() {
+    Shown out;
+    views::TaskBoardBase* b = window->board();
+    out.columns = b->order();
+    for (const std::string& id : out.columns) {
+      auto* list = dynamic_cast<task_list::TaskListView*>(b->columns().at(id)->tasks());
+      std::vector<std::string> entries;
+      for (QWidget* w : list->shown_widgets()) {
+        if (auto* card = qobject_cast<TaskCard*>(w)) {
+          entries.push_back(card->task().id);
+          // A column takes its list once for all its cards: each shows the column's list.
+          EXPECT_EQ(card->genre() ? card->genre()->id : "no list", id) << card->task().id;
+          EXPECT_EQ(card->task().genre_id, id) << card->task().id;
+        }
+        else if (auto* label = qobject_cast<QLabel*>(w)) entries.push_back(label->text().toStdString());
+      }
+      out.entries.push_back(std::move(entries));
+    }
+    out.stats = header().stats;
+    out.insights = header().last_insights;
+    out.counts = rail().counts;
+    out.subtitle = window->view_subtitle()->text().toStdString();
+    return out;
+  }
+
+  static corebridge::Json row(const std::string& id, const std::string& list, const std::string& title,
+                              const corebridge::Json& due, const corebridge::Json& completed_at,
+                              const std::string& created, const corebridge::Json& parent = nullptr,
+                              bool project = false) {
+    const std::string at = "2025-03-04T09:00:00.000Z";
+    return {{"id", id},           {"genre_id", list},       {"title", title},           {"description", ""},
+            {"minutes", 45},      {"due_at", due},          {"completed", !completed_at.is_null()},
+            {"completed_at", completed_at},                 {"created_at", created},    {"sort_order", 0},
+            {"is_project", project}, {"parent_id", parent},  {"updated_at", at},         {"deleted_at", nullptr},
+            {"user_id", "u-first"}, {"server_updated_at", at}};
+  }
+
+  // Pulls a second list and tasks of every kind that orders differently (overdue, due later,
+  // undated, done, a project and its sessions) as a sync's merge does: on a worker of its own, the window's listing work
+  // with it, then handed over on this thread.
+  void first_sync() {
+    const std::string home = first_genre();
+    engine::Inbox in;
+    in.rows["genres"] = {{{"id", "g-pulled"},
+                          {"name", "Pulled"},
+                          {"color", "#4A9FFF"},
+                          {"sort_order", 9},
+                          {"updated_at", "2025-03-04T09:00:00.000Z"},
+                          {"deleted_at", nullptr},
+                          {"user_id", "u-first"},
+                          {"server_updated_at", "2025-03-04T09:00:00.000Z"}}};
+    using corebridge::Json;
+    in.rows["tasks"] = {
+        row("p-late", home, "Late", "2025-03-03T17:00:00+00:00", nullptr, "2025-03-01T08:00:00+00:00"),
+        row("p-later", home, "Later", "2025-03-09T17:00:00+00:00", nullptr, "2025-03-01T08:00:00+00:00"),
+        row("p-soon", home, "Soon", "2025-03-05T08:00:00+00:00", nullptr, "2025-03-02T08:00:00+00:00"),
+        row("p-undated", home, "Undated", nullptr, nullptr, "2025-02-20T08:00:00+00:00"),
+        row("p-done", home, "Done", nullptr, "2025-03-04T08:30:00+00:00", "2025-02-21T08:00:00+00:00"),
+        row("p-done-early", home, "Done early", nullptr, "2025-03-03T08:30:00+00:00", "2025-02-22T08:00:00+00:00"),
+        row("p-thesis", home, "Thesis", "2025-03-12T17:00:00+00:00", nullptr, "2025-02-25T08:00:00+00:00", nullptr,
+            true),
+        row("p-part-2", home, "Thesis", "2025-03-07T09:00:00+00:00", nullptr, "2025-02-25T08:00:00+00:00", "p-thesis"),
+        row("p-part-1", home, "Thesis", "2025-03-04T09:00:00+00:00", "2025-03-04T09:50:00+00:00",
+            "2025-02-25T08:00:00+00:00", "p-thesis"),
+        row("p-other", "g-pulled", "Elsewhere", "2025-03-04T12:00:00+00:00", nullptr, "2025-03-01T08:00:00+00:00")};
+    const std::string args = engine::_apply_args_text(engine::collect(*store, "u-first"), in);
+    store->_flush_app_transaction();
+    const store::Store::ListingWork work = store->_listing_work();
+    const std::uint64_t commands = store->commands_sent();
+    std::optional<engine::Merged> merged;
+    std::thread worker([&] { merged = engine::_merge(store->path().string(), args, true, work); });
+    worker.join();
+    ASSERT_TRUE(merged && merged->listing && merged->listing->worked.has_value());
+    engine::_finish_apply(*store, std::move(*merged), commands);
+    EXPECT_FALSE(store_core::StoreTestAccess::work_primed(*store)) << "the refresh took what the merge worked out";
+  }
+};
+
+TEST_F(AfterMerge, TheWindowShowsWhatAWindowOpenedFreshOnTheLibraryShows) {
+  for (const bool hide_completed : {false, true}) {
+    SCOPED_TRACE(hide_completed ? "completed hidden" : "completed shown");
+    // Each case on a new library of its own.
+    window.reset();
+    store.reset();
+    store::set_database_path([this, hide_completed] { return dir.file(hide_completed ? "hidden.db" : "shown.db"); });
+    store = std::make_unique<store::Store>();
+    store->set_meta("hide_completed", hide_completed ? "1" : "0");
+    add(first_genre(), "Mine, made here");
+    // Connected before the window: it sees what the window's refresh is about to be served.
+    bool primed_at_change = false;
+    QObject context;
+    QObject::connect(store.get(), &store::Store::changed, &context,
+                     [&] { primed_at_change = store_core::StoreTestAccess::work_primed(*store); });
+    open();
+    first_sync();
+    EXPECT_TRUE(primed_at_change) << "the refresh was served the merge's work";
+    const Shown synced = shown();
+    ASSERT_EQ(std::count(synced.columns.begin(), synced.columns.end(), "g-pulled"), 1);
+    ASSERT_GE(synced.entries.at(0).size(), hide_completed ? 5u : 8u);
+    window.reset();
+    open();
+    EXPECT_EQ(synced, shown());
+  }
+}

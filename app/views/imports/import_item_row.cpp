@@ -1,6 +1,7 @@
 #include "views/imports/import_item_row.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QPainter>
@@ -8,6 +9,8 @@
 #include <QPushButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <vector>
 
 #include "look/layer_cache.h"
 #include "look/theme.h"
@@ -19,12 +22,41 @@
 
 namespace {
 
+// Rows are made by the hundred from the same few fonts and theme colours. A font made once keeps
+// the engines it found, where a fresh copy looks them up again at its first measure; a colour
+// text is parsed once. The GUI thread alone makes rows.
+const QFont& row_font(const QFont& base, int px, QFont::Weight weight) {
+  struct Made {
+    QFont base;
+    int px;
+    QFont::Weight weight;
+    QFont font;
+  };
+  static std::vector<Made> made;
+  for (const Made& m : made)
+    if (m.px == px && m.weight == weight && (m.base.isCopyOf(base) || m.base == base)) return m.font;
+  // A new application font leaves the old ones unused: keep only the latest few.
+  if (made.size() >= 16) made.erase(made.begin());
+  made.push_back({base, px, weight, sized_font(base, px, weight)});
+  return made.back().font;
+}
+
+QColor row_color(const QString& color) {
+  static QHash<QString, QColor> parsed;
+  auto it = parsed.constFind(color);
+  if (it == parsed.constEnd()) {
+    if (parsed.size() >= 64) parsed.clear();
+    it = parsed.insert(color, controls::_color(color));
+  }
+  return *it;
+}
+
 // Breaks come at word boundaries and at the soft breaks of long runs; a piece still wider than
 // the row (wide glyphs, a narrow column) breaks where the line ends rather than running out.
 PaintedTextItem* text_item(const QString& text, const QFont& base, int px, QFont::Weight weight, const QString& color) {
-  PaintedText painted(imports_view::breakable(text), sized_font(base, px, weight), true);
+  PaintedText painted(imports_view::breakable(text), row_font(base, px, weight), true);
   painted.set_break_long_words(true);
-  return new RowText(std::move(painted), controls::_color(color));
+  return new RowText(std::move(painted), row_color(color));
 }
 
 }  // namespace
@@ -68,12 +100,12 @@ void ItemRow::add_note(const QString& text, const std::optional<QString>& color,
 }
 
 void ItemRow::set_title_color(const QString& color) {
-  title_item_->set_color(controls::_color(color));
+  title_item_->set_color(row_color(color));
   update();
 }
 
 void ItemRow::add_mark(const QString& text, const QString& color, const QString& tooltip) {
-  mark_item_ = new PaintedTextItem(PaintedText(text, sized_font(font(), 12, QFont::Bold), false), controls::_color(color));
+  mark_item_ = new PaintedTextItem(PaintedText(text, row_font(font(), 12, QFont::Bold), false), row_color(color));
   actions->addItem(mark_item_);
   mark_tip_ = tooltip;
 }

@@ -70,19 +70,24 @@ std::string key_of(const Json& item) { return text(item, "key").toStdString(); }
 
 }  // namespace
 
-QString ImportColumn::_meta(const Json& item) {
+namespace {
+
+// The course, "Event" for an event, and the due text of `due`, joined.
+QString meta_line(const Json& item, const Json& due) {
   QStringList parts;
   const QString course = text(item, "course");
   if (!course.isEmpty()) parts << course;
   if (text(item, "kind") == QLatin1String("event")) parts << QStringLiteral("Event");
-  parts << imports_view::_due_text(field(item, "due"));
+  parts << imports_view::_due_text(due);
   return parts.join(QStringLiteral("  \u00B7  "));
 }
 
+}  // namespace
+
+QString ImportColumn::_meta(const Json& item) { return meta_line(item, field(item, "due")); }
+
 QString ImportColumn::_meta(const Json& item, std::optional<std::string> due) {
-  Json replaced = item;
-  replaced["due"] = due ? Json(std::move(*due)) : Json(nullptr);
-  return _meta(replaced);
+  return meta_line(item, due ? Json(std::move(*due)) : Json(nullptr));
 }
 
 ItemRow* ImportColumn::_new_row(const Json& item) {

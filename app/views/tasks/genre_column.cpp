@@ -200,7 +200,7 @@ void GenreColumn::set_genre(const views::Genre& genre) {
 }
 
 void GenreColumn::set_tasks(std::vector<views::Task> tasks, bool hide_completed,
-                            const std::optional<std::string>& highlight_id) {
+                            const std::optional<std::string>& highlight_id, views::DueRanks due_ranks) {
   composer_->set_context({genre_}, genre_.id, true);
   count_ = static_cast<std::int64_t>(task_families::shown_count(tasks, hide_completed));
   count_label_->setText(QString::number(count_));
@@ -208,6 +208,8 @@ void GenreColumn::set_tasks(std::vector<views::Task> tasks, bool hide_completed,
   options.show_genre = false;
   options.hide_completed = hide_completed;
   options.highlight_id = highlight_id;
+  options.due_ranks = std::move(due_ranks);
+  options.of_one_list = true;
   tasks_->set_tasks(std::move(tasks), {{genre_.id, genre_}}, options);
 }
 

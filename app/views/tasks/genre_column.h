@@ -65,7 +65,7 @@ class GenreColumn : public views::GenreColumnBase {
   void set_genre(const views::Genre& genre);
   // The tasks of this list only; the column doesn't filter them. Its card list keeps them.
   void set_tasks(std::vector<views::Task> tasks, bool hide_completed,
-                 const std::optional<std::string>& highlight_id = std::nullopt);
+                 const std::optional<std::string>& highlight_id = std::nullopt, views::DueRanks due_ranks = {});
   void apply_theme();
 
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -160,13 +160,14 @@ void TaskBoard::set_board(const std::vector<views::Genre>& genres, const std::ve
 }
 
 void TaskBoard::set_board(const std::vector<views::Genre>& genres, std::vector<views::Task>&& tasks,
-                          bool hide_completed, const std::optional<std::string>& highlight_id) {
-  _set_board(genres, tasks, &tasks, hide_completed, highlight_id);
+                          bool hide_completed, const std::optional<std::string>& highlight_id,
+                          const views::DueRanks& due_ranks) {
+  _set_board(genres, tasks, &tasks, hide_completed, highlight_id, due_ranks);
 }
 
 void TaskBoard::_set_board(const std::vector<views::Genre>& genres, const std::vector<views::Task>& tasks,
                            std::vector<views::Task>* owned, bool hide_completed,
-                           const std::optional<std::string>& highlight_id) {
+                           const std::optional<std::string>& highlight_id, const views::DueRanks& due_ranks) {
   std::set<std::string> wanted;
   for (const auto& g : genres) wanted.insert(g.id);
   for (auto it = columns_.begin(); it != columns_.end();) {
@@ -179,20 +180,50 @@ void TaskBoard::_set_board(const std::vector<views::Genre>& genres, const std::v
     it->second->deleteLater();
     it = columns_.erase(it);
   }
-  std::map<std::string, std::vector<views::Task>> groups;
+  struct Group {
+    std::vector<views::Task> tasks;
+    views::DueRanks ranks;
+  };
+  std::map<std::string, Group, std::less<>> groups;
   for (const auto& g : genres) groups[g.id];
-  // Each column's tasks copied (or moved) once, into room made for all of them.
+  const bool ranked = !due_ranks.empty() && due_ranks.size() == tasks.size();
+  // Each task's column found once (a run of tasks of one list asks once), then each column's
+  // tasks copied (or moved) once, into room made for all of them.
+  std::vector<Group*> group_of(tasks.size(), nullptr);
   {
-    std::map<std::string_view, std::size_t> sizes;
-    for (const auto& t : tasks) ++sizes[t.genre_id];
-    for (auto& [id, group] : groups)
-      if (const auto n = sizes.find(id); n != sizes.end()) group.reserve(n->second);
+    Group* last = nullptr;
+    const std::string* last_id = nullptr;
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+      const std::string& id = tasks[i].genre_id;
+      if (!last_id || id != *last_id) {
+        const auto it = groups.find(id);
+        last = it == groups.end() ? nullptr : &it->second;
+        last_id = &id;
+      }
+      group_of[i] = last;
+    }
+    std::map<Group*, std::size_t> sizes;
+    for (Group* g : group_of)
+      if (g) ++sizes[g];
+    for (auto& [g, n] : sizes) {
+      g->tasks.reserve(n);
+      if (ranked) g->ranks.reserve(n);
+    }
   }
-  for (std::size_t i = 0; i < tasks.size(); ++i) {
-    const auto it = groups.find(tasks[i].genre_id);
-    if (it == groups.end()) continue;
-    if (owned) it->second.push_back(std::move((*owned)[i]));
-    else it->second.push_back(tasks[i]);
+  const bool one_group = !tasks.empty() && std::all_of(group_of.begin(), group_of.end(),
+                                                        [&](const Group* g) { return g && g == group_of.front(); });
+  if (owned && one_group) {
+    // Every task is of one list: handed over whole.
+    group_of.front()->tasks = std::move(*owned);
+    if (ranked) group_of.front()->ranks = due_ranks;
+  } else {
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+      Group* g = group_of[i];
+      if (!g) continue;
+      if (owned) g->tasks.push_back(std::move((*owned)[i]));
+      else g->tasks.push_back(tasks[i]);
+      if (ranked) g->ranks.push_back(due_ranks[i]);
+    }
   }
   // What was handed over is spent: its room goes now, before the columns build their entries.
   if (owned) std::vector<views::Task>().swap(*owned);
@@ -222,11 +253,11 @@ void TaskBoard::_set_board(const std::vector<views::Genre>& genres, const std::v
     }
     auto& group = groups[g.id];
     std::optional<std::string> highlight;
-    if (highlight_id &&
-        std::any_of(group.begin(), group.end(), [&](const views::Task& t) { return t.id == *highlight_id; }))
+    if (highlight_id && std::any_of(group.tasks.begin(), group.tasks.end(),
+                                    [&](const views::Task& t) { return t.id == *highlight_id; }))
       highlight = highlight_id;
     // The column's list keeps its tasks: handed over, not copied again.
-    c->set_tasks(std::move(group), hide_completed, highlight);
+    c->set_tasks(std::move(group.tasks), hide_completed, highlight, std::move(group.ranks));
   }
   _arrange();
 }

@@ -27,7 +27,7 @@ class TaskBoard : public views::TaskBoardBase {
   void set_board(const std::vector<views::Genre>& genres, const std::vector<views::Task>& tasks, bool hide_completed,
                  const std::optional<std::string>& highlight_id) override;
   void set_board(const std::vector<views::Genre>& genres, std::vector<views::Task>&& tasks, bool hide_completed,
-                 const std::optional<std::string>& highlight_id) override;
+                 const std::optional<std::string>& highlight_id, const views::DueRanks& due_ranks = {}) override;
   void set_layout_mode(const std::string& mode) override;
   std::string layout_mode() const override { return mode_; }
   std::map<std::string, views::GenreColumnBase*> columns() const override;
@@ -49,9 +49,11 @@ class TaskBoard : public views::TaskBoardBase {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // Copies the tasks into their columns, or moves them when `owned` holds them (and empties it).
+  // Copies the tasks into their columns, or moves them when `owned` holds them (and empties it);
+  // the due ranks, when known, go with them.
   void _set_board(const std::vector<views::Genre>& genres, const std::vector<views::Task>& tasks,
-                  std::vector<views::Task>* owned, bool hide_completed, const std::optional<std::string>& highlight_id);
+                  std::vector<views::Task>* owned, bool hide_completed, const std::optional<std::string>& highlight_id,
+                  const views::DueRanks& due_ranks = {});
   std::vector<std::pair<std::string, std::int64_t>> _counts() const;
   void _arrange();
   void _take_down_grid();

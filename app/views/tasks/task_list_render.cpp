@@ -5,6 +5,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <numeric>
 #include <unordered_set>
 #include <utility>
 
@@ -39,6 +40,26 @@ std::optional<std::pair<timefmt::WallMicros, std::int32_t>> due_shown(const mode
   return std::pair{t.due_at->wall, t.due_at->offset_s};
 }
 
+// The due order of the carded tasks (pointers into `tasks`): from the ranks of `tasks` when
+// they came with them, else asked of the core.
+std::vector<std::size_t> due_order(const std::vector<const models::Task*>& carded, const std::vector<models::Task>& tasks,
+                                   const views::DueRanks& ranks) {
+  if (ranks.empty() || ranks.size() != tasks.size()) return timefmt::due_order(carded);
+  // The ranks are places among all the tasks: each carded task put at its own, then read in order.
+  constexpr std::size_t none = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> at_rank(tasks.size(), none);
+  for (std::size_t i = 0; i < carded.size(); ++i) {
+    const std::uint32_t rank = ranks[static_cast<std::size_t>(carded[i] - tasks.data())];
+    if (rank >= at_rank.size() || at_rank[rank] != none) return timefmt::due_order(carded);
+    at_rank[rank] = i;
+  }
+  std::vector<std::size_t> order;
+  order.reserve(carded.size());
+  for (const std::size_t i : at_rank)
+    if (i != none) order.push_back(i);
+  return order;
+}
+
 }  // namespace
 
 bool operator==(const CardKey& a, const CardKey& b) {
@@ -67,7 +88,8 @@ void TaskListView::_render() {
 
   // One ordering call per rendering; the order comes back as positions among the carded tasks.
   std::vector<const models::Task*> open_tops, done_tops;
-  for (const std::size_t i : timefmt::due_order(carded)) (carded[i]->completed ? done_tops : open_tops).push_back(carded[i]);
+  for (const std::size_t i : due_order(carded, tasks, in.due_ranks))
+    (carded[i]->completed ? done_tops : open_tops).push_back(carded[i]);
   if (undated_last_)
     std::stable_partition(open_tops.begin(), open_tops.end(), [](const auto* t) { return t->due_at.has_value(); });
 
@@ -78,12 +100,15 @@ void TaskListView::_render() {
   std::unordered_map<std::string, stats::ProjectProgress> progress;
   auto key_of = [&](const models::Task& t) {
     CardKey k;
-    const auto place = fam.numbered.find(t.id);
+    // Most lists hold no project: no id hashed for them.
+    const auto place = fam.numbered.empty() ? fam.numbered.end() : fam.numbered.find(t.id);
     const bool session = place != fam.numbered.end();
     k.task = &t;
     k.is_session = session;
     k.overdue = overdue(t, now);
-    if (const auto g = in.genres.find(t.genre_id); g != in.genres.end()) k.genre = &g->second;
+    // A column's tasks are all of its list: their ids, each in memory of its own, go unread.
+    if (in.of_one_list) k.genre = &in.genres.begin()->second;
+    else if (const auto g = in.genres.find(t.genre_id); g != in.genres.end()) k.genre = &g->second;
     if (t.is_project) {
       std::vector<const models::Task*> sessions;
       if (const auto s = fam.sessions_of.find(t.id); s != fam.sessions_of.end())
@@ -167,13 +192,15 @@ void TaskListView::_render() {
     e.key = &*k.card;
     e.task = e.key->task;
     e.id = e.task->id;
+    // The key found the task's session place and project figures already.
     std::optional<SessionInfo> info;
-    if (const auto place = fam.numbered.find(e.id); place != fam.numbered.end())
-      info = SessionInfo{*place->second.project, place->second.number, place->second.count};
+    if (e.key->place && e.key->project) info = SessionInfo{*e.key->project, e.key->place->first, e.key->place->second};
     std::optional<stats::ProjectProgress> figures;
-    if (const auto p = progress.find(e.id); p != progress.end()) figures = p->second;
+    if (e.task->is_project)
+      if (const auto p = progress.find(e.id); p != progress.end()) figures = p->second;
     e.options = _options(*e.task, info, figures);
-    if (const auto old = index_.find(e.id); !rebuild && old != index_.end() && shows_same(entries_[old->second], *e.key)) {
+    const auto old = index_.empty() ? index_.end() : index_.find(e.id);
+    if (!rebuild && old != index_.end() && shows_same(entries_[old->second], *e.key)) {
       Entry& kept = entries_[old->second];
       e.widget = std::exchange(kept.widget, nullptr);
       e.face = std::move(kept.face);
@@ -193,6 +220,7 @@ void TaskListView::_render() {
     }
     next.push_back(std::move(e));
   }
+
   // Labels are made anew; cards not kept go once the new ones stand and the focus has left them.
   std::vector<QPointer<QWidget>> leaving;
   std::optional<std::string> focused_task;
@@ -206,6 +234,7 @@ void TaskListView::_render() {
   entries_ = std::move(next);
   drawn_.reset();
   index_.clear();
+  index_.reserve(entries_.size());
   for (std::size_t i = 0; i < entries_.size(); ++i)
     if (entries_[i].kind == Entry::Kind::Card) index_.emplace(entries_[i].id, i);
   signature_ = std::move(signature);

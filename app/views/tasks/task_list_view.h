@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -97,6 +98,8 @@ struct SessionInfo {
 struct ListExtras {
   std::optional<std::string> highlight_id{};  // the task just added: its card fades in
   bool undated_last = false;                  // dated tasks first (All tasks as one list)
+  views::DueRanks due_ranks{};                // of the tasks handed in, when known
+  bool of_one_list = false;                   // every task is of the one list in the map
 };
 
 // The id a task drag carries, or nothing: no task type, or bytes that are not UTF-8 (logged).
@@ -159,6 +162,8 @@ class TaskListView : public views::TaskListViewBase {
     bool show_genre = false;
     bool hide_completed = false;
     std::optional<std::string> highlight_id;
+    views::DueRanks due_ranks;
+    bool of_one_list = false;
   };
   // One line of the column: a task's card, the completed header or the empty text.
   struct Entry {
@@ -237,7 +242,8 @@ class TaskListView : public views::TaskListViewBase {
   CardColumn* container_ = nullptr;
   CardRelay* relay_ = nullptr;
   std::vector<Entry> entries_;
-  std::unordered_map<std::string, std::size_t> index_;
+  // Keyed by the entries' own ids: rebuilt whenever the entries are.
+  std::unordered_map<std::string_view, std::size_t> index_;
   int laid_width_ = -1;
   int placed_width_ = -1;  // the width the entries' places were worked out at
   bool placing_ = false;   // the list moves its own scroll bar: no pass of its own for that

@@ -1,12 +1,19 @@
 #include "widgets/imports/imports_parts.h"
 
+#include <QApplication>
+#include <QFont>
 #include <QHash>
 #include <QLabel>
 #include <QLayout>
+#include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QSizePolicy>
+#include <QStyle>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "look/theme.h"
 #include "rules/imports_texts.h"
@@ -31,11 +38,10 @@ QLabel* _error_label() {
 }
 
 QPushButton* _link_button(const QString& text, const QString& tip, const QString& name) {
-  auto* button = new QPushButton(text);
+  auto* button = new RowButton(text);
   button->setObjectName(QStringLiteral("link"));
-  // Rows repeat these by the hundred: the application sheet's rule sizes them, not a sheet of
-  // each button's own.
-  button->setProperty("small", QStringLiteral("true"));
+  // Rows repeat these by the hundred: the application sheet's rule sizes them, matched by the
+  // class's "small", not a sheet of each button's own.
   button->setCursor(Qt::PointingHandCursor);
   if (!tip.isEmpty()) button->setAccessibleDescription(tip);
   if (!name.isEmpty()) button->setAccessibleName(name);
@@ -79,10 +85,10 @@ QSize RowText::minimumSize() const {
     const bool latin = std::all_of(shown.cbegin(), shown.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x250; });
     if (latin && !shown.isEmpty()) {
       // The GUI thread alone lays rows out.
-      static QHash<QString, int> heights;
-      const QString key = text().font().key();
-      auto it = heights.constFind(key);
-      if (it == heights.constEnd()) it = heights.insert(key, PaintedText(QStringLiteral("x"), text().font(), true).natural_size().height());
+      static QHash<QFont, int> heights;
+      const QFont& font = text().font();
+      auto it = heights.constFind(font);
+      if (it == heights.constEnd()) it = heights.insert(font, PaintedText(QStringLiteral("x"), font, true).natural_size().height());
       least_height_ = *it;
     } else {
       least_height_ = text().natural_size().height();
@@ -92,3 +98,62 @@ QSize RowText::minimumSize() const {
 }
 
 QSize RowText::sizeHint() const { return minimumSize(); }
+
+namespace {
+
+// What a row button's size depends on when no widget above it has a sheet of its own.
+struct ButtonLook {
+  QString text;
+  QFont font;
+  const QStyle* style = nullptr;
+  QString object_name;
+  int dpi = 0;
+  bool enabled = true;
+  bool auto_default = false;
+  bool operator==(const ButtonLook&) const = default;
+};
+
+bool under_own_sheet(const QWidget* w) {
+  for (; w; w = w->parentWidget())
+    if (!w->styleSheet().isEmpty()) return true;
+  return false;
+}
+
+}  // namespace
+
+QSize RowButton::sizeHint() const {
+  ensurePolished();
+  if (!icon().isNull() || menu() || under_own_sheet(this)) return QPushButton::sizeHint();
+  // The GUI thread alone lays buttons out. A new application sheet (a theme change) starts over.
+  static QString sheet;
+  static std::vector<std::pair<ButtonLook, QSize>> sizes;
+  const QString now = qApp->styleSheet();
+  if (!now.isSharedWith(sheet) && now != sheet) {
+    sheet = now;
+    sizes.clear();
+  }
+  ButtonLook look{text(), font(), style(), objectName(), logicalDpiY(), isEnabled(), autoDefault()};
+  for (const auto& [known, size] : sizes)
+    if (known == look) return size;
+  const QSize size = QPushButton::sizeHint();
+  if (sizes.size() >= 64) sizes.erase(sizes.begin());
+  sizes.emplace_back(std::move(look), size);
+  return size;
+}
+
+bool RowButton::_paints_at_rest() const {
+  return isEnabled() && !underMouse() && !hasFocus() && !isDown() && !isChecked() && !isDefault() && icon().isNull() &&
+         !menu() && !text().contains(QLatin1Char('&')) && !under_own_sheet(this);
+}
+
+// As the style draws a flat link button's label: the words centred in its box (the sheet's
+// padding is the same on both sides), in the button text colour.
+void RowButton::paintEvent(QPaintEvent* event) {
+  if (!_paints_at_rest()) {
+    QPushButton::paintEvent(event);
+    return;
+  }
+  QPainter p(this);
+  p.setPen(palette().color(QPalette::ButtonText));
+  p.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
+}

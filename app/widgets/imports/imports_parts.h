@@ -3,6 +3,8 @@
 // import's Sync rest.
 #pragma once
 
+#include <QPushButton>
+#include <QSize>
 #include <QString>
 
 #include <utility>
@@ -11,7 +13,6 @@
 
 class QLabel;
 class QLayout;
-class QPushButton;
 class QWidget;
 
 namespace imports_view {
@@ -26,7 +27,8 @@ QLabel* _error_label();
 
 // A small flat link-style button (name "link", property small "true", which the application
 // sheet gives 3px 8px and 12 px). A non-empty `tip` becomes its accessible description and a
-// non-empty `name` its accessible name; it has no tooltip. Parentless and not connected.
+// non-empty `name` its accessible name; it has no tooltip. Parentless and not connected. It is a
+// `RowButton`.
 QPushButton* _link_button(const QString& text, const QString& tip = {}, const QString& name = {});
 
 // The page's message for a failure or a notice, titled "Orvane", its text always plain: it can
@@ -50,6 +52,30 @@ int _cooldown_left(const QString& feed_id);
 void _press_cooldown(const QString& feed_id);
 
 }  // namespace imports_view
+
+// A push button of rows repeated by the hundred, whose few words ("Link…", "Ignore", "Unlink")
+// repeat on every row: its size for a text, font and state under the application's sheet alone
+// is measured once and shared, where a plain button shapes its words again on every row. Under
+// a widget with a sheet of its own it measures and paints as any button does.
+//
+// At rest (enabled, not hovered, focused or pressed) a link button is its words alone, centred
+// in the button's colour: it paints just those rather than going through the style's bevel,
+// label and frame. Every other state is painted by the style.
+class RowButton : public QPushButton {
+  Q_OBJECT
+  // Its "small" as a property of the class: the sheet's rule reads it, and no button made
+  // carries a dynamic property of its own.
+  Q_PROPERTY(QString small READ small CONSTANT)
+ public:
+  using QPushButton::QPushButton;
+  QString small() const { return QStringLiteral("true"); }
+  QSize sizeHint() const override;
+  // Whether the next paint draws the words alone.
+  bool _paints_at_rest() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
 
 // A wrapped painted text of a row repeated by the hundred, which always takes the width its row
 // gives it and the height it needs there: it is laid out at that width alone. Asked for its

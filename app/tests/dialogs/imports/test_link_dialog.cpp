@@ -292,13 +292,28 @@ TEST_F(LinkDialogTest, ExistingPageNarrowsAndOrdersByCodePoint) {
   EXPECT_EQ(d->results->item(2)->text(), "<b>x</b><img src=x>\nNo due date");
   EXPECT_EQ(d->results->item(2)->toolTip(), plain::plain_tooltip("<b>x</b><img src=x>"));
 
-  const auto listed = [&](const char* query) {
-    d->search->setText(QString::fromUtf8(query));
-    return d->result_ids();
+  const struct {
+    QString query;
+    std::vector<std::string> ids;
+  } narrowed[] = {
+      {"RE", {"l", "r"}},
+      {"  re \t", {"l", "r"}},
+      {"math hw", {}},
+      {"<IMG SRC=", {"h"}},
+      {"\U0001F600", {"x"}},
+      // Neighbours in the sorted order never match across their boundary.
+      {"ab", {}},
+      {"turem", {}},
+      {"\uFF01\U0001F600", {}},
+      // Half of a surrogate pair is not the character.
+      {QString(QChar(0xDE00)), {}},
+      {QString(QChar(0xD83D)), {}},
   };
-  EXPECT_EQ(listed("RE"), (std::vector<std::string>{"l", "r"}));
-  EXPECT_EQ(listed("  re \t"), (std::vector<std::string>{"l", "r"}));
-  EXPECT_TRUE(listed("math hw").empty());
+  for (const auto& [query, ids] : narrowed) {
+    SCOPED_TRACE(query.toStdString());
+    d->search->setText(query);
+    EXPECT_EQ(d->result_ids(), ids);
+  }
   EXPECT_FALSE(d->link_button->isEnabled());
 
   // Back and forward keep the text and the rows; the tasks were read once.

@@ -3,10 +3,12 @@
 // their column's width, and the sheets' red error line.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
@@ -134,6 +136,69 @@ TEST_F(ImportsLinkButton, SizedAsTheButtonWithItsOwnSheetInBothLooks) {
       EXPECT_TRUE(made->styleSheet().isEmpty()) << "no sheet of its own";
     }
   }
+}
+
+// A row's button paints its words alone at rest; its pictures are those of a plain link button
+// under the application sheet in every state, and it stays a button to the keyboard and to a
+// screen reader.
+TEST_F(ImportsLinkButton, PaintsAsAPlainLinkButtonInEveryStateAndReadsAsAButton) {
+  const struct {
+    const char* what;
+    std::function<void(QPushButton&)> set;
+    bool at_rest;
+  } states[] = {
+      {"at rest", [](QPushButton&) {}, true},
+      {"hovered", [](QPushButton& b) { b.setAttribute(Qt::WA_UnderMouse); }, false},
+      {"pressed", [](QPushButton& b) { b.setDown(true); }, false},
+      {"disabled", [](QPushButton& b) { b.setEnabled(false); }, false},
+  };
+  for (const bool tahoe : {true, false}) {
+    theme::set_tahoe(tahoe);
+    theme::apply_theme(qApp, QStringLiteral("moonlight"));
+    for (const auto& state : states) {
+      SCOPED_TRACE(std::string(tahoe ? "glass, " : "minimal, ") + state.what);
+      QWidget holder;
+      auto* made = static_cast<RowButton*>(imports_view::_link_button(QStringLiteral("Use Canvas date")));
+      made->setParent(&holder);
+      auto* plain_button = new QPushButton(QStringLiteral("Use Canvas date"), &holder);
+      plain_button->setObjectName(QStringLiteral("link"));
+      plain_button->setProperty("small", QStringLiteral("true"));
+      for (QPushButton* b : {static_cast<QPushButton*>(made), plain_button}) {
+        b->ensurePolished();
+        b->resize(b->sizeHint());
+        state.set(*b);
+      }
+      EXPECT_EQ(made->size(), plain_button->size());
+      EXPECT_EQ(made->_paints_at_rest(), state.at_rest);
+      EXPECT_EQ(made->grab().toImage(), plain_button->grab().toImage());
+    }
+  }
+  QWidget own_sheet;
+  own_sheet.setStyleSheet(QStringLiteral("QPushButton { padding: 20px; }"));
+  auto* under = static_cast<RowButton*>(imports_view::_link_button(QStringLiteral("Unlink")));
+  under->setParent(&own_sheet);
+  QPushButton plain_under(QStringLiteral("Unlink"), &own_sheet);
+  plain_under.setObjectName(QStringLiteral("link"));
+  plain_under.setProperty("small", QStringLiteral("true"));
+  EXPECT_FALSE(under->_paints_at_rest()) << "under a sheet of its own it is any button";
+  EXPECT_EQ(under->sizeHint(), plain_under.sizeHint());
+
+  std::unique_ptr<QPushButton> b(imports_view::_link_button(QStringLiteral("Ignore"), QStringLiteral("Leave it out of New"),
+                                                            QStringLiteral("Ignore Essay")));
+  QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(b.get());
+  ASSERT_TRUE(spoken);
+  EXPECT_EQ(spoken->role(), QAccessible::Button);
+  EXPECT_EQ(spoken->text(QAccessible::Name), QStringLiteral("Ignore Essay"));
+  EXPECT_EQ(spoken->text(QAccessible::Description), QStringLiteral("Leave it out of New"));
+  ASSERT_TRUE(spoken->actionInterface());
+  EXPECT_TRUE(spoken->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  EXPECT_EQ(b->focusPolicy(), Qt::StrongFocus);
+  int clicks = 0;
+  QObject::connect(b.get(), &QPushButton::clicked, [&] { ++clicks; });
+  b->show();
+  QTest::keyClick(b.get(), Qt::Key_Space);
+  QTest::mouseClick(b.get(), Qt::LeftButton);
+  EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(ImportsLinkButton, NamesAndTipsAreAccessibleOnlyWhenGiven) {
