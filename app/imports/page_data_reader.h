@@ -11,8 +11,8 @@
 namespace imports {
 
 // The answer's members as they stand, with each section's items (new, linked, elsewhere,
-// ignored) cut to the members the page reads, less those that are null or false. A text the fast reader is unsure of is read
-// whole by the careful reader and cut the same way.
+// ignored) cut to the members the page reads, less those that are null or false. A text the
+// fast reader is unsure of is read whole by the careful reader and cut the same way.
 corebridge::Json read_page_data(std::string_view text);
 
 }  // namespace imports

@@ -45,18 +45,20 @@ std::optional<std::pair<timefmt::WallMicros, std::int32_t>> due_shown(const mode
 std::vector<std::size_t> due_order(const std::vector<const models::Task*>& carded, const std::vector<models::Task>& tasks,
                                    const views::DueRanks& ranks) {
   if (ranks.empty() || ranks.size() != tasks.size()) return timefmt::due_order(carded);
-  // The ranks are places among all the tasks: each carded task put at its own, then read in order.
-  constexpr std::size_t none = static_cast<std::size_t>(-1);
-  std::vector<std::size_t> at_rank(tasks.size(), none);
-  for (std::size_t i = 0; i < carded.size(); ++i) {
-    const std::uint32_t rank = ranks[static_cast<std::size_t>(carded[i] - tasks.data())];
-    if (rank >= at_rank.size() || at_rank[rank] != none) return timefmt::due_order(carded);
-    at_rank[rank] = i;
-  }
+  // The ranks are places among all the tasks a board held, so a column's are a part of them: the
+  // carded tasks sorted by their own, read side by side.
+  std::vector<std::pair<std::uint32_t, std::size_t>> ranked;
+  ranked.reserve(carded.size());
+  for (std::size_t i = 0; i < carded.size(); ++i)
+    ranked.emplace_back(ranks[static_cast<std::size_t>(carded[i] - tasks.data())], i);
+  std::sort(ranked.begin(), ranked.end());
+  // Two tasks at one place: not a due order, so the core decides.
+  if (std::adjacent_find(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first == b.first; }) !=
+      ranked.end())
+    return timefmt::due_order(carded);
   std::vector<std::size_t> order;
   order.reserve(carded.size());
-  for (const std::size_t i : at_rank)
-    if (i != none) order.push_back(i);
+  for (const auto& placed : ranked) order.push_back(placed.second);
   return order;
 }
 
