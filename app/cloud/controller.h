@@ -255,6 +255,8 @@ class CloudController : public app::CloudApi {
                           int generation);
   // A sync whose sign-in has ended: the state told, and one more sync when asked and signed in.
   void _end_stale_sync();
+  // Runs the sync asked for while one ran, whatever became of that one.
+  void _run_asked_sync();
   // The one more sync a request during a sync asked for, on the next turn of the event loop.
   void _again_next_turn();
   // A result that waited for an open undo group is handled on the next turn.

@@ -96,10 +96,14 @@ void CloudController::_again_next_turn() {
   scheduler_->single_shot(0, this, "sync_now", [this] { sync_now(); });
 }
 
-void CloudController::_end_stale_sync() {
+void CloudController::_run_asked_sync() {
   const bool again = std::exchange(_again, false);
-  emit state_changed();
   if (again && signed_in()) _again_next_turn();
+}
+
+void CloudController::_end_stale_sync() {
+  emit state_changed();
+  _run_asked_sync();
 }
 
 void CloudController::_on_exchange_finished(const ApplyArgsPtr& args, const SessionPtr& session, const FailurePtr& exc,
@@ -134,6 +138,8 @@ void CloudController::_on_exchange_finished(const ApplyArgsPtr& args, const Sess
       }
     }
     _set_error(_describe(*exc), exc->offline());
+    // A sync asked for meanwhile still runs: the person asked after this one began.
+    _run_asked_sync();
     return;
   }
 
@@ -186,6 +192,7 @@ void CloudController::_on_merge_finished(const MergedPtr& merged, const SessionP
     log().log(diagnostics::Level::Error, "merging cloud changes failed",
               detail::one_line(exc->type_name) + ": " + detail::one_line(exc->message));
     _set_error(QString::fromUtf8(MERGE_FAILED_TEXT) + QString::fromStdString(exc->message));
+    _run_asked_sync();
     return;
   }
   try {
@@ -194,6 +201,7 @@ void CloudController::_on_merge_finished(const MergedPtr& merged, const SessionP
   } catch (...) {
     log().exception("merging cloud changes failed");
     _set_error(QString::fromUtf8(MERGE_FAILED_TEXT) + QString::fromStdString(current_failure().message));
+    _run_asked_sync();
     return;
   }
   if (!current_generation) return _end_stale_sync();
@@ -202,10 +210,7 @@ void CloudController::_on_merge_finished(const MergedPtr& merged, const SessionP
   _set_error(std::nullopt);
   if (session) _ensure_listener(session->access_token);
   if (!_profile_at) load_profile();
-  if (_again) {
-    _again = false;
-    _again_next_turn();
-  }
+  _run_asked_sync();
 }
 
 void CloudController::_on_undo_group_closed() {

@@ -63,14 +63,15 @@ void TaskMotion::toggle(const std::string& task_id, bool checked) {
   // A pause animation, not a timer: it dies with this object and follows the animation clock.
   auto* pause = new QPauseAnimation(COMPLETE_PAUSE_MS, this);
   connect(pause, &QAbstractAnimation::finished, this, [this, task_id] {
+    const QString id = QString::fromStdString(task_id);
     try {
       finish(task_id);
     } catch (const std::exception& e) {
       log_failure(e.what());
-      emit tick_failed(QString::fromUtf8(e.what()));
+      emit tick_failed(id, QString::fromUtf8(e.what()));
     } catch (...) {
       log_failure("unknown failure");
-      emit tick_failed(QString());
+      emit tick_failed(id, QString());
     }
   });
   pause->start(QAbstractAnimation::DeleteWhenStopped);

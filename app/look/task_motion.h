@@ -44,7 +44,7 @@ class TaskMotion : public QObject {
 
  signals:
   // A tick saved after its pause was not taken by the library; the text is the error's.
-  void tick_failed(const QString& error_message);
+  void tick_failed(const QString& task_id, const QString& error_message);
 
  private:
   void finish(const std::string& task_id);

@@ -29,6 +29,9 @@ QString failed(const QString& what, const std::string& error_message) {
   if (has("disk is full") || has("no space left")) why = QStringLiteral("the disk is full");
   else if (has("readonly") || has("read-only")) why = QStringLiteral("the library can't be written to");
   else if (has("database is locked") || has("busy")) why = QStringLiteral("the library is busy");
+  // A sync or another window removed it meanwhile; the library's own words name its id.
+  else if (has("list no longer exists") || has("names no list")) why = QStringLiteral("the list is no longer there");
+  else if (has("task no longer exists") || has("names no task")) why = QStringLiteral("the task is no longer there");
   else why = text.section(QLatin1Char('\n'), 0, 0).trimmed();
   if (why.isEmpty()) why = QStringLiteral("an unknown error");
   return what + QStringLiteral(": ") + why;

@@ -28,6 +28,7 @@
 #include "windows/id_sets.h"
 #include "windows/main_window_parts.h"
 #include "windows/window_place.h"
+#include "windows/window_saves.h"
 
 namespace genre_window {
 
@@ -120,8 +121,9 @@ void GenreWindow::_connect() {
                   });
   auto* list = tasks_;
   guarded_connect(list, &TaskListViewBase::toggled, this, [this](const QString& id, bool done) {
-    _save(done ? QStringLiteral("Couldn't complete the task") : QStringLiteral("Couldn't reopen the task"),
-          [&] { motion_->toggle(id_of(id), done); });
+    if (!_save(done ? QStringLiteral("Couldn't complete the task") : QStringLiteral("Couldn't reopen the task"),
+               [&] { motion_->toggle(id_of(id), done); }))
+      window_saves::show_stored_ticks(*this, id_of(id));
   });
   guarded_connect(list, &TaskListViewBase::edit_requested, this, [this](const QString& id) { edit_task(id_of(id)); });
   guarded_connect(list, &TaskListViewBase::delete_requested, this,
@@ -137,9 +139,11 @@ void GenreWindow::_connect() {
   guarded_connect(list, &TaskListViewBase::move_requested, this,
                   [this](const QString& task, const QString& genre) { move_task(id_of(task), id_of(genre)); });
   // A tick saved after its pause that the library refused shows as refused, not as done.
-  guarded_connect(motion_, &task_motion::TaskMotion::tick_failed, this, [this](const QString& error_message) {
-    _show_save_failure(QStringLiteral("Couldn't complete the task"), error_message.toStdString());
-  });
+  guarded_connect(motion_, &task_motion::TaskMotion::tick_failed, this,
+                  [this](const QString& task_id, const QString& error_message) {
+                    _show_save_failure(QStringLiteral("Couldn't complete the task"), error_message.toStdString());
+                    window_saves::show_stored_ticks(*this, task_id.toStdString());
+                  });
 
   // The window's own keys, while it is the active window.
   const std::pair<const char*, void (GenreWindow::*)()> keys[] = {

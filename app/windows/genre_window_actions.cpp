@@ -32,15 +32,22 @@ void GenreWindow::_show_save_failure(const QString& what, const std::string& err
   window_saves::show_failure(*toast_, highlight_id_, [this] { refresh(false); }, what, error_message);
 }
 
-void GenreWindow::edit_task(const std::string& task_id) { project_actions::edit_task(this, store_, task_id); }
+void GenreWindow::edit_task(const std::string& task_id) {
+  _save(QStringLiteral("Couldn't save the task"), [&] { project_actions::edit_task(this, store_, task_id); });
+}
 
 void GenreWindow::delete_task(const std::string& task_id) { motion_->delete_task(task_id); }
 
 bool GenreWindow::plan_project(const std::string& task_id) {
-  return project_actions::plan_project(this, store_, task_id);
+  bool planned = false;
+  _save(QStringLiteral("Couldn't plan the project"),
+        [&] { planned = project_actions::plan_project(this, store_, task_id); });
+  return planned;
 }
 
-void GenreWindow::make_regular(const std::string& task_id) { project_actions::make_regular(this, store_, task_id); }
+void GenreWindow::make_regular(const std::string& task_id) {
+  _save(QStringLiteral("Couldn't convert the project"), [&] { project_actions::make_regular(this, store_, task_id); });
+}
 
 void GenreWindow::move_task(const std::string& task_id, const std::string& genre_id) {
   // A drop can come from any program: act only on a task and a list this library has.
@@ -52,8 +59,14 @@ void GenreWindow::move_task(const std::string& task_id, const std::string& genre
         [&] { store_.undo_group("Move task", [&] { store_.update_task(task_id, edit); }); });
 }
 
-void GenreWindow::undo() { toast_->show_message(action_toasts::undid(store_.undo())); }
+void GenreWindow::undo() {
+  std::optional<std::string> label;
+  if (_save(QStringLiteral("Couldn't undo"), [&] { label = store_.undo(); })) toast_->show_message(action_toasts::undid(label));
+}
 
-void GenreWindow::redo() { toast_->show_message(action_toasts::redid(store_.redo())); }
+void GenreWindow::redo() {
+  std::optional<std::string> label;
+  if (_save(QStringLiteral("Couldn't redo"), [&] { label = store_.redo(); })) toast_->show_message(action_toasts::redid(label));
+}
 
 }  // namespace genre_window

@@ -103,7 +103,9 @@ MainWindow::MainWindow(store::Store& store, app::CloudApi* cloud, const MainWind
   show_stats_bar_ = store_.get_meta("show_stats_bar") != std::optional<std::string>("0");
   motion_ = new task_motion::TaskMotion(this, store_);
   guarded_connect(motion_, &task_motion::TaskMotion::tick_failed, this,
-                  [this](const QString& error_message) { _on_tick_failed(error_message.toStdString()); });
+                  [this](const QString& task_id, const QString& error_message) {
+                    _on_tick_failed(task_id.toStdString(), error_message.toStdString());
+                  });
 
   // Window. Qt 6.4 has no flags that let the content reach under the title bar.
   setWindowTitle(QStringLiteral("Orvane"));
@@ -390,7 +392,7 @@ void MainWindow::_connect_views() {
                   [this](const date::year_month_day& day) { add_task_on_day(day); });
   guarded_connect(calendar, &CalendarViewBase::view_changed, this, [this] { refresh(false); });
   guarded_connect(calendar, &CalendarViewBase::mode_changed, this,
-                  [this](const QString& mode) { store_.set_meta("calendar_view", mode.toStdString()); });
+                  [this](const QString& mode) { _save_setting("calendar_view", mode.toStdString()); });
   guarded_connect(calendar, &CalendarViewBase::to_go_changed, this,
                   [this](int minutes) { overview_->set_to_go(minutes); });
   guarded_connect(imports_, &imports::ImportsController::message, this,

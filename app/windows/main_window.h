@@ -436,8 +436,10 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
   // Runs one change of the library. When it fails, "<what>: <why>" is shown in the toast, the
   // failure logged and the views rendered again from what the library holds; answers false.
   bool _save(const QString& what, const std::function<void()>& change);
+  // A setting written through the save path; false when the library did not take it.
+  bool _save_setting(const std::string& key, const std::optional<std::string>& value);
   void _show_save_failure(const QString& what, const std::string& error_message);
-  void _on_tick_failed(const std::string& error_message);
+  void _on_tick_failed(const std::string& task_id, const std::string& error_message);
   // The meta value of `key` read as a JSON list of ids; anything else gives an empty set.
   IdSet _id_set(const std::string& key);
   // Puts `genre_id` in the set under `key` or takes it out, writes the set back in the stored

@@ -27,7 +27,8 @@ void MainWindow::_clear_pages() {
 
 void MainWindow::_store_selection(const std::optional<std::string>& genre_id) {
   selected_genre_id_ = genre_id;
-  store_.set_meta("selected_genre", genre_id);
+  // The list is shown either way: only the next start's choice was not kept.
+  _save_setting("selected_genre", genre_id);
 }
 
 void MainWindow::_fade_selection() {
@@ -57,12 +58,11 @@ void MainWindow::_reorder_genres(const std::vector<std::string>& ids) {
   std::vector<std::string> current;
   for (const auto& g : store_.genres()) current.push_back(g.id);
   const std::vector<std::string> order = list_order::merged(current, ids);
-  if (order != current) store_.reorder_genres(order);
+  if (order != current) _save(QStringLiteral("Couldn't reorder the lists"), [&] { store_.reorder_genres(order); });
 }
 
 void MainWindow::_on_hide_completed(bool checked) {
-  hide_completed_ = checked;
-  store_.set_meta("hide_completed", checked ? "1" : "0");
+  if (_save_setting("hide_completed", checked ? "1" : "0")) hide_completed_ = checked;
   refresh(false);
 }
 
@@ -76,7 +76,10 @@ void MainWindow::add_genre() {
   if (!dialog || dialog->exec() == project_dialogs::GenreDialog::CANCELLED) return;
   const project_dialogs::GenreValues values = dialog->values();
   dialog.reset();
-  const models::Genre made = store_.add_genre(values.name, values.color);
+  std::optional<models::Genre> added;
+  if (!_save(QStringLiteral("Couldn't add the list"), [&] { added = store_.add_genre(values.name, values.color); }))
+    return;
+  const models::Genre& made = *added;
   _clear_pages();
   _store_selection(made.id);
   refresh(true);
@@ -109,7 +112,7 @@ void MainWindow::edit_genre(const std::string& genre_id) {
   store::GenreEdit edit;
   edit.name = values.name;
   edit.color = values.color;
-  store_.update_genre(genre_id, edit);
+  if (!_save(QStringLiteral("Couldn't change the list"), [&] { store_.update_genre(genre_id, edit); })) return;
   if (!showing) return;
   const auto [on_board, in_week] = *showing;
   if (on_board != !_hidden_board_lists().count(genre_id)) _set_board_visibility(genre_id, on_board);
@@ -139,10 +142,18 @@ void MainWindow::delete_genre(const std::string& genre_id) {
     if (column->isVisible() && column->genre().id == genre_id) columns.push_back(anim::snapshot(column));
   const bool was_selected = selected_genre_id_ == genre_id;
 
-  try {
-    store_.delete_genre(genre_id, options);
-  } catch (const orvane_core::ValueError& refused) {
-    sheet::warning(this, QStringLiteral("Orvane"), QString::fromStdString(refused.what()));
+  // The library's refusal of the choice is said in a sheet; any other failure in the toast.
+  std::optional<std::string> refused;
+  if (!_save(QStringLiteral("Couldn't delete the list"), [&] {
+        try {
+          store_.delete_genre(genre_id, options);
+        } catch (const orvane_core::ValueError& e) {
+          refused = e.what();
+        }
+      }))
+    return;
+  if (refused) {
+    sheet::warning(this, QStringLiteral("Orvane"), QString::fromStdString(*refused));
     return;
   }
   QWidget* host = centralWidget();

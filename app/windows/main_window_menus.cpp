@@ -84,8 +84,14 @@ void MainWindow::_build_menu() {
   search_action_->setShortcut(QKeySequence(QString::fromStdString(search), QKeySequence::PortableText));
 }
 
-void MainWindow::undo() { toast_->show_message(action_toasts::undid(store_.undo())); }
+void MainWindow::undo() {
+  std::optional<std::string> label;
+  if (_save(QStringLiteral("Couldn't undo"), [&] { label = store_.undo(); })) toast_->show_message(action_toasts::undid(label));
+}
 
-void MainWindow::redo() { toast_->show_message(action_toasts::redid(store_.redo())); }
+void MainWindow::redo() {
+  std::optional<std::string> label;
+  if (_save(QStringLiteral("Couldn't redo"), [&] { label = store_.redo(); })) toast_->show_message(action_toasts::redid(label));
+}
 
 }  // namespace main_window

@@ -97,7 +97,8 @@ void MainWindow::move_task_to_day(const std::string& task_id, const date::year_m
   if (task->due_at && *task->due_at == due) return;
   store::TaskEdit edit;
   edit.due_at = store::DueEdit::set(due);
-  store_.undo_group("Move to day", [&] { store_.update_task(task_id, edit); });
+  _save(QStringLiteral("Couldn't move the task"),
+        [&] { store_.undo_group("Move to day", [&] { store_.update_task(task_id, edit); }); });
 }
 
 void MainWindow::add_task_on_day(const date::year_month_day& day) {

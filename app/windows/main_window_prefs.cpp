@@ -35,27 +35,26 @@ const char* flag(bool on) { return on ? "1" : "0"; }
 // ---- Synced preferences ----
 
 void MainWindow::_set_push_days(int days) {
-  store_.set_meta("push_days", std::to_string(days));
+  if (!_save_setting("push_days", std::to_string(days))) return;
   // Every card shows the push length.
   invalidate_day();
 }
 
-void MainWindow::_set_default_minutes(int minutes) { store_.set_meta("default_minutes", std::to_string(minutes)); }
+void MainWindow::_set_default_minutes(int minutes) { _save_setting("default_minutes", std::to_string(minutes)); }
 
 void MainWindow::_set_due_time(const prefs::TimeOfDay& hm) {
   char text[32];
   std::snprintf(text, sizeof text, "%02d:%02d", hm.first, hm.second);
-  store_.set_meta("due_time", text);
+  _save_setting("due_time", text);
 }
 
 void MainWindow::_set_week_start(const std::string& value) {
-  store_.set_meta("week_start", prefs::week_start(value));
-  refresh(false);
+  if (_save_setting("week_start", prefs::week_start(value))) refresh(false);
 }
 
 void MainWindow::_set_stats_bar(bool visible) {
+  if (!_save_setting("show_stats_bar", flag(visible))) return;
   show_stats_bar_ = visible;
-  store_.set_meta("show_stats_bar", flag(show_stats_bar_));
   // The settings sheet refreshes the window when it closes.
   // The Calendar keeps its slim form: only the stats bar changes.
   overview_->set_mode(views::HeaderMode{insights_active_ || imports_active_, show_stats_bar_, calendar_active_});
@@ -65,27 +64,27 @@ void MainWindow::_set_stats_bar(bool visible) {
 
 void MainWindow::set_home_view(const std::string& view) {
   const std::string tidy = prefs::home_view(view);
-  store_.set_meta(key(prefs::HOME_VIEW_KEY), tidy);
+  if (!_save_setting(key(prefs::HOME_VIEW_KEY), tidy)) return;
   // The page shown stays; the window opens on the new one at its next start.
   rail_->set_home(tidy);
 }
 
 void MainWindow::set_board_layout(const std::string& mode) {
   const std::string tidy = prefs::board_layout(mode);
-  store_.set_meta(key(prefs::BOARD_LAYOUT_KEY), tidy);
+  if (!_save_setting(key(prefs::BOARD_LAYOUT_KEY), tidy)) return;
   board_->set_layout_mode(tidy);
   refresh(false);
 }
 
 void MainWindow::set_compact_header(bool on) {
-  store_.set_meta(key(prefs::COMPACT_HEADER_KEY), flag(on));
+  if (!_save_setting(key(prefs::COMPACT_HEADER_KEY), flag(on))) return;
   overview_->set_compact(on);
   refresh(false);
 }
 
 void MainWindow::set_card_density(const std::string& density) {
   const std::string tidy = prefs::card_density(density);
-  store_.set_meta(key(prefs::CARD_DENSITY_KEY), tidy);
+  if (!_save_setting(key(prefs::CARD_DENSITY_KEY), tidy)) return;
   task_card::set_density(tidy);
   // A re-dress in the theme shown: "theme" is never written, or this computer's default would
   // pass for a newer choice than the one made on another device.
@@ -93,15 +92,15 @@ void MainWindow::set_card_density(const std::string& density) {
 }
 
 void MainWindow::set_tahoe_look(bool on, settings_dialog::SettingsDialogBase* dialog) {
-  // First, so that everything restyled below paints in the new look.
+  if (!_save_setting(key(prefs::TAHOE_KEY), flag(on))) return;
+  // Before the restyle, so that everything restyled below paints in the new look.
   theme::set_tahoe(on);
-  store_.set_meta(key(prefs::TAHOE_KEY), flag(on));
   apply_theme_id(theme::active_theme().toStdString(), false);
   if (dialog) dialog->refresh_look();
 }
 
 void MainWindow::set_dock_rings(bool on) {
-  store_.set_meta(key(prefs::DOCK_RINGS_KEY), flag(on));
+  if (!_save_setting(key(prefs::DOCK_RINGS_KEY), flag(on))) return;
   // The refresh ends with the rings' report: the Dock follows at once.
   refresh(false);
 }
@@ -137,7 +136,7 @@ void MainWindow::apply_theme_id(const std::string& theme_id, bool save) {
   for (auto* window : windows) window->task_view()->drop_cards();
 
   theme::apply_theme(app, QString::fromStdString(theme_id));
-  if (save) store_.set_meta("theme", theme_id);
+  if (save) _save_setting("theme", theme_id);
 
   composer_->apply_theme();
   rail_->apply_theme();
@@ -169,8 +168,7 @@ void MainWindow::_edit_id_set(const std::string& meta_key, const std::string& ge
   // when nothing changed: the same text leaves a synced key untouched.
   corebridge::Json array = corebridge::Json::array();
   for (const std::string& id : ids) array.push_back(id);
-  store_.set_meta(meta_key, corebridge::json_dumps(array));
-  refresh(animate_rings);
+  if (_save_setting(meta_key, corebridge::json_dumps(array))) refresh(animate_rings);
 }
 
 void MainWindow::_set_board_visibility(const std::string& genre_id, bool on_board) {
@@ -187,7 +185,7 @@ void MainWindow::_settings_genre_changed(const std::string& genre_id, const QVar
   if (values.contains(QStringLiteral("name"))) edit.name = values.value(QStringLiteral("name")).toString().toStdString();
   if (values.contains(QStringLiteral("color")))
     edit.color = values.value(QStringLiteral("color")).toString().toStdString();
-  store_.update_genre(genre_id, edit);
+  _save(QStringLiteral("Couldn't change the list"), [&] { store_.update_genre(genre_id, edit); });
 }
 
 // ---- Search keys and the overlay ----
@@ -197,12 +195,12 @@ bool MainWindow::set_search_shortcut(const std::string& keys) {
   std::string combination;
   if (!tidy) {
     // Nothing usable: the built-in default from now on, never compared with the taken keys.
-    store_.set_meta(key(prefs::SEARCH_SHORTCUT_KEY), std::nullopt);
+    if (!_save_setting(key(prefs::SEARCH_SHORTCUT_KEY), std::nullopt)) return false;
     combination = prefs::search_shortcut_default();
   } else {
     // Two commands on one key make Qt run neither.
     if (taken_keys().count(*tidy)) return false;
-    store_.set_meta(key(prefs::SEARCH_SHORTCUT_KEY), *tidy);
+    if (!_save_setting(key(prefs::SEARCH_SHORTCUT_KEY), *tidy)) return false;
     combination = *tidy;
   }
   search_action_->setShortcut(QKeySequence(QString::fromStdString(combination), QKeySequence::PortableText));

@@ -54,7 +54,7 @@ void MainWindow::open_settings() {
   guarded_connect(d, &SettingsDialogBase::dock_rings_changed, this, [this](bool on) { set_dock_rings(on); });
   guarded_connect(d, &SettingsDialogBase::desktop_notifications_changed, this, [this](bool on) {
     // Read by the reminders at their next pass; nothing else follows.
-    store_.set_meta(std::string(prefs::DESKTOP_NOTIFICATIONS_KEY), on ? std::string("1") : std::string("0"));
+    _save_setting(std::string(prefs::DESKTOP_NOTIFICATIONS_KEY), on ? std::string("1") : std::string("0"));
   });
   guarded_connect(d, &SettingsDialogBase::theme_changed, this,
                   [this](const QString& theme_id) { apply_theme_id(theme_id.toStdString()); });

@@ -46,6 +46,10 @@ bool MainWindow::_save(const QString& what, const std::function<void()>& change)
   return false;
 }
 
+bool MainWindow::_save_setting(const std::string& key, const std::optional<std::string>& value) {
+  return _save(QStringLiteral("Couldn't save the setting"), [&] { store_.set_meta(key, value); });
+}
+
 void MainWindow::_show_save_failure(const QString& what, const std::string& error_message) {
   window_saves::show_failure(*toast_, highlight_id_, [this] { refresh(false); }, what, error_message);
 }
@@ -58,10 +62,15 @@ bool MainWindow::_create_task(const project_dialogs::TaskValues& values) {
 
 void MainWindow::_clear_highlight() { task_adding::clear_highlight(highlight_id_, [this] { refresh(false); }); }
 
-void MainWindow::edit_task(const std::string& task_id) { project_actions::edit_task(this, store_, task_id); }
+void MainWindow::edit_task(const std::string& task_id) {
+  _save(QStringLiteral("Couldn't save the task"), [&] { project_actions::edit_task(this, store_, task_id); });
+}
 
 bool MainWindow::plan_project(const std::string& task_id) {
-  return project_actions::plan_project(this, store_, task_id);
+  bool planned = false;
+  _save(QStringLiteral("Couldn't plan the project"),
+        [&] { planned = project_actions::plan_project(this, store_, task_id); });
+  return planned;
 }
 
 void MainWindow::new_project() {
@@ -76,17 +85,21 @@ void MainWindow::new_project() {
   task.title = chosen.title;
   task.minutes = chosen.minutes;
   task.is_project = true;
-  store_.undo_group("Add project", [&] {
-    const std::string id = [&] {
-      task_adding::SuppressRefresh hold(suppress_refresh_);
-      return store_.add_task(task).id;
-    }();
-    if (!project_actions::plan_project(this, store_, id)) store_.delete_task(id);
+  _save(QStringLiteral("Couldn't add the project"), [&] {
+    store_.undo_group("Add project", [&] {
+      const std::string id = [&] {
+        task_adding::SuppressRefresh hold(suppress_refresh_);
+        return store_.add_task(task).id;
+      }();
+      if (!project_actions::plan_project(this, store_, id)) store_.delete_task(id);
+    });
   });
   refresh(false);
 }
 
-void MainWindow::make_regular(const std::string& task_id) { project_actions::make_regular(this, store_, task_id); }
+void MainWindow::make_regular(const std::string& task_id) {
+  _save(QStringLiteral("Couldn't convert the project"), [&] { project_actions::make_regular(this, store_, task_id); });
+}
 
 void MainWindow::delete_task(const std::string& task_id) {
   const std::optional<models::Task> task = store_.task(task_id);
@@ -111,11 +124,13 @@ void MainWindow::delete_task(const std::string& task_id) {
 }
 
 void MainWindow::_toggle_task(const std::string& task_id, bool checked) {
-  _save(toggle_failure(checked), [&] { motion_->toggle(task_id, checked); });
+  if (!_save(toggle_failure(checked), [&] { motion_->toggle(task_id, checked); }))
+    window_saves::show_stored_ticks(*this, task_id);
 }
 
-void MainWindow::_on_tick_failed(const std::string& error_message) {
+void MainWindow::_on_tick_failed(const std::string& task_id, const std::string& error_message) {
   _show_save_failure(toggle_failure(true), error_message);
+  window_saves::show_stored_ticks(*this, task_id);
 }
 
 void MainWindow::reschedule_task(const std::string& task_id) {

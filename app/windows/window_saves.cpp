@@ -3,6 +3,7 @@
 #include "rules/action_toasts.h"
 #include "shell/guarded_connect.h"
 #include "system/diagnostics.h"
+#include "views/tasks/task_card.h"
 #include "widgets/toast.h"
 
 namespace window_saves {
@@ -25,6 +26,12 @@ void show_failure(Toast& toast, std::optional<std::string>& highlight_id, const 
   toast.show_message(action_toasts::failed(what, error_message));
   highlight_id.reset();
   guarded::run(refresh);
+}
+
+void show_stored_ticks(QWidget& window, const std::string& task_id) {
+  const QString id = QString::fromStdString(task_id);
+  for (TaskCard* card : window.findChildren<TaskCard*>())
+    if (card->task_id() == id) card->show_stored_tick();
 }
 
 }  // namespace window_saves

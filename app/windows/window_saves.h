@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+class QWidget;
 class Toast;
 
 namespace window_saves {
@@ -24,5 +25,8 @@ std::string message_of(const std::exception_ptr& failure);
 // (its own failure logged): a failure must not look like a success.
 void show_failure(Toast& toast, std::optional<std::string>& highlight_id, const std::function<void()>& refresh,
                   const QString& what, const std::string& error_message);
+
+// Every card of the task in `window` shows the tick the library holds again.
+void show_stored_ticks(QWidget& window, const std::string& task_id);
 
 }  // namespace window_saves

@@ -39,6 +39,8 @@ struct CommandSpec {
   TextHandler from_text = nullptr;   // Pure: a faster reading of the whole argument text
   std::size_t max_args_bytes = 0;    // 0: no bound but the reader's own
   std::string_view too_large_message = {};
+  // Writes in steps of its own, each in a turn of its own, rather than in one turn.
+  bool takes_own_turns = false;
 };
 
 inline constexpr CommandSpec pure_command(std::string_view name, PureHandler handler) {
@@ -51,6 +53,12 @@ inline constexpr CommandSpec library_command(std::string_view name, LibraryHandl
 inline constexpr CommandSpec undoable_command(std::string_view name, LibraryHandler handler, std::string_view label,
                                               LabelOf label_of = nullptr) {
   return CommandSpec{name, CommandFrame::Undoable, nullptr, handler, label, label_of};
+}
+
+// A command that writes in steps, taking a turn for each.
+inline constexpr CommandSpec in_own_turns(CommandSpec spec) {
+  spec.takes_own_turns = true;
+  return spec;
 }
 
 // A pure command that also reads its argument text straight.

@@ -24,7 +24,7 @@ Status check_args_size(const CommandSpec& spec, std::size_t args_bytes) {
   return core_error_value(std::string(spec.too_large_message));
 }
 
-Result<Reply> run_library_command(Library& lib, const CommandSpec& spec, const Json& args) {
+Result<Reply> run_in_frame(Library& lib, const CommandSpec& spec, const Json& args) {
   switch (spec.frame) {
     case CommandFrame::Pure: {
       ORV_ASSIGN(Json value, spec.pure(args));
@@ -47,6 +47,20 @@ Result<Reply> run_library_command(Library& lib, const CommandSpec& spec, const J
     case CommandFrame::Plain: break;
   }
   return spec.handler(lib, args);
+}
+
+// A command that may write waits for its turn among the file's writers in this process, and
+// one that changed the file is counted.
+Result<Reply> run_library_command(Library& lib, const CommandSpec& spec, const Json& args) {
+  const bool reads_only = spec.frame == CommandFrame::Pure || spec.frame == CommandFrame::Read;
+  if (reads_only || spec.takes_own_turns || !lib.turns) return run_in_frame(lib, spec, args);
+  const std::shared_ptr<FileTurns> turns = lib.turns;  // a command may reopen the file
+  FileTurns::Held turn = turns->take();
+  sqlite3* db = lib.conn.handle();
+  const sqlite3_int64 changes_before = db ? sqlite3_total_changes64(db) : 0;
+  Result<Reply> reply = run_in_frame(lib, spec, args);
+  if (lib.conn.handle() != db || (db && sqlite3_total_changes64(db) != changes_before)) turns->note_write();
+  return reply;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "core/feeds/feeds_refresh.h"
 #include "core/store/meta.h"
 #include "core/store/schema.h"
+#include "core/store/store_genres.h"
 #include "core/store/store_tasks.h"
 #include "core/base/text_limits.h"
 #include "core/store/undo.h"
@@ -175,7 +176,7 @@ Status update_body(Library& lib, const Json& args, const FeedRow& feed) {
       const std::string& list = target->get_ref<const std::string&>();
       if (!list.empty() && limits_at_most_64_chars(list)) {
         ORV_ASSIGN(bool live, feeds_genre_is_live(conn, list));
-        if (!live) return core_error_value("That list no longer exists");
+        if (!live) return core_error_value(std::string(kListGoneMessage));
         stored = sql_text(list);
       }
     }

@@ -14,6 +14,7 @@
 #include "core/store/meta.h"
 #include "core/store/store_genres.h"
 #include "core/store/store_task_commands.h"
+#include "core/store/store_tasks.h"
 #include "core/base/text_limits.h"
 #include "core/feeds/feed_args.h"
 #include "core/feeds/feed_ids.h"
@@ -221,13 +222,13 @@ Result<Reply> feeds_cmd_link_existing(Library& lib, const Json& args) {
   ORV_ASSIGN(LinkTarget target, feeds_link_target(lib, args, id, key, now));
   ORV_TRY(feeds_link_target_guard(lib.conn, target.feed, key));
   ORV_ASSIGN(auto task, store_get_task(lib.conn, task_id, now));
-  if (!task) return core_error_value("That task no longer exists");
+  if (!task) return core_error_value(std::string(kTaskGoneMessage));
   if (!task->due_at) {
     Json update = {
         {"task_id", task_id}, {"due_at", timeutil_isoformat(target.item->due)}, {"now", timeutil_isoformat(now)}};
     ORV_TRY(store_write_task(lib, update));
     ORV_ASSIGN(task, store_get_task(lib.conn, task_id, now));
-    if (!task) return core_error_value("That task no longer exists");
+    if (!task) return core_error_value(std::string(kTaskGoneMessage));
   }
   return link_reply(lib.conn, target, *task, now, false);
 }

@@ -52,9 +52,9 @@ Result<Json> use_feed_value(Library& lib, const Json& args) {
   ORV_ASSIGN(LinkTarget target, feeds_link_target(lib, args, id, key, now));
   ORV_ASSIGN(auto link, feeds_link_owner_guard(lib.conn, target.feed, key));
   if (!link) return core_error_value("This item isn't linked to a task");
-  if (!link->task_id || link->task_id->empty()) return core_error_value("That task no longer exists");
+  if (!link->task_id || link->task_id->empty()) return core_error_value(std::string(kTaskGoneMessage));
   ORV_ASSIGN(auto task, store_get_task(lib.conn, *link->task_id, now));
-  if (!task) return core_error_value("That task no longer exists");
+  if (!task) return core_error_value(std::string(kTaskGoneMessage));
   auto write = field_write(field, *target.item);
   if (!write) return core_error_bad_arguments("unknown field '" + field + "' (due, title or description)");
 

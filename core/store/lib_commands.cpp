@@ -87,7 +87,9 @@ Result<Reply> cmd_rescue_orphans(Library& lib, const Json&) {
 // then never receives.
 Result<Reply> cmd_unlink_account(Library& lib, const Json&) {
   ORV_ASSIGN(Transaction tx, Transaction::begin(lib.conn));
-  for (std::string_view key : {"sync_user_id", "sync_user_email", "sync_cursors", "sync_signed_in_user_id"})
+  for (std::string_view key : {std::string_view("sync_user_id"), std::string_view("sync_user_email"),
+                               std::string_view("sync_cursors"), std::string_view("sync_signed_in_user_id"),
+                               kStarterDiscardKey})
     ORV_TRY(meta_set(lib.conn, key, std::nullopt));
   for (std::string_view table : kSyncedTables)
     ORV_TRY(lib.conn.exec("UPDATE " + std::string(table) + " SET dirty = 1 WHERE deleted_at IS NULL"));
@@ -118,6 +120,19 @@ Result<Reply> cmd_test_set_ids(Library& lib, const Json& args) {
   return Reply();
 }
 
+// Tests: merges of this file in this process wait between their steps while held, with no
+// turn, so that other writers can be seen to go on meanwhile.
+Result<Reply> cmd_test_hold_merges(Library& lib, const Json& args) {
+  const Json* hold = json_get_present(args, "hold");
+  if (!hold || !hold->is_boolean()) return core_error_bad_arguments("'hold' must be true or false");
+  if (lib.turns) lib.turns->hold_merges(hold->get<bool>());
+  return Reply();
+}
+
+Result<Reply> cmd_test_merges_at_hold(Library& lib, const Json&) {
+  return Reply(Json(lib.turns ? lib.turns->merges_at_hold() : 0));
+}
+
 constexpr CommandSpec kLibraryCommands[] = {
     library_command("device_id", cmd_device_id),
     library_command("schema_version", cmd_schema_version, CommandFrame::Read),
@@ -133,6 +148,8 @@ constexpr CommandSpec kLibraryCommands[] = {
     library_command("ensure_lists", cmd_ensure_lists),
     library_command("safety.daily_snapshot", cmd_daily_snapshot),
     library_command("test.set_ids", cmd_test_set_ids),
+    library_command("test.hold_merges", cmd_test_hold_merges, CommandFrame::Read),
+    library_command("test.merges_at_hold", cmd_test_merges_at_hold, CommandFrame::Read),
 };
 
 }  // namespace

@@ -38,10 +38,12 @@ Status seed_first_open(Connection& conn) {
   return meta_set(conn, "data_pack", std::string("user_v1"));
 }
 
-Result<Connection> open_configured(const fs::path& path) {
-  ORV_ASSIGN(Connection conn, Connection::open_library_file(path.string()));
+// The settings of every connection on a library file. The log's automatic checkpoint goes
+// through the file's turns, which leave it to a long write while one is under way.
+Status configure(Connection& conn, const std::shared_ptr<FileTurns>& turns) {
   ORV_TRY(conn.exec(kConnectionSettings));
-  return conn;
+  if (turns) sqlite3_wal_hook(conn.handle(), &FileTurns::on_commit, turns.get());
+  return {};
 }
 
 std::vector<fs::path> old_copy_candidates(const fs::path& library_path) {
@@ -134,11 +136,12 @@ Result<std::unique_ptr<Library>> library_open(const fs::path& path, std::string 
     ORV_ASSIGN(Statement st, conn.prepare("PRAGMA journal_mode=WAL"));
     ORV_TRY(st.step());
   }
-  ORV_TRY(conn.exec(kConnectionSettings));
+  auto lib = std::make_unique<Library>();
+  lib->turns = file_turns_for(path);
+  ORV_TRY(configure(conn, lib->turns));
   if (existed) ORV_TRY(db_upgrade_version(conn, path, app_version));
   ORV_TRY(db_migrate(conn));
 
-  auto lib = std::make_unique<Library>();
   lib->path = path;
   lib->app_version = std::move(app_version);
   lib->conn = std::move(conn);
@@ -167,8 +170,9 @@ Result<std::unique_ptr<Library>> library_attach(const fs::path& path, std::strin
   ORV_ASSIGN(auto journal, conn.query_value("PRAGMA journal_mode"));
   if (!journal || !std::holds_alternative<std::string>(*journal) || std::get<std::string>(*journal) != "wal")
     return core_error_value("the library at " + shown + " is not in write-ahead mode: open it first. Nothing was changed.");
-  ORV_TRY(conn.exec(kConnectionSettings));
   auto lib = std::make_unique<Library>();
+  lib->turns = file_turns_for(path);
+  ORV_TRY(configure(conn, lib->turns));
   lib->path = path;
   lib->app_version = text_strip_nul(std::move(app_version));
   lib->conn = std::move(conn);
@@ -186,15 +190,21 @@ std::optional<std::string> library_release(Library& lib) {
 }
 
 Status library_reopen(Library& lib) {
-  ORV_ASSIGN(Connection conn, open_configured(lib.path));
+  ORV_ASSIGN(Connection conn, Connection::open_library_file(lib.path.string()));
+  // The file at the path may be another one now.
+  std::shared_ptr<FileTurns> turns = file_turns_for(lib.path);
+  ORV_TRY(configure(conn, turns));
   // Whatever replaced the file while it was handed over must be one this build can write.
   ORV_TRY(db_refuse_newer(conn));
   lib.conn = std::move(conn);
+  lib.turns = std::move(turns);
   lib.undo.table_columns.reset();
   return {};
 }
 
 Status library_checkpoint(Library& lib) {
+  // A full checkpoint keeps writers out while it runs: it waits its turn like one.
+  FileTurns::Held turn = lib.turns ? lib.turns->take() : FileTurns::Held();
   ORV_ASSIGN(Statement st, lib.conn.prepare("PRAGMA wal_checkpoint(TRUNCATE)"));
   ORV_TRY(st.step());
   return {};

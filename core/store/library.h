@@ -10,6 +10,7 @@
 
 #include "core/base/result.h"
 #include "core/base/sql.h"
+#include "core/store/file_turns.h"
 #include "core/store/undo_state.h"
 #include "core/ical/feed_parse_cache.h"
 
@@ -20,6 +21,8 @@ struct Library {
   std::string app_version;
   std::deque<std::string> id_queue;  // ids handed out before random ones; filled only by tests
   UndoState undo;
+  // Before the connection, so that it outlives the connection's hook.
+  std::shared_ptr<FileTurns> turns;
   Connection conn;
   FeedParseCache feed_cache;
 };

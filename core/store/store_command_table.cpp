@@ -32,6 +32,8 @@ Result<Reply> cmd_can_redo(Library& lib, const Json&) { return Reply(Json(!lib.u
 
 Result<Reply> cmd_clear_undo(Library& lib, const Json&) {
   undo_clear_stacks(lib.undo);
+  // No step is left that could write over what a merge pulled.
+  if (lib.turns) lib.turns->forget_pulled();
   Reply reply;
   reply_emit_one(reply, kEventUndoChanged);
   return reply;

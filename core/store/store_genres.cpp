@@ -169,7 +169,8 @@ Result<Reply> cmd_update_genre(Library& lib, const Json& args) {
   ORV_ASSIGN(Statement st, lib.conn.prepare("SELECT * FROM genres WHERE id = ? AND deleted_at IS NULL"));
   ORV_TRY(st.bind(1, sql_text(id)));
   ORV_ASSIGN(auto rows, db_rows_as_maps(st));
-  if (rows.empty()) return Reply();
+  // A list a sync or another window removed meanwhile: the edit must not look saved.
+  if (rows.empty()) return core_error_value(std::string(kListGoneMessage));
   std::string name = rowmap_text(rows[0], "name").value_or("");
   std::string color = rowmap_text(rows[0], "color").value_or("");
   if (auto given = args_opt_str(args, "name")) {

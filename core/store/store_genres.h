@@ -28,6 +28,12 @@ inline constexpr StarterList kStarterLists[] = {
     {"Work", "School", "#4A9FFF"},
 };
 
+// The failure of an edit of a list that is not there (any more).
+inline constexpr std::string_view kListGoneMessage = "That list no longer exists";
+
+// Set by a first sync that will drop the starter lists at its end, until it has.
+inline constexpr std::string_view kStarterDiscardKey = "sync_discard_starter";
+
 std::string db_starter_list_id(std::string_view key);
 std::vector<std::string> db_starter_list_ids();
 Status store_insert_genre_row(Connection& conn, std::string_view id, std::string_view name, std::string_view color,

@@ -117,7 +117,7 @@ Result<Reply> store_write_task(Library& lib, const Json& args) {
   ORV_ASSIGN(AwareTime now, args_now(args));
   ORV_ASSIGN(std::string task_id, args_str(args, "task_id"));
   ORV_ASSIGN(auto found, store_get_task(lib.conn, task_id, now));
-  if (!found) return Reply();
+  if (!found) return core_error_value(std::string(kTaskGoneMessage));
   TaskRow task = std::move(*found);
   if (auto title = args_opt_str(args, "title")) {
     ORV_ASSIGN(task.title, read_title(*title));
@@ -152,7 +152,7 @@ Result<Reply> cmd_toggle_complete(Library& lib, const Json& args) {
   ORV_ASSIGN(AwareTime now, args_now(args));
   ORV_ASSIGN(std::string task_id, args_str(args, "task_id"));
   ORV_ASSIGN(auto found, store_get_task(lib.conn, task_id, now));
-  if (!found) return Reply();
+  if (!found) return core_error_value(std::string(kTaskGoneMessage));
   TaskRow task = std::move(*found);
   const Json* given = json_get_member(args, "completed");
   const bool completing = given && given->is_boolean() ? given->get<bool>() : !task.completed;
@@ -186,7 +186,8 @@ Result<Reply> cmd_reschedule_one_week(Library& lib, const Json& args) {
   ORV_ASSIGN(AwareTime now, args_now(args));
   ORV_ASSIGN(std::string task_id, args_str(args, "task_id"));
   ORV_ASSIGN(auto found, store_get_task(lib.conn, task_id, now));
-  if (!found || !found->due_at) return Reply();
+  if (!found) return core_error_value(std::string(kTaskGoneMessage));
+  if (!found->due_at) return Reply();
   TaskRow task = std::move(*found);
   ORV_ASSIGN(std::int64_t days, store_push_days(lib.conn));
   if (task.is_project) {

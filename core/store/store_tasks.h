@@ -52,6 +52,9 @@ struct TaskRow {
 Result<std::optional<AwareTime>> timeutil_parse_iso_opt(const std::optional<std::string>& text,
                                                         std::int32_t default_offset_s);
 
+// The failure of an edit of a task that is not there (any more).
+inline constexpr std::string_view kTaskGoneMessage = "That task no longer exists";
+
 Result<std::optional<TaskRow>> store_get_task(Connection& conn, std::string_view task_id, const AwareTime& now);
 // A list a task may be put into: one that exists and is not a tombstone (a sync's deletion keeps
 // the row, so the foreign key alone would let a task vanish into it). The error names the field.

@@ -165,7 +165,7 @@ const SqlValue& value_by_name(const std::vector<std::string>& columns, const Und
   return row[static_cast<std::size_t>(i)];
 }
 
-Status apply_table(Connection& conn, std::string_view table, const UndoTable& step) {
+Status apply_table(Connection& conn, std::string_view table, const UndoTable& step, const PulledSince& pulled) {
   if (step.empty()) return {};
   const int id_pos = column_index(step.columns, "id");
   if (id_pos < 0) return core_error_bad_arguments("snapshot without id");
@@ -182,7 +182,7 @@ Status apply_table(Connection& conn, std::string_view table, const UndoTable& st
   ORV_ASSIGN(const auto present_columns, current_columns(select));
   for (const auto& row : step.rows) {
     auto id = id_text(row[static_cast<std::size_t>(id_pos)]);
-    if (!id) continue;
+    if (!id || pulled.holds(table, *id)) continue;
     ORV_ASSIGN(auto current, read_row(select, *id));
     std::vector<SqlValue> values;
     if (!current) {
@@ -206,7 +206,8 @@ Status apply_table(Connection& conn, std::string_view table, const UndoTable& st
   }
   const std::string tombstone = "UPDATE " + name + " SET deleted_at = " + std::string(kNowStampSql) +
                                 std::string(db_scrub_clause(table)) + " WHERE id = ? AND deleted_at IS NULL";
-  for (const auto& id : step.removed_ids) ORV_TRY(conn.run(tombstone, {sql_text(id)}));
+  for (const auto& id : step.removed_ids)
+    if (!pulled.holds(table, id)) ORV_TRY(conn.run(tombstone, {sql_text(id)}));
   return {};
 }
 
@@ -233,8 +234,10 @@ Result<Reply> replay(Library& lib, UndoStack& from, UndoStack& to) {
     restore(false);
     return std::move(inverse).error();
   }
-  to.push_back(UndoStep{step.label, std::move(inverse).value()});
-  if (auto applied = undo_apply_step(lib.conn, step.tables); !applied.ok()) {
+  const std::uint64_t turn = lib.turns ? lib.turns->turn_number() : 0;
+  to.push_back(UndoStep{step.label, std::move(inverse).value(), turn});
+  if (auto applied = undo_apply_step(lib.conn, step.tables, PulledSince{lib.turns.get(), step.from_turn});
+      !applied.ok()) {
     tx.rollback();
     restore(true);
     return std::move(applied).error();
@@ -318,6 +321,7 @@ Status undo_step_begin(Library& lib, std::string label) {
   }
   UndoOpenStep open;
   open.label = std::move(label);
+  open.from_turn = lib.turns ? lib.turns->turn_number() : 0;
   open.columns = lib.undo.table_columns;
   for (std::size_t i = 0; i < kUndoTables.size(); ++i) {
     int id = column_index((*open.columns)[i], "id");
@@ -339,6 +343,7 @@ Result<std::optional<UndoStep>> undo_step_finish(Library& lib) {
   state.open.reset();
   UndoStep step;
   step.label = std::move(open.label);
+  step.from_turn = open.from_turn;
   bool any = false;
   for (std::size_t i = 0; i < kUndoTables.size(); ++i) {
     UndoTable& out = step.tables[i];
@@ -451,8 +456,8 @@ Result<UndoTables> undo_capture_inverse(Connection& conn, const UndoTables& step
   return inverse;
 }
 
-Status undo_apply_step(Connection& conn, const UndoTables& step) {
-  for (std::size_t i = 0; i < kUndoTables.size(); ++i) ORV_TRY(apply_table(conn, kUndoTables[i], step[i]));
+Status undo_apply_step(Connection& conn, const UndoTables& step, const PulledSince& pulled) {
+  for (std::size_t i = 0; i < kUndoTables.size(); ++i) ORV_TRY(apply_table(conn, kUndoTables[i], step[i], pulled));
   return {};
 }
 

@@ -40,7 +40,16 @@ void undo_clear_stacks(UndoState& state);
 using UndoTables = std::array<UndoTable, 4>;
 // The current state of every row the step touches.
 Result<UndoTables> undo_capture_inverse(Connection& conn, const UndoTables& step);
-Status undo_apply_step(Connection& conn, const UndoTables& step);
+// Rows a merge wrote after a step began, which writing the step back leaves as pulled: the
+// other device's newer edit must not be reverted to what this one had before.
+struct PulledSince {
+  const FileTurns* turns = nullptr;
+  std::uint64_t turn = 0;
+  bool holds(std::string_view table, const std::string& id) const {
+    return turns && turns->pulled_in(table, id) > turn;
+  }
+};
+Status undo_apply_step(Connection& conn, const UndoTables& step, const PulledSince& pulled = {});
 
 Result<Reply> store_undo(Library& lib);
 Result<Reply> store_redo(Library& lib);

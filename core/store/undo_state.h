@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -31,6 +32,9 @@ struct UndoTable {
 struct UndoStep {
   std::string label;
   std::array<UndoTable, 4> tables;
+  // The number of the file's turn in which the step began: rows a merge wrote in a later turn
+  // are left as pulled when it is written back.
+  std::uint64_t from_turn = 0;
 };
 
 // The step being recorded: for every row touched since it opened, the row as it was then
@@ -47,6 +51,7 @@ struct UndoOpenStep {
   // Set at the first hand-over of the file: originals then hold every row, so the close also
   // sees rows that another connection changed or added while the core held none.
   bool whole_tables = false;
+  std::uint64_t from_turn = 0;
 };
 
 // Oldest first. A deque drops the oldest step at the cap without moving the hundred others.

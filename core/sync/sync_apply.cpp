@@ -1,5 +1,6 @@
 #include "core/sync/sync_apply.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "core/feeds/feeds_after_pull.h"
 #include "core/store/lib_commands.h"
 #include "core/store/meta.h"
+#include "core/store/stepped_write.h"
 #include "core/store/store_genres.h"
 #include "core/store/sync_cursors.h"
 #include "core/sync/sync_merge.h"
@@ -104,34 +106,117 @@ bool url_gone(const std::map<std::string, SqlValue>& before, const std::map<std:
   return false;
 }
 
-Status discard_starter_lists(Connection& conn) {
-  ORV_ASSIGN(auto linked, meta_get(conn, "sync_user_id"));
-  if (linked && !linked->empty()) return {};
-  auto pristine = db_is_pristine_starter(conn);
-  if (!pristine.ok()) return as_value_error(std::move(pristine).error());
-  for (const auto& list : kStarterLists) {
-    ORV_TRY(conn.run("DELETE FROM genres WHERE dirty = 1 AND id = ?1 AND (?2 OR (name IS ?3 AND color IS ?4))",
-                     {sql_text(db_starter_list_id(list.key)), sql_int(*pristine ? 1 : 0), sql_text(list.name),
-                      sql_text(list.color)}));
-  }
+// The first merge links the library to the account in its first step, and drops the starter
+// lists the account's own replace in its last, so that a list still on screen meanwhile takes
+// edits. What was decided waits in the library until then: a merge cut short and run again
+// still drops them, and no sync pushes them in between.
+Status link_library(Connection& conn, const std::string& user_id, bool discard_starter) {
+  ORV_ASSIGN(auto linked, meta_get_value(conn, "sync_user_id"));
+  if (linked && sqlvalue_truthy(*linked)) return {};
+  if (discard_starter) ORV_TRY(meta_set(conn, kStarterDiscardKey, std::string("1")));
+  ORV_TRY(conn.run(
+      "INSERT INTO meta(key, value) VALUES('sync_user_id', ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+      {sql_text(user_id)}));
   return {};
+}
+
+// Only a starter list still as it was made and never sent goes: one the person renamed or
+// recoloured is theirs, and the tasks of one that goes find a list after the merge.
+Status discard_starter_lists(Connection& conn) {
+  ORV_ASSIGN(auto pending, meta_get(conn, kStarterDiscardKey));
+  if (!pending || pending->empty()) return {};
+  for (const auto& list : kStarterLists) {
+    ORV_TRY(conn.run("DELETE FROM genres WHERE dirty = 1 AND id = ? AND name IS ? AND color IS ?",
+                     {sql_text(db_starter_list_id(list.key)), sql_text(list.name), sql_text(list.color)}));
+  }
+  return meta_set(conn, kStarterDiscardKey, std::nullopt);
 }
 
 // [id, updated_at] or [id, updated_at, local revision].
 bool sent_entry_ok(const Json& e) { return e.is_array() && (e.size() == 2 || e.size() == 3); }
 
-// Clears the dirty mark of rows the server took, only where the row is still the one sent.
-Status mark_sent_rows(Connection& conn, const Json& outbox) {
+// What the server took of one table: each entry as the values it binds.
+struct SentTable {
+  const SyncTable* table = nullptr;
+  std::vector<std::vector<SqlValue>> entries;
+};
+
+// Everything the merge reads of its arguments, read and checked before its first step: a merge
+// that writes in steps must refuse bad input before it has written anything.
+struct ApplyInput {
+  std::vector<SentTable> sent;
+  std::vector<std::pair<SqlValue, SqlValue>> sent_prefs;
+  std::vector<std::pair<const SyncTable*, std::vector<const Json*>>> rows;
+  std::vector<const Json*> prefs;
+  CursorList cursors;
+  bool discard_starter = false;
+};
+
+Result<std::vector<SentTable>> read_sent_rows(const Json& outbox) {
+  std::vector<SentTable> out;
   const Json* sent = find_member(outbox, "sent");
-  if (!sent || !sent->is_object()) return {};
+  if (!sent || !sent->is_object()) return out;
   for (const auto& [name, entries] : sent->items()) {
     if (!entries.is_array()) return core_error_value("outbox.sent entries must be lists");
     if (entries.empty()) continue;
     // Entry by entry, as a loop over the pairs meets its errors.
     if (!sent_entry_ok(entries[0])) return core_error_value("not enough values to unpack (expected 2)");
-    const SyncTable* table = sync_table_descriptor(name);
-    if (!table) return core_error_sqlite("no such table: " + name);
-    const std::string t(table->name);
+    SentTable table{sync_table_descriptor(name), {}};
+    if (!table.table) return core_error_sqlite("no such table: " + name);
+    for (const auto& e : entries) {
+      if (!sent_entry_ok(e)) return core_error_value("not enough values to unpack (expected 2)");
+      std::vector<SqlValue> params;
+      for (const auto& v : e) {
+        ORV_ASSIGN(SqlValue p, sync_json_to_sql(v));
+        params.push_back(std::move(p));
+      }
+      table.entries.push_back(std::move(params));
+    }
+    out.push_back(std::move(table));
+  }
+  return out;
+}
+
+Result<std::vector<std::pair<SqlValue, SqlValue>>> read_sent_prefs(const Json& outbox) {
+  std::vector<std::pair<SqlValue, SqlValue>> out;
+  const Json* list = find_member(outbox, "sent_prefs");
+  auto length = json_list_length(list, "outbox.sent_prefs");
+  if (!length.ok()) return as_value_error(std::move(length).error());
+  if (*length == 0) return out;
+  for (const auto& e : *list) {
+    if (!e.is_array() || e.size() != 2) return core_error_value("not enough values to unpack (expected 2)");
+    ORV_ASSIGN(SqlValue key, sync_json_to_sql(e[0]));
+    ORV_ASSIGN(SqlValue stamp, sync_json_to_sql(e[1]));
+    out.emplace_back(std::move(key), std::move(stamp));
+  }
+  return out;
+}
+
+Result<ApplyInput> read_input(Connection& conn, const Json& inbox, const Json& outbox) {
+  ApplyInput in;
+  ORV_ASSIGN(in.sent, read_sent_rows(outbox));
+  ORV_ASSIGN(in.sent_prefs, read_sent_prefs(outbox));
+  const Json* rows = find_member(inbox, "rows");
+  for (const auto& table : sync_tables()) {
+    const Json* pulled = rows && rows->is_object() ? find_member(*rows, table.name) : nullptr;
+    ORV_ASSIGN(auto list, sync_rows_arg(pulled));
+    in.rows.emplace_back(&table, std::move(list));
+  }
+  ORV_ASSIGN(in.prefs, sync_rows_arg(find_member(inbox, "prefs")));
+  // The stored cursors are read here only to be checked: the last step reads them again.
+  auto stored = sync_load_cursors(conn);
+  if (!stored.ok()) return as_value_error(std::move(stored).error());
+  auto incoming = sync_inbox_cursors(inbox);
+  if (!incoming.ok()) return as_value_error(std::move(incoming).error());
+  in.cursors = std::move(*incoming);
+  in.discard_starter = json_truthy(find_member(inbox, "discard_starter"));
+  return in;
+}
+
+// Clears the dirty mark of rows the server took, only where the row is still the one sent.
+Status mark_sent_rows(Connection& conn, const std::vector<SentTable>& sent, const std::function<Status()>& before_entry) {
+  for (const SentTable& table : sent) {
+    const std::string t(table.table->name);
     ORV_ASSIGN(Statement by_stamp, conn.prepare("UPDATE " + t + " SET dirty = 0 WHERE id = ? AND updated_at IS ?"));
     ORV_ASSIGN(Statement by_rev,
                conn.prepare("UPDATE " + t + " SET dirty = 0 WHERE id = ? AND updated_at IS ? AND local_rev IS ?"));
@@ -142,13 +227,8 @@ Status mark_sent_rows(Connection& conn, const Json& outbox) {
                                             "WHERE id = ? AND updated_at IS ?"));
       state = std::move(st);
     }
-    for (const auto& e : entries) {
-      if (!sent_entry_ok(e)) return core_error_value("not enough values to unpack (expected 2)");
-      std::vector<SqlValue> params;
-      for (const auto& v : e) {
-        ORV_ASSIGN(SqlValue p, sync_json_to_sql(v));
-        params.push_back(std::move(p));
-      }
+    for (const auto& params : table.entries) {
+      ORV_TRY(before_entry());
       // An entry without a revision comes from an outbox that did not record one: the stamp
       // alone decides.
       Statement& clear = params.size() == 3 ? by_rev : by_stamp;
@@ -165,17 +245,9 @@ Status mark_sent_rows(Connection& conn, const Json& outbox) {
   return {};
 }
 
-Status mark_sent_prefs(Connection& conn, const Json& outbox) {
-  const Json* list = find_member(outbox, "sent_prefs");
-  auto length = json_list_length(list, "outbox.sent_prefs");
-  if (!length.ok()) return as_value_error(std::move(length).error());
-  if (*length == 0) return {};
-  for (const auto& e : *list) {
-    if (!e.is_array() || e.size() != 2) return core_error_value("not enough values to unpack (expected 2)");
-    ORV_ASSIGN(SqlValue key, sync_json_to_sql(e[0]));
-    ORV_ASSIGN(SqlValue stamp, sync_json_to_sql(e[1]));
+Status mark_sent_prefs(Connection& conn, const std::vector<std::pair<SqlValue, SqlValue>>& sent) {
+  for (const auto& [key, stamp] : sent)
     ORV_TRY(conn.run("UPDATE meta SET dirty = 0 WHERE key = ? AND updated_at IS ?", {key, stamp}));
-  }
   return {};
 }
 
@@ -228,61 +300,54 @@ Result<std::vector<std::string>> apply_prefs(Connection& conn, const std::vector
 struct Applied {
   int written = 0;
   std::vector<std::string> changed_prefs;
+  int rescued = 0;
 };
 
-// Everything between the opening BEGIN and the COMMIT.
-Result<Applied> apply_in_transaction(Connection& conn, const Json& inbox, const Json& outbox,
-                                     const std::string& user_id, std::optional<std::int32_t> now) {
+// The step bounds: time alone, unless the caller also bounds the rows of a step.
+Result<SteppedWrite::Limits> step_limits(const Json& args) {
+  SteppedWrite::Limits limits;
+  const Json* rows = json_get_present(args, "step_rows");
+  if (!rows) return limits;
+  if (!rows->is_number_integer() || rows->get<std::int64_t>() < 1)
+    return core_error_bad_arguments("'step_rows' must be a whole number of at least 1");
+  limits.most_units = static_cast<std::size_t>(rows->get<std::int64_t>());
+  return limits;
+}
+
+// Marks what was sent, merges what came and keeps the cursors in bounded steps (see
+// SteppedWrite), with foreign keys off, each pulled row in a savepoint. The cursors move only
+// in the last step: a merge cut short leaves them where they were, so the next sync pulls the
+// same rows again and finishes it, and every row already merged merges as unchanged.
+Result<Applied> apply_in_steps(Library& lib, SteppedWrite& write, ApplyInput& in, const std::string& user_id,
+                               std::optional<std::int32_t> now) {
+  Connection& conn = lib.conn;
   Applied out;
-  if (json_truthy(find_member(inbox, "discard_starter"))) ORV_TRY(discard_starter_lists(conn));
-  ORV_TRY(mark_sent_rows(conn, outbox));
-  ORV_TRY(mark_sent_prefs(conn, outbox));
-  const Json* rows = find_member(inbox, "rows");
-  for (const auto& table : sync_tables()) {
-    const Json* pulled = rows && rows->is_object() ? find_member(*rows, table.name) : nullptr;
-    ORV_ASSIGN(auto list, sync_rows_arg(pulled));
-    ORV_ASSIGN(int n, sync_apply_table_rows(conn, table, list, now));
+  const auto before_unit = [&] { return write.before_unit(); };
+  ORV_TRY(write.begin());
+  ORV_TRY(link_library(conn, user_id, in.discard_starter));
+  ORV_TRY(mark_sent_prefs(conn, in.sent_prefs));
+  ORV_TRY(mark_sent_rows(conn, in.sent, before_unit));
+  for (const auto& [table, list] : in.rows) {
+    RowHooks hooks{before_unit, nullptr};
+    if (lib.turns) hooks.written = [&, name = table->name](const std::string& id) { lib.turns->note_pulled(name, id); };
+    ORV_ASSIGN(int n, sync_apply_table_rows(conn, *table, list, now, hooks));
     out.written += n;
   }
-  ORV_ASSIGN(auto prefs, sync_rows_arg(find_member(inbox, "prefs")));
-  ORV_ASSIGN(out.changed_prefs, apply_prefs(conn, prefs, now));
 
-  ORV_ASSIGN(auto linked, meta_get_value(conn, "sync_user_id"));
-  if (!linked || !sqlvalue_truthy(*linked))
-    ORV_TRY(
-        conn.run("INSERT INTO meta(key, value) VALUES('sync_user_id', ?) ON CONFLICT(key) DO UPDATE SET value = "
-                 "excluded.value",
-                 {sql_text(user_id)}));
-
+  ORV_TRY(write.begin_last());
+  ORV_ASSIGN(out.changed_prefs, apply_prefs(conn, in.prefs, now));
+  ORV_TRY(discard_starter_lists(conn));
   auto stored = sync_load_cursors(conn);
   if (!stored.ok()) return as_value_error(std::move(stored).error());
-  auto incoming = sync_inbox_cursors(inbox);
-  if (!incoming.ok()) return as_value_error(std::move(incoming).error());
-  sync_merge_cursors(*stored, std::move(*incoming));
+  sync_merge_cursors(*stored, std::move(in.cursors));
   ORV_TRY(
       conn.run("INSERT INTO meta(key, value) VALUES('sync_cursors', ?) ON CONFLICT(key) DO UPDATE SET value = "
                "excluded.value",
                {sql_text(sync_json_text(*stored))}));
+  ORV_TRY(db_ensure_lists(conn));
+  ORV_ASSIGN(out.rescued, store_rescue_orphans(conn));
+  ORV_TRY(write.commit());
   return out;
-}
-
-// The whole write in one transaction with foreign keys off, each pulled row in a savepoint.
-Result<Applied> sync_apply(Connection& conn, const Json& inbox, const Json& outbox, const std::string& user_id,
-                           std::optional<std::int32_t> now) {
-  ORV_TRY(commit_open(conn));
-  ORV_TRY(conn.exec("PRAGMA foreign_keys=OFF"));
-  Result<Applied> result = [&]() -> Result<Applied> {
-    ORV_TRY(conn.exec("BEGIN IMMEDIATE"));
-    auto applied = apply_in_transaction(conn, inbox, outbox, user_id, now);
-    if (applied.ok()) {
-      if (auto committed = commit_open(conn); !committed.ok()) applied = std::move(committed).error();
-    }
-    if (!applied.ok() && !sqlite3_get_autocommit(conn.handle())) (void)conn.exec("ROLLBACK");
-    return applied;
-  }();
-  Status fk = conn.exec("PRAGMA foreign_keys=ON");
-  if (result.ok() && !fk.ok()) return std::move(fk).error();
-  return result;
 }
 
 }  // namespace
@@ -321,21 +386,29 @@ Result<Reply> sync_apply_command(Library& lib, const Json& args) {
     ORV_ASSIGN(urls_before, feed_urls(conn));
   }
 
+  ORV_ASSIGN(SteppedWrite::Limits limits, step_limits(args));
+  ORV_ASSIGN(ApplyInput input, read_input(conn, *inbox, *outbox));
   ORV_ASSIGN(std::int64_t secure_mode, conn.query_int("PRAGMA secure_delete"));
+  ORV_TRY(commit_open(conn));
   if (feeds_pulled) ORV_TRY(conn.exec("PRAGMA secure_delete = ON"));
-  auto applied = sync_apply(conn, *inbox, *outbox, user_id, now);
+  ORV_TRY(conn.exec("PRAGMA foreign_keys=OFF"));
+  // The write's turn is held to its end: the imports' own transaction follows in it.
+  SteppedWrite write(lib, limits);
+  auto applied = apply_in_steps(lib, write, input, user_id, now);
+  if (!applied.ok()) write.roll_back();
+  Status fk = conn.exec("PRAGMA foreign_keys=ON");
   if (feeds_pulled) {
     Status restored = conn.exec("PRAGMA secure_delete = " + std::to_string(secure_mode));
     if (!restored.ok()) return std::move(restored).error();
   }
   if (!applied.ok()) return std::move(applied).error();
+  if (!fk.ok()) return std::move(fk).error();
   if (feeds_pulled) {
     ORV_ASSIGN(auto urls_after, feed_urls(conn));
     if (url_gone(urls_before, urls_after)) (void)conn.exec("PRAGMA wal_checkpoint(TRUNCATE)");
   }
 
-  ORV_TRY(db_ensure_lists(conn));
-  ORV_ASSIGN(int rescued, store_rescue_orphans(conn));
+  const int rescued = applied->rescued;
   ORV_ASSIGN(int followed, feeds_after_pull(lib, args, previous));
 
   const std::int64_t pulled = static_cast<std::int64_t>(applied->written) +

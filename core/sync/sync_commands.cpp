@@ -53,7 +53,7 @@ constexpr CommandSpec kSyncCommands[] = {
     library_command("sync.cursors", cmd_cursors, CommandFrame::Read),
     library_command("sync.remote_time", cmd_remote_time, CommandFrame::Read),
     library_command("sync.cursor_back", cmd_cursor_back, CommandFrame::Read),
-    library_command("sync.apply", sync_apply_command),
+    in_own_turns(library_command("sync.apply", sync_apply_command)),
 };
 
 }  // namespace

@@ -212,7 +212,7 @@ Result<std::vector<const Json*>> sync_rows_arg(const Json* value) {
 }
 
 Result<int> sync_apply_table_rows(Connection& conn, const SyncTable& table, const std::vector<const Json*>& rows,
-                                  std::optional<std::int32_t> now_offset_s) {
+                                  std::optional<std::int32_t> now_offset_s, const RowHooks& hooks) {
   if (rows.empty()) return 0;
   const auto data = sync_data_columns(table);
   ORV_ASSIGN(TableStatements s, prepare_statements(conn, table, data));
@@ -223,6 +223,7 @@ Result<int> sync_apply_table_rows(Connection& conn, const SyncTable& table, cons
     // A row that cannot be read or written is skipped, whatever went wrong with it: one hostile
     // row must not hold every later pull back.
     if (!row.is_object()) continue;
+    if (hooks.before) ORV_TRY(hooks.before());
     auto one = [&]() -> Result<bool> {
       auto id_it = row.find("id");
       if (id_it == row.end()) return CoreError{ErrorKind::Key, "id"};
@@ -241,7 +242,11 @@ Result<int> sync_apply_table_rows(Connection& conn, const SyncTable& table, cons
     };
     auto outcome = one();
     if (!outcome.ok()) continue;
-    if (*outcome) ++written;
+    if (*outcome) {
+      ++written;
+      if (const Json& id = member_or_null(row, "id"); hooks.written && id.is_string())
+        hooks.written(id.get<std::string>());
+    }
     if (table.name == "feeds") {
       const Json& id = member_or_null(row, "id");
       if (!id.is_string()) continue;

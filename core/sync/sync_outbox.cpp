@@ -7,6 +7,7 @@
 #include "core/feeds/feed_limits.h"
 #include "core/store/lib_commands.h"
 #include "core/store/meta.h"
+#include "core/store/store_genres.h"
 #include "core/store/sync_owner.h"
 #include "core/base/text_limits.h"
 
@@ -143,6 +144,10 @@ Result<std::string> sync_collect(Connection& conn, std::string_view user_id,
   ORV_ASSIGN(auto owner, sync_library_owner(conn));
   if (!owner && !user_id.empty()) ORV_TRY(sync_check_user_id(conn, user_id));
   ORV_ASSIGN(bool pristine, db_is_pristine_starter(conn));
+  // A first merge cut short still drops the starter lists: like a pristine library's, they are
+  // not sent meanwhile.
+  ORV_ASSIGN(auto discarding, meta_get(conn, kStarterDiscardKey));
+  pristine = pristine || (discarding && !discarding->empty());
 
   HeldIds held;
   for (const SyncTable* t : tables) {

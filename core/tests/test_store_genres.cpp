@@ -60,9 +60,8 @@ TEST_F(Genres, UpdateKeepsWhatIsNotGiven) {
   EXPECT_EQ(out.events, (Events{"genres_changed", "changed", "undo_changed"}));
   EXPECT_EQ(text("SELECT name || color FROM genres WHERE id = '" + personal() + "'"), "Home#000000");
   EXPECT_EQ(value("undo_label"), "Edit list");
-  out = call("update_genre", {{"genre_id", "missing"}, {"name", "x"}});
-  EXPECT_EQ(out.result, "null");
-  EXPECT_TRUE(out.events.empty());
+  // A list that is not there, or no longer: the edit is refused, not taken as saved.
+  EXPECT_EQ(fail("update_genre", {{"genre_id", "missing"}, {"name", "x"}}).display(), "That list no longer exists");
 }
 
 TEST_F(Genres, DeleteWithoutTargetDeletesTasksAndStrikes) {
@@ -177,7 +176,7 @@ TEST_F(Genres, TombstoneEverythingThenEnsureLists) {
   EXPECT_EQ(number("SELECT COUNT(*) FROM tasks WHERE deleted_at IS NULL") +
                 number("SELECT COUNT(*) FROM genres WHERE deleted_at IS NULL"),
             0);
-  call("update_genre", {{"genre_id", personal()}, {"name", "X"}});
+  EXPECT_EQ(fail("update_genre", {{"genre_id", personal()}, {"name", "X"}}).display(), "That list no longer exists");
   call("ensure_lists");
   Json lists = value("genres");
   ASSERT_EQ(lists.size(), 2u);

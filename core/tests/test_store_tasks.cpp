@@ -507,9 +507,7 @@ TEST_F(Tasks, ToggleLabels) {
     call("toggle_complete", args);
     EXPECT_EQ(value("undo_label"), c.label) << json_write(args);
   }
-  auto missing = call("toggle_complete", {{"task_id", "none"}});
-  EXPECT_EQ(missing.result, "null");
-  EXPECT_TRUE(missing.events.empty());
+  EXPECT_EQ(fail("toggle_complete", {{"task_id", "none"}}).display(), "That task no longer exists");
 }
 
 TEST_F(Tasks, PushKeepsTheWallClockAcrossSummerTime) {

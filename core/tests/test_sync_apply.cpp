@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "core/commands/command_frame.h"
 #include "core/store/schema.h"
@@ -11,6 +13,45 @@ namespace {
 
 class SyncApply : public SyncTest {
  protected:
+  // A sync.apply of its own on another object attached to the library, run on a thread of its
+  // own, as the program's merge runs; its failure is kept for the test to read.
+  class MergeOnWorker {
+   public:
+    MergeOnWorker(const std::filesystem::path& path, Json args) {
+      args["user_id"] = "u1";
+      args["now"] = "2026-03-01T10:00:00+01:00";
+      worker_ = std::thread([this, path, text = json_write(args)] {
+        auto attached = library_attach(path, "9.9.9");
+        if (!attached.ok()) {
+          failure_ = attached.error().display();
+          return;
+        }
+        auto out = lib_call(**attached, "sync.apply", text);
+        if (!out.ok()) failure_ = out.error().display();
+      });
+    }
+    ~MergeOnWorker() { join(); }
+    // Joins; answers the merge's failure, empty when it succeeded.
+    std::string join() {
+      if (worker_.joinable()) worker_.join();
+      return failure_;
+    }
+
+   private:
+    std::thread worker_;
+    std::string failure_;
+  };
+
+  // Waits until a merge of this file waits at the tests' hold.
+  void wait_for_held_merge() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (value("test.merges_at_hold") != 1) {
+      ASSERT_LT(std::chrono::steady_clock::now(), until) << "no merge reached the hold";
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  void hold_merges(bool on) { call("test.hold_merges", {{"hold", on}}); }
+
   // Collects and applies the outbox with an empty inbox.
   Json push_all() {
     Json out = collect({{"tables", {"genres", "tasks", "strikes", "feeds", "feed_links"}}});
@@ -250,6 +291,9 @@ TEST_F(SyncApply, AFailedApplyChangesNothingAndKeepsTheCursor) {
        ErrorKind::BadArguments,
        "bad arguments: outbox.rows entries must be a list"},
       {{{"outbox", {{"prefs", 1}}}}, ErrorKind::BadArguments, "bad arguments: outbox.prefs must be a list"},
+      {{{"outbox", out}, {"inbox", {{"rows", good_rows}}}, {"step_rows", 0}},
+       ErrorKind::BadArguments,
+       "bad arguments: 'step_rows' must be a whole number of at least 1"},
   };
   for (const auto& c : cases) {
     Json args = c.args;
@@ -278,10 +322,10 @@ TEST_F(SyncApply, AnotherAccountsPullIsRefused) {
   EXPECT_EQ(dump(), before);
 }
 
-TEST_F(SyncApply, StarterListsAreDiscardedInTheSameTransaction) {
+TEST_F(SyncApply, ABadPullIsRefusedBeforeAnyStarterListGoes) {
   ASSERT_EQ(value("is_pristine_starter"), true);
   const std::string before = dump();
-  // The failure comes after the discard: nothing of it may stay.
+  // The cursors are read last, but checked before the first step: nothing of it may stay.
   CoreError e = fail("sync.apply", {{"user_id", "u1"}, {"inbox", {{"discard_starter", true}, {"cursors", 5}}}});
   EXPECT_EQ(e.kind, ErrorKind::Value);
   EXPECT_EQ(dump(), before);
@@ -363,6 +407,88 @@ TEST_F(SyncApply, TasksOfAPulledListRemovalMoveToALiveList) {
   Json result = apply({{"inbox", inbox_rows("genres", {gone})}});
   EXPECT_EQ(result["pulled"], 2);  // the list, and the rescue
   EXPECT_EQ(text("SELECT genre_id FROM tasks WHERE id = '" + id + "'"), personal());
+}
+
+// Other writers of the file go on between the merge's steps; what they wrote stays, and the
+// cursors move only once the merge is whole.
+TEST_F(SyncApply, WritesBetweenTheMergesStepsGoThroughAndStay) {
+  ScopedTz tz("UTC");
+  hold_merges(true);
+  Json rows = Json::array();
+  for (const char* id : {"p1", "p2", "p3"}) rows.push_back(pulled_task(id, "2026-02-01T10:00:00.000Z", id));
+  Json inbox = inbox_rows("tasks", rows);
+  inbox["cursors"] = {{"tasks", "2026-02-01T10:00:00.000Z"}};
+  MergeOnWorker merge(lib->path, {{"inbox", inbox}, {"step_rows", 1}});
+  wait_for_held_merge();
+  // Its first step is in, and its turn is given up: these neither wait nor fail.
+  EXPECT_EQ(text("SELECT value FROM meta WHERE key = 'sync_user_id'"), "u1");
+  const std::string meanwhile = add_task("meanwhile");
+  call("update_task", {{"task_id", meanwhile}, {"title", "meanwhile, renamed"}, {"now", "2026-03-01T10:00:00+01:00"}});
+  EXPECT_EQ(cursors(), "{}");
+  EXPECT_LT(number("SELECT COUNT(*) FROM tasks WHERE id LIKE 'p_'"), 3);
+  hold_merges(false);
+  EXPECT_EQ(merge.join(), "");
+  EXPECT_EQ(number("SELECT COUNT(*) FROM tasks WHERE id LIKE 'p_'"), 3);
+  EXPECT_EQ(text("SELECT title FROM tasks WHERE id = '" + meanwhile + "'"), "meanwhile, renamed");
+  EXPECT_EQ(dirty("tasks", meanwhile), 1);
+  EXPECT_EQ(cursors(), R"({"tasks": "2026-02-01T10:00:00.000Z"})");
+}
+
+// An undo step recorded before a merge writes back only what the merge left alone: the other
+// device's newer edit of a row stays, the step's other rows go back.
+TEST_F(SyncApply, UndoAfterAMergeLeavesWhatItPulled) {
+  ScopedTz tz("UTC");
+  const std::string phone = add_task("before");
+  const std::string here = add_task("before too");
+  call("undo.begin", {{"label", "Rename two"}});
+  for (const auto& id : {phone, here})
+    call("update_task", {{"task_id", id}, {"title", "renamed here"}, {"now", "2026-03-01T10:00:00+01:00"}});
+  call("undo.end");
+  MergeOnWorker merge(lib->path, {{"inbox", inbox_rows("tasks", {pulled_task(phone, "2099-01-01T00:00:00.000Z",
+                                                                               "renamed on the phone")})}});
+  ASSERT_EQ(merge.join(), "");
+  EXPECT_EQ(value("undo"), "Rename two");
+  EXPECT_EQ(text("SELECT title FROM tasks WHERE id = '" + phone + "'"), "renamed on the phone");
+  EXPECT_EQ(text("SELECT title FROM tasks WHERE id = '" + here + "'"), "before too");
+  // Once the history is cleared, nothing of the merge is remembered for it.
+  call("clear_undo");
+  EXPECT_EQ(lib->turns->pulled_in("tasks", phone), 0u);
+}
+
+// The account's lists replace the starter lists at the merge's end: a list on screen meanwhile
+// takes a task, which then finds a live list; a starter list the person renamed stays.
+TEST_F(SyncApply, TheFirstMergeDropsOnlyUntouchedStarterListsAtItsEnd) {
+  ScopedTz tz("UTC");
+  call("update_genre", {{"genre_id", school()}, {"name", "Uni"}});
+  ASSERT_EQ(collect()["pristine_starter"], true);
+  Json list = {{"id", "remote-list"}, {"name", "Remote"},   {"color", "#000000"}, {"sort_order", 0},
+               {"updated_at", "2026-02-01T10:00:00.000Z"}, {"deleted_at", nullptr}};
+  Json inbox = inbox_rows("genres", {list});
+  inbox["discard_starter"] = true;
+  hold_merges(true);
+  MergeOnWorker merge(lib->path, {{"inbox", inbox}, {"step_rows", 1}});
+  wait_for_held_merge();
+  const std::string added = add_task("added during the sync");
+  hold_merges(false);
+  ASSERT_EQ(merge.join(), "");
+  EXPECT_EQ(text("SELECT group_concat(name) FROM (SELECT name FROM genres ORDER BY name)"), "Remote,Uni");
+  const std::string home = text("SELECT genre_id FROM tasks WHERE id = '" + added + "'");
+  EXPECT_EQ(number("SELECT COUNT(*) FROM genres WHERE deleted_at IS NULL AND id = '" + home + "'"), 1);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM meta WHERE key = 'sync_discard_starter'"), 0);
+}
+
+// A first merge cut short after its first step still drops the starter lists when it runs
+// again, and no sync sends them meanwhile.
+TEST_F(SyncApply, AFirstMergeCutShortStillDropsTheStarterListsAndNothingSendsThem) {
+  ScopedTz tz("UTC");
+  exec("INSERT INTO meta(key, value) VALUES ('sync_user_id', 'u1'), ('sync_discard_starter', '1')");
+  const Json out = collect({{"tables", {"genres", "tasks"}}});
+  EXPECT_EQ(out["pristine_starter"], true);
+  Json list = {{"id", "remote-list"}, {"name", "Remote"},   {"color", "#000000"}, {"sort_order", 0},
+               {"updated_at", "2026-02-01T10:00:00.000Z"}, {"deleted_at", nullptr}};
+  apply({{"inbox", inbox_rows("genres", {list})}});
+  EXPECT_EQ(text("SELECT group_concat(id) FROM genres"), "remote-list");
+  EXPECT_EQ(number("SELECT COUNT(*) FROM meta WHERE key = 'sync_discard_starter'"), 0);
 }
 
 }  // namespace

@@ -72,8 +72,8 @@ TEST_F(Undo, EditUndoRestoresEveryTrackedColumnAndRestamps) {
 TEST_F(Undo, CommandThatChangesNothingRecordsNoStepAndKeepsRedo) {
   add_task("A");
   call("undo");
-  auto out = call("update_task", {{"task_id", "missing"}, {"title", "x"}});
-  EXPECT_TRUE(out.events.empty());
+  // A refused edit records nothing either.
+  EXPECT_EQ(fail("update_task", {{"task_id", "missing"}, {"title", "x"}}).display(), "That task no longer exists");
   EXPECT_EQ(redo_label(), "Add task");
   EXPECT_EQ(value("can_undo"), false);
   // Reordering into the order already stored writes rows but changes none.

@@ -7,12 +7,15 @@
 //   merge LIB ARGS             the store open on the library, the merge of the arguments text in
 //                              the file ARGS on a worker thread, as the controller runs it, then
 //                              its signals: "merged" or "error <message>"
+//   merge-edit LIB ARGS        the same, the merge held after its first step while the store adds
+//                              the task "meanwhile": "edited" once it is stored, then "merged"
 #include <QCoreApplication>
 
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <chrono>
 #include <thread>
 
 #include "cloud/engine.h"
@@ -29,16 +32,18 @@ int main(int argc, char** argv) {
   if (argc != 4) return 2;
   QCoreApplication app(argc, argv);
   const std::string mode = argv[1];
-  if (mode != "collect" && mode != "collect-failing" && mode != "merge") return 2;
+  if (mode != "collect" && mode != "collect-failing" && mode != "merge" && mode != "merge-edit") return 2;
   if (!diagnostics::setup_logging()) {
     say("error no log: " + diagnostics::setup_failure());
     return 3;
   }
   try {
-    if (mode == "merge") {
+    if (mode == "merge" || mode == "merge-edit") {
       std::ifstream file(argv[3], std::ios::binary);
       const std::string args((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
       store::Store s{std::filesystem::path(argv[2])};
+      const bool edit = mode == "merge-edit";
+      if (edit) s._quiet("test.hold_merges", {{"hold", true}});
       const std::uint64_t commands = s.commands_sent();
       cloud::engine::Merged merged;
       std::exception_ptr failure;
@@ -49,6 +54,12 @@ int main(int argc, char** argv) {
           failure = std::current_exception();
         }
       });
+      if (edit) {
+        while (s._quiet("test.merges_at_hold") != 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        s.add_task({.genre_id = s.genres().at(0).id, .title = "meanwhile"});
+        say("edited");
+        s._quiet("test.hold_merges", {{"hold", false}});
+      }
       worker.join();
       if (failure) std::rethrow_exception(failure);
       cloud::engine::_finish_apply(s, std::move(merged), commands);

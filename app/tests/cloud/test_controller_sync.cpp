@@ -213,7 +213,8 @@ TEST_F(ControllerSync, EveryKindOfResultLeavesTheStateItShould) {
       {"stale asked again, nobody", true, true, false, nullptr, true, "", false, false, false},
       {"stale failure", true, false, true, other, true, "", false, false, false},
       {"offline", false, false, true, offline, true, "Offline.", true, false, false},
-      {"another cloud error", false, true, true, other, true, "Bad gateway", false, false, false},
+      {"another cloud error", false, false, true, other, true, "Bad gateway", false, false, false},
+      {"another cloud error asked again", false, true, true, other, true, "Bad gateway", false, true, false},
       {"401 with a session", false, false, true, refused, true, "JWT expired", false, false, false},
       {"401 with a saved one", false, false, true, refused, false, "JWT expired", false, false, false},
       {"something else", false, false, true, odd, true, "Something went wrong: boom", false, false, false},
@@ -245,8 +246,7 @@ TEST_F(ControllerSync, EveryKindOfResultLeavesTheStateItShould) {
     EXPECT_EQ(states.count, 1);
     EXPECT_EQ(c->last_sync().has_value(), row.applied);
     EXPECT_EQ(own.store->pending_changes() == 0, row.applied && pending > 0) << "the library touched only when applied";
-    const bool kept_again = row.failure && !row.stale && row.again;
-    EXPECT_EQ(Access::again(*c), kept_again);
+    EXPECT_FALSE(Access::again(*c)) << "a request meanwhile runs however the sync ended";
     own.scheduler.advance(0);
     EXPECT_EQ(std::count(own.scheduler.fired().begin(), own.scheduler.fired().end(), "sync_now"), row.rerun ? 1 : 0);
     if (row.failure == refused) {
@@ -282,7 +282,7 @@ TEST_F(ControllerSync, AnExpiredSignInIsForgottenWithItsMessageAndTheListsStay) 
   EXPECT_EQ(parts.store->tasks().size(), tasks);
 }
 
-TEST_F(ControllerSync, OfflineIsClearedByTheNextSuccessAndAFailureKeepsTheRequestForAfterIt) {
+TEST_F(ControllerSync, ARequestDuringAFailedSyncRunsAfterItAndOfflineIsClearedByTheNextSuccess) {
   const auto c = make();
   signed_in(*c);
   remote->failure = cloud::CloudError("no route", 0);
@@ -291,20 +291,19 @@ TEST_F(ControllerSync, OfflineIsClearedByTheNextSuccessAndAFailureKeepsTheReques
   answered(*c);
   EXPECT_EQ(c->error(), "Offline.");
   EXPECT_TRUE(c->offline());
-  EXPECT_TRUE(Access::again(*c)) << "a failure leaves the request";
-  parts.scheduler.advance(0);
-  EXPECT_EQ(fired("sync_now"), 0);
+  EXPECT_FALSE(Access::again(*c));
   {
     std::lock_guard lock(remote->mutex);
     remote->failure.reset();
   }
-  c->sync_now();
+  parts.scheduler.advance(0);
+  EXPECT_EQ(fired("sync_now"), 1) << "the request made during the failed sync";
   answered(*c);
   EXPECT_FALSE(c->has_error());
   EXPECT_FALSE(c->offline());
   EXPECT_TRUE(c->last_sync().has_value());
   parts.scheduler.advance(0);
-  EXPECT_EQ(fired("sync_now"), 1) << "one more after the success";
+  EXPECT_EQ(fired("sync_now"), 1) << "nothing more was asked";
 }
 
 TEST_F(ControllerSync, AnApplyThatRaisesIsShownAndResetsTheApplyingFlag) {

@@ -43,6 +43,24 @@ class ControllerSyncBackend : public test_backend::BackendTest {
     return database().query("SELECT count(*) FROM public." + table + " WHERE user_id = $1", {ada}).at(0).at(0).value_or("");
   }
   bool debounce_armed() { return parts.scheduler.find("_live_debounce")->is_active(); }
+  // The account's own list and tasks, as another computer pushed them.
+  void seed_account(int tasks) {
+    database().query(
+        "INSERT INTO public.genres (user_id, id, name, color, sort_order, updated_at) "
+        "VALUES ($1, 'acct-list', 'Errands', '#3478F6', 0, '2026-01-01T09:00:00.000Z')",
+        {ada});
+    database().query(
+        "INSERT INTO public.tasks (user_id, id, genre_id, title, description, minutes, completed, created_at, "
+        "sort_order, is_project, updated_at) SELECT $1::uuid, 'acct-task-' || i, 'acct-list', 'Task ' || i, '', 30, "
+        "false, '2026-01-01T09:00:00+00:00', i, false, '2026-01-01T09:00:00.000Z' FROM generate_series(1, $2::int) i",
+        {ada, std::to_string(tasks)});
+  }
+  std::string account_value(const std::string& sql) {
+    return database().query(sql, {ada}).at(0).at(0).value_or("");
+  }
+  // Holds the library's merges between their steps, with no turn held, until set free.
+  void hold_merges(bool on) { parts.store->_quiet("test.hold_merges", {{"hold", on}}); }
+  bool merge_held() { return parts.store->_quiet("test.merges_at_hold") == 1; }
 
   std::string ada;
   ControllerParts parts;
@@ -204,6 +222,56 @@ TEST_F(ControllerSyncBackend, ASyncWhoseSignInEndedBeforeItsRefreshIsDroppedAndT
   EXPECT_EQ(Access::session(*c), fresh) << "the new sign-in stays";
   EXPECT_FALSE(c->has_error());
   EXPECT_EQ(listeners->made, 0);
+}
+
+// While the first sync's merge runs, a task added to a starter list still on screen, a tick of a
+// pulled task and a rename of the account's list are stored at once, with the merge waiting
+// between its steps; after it they are in the library where it put them, and the next sync
+// takes each to the account once.
+TEST_F(ControllerSyncBackend, EditsWhileTheMergeRunsAreStoredAtOnceAndReachTheAccountOnce) {
+  seed_account(40);
+  parts.sessions->save(issued(ada));
+  const auto c = parts.make({.listener_factory = recording_listeners(listeners)});
+  store::Store& s = *parts.store;
+  const std::string starter = s.genres().at(0).id;
+  hold_merges(true);
+  c->start();
+  ASSERT_TRUE(settle_until([&] { return merge_held(); }, WAIT_MS)) << gateway().printed_log();
+  const std::string added = s.add_task({.genre_id = starter, .title = "added during the sync"}).id;
+  // A task the merge has brought so far.
+  std::string pulled;
+  for (const auto& t : s.tasks())
+    if (t.id.starts_with("acct-task-")) pulled = t.id;
+  ASSERT_FALSE(pulled.empty());
+  s.toggle_complete(pulled, true);
+  s.update_genre("acct-list", {.name = std::string("Errands and more")});
+  EXPECT_TRUE(merge_held()) << "the edits went through while the merge waited";
+  EXPECT_TRUE(c->syncing());
+  hold_merges(false);
+  ASSERT_TRUE(settle_until([&] { return !c->syncing(); }, WAIT_MS));
+  EXPECT_FALSE(c->has_error()) << c->error().toStdString();
+
+  // The starter list went at the merge's end; the task added to it went to a list that stays.
+  const auto task = s.task(added);
+  ASSERT_TRUE(task.has_value());
+  ASSERT_TRUE(s.genre(task->genre_id).has_value());
+  EXPECT_FALSE(s.genre(starter).has_value());
+  EXPECT_TRUE(s.task(pulled)->completed);
+  EXPECT_EQ(s.genre("acct-list")->name, "Errands and more");
+
+  gateway().reset();
+  c->sync_now();
+  ASSERT_TRUE(settle_until([&] { return !c->syncing(); }, WAIT_MS));
+  EXPECT_FALSE(c->has_error()) << c->error().toStdString();
+  EXPECT_EQ(s.pending_changes(), 0);
+  EXPECT_EQ(account_value("SELECT count(*) FROM public.tasks WHERE user_id = $1 AND title = 'added during the sync'"),
+            "1");
+  EXPECT_EQ(account_value("SELECT completed::text FROM public.tasks WHERE user_id = $1 AND id = '" + pulled + "'"),
+            "true");
+  EXPECT_EQ(account_value("SELECT name FROM public.genres WHERE user_id = $1 AND id = 'acct-list'"),
+            "Errands and more");
+  EXPECT_EQ(account_value("SELECT count(*) FROM public.genres WHERE user_id = $1 AND id = '" + starter + "'"), "0")
+      << "the dropped starter list never went up";
 }
 
 }  // namespace

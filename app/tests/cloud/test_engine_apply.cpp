@@ -171,7 +171,7 @@ TEST_F(SyncApply, TheArgumentsTextCarriesTheOutboxAndTheCursorsWhole) {
                   {"discard_starter", false}}));
 }
 
-TEST_F(SyncApply, AFailedMergeLeavesTheLibraryUndoAndWindowsAsTheyWere) {
+TEST_F(SyncApply, AFailedMergeKeepsItsCursorsUndoAndWindowsAndTheNextMergeFinishesIt) {
   store::Store s;
   const std::string list = first_list(s);
   const auto mine = s.add_task({.genre_id = first_list(s), .title = "mine"});
@@ -195,10 +195,20 @@ TEST_F(SyncApply, AFailedMergeLeavesTheLibraryUndoAndWindowsAsTheyWere) {
   }
   EXPECT_TRUE(spy.take().empty());
   EXPECT_TRUE(s.can_undo());
-  EXPECT_FALSE(s.task("t-ok").has_value());  // the store reads again after the failure
-  EXPECT_EQ(text(s, "SELECT dirty FROM tasks WHERE id = ?", {mine.id}), "1");
+  // The last step is undone whole; the steps before it stand, and the cursors stay behind them.
   EXPECT_TRUE(engine::_load_cursors(s).empty());
   EXPECT_EQ(s.get_meta("theme"), std::nullopt);
+  EXPECT_TRUE(s.task(mine.id).has_value());
+
+  // The next sync pulls the same again and finishes.
+  for (const char* when : {"INSERT", "UPDATE"}) s._conn()->execute(std::string("DROP TRIGGER refuse_") + when);
+  s._conn()->commit();
+  const engine::SyncResult result = engine::apply(s, out, in);
+  EXPECT_GE(result.pulled, 1);
+  EXPECT_TRUE(s.task("t-ok").has_value());
+  EXPECT_EQ(s.get_meta("theme"), std::optional<std::string>("dark"));
+  EXPECT_EQ(engine::_load_cursors(s).at("tasks"), PULLED_AT);
+  EXPECT_EQ(text(s, "SELECT dirty FROM tasks WHERE id = ?", {mine.id}), "0");
 }
 
 TEST_F(SyncApply, AnEditMadeBetweenCollectAndApplyStaysUnsent) {
@@ -265,7 +275,7 @@ class ProbeEnvironment {
   std::vector<std::unique_ptr<app_testing::ScopedEnv>> kept_;
 };
 
-TEST_F(SyncApply, AKillAtAnyFileChangeOfTheMergeLeavesTheLibraryAsItWasOrWholeAfterIt) {
+TEST_F(SyncApply, AKillAtAnyFileChangeOfTheMergeLosesNothingAndTheNextMergeOfTheSamePullFinishesIt) {
   shell_testing::ShellFolders folders;  // the probe's log
   const fs::path prepared = dir.file("prepared.db");
   const fs::path args_file = dir.file("args.json");
@@ -283,7 +293,9 @@ TEST_F(SyncApply, AKillAtAnyFileChangeOfTheMergeLeavesTheLibraryAsItWasOrWholeAf
     in.rows["tasks"] = {task("t-a", list), task("t-b", list), tombstone};
     in.prefs = {pref("theme", "dark")};
     in.cursors["tasks"] = PULLED_AT;
-    std::ofstream(args_file, std::ios::binary) << engine::_apply_args_text(out, in);
+    // A step per row, so that a kill can fall between the merge's steps.
+    const std::string args = engine::_apply_args_text(out, in);
+    std::ofstream(args_file, std::ios::binary) << "{\"step_rows\": 1, " << args.substr(1);
   }
   const auto fresh_copy = [&] {
     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(library().string() + suffix);
@@ -292,50 +304,81 @@ TEST_F(SyncApply, AKillAtAnyFileChangeOfTheMergeLeavesTheLibraryAsItWasOrWholeAf
   const QStringList probe_args = {"merge", QString::fromStdString(library().string()),
                                   QString::fromStdString(args_file.string())};
   const QStringList shim = app_testing::kill_shim_environment();
-
-  // Which state the library is in; a mix of the two fails.
-  const auto merged_whole = [&]() -> bool {
+  // How far the merge got: nothing of it, some of its steps, or the whole of it. Whatever it
+  // left, the local task is there and the pulled rows are there or still to come.
+  enum class Reached { Nothing, Part, Whole };
+  int kills = 0;
+  std::map<Reached, int> seen;  // where the kills left the library
+  const auto reached = [&]() -> Reached {
     EXPECT_TRUE(corebridge::_truthy(corebridge::call_pure("safety.is_healthy", Json{{"path", library().string()}})));
     store::Store s;
-    const bool after = s.task("t-a").has_value();
-    EXPECT_EQ(s.task("t-b").has_value(), after);
-    EXPECT_EQ(s.task(gone).has_value(), !after) << "the pulled tombstone";
-    EXPECT_EQ(s.get_meta("theme") == std::optional<std::string>("dark"), after) << "the pulled preference";
-    EXPECT_EQ(engine::_load_cursors(s).count("tasks"), after ? 1u : 0u);
-    EXPECT_EQ(text(s, "SELECT dirty FROM tasks WHERE id = ?", {mine}), after ? "0" : "1") << "marked sent";
-    return after;
+    EXPECT_TRUE(s.task(mine).has_value()) << "the local task";
+    const bool cursors = engine::_load_cursors(s).count("tasks") == 1;
+    const int arrived = int(s.task("t-a").has_value()) + int(s.task("t-b").has_value()) + int(!s.task(gone));
+    const bool marked = text(s, "SELECT dirty FROM tasks WHERE id = ?", {mine}) == "0";
+    if (cursors) {
+      // The cursors move in the last step, with the preference, after every row.
+      EXPECT_EQ(arrived, 3);
+      EXPECT_TRUE(marked);
+      EXPECT_EQ(s.get_meta("theme"), std::optional<std::string>("dark")) << "the pulled preference";
+      return Reached::Whole;
+    }
+    EXPECT_EQ(s.get_meta("theme"), std::nullopt);
+    return arrived == 0 && !marked ? Reached::Nothing : Reached::Part;
   };
 
+  // The merge runs while the store adds a task between its steps, as the window does: every
+  // kill leaves the local tasks and what came, and the next merge of the same pull finishes it.
+  QStringList args = probe_args;
+  args[0] = QStringLiteral("merge-edit");
+  const auto meanwhile_there = [&] {
+    store::Store s;
+    for (const auto& t : s.tasks())
+      if (t.title == "meanwhile") return true;
+    return false;
+  };
   fresh_copy();
   const fs::path counts_file = dir.file("counts.txt");
   {
     ProbeEnvironment env(shim + QStringList{"ORVANE_KILL_COUNTS=" + QString::fromStdString(counts_file.string())});
-    const auto run = shell_testing::run_probe(probe_args, QStringLiteral(ORVANE_ENGINE_PROBE));
-    ASSERT_EQ(run.out, "merged\n") << run.err;
+    const auto run = shell_testing::run_probe(args, QStringLiteral(ORVANE_ENGINE_PROBE));
+    ASSERT_EQ(run.out, "edited\nmerged\n") << run.err;
   }
-  EXPECT_TRUE(merged_whole());
+  EXPECT_EQ(reached(), Reached::Whole);
+  EXPECT_TRUE(meanwhile_there());
   const std::map<std::string, int> counts = app_testing::read_kill_counts(counts_file);
   ASSERT_GT(counts.at("write"), 0);
-
-  int kills = 0;
-  std::map<bool, int> seen;  // the kills that left the library before the merge, and after it
   for (const auto& [kind, n] : counts) {
     for (int at = 1; at <= n; ++at) {
       SCOPED_TRACE(kind + " " + std::to_string(at) + " of " + std::to_string(n));
       fresh_copy();
-      ProbeEnvironment env(
-          shim + QStringList{"ORVANE_KILL_KIND=" + QString::fromStdString(kind), "ORVANE_KILL_AT=" + QString::number(at)});
-      const auto run = shell_testing::run_probe(probe_args, QStringLiteral(ORVANE_ENGINE_PROBE));
-      kills += run.crashed ? 1 : 0;
-      const bool after = merged_whole();
-      if (!run.crashed) EXPECT_EQ(run.out, "merged\n") << run.err;
-      if (run.out == "merged\n") EXPECT_TRUE(after);
-      if (run.crashed) ++seen[after];
+      bool edited = false;
+      Reached where = Reached::Nothing;
+      {
+        ProbeEnvironment env(shim + QStringList{"ORVANE_KILL_KIND=" + QString::fromStdString(kind),
+                                                "ORVANE_KILL_AT=" + QString::number(at)});
+        const auto run = shell_testing::run_probe(args, QStringLiteral(ORVANE_ENGINE_PROBE));
+        kills += run.crashed ? 1 : 0;
+        edited = run.out.starts_with("edited\n");
+        where = reached();
+        if (!run.crashed) EXPECT_TRUE(run.out.ends_with("merged\n")) << run.err;
+        if (run.out.ends_with("merged\n")) EXPECT_EQ(where, Reached::Whole);
+        if (run.crashed) ++seen[where];
+        // An edit the store had taken is there, whatever came of the merge.
+        if (edited) EXPECT_TRUE(meanwhile_there());
+      }
+      if (where == Reached::Whole) continue;
+      // The next sync pulls the same rows again, since the cursors stayed: its merge finishes.
+      const auto again = shell_testing::run_probe(probe_args, QStringLiteral(ORVANE_ENGINE_PROBE));
+      EXPECT_EQ(again.out, "merged\n") << again.err;
+      EXPECT_EQ(reached(), Reached::Whole);
+      if (edited) EXPECT_TRUE(meanwhile_there());
     }
   }
   EXPECT_GT(kills, 0);
-  EXPECT_GT(seen[false], 0);
-  EXPECT_GT(seen[true], 0);
+  EXPECT_GT(seen[Reached::Nothing], 0);
+  EXPECT_GT(seen[Reached::Part], 0);
+  EXPECT_GT(seen[Reached::Whole], 0);
 }
 
 }  // namespace

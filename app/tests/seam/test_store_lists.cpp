@@ -117,7 +117,7 @@ TEST_F(StoreListsTest, BadNamesFailAndChangeNothing) {
   EXPECT_FALSE(s.can_undo());
 }
 
-TEST_F(StoreListsTest, UpdateGenreKeepsWhatIsNotGivenAndIgnoresListsThatAreGone) {
+TEST_F(StoreListsTest, UpdateGenreKeepsWhatIsNotGivenAndRefusesListsThatAreGone) {
   store::Store s;
   auto list = s.add_genre("Home", "#000000");
   s.update_genre(list.id, {.color = "#123456"});
@@ -130,7 +130,7 @@ TEST_F(StoreListsTest, UpdateGenreKeepsWhatIsNotGivenAndIgnoresListsThatAreGone)
   s.delete_genre(list.id);
   s.clear_undo();
   SignalLog log(s);
-  s.update_genre(list.id, {.name = "Back"});
+  EXPECT_EQ(error_of([&] { s.update_genre(list.id, {.name = "Back"}); }), "That list no longer exists");
   EXPECT_EQ(log.take(), Names{});
   EXPECT_EQ(s.genre(list.id), std::nullopt);
   EXPECT_FALSE(s.can_undo());

@@ -197,7 +197,7 @@ TEST_F(StoreProjectsTest, PushIgnoresUndatedAndDeadTasksAndRefusesTheEndOfTime) 
   auto undated = s.add_task({.genre_id = gid, .title = "Undated"});
   SignalLog log(s);
   EXPECT_EQ(s.reschedule_one_week(undated.id), std::nullopt);
-  EXPECT_EQ(s.reschedule_one_week("no-such-task"), std::nullopt);
+  EXPECT_EQ(error_of([&] { s.reschedule_one_week("no-such-task"); }), "That task no longer exists");
   EXPECT_EQ(log.take(), Names{});
   EXPECT_EQ(s.strike_count(undated.id), 0);
 

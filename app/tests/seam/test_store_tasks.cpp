@@ -208,7 +208,8 @@ TEST_F(StoreTasksTest, UpdateTaskKeepsClearsOrSetsTheDueDate) {
   EXPECT_EQ(s.task(t.id)->minutes, 1);
   log.take();
 
-  s.update_task("no-such-task", {.title = "x"});
+  // A task that is not there: refused, so the edit never looks saved.
+  EXPECT_EQ(error_of([&] { s.update_task("no-such-task", {.title = "x"}); }), "That task no longer exists");
   EXPECT_EQ(log.take(), Names{});
 }
 
@@ -248,7 +249,7 @@ TEST_F(StoreTasksTest, ToggleCompleteFlipsOrSetsTheState) {
   EXPECT_EQ(open->completed_at, std::nullopt);
   EXPECT_EQ(s.undo_label(), "Reopen task");
   log.take();
-  EXPECT_EQ(s.toggle_complete("no-such-task"), std::nullopt);
+  EXPECT_EQ(error_of([&] { s.toggle_complete("no-such-task"); }), "That task no longer exists");
   EXPECT_EQ(log.take(), Names{});
 }
 

@@ -14,7 +14,10 @@
 
 #include "look/task_motion.h"
 #include "tests/windows/window_test_support.h"
+#include "views/sidebar/genre_rail.h"
+#include "views/tasks/task_card.h"
 #include "views/tasks/task_composer.h"
+#include "widgets/check.h"
 #include "widgets/toast.h"
 
 namespace {
@@ -57,6 +60,14 @@ class WindowOnAFullDisk : public ::testing::Test {
     prefs::set_reader(previous_reader_);
     store.reset();
     store::set_database_path(previous_path_);
+  }
+  // The names of the sidebar's list rows.
+  QStringList rail_names() {
+    QStringList names;
+    auto* rail = dynamic_cast<genre_rail::GenreRail*>(window->rail());
+    if (!rail) return names;
+    for (int row = 0; row < rail->list()->count(); ++row) names << rail->list()->item(row)->text();
+    return names;
   }
   std::vector<std::string> titles() {
     std::vector<std::string> out;
@@ -101,6 +112,21 @@ TEST_F(WindowOnAFullDisk, ATypedTaskAndATickEachEndInOneMessageAndLoseNothing) {
   EXPECT_EQ(window->toast()->text(), "Couldn't complete the task: the disk is full");
   EXPECT_FALSE(store->task(existing)->completed);
   EXPECT_TRUE(window->motion()->completing().empty());
+  // The card stays, and shows the tick open again, as the library has it.
+  const auto cards = window->findChildren<TaskCard*>();
+  const auto card = std::find_if(cards.begin(), cards.end(),
+                                 [&](TaskCard* c) { return c->task_id() == QString::fromStdString(existing); });
+  ASSERT_NE(card, cards.end());
+  EXPECT_FALSE((*card)->check()->isChecked());
+
+  // A rename refused: said, and the old name stays on screen.
+  const std::string list = store->genres().front().id;
+  const std::string name = store->genres().front().name;
+  window->_settings_genre_changed(list, {{QStringLiteral("name"), QStringLiteral("Renamed on a full disk")}});
+  EXPECT_EQ(window->toast()->text(), "Couldn't change the list: the disk is full");
+  EXPECT_EQ(store->genre(list)->name, name);
+  EXPECT_TRUE(rail_names().contains(QString::fromStdString(name)));
+  EXPECT_FALSE(rail_names().contains(QStringLiteral("Renamed on a full disk")));
 
   // Room again: the same composer stores the task it kept, and clears.
   disk_.drain();

@@ -11,6 +11,7 @@
 #include "dialogs/settings_dialog_base.h"
 #include "look/theme.h"
 #include "tests/windows/window_test_support.h"
+#include "widgets/toast.h"
 #include "views/tasks/task_card_text.h"
 #include "windows/genre_window.h"
 
@@ -365,14 +366,15 @@ TEST_F(Preferences, BoardChoicesRefreshWithoutRingsWeekChoicesWith) {
   EXPECT_EQ(board().columns().count(id), 1u);
 }
 
-TEST_F(Preferences, ARenameOrRecolourGoesStraightToTheStore) {
+TEST_F(Preferences, ARenameOrRecolourGoesStraightToTheStoreAndARefusalIsSaid) {
   open();
   const std::string id = first_genre();
   window->_settings_genre_changed(id, {{QStringLiteral("name"), QStringLiteral("Errands")}});
   window->_settings_genre_changed(id, {{QStringLiteral("color"), QStringLiteral("#123456")}});
   EXPECT_EQ(store->genre(id)->name, "Errands");
   EXPECT_EQ(store->genre(id)->color, "#123456");
-  EXPECT_THROW(window->_settings_genre_changed(id, {{QStringLiteral("name"), QString()}}), std::exception);
+  window->_settings_genre_changed(id, {{QStringLiteral("name"), QString()}});
+  EXPECT_TRUE(window->toast()->text().startsWith("Couldn't change the list: ")) << window->toast()->text().toStdString();
   EXPECT_EQ(store->genre(id)->name, "Errands");
 }
 

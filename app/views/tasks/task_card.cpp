@@ -127,6 +127,11 @@ TaskCard::TaskCard(const models::Task& task, const std::optional<models::Genre>&
   _describe();
 }
 
+void TaskCard::show_stored_tick() {
+  const QSignalBlocker quiet(check_);
+  check_->setChecked(task_.completed);
+}
+
 void TaskCard::_describe() {
   // A screen reader hears what a label per text would have said.
   setAccessibleName(face_.title.spoken());

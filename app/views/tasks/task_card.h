@@ -85,6 +85,10 @@ class TaskCard : public Hovering<QFrame> {
   double hover_level() const { return hover_.level(); }
   QPointer<QVariantAnimation> hover_animation() const { return hover_.animation(); }
 
+  // Sets the tick back to the task's state, without a signal: a tick the library refused leaves
+  // the card in place with the tick the click set.
+  void show_stored_tick();
+
   // Where requests go once the card is gone (the list view sets it).
   void set_relay(CardRelay* relay) { relay_ = relay; }
 

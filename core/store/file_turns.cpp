@@ -1,0 +1,125 @@
+#include "core/store/file_turns.h"
+
+#include <sys/stat.h>
+
+#include <vector>
+
+namespace orvane {
+
+namespace {
+
+// SQLite's own automatic checkpoint starts at this many frames.
+constexpr int kCheckpointFrames = 100;
+
+struct FileKey {
+  unsigned long long device = 0, inode = 0;
+  bool operator<(const FileKey& o) const { return std::pair(device, inode) < std::pair(o.device, o.inode); }
+};
+
+struct Registry {
+  std::mutex mu;
+  std::map<FileKey, std::weak_ptr<FileTurns>> files;
+};
+
+Registry& registry() {
+  static auto* r = new Registry();  // never destroyed: libraries may close during exit
+  return *r;
+}
+
+}  // namespace
+
+void FileTurns::Held::give_back() {
+  FileTurns* turns = std::exchange(turns_, nullptr);
+  if (!turns) return;
+  std::lock_guard<std::mutex> lock(turns->mu_);
+  if (--turns->depth_ > 0) return;
+  turns->holder_ = std::thread::id();
+  ++turns->serving_;
+  turns->cv_.notify_all();
+}
+
+FileTurns::Held FileTurns::take() {
+  std::unique_lock<std::mutex> lock(mu_);
+  const std::thread::id me = std::this_thread::get_id();
+  if (depth_ > 0 && holder_ == me) {
+    ++depth_;
+    return Held(this);
+  }
+  const std::uint64_t ticket = next_ticket_++;
+  if (ticket != serving_) {
+    waiting_.fetch_add(1, std::memory_order_relaxed);
+    cv_.wait(lock, [&] { return serving_ == ticket; });
+    waiting_.fetch_sub(1, std::memory_order_relaxed);
+  }
+  holder_ = me;
+  depth_ = 1;
+  turn_number_.fetch_add(1, std::memory_order_relaxed);
+  return Held(this);
+}
+
+void FileTurns::note_pulled(std::string_view table, std::string id) {
+  const std::uint64_t turn = turn_number();
+  std::lock_guard<std::mutex> lock(mu_);
+  pulled_[{std::string(table), std::move(id)}] = turn;
+}
+
+std::uint64_t FileTurns::pulled_in(std::string_view table, const std::string& id) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (pulled_.empty()) return 0;
+  auto it = pulled_.find(std::pair<std::string, std::string>(table, id));
+  return it == pulled_.end() ? 0 : it->second;
+}
+
+void FileTurns::forget_pulled() {
+  std::map<std::pair<std::string, std::string>, std::uint64_t, std::less<>> gone;
+  std::lock_guard<std::mutex> lock(mu_);
+  gone.swap(pulled_);
+}
+
+void FileTurns::hold_merges(bool on) {
+  std::lock_guard<std::mutex> lock(mu_);
+  hold_ = on;
+  hold_cv_.notify_all();
+}
+
+int FileTurns::merges_at_hold() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return at_hold_;
+}
+
+void FileTurns::wait_while_held() {
+  std::unique_lock<std::mutex> lock(mu_);
+  if (!hold_) return;
+  ++at_hold_;
+  hold_cv_.wait(lock, [&] { return !hold_; });
+  --at_hold_;
+}
+
+int FileTurns::on_commit(void* context, sqlite3* db, const char* name, int frames) {
+  auto* turns = static_cast<FileTurns*>(context);
+  turns->log_frames_.store(frames, std::memory_order_relaxed);
+  if (frames >= kCheckpointFrames && !turns->long_write_under_way())
+    sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  return SQLITE_OK;
+}
+
+std::shared_ptr<FileTurns> file_turns_for(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return nullptr;
+  const FileKey key{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mu);
+  for (auto it = r.files.begin(); it != r.files.end();) {
+    if (it->second.expired()) it = r.files.erase(it);
+    else ++it;
+  }
+  std::weak_ptr<FileTurns>& slot = r.files[key];
+  std::shared_ptr<FileTurns> turns = slot.lock();
+  if (!turns) {
+    turns = std::make_shared<FileTurns>();
+    slot = turns;
+  }
+  return turns;
+}
+
+}  // namespace orvane

@@ -1,0 +1,112 @@
+// The writers of one library file inside this process take turns, in the order they asked: a
+// command that may write waits for its turn, and a long write (a sync's merge) gives its turn up
+// between bounded steps, so no writer waits behind it for longer than one step and none sits in
+// SQLite's busy handler. Beside the turns lives what those writers share: how many commands have
+// changed the file, whether a long write is under way (it checkpoints the log itself then), the
+// rows a merge wrote (so an undo step recorded before them leaves them as pulled), and a hold
+// that tests put on merges.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+
+namespace orvane {
+
+class FileTurns {
+ public:
+  // A held turn; given back when it goes. A thread that holds one already nests.
+  class Held {
+   public:
+    Held() = default;
+    explicit Held(FileTurns* turns) : turns_(turns) {}
+    Held(Held&& o) noexcept : turns_(std::exchange(o.turns_, nullptr)) {}
+    Held& operator=(Held&& o) noexcept {
+      if (this != &o) {
+        give_back();
+        turns_ = std::exchange(o.turns_, nullptr);
+      }
+      return *this;
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held() { give_back(); }
+    void give_back();
+
+   private:
+    FileTurns* turns_ = nullptr;
+  };
+
+  // Waits until every thread that asked before has had its turn.
+  Held take();
+  // Whether another thread waits for a turn now.
+  bool others_waiting() const { return waiting_.load(std::memory_order_relaxed) > 0; }
+  // The number of the turn taken last: a later turn has a greater one.
+  std::uint64_t turn_number() const { return turn_number_.load(std::memory_order_relaxed); }
+
+  // Counts a command that changed the file.
+  void note_write() { writes_.fetch_add(1, std::memory_order_relaxed); }
+  std::uint64_t writes() const { return writes_.load(std::memory_order_relaxed); }
+
+  // While one lives, the other connections of this process leave the log to the long write.
+  class LongWrite {
+   public:
+    explicit LongWrite(FileTurns& turns) : turns_(&turns) { turns_->long_writes_.fetch_add(1); }
+    LongWrite(const LongWrite&) = delete;
+    LongWrite& operator=(const LongWrite&) = delete;
+    ~LongWrite() { turns_->long_writes_.fetch_sub(1); }
+
+   private:
+    FileTurns* turns_;
+  };
+  bool long_write_under_way() const { return long_writes_.load() > 0; }
+  // The frames in the log after the last commit of any connection of this process.
+  std::int64_t log_frames() const { return log_frames_.load(std::memory_order_relaxed); }
+
+  // A row a merge wrote during the current turn.
+  void note_pulled(std::string_view table, std::string id);
+  // The number of the turn in which a merge last wrote the row; 0 when none did.
+  std::uint64_t pulled_in(std::string_view table, const std::string& id) const;
+  void forget_pulled();
+
+  // Tests: while held, a merge waits between its steps (without a turn).
+  void hold_merges(bool on);
+  int merges_at_hold() const;
+  void wait_while_held();
+
+  // The log hook of every connection of the file: the automatic checkpoint of a connection
+  // past a hundred frames, left to the long write while one is under way.
+  static int on_commit(void* turns, sqlite3* db, const char* name, int frames);
+
+ private:
+  mutable std::mutex mu_;
+  std::condition_variable cv_;
+  std::uint64_t next_ticket_ = 0, serving_ = 0;
+  std::thread::id holder_;
+  int depth_ = 0;
+  std::atomic<int> waiting_{0};
+  std::atomic<std::uint64_t> turn_number_{0};
+  std::atomic<std::uint64_t> writes_{0};
+  std::atomic<int> long_writes_{0};
+  std::atomic<std::int64_t> log_frames_{0};
+  std::map<std::pair<std::string, std::string>, std::uint64_t, std::less<>> pulled_;
+  bool hold_ = false;
+  int at_hold_ = 0;
+  std::condition_variable hold_cv_;
+};
+
+// The turns of the file at `path`, shared by every library object of this process on it (by
+// device and inode); none for a file that is not there.
+std::shared_ptr<FileTurns> file_turns_for(const std::filesystem::path& path);
+
+}  // namespace orvane

@@ -1,0 +1,90 @@
+#include "core/store/stepped_write.h"
+
+namespace orvane {
+
+namespace {
+
+// Past this many frames in the log, the long write folds it back between its steps (about
+// 16 MB at the library's page size), off any turn: the log stays small and no other
+// connection has a large checkpoint left to do after it.
+constexpr std::int64_t kFoldFrames = 4096;
+
+}  // namespace
+
+SteppedWrite::SteppedWrite(Library& lib, Limits limits) : lib_(lib), limits_(limits) {
+  if (lib_.turns) long_write_.emplace(*lib_.turns);
+}
+
+SteppedWrite::~SteppedWrite() {
+  roll_back();
+  if (synchronous_) (void)lib_.conn.exec("PRAGMA synchronous=" + std::to_string(*synchronous_));
+}
+
+void SteppedWrite::roll_back() {
+  if (open_ && !sqlite3_get_autocommit(lib_.conn.handle())) (void)lib_.conn.exec("ROLLBACK");
+  open_ = false;
+}
+
+Status SteppedWrite::begin_step() {
+  if (lib_.turns) turn_ = lib_.turns->take();
+  ORV_TRY(lib_.conn.exec("BEGIN IMMEDIATE"));
+  open_ = true;
+  started_ = std::chrono::steady_clock::now();
+  units_ = 0;
+  return {};
+}
+
+Status SteppedWrite::commit_step() {
+  if (!open_) return {};
+  Status committed = lib_.conn.exec("COMMIT");
+  if (!committed.ok()) {
+    roll_back();
+    return committed;
+  }
+  open_ = false;
+  if (lib_.turns) lib_.turns->note_write();
+  return {};
+}
+
+Status SteppedWrite::begin() {
+  ORV_ASSIGN(std::int64_t mode, lib_.conn.query_int("PRAGMA synchronous"));
+  // The steps before the last need not wait for the disk: the last one's wait covers them.
+  if (mode > 1) {
+    ORV_TRY(lib_.conn.exec("PRAGMA synchronous=NORMAL"));
+    synchronous_ = mode;
+  }
+  return begin_step();
+}
+
+Status SteppedWrite::before_unit() {
+  const bool due = units_ > 0 && ((limits_.most_units != 0 && units_ >= limits_.most_units) ||
+                                  (lib_.turns && lib_.turns->others_waiting()) ||
+                                  std::chrono::steady_clock::now() - started_ >= limits_.budget);
+  if (due) {
+    ORV_TRY(commit_step());
+    turn_.give_back();
+    if (lib_.turns) {
+      if (lib_.turns->log_frames() > kFoldFrames)
+        sqlite3_wal_checkpoint_v2(lib_.conn.handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      lib_.turns->wait_while_held();
+    }
+    ORV_TRY(begin_step());
+  }
+  ++units_;
+  return {};
+}
+
+Status SteppedWrite::begin_last() {
+  ORV_TRY(commit_step());
+  turn_.give_back();
+  if (lib_.turns) lib_.turns->wait_while_held();
+  if (synchronous_) {
+    ORV_TRY(lib_.conn.exec("PRAGMA synchronous=" + std::to_string(*synchronous_)));
+    synchronous_.reset();
+  }
+  return begin_step();
+}
+
+Status SteppedWrite::commit() { return commit_step(); }
+
+}  // namespace orvane

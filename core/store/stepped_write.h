@@ -1,0 +1,59 @@
+// A long write in bounded steps: each step is one immediate transaction in a turn of the file's
+// own, ended once it has run its time or another writer of this process is waiting, so the
+// others wait behind it for one step at most and never in SQLite's busy handler. The steps
+// before the last commit without waiting for the disk and the last one waits for it, which
+// makes every step durable with the last; what committed steps wrote stays when a later step
+// fails or the process dies, so a stepped write must be one that can run again to finish.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+
+#include "core/base/result.h"
+#include "core/store/library.h"
+
+namespace orvane {
+
+class SteppedWrite {
+ public:
+  struct Limits {
+    // A step ends after the unit that passes this much time.
+    std::chrono::microseconds budget{8000};
+    // A step ends after this many units; 0 for no count.
+    std::size_t most_units = 0;
+  };
+
+  SteppedWrite(Library& lib, Limits limits);
+  SteppedWrite(const SteppedWrite&) = delete;
+  SteppedWrite& operator=(const SteppedWrite&) = delete;
+  // Rolls an open step back and gives its turn back.
+  ~SteppedWrite();
+
+  // The first step.
+  Status begin();
+  // Before each unit of work: ends the step that is due and begins the next.
+  Status before_unit();
+  // Ends the step now and begins the last one, which waits for the disk as it commits.
+  Status begin_last();
+  // Commits the step and ends the write. The turn is held until the object goes, for work that
+  // must follow in the same turn with transactions of its own.
+  Status commit();
+  // Rolls the open step back (a failed unit's step), keeping the turn.
+  void roll_back();
+
+ private:
+  Status begin_step();
+  Status commit_step();
+
+  Library& lib_;
+  Limits limits_;
+  std::optional<FileTurns::LongWrite> long_write_;
+  FileTurns::Held turn_;
+  std::chrono::steady_clock::time_point started_{};
+  std::size_t units_ = 0;
+  bool open_ = false;
+  std::optional<std::int64_t> synchronous_;
+};
+
+}  // namespace orvane
