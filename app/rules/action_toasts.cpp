@@ -1,6 +1,7 @@
 #include "rules/action_toasts.h"
 
 #include "rules/code_points.h"
+#include "rules/failure_cause.h"
 
 namespace action_toasts {
 
@@ -23,13 +24,8 @@ QString undid(const std::optional<std::string>& label) { return named("Undid", "
 QString redid(const std::optional<std::string>& label) { return named("Redid", "Nothing to redo", label); }
 
 QString failed(const QString& what, const std::string& error_message) {
-  const QString text = QString::fromStdString(error_message);
-  auto has = [&](const char* words) { return text.contains(QLatin1String(words), Qt::CaseInsensitive); };
-  QString why;
-  if (has("disk is full") || has("no space left")) why = QStringLiteral("the disk is full");
-  else if (has("readonly") || has("read-only")) why = QStringLiteral("the library can't be written to");
-  else if (has("database is locked") || has("busy")) why = QStringLiteral("the library is busy");
-  else why = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+  QString why = failure_cause::words(failure_cause::of(error_message));
+  if (why.isEmpty()) why = QString::fromStdString(error_message).section(QLatin1Char('\n'), 0, 0).trimmed();
   if (why.isEmpty()) why = QStringLiteral("an unknown error");
   return what + QStringLiteral(": ") + why;
 }

@@ -1,4 +1,5 @@
-// The toast texts of a deletion, an undo and a redo; titles are cut by code points.
+// The toast texts of a deletion, an undo, a redo and a change not saved; titles are cut by code
+// points.
 #include <gtest/gtest.h>
 
 #include "rules/action_toasts.h"
@@ -35,6 +36,25 @@ TEST(ActionToasts, UndoAndRedoNameTheStep) {
     EXPECT_EQ(action_toasts::undid(none), "Nothing to undo");
     EXPECT_EQ(action_toasts::redid(none), "Nothing to redo");
   }
+}
+
+TEST(ActionToasts, AChangeNotSavedSaysWhyInPlainWords) {
+  struct Case {
+    const char* error;
+    const char* why;
+  } cases[] = {
+      {"sqlite: database or disk is full", "the disk is full"},
+      {"io: cannot write /d/velora.db-journal: No space left on device", "the disk is full"},
+      {"sqlite: attempt to write a readonly database", "the library can't be written to"},
+      {"io: cannot write /d/velora.db-journal: Permission denied", "the library can't be written to"},
+      {"sqlite: database is locked", "the library is busy"},
+      {"bad value\nat line 2", "bad value"},
+      {"", "an unknown error"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(action_toasts::failed(QStringLiteral("Couldn't save the task"), c.error),
+              QStringLiteral("Couldn't save the task: ") + QString::fromUtf8(c.why))
+        << c.error;
 }
 
 }  // namespace
