@@ -74,12 +74,17 @@ class StartupFaults : public StartupProgram {
 };
 
 TEST_F(StartupFaults, ADataFolderThatTakesNoFileStopsTheStartWithItsCause) {
+  const std::string folder = folders_.support().string();
   struct Case {
     const char* name;
     bool fill;  // else read-only
-    std::string cause;
+    std::string text;
   };
-  const Case cases[] = {{"read-only", false, "Read-only file system"}, {"full", true, "No space left on device"}};
+  const Case cases[] = {
+      {"read-only", false, "Orvane couldn't lock its data folder " + folder + ": Read-only file system."},
+      {"full", true,
+       "Orvane couldn't write in " + folder + " because the disk is full. Free some space on that disk, then start "
+                                              "Orvane again."}};
   for (const Case& c : cases) {
     fs::remove_all(folders_.support());
     tests_support::ScratchDisk disk(folders_.support(), "size=1m");
@@ -91,8 +96,7 @@ TEST_F(StartupFaults, ADataFolderThatTakesNoFileStopsTheStartWithItsCause) {
     else ASSERT_TRUE(disk.make_read_only());
     const shell_testing::ProbeRun run = run_to_end();
     EXPECT_EQ(run.exit_code, 1) << c.name << ": " << run.err;
-    EXPECT_NE(run.err.find("Orvane couldn't start: Orvane couldn't lock its data folder " +
-                           folders_.support().string() + ": " + c.cause + ".\n\nYour data file was not changed."),
+    EXPECT_NE(run.err.find("Orvane couldn't start: " + c.text + "\n\nYour data file was not changed."),
               std::string::npos)
         << c.name << ": " << run.err;
     // The notice names a log folder only when one could be made.
