@@ -82,6 +82,17 @@ std::optional<std::string> FileBackend::get() {
     log().warning("refused the saved sign-in " + path_.string() + ": it is not a regular file");
     return std::nullopt;
   }
+  // Narrowed and still used: the sign-in's next refresh replaces the token others could read,
+  // which refusing it would not. Only one that stays readable by others is refused.
+  if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+    if (::fchmod(file.fd, S_IRUSR | S_IWUSR) != 0) {
+      const std::string why = std::strerror(errno);
+      log().warning("refused the saved sign-in " + path_.string() + ": other users may read it, and its mode can't be "
+                    "narrowed: " + why);
+      return std::nullopt;
+    }
+    log().warning("the saved sign-in " + path_.string() + " was open to other users; now only its owner may read it");
+  }
   std::string text;
   char buffer[4096];
   while (text.size() <= MAX_RECORD_BYTES) {

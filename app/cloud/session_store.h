@@ -2,7 +2,7 @@
 // its e-mail and the sign-in method as one line of JSON, in the desktop's Secret Service or,
 // where none answers, in "session.json" in the data folder, readable by its owner alone. The
 // access token and its expiry are never stored. Runs on the UI thread; nothing here logs a
-// record, only a file refused.
+// record, only a file refused or narrowed.
 #pragma once
 
 #include <filesystem>
@@ -48,7 +48,8 @@ class KeychainBackend : public Backend {
 // A file of the owner's alone, and only a regular file at that name: `get` answers none when
 // the file cannot be opened or read, and refuses (with a log line) a link, a pipe or anything
 // else that is no regular file, never reading through it; a file past MAX_RECORD_BYTES or that
-// is not UTF-8 raises. `set` creates the folder when missing and replaces the name in one rename
+// is not UTF-8 raises. A file others may read is narrowed to mode 0600 and read (with a log
+// line), or refused when its mode can't be changed. `set` creates the folder when missing and replaces the name in one rename
 // of a written and flushed file of mode 0600 beside it, so a failure or a kill leaves the old
 // record or the new one, whole, and never one readable by others; a link at the name is
 // replaced itself, and the file it names is never written. `clear` deletes the name (a link, not

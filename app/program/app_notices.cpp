@@ -9,6 +9,7 @@
 #include "library_core.hpp"
 #include "look/theme.h"
 #include "platform/display.h"
+#include "rules/failure_cause.h"
 #include "system/diagnostics.h"
 #include "widgets/sheet_messages.h"
 
@@ -57,21 +58,67 @@ QMessageBox* _notice_box(const QString& title, const QString& text, bool critica
   return box;
 }
 
-QString _start_failure_text(const std::exception_ptr& failure, const std::optional<std::filesystem::path>& library,
-                            const QString& details) {
-  QString text = QString::fromStdString(diagnostics::what_of(failure));
+namespace {
+
+QString shown(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+// Where a write failed for want of room or leave: the folder itself, or the folder the file or
+// folder that could not be made goes in.
+std::filesystem::path folder_at(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(path, ec) ? path : path.parent_path();
+}
+
+QString disk_full_text(const std::filesystem::path& folder) {
+  const QString where = folder.empty() ? QString() : QStringLiteral(" in ") + shown(folder);
+  return QStringLiteral("Orvane couldn't write") + where + QStringLiteral(" because ") +
+         failure_cause::words(failure_cause::Cause::disk_full) +
+         QStringLiteral(". Free some space on that disk, then start Orvane again.");
+}
+
+// A file-system failure in a sentence of its own: the exception's text reads "filesystem
+// error: …" with the path in brackets.
+QString file_system_text(const std::filesystem::filesystem_error& e) {
+  switch (failure_cause::of(e.code())) {
+    case failure_cause::Cause::disk_full: return disk_full_text(folder_at(e.path1()));
+    case failure_cause::Cause::not_writable:
+      return QStringLiteral("The folder ") + shown(folder_at(e.path1())) +
+             QStringLiteral(" can't be written. Check that you may read and write it and that its disk isn't "
+                            "read-only, then start Orvane again.");
+    default: break;
+  }
+  const QString cause = QString::fromStdString(e.code().message());
+  if (e.path1().empty()) return QStringLiteral("Orvane couldn't find its data folder: ") + cause + QLatin1Char('.');
+  return QStringLiteral("Orvane couldn't use ") + shown(e.path1()) + QStringLiteral(": ") + cause + QLatin1Char('.');
+}
+
+QString failure_sentence(const std::exception_ptr& failure, const std::optional<std::filesystem::path>& library) {
+  const std::string message = diagnostics::what_of(failure);
+  const std::filesystem::path folder = library ? library->parent_path() : std::filesystem::path();
+  std::optional<int> core_kind;
   try {
     if (failure) std::rethrow_exception(failure);
+  } catch (const std::filesystem::filesystem_error& e) {
+    return file_system_text(e);
   } catch (const orvane_core::CoreException& e) {
-    // SQLite's own words ("unable to open database file") tell the person nothing they can act on.
-    if (library && (e.kind() == ORVANE_ERR_SQLITE || e.kind() == ORVANE_ERR_IO))
-      text = QStringLiteral("Orvane couldn't open its library in ") +
-             QString::fromStdString(library->parent_path().string()) +
-             QStringLiteral(". Check that the folder and the files in it are there and that you may read and write "
-                            "them, then start Orvane again.");
+    core_kind = e.kind();
   } catch (...) {
-    // Any other failure is told in its own words.
+    // Any other failure is told in its own words, but for a full disk.
   }
+  if (failure_cause::of(message) == failure_cause::Cause::disk_full) return disk_full_text(folder);
+  // SQLite's own words ("unable to open database file") tell the person nothing they can act on.
+  if (!folder.empty() && (core_kind == ORVANE_ERR_SQLITE || core_kind == ORVANE_ERR_IO))
+    return QStringLiteral("Orvane couldn't open its library in ") + shown(folder) +
+           QStringLiteral(". Check that the folder and the files in it are there and that you may read and write "
+                          "them, then start Orvane again.");
+  return QString::fromStdString(message);
+}
+
+}  // namespace
+
+QString _start_failure_text(const std::exception_ptr& failure, const std::optional<std::filesystem::path>& library,
+                            const QString& details) {
+  QString text = failure_sentence(failure, library);
   text += QStringLiteral("\n\nYour data file was not changed.");
   if (!details.isEmpty()) text += QStringLiteral(" Details are in ") + details + QLatin1Char('.');
   return text;

@@ -24,9 +24,10 @@ void _notice_to(std::ostream& err, const QString& title, const QString& text, bo
 // That box, built but not shown: a message sheet's glyph and buttons in the application's look
 // (its default theme, put in force here when the program has none yet), the title over the text.
 QMessageBox* _notice_box(const QString& title, const QString& text, bool critical = false);
-// The text of "Orvane couldn't start": what failed, in a sentence, with what to do (a library
-// the core could not open names its folder), that the data file was not changed, and where the
-// details are (`details`, when there is a place to name).
+// The text of "Orvane couldn't start": what failed, in a sentence, with what to do (a full disk
+// and a folder that can't be written name the folder, as does a library the core could not
+// open), that the data file was not changed, and where the details are (`details`, when there
+// is a place to name).
 QString _start_failure_text(const std::exception_ptr& failure, const std::optional<std::filesystem::path>& library,
                             const QString& details);
 // The body of the "Library restored" notice; names files only, never folders.

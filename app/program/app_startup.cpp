@@ -57,6 +57,9 @@ int run(int& argc, char** argv) {
     lock = single_instance::acquire();
   } catch (...) {
     // No data folder to lock, or a lock that cannot be written: nothing could be opened either.
+    // A lock a live copy holds answers none rather than failing, so no copy writes this log:
+    // this one may roll it over, and the failure's trace lands in the file the notice names.
+    diagnostics::allow_rollover();
     return fail_start(argc, argv, std::current_exception());
   }
   if (!lock) {

@@ -1,12 +1,14 @@
 # The application's rules over the records: time and its Qt date forms, projects and which members
 # of a project family get a card, the calendar's data, the lean task of the stats, the overview,
 # project progress and insights numbers, the task flows and the dialog factory they ask through,
-# the push and delete questions, the window's toast texts and list order, counting and limiting text by code
-# points, typed lengths of time, the working days of a plan; the Imports page's words and text rules.
+# the push and delete questions, the window's toast texts, the causes of failures in plain words,
+# list order, counting and limiting text by code points, typed lengths of time, the working days of
+# a plan; the Imports page's words and text rules.
 set(ORVANE_APP_RULES_SOURCES
   rules/action_toasts.cpp rules/action_toasts.h
   rules/code_point_limit.cpp rules/code_point_limit.h
   rules/code_points.cpp rules/code_points.h
+  rules/failure_cause.cpp rules/failure_cause.h
   rules/floor_division.h
   rules/imports_texts.cpp rules/imports_texts.h
   rules/insights.cpp rules/insights.h

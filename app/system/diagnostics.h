@@ -48,8 +48,9 @@ std::filesystem::path log_dir();
 std::filesystem::path log_path();
 
 // Attaches the file and installs the hooks, once; answers the file, or none (and installs
-// nothing) when the folder or the file cannot be made or opened. Appends without rolling the
-// file over until allow_rollover().
+// nothing) when the folder or the file cannot be made or opened. Until allow_rollover() it never
+// rolls the file over: a record that finds no room waits for it, and is dropped by a copy that
+// never holds the lock.
 std::optional<std::filesystem::path> setup_logging(Level level = Level::Info);
 // Why the last setup_logging made no log (empty when it made one).
 std::string setup_failure();

@@ -1,8 +1,8 @@
 #include "system/log_writer.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,6 +35,11 @@ int open_append(const std::filesystem::path& file) {
   return fd;
 }
 
+void lock_whole_file(int fd) {
+  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
 std::string numbered(const std::filesystem::path& file, int n) { return file.string() + "." + std::to_string(n); }
 
 }  // namespace
@@ -56,11 +61,13 @@ RotatingFile::~RotatingFile() {
 void RotatingFile::allow_rollover(bool allowed) noexcept {
   std::lock_guard lock(mutex_);
   rollover_allowed_ = allowed;
+  if (!allowed || held_.empty()) return;
+  std::string held;
+  held.swap(held_);
+  append(held);
 }
 
 void RotatingFile::roll_over() noexcept {
-  ::close(fd_);
-  fd_ = -1;
   try {
     ::unlink(numbered(path_, backups_).c_str());
     for (int n = backups_ - 1; n >= 1; --n) ::rename(numbered(path_, n).c_str(), numbered(path_, n + 1).c_str());
@@ -69,40 +76,59 @@ void RotatingFile::roll_over() noexcept {
   } catch (...) {
     // Out of memory for a name: the current file stays and is reopened below.
   }
+  ::close(fd_);  // and with it the file's lock
   fd_ = open_append(path_);
+  if (fd_ >= 0) lock_whole_file(fd_);
 }
 
 void RotatingFile::write(std::string_view record) noexcept {
   std::lock_guard lock(mutex_);
+  try {
+    std::string line;
+    line.reserve(record.size() + 1);
+    line.append(record);
+    line += '\n';
+    append(line);
+  } catch (...) {
+    // No memory for the line: it is lost.
+  }
+}
+
+void RotatingFile::append(const std::string& lines) noexcept {
   if (fd_ < 0) fd_ = open_append(path_);
   if (fd_ < 0) return;
-  const std::uint64_t length = record.size() + 1;
+  // Every copy that writes here holds the file's lock from the size check to the end of the
+  // write, so two copies never pass the limit together.
+  lock_whole_file(fd_);
+  // The size on disk, not a count of our own: another copy may append to the same file.
+  struct stat st {};
+  const bool full = ::fstat(fd_, &st) == 0 && st.st_size > 0 &&
+                    static_cast<std::uint64_t>(st.st_size) + lines.size() >= limit_;
   if (rollover_allowed_) {
-    // The size on disk, not a count of our own: another copy may append to the same file.
-    struct stat st {};
-    if (::fstat(fd_, &st) == 0 && st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) + length >= limit_) {
-      roll_over();
-      if (fd_ < 0) return;
+    if (full) roll_over();
+    if (fd_ >= 0) write_whole(lines);
+  } else if (!full && held_.empty()) {
+    write_whole(lines);
+  } else if (held_.size() + lines.size() < limit_) {
+    // Only the holder of the single-instance lock renames the file: the copy that runs keeps
+    // appending to the file it opened, and would go on writing into ".1". So another copy
+    // keeps what finds no room (and what follows it, in order) until it may roll over, and
+    // drops it when it never may, as a start that hands over to the running copy does.
+    try {
+      held_ += lines;
+    } catch (...) {
+      // No memory to keep it: it is lost.
     }
   }
-  char newline = '\n';
-  iovec parts[2] = {{const_cast<char*>(record.data()), record.size()}, {&newline, 1}};
-  int count = 2;
-  iovec* next = parts;
-  while (count > 0) {
-    ssize_t n = ::writev(fd_, next, count);
+  if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+}
+
+void RotatingFile::write_whole(std::string_view bytes) noexcept {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
-    auto done = static_cast<std::size_t>(n);
-    while (count > 0 && done >= next->iov_len) {
-      done -= next->iov_len;
-      ++next;
-      --count;
-    }
-    if (count > 0) {
-      next->iov_base = static_cast<char*>(next->iov_base) + done;
-      next->iov_len -= done;
-    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
   }
 }
 

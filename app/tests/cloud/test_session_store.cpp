@@ -286,6 +286,39 @@ TEST(SessionFile, AnOlderFileReadableByOthersEndsReadableByItsOwnerAlone) {
   EXPECT_EQ(app_testing::read_file(path), record("new"));
 }
 
+// A file others could read is narrowed the moment it is read, and its record still signs in: the
+// refresh that follows replaces the token others may have read.
+TEST(SessionFile, AFileOpenToOthersIsNarrowedWhenRead) {
+  app_testing::TempDir dir;
+  const fs::path path = dir.file("session.json");
+  struct Case {
+    unsigned mode, after;
+  };
+  for (const Case& c : {Case{0644, 0600}, Case{0640, 0600}, Case{0604, 0600}, Case{0666, 0600}, Case{0620, 0600},
+                        Case{0600, 0600}, Case{0400, 0400}}) {
+    SCOPED_TRACE(c.mode);
+    app_testing::write_file(path, record("kept"));
+    fs::permissions(path, fs::perms(c.mode), fs::perm_options::replace);
+    SessionStore store(std::make_shared<Recorder>("store"), std::make_shared<cloud::auth::FileBackend>(path));
+    EXPECT_EQ(refresh_of(store.load()), "kept");
+    EXPECT_EQ(mode_of(path), c.after);
+    fs::remove(path);
+  }
+}
+
+// Where the mode can't be changed (a read-only disk), the record is refused instead.
+TEST(SessionFile, AFileOpenToOthersThatCantBeNarrowedIsRefused) {
+  app_testing::TempDir dir;
+  tests_support::ScratchDisk disk(dir.file("disk"), "size=64k");
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  cloud::auth::FileBackend file(disk.path() / "session.json");
+  app_testing::write_file(file.path(), record("seen by others"));
+  fs::permissions(file.path(), fs::perms(0644), fs::perm_options::replace);
+  ASSERT_TRUE(disk.make_read_only());
+  EXPECT_FALSE(file.get());
+  EXPECT_EQ(mode_of(file.path()), 0644u);
+}
+
 TEST(SessionFile, WhatIsNoRecordOfOursReadsAsNothingOrRaises) {
   app_testing::TempDir dir;
   cloud::auth::FileBackend file(dir.file("session.json"));

@@ -6,12 +6,15 @@
 #include <QMessageBox>
 #include <QStyle>
 
+#include <cerrno>
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 
 #include "library_core.hpp"
 #include "look/theme.h"
 #include "program/app_notices.h"
+#include "tests/support/app_test_support.h"
 #include "widgets/message_glyphs.h"
 
 namespace {
@@ -49,6 +52,65 @@ TEST(StartupNotices, AFailedStartSaysWhatFailedAndWhatToDo) {
        library, "/logs/orvane.log", "Orvane couldn't lock its data folder /d: Read-only." + tail},
   };
   for (const Case& c : cases) EXPECT_EQ(app::_start_failure_text(c.failure, c.library, c.details), c.text) << c.what;
+}
+
+// A full disk and a folder that can't be written keep their cause, in a sentence that names the
+// folder: never the exception's own text with its path in brackets.
+TEST(StartupNotices, AFullDiskOrAFolderThatCantBeWrittenIsToldAsSuch) {
+  namespace fs = std::filesystem;
+  const app_testing::TempDir existing;
+  const fs::path data = "/home/ada/.local/share/Orvane";
+  const fs::path library = data / "velora.db";
+  const QString tail = QStringLiteral("\n\nYour data file was not changed. Details are in /logs/orvane.log.");
+  const auto fs_error = [](const char* what, const fs::path& path, int err) {
+    return std::make_exception_ptr(fs::filesystem_error(what, path, std::error_code(err, std::generic_category())));
+  };
+  const QString full = "Orvane couldn't write in " + QString::fromStdString(data.string()) +
+                       " because the disk is full. Free some space on that disk, then start Orvane again.";
+  const auto unwritable = [](const fs::path& folder) {
+    return "The folder " + QString::fromStdString(folder.string()) +
+           " can't be written. Check that you may read and write it and that its disk isn't read-only, then start "
+           "Orvane again.";
+  };
+  struct Case {
+    const char* what;
+    std::exception_ptr failure;
+    std::optional<fs::path> library;
+    QString text;
+  } cases[] = {
+      {"SQLite's full disk", std::make_exception_ptr(orvane_core::RuntimeError(ORVANE_ERR_SQLITE, "sqlite: database or disk is full")),
+       library, full},
+      {"the core's full disk",
+       std::make_exception_ptr(orvane_core::RuntimeError(ORVANE_ERR_IO, "io: cannot write " + library.string() +
+                                                                            "-journal: No space left on device")),
+       library, full},
+      {"a lock on a full disk",
+       std::make_exception_ptr(std::runtime_error("Orvane couldn't lock its data folder " + data.string() +
+                                                  ": No space left on device.")),
+       library, full},
+      {"a folder made on a full disk", fs_error("cannot create folder", data / "backups", ENOSPC), std::nullopt, full},
+      {"a full disk and no folder to name",
+       std::make_exception_ptr(orvane_core::RuntimeError(ORVANE_ERR_SQLITE, "sqlite: database or disk is full")),
+       std::nullopt,
+       "Orvane couldn't write because the disk is full. Free some space on that disk, then start Orvane again."},
+      {"a folder not permitted to make", fs_error("cannot create folder", data / "backups", EPERM), library,
+       unwritable(data)},
+      {"a data folder denied", fs_error("cannot create folder", data, EACCES), std::nullopt, unwritable(data.parent_path())},
+      {"a folder on a read-only disk", fs_error("cannot write", existing.path(), EROFS), library,
+       unwritable(existing.path())},
+      {"a file in the folder's place", fs_error("cannot create folder", data, ENOTDIR), library,
+       "Orvane couldn't use " + QString::fromStdString(data.string()) + ": " +
+           QString::fromStdString(std::generic_category().message(ENOTDIR)) + "."},
+      {"no home folder", fs_error("no home folder", {}, ENOENT), std::nullopt,
+       "Orvane couldn't find its data folder: " + QString::fromStdString(std::generic_category().message(ENOENT)) +
+           "."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString text = app::_start_failure_text(c.failure, c.library, "/logs/orvane.log");
+    EXPECT_EQ(text, c.text + tail);
+    EXPECT_FALSE(text.contains(QStringLiteral("filesystem error")) || text.contains(QLatin1Char('[')));
+  }
 }
 
 // The box in the application's look, before any application object applied it: the theme's

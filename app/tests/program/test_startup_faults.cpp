@@ -18,6 +18,7 @@
 #include <string>
 
 #include "seam/store.h"
+#include "system/diagnostics.h"
 #include "tests/program/startup_program_support.h"
 
 namespace {
@@ -74,12 +75,17 @@ class StartupFaults : public StartupProgram {
 };
 
 TEST_F(StartupFaults, ADataFolderThatTakesNoFileStopsTheStartWithItsCause) {
+  const std::string folder = folders_.support().string();
   struct Case {
     const char* name;
     bool fill;  // else read-only
-    std::string cause;
+    std::string text;
   };
-  const Case cases[] = {{"read-only", false, "Read-only file system"}, {"full", true, "No space left on device"}};
+  const Case cases[] = {
+      {"read-only", false, "Orvane couldn't lock its data folder " + folder + ": Read-only file system."},
+      {"full", true,
+       "Orvane couldn't write in " + folder + " because the disk is full. Free some space on that disk, then start "
+                                              "Orvane again."}};
   for (const Case& c : cases) {
     fs::remove_all(folders_.support());
     tests_support::ScratchDisk disk(folders_.support(), "size=1m");
@@ -91,8 +97,7 @@ TEST_F(StartupFaults, ADataFolderThatTakesNoFileStopsTheStartWithItsCause) {
     else ASSERT_TRUE(disk.make_read_only());
     const shell_testing::ProbeRun run = run_to_end();
     EXPECT_EQ(run.exit_code, 1) << c.name << ": " << run.err;
-    EXPECT_NE(run.err.find("Orvane couldn't start: Orvane couldn't lock its data folder " +
-                           folders_.support().string() + ": " + c.cause + ".\n\nYour data file was not changed."),
+    EXPECT_NE(run.err.find("Orvane couldn't start: " + c.text + "\n\nYour data file was not changed."),
               std::string::npos)
         << c.name << ": " << run.err;
     // The notice names a log folder only when one could be made.
@@ -158,6 +163,20 @@ TEST_F(StartupFaults, ALockFileThatNamesNoLiveProcessHereIsTakenOver) {
   const shell_testing::ProbeRun fifo = run_to_end();
   EXPECT_EQ(fifo.exit_code, 1);
   EXPECT_NE(fifo.err.find("orvane.lock is not a regular file."), std::string::npos) << fifo.err;
+}
+
+// A lock that fails (no copy holds it) still leaves the failure's trace in the log the notice
+// names, however full: that start rolls the log over.
+TEST_F(StartupFaults, AStartThatCantLockLogsItsFailureIntoAFullLog) {
+  fresh_support();
+  fs::create_directories(log_file().parent_path());
+  write_bytes(log_file(), std::string(diagnostics::LOG_LIMIT - 40, 'p') + "\n");
+  ASSERT_EQ(mkfifo((folders_.support() / "orvane.lock").c_str(), 0600), 0);
+  const shell_testing::ProbeRun run = run_to_end();
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("Details are in " + log_file().string() + "."), std::string::npos) << run.err;
+  EXPECT_NE(read_text(log_file()).find("startup failed"), std::string::npos);
+  EXPECT_TRUE(fs::exists(log_file().string() + ".1"));
 }
 
 TEST_F(StartupFaults, TwoLaunchesAtOnceLeaveOneRunningCopy) {

@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "seam/store.h"
 #include "shell/single_instance.h"
+#include "system/diagnostics.h"
 #include "tests/program/startup_program_support.h"
 
 namespace {
@@ -40,6 +42,32 @@ TEST_F(StartupProgram, BesideALiveCopyALaunchHandsOverSilently) {
   EXPECT_EQ(second.exit_code, 0);
   EXPECT_EQ(second.err, "");
   stop(first);
+}
+
+// A launch that only hands over writes its first record before it knows it will not hold the
+// lock: at the limit that record is dropped. The running copy's full file is neither grown nor
+// renamed by them; the running copy rolls it over itself when it next logs (it logs each show).
+TEST_F(StartupProgram, LaunchesThatHandOverKeepTheLogWithinItsLimit) {
+  QProcess first;
+  start(first);
+  ASSERT_TRUE(wait_for_log(first, "onboarding: sheet opened")) << first.readAllStandardError().toStdString();
+  const std::uint64_t limit = diagnostics::LOG_LIMIT;
+  const std::uint64_t size = fs::file_size(log_file());
+  ASSERT_LT(size, limit - 40);
+  const std::string padding = std::string(limit - 40 - size - 1, 'p') + '\n';
+  std::ofstream(log_file(), std::ios::binary | std::ios::app) << padding;
+  for (int i = 0; i < 3; ++i) {
+    const shell_testing::ProbeRun second = run_to_end();
+    EXPECT_EQ(second.exit_code, 0) << second.err;
+  }
+  stop(first);
+  const std::set<std::string> names = shell_testing::names_in(log_file().parent_path());
+  EXPECT_EQ(names.count("orvane.log.2"), 0u) << "rolled over more than once";
+  for (const std::string& name : names) EXPECT_LT(fs::file_size(log_file().parent_path() / name), limit) << name;
+  // The full file, wherever it is now, ends with the padding: nobody appended to it.
+  const fs::path full = names.count("orvane.log.1") ? fs::path(log_file().string() + ".1") : log_file();
+  const std::string text = shell_testing::read_text(full);
+  EXPECT_TRUE(text.size() >= padding.size() && text.compare(text.size() - padding.size(), padding.size(), padding) == 0);
 }
 
 TEST_F(StartupProgram, ALockThatDoesNotAnswerGetsTheAlreadyRunningNotice) {

@@ -1,4 +1,5 @@
-// The toast texts of a deletion, an undo and a redo; titles are cut by code points.
+// The toast texts of a deletion, an undo, a redo and a change not saved; titles are cut by code
+// points.
 #include <gtest/gtest.h>
 
 #include "rules/action_toasts.h"
@@ -37,26 +38,28 @@ TEST(ActionToasts, UndoAndRedoNameTheStep) {
   }
 }
 
-// A failure reads as a reason a person can act on: the library's own words for a row that is
-// gone carry its id, which never reaches the toast.
-TEST(ActionToasts, AFailureIsSaidInPlainWordsWithoutTheLibrarysIds) {
-  const QString what = QStringLiteral("Couldn't save the task");
-  const std::vector<std::pair<std::string, QString>> cases = {
+TEST(ActionToasts, AChangeNotSavedSaysWhyInPlainWords) {
+  struct Case {
+    const char* error;
+    const char* why;
+  } cases[] = {
       {"sqlite: database or disk is full", "the disk is full"},
-      {"No space left on device", "the disk is full"},
-      {"attempt to write a readonly database", "the library can't be written to"},
-      {"database is locked", "the library is busy"},
+      {"io: cannot write /d/velora.db-journal: No space left on device", "the disk is full"},
+      {"sqlite: attempt to write a readonly database", "the library can't be written to"},
+      {"io: cannot write /d/velora.db-journal: Permission denied", "the library can't be written to"},
+      {"sqlite: database is locked", "the library is busy"},
+      // A row a sync or another window removed meanwhile: the library's words carry its id.
       {"genre_id '23490ee8-1c2d-4f5e-9a8b-7c6d5e4f3a21' names no list", "the list is no longer there"},
       {"That list no longer exists", "the list is no longer there"},
       {"task_id 'b1' names no task", "the task is no longer there"},
       {"That task no longer exists", "the task is no longer there"},
-      {"Task title is required\nmore detail", "Task title is required"},
+      {"bad value\nat line 2", "bad value"},
       {"", "an unknown error"},
   };
-  for (const auto& [message, why] : cases) {
-    SCOPED_TRACE(message);
-    EXPECT_EQ(action_toasts::failed(what, message), what + QStringLiteral(": ") + why);
-  }
+  for (const Case& c : cases)
+    EXPECT_EQ(action_toasts::failed(QStringLiteral("Couldn't save the task"), c.error),
+              QStringLiteral("Couldn't save the task: ") + QString::fromUtf8(c.why))
+        << c.error;
 }
 
 }  // namespace

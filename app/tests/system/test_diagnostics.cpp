@@ -141,13 +141,16 @@ TEST_F(LogSetupTest, AnActiveLibraryFileThatIsNotUtf8IsLoggedWithoutItsBytes) {
 TEST_F(LogSetupTest, OnlyTheLockHolderRollsTheFileOver) {
   fs::create_directories(log().parent_path());
   std::ofstream(log()) << std::string(diagnostics::LOG_LIMIT - 200, 'x') << "\n";
-  // A copy that has not taken the lock appends, even past the limit.
+  // A copy that has not taken the lock renames nothing, and drops a record that finds no room.
+  const std::string record(300, 'r');
   ASSERT_EQ(run_probe({"log-record", "300"}).exit_code, 0);
   EXPECT_FALSE(fs::exists(log().string() + ".1"));
-  EXPECT_GT(fs::file_size(log()), diagnostics::LOG_LIMIT);
+  EXPECT_LT(fs::file_size(log()), diagnostics::LOG_LIMIT);
+  EXPECT_EQ(log_text().find(record), std::string::npos);
   ASSERT_EQ(run_probe({"log-record", "300", "lock"}).exit_code, 0);
   EXPECT_TRUE(fs::exists(log().string() + ".1"));
   EXPECT_LT(fs::file_size(log()), 1000u);
+  EXPECT_NE(log_text().find(record), std::string::npos);
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 // Rolling the log file over by size, records whole, at most three files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "system/diagnostics.h"
 #include "system/log_writer.h"
@@ -72,14 +78,53 @@ TEST_F(LogWriterTest, OnlyTwoOlderFilesAreKeptNewestFirst) {
   EXPECT_EQ(read_text(file().string() + ".2").substr(0, 8), "record 9");
 }
 
-TEST_F(LogWriterTest, WithoutLeaveToRollOverItAppendsPastTheLimit) {
-  auto writer = RotatingFile::open(file(), 100, diagnostics::LOG_BACKUPS);
-  for (int i = 0; i < 5; ++i) writer->write(std::string(60, 'x'));
+// Starts that only hand over to the running copy write where it writes, before any leave to
+// roll over: what finds no room is dropped, never appended past the limit or renamed away.
+TEST_F(LogWriterTest, StartsThatHandOverLeaveTheRunningCopysFileWithinTheLimit) {
+  auto running = open(1000);
+  const std::string before(949, 'r');  // no room for another 61 bytes under 1000
+  running->write(before);
+  struct stat at {};
+  ASSERT_EQ(::stat(file().c_str(), &at), 0);
+  for (int i = 0; i < 8; ++i) RotatingFile::open(file(), 1000, diagnostics::LOG_BACKUPS)->write(std::string(60, 's'));
   EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"orvane.log"});
-  EXPECT_EQ(fs::file_size(file()), 5u * 61u);
+  EXPECT_TRUE(read_text(file()) == before + "\n");
+  struct stat now {};
+  ASSERT_EQ(::stat(file().c_str(), &now), 0);
+  EXPECT_EQ(now.st_ino, at.st_ino);
+  // The running copy's own file rolls over when its next record finds no room.
+  running->write(std::string(200, 'n'));
+  EXPECT_TRUE(read_text(file().string() + ".1") == before + "\n");
+  EXPECT_TRUE(read_text(file()) == std::string(200, 'n') + "\n");
+}
+
+// A start that takes the lock over writes what waited, in order, once it may roll over.
+TEST_F(LogWriterTest, RecordsThatFoundNoRoomWaitForLeaveToRollOver) {
+  auto writer = RotatingFile::open(file(), 100, diagnostics::LOG_BACKUPS);
+  writer->write(std::string(60, 'x'));
+  writer->write(std::string(60, 'y'));
+  writer->write("z");  // fits, but follows what waits
+  EXPECT_EQ(read_text(file()), std::string(60, 'x') + "\n");
   writer->allow_rollover(true);
-  writer->write("next");
-  EXPECT_EQ(read_text(file()), "next\n");
+  EXPECT_EQ(read_text(file().string() + ".1"), std::string(60, 'x') + "\n");
+  EXPECT_EQ(read_text(file()), std::string(60, 'y') + "\nz\n");
+}
+
+// Copies check the size and append under the file's lock (flock), so two never pass the limit
+// together: a write waits while another copy holds it.
+TEST_F(LogWriterTest, AWriteWaitsForTheFilesLock) {
+  auto writer = open();
+  writer->write("first");
+  const int other = ::open(file().c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  std::thread later([&] { writer->write("second"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(read_text(file()), "first\n");
+  ::flock(other, LOCK_UN);
+  later.join();
+  ::close(other);
+  EXPECT_EQ(read_text(file()), "first\nsecond\n");
 }
 
 TEST_F(LogWriterTest, TheFileIsOwnerOnlyAndAppendedTo) {
