@@ -105,7 +105,7 @@ struct ShownWindow {
     window->add_task();
     QApplication::processEvents();
     for (auto* composer : window->findChildren<TaskComposer*>()) {
-      if (composer->isHidden() || !composer->title()->isVisible()) continue;
+      if (!composer->is_expanded()) continue;
       composer->title()->setText(QStringLiteral("Added %1").arg(++edits));
       composer->_submit();
       return;

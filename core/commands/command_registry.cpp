@@ -11,6 +11,7 @@
 #include "core/rules/wrap.h"
 #include "core/safety/safety_commands.h"
 #include "core/store/lib_commands.h"
+#include "core/store/listing_changes.h"
 #include "core/store/store_command_table.h"
 #include "core/sync/sync_commands.h"
 
@@ -19,7 +20,7 @@ namespace orvane {
 namespace {
 
 std::vector<CommandTable> all_tables() {
-  return {library_command_table(),  store_command_table(),
+  return {library_command_table(),  store_command_table(),    listing_changes_command_table(),
           feeds_command_table(),    feeds_pure_command_table(),
           sync_command_table(),     backup_command_table(),
           safety_command_table(),   analytics_command_table(),

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
+#include <unordered_set>
 #include <vector>
 
 namespace orvane {
@@ -10,6 +12,10 @@ namespace {
 
 // SQLite's own automatic checkpoint starts at this many frames.
 constexpr int kCheckpointFrames = 100;
+
+// The journal keeps this many rows, about a large merge's worth; a reader further behind reads
+// everything again.
+constexpr std::size_t kJournalRows = 250000;
 
 struct FileKey {
   unsigned long long device = 0, inode = 0;
@@ -97,10 +103,57 @@ void FileTurns::wait_while_held() {
 
 int FileTurns::on_commit(void* context, sqlite3* db, const char* name, int frames) {
   auto* turns = static_cast<FileTurns*>(context);
+  turns->commits_.fetch_add(1, std::memory_order_relaxed);
   turns->log_frames_.store(frames, std::memory_order_relaxed);
   if (frames >= kCheckpointFrames && !turns->long_write_under_way())
     sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   return SQLITE_OK;
+}
+
+void FileTurns::on_row_written(void* context, int, const char* db, const char* table, sqlite3_int64 rowid) {
+  if (std::strcmp(db, "main") != 0) return;
+  Table which;
+  if (std::strcmp(table, "tasks") == 0) which = Table::tasks;
+  else if (std::strcmp(table, "strikes") == 0) which = Table::strikes;
+  else if (std::strcmp(table, "genres") == 0) which = Table::genres;
+  else return;
+  auto* turns = static_cast<FileTurns*>(context);
+  std::lock_guard<std::mutex> lock(turns->journal_mu_);
+  turns->journal_.push_back(Entry{++turns->journal_at_, which, rowid});
+  if (turns->journal_.size() > kJournalRows) turns->journal_.pop_front();
+}
+
+std::uint64_t FileTurns::journal_at() const {
+  std::lock_guard<std::mutex> lock(journal_mu_);
+  return journal_at_;
+}
+
+FileTurns::Changed FileTurns::changed_after(std::uint64_t after, std::size_t most) const {
+  Changed out;
+  std::lock_guard<std::mutex> lock(journal_mu_);
+  out.at = journal_at_;
+  if (after >= journal_at_) return out;
+  // The first entry kept is the one after `after`, or the reader has missed some.
+  if (journal_.empty() || journal_.front().number > after + 1) {
+    out.whole = true;
+    return out;
+  }
+  std::unordered_set<std::int64_t> tasks, strikes;
+  for (auto it = journal_.begin() + static_cast<std::ptrdiff_t>(after + 1 - journal_.front().number);
+       it != journal_.end(); ++it) {
+    switch (it->table) {
+      case Table::genres: out.genres = true; break;
+      case Table::tasks: tasks.insert(it->rowid); break;
+      case Table::strikes: strikes.insert(it->rowid); break;
+    }
+    if (tasks.size() + strikes.size() > most) {
+      out.whole = true;
+      return out;
+    }
+  }
+  out.tasks.assign(tasks.begin(), tasks.end());
+  out.strikes.assign(strikes.begin(), strikes.end());
+  return out;
 }
 
 std::shared_ptr<FileTurns> file_turns_for(const std::filesystem::path& path) {

@@ -3,6 +3,7 @@
 // between bounded steps, so no writer waits behind it for longer than one step and none sits in
 // SQLite's busy handler. Beside the turns lives what those writers share: how many commands have
 // changed the file, whether a long write is under way (it checkpoints the log itself then), the
+// journal of the rows they wrote (so a reader takes in what changed rather than everything), the
 // rows a merge wrote (so an undo step recorded before them leaves them as pulled), and a hold
 // that tests put on merges.
 #pragma once
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -20,6 +22,7 @@
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace orvane {
 
@@ -79,6 +82,25 @@ class FileTurns {
   std::uint64_t pulled_in(std::string_view table, const std::string& id) const;
   void forget_pulled();
 
+  // ---- The journal: the rows of lists, tasks and strikes that this process's connections
+  // wrote on the file, in order, each under a number (a row written in a transaction that was
+  // rolled back is there too: a reader reads such a row again and finds it as it was).
+  enum class Table : std::uint8_t { genres, tasks, strikes };
+  struct Changed {
+    bool whole = false;  // the journal no longer reaches back that far, or holds too much
+    bool genres = false;
+    std::vector<std::int64_t> tasks, strikes;  // row ids, each once
+    std::uint64_t at = 0;                       // the number of the newest entry
+  };
+  // The number of the newest entry; 0 before any.
+  std::uint64_t journal_at() const;
+  // What was written after entry `after`; whole when more than `most` task and strike rows.
+  Changed changed_after(std::uint64_t after, std::size_t most) const;
+  // The commits of this process's connections on the file, all of them.
+  std::uint64_t commits() const { return commits_.load(std::memory_order_relaxed); }
+  // The row hook of every connection of the file.
+  static void on_row_written(void* turns, int op, const char* db, const char* table, sqlite3_int64 rowid);
+
   // Tests: while held, a merge waits between its steps (without a turn).
   void hold_merges(bool on);
   int merges_at_hold() const;
@@ -103,6 +125,16 @@ class FileTurns {
   bool hold_ = false;
   int at_hold_ = 0;
   std::condition_variable hold_cv_;
+
+  struct Entry {
+    std::uint64_t number;
+    Table table;
+    std::int64_t rowid;
+  };
+  mutable std::mutex journal_mu_;
+  std::deque<Entry> journal_;
+  std::uint64_t journal_at_ = 0;
+  std::atomic<std::uint64_t> commits_{0};
 };
 
 // The turns of the file at `path`, shared by every library object of this process on it (by

@@ -38,12 +38,20 @@ Status seed_first_open(Connection& conn) {
   return meta_set(conn, "data_pack", std::string("user_v1"));
 }
 
-// The settings of every connection on a library file. The log's automatic checkpoint goes
-// through the file's turns, which leave it to a long write while one is under way.
-Status configure(Connection& conn, const std::shared_ptr<FileTurns>& turns) {
-  ORV_TRY(conn.exec(kConnectionSettings));
-  if (turns) sqlite3_wal_hook(conn.handle(), &FileTurns::on_commit, turns.get());
-  return {};
+int count_commit(void* commits) {
+  ++*static_cast<std::uint64_t*>(commits);
+  return 0;  // the commit goes ahead
+}
+
+// The hooks of the object's connection on its file: the log's automatic checkpoint goes through
+// the file's turns (which leave it to a long write while one is under way), every row written
+// reaches the file's journal, and the object counts its own commits.
+void watch_connection(Library& lib) {
+  sqlite3* db = lib.conn.handle();
+  if (!db || !lib.turns) return;
+  sqlite3_wal_hook(db, &FileTurns::on_commit, lib.turns.get());
+  sqlite3_update_hook(db, &FileTurns::on_row_written, lib.turns.get());
+  sqlite3_commit_hook(db, &count_commit, &lib.own_commits);
 }
 
 std::vector<fs::path> old_copy_candidates(const fs::path& library_path) {
@@ -136,15 +144,16 @@ Result<std::unique_ptr<Library>> library_open(const fs::path& path, std::string 
     ORV_ASSIGN(Statement st, conn.prepare("PRAGMA journal_mode=WAL"));
     ORV_TRY(st.step());
   }
-  auto lib = std::make_unique<Library>();
-  lib->turns = file_turns_for(path);
-  ORV_TRY(configure(conn, lib->turns));
+  ORV_TRY(conn.exec(kConnectionSettings));
   if (existed) ORV_TRY(db_upgrade_version(conn, path, app_version));
   ORV_TRY(db_migrate(conn));
 
+  auto lib = std::make_unique<Library>();
+  lib->turns = file_turns_for(path);
   lib->path = path;
   lib->app_version = std::move(app_version);
   lib->conn = std::move(conn);
+  watch_connection(*lib);
   ORV_TRY(seed_first_open(lib->conn));
   ORV_TRY(db_device_id(*lib));
 
@@ -170,12 +179,13 @@ Result<std::unique_ptr<Library>> library_attach(const fs::path& path, std::strin
   ORV_ASSIGN(auto journal, conn.query_value("PRAGMA journal_mode"));
   if (!journal || !std::holds_alternative<std::string>(*journal) || std::get<std::string>(*journal) != "wal")
     return core_error_value("the library at " + shown + " is not in write-ahead mode: open it first. Nothing was changed.");
+  ORV_TRY(conn.exec(kConnectionSettings));
   auto lib = std::make_unique<Library>();
   lib->turns = file_turns_for(path);
-  ORV_TRY(configure(conn, lib->turns));
   lib->path = path;
   lib->app_version = text_strip_nul(std::move(app_version));
   lib->conn = std::move(conn);
+  watch_connection(*lib);
   return lib;
 }
 
@@ -191,13 +201,14 @@ std::optional<std::string> library_release(Library& lib) {
 
 Status library_reopen(Library& lib) {
   ORV_ASSIGN(Connection conn, Connection::open_library_file(lib.path.string()));
-  // The file at the path may be another one now.
-  std::shared_ptr<FileTurns> turns = file_turns_for(lib.path);
-  ORV_TRY(configure(conn, turns));
+  ORV_TRY(conn.exec(kConnectionSettings));
   // Whatever replaced the file while it was handed over must be one this build can write.
   ORV_TRY(db_refuse_newer(conn));
   lib.conn = std::move(conn);
-  lib.turns = std::move(turns);
+  // The file at the path may be another one now; what was seen of it no longer holds.
+  lib.turns = file_turns_for(lib.path);
+  lib.seen_data_version.reset();
+  watch_connection(lib);
   lib.undo.table_columns.reset();
   return {};
 }

@@ -25,6 +25,12 @@ struct Library {
   std::shared_ptr<FileTurns> turns;
   Connection conn;
   FeedParseCache feed_cache;
+  // The commits of this object's connection, and what the last reading of changes saw: its
+  // connection's data version and the commits of the file's other connections in this process.
+  // A data version that moved while those stood still is a writer the journal cannot see.
+  std::uint64_t own_commits = 0;
+  std::optional<std::int64_t> seen_data_version;
+  std::uint64_t seen_other_commits = 0;
 };
 
 // Opens (or creates) a library file: settings, upgrade copy, migration, first-open seeding,

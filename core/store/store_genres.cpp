@@ -99,6 +99,13 @@ constexpr std::string_view kSoftDeleteTables[] = {"genres", "tasks", "strikes"};
 
 }  // namespace
 
+Result<Json> store_genres_listing(Connection& conn) {
+  ORV_ASSIGN(auto rows, live_genres(conn));
+  Json out = Json::array();
+  for (const auto& r : rows) out.push_back(store_genre_json(r));
+  return out;
+}
+
 Status store_soft_delete_where(Connection& conn, std::string_view table, std::string_view condition,
                                const SqlValue& parameter) {
   if (std::find(std::begin(kSoftDeleteTables), std::end(kSoftDeleteTables), table) == std::end(kSoftDeleteTables))
@@ -129,9 +136,7 @@ Result<std::vector<std::string>> args_id_list(const Json& args) {
 }
 
 Result<Reply> cmd_genres(Library& lib, const Json&) {
-  ORV_ASSIGN(auto rows, live_genres(lib.conn));
-  Json out = Json::array();
-  for (const auto& r : rows) out.push_back(store_genre_json(r));
+  ORV_ASSIGN(Json out, store_genres_listing(lib.conn));
   return Reply(std::move(out));
 }
 

@@ -40,6 +40,8 @@ Status store_insert_genre_row(Connection& conn, std::string_view id, std::string
                               std::int64_t sort_order);
 Status db_create_starter_lists(Connection& conn);
 Status db_ensure_lists(Connection& conn);
+// Every live list, as the listing of lists answers them.
+Result<Json> store_genres_listing(Connection& conn);
 
 // Soft-deletes the live rows of genres, tasks or strikes that meet a fixed condition with one
 // parameter; any other table is refused. The condition is always a literal of the caller.

@@ -351,9 +351,35 @@ std::size_t listing_rows_expected(Connection& conn) {
 // looking each row up in the table costs several times more at a hundred thousand tasks, and an
 // index keyed on `completed` costs every toggle two more pages. Nothing when a row's keys need
 // SQLite's own ordering; the caller then lets SQLite sort.
+// The place of each row written in `places`, in the listing's order, when asked for.
+void write_places(std::string& places, const std::vector<ListingEntry>& entries, const std::string& keys,
+                  bool open_first) {
+  places += '[';
+  bool first = true;
+  const auto put = [&](const ListingEntry& e) {
+    if (!first) places += ',';
+    first = false;
+    places += '[';
+    places += std::to_string(e.rowid);
+    places += ',';
+    if (e.created_null) places += "null";
+    else json_write_string(places, std::string_view(keys).substr(e.created_at, e.created_size));
+    places += ']';
+  };
+  if (!open_first) {
+    for (const ListingEntry& e : entries) put(e);
+  } else {
+    for (const ListingEntry& e : entries)
+      if (e.open) put(e);
+    for (const ListingEntry& e : entries)
+      if (!e.open) put(e);
+  }
+  places += ']';
+}
+
 Result<std::optional<std::string>> listing_read_in_table_order(Connection& conn, const std::string& filter,
                                                                const std::vector<SqlValue>& params, bool table_order,
-                                                               const AwareTime& now) {
+                                                               const AwareTime& now, std::string* places = nullptr) {
   ORV_ASSIGN(auto counts, strike_counts(conn, filter, params));
   ORV_ASSIGN(CachedStatement lease, conn.cached(std::string(kTaskColumns) + ", rowid FROM tasks" +
                                                 (table_order ? " NOT INDEXED" : "") + " WHERE " + filter));
@@ -398,9 +424,37 @@ Result<std::optional<std::string>> listing_read_in_table_order(Connection& conn,
     e.size = part.size() - e.at;
     entries.push_back(e);
   }
-  if (listing_parts_in_order(entries, keys)) return std::optional<std::string>(parts.finish());
+  if (listing_parts_in_order(entries, keys)) {
+    if (places) write_places(*places, entries, keys, true);
+    return std::optional<std::string>(parts.finish());
+  }
   listing_put_in_order(entries, keys);
+  if (places) write_places(*places, entries, keys, false);
   return std::optional<std::string>(parts.join(entries));
+}
+
+// The live tasks `filter` picks in the order SQLite sorts them, for keys of types only it orders.
+Result<std::string> listing_sorted_by_sqlite(Connection& conn, const std::string& filter,
+                                             const std::vector<SqlValue>& params, const AwareTime& now) {
+  // Sized up front: growing a text of megabytes by doubling copies it several times over.
+  ORV_ASSIGN(std::int64_t rows, conn.query_int("SELECT COUNT(*) FROM tasks WHERE " + filter, params));
+  std::string out = text_pool_take(static_cast<std::size_t>(rows) * kListingBytesPerTask + 2);
+  out += '[';
+  ORV_ASSIGN(auto counts, strike_counts(conn, filter, params));
+  ORV_ASSIGN(CachedStatement lease,
+             conn.cached(std::string(kTaskColumns) + " FROM tasks WHERE " + filter + std::string(kTaskOrder)));
+  Statement& st = *lease;
+  ORV_TRY(st.bind_all(params));
+  TaskRow row;
+  StoredTimeTexts stored;
+  while (true) {
+    ORV_ASSIGN(bool has_row, st.step());
+    if (!has_row) break;
+    if (out.size() > 1) out += ',';
+    ORV_TRY(append_listing_row(out, StoredRow(st, counts), st, counts, now, row, stored));
+  }
+  out += ']';
+  return out;
 }
 
 }  // namespace
@@ -419,28 +473,39 @@ Result<std::string> store_tasks_listing_text(Connection& conn, const std::option
   if (one_list) params.push_back(sql_text(*genre_id));
   ORV_ASSIGN(std::optional<std::string> listed, listing_read_in_table_order(conn, filter, params, !one_list, now));
   if (!listed) {
-    // Sized up front: growing a text of megabytes by doubling copies it several times over.
-    ORV_ASSIGN(std::int64_t rows, conn.query_int("SELECT COUNT(*) FROM tasks WHERE " + filter, params));
-    std::string out = text_pool_take(static_cast<std::size_t>(rows) * kListingBytesPerTask + 2);
-    out += '[';
-    ORV_ASSIGN(auto counts, strike_counts(conn, filter, params));
-    ORV_ASSIGN(CachedStatement lease, conn.cached(std::string(kTaskColumns) + " FROM tasks WHERE " + filter +
-                                                  std::string(kTaskOrder)));
-    Statement& st = *lease;
-    ORV_TRY(st.bind_all(params));
-    TaskRow row;
-    StoredTimeTexts stored;
-    while (true) {
-      ORV_ASSIGN(bool has_row, st.step());
-      if (!has_row) break;
-      if (out.size() > 1) out += ',';
-      ORV_TRY(append_listing_row(out, StoredRow(st, counts), st, counts, now, row, stored));
-    }
-    out += ']';
-    listed = std::move(out);
+    ORV_ASSIGN(std::string sorted, listing_sorted_by_sqlite(conn, filter, params, now));
+    listed = std::move(sorted);
   }
   if (reading) ORV_TRY(reading->commit());
   return std::move(*listed);
+}
+
+Result<KeyedTasks> store_keyed_tasks(Connection& conn, const std::optional<std::vector<std::int64_t>>& rowids,
+                                     const AwareTime& now) {
+  std::string filter(kLiveTasks);
+  std::vector<SqlValue> params;
+  if (rowids) {
+    std::string list = "[";
+    for (std::size_t i = 0; i < rowids->size(); ++i) {
+      if (i) list += ',';
+      list += std::to_string((*rowids)[i]);
+    }
+    list += ']';
+    filter += " AND rowid IN (SELECT value FROM json_each(?))";
+    params.push_back(sql_text(list));
+  }
+  KeyedTasks out;
+  std::string places;
+  ORV_ASSIGN(std::optional<std::string> listed,
+             listing_read_in_table_order(conn, filter, params, !rowids, now, &places));
+  if (listed) {
+    out.tasks = std::move(*listed);
+    out.places = std::move(places);
+    return out;
+  }
+  // Keys only SQLite can order: the rows in its order, and no places.
+  ORV_ASSIGN(out.tasks, listing_sorted_by_sqlite(conn, filter, params, now));
+  return out;
 }
 
 Result<std::vector<TaskRow>> projects_load_sessions(Connection& conn, std::string_view project_id,

@@ -71,6 +71,16 @@ Result<std::int64_t> store_next_open_place(Connection& conn, const std::string& 
 // array of the listing, written straight from the rows.
 Result<std::string> store_tasks_listing_text(Connection& conn, const std::optional<std::string>& genre_id,
                                              const AwareTime& now);
+// The live tasks among `rowids` (every one, without them) in the listing's order as the listing
+// writes them, and beside them each one's place in that order, as [row id, created_at as stored
+// or null] in the same order: with its completed flag and position, what orders the listing.
+// No places when a row's keys need SQLite's own ordering. Read in the caller's transaction.
+struct KeyedTasks {
+  std::string tasks;
+  std::optional<std::string> places;
+};
+Result<KeyedTasks> store_keyed_tasks(Connection& conn, const std::optional<std::vector<std::int64_t>>& rowids,
+                                     const AwareTime& now);
 // The live work sessions of a project, by due date and then position.
 Result<std::vector<TaskRow>> projects_load_sessions(Connection& conn, std::string_view project_id,
                                                     const AwareTime& now);
