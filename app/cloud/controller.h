@@ -378,7 +378,6 @@ class CloudController : public app::CloudApi {
   };
   std::optional<WaitingResult> _waiting_result;
   // The store's command count when the running merge was handed over.
-  std::uint64_t _commands_at_merge = 0;
 
   std::unique_ptr<app::Scheduler> own_scheduler_;
   app::Scheduler* scheduler_ = nullptr;

@@ -158,7 +158,6 @@ void CloudController::_merge_in_background(const ApplyArgsPtr& args, const Sessi
     const bool listing = store_->_primed_listing_wanted();
     // Made here, from what the view reads on this thread; run there over the listing.
     store::Store::ListingWork work = listing ? store_->_listing_work() : nullptr;
-    _commands_at_merge = store_->commands_sent();
     threads_.start(detail::MERGE_THREAD, [share, args, library = std::move(library), listing, work = std::move(work),
                                           session, generation] {
       MergedPtr merged;
@@ -197,7 +196,7 @@ void CloudController::_on_merge_finished(const MergedPtr& merged, const SessionP
   }
   try {
     const Raised applying(_applying);
-    engine::_finish_apply(*store_, std::move(*merged), _commands_at_merge);
+    engine::_finish_apply(*store_, std::move(*merged));
   } catch (...) {
     log().exception("merging cloud changes failed");
     _set_error(QString::fromUtf8(MERGE_FAILED_TEXT) + QString::fromStdString(current_failure().message));

@@ -184,20 +184,20 @@ std::string _apply_args_text(const Outbox& outbox, const Inbox& inbox);
 
 // Marks what the server took, merges what came back and keeps the cursors: sync.apply with those
 // arguments on a core object of the calling thread's own, attached to the library file at
-// `library` (which the store holds open), in one transaction committed whole or not at all;
-// when anything came, the write-ahead log it grew is checkpointed and cut there, and with
-// `listing` the lists and tasks are read on the same object after it, and `work` (the store's
-// listing work, made on the main thread) runs over them; its failure only leaves its answer out.
+// `library` (which the store holds open), in bounded steps whose last moves the cursors (a merge
+// cut short is finished by the next sync's); when anything came, the write-ahead log it grew is
+// checkpointed and cut there, and with `listing` the lists and tasks are read on the same object
+// after it, with the journal's number they were read at, and `work` (the store's listing work,
+// made on the main thread) runs over them; its failure only leaves its answer out.
 // Any thread; touches neither the store nor its connection, whose open transaction must have
 // been committed. Raises the core's failure.
 Merged _merge(const std::string& library, std::string_view args_text, bool listing = false,
               const store::Store::ListingWork& work = nullptr);
-// Main thread, after a merge: clears the undo history when anything came and fires the store's
-// signals the merge reported (their receivers run before it returns). The merge's listing is
-// handed to the store for their first reading only when the store has sent no command since
-// `commands_at_merge` (its count when the merge was handed over): then nothing else has changed
-// the library meanwhile. Raises on an answer it cannot read.
-SyncResult _finish_apply(store::Store& store, Merged merged, std::uint64_t commands_at_merge);
+// Main thread, after a merge: clears the undo history when anything came, hands the store the
+// merge's listing (the store reads what was written after it on top) and fires the store's
+// signals the merge reported (their receivers run before it returns). Raises on an answer it
+// cannot read.
+SyncResult _finish_apply(store::Store& store, Merged merged);
 // The three steps back to back on the calling thread (the store's). Raises without the core.
 SyncResult apply(store::Store& store, const Outbox& outbox, const Inbox& inbox);
 // Collect, exchange and apply back to back on the calling thread (the store's).

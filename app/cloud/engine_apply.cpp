@@ -161,23 +161,22 @@ Merged _merge(const std::string& library, std::string_view args_text, bool listi
   }
   if (!listing) return out;
   // Read here rather than by the window's refresh on the main thread.
-  const orvane_core::CallText genres = core.call_text("genres", "{}");
-  const orvane_core::CallText tasks = core.call_text("tasks", "{}");
-  out.listing = Merged::Listing{corebridge::genre_list_from_value(corebridge::json_loads(genres.result.view())),
-                                corebridge::task_list_from_text(tasks.result.view()), {}};
+  const orvane_core::CallText keyed = core.call_text("listing.keyed", "{}");
+  auto [read, tasks] = store_listing::read_listing_apart(keyed.result.view());
+  out.listing = Merged::Listing{std::move(read), {}};
   // The merge stands whatever the view's work does: without its answer the view works it out
   // itself.
   if (work) {
     try {
-      out.listing->worked = work(out.listing->genres, out.listing->tasks);
+      out.listing->worked = work(out.listing->listing.genres, tasks);
     } catch (...) {
     }
   }
+  store_listing::take_tasks(out.listing->listing, std::move(tasks));
   return out;
 }
 
-SyncResult _finish_apply(store::Store& store, Merged merged, std::uint64_t commands_at_merge) {
-  const bool listing_holds = merged.listing && store.commands_sent() == commands_at_merge;
+SyncResult _finish_apply(store::Store& store, Merged merged) {
   const Json answer = corebridge::json_loads(merged.result);
   if (!answer.is_object())
     throw orvane_core::TypeError(ORVANE_ERR_TYPE, "sync.apply answered something other than an object");
@@ -194,9 +193,8 @@ SyncResult _finish_apply(store::Store& store, Merged merged, std::uint64_t comma
     }
   }
   if (const auto it = answer.find("clear_undo"); it != answer.end() && corebridge::_truthy(*it)) store.clear_undo();
-  if (listing_holds)
-    store._prime_listing(std::move(merged.listing->genres), std::move(merged.listing->tasks),
-                         std::move(merged.listing->worked));
+  // Whatever was written after the worker's reading is read on top of it.
+  if (merged.listing) store._prime_listing(std::move(merged.listing->listing), std::move(merged.listing->worked));
   for (const std::string& name : merged.events) {
     if (name == "preferences_changed") emit store.preferences_changed(keys);
     else store._emit({name});
@@ -209,8 +207,7 @@ SyncResult apply(store::Store& store, const Outbox& outbox, const Inbox& inbox) 
   const std::string args = _apply_args_text(outbox, inbox);
   // The merge waits for the locks of the store's own connections.
   store._flush_app_transaction();
-  const std::uint64_t commands = store.commands_sent();
-  return _finish_apply(store, _merge(store.path().string(), args), commands);
+  return _finish_apply(store, _merge(store.path().string(), args));
 }
 
 SyncResult sync_now(store::Store& store, Transport& transport, const std::string& user_id) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "library_core.hpp"
+#include "seam/store_listing.h"
 #include "seam/aware_time.h"
 #include "seam/corebridge_json.h"
 #include "seam/models.h"
@@ -70,9 +71,8 @@ struct Merged {
   std::string result;
   std::vector<std::string> events;
   struct Listing {
-    std::vector<models::Genre> genres;
-    std::vector<models::Task> tasks;
-    std::any worked;  // what the store's listing work answered over them
+    store_listing::Listing listing;
+    std::any worked;  // what the store's listing work answered over it
   };
   std::optional<Listing> listing;
 };

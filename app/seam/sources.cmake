@@ -11,6 +11,7 @@ set(ORVANE_APP_SEAM_SOURCES
   seam/store.cpp seam/store.h
   seam/store_answers.h
   seam/store_core.cpp seam/store_core.h
+  seam/store_listing.cpp seam/store_listing.h
   seam/store_lists.cpp
   seam/store_projects.cpp
   seam/store_rows.cpp

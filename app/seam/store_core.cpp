@@ -70,17 +70,31 @@ void Store::_configure_app_conn(sqlite_conn::Connection& conn) {
   conn.query("SELECT COUNT(*) FROM sqlite_master");
 }
 
-void Store::_prime_listing(std::vector<models::Genre> genres, std::vector<models::Task> tasks, std::any worked) {
-  primed_genres_ = std::move(genres);
-  primed_tasks_ = std::move(tasks);
-  primed_work_ = std::move(worked);
+const store_listing::Listing& Store::listing() {
+  listing_.update([this](std::string_view method, std::string_view args) {
+    return core_->call_text(method, corebridge::json_loads(args));
+  });
+  return listing_.listing();
 }
 
-void Store::_note_command() {
-  ++commands_sent_;
-  primed_genres_.reset();
-  primed_tasks_.reset();
-  primed_work_.reset();
+store_listing::Change Store::listing_change_since(std::uint64_t& version) {
+  listing();
+  store_listing::Change change = listing_.since(version);
+  version = listing_.version();
+  return change;
+}
+
+void Store::_prime_listing(store_listing::Listing listing, std::any worked) {
+  listing_.replace(std::move(listing));
+  primed_work_ = std::move(worked);
+  primed_version_ = listing_.version();
+}
+
+std::any Store::_take_primed_work() {
+  if (!primed_work_.has_value()) return {};
+  listing();
+  std::any worked = std::exchange(primed_work_, std::any());
+  return listing_.version() == primed_version_ ? worked : std::any();
 }
 
 void Store::_flush_app_transaction() {
@@ -132,6 +146,8 @@ void Store::with_file_released(const std::function<void()>& body) {
   // The connection the core opened on the file now at the path, or a fresh one of our own.
   if (core_->writer) _set_conn(core_->writer);
   else core_->writer = _conn();
+  // Another file may stand at the path: everything is read again.
+  listing_.drop();
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "seam/corebridge.h"
+#include "seam/store_listing.h"
 
 namespace store_core {
 
@@ -131,17 +132,21 @@ class Store : public QObject {
   // How many commands this store has sent: while it stands still, nothing can have changed the
   // library through this store.
   std::uint64_t commands_sent() const { return commands_sent_; }
+  // Every list and live task, up to date: read whole the first time, then only what was written
+  // since (through this store, a sync's merge, or anyone the core can see).
+  const store_listing::Listing& listing();
+  // What changed in the listing since the reader's `version`, which moves to the newest.
+  store_listing::Change listing_change_since(std::uint64_t& version);
   // Work a view wants done on a primed listing where it was read (the merge's worker): made on
   // the main thread from what the view reads there, then run on the worker with the listing. It
   // touches no store, widget or SQLite (pure rules over what it holds), and what it answers is
   // served with the listing.
   using ListingWork = std::function<std::any(const std::vector<models::Genre>&, const std::vector<models::Task>&)>;
-  // The next listing of every list and of every task answer these instead of asking the core,
-  // unless a command is sent first: for a listing read on another connection at a moment when
-  // the library held exactly them (a sync's merge on its worker), so it is not read again here.
-  // `worked` is what the view's listing work answered over them, taken once by
-  // _take_primed_work under the same rule.
-  void _prime_listing(std::vector<models::Genre> genres, std::vector<models::Task> tasks, std::any worked = {});
+  // The listing read on another connection (a sync's merge on its worker) becomes the store's,
+  // at the journal number it was read at: what was written after it is read next, so it stands
+  // whatever came between. `worked` is what the view's listing work answered over it, taken once
+  // by _take_primed_work while the library has not changed since.
+  void _prime_listing(store_listing::Listing listing, std::any worked = {});
   // A view that reads every list and every task after each change (the main window) asks for
   // that listing to be primed after a sync's merge; without one nobody would read it. `work`,
   // when given, makes the work to run over it.
@@ -153,10 +158,10 @@ class Store : public QObject {
   // The view's listing work as its inputs stand now; empty when it asked for none.
   ListingWork _listing_work() const { return listing_work_ ? listing_work_() : ListingWork(); }
   // What the listing work answered over the primed listing, once; empty when nothing was primed
-  // with it or a command was sent since.
-  std::any _take_primed_work() { return std::exchange(primed_work_, std::any()); }
-  // A command is on its way: what was primed no longer holds.
-  void _note_command();
+  // with it or the library changed since.
+  std::any _take_primed_work();
+  // A command is on its way.
+  void _note_command() { ++commands_sent_; }
   static void _configure_app_conn(sqlite_conn::Connection& conn);
   // Commits the held connection's open transaction; opens nothing.
   void _flush_app_transaction();
@@ -281,9 +286,9 @@ class Store : public QObject {
   std::optional<std::int64_t> import_limit_;
   int undo_groups_open_ = 0;
   std::uint64_t commands_sent_ = 0;
-  std::optional<std::vector<models::Genre>> primed_genres_;
-  std::optional<std::vector<models::Task>> primed_tasks_;
+  store_listing::Cache listing_;
   std::any primed_work_;
+  std::uint64_t primed_version_ = 0;
   bool primed_listing_wanted_ = false;
   std::function<ListingWork()> listing_work_;
 };

@@ -26,10 +26,7 @@ std::int64_t whole(double v) {
 
 }  // namespace
 
-std::vector<models::Genre> Store::genres() {
-  if (primed_genres_) return *std::exchange(primed_genres_, std::nullopt);
-  return corebridge::genre_list_from_value(_quiet("genres"));
-}
+std::vector<models::Genre> Store::genres() { return listing().genres; }
 
 std::optional<models::Genre> Store::genre(const std::string& genre_id) {
   Json args = Json::object();

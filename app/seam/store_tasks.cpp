@@ -22,12 +22,7 @@ Json task_id_args(const std::string& task_id) {
 
 }  // namespace
 
-std::vector<models::Task> Store::tasks(const std::optional<std::string>& genre_id) {
-  if (primed_tasks_ && (!genre_id || genre_id->empty())) return *std::exchange(primed_tasks_, std::nullopt);
-  Json args = Json::object();
-  if (genre_id && !genre_id->empty()) args["genre_id"] = *genre_id;
-  return corebridge::task_list_from_text(core_->call_text("tasks", args).view());
-}
+std::vector<models::Task> Store::tasks(const std::optional<std::string>& genre_id) { return listing().copies(genre_id); }
 
 std::optional<models::Task> Store::task(const std::string& task_id) {
   return answers::task_or_none(_quiet("task", task_id_args(task_id)));

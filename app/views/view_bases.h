@@ -189,6 +189,16 @@ class TaskBoardBase : public QScrollArea {
     (void)due_ranks;
     set_board(genres, static_cast<const std::vector<Task>&>(tasks), hide_completed, highlight_id);
   }
+  // After a change of some lists' tasks: the board of exactly `genres`, in that order, shows the
+  // tasks of `lists` again, read from `tasks_of`, and each column whose list record changed shows
+  // it; the other columns stay as they are. False, with nothing done, when the board holds other
+  // lists or another order: the caller then sets the whole board.
+  virtual bool update_lists(const std::vector<Genre>& genres, const std::set<std::string>& lists,
+                            const std::function<std::vector<Task>(const std::string&)>& tasks_of,
+                            bool hide_completed, const std::optional<std::string>& highlight_id) {
+    (void)genres, (void)lists, (void)tasks_of, (void)hide_completed, (void)highlight_id;
+    return false;
+  }
   // "board", "adaptive" or "list"; anything else gives "board".
   virtual void set_layout_mode(const std::string& mode) = 0;
   virtual std::string layout_mode() const = 0;

@@ -40,6 +40,7 @@
 #include "windows/update/update_controller_base.h"
 #include "views/sign_in/whats_new_page_base.h"
 #include "widgets/update/update_panel_host.h"
+#include "windows/window_figures.h"
 #include "windows/window_prompts.h"
 
 class LoginView;
@@ -203,6 +204,12 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
   bool usable() const;
   void _set_usable(bool usable);
   void _on_store_changed();
+  // After a change of the library: the lists and cards it touched drawn again, the figures over
+  // every task asked of the figures worker. False when the window must render whole (another
+  // page, a list or its order changed, anything but the change moved since the last render).
+  bool _refresh_changed(const store_listing::Listing& listing, const store_listing::Change& change);
+  // The figures the worker worked out for the last ask, shown.
+  void _show_figures(std::uint64_t number, const std::shared_ptr<const window_figures::Figures>& figures);
   // A new day began (`previous_day` the day that ended), or a setting every card shows changed.
   void invalidate_day(const std::optional<date::year_month_day>& previous_day = std::nullopt);
   void _arm_overdue_timer(const std::vector<models::Task>& all_tasks,
@@ -469,6 +476,22 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
   bool suppress_refresh_ = false;
   // The overview the last rings were worked out from, until the library changes.
   std::optional<models::OverviewStats> rings_overview_;
+  // What decides a render besides the library; an incremental render needs it unchanged.
+  struct RenderFrame {
+    bool insights = false, projects = false, imports = false, calendar = false;
+    std::optional<std::string> selected;
+    std::string layout, week_start, day;
+    bool hide_completed = false;
+    IdSet hidden, excluded;
+    bool operator==(const RenderFrame&) const = default;
+  };
+  RenderFrame _render_frame();
+  std::optional<RenderFrame> rendered_frame_;
+  // The listing's version the views last took in.
+  std::uint64_t listing_version_ = 0;
+  window_figures::Worker* figures_ = nullptr;
+  // The ask whose figures the window waits for; 0 when it shows current ones.
+  std::uint64_t awaited_figures_ = 0;
   int onboard_tries_ = 0;
   bool onboard_waiting_ = false;
   QPointer<views::SignInGateBase> gate_;

@@ -4,6 +4,8 @@
 #include <QTimer>
 
 #include <any>
+#include <chrono>
+#include <set>
 
 #include "cloud/profile.h"
 #include "rules/insights.h"
@@ -17,6 +19,7 @@
 #include "views/calendar/calendar_labels.h"
 #include "views/tasks/task_list_overdue.h"
 #include "widgets/switch.h"
+#include "shell/guarded_connect.h"
 #include "windows/id_sets.h"
 #include "windows/main_window.h"
 
@@ -39,37 +42,9 @@ struct WorkedListing {
   views::OpenCounts open_counts;
 };
 
-// The open tasks of every list and of all of them, as the sidebar shows them.
-views::OpenCounts open_counts_of(const std::vector<models::Task>& tasks) {
-  views::OpenCounts counts{{std::nullopt, 0}};
-  // Counted under views of the tasks' list ids: a key copied per task would cost more.
-  std::map<std::string_view, std::int64_t> per_list;
-  for (const auto* t : projects::tasks_for_counts(tasks)) {
-    if (t->completed) continue;
-    ++counts[std::nullopt];
-    ++per_list[t->genre_id];
-  }
-  for (const auto& [id, n] : per_list) counts[std::string(id)] = n;
-  return counts;
-}
-
-// Each task's place in the due order of all of them.
-views::DueRanks due_ranks(const std::vector<models::Task>& tasks) {
-  std::vector<const models::Task*> all;
-  all.reserve(tasks.size());
-  for (const auto& t : tasks) all.push_back(&t);
-  views::DueRanks ranks(tasks.size());
-  std::uint32_t place = 0;
-  for (const std::size_t i : timefmt::due_order(all)) ranks[i] = place++;
-  return ranks;
-}
-
-// The figures of every list from these tasks: the one rule of the refresh and of the worker.
-insights::OverviewAndInsights all_figures(const stats::StatsTasks& lean, const std::vector<models::Task>& tasks,
-                                          const std::vector<models::Genre>& genres,
-                                          const std::optional<timefmt::AwareDateTime>& now, const IdSet& excluded) {
-  return insights::compute_overview_and_insights_from(lean, tasks, genres, now, excluded);
-}
+using window_figures::all_figures;
+using window_figures::due_ranks;
+using window_figures::open_counts_of;
 
 }  // namespace
 
@@ -90,14 +65,19 @@ std::array<double, 3> ring_fractions(const models::OverviewStats& stats) {
 }
 
 void MainWindow::refresh(bool animate_rings) {
-  std::vector<models::Genre> genres = store_.genres();
+  const store_listing::Listing& listing = store_.listing();
+  // Every view takes in the whole listing: whatever changed before now is shown.
+  store_.listing_change_since(listing_version_);
+  awaited_figures_ = 0;
+  std::vector<models::Genre> genres = listing.genres;
   if (selected_genre_id_ && !selected_genre_id_->empty()) {
     const bool present = std::any_of(genres.begin(), genres.end(),
                                      [&](const models::Genre& g) { return g.id == *selected_genre_id_; });
     if (!present) selected_genre_id_.reset();
   }
-  std::vector<models::Task> all_tasks = store_.tasks();
-  // Taken now, with the listing it was worked out over: any command ends what was primed.
+  std::vector<models::Task> all_tasks = listing.copies();
+  // Taken now, with the listing it was worked out over: it stands while the library has not
+  // changed since.
   const std::any worked = store_._take_primed_work();
   const auto* worked_listing = std::any_cast<WorkedListing>(&worked);
 
@@ -106,7 +86,7 @@ void MainWindow::refresh(bool animate_rings) {
   composer_->set_context(genres, selected_genre_id_, selected_genre_id_.has_value());
   // A list's own tasks, read for it; every task otherwise, not copied.
   std::vector<models::Task> list_tasks;
-  if (selected_genre_id_) list_tasks = store_.tasks(selected_genre_id_);
+  if (selected_genre_id_) list_tasks = listing.copies(selected_genre_id_);
   const std::vector<models::Task>& tasks = selected_genre_id_ ? list_tasks : all_tasks;
   views::GenreMap genre_map;
   for (const auto& g : genres) genre_map.emplace(g.id, g);
@@ -258,6 +238,7 @@ void MainWindow::refresh(bool animate_rings) {
   }
   view_title_->setText(q(title));
   view_subtitle_->setText(q(subtitle));
+  rendered_frame_ = _render_frame();
 }
 
 std::string MainWindow::greeting() {
@@ -265,9 +246,89 @@ std::string MainWindow::greeting() {
   return name.empty() ? std::string() : "Hello " + name;
 }
 
+MainWindow::RenderFrame MainWindow::_render_frame() {
+  RenderFrame f;
+  f.insights = insights_active_;
+  f.projects = projects_active_;
+  f.imports = imports_active_;
+  f.calendar = calendar_active_;
+  f.selected = selected_genre_id_;
+  f.layout = board_->layout_mode();
+  f.week_start = prefs::current_week_start();
+  f.day = timefmt::strftime(timefmt::now_local(), "%F");
+  f.hide_completed = hide_completed_;
+  f.hidden = _hidden_board_lists();
+  f.excluded = _week_excluded_lists();
+  return f;
+}
+
 void MainWindow::_on_store_changed() {
   if (suppress_refresh_) return;
+  const store_listing::Listing& listing = store_.listing();
+  std::uint64_t seen = listing_version_;
+  const store_listing::Change change = store_.listing_change_since(seen);
+  if (!change.whole && _refresh_changed(listing, change)) {
+    listing_version_ = seen;
+    return;
+  }
   refresh(false);
+}
+
+bool MainWindow::_refresh_changed(const store_listing::Listing& listing, const store_listing::Change& change) {
+  // The board of every list, as the last render left it, and nothing else.
+  if (!rendered_frame_ || selected_genre_id_ || board_->layout_mode() == "list") return false;
+  if (*rendered_frame_ != _render_frame()) return false;
+  if (rendered_frame_->insights || rendered_frame_->projects || rendered_frame_->imports || rendered_frame_->calendar)
+    return false;
+  if (change.empty()) return true;
+  const IdSet& hidden = rendered_frame_->hidden;
+  std::vector<models::Genre> board_genres;
+  for (const auto& g : listing.genres)
+    if (!hidden.count(g.id)) board_genres.push_back(g);
+  std::set<std::string> lists;
+  for (const auto& id : change.lists()) lists.insert(id);
+  const auto tasks_of = [&](const std::string& genre_id) { return listing.copies(genre_id); };
+  if (!board_->update_lists(board_genres, lists, tasks_of, hide_completed_, highlight_id_)) return false;
+  if (change.genres) composer_->set_context(listing.genres, selected_genre_id_, false);
+  // Every figure over all tasks comes back from the worker, in a moment.
+  if (!figures_) {
+    figures_ = new window_figures::Worker(this);
+    guarded::guarded_connect(figures_, &window_figures::Worker::ready, this,
+                    [this](std::uint64_t number, const std::shared_ptr<const window_figures::Figures>& figures) {
+                      _show_figures(number, figures);
+                    });
+  }
+  awaited_figures_ =
+      figures_->ask(listing.tasks, window_figures::Inputs{listing.genres, rendered_frame_->excluded,
+                                                         rendered_frame_->week_start});
+  return true;
+}
+
+void MainWindow::_show_figures(std::uint64_t number, const std::shared_ptr<const window_figures::Figures>& figures) {
+  // An older ask, one a whole render has overtaken, or one that failed: the next one shows.
+  if (number != awaited_figures_ || !figures) return;
+  awaited_figures_ = 0;
+  const store_listing::Listing& listing = store_.listing();
+  rail_->set_genres(listing.genres, selected_genre_id_, figures->open_counts);
+  const models::OverviewStats& stats = figures->figures.overview;
+  overview_->render(stats, listing.genres, false, store_.strikes_this_week(), figures->figures.insights);
+  _report_rings(stats::StatsTasks{}, figures->inputs.excluded, stats);
+  completed_label_->setText(hide_completed_ ? QStringLiteral("%1 Completed").arg(figures->completed)
+                                            : QStringLiteral("Completed"));
+  overview_->set_completed_count(figures->completed);
+  if (!figures->next_overdue_ms) {
+    overdue_timer_->stop();
+  } else {
+    const auto since = timefmt::now_local().instant() - figures->at.instant();
+    const std::int64_t left = *figures->next_overdue_ms - std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+    overdue_timer_->start(static_cast<int>(std::max<std::int64_t>(left, 1)));
+  }
+  const std::string day = timefmt::strftime(timefmt::now_local(), "%A, %B %-d");
+  const std::string dot = " \u00B7 ";
+  const std::string summary = std::to_string(stats.open_count) + " open" + dot +
+                              timefmt::format_hours(stats.all_time.remaining_minutes) + " of work";
+  const std::string hello = greeting();
+  view_subtitle_->setText(q((hello.empty() ? "" : hello + dot) + day + dot + summary));
 }
 
 void MainWindow::invalidate_day(const std::optional<date::year_month_day>& previous_day) {

@@ -18,6 +18,7 @@ set(ORVANE_APP_WINDOWS_SOURCES
   windows/main_window_arrival.cpp
   windows/main_window_transfer.cpp
   windows/task_adding.cpp windows/task_adding.h
+  windows/window_figures.cpp windows/window_figures.h
   windows/window_place.cpp windows/window_place.h
   windows/window_prompts.cpp windows/window_prompts.h
   windows/window_saves.cpp windows/window_saves.h)

@@ -102,7 +102,9 @@ void FileTurns::wait_while_held() {
 }
 
 int FileTurns::on_commit(void* context, sqlite3* db, const char* name, int frames) {
-  auto* turns = static_cast<FileTurns*>(context);
+  auto* count = static_cast<CommitCount*>(context);
+  ++count->own;
+  FileTurns* turns = count->turns;
   turns->commits_.fetch_add(1, std::memory_order_relaxed);
   turns->log_frames_.store(frames, std::memory_order_relaxed);
   if (frames >= kCheckpointFrames && !turns->long_write_under_way())

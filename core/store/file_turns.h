@@ -106,9 +106,16 @@ class FileTurns {
   int merges_at_hold() const;
   void wait_while_held();
 
-  // The log hook of every connection of the file: the automatic checkpoint of a connection
-  // past a hundred frames, left to the long write while one is under way.
-  static int on_commit(void* turns, sqlite3* db, const char* name, int frames);
+  // What the log hook of one connection counts: every commit of the file in this process, and
+  // those of the connection.
+  struct CommitCount {
+    FileTurns* turns = nullptr;
+    std::uint64_t own = 0;
+  };
+  // The log hook of every connection of the file (its context a CommitCount): commits counted,
+  // and the automatic checkpoint of a connection past a hundred frames, left to the long write
+  // while one is under way.
+  static int on_commit(void* count, sqlite3* db, const char* name, int frames);
 
  private:
   mutable std::mutex mu_;

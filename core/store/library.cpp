@@ -38,20 +38,15 @@ Status seed_first_open(Connection& conn) {
   return meta_set(conn, "data_pack", std::string("user_v1"));
 }
 
-int count_commit(void* commits) {
-  ++*static_cast<std::uint64_t*>(commits);
-  return 0;  // the commit goes ahead
-}
-
 // The hooks of the object's connection on its file: the log's automatic checkpoint goes through
-// the file's turns (which leave it to a long write while one is under way), every row written
-// reaches the file's journal, and the object counts its own commits.
+// the file's turns (which leave it to a long write while one is under way) and counts the
+// commits, and every row written reaches the file's journal.
 void watch_connection(Library& lib) {
   sqlite3* db = lib.conn.handle();
   if (!db || !lib.turns) return;
-  sqlite3_wal_hook(db, &FileTurns::on_commit, lib.turns.get());
+  lib.commits.turns = lib.turns.get();
+  sqlite3_wal_hook(db, &FileTurns::on_commit, &lib.commits);
   sqlite3_update_hook(db, &FileTurns::on_row_written, lib.turns.get());
-  sqlite3_commit_hook(db, &count_commit, &lib.own_commits);
 }
 
 std::vector<fs::path> old_copy_candidates(const fs::path& library_path) {
@@ -208,6 +203,7 @@ Status library_reopen(Library& lib) {
   // The file at the path may be another one now; what was seen of it no longer holds.
   lib.turns = file_turns_for(lib.path);
   lib.seen_data_version.reset();
+  lib.reopened = true;
   watch_connection(lib);
   lib.undo.table_columns.reset();
   return {};

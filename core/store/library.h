@@ -28,9 +28,11 @@ struct Library {
   // The commits of this object's connection, and what the last reading of changes saw: its
   // connection's data version and the commits of the file's other connections in this process.
   // A data version that moved while those stood still is a writer the journal cannot see.
-  std::uint64_t own_commits = 0;
+  FileTurns::CommitCount commits;
   std::optional<std::int64_t> seen_data_version;
   std::uint64_t seen_other_commits = 0;
+  // The file was opened again (another may stand at the path): a reader reads everything again.
+  bool reopened = false;
 };
 
 // Opens (or creates) a library file: settings, upgrade copy, migration, first-open seeding,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/args.h"
@@ -47,7 +48,7 @@ class PinnedRead {
 // moved while the file's other journaled connections made no commit.
 Result<bool> unseen_writer(Library& lib) {
   ORV_ASSIGN(std::int64_t version, lib.conn.query_int("PRAGMA data_version"));
-  const std::uint64_t others = lib.turns ? lib.turns->commits() - lib.own_commits : 0;
+  const std::uint64_t others = lib.turns ? lib.turns->commits() - lib.commits.own : 0;
   const bool unseen = lib.seen_data_version && *lib.seen_data_version != version && others == lib.seen_other_commits;
   lib.seen_data_version = version;
   lib.seen_other_commits = others;
@@ -65,6 +66,7 @@ Result<Reply> cmd_listing_keyed(Library& lib, const Json& args) {
   const std::uint64_t at = lib.turns ? lib.turns->journal_at() : 0;
   read.let_writers_go();
   ORV_TRY(unseen_writer(lib));
+  lib.reopened = false;
   ORV_ASSIGN(Json genres, store_genres_listing(lib.conn));
   ORV_ASSIGN(KeyedTasks tasks, store_keyed_tasks(lib.conn, std::nullopt, now));
   ORV_TRY(read.commit());
@@ -73,9 +75,10 @@ Result<Reply> cmd_listing_keyed(Library& lib, const Json& args) {
   out.reserve(tasks.tasks.size() + (tasks.places ? tasks.places->size() : 0) + 256);
   out += "{\"at\":" + std::to_string(at) + ",\"genres\":";
   json_write_to(out, genres);
+  put_places(out, tasks.places);
+  // Last: a reader finds the large array at the end and reads it straight.
   out += ",\"tasks\":";
   out += tasks.tasks;
-  put_places(out, tasks.places);
   out += '}';
   return reply;
 }
@@ -124,6 +127,7 @@ Result<Reply> cmd_changes_since(Library& lib, const Json& args) {
   FileTurns::Changed changed = lib.turns ? lib.turns->changed_after(after, kMostChangedRows) : FileTurns::Changed{};
   read.let_writers_go();
   ORV_ASSIGN(bool unseen, unseen_writer(lib));
+  unseen = unseen || std::exchange(lib.reopened, false);
   Reply reply;
   std::string& out = reply.text.emplace();
   out += "{\"at\":" + std::to_string(changed.at);
@@ -150,11 +154,11 @@ Result<Reply> cmd_changes_since(Library& lib, const Json& args) {
   }
   ORV_ASSIGN(Json gone, gone_ids(lib.conn, rows));
   ORV_TRY(read.commit());
-  out += ",\"tasks\":";
-  out += tasks.tasks;
-  put_places(out, tasks.places);
   out += ",\"gone\":";
   json_write_to(out, gone);
+  put_places(out, tasks.places);
+  out += ",\"tasks\":";
+  out += tasks.tasks;
   out += '}';
   return reply;
 }

@@ -7,14 +7,15 @@
 
 namespace orvane {
 
-// "listing.keyed": {"at", "genres", "tasks", "places"}, read in one transaction at the number
+// "listing.keyed": {"at", "genres", "places", "tasks"}, read in one transaction at the number
 // "at" of the file's journal (no writer of this process commits between the two).
-// "changes.since" {"after"}: {"at", "whole", "genres", "tasks", "places", "gone"}: the lists when
+// "changes.since" {"after"}: {"at", "whole", "genres", "gone", "places", "tasks"}: the lists when
 // any changed (else null), the live tasks written after "after" in the listing's order with their
 // places, and the ids of those no longer live; "whole" true (and nothing else) when the journal
 // does not reach back that far, holds too much, or a writer it cannot see (another program)
 // changed the file: the reader then reads the whole listing again. "places" is null when the
-// rows' keys need SQLite's own ordering.
+// rows' keys need SQLite's own ordering. Both write "tasks" last, so a reader can find the
+// large array at the end of the text.
 CommandTable listing_changes_command_table();
 
 }  // namespace orvane

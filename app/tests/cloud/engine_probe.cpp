@@ -44,7 +44,6 @@ int main(int argc, char** argv) {
       store::Store s{std::filesystem::path(argv[2])};
       const bool edit = mode == "merge-edit";
       if (edit) s._quiet("test.hold_merges", {{"hold", true}});
-      const std::uint64_t commands = s.commands_sent();
       cloud::engine::Merged merged;
       std::exception_ptr failure;
       std::thread worker([&] {
@@ -62,7 +61,7 @@ int main(int argc, char** argv) {
       }
       worker.join();
       if (failure) std::rethrow_exception(failure);
-      cloud::engine::_finish_apply(s, std::move(merged), commands);
+      cloud::engine::_finish_apply(s, std::move(merged));
       say("merged");
       return 0;
     }

@@ -16,6 +16,7 @@
 #include "rules/timefmt.h"
 #include "tests/cloud/controller_sync_support.h"
 #include "tests/cloud/controller_test_support.h"
+#include "tests/support/store_test_access.h"
 
 namespace {
 
@@ -385,26 +386,26 @@ TEST_F(ControllerSync, AMergeThatEndsDuringAnOpenUndoGroupFiresAfterItAndClearsI
   EXPECT_FALSE(parts.store->can_undo()) << "no step recorded before the merge can revert a pulled row";
 }
 
-TEST_F(ControllerSync, TheMergeReadsTheListingForTheNextReadingOnlyWhenAViewAskedForIt) {
+TEST_F(ControllerSync, WhatTheMergePulledReachesTheStoresListingWithoutReadingItWhole) {
   for (const bool wanted : {false, true}) {
-    SCOPED_TRACE(wanted ? "a view asked" : "no view asked");
+    SCOPED_TRACE(wanted ? "a view asked for the merge's listing" : "no view asked");
     ControllerParts own;
     auto c = own.make({.transport_factory = fake_transports(remote)});
     const SessionPtr s = signed_in(*c);
     if (wanted) own.store->_want_primed_listing();
     // As the window's refresh reads them.
     std::vector<models::Task> tasks;
-    std::uint64_t sent = 0;
+    std::uint64_t whole = 0;
     QObject context;
     QObject::connect(own.store.get(), &store::Store::changed, &context, [&] {
-      const std::uint64_t before = own.store->commands_sent();
+      const std::uint64_t before = store_core::StoreTestAccess::whole_reads(*own.store);
       tasks = own.store->tasks();
-      sent = own.store->commands_sent() - before;
+      whole = store_core::StoreTestAccess::whole_reads(*own.store) - before;
     });
     Access::syncing(*c) = true;
     c->_on_exchange_finished(exchanged_on(*own.store, one_pulled(*own.store)), s, nullptr, Access::generation(*c));
     answered(*c);
-    EXPECT_EQ(sent, wanted ? 0u : 1u);
+    EXPECT_EQ(whole, 0u);
     EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [](const auto& t) { return t.id == "t-pulled"; }));
   }
 }
@@ -413,7 +414,7 @@ TEST_F(ControllerSync, AViewsListingWorkRunsOnTheMergeWorkerAndIsServedOnceWithT
   struct Case {
     const char* name;
     bool fails;
-    bool command_first;  // a command sent before the view reads
+    bool write_first;  // a task written before the view reads
   };
   for (const Case& k : {Case{"answered", false, false}, Case{"failed", true, false}, Case{"outdated", false, true}}) {
     SCOPED_TRACE(k.name);
@@ -433,7 +434,9 @@ TEST_F(ControllerSync, AViewsListingWorkRunsOnTheMergeWorkerAndIsServedOnceWithT
     std::size_t listed = 0;
     QObject context;
     QObject::connect(own.store.get(), &store::Store::changed, &context, [&] {
-      if (k.command_first) (void)own.store->pending_changes();
+      // Commands that only read leave the work standing; a task written makes it outdated.
+      (void)own.store->pending_changes();
+      if (k.write_first) own.store->mark_notified("t-pulled", "notified_1d");
       listed = own.store->tasks().size();
       worked = own.store->_take_primed_work();
       again = own.store->_take_primed_work();
@@ -444,7 +447,7 @@ TEST_F(ControllerSync, AViewsListingWorkRunsOnTheMergeWorkerAndIsServedOnceWithT
     EXPECT_FALSE(c->has_error()) << "the merge stands whatever the view's work does";
     EXPECT_TRUE(own.store->task("t-pulled").has_value());
     EXPECT_TRUE(ran_elsewhere.load());
-    const bool served = !k.fails && !k.command_first;
+    const bool served = !k.fails && !k.write_first;
     ASSERT_EQ(worked.has_value(), served);
     if (served) EXPECT_EQ(std::any_cast<std::size_t>(worked), listed) << "worked over the listing served";
     EXPECT_FALSE(again.has_value()) << "served once";

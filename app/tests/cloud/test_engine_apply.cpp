@@ -18,6 +18,7 @@
 #include "tests/cloud/engine_test_support.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/support/kill_points.h"
+#include "tests/support/store_test_access.h"
 #include "tests/support/test_store_support.h"
 
 namespace {
@@ -221,9 +222,11 @@ TEST_F(SyncApply, AnEditMadeBetweenCollectAndApplyStaysUnsent) {
   EXPECT_EQ(engine::collect(s, "u1").rows["tasks"].size(), 1u);
 }
 
-TEST_F(SyncApply, TheMergesListingServesTheFirstReadingUnlessACommandCameBetween) {
-  for (const bool command_between : {false, true}) {
-    SCOPED_TRACE(command_between ? "a command between" : "nothing between");
+// The worker's listing is the store's from then on: commands that only read leave its work
+// standing, and a write made after its reading is read on top of it, never the whole again.
+TEST_F(SyncApply, TheMergesListingIsTheStoresAndWhatWasWrittenAfterItIsReadOnTop) {
+  for (const bool write_between : {false, true}) {
+    SCOPED_TRACE(write_between ? "a write between" : "reads between");
     app_testing::TempDir own;
     store::Store s{own.file("velora.db")};
     const std::string list = first_list(s);
@@ -231,34 +234,34 @@ TEST_F(SyncApply, TheMergesListingServesTheFirstReadingUnlessACommandCameBetween
     engine::Inbox in;
     in.rows["tasks"] = {task("t-pulled", list)};
     const std::string args = engine::_apply_args_text(engine::collect(s, "u1"), in);
-    const std::uint64_t at_merge = s.commands_sent();
-    engine::Merged merged = engine::_merge(s.path().string(), args, true);
+    const store::Store::ListingWork work = [](const auto&, const std::vector<models::Task>& tasks) {
+      return std::any(tasks.size());
+    };
+    engine::Merged merged = engine::_merge(s.path().string(), args, true, work);
     EXPECT_EQ(fs::file_size(s.path().string() + "-wal"), 0u) << "the log the merge grew is cut on its thread";
     ASSERT_TRUE(merged.listing.has_value());
-    EXPECT_EQ(merged.listing->tasks.size(), 2u);
-    // A quiet write that the listing, read before it, does not hold.
-    if (command_between) s.mark_notified(mine.id, "notified_1d");
+    EXPECT_EQ(merged.listing->listing.tasks.size(), 2u);
+    // Commands that read, and perhaps a quiet write the listing, read before it, does not hold.
+    s.get_meta("theme");
+    s.task(mine.id);
+    if (write_between) s.mark_notified(mine.id, "notified_1d");
+    const std::uint64_t whole = store_core::StoreTestAccess::whole_reads(s);
     std::set<std::string> titles;
     bool notified = false;
-    std::uint64_t sent = 0;
+    std::any worked;
     QObject context;
     QObject::connect(&s, &store::Store::changed, &context, [&] {
-      const std::uint64_t before = s.commands_sent();
-      EXPECT_FALSE(s.genres().empty());
-      for (const auto& t : s.tasks()) {
-        titles.insert(t.title);
-        if (t.id == mine.id) notified = t.notified_1d;
+      for (const auto& t : s.listing().tasks) {
+        titles.insert(t->title);
+        if (t->id == mine.id) notified = t->notified_1d;
       }
-      sent = s.commands_sent() - before;
+      worked = s._take_primed_work();
     });
-    engine::_finish_apply(s, std::move(merged), at_merge);
+    engine::_finish_apply(s, std::move(merged));
     EXPECT_EQ(titles, (std::set<std::string>{"mine", "pulled"}));
-    EXPECT_EQ(notified, command_between);
-    EXPECT_EQ(sent, command_between ? 2u : 0u) << "the commands the first reading sent";
-    // Served once: a later reading asks the core.
-    const std::uint64_t later = s.commands_sent();
-    s.tasks();
-    EXPECT_EQ(s.commands_sent(), later + 1);
+    EXPECT_EQ(notified, write_between);
+    EXPECT_EQ(store_core::StoreTestAccess::whole_reads(s), whole) << "the whole listing was not read again";
+    EXPECT_EQ(worked.has_value(), !write_between) << "the work stands only over what it was worked on";
   }
 }
 

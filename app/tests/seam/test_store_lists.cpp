@@ -17,7 +17,9 @@ TEST_F(StoreListsTest, EachMethodSendsExactlyItsArguments) {
   SignalLog log(s);
   const Names reported = {"genres_changed", "changed", "undo_changed"};
   const std::vector<SeamCase> cases = {
-      {"genres", "[]", [](auto& s) { EXPECT_TRUE(s.genres().empty()); }, "{}", false},
+      // The lists come with the listing the store keeps.
+      {"listing.keyed", R"({"at":0,"genres":[],"places":[],"tasks":[]})",
+       [](auto& s) { EXPECT_TRUE(s.genres().empty()); }, "{}", false},
       {"genre", "null", [](auto& s) { EXPECT_EQ(s.genre("g1"), std::nullopt); }, R"({"genre_id": "g1"})", false},
       {"genre", "{}", [](auto& s) { EXPECT_EQ(s.genre("g1"), std::nullopt); }, R"({"genre_id": "g1"})", false},
       {"add_genre", kListObject, [](auto& s) { EXPECT_EQ(s.add_genre("Work").id, "g2"); },

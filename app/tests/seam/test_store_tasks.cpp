@@ -28,10 +28,15 @@ TEST_F(StoreTasksTest, EachMethodSendsExactlyItsArguments) {
   const Names reported = {"tasks_changed", "changed", "undo_changed"};
   const std::string one = task_object("t1");
   const std::vector<SeamCase> cases = {
-      {"tasks", "[]", [](auto& s) { EXPECT_TRUE(s.tasks().empty()); }, "{}", false},
-      {"tasks", "[]", [](auto& s) { s.tasks(""); }, "{}", false},
-      {"tasks", "[" + one + "]", [](auto& s) { EXPECT_EQ(s.tasks("g").at(0).id, "t1"); }, R"({"genre_id": "g"})",
-       false},
+      // The tasks come from the listing the store keeps, of every list or of one.
+      {"listing.keyed", R"({"at":0,"genres":[],"places":[[1,null]],"tasks":[)" + one + "]}",
+       [](auto& s) {
+         EXPECT_EQ(s.tasks().at(0).id, "t1");
+         EXPECT_EQ(s.tasks("").at(0).id, "t1");
+         EXPECT_EQ(s.tasks("g").at(0).id, "t1");
+         EXPECT_TRUE(s.tasks("elsewhere").empty());
+       },
+       "{}", false},
       {"task", "null", [](auto& s) { EXPECT_EQ(s.task("t1"), std::nullopt); }, R"({"task_id": "t1"})", false},
       {"task", "{}", [](auto& s) { EXPECT_EQ(s.task("t1"), std::nullopt); }, R"({"task_id": "t1"})", false},
       {"add_task", one, [](auto& s) { EXPECT_EQ(s.add_task({.genre_id = "g", .title = "T"}).id, "t1"); },

@@ -10,6 +10,8 @@ struct StoreTestAccess {
   static corebridge::ConnectionPtr& conn_obj(Store& s) { return s.conn_obj_; }
   static GuardedCore& core(Store& s) { return *s.core_; }
   static bool work_primed(const Store& s) { return s.primed_work_.has_value(); }
+  // How many times the store read the whole listing.
+  static std::uint64_t whole_reads(const Store& s) { return s.listing_.whole_reads(); }
 };
 
 }  // namespace store_core

@@ -450,12 +450,11 @@ class AfterMerge : public WindowFixture {
     const std::string args = engine::_apply_args_text(engine::collect(*store, "u-first"), in);
     store->_flush_app_transaction();
     const store::Store::ListingWork work = store->_listing_work();
-    const std::uint64_t commands = store->commands_sent();
     std::optional<engine::Merged> merged;
     std::thread worker([&] { merged = engine::_merge(store->path().string(), args, true, work); });
     worker.join();
     ASSERT_TRUE(merged && merged->listing && merged->listing->worked.has_value());
-    engine::_finish_apply(*store, std::move(*merged), commands);
+    engine::_finish_apply(*store, std::move(*merged));
     EXPECT_FALSE(store_core::StoreTestAccess::work_primed(*store)) << "the refresh took what the merge worked out";
   }
 };

@@ -262,6 +262,27 @@ void TaskBoard::_set_board(const std::vector<views::Genre>& genres, const std::v
   _arrange();
 }
 
+bool TaskBoard::update_lists(const std::vector<views::Genre>& genres, const std::set<std::string>& lists,
+                             const std::function<std::vector<views::Task>(const std::string&)>& tasks_of,
+                             bool hide_completed, const std::optional<std::string>& highlight_id) {
+  if (genres.size() != order_.size()) return false;
+  for (std::size_t i = 0; i < genres.size(); ++i)
+    if (genres[i].id != order_[i] || !column(order_[i])) return false;
+  for (const auto& g : genres) {
+    GenreColumn* c = column(g.id);
+    const bool renamed = !(c->genre() == g);
+    if (renamed) c->set_genre(g);
+    if (!renamed && !lists.count(g.id)) continue;
+    std::vector<views::Task> tasks = tasks_of(g.id);
+    std::optional<std::string> highlight;
+    if (highlight_id && std::any_of(tasks.begin(), tasks.end(), [&](const views::Task& t) { return t.id == *highlight_id; }))
+      highlight = highlight_id;
+    c->set_tasks(std::move(tasks), hide_completed, highlight, {});
+  }
+  _arrange();
+  return true;
+}
+
 void TaskBoard::apply_theme() {
   for (auto& [id, c] : columns_) c->apply_theme();
   viewport()->update();

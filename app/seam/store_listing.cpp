@@ -1,0 +1,314 @@
+#include "seam/store_listing.h"
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+#include <unordered_set>
+#include <utility>
+
+#include "core/base/json_fast_read.h"
+#include "seam/corebridge.h"
+
+namespace store_listing {
+
+namespace {
+
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+
+// The versions a reader may lag behind and still learn what changed, not read everything.
+constexpr std::size_t kKeptChanges = 32;
+
+constexpr std::string_view kTasksMember = ",\"tasks\":";
+
+[[noreturn]] void unreadable(const char* what) {
+  throw orvane_core::TypeError(ORVANE_ERR_TYPE, std::string("the listing's answer ") + what);
+}
+
+// The answer's members before its last, "tasks", and that array's text.
+struct Parts {
+  std::string head;  // an object of the other members
+  std::string_view tasks;
+};
+
+Parts split(std::string_view text) {
+  // No text inside the answer holds the marker: a quote within a text is written \".
+  const std::size_t at = text.find(kTasksMember);
+  if (at == std::string_view::npos || text.empty() || text.back() != '}') unreadable("holds no tasks");
+  Parts parts;
+  parts.head = std::string(text.substr(0, at)) + "}";
+  const std::size_t from = at + kTasksMember.size();
+  parts.tasks = text.substr(from, text.size() - 1 - from);
+  return parts;
+}
+
+std::uint64_t number_of(element e, const char* what) {
+  if (e.type() == element_type::UINT64) return e.get_uint64().value_unsafe();
+  if (e.type() == element_type::INT64 && e.get_int64().value_unsafe() >= 0)
+    return static_cast<std::uint64_t>(e.get_int64().value_unsafe());
+  unreadable(what);
+}
+
+std::vector<Place> places_of(element e) {
+  std::vector<Place> out;
+  if (e.type() == element_type::NULL_VALUE) return out;
+  if (e.type() != element_type::ARRAY) unreadable("has places that are no list");
+  const simdjson::dom::array items = e.get_array().value_unsafe();
+  out.reserve(items.size());
+  for (element item : items) {
+    if (item.type() != element_type::ARRAY) unreadable("has a place that is no pair");
+    const simdjson::dom::array pair = item.get_array().value_unsafe();
+    if (pair.size() != 2) unreadable("has a place that is no pair");
+    Place p;
+    p.rowid = static_cast<std::int64_t>(number_of(pair.at(0).value_unsafe(), "has a row id that is no number"));
+    const element created = pair.at(1).value_unsafe();
+    if (created.type() == element_type::STRING) p.created = std::string(created.get_string().value_unsafe());
+    else if (created.type() != element_type::NULL_VALUE) unreadable("has a creation time that is no text");
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+std::vector<models::Genre> genres_of(orvane::FastDocument& doc, element e) {
+  const std::optional<corebridge::Json> value = doc.to_json(e);
+  if (!value) unreadable("has lists it cannot read");
+  return corebridge::genre_list_from_value(*value);
+}
+
+std::vector<TaskPtr> shared(std::vector<models::Task> read) {
+  std::vector<TaskPtr> out;
+  out.reserve(read.size());
+  for (models::Task& t : read) out.push_back(std::make_shared<const models::Task>(std::move(t)));
+  return out;
+}
+
+// The places beside the tasks, each given its task's flag and position.
+void complete_places(std::vector<Place>& places, const std::vector<TaskPtr>& tasks) {
+  if (places.size() != tasks.size()) {
+    places.clear();
+    return;
+  }
+  for (std::size_t i = 0; i < tasks.size(); ++i) {
+    places[i].completed = tasks[i]->completed;
+    places[i].sort_order = tasks[i]->sort_order;
+  }
+}
+
+element member(element object, const char* key) {
+  auto found = object.get_object().value_unsafe()[key];
+  if (found.error()) unreadable("lacks a member it must hold");
+  return found.value_unsafe();
+}
+
+std::set<std::string> ids_of(const std::vector<TaskPtr>& tasks) {
+  std::set<std::string> out;
+  for (const auto& t : tasks) out.insert(t->id);
+  return out;
+}
+
+}  // namespace
+
+bool operator<(const Place& a, const Place& b) {
+  if (a.completed != b.completed) return !a.completed;
+  if (a.sort_order != b.sort_order) return a.sort_order < b.sort_order;
+  if (a.created != b.created) return !a.created || (b.created && *a.created < *b.created);
+  return a.rowid < b.rowid;
+}
+
+const models::Task* Listing::find(std::string_view id) const {
+  const auto it = index.find(id);
+  return it == index.end() ? nullptr : it->second;
+}
+
+std::vector<models::Task> Listing::copies(const std::optional<std::string>& genre_id) const {
+  std::vector<models::Task> out;
+  const bool one = genre_id && !genre_id->empty();
+  out.reserve(one ? 0 : tasks.size());
+  for (const auto& t : tasks)
+    if (!one || t->genre_id == *genre_id) out.push_back(*t);
+  return out;
+}
+
+void Listing::reindex() {
+  index.clear();
+  index.reserve(tasks.size());
+  for (const auto& t : tasks) index.emplace(t->id, t.get());
+}
+
+void Change::add(const Change& later) {
+  whole = whole || later.whole;
+  genres = genres || later.genres;
+  if (whole) {
+    before.clear();
+    after.clear();
+    gone.clear();
+    return;
+  }
+  // The earliest state of each task is kept, and the latest.
+  std::set<std::string> seen = ids_of(before);
+  for (const auto& t : after) seen.insert(t->id);
+  seen.insert(gone.begin(), gone.end());
+  for (const auto& t : later.before)
+    if (!seen.count(t->id)) before.push_back(t);
+  std::set<std::string> newer = ids_of(later.after);
+  newer.insert(later.gone.begin(), later.gone.end());
+  std::erase_if(after, [&](const TaskPtr& t) { return newer.count(t->id) > 0; });
+  std::erase_if(gone, [&](const std::string& id) { return newer.count(id) > 0; });
+  after.insert(after.end(), later.after.begin(), later.after.end());
+  gone.insert(gone.end(), later.gone.begin(), later.gone.end());
+}
+
+std::vector<std::string> Change::lists() const {
+  std::set<std::string> out;
+  for (const auto& t : before) out.insert(t->genre_id);
+  for (const auto& t : after) out.insert(t->genre_id);
+  return {out.begin(), out.end()};
+}
+
+std::pair<Listing, std::vector<models::Task>> read_listing_apart(std::string_view text) {
+  const Parts parts = split(text);
+  thread_local orvane::FastDocument doc;
+  if (!doc.parse(parts.head) || doc.root().type() != element_type::OBJECT) unreadable("is no object");
+  Listing out;
+  out.at = number_of(member(doc.root(), "at"), "has no journal number");
+  out.genres = genres_of(doc, member(doc.root(), "genres"));
+  out.places = places_of(member(doc.root(), "places"));
+  return {std::move(out), corebridge::task_list_from_text(parts.tasks)};
+}
+
+void take_tasks(Listing& listing, std::vector<models::Task> tasks) {
+  listing.tasks = shared(std::move(tasks));
+  complete_places(listing.places, listing.tasks);
+  listing.reindex();
+}
+
+Listing read_listing(std::string_view text) {
+  auto [listing, tasks] = read_listing_apart(text);
+  take_tasks(listing, std::move(tasks));
+  return std::move(listing);
+}
+
+Change Cache::update(const Call& call) {
+  Change change;
+  if (listing_) {
+    const orvane_core::CoreText answer = call("changes.since", "{\"after\": " + std::to_string(listing_->at) + "}");
+    apply(change, answer.view());
+  } else {
+    change.whole = true;
+  }
+  if (change.whole) {
+    listing_ = read_listing(call("listing.keyed", "{}").view());
+    ++whole_reads_;
+  }
+  if (!change.empty()) record(change);
+  return change;
+}
+
+void Cache::apply(Change& change, std::string_view text) {
+  // An answer that says to read everything again holds nothing else.
+  if (text.find(kTasksMember) == std::string_view::npos) {
+    change.whole = true;
+    return;
+  }
+  const Parts parts = split(text);
+  thread_local orvane::FastDocument doc;
+  if (!doc.parse(parts.head) || doc.root().type() != element_type::OBJECT) unreadable("is no object");
+  const element root = doc.root();
+  const element whole = member(root, "whole");
+  if (whole.type() != element_type::BOOL) unreadable("says not whether it is whole");
+  if (whole.get_bool().value_unsafe() || listing_->places.size() != listing_->tasks.size()) {
+    change.whole = true;
+    return;
+  }
+  Listing& listing = *listing_;
+  const std::uint64_t at = number_of(member(root, "at"), "has no journal number");
+  const element genres = member(root, "genres");
+  if (genres.type() != element_type::NULL_VALUE) {
+    std::vector<models::Genre> read = genres_of(doc, genres);
+    change.genres = read != listing.genres;
+    listing.genres = std::move(read);
+  }
+  std::vector<std::string> gone;
+  const element gone_ids = member(root, "gone");
+  if (gone_ids.type() != element_type::ARRAY) unreadable("has gone tasks that are no list");
+  const simdjson::dom::array gone_list = gone_ids.get_array().value_unsafe();
+  for (element id : gone_list) {
+    if (id.type() != element_type::STRING) unreadable("has a gone task that is no text");
+    gone.emplace_back(id.get_string().value_unsafe());
+  }
+  std::vector<Place> places = places_of(member(root, "places"));
+  std::vector<TaskPtr> written = shared(corebridge::task_list_from_text(parts.tasks));
+  if (places.size() != written.size()) {
+    change.whole = true;  // rows only SQLite orders
+    return;
+  }
+  complete_places(places, written);
+
+  // The tasks' old states go, and the new ones come in at their places: one pass over the
+  // listing, whatever the number of tasks written.
+  std::unordered_set<const models::Task*> leaving;
+  for (const auto& id : gone)
+    if (const models::Task* t = listing.find(id)) leaving.insert(t);
+  for (const auto& t : written)
+    if (const models::Task* old = listing.find(t->id)) leaving.insert(old);
+  for (const auto& t : listing.tasks)
+    if (leaving.count(t.get())) {
+      listing.index.erase(t->id);  // while its text lives
+      change.before.push_back(t);
+    }
+  std::vector<std::size_t> order(written.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return places[a] < places[b]; });
+  std::vector<TaskPtr> tasks;
+  std::vector<Place> kept_places;
+  tasks.reserve(listing.tasks.size() + written.size());
+  kept_places.reserve(tasks.capacity());
+  std::size_t next = 0;
+  for (std::size_t i = 0; i <= listing.tasks.size(); ++i) {
+    const bool more = i < listing.tasks.size();
+    while (next < order.size() && (!more || places[order[next]] < listing.places[i])) {
+      tasks.push_back(written[order[next]]);
+      kept_places.push_back(std::move(places[order[next]]));
+      ++next;
+    }
+    if (!more) break;
+    if (leaving.count(listing.tasks[i].get())) continue;
+    tasks.push_back(std::move(listing.tasks[i]));
+    kept_places.push_back(std::move(listing.places[i]));
+  }
+  listing.tasks = std::move(tasks);
+  listing.places = std::move(kept_places);
+  for (const auto& t : written) listing.index.emplace(t->id, t.get());
+  listing.at = at;
+  change.after = std::move(written);
+  change.gone = std::move(gone);
+}
+
+void Cache::replace(Listing fresh) {
+  listing_ = std::move(fresh);
+  Change change;
+  change.whole = true;
+  record(std::move(change));
+}
+
+void Cache::drop() { listing_.reset(); }
+
+void Cache::record(Change change) {
+  ++version_;
+  recent_.emplace_back(version_, std::move(change));
+  while (recent_.size() > kKeptChanges) recent_.pop_front();
+}
+
+Change Cache::since(std::uint64_t version) const {
+  Change out;
+  if (version >= version_) return out;
+  if (recent_.empty() || recent_.front().first > version + 1) {
+    out.whole = true;
+    return out;
+  }
+  for (const auto& [v, change] : recent_)
+    if (v > version) out.add(change);
+  return out;
+}
+
+}  // namespace store_listing

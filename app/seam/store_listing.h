@@ -1,0 +1,110 @@
+// The library's lists and live tasks as the window shows them, kept by the store between changes:
+// read whole once, then brought up to date with only the rows written since (the core's journal),
+// each put back at its place in the listing's order. A reader learns what changed since it last
+// looked, so it redraws that alone.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "library_core.hpp"
+#include "seam/models.h"
+
+namespace store_listing {
+
+using TaskPtr = std::shared_ptr<const models::Task>;
+
+// Where the core's listing puts a task: by its completed flag, its position, its creation time as
+// stored (none before any text, texts byte by byte), then its row id.
+struct Place {
+  bool completed = false;
+  std::int64_t sort_order = 0;
+  std::optional<std::string> created;
+  std::int64_t rowid = 0;
+};
+bool operator<(const Place& a, const Place& b);
+
+// Every list and live task, in the listing's order, as the journal stood at `at`.
+struct Listing {
+  std::uint64_t at = 0;
+  std::vector<models::Genre> genres;
+  std::vector<TaskPtr> tasks;
+  // Beside `tasks`; empty when the core could not give them (rows only SQLite orders).
+  std::vector<Place> places;
+
+  // The task of that id, or nullptr.
+  const models::Task* find(std::string_view id) const;
+  // Copies of the tasks, of one list when `genre_id` is given.
+  std::vector<models::Task> copies(const std::optional<std::string>& genre_id = std::nullopt) const;
+
+  // Keyed by the tasks' own ids.
+  std::unordered_map<std::string_view, const models::Task*> index;
+  void reindex();
+};
+
+// What changed between two readings.
+struct Change {
+  bool whole = false;   // read whole again: anything may have changed
+  bool genres = false;  // the lists were read again
+  // The tasks written, as they were (those the listing held) and as they are now (live ones),
+  // and the ids of those no longer live.
+  std::vector<TaskPtr> before;
+  std::vector<TaskPtr> after;
+  std::vector<std::string> gone;
+
+  bool empty() const { return !whole && !genres && after.empty() && gone.empty(); }
+  // What this and a later change together changed.
+  void add(const Change& later);
+  // The lists whose tasks changed: the list of each task before and after.
+  std::vector<std::string> lists() const;
+};
+
+// Reads a whole listing ("listing.keyed") or what changed after a number ("changes.since").
+using Call = std::function<orvane_core::CoreText(std::string_view method, std::string_view args_json)>;
+
+// Reads a "listing.keyed" answer; raises on a text that is not one.
+Listing read_listing(std::string_view text);
+// The same in two steps, for a reader that works over the tasks before they are shared: the
+// listing without its tasks, and the tasks.
+std::pair<Listing, std::vector<models::Task>> read_listing_apart(std::string_view text);
+// Shares the tasks into the listing, places and ids beside them.
+void take_tasks(Listing& listing, std::vector<models::Task> tasks);
+
+class Cache {
+ public:
+  // Brings the listing up to date through `call` and answers what changed since the last update.
+  Change update(const Call& call);
+  const Listing& listing() const { return *listing_; }
+  bool has_listing() const { return listing_.has_value(); }
+  // A listing read elsewhere (the merge's worker), at its journal number: the next update reads
+  // what was written after it.
+  void replace(Listing fresh);
+  // Read whole at the next update.
+  void drop();
+
+  // Counts the updates that changed something; a reader keeps the count it drew.
+  std::uint64_t version() const { return version_; }
+  // How many times the whole listing was read here.
+  std::uint64_t whole_reads() const { return whole_reads_; }
+  // Everything changed since `version`: whole when the reader is further behind than kept.
+  Change since(std::uint64_t version) const;
+
+ private:
+  void apply(Change& change, std::string_view text);
+  void record(Change change);
+
+  std::optional<Listing> listing_;
+  std::uint64_t version_ = 0;
+  std::uint64_t whole_reads_ = 0;
+  // The changes of the last versions, oldest first: (version, change).
+  std::deque<std::pair<std::uint64_t, Change>> recent_;
+};
+
+}  // namespace store_listing

@@ -1,0 +1,91 @@
+// The window's figures that depend on every task: the overview and insights of every list (the
+// header, the rings), the sidebar's counts of open tasks, the tasks' due ranks and the moment
+// the next task turns overdue. One rule works them out, for a render on the main thread, for a
+// sync's merge over the listing it read, and for the figures worker, which works them out from a
+// snapshot of the listing on a thread of its own after a change and hands them back queued. One
+// job runs at a time: an ask made meanwhile waits, an older waiting ask is dropped, so what
+// lands is never older than what was asked for last.
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "rules/insights.h"
+#include "rules/stats.h"
+#include "seam/models.h"
+#include "seam/store_listing.h"
+#include "system/worker_threads.h"
+#include "views/view_bases.h"
+
+namespace window_figures {
+
+using IdSet = std::set<std::string>;
+
+// The open tasks of every list and of all of them, as the sidebar shows them.
+views::OpenCounts open_counts_of(const std::vector<models::Task>& tasks);
+// Each task's place in the due order of all of them.
+views::DueRanks due_ranks(const std::vector<models::Task>& tasks);
+// The figures of every list from these tasks.
+insights::OverviewAndInsights all_figures(const stats::StatsTasks& lean, const std::vector<models::Task>& tasks,
+                                          const std::vector<models::Genre>& genres,
+                                          const std::optional<timefmt::AwareDateTime>& now, const IdSet& excluded);
+
+// What the figures are worked out from, beside the tasks.
+struct Inputs {
+  std::vector<models::Genre> genres;
+  IdSet excluded;
+  std::string week_start;
+};
+
+// Every figure of one listing, as it stood at `at`.
+struct Figures {
+  Inputs inputs;
+  timefmt::AwareDateTime at;
+  insights::OverviewAndInsights figures;
+  views::OpenCounts open_counts;
+  views::DueRanks due_ranks;
+  std::optional<std::int64_t> next_overdue_ms;  // from `at`
+  std::int64_t completed = 0;
+};
+Figures work_out(const std::vector<models::Task>& tasks, Inputs inputs);
+
+class Worker : public QObject {
+  Q_OBJECT
+ public:
+  explicit Worker(QObject* parent = nullptr);
+  // Waits for the job that runs.
+  ~Worker() override;
+
+  // Asks for the figures of this snapshot; answers the ask's number, which `ready` carries.
+  std::uint64_t ask(std::vector<store_listing::TaskPtr> tasks, Inputs inputs);
+  // The number of the last ask; 0 before any.
+  std::uint64_t asked() const { return asked_; }
+  // Whether a job runs or waits.
+  bool busy() const { return running_ || pending_.has_value(); }
+
+ signals:
+  // The figures of ask `number`, or nothing when working them out failed (logged).
+  void ready(std::uint64_t number, std::shared_ptr<const Figures> figures);
+
+ private:
+  struct Job {
+    std::uint64_t number;
+    std::vector<store_listing::TaskPtr> tasks;
+    Inputs inputs;
+  };
+  void start(Job job);
+  void finished(std::uint64_t number, std::shared_ptr<const Figures> figures);
+
+  workers::ThreadGroup threads_;
+  std::uint64_t asked_ = 0;
+  bool running_ = false;
+  std::optional<Job> pending_;
+};
+
+}  // namespace window_figures
