@@ -9,8 +9,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <set>
 
+#include "cloud/config.h"
 #include "core/binding/library_core.hpp"
 #include "look/theme.h"
 #include "rules/imports_texts.h"
@@ -29,8 +31,11 @@ bool is_held(const Json& feed) { return imports_view::truthy(imports_view::field
 
 std::string id_of(const Json& feed) { return imports_view::text(feed, "id").toStdString(); }
 
-QString over_limit_text(int limit, int count, int held) {
-  QString text = QStringLiteral("Your account can keep up to %1 calendar%2, and this computer has %3. ")
+// A copy without an account service has the same limit, but no account to speak of.
+QString over_limit_text(int limit, int count, int held, bool account_service) {
+  QString text = (account_service
+                      ? QStringLiteral("Your account can keep up to %1 calendar%2, and this computer has %3. ")
+                      : QStringLiteral("Orvane can keep up to %1 calendar%2, and this computer has %3. "))
                      .arg(limit)
                      .arg(limit == 1 ? QString() : QStringLiteral("s"))
                      .arg(count);
@@ -39,7 +44,8 @@ QString over_limit_text(int limit, int count, int held) {
                 .arg(held == 1 ? QStringLiteral(" is") : QStringLiteral("s are"),
                      held == 1 ? QStringLiteral("it") : QStringLiteral("them"));
   else
-    text += QStringLiteral("Remove one so the others can sync to your account.");
+    text += account_service ? QStringLiteral("Remove one so the others can sync to your account.")
+                            : QStringLiteral("Remove one to stay within the limit.");
   return text;
 }
 
@@ -174,7 +180,7 @@ void ImportsView::_render_now() {
   if (over) {
     int held = 0;
     for (const Json& feed : feeds) held += is_held(feed) ? 1 : 0;
-    const QString text = over_limit_text(limit, count, held);
+    const QString text = over_limit_text(limit, count, held, cloud::config::has_account_service());
     if (over_limit->text() != text) over_limit->setText(text);
     widgets::set_style_sheet(over_limit, QStringLiteral("color: %1; font-size: 12px; font-weight: 600; background: transparent;")
                                              .arg(theme::current_tokens().danger));
