@@ -72,7 +72,7 @@ ImportsView::ImportsView(imports::ImportsController& controller, QWidget* parent
   verify_bar = new QWidget;
   verify_bar->setObjectName(QStringLiteral("importsVerifyBar"));
   auto* bar = new QHBoxLayout(verify_bar);
-  bar->setContentsMargins(6, 0, 6, 0);
+  bar->setContentsMargins(TOP_INSET, 0, TOP_INSET, 0);
   bar->setSpacing(10);
   bar->addStretch(1);
   verify_button = new QPushButton(QStringLiteral("Verify dates"));
@@ -82,7 +82,7 @@ ImportsView::ImportsView(imports::ImportsController& controller, QWidget* parent
   page_layout->addWidget(verify_bar);
 
   over_limit = imports_view::_shrinkable(plain::label(QString(), {.size = 12, .weight = 600, .wrap = true}));
-  over_limit->setContentsMargins(6, 0, 6, 0);
+  over_limit->setContentsMargins(TOP_INSET, 0, TOP_INSET, 0);
   over_limit->hide();
   page_layout->addWidget(over_limit);
 
@@ -95,7 +95,11 @@ ImportsView::ImportsView(imports::ImportsController& controller, QWidget* parent
   setWidget(_page);
 
   guarded::guarded_connect(verify_button, &QPushButton::clicked, this, &ImportsView::verify_dates);
-  guarded::guarded_connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { _fill_columns(); });
+  guarded::guarded_connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    _pin_top();
+    _fill_columns();
+  });
+  _page->installEventFilter(this);
   guarded::guarded_connect(&controller_, &imports::ImportsController::changed, this,
                            &ImportsView::_on_controller_changed);
   guarded::guarded_connect(&controller_, &imports::ImportsController::busy_changed, this,
@@ -280,6 +284,21 @@ bool ImportsView::run(const std::function<void()>& action) {
   if (pending && isVisible()) _render_now();
   if (!pending && _hold == 0) _render_now();
   return done;
+}
+
+void ImportsView::_pin_top() {
+  const int left = horizontalScrollBar()->value();
+  const int right = std::max(0, _page->width() - left - viewport()->width());
+  const QMargins margins(TOP_INSET + left, 0, TOP_INSET + right, 0);
+  if (verify_bar->layout()->contentsMargins() != margins) verify_bar->layout()->setContentsMargins(margins);
+  if (over_limit->contentsMargins() != margins) over_limit->setContentsMargins(margins);
+}
+
+bool ImportsView::eventFilter(QObject* watched, QEvent* event) {
+  // After the scroll area's own answer, which sets the scroll range for the page's new width.
+  const bool taken = views::ImportsViewBase::eventFilter(watched, event);
+  if (watched == _page && event->type() == QEvent::Resize) _pin_top();
+  return taken;
 }
 
 void ImportsView::showEvent(QShowEvent* event) {
