@@ -87,6 +87,7 @@ CloudController::CloudController(store::Store& store, ControllerOptions options)
   _sessions = std::move(options.session_store);
   _open_browser = options.open_browser ? std::move(options.open_browser)
                                        : [](const QString& url) { browser::open(QUrl(url)); };
+  _sign_in_port = options.sign_in_port;
   _listener_factory = std::move(options.listener_factory);
   _confirm_adopt = std::move(options.confirm_adopt);
   _switch_library = std::move(options.switch_library);

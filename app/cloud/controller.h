@@ -22,6 +22,7 @@
 
 #include "cloud/auth_session.h"
 #include "cloud/cloud_api.h"
+#include "cloud/config.h"
 #include "cloud/session_store.h"
 #include "cloud/sign_ins.h"
 #include "cloud/sync_records.h"
@@ -115,6 +116,9 @@ struct ControllerOptions {
   std::shared_ptr<auth::SessionStore> session_store{};  // nothing: made on first use of sessions()
   TransportFactory transport_factory{};                 // empty: the REST transport
   std::function<void(const QString& url)> open_browser{};  // empty: the system's web browser (browser::open)
+  // The port a browser sign-in's listener takes on 127.0.0.1: the fixed return port, or one the
+  // caller chose (0: one the system picks), so tests never need the fixed one free.
+  int sign_in_port = config::LOOPBACK_PORT;
   // Not given: the realtime listener; given as an empty function: no live listening.
   std::optional<ListenerFactory> listener_factory{};
   std::function<bool()> online_check{};  // empty: the auth service's health call
@@ -320,6 +324,7 @@ class CloudController : public app::CloudApi {
   store::Store* store_;
   std::shared_ptr<auth::SessionStore> _sessions;
   std::function<void(const QString&)> _open_browser;
+  int _sign_in_port = config::LOOPBACK_PORT;
   std::optional<ListenerFactory> _listener_factory;
   std::unique_ptr<LiveListener> _listener;
   std::function<bool(const std::string&)> _confirm_adopt;

@@ -41,7 +41,7 @@ void CloudController::sign_in(const QString& provider_id) {
   // Bound before the browser opens, so the redirect never finds nobody listening.
   std::shared_ptr<auth::CallbackServer> listener;
   try {
-    listener = std::make_shared<auth::CallbackServer>();
+    listener = std::make_shared<auth::CallbackServer>(_sign_in_port);
   } catch (const CloudError& e) {
     _set_error(q(e.what()));
     return;

@@ -114,7 +114,7 @@ void CloudController::connect_provider(const QString& provider_id) {
   std::shared_ptr<auth::CallbackServer> listener;
   try {
     provider = providers::get(provider_id);
-    listener = std::make_shared<auth::CallbackServer>();
+    listener = std::make_shared<auth::CallbackServer>(_sign_in_port);
   } catch (const providers::UnknownProvider& e) {
     _set_error(q(e.what()));
     return;

@@ -2,6 +2,7 @@
 
 #include <QTimeZone>
 
+#include "cloud/config.h"
 #include "core/base/text_words.h"
 #include "core/binding/library_core.hpp"
 #include "imports/page_data_reader.h"
@@ -111,12 +112,22 @@ Json ImportsController::_tz() const {
   return out;
 }
 
+std::string local_held_reason(int limit) {
+  return "Orvane can keep up to " + std::to_string(limit) + (limit == 1 ? " calendar" : " calendars") +
+         ", so this one is paused. Remove a calendar to use it.";
+}
+
 std::vector<Json> ImportsController::feeds() {
   const Json answer = store._quiet("feeds.list", Json{{"max_feeds", _max_imports}});
   std::vector<Json> out;
   if (!answer.is_array()) return out;
   out.reserve(answer.size());
-  for (const Json& entry : answer) out.push_back(entry);
+  // The core words a held import's reason for an account; a local copy has the same limit.
+  const bool account = cloud::config::has_account_service();
+  for (const Json& entry : answer) {
+    out.push_back(entry);
+    if (!account && _held_text(entry)) out.back()["held_reason"] = local_held_reason(_max_imports);
+  }
   return out;
 }
 

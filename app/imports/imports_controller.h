@@ -37,6 +37,9 @@ inline constexpr std::string_view CANVAS_DOMAIN = "instructure.com";
 // A held import's text when the core gave it no reason of its own.
 inline constexpr std::string_view HELD_FALLBACK =
     "This calendar is paused on this computer. Remove a calendar to use it.";
+// A held import's reason in a copy without an account service, which has no account to name:
+// "Orvane can keep up to 2 calendars, so this one is paused. Remove a calendar to use it."
+std::string local_held_reason(int limit);
 
 // The zone name Qt gives for this computer: its identifier read as UTF-8 (bad bytes become
 // U+FFFD), trimmed; none when nothing is left.

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <ostream>
 
+#include "cloud/config.h"
 #include "library_core.hpp"
 #include "look/theme.h"
 #include "platform/display.h"
@@ -127,17 +128,24 @@ QString _start_failure_text(const std::exception_ptr& failure, const std::option
 void _notice(const QString& title, const QString& text, bool critical) { _notice_to(std::cerr, title, text, critical); }
 
 QString _explain_recovery(const safety::Recovery& recovery) {
+  // Where lost data can come back from: the account's sync, else a backup of the person's own.
+  const bool account = cloud::config::has_account_service();
   QString body;
   if (recovery.restored_from) {
     body = QStringLiteral("Orvane found damage in its database file, so it restored your newest daily snapshot (") +
            file_name(recovery.restored_from) +
-           QStringLiteral(
-               "). Anything from after that snapshot may be missing; if you sync with an account, it will come back "
-               "on the next sync.");
+           (account
+                ? QStringLiteral("). Anything from after that snapshot may be missing; if you sync with an account, "
+                                 "it will come back on the next sync.")
+                : QStringLiteral("). Anything from after that snapshot may be missing; if you have a newer backup, "
+                                 "import it in Settings \u25B8 Your data \u25B8 Import backup."));
   } else {
     body = QStringLiteral(
-        "Orvane found damage in its database file and had no snapshot to restore. It started with a fresh library; "
-        "sign in to sync to get your data back from your account.");
+               "Orvane found damage in its database file and had no snapshot to restore. It started with a fresh "
+               "library; ") +
+           (account ? QStringLiteral("sign in to sync to get your data back from your account.")
+                    : QStringLiteral("to get your data back, import a backup in Settings \u25B8 Your data \u25B8 "
+                                     "Import backup."));
   }
   return body + QStringLiteral("\n\nThe damaged file was kept as ") + file_name(recovery.set_aside) +
          QStringLiteral(" in the data folder.");

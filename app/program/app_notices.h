@@ -30,7 +30,8 @@ QMessageBox* _notice_box(const QString& title, const QString& text, bool critica
 // is a place to name).
 QString _start_failure_text(const std::exception_ptr& failure, const std::optional<std::filesystem::path>& library,
                             const QString& details);
-// The body of the "Library restored" notice; names files only, never folders.
+// The body of the "Library restored" notice: where lost data can come back from (the account's
+// sync, else a backup of the person's own); names files only, never folders.
 QString _explain_recovery(const safety::Recovery& recovery);
 
 }  // namespace app

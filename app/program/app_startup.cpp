@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "cloud/config.h"
 #include "program/app.h"
 #include "program/app_notices.h"
 #include "shell/safety.h"
@@ -65,9 +66,12 @@ int run(int& argc, char** argv) {
   if (!lock) {
     QApplication plain(argc, argv);
     if (single_instance::hand_over_to_running_copy()) return 0;
+    // A copy without an account service holds a library of its own, no account's data.
     _notice(QStringLiteral("Orvane is already running"),
-            QStringLiteral("Another Orvane window is already open for this account's data. Switch to it instead of "
-                           "starting a second copy."));
+            QStringLiteral("Another Orvane window is already open for ") +
+                (cloud::config::has_account_service() ? QStringLiteral("this account's data")
+                                                      : QStringLiteral("this library")) +
+                QStringLiteral(". Switch to it instead of starting a second copy."));
     return 0;
   }
 

@@ -52,6 +52,8 @@ void split(QString& out, const QChar* s, qsizetype from, qsizetype to, int every
 
 }  // namespace
 
+QString secret_note(bool account_service) { return account_service ? SECRET_NOTE : SECRET_NOTE_LOCAL; }
+
 const Json& field(const Json& record, std::string_view key) {
   if (!record.is_object()) return null_json();
   const auto it = record.find(key);

@@ -27,8 +27,12 @@ inline constexpr std::string_view SYNC_COOLDOWN_KEY = "calendar:{}";
 inline const QString WHERE_IS_THE_LINK = QStringLiteral(
     "In Canvas, open Calendar, then choose Calendar Feed at the bottom of the right-hand column and copy the "
     "link. Any calendar address that starts with https:// (or webcal://) works too.");
-inline const QString SECRET_NOTE = QStringLiteral(
-    "The address works like a password, so Orvane shows only its host. It syncs with your account.");
+// The note under the address field; a copy without an account service keeps the address on this
+// computer and says nothing of an account.
+inline const QString SECRET_NOTE_LOCAL = QStringLiteral(
+    "The address works like a password, so Orvane shows only its host.");
+inline const QString SECRET_NOTE = SECRET_NOTE_LOCAL + QStringLiteral(" It syncs with your account.");
+QString secret_note(bool account_service);
 
 // The invisible break put inside long runs.
 inline constexpr char32_t ZWSP = U'\u200B';

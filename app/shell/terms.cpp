@@ -1,14 +1,12 @@
 #include "shell/terms.h"
 
-#ifndef ORVANE_SITE_HOST
-#error "ORVANE_SITE_HOST names the product's web site; the build sets it"
-#endif
+#include "system/site.h"
 
 namespace terms {
 
-const std::string_view TERMS_URL = "https://" ORVANE_SITE_HOST "/terms.html";
-const std::string_view SSP_EU_URL = "https://" ORVANE_SITE_HOST "/terms.html#rid-ar";
-const std::string_view PRIVACY_URL = "https://" ORVANE_SITE_HOST "/privacy.html";
+std::string terms_url() { return site::page("/terms.html"); }
+std::string ssp_eu_url() { return site::page("/terms.html#rid-ar"); }
+std::string privacy_url() { return site::page("/privacy.html"); }
 
 std::string accepted_version(store::Store& store) { return store.get_meta(std::string(ACCEPTED_KEY)).value_or(""); }
 

@@ -12,10 +12,10 @@ namespace terms {
 
 // The terms this build carries: a date, compared as text with stored versions and never parsed.
 inline constexpr std::string_view TERMS_VERSION = "2026-11-30";
-// The pages on the product's site; the site's host is a setting of the build.
-extern const std::string_view TERMS_URL;
-extern const std::string_view SSP_EU_URL;  // the RID-AR section of the terms page
-extern const std::string_view PRIVACY_URL;
+// The pages on the product's site; empty when the build names no site.
+std::string terms_url();
+std::string ssp_eu_url();  // the RID-AR section of the terms page
+std::string privacy_url();
 
 inline constexpr std::string_view ACCEPTED_KEY = "terms_accepted";
 inline constexpr std::string_view PENDING_KEY = "terms_pending_at";  // the click time, ISO-8601 with offset

@@ -61,9 +61,14 @@ std::string UpdateInfo::download_url(const AppFacts& facts) const {
   return is_https(facts.download_page) ? facts.download_page : std::string();
 }
 
-bool UpdateInfo::installable_here(const AppFacts& facts) const {
+bool installs_in_place(const AppFacts& facts) {
   if (!facts.is_frozen || !facts.is_frozen()) return false;
   if (facts.is_store_package && facts.is_store_package()) return false;
+  return facts.platform == "macos" || facts.platform == "windows";
+}
+
+bool UpdateInfo::installable_here(const AppFacts& facts) const {
+  if (!installs_in_place(facts)) return false;
   if (facts.platform == "macos") return usable_mac_zip(*this);
   if (facts.platform == "windows") {
     for (const auto& [platform, address] : assets_)

@@ -28,6 +28,10 @@ struct AppFacts {
   static const AppFacts& running();
 };
 
+// Whether this copy replaces itself with an update: a packaged build, not a store package, on a
+// platform whose builds do (the Mac and Windows). A Linux copy never does: it offers a download.
+bool installs_in_place(const AppFacts& facts = AppFacts::running());
+
 class UpdateInfo {
  public:
   using Asset = std::pair<std::string, std::string>;  // platform word, installer address

@@ -88,11 +88,13 @@ list(APPEND ORVANE_APP_WIDGETS_SOURCES
   widgets/onboarding/welcome_mark.cpp widgets/onboarding/welcome_mark.h)
 # The sign-in look: its fixed palette and backdrop, its progress curves, the sign-in button of
 # each method, the crossfading text, the reveal wrapper, the wordmark and the logo mark, and the
-# ring loader (its clock and motion; its painting); the card and notice of the sign-in pages.
+# ring loader (its clock and motion; its painting); the card and notice of the sign-in pages, and
+# their lines of links.
 list(APPEND ORVANE_APP_WIDGETS_SOURCES
   widgets/sign_in/fade_text.cpp widgets/sign_in/fade_text.h
   widgets/sign_in/login_card.cpp widgets/sign_in/login_card.h
   widgets/sign_in/login_brand.cpp widgets/sign_in/login_brand.h
+  widgets/sign_in/link_label.cpp widgets/sign_in/link_label.h
   widgets/sign_in/login_curves.cpp widgets/sign_in/login_curves.h
   widgets/sign_in/login_marks.cpp widgets/sign_in/login_marks.h
   widgets/sign_in/provider_button.cpp widgets/sign_in/provider_button.h

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "cloud/config.h"
 #include "core/binding/library_core.hpp"
 #include "dialogs/sheet_parts.h"
 #include "imports/imports_controller.h"
@@ -44,7 +45,7 @@ AddCalendarDialog::AddCalendarDialog(QWidget* parent, imports::ImportsController
   url->setPlaceholderText(QStringLiteral("https://yourschool.instructure.com/feeds/calendars/user_\u2026.ics"));
   url->setMinimumHeight(fields::FIELD_HEIGHT + 4);
   layout->addWidget(url);
-  layout->addWidget(_muted(imports_view::SECRET_NOTE, 12));
+  layout->addWidget(_muted(imports_view::secret_note(cloud::config::has_account_service()), 12));
   error = imports_view::_error_label();
   layout->addWidget(error);
   progress = _muted(QString(), 12);

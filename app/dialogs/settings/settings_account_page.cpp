@@ -108,6 +108,8 @@ QWidget* SettingsDialog::_build_account() {
   guarded::guarded_connect(terms_button, &QPushButton::clicked, this, [this] { _open_terms(); });
   QWidget* terms_row = _row(QStringLiteral("Terms of service"), terms_button, {.subtitle = QString()});
   _terms_note = label_of(terms_row, "settingsNote");
+  // The terms lie on the product's site: without one named the row only says what was accepted.
+  if (terms::terms_url().empty()) terms_button->hide();
 
   _profile_caption = _caption(QStringLiteral("You"));
   layout->addSpacing(8);
@@ -196,7 +198,7 @@ void SettingsDialog::_sync_now() {
   _refresh_cooldowns();
 }
 
-void SettingsDialog::_open_terms() { browser::open(QUrl(q(std::string(terms::TERMS_URL)))); }
+void SettingsDialog::_open_terms() { browser::open(QUrl(q(terms::terms_url()))); }
 
 void SettingsDialog::_open_manage_account() {
   if (!_cloud) return;

@@ -135,17 +135,21 @@ QWidget* SettingsDialog::_build_general() {
   guarded::guarded_connect(search_keys_edit, &KeyRecorder::changed, this,
                            [this](const QString& keys) { _on_search_keys(keys); });
   shortcuts_button = action(QStringLiteral("Show"), &SettingsDialogBase::shortcuts_requested);
-  // The video opens over the sheet; its button keeps the plain arrow.
-  help_video_button = new QPushButton(QStringLiteral("Watch"));
-  guarded::guarded_connect(help_video_button, &QPushButton::clicked, this,
-                           [this] { help_video::show_help_video(this); });
+  std::vector<QWidget*> help_rows = {
+      _row(QStringLiteral("Search"), search_keys_edit),
+      _row(QStringLiteral("Keyboard shortcuts"), shortcuts_button, {.subtitle = shortcuts::sheet_keys_text()})};
+  // The video lies on the product's site: a build that names none has no video to offer.
+  if (!help_video::video_url().isEmpty()) {
+    // The video opens over the sheet; its button keeps the plain arrow.
+    help_video_button = new QPushButton(QStringLiteral("Watch"));
+    guarded::guarded_connect(help_video_button, &QPushButton::clicked, this,
+                             [this] { help_video::show_help_video(this); });
+    help_rows.push_back(_row(QStringLiteral("Add your Canvas calendar"), help_video_button));
+  }
   setup_again_button = action(QStringLiteral("Start"), &SettingsDialogBase::onboarding_requested);
+  help_rows.push_back(_row(QStringLiteral("Set up Orvane again"), setup_again_button));
   layout->addWidget(_caption(QStringLiteral("Help")));
-  layout->addWidget(
-      _group({_row(QStringLiteral("Search"), search_keys_edit),
-              _row(QStringLiteral("Keyboard shortcuts"), shortcuts_button, {.subtitle = shortcuts::sheet_keys_text()}),
-              _row(QStringLiteral("Add your Canvas calendar"), help_video_button),
-              _row(QStringLiteral("Set up Orvane again"), setup_again_button)}));
+  layout->addWidget(_group(help_rows));
 
   const QString export_text = QStringLiteral(u"Export\u2026");
   const QString import_text = QStringLiteral(u"Import\u2026");

@@ -36,6 +36,38 @@ inline int connect_to(int port) {
   return fd;
 }
 
+// A listening socket on 127.0.0.1, as another program holding a port would have it: on `port`
+// (0: one the system picks). held() is false when the port was taken already.
+class PortHolder {
+ public:
+  explicit PortHolder(int port = 0) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    // Past connections of earlier listeners still in TIME_WAIT on the port.
+    const int on = 1;
+    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    socklen_t size = sizeof address;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd_, 1) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+      port_ = ntohs(address.sin_port);
+  }
+  ~PortHolder() { ::close(fd_); }
+  PortHolder(const PortHolder&) = delete;
+  PortHolder& operator=(const PortHolder&) = delete;
+  bool held() const { return port_ != 0; }
+  int port() const { return port_; }
+
+ private:
+  int fd_;
+  int port_ = 0;
+};
+
+// A port nothing listens on just now, for a listener of the test's own: the fixed return port
+// may be another program's.
+inline int free_port() { return PortHolder().port(); }
+
 // Everything the peer sends until it closes.
 inline std::string read_all(int fd) {
   std::string out;

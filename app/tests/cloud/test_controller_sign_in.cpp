@@ -1,13 +1,10 @@
-// The browser sign-in through the controller on the real loopback port, with the test backend and
-// the browser stand-in: the refusals to start, a whole sign-in accepted and synced, cancel and
-// the browser's and the exchange's failures, whose library this is, a library that cannot be
-// written, and deleting the account. These hold port 53682, so ctest runs them one at a time.
+// The browser sign-in through the controller on a loopback port, with the test backend and the
+// browser stand-in: the refusals to start, a whole sign-in accepted and synced, cancel and the
+// browser's and the exchange's failures, whose library this is, a library that cannot be
+// written, and deleting the account. The listener takes a port of the test's own through the
+// controller's setting, and the fixed return port is held meanwhile, as another copy waiting for
+// its browser holds it.
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <backend/auth_service.h>
 #include <backend/backend_test.h>
@@ -64,6 +61,7 @@ class ControllerSignIn : public test_backend::BackendTest {
   std::unique_ptr<CloudController> make(ControllerOptions options = {}) {
     if (!options.open_browser) options.open_browser = stub_browser();
     if (!options.transport_factory) options.transport_factory = fake_transports(remote);
+    if (options.sign_in_port == cloud::config::LOOPBACK_PORT) options.sign_in_port = port;
     return parts.make(std::move(options));
   }
   std::size_t asked(const std::string& path) {
@@ -74,6 +72,9 @@ class ControllerSignIn : public test_backend::BackendTest {
   }
   std::string meta(const std::string& key) { return meta_of(*parts.store, key); }
 
+  // Taken unless something else holds it already: either way no sign-in here needs it.
+  sign_in_testing::PortHolder fixed_{cloud::config::LOOPBACK_PORT};
+  const int port = sign_in_testing::free_port();
   std::string ada;
   ControllerParts parts;
   std::vector<QString> opened;
@@ -101,36 +102,26 @@ TEST_F(ControllerSignIn, StartsThatAreRefusedLeaveNoListenerThreadOrBrowser) {
       {"never registered", "github", false, false, false, "Unknown sign-in provider: 'github'"},
       {"no loopback flow", "mastodon", false, false, false, "Mastodon sign-in isn't supported in this version."},
       {"port taken", "google", false, false, true,
-       "Port 53682 is busy, so sign-in can't listen for Google's reply. Close whatever is using it and try again."},
+       "Port %1 is busy, so sign-in can't listen for Google's reply. "
+       "Close whatever is using it and try again."},
   };
+  EXPECT_EQ(ControllerOptions{}.sign_in_port, 53682) << "the program's fixed return port";
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     opened.clear();
-    const auto c = make();
+    std::optional<sign_in_testing::PortHolder> other;
+    if (row.port_taken) other.emplace();
+    const auto c = make({.sign_in_port = other ? other->port() : port});
     Access::signing_in(*c) = row.waiting;
     if (row.signed_in) Access::hold(*c, session_ending_in(3600), nullptr);
-    int taken = -1;
-    if (row.port_taken) {
-      taken = ::socket(AF_INET, SOCK_STREAM, 0);
-      // A closed sign-in's connections may still linger on the port.
-      const int on = 1;
-      ::setsockopt(taken, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-      sockaddr_in address{};
-      address.sin_family = AF_INET;
-      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      address.sin_port = htons(53682);
-      ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-      ASSERT_EQ(::listen(taken, 1), 0);
-    }
     StateCount states(*c);
     c->sign_in(row.provider);
-    if (taken >= 0) ::close(taken);
     EXPECT_EQ(states.count, row.error.isEmpty() ? 0 : 1);
-    EXPECT_EQ(c->error(), row.error);
+    EXPECT_EQ(c->error(), row.port_taken ? row.error.arg(other->port()) : row.error);
     EXPECT_EQ(c->signing_in(), row.waiting);
     EXPECT_TRUE(opened.empty());
     // Nothing listens: the port is free for the next row.
-    EXPECT_EQ(sign_in_testing::connect_to(53682), -1);
+    EXPECT_EQ(sign_in_testing::connect_to(port), -1);
   }
 }
 
@@ -187,6 +178,7 @@ TEST_F(ControllerSignIn, TheDefaultOpenerHandsTheAddressToTheDesktopsBrowser) {
   parts.store = std::make_unique<store::Store>(parts.library());
   CloudController c(*parts.store, {.session_store = parts.sessions,
                                    .transport_factory = fake_transports(remote),
+                                   .sign_in_port = port,
                                    .listener_factory = ctl::ListenerFactory{},
                                    .scheduler = &parts.scheduler});
   c.sign_in("google");
@@ -305,7 +297,7 @@ TEST_F(ControllerSignIn, EachOwnershipOutcomeKeepsLogsOutAndSavesWhatItShould) {
     SCOPED_TRACE(row.name);
     ControllerParts own;
     std::vector<std::string> calls;
-    ControllerOptions options{.transport_factory = fake_transports(remote)};
+    ControllerOptions options{.transport_factory = fake_transports(remote), .sign_in_port = port};
     if (row.switch_answer >= 0)
       options.switch_library = [&](const Session& s, const std::string& linked) {
         calls.push_back("switch " + s.email + " " + linked + " saved=" + (own.sessions->load() ? "yes" : "no"));
@@ -641,7 +633,7 @@ TEST_F(ControllerSignInMethods, ALinkEndsItsSecondSessionAndReloadsOrNamesTheOth
       EXPECT_EQ(asked("GET", "/auth/v1/user"), 0u) << "no reload";
     }
     EXPECT_TRUE(c->signed_in());
-    EXPECT_EQ(sign_in_testing::connect_to(53682), -1) << "the listener is closed";
+    EXPECT_EQ(sign_in_testing::connect_to(port), -1) << "the listener is closed";
     c->sign_out();
     gateway().reset();
   }

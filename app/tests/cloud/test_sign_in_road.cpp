@@ -1,13 +1,10 @@
-// The browser sign-in's whole road on the real loopback port, as the account controller runs
-// it: the listener and the proof key made first, a worker "orvane-sign-in" that waits and
-// exchanges, and the browser stand-in opened at the address. These hold port 53682, so ctest
-// runs them one at a time.
+// The browser sign-in's whole road on a loopback port, as the account controller runs it: the
+// listener and the proof key made first, a worker "orvane-sign-in" that waits and exchanges, and
+// the browser stand-in opened at the address. The listener takes a port of the test's own, and
+// the fixed return port is held meanwhile, as another copy waiting for its browser holds it.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <pthread.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <backend/auth_service.h>
@@ -40,7 +37,7 @@ class SignInRoad : public test_backend::BackendTest {
   // `ahead` runs with the listener up, before the browser.
   Finished sign_in(const std::function<std::string(const std::string& challenge, const std::string& redirect)>& start,
                    const std::function<void(int port)>& ahead = {}) {
-    cloud::auth::CallbackServer server;
+    cloud::auth::CallbackServer server(sign_in_testing::free_port());
     const cloud::auth::Pkce pair = cloud::auth::make_pkce();
     std::promise<Finished> done;
     std::thread worker([&] {
@@ -70,30 +67,28 @@ class SignInRoad : public test_backend::BackendTest {
   }
 
   std::atomic<bool> cancel_{false};
+  // Taken unless something else holds it already: either way the road never needs it.
+  sign_in_testing::PortHolder fixed_{cloud::config::LOOPBACK_PORT};
 };
 
 TEST_F(SignInRoad, ABusyPortEndsTheAttemptWithItsOwnText) {
-  const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
-  // Past the earlier runs' connections still in TIME_WAIT on the port.
-  const int one = 1;
-  ::setsockopt(holder, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(53682);
-  ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(holder, 1), 0);
-  try {
-    cloud::auth::CallbackServer server;
-    ADD_FAILURE() << "listening on a taken port";
-  } catch (const cloud::CloudError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "Port 53682 is busy, so sign-in can't listen for Google's reply. Close whatever is using it and try again.");
-    EXPECT_EQ(e.status(), -1);
+  int port = 0;
+  {
+    const sign_in_testing::PortHolder other;
+    ASSERT_TRUE(other.held());
+    port = other.port();
+    try {
+      cloud::auth::CallbackServer server(port);
+      ADD_FAILURE() << "listening on a taken port";
+    } catch (const cloud::CloudError& e) {
+      EXPECT_EQ(std::string(e.what()), "Port " + std::to_string(port) +
+                                           " is busy, so sign-in can't listen for Google's reply. Close whatever is "
+                                           "using it and try again.");
+      EXPECT_EQ(e.status(), -1);
+    }
   }
-  ::close(holder);
-  cloud::auth::CallbackServer free_again;  // once the other program lets go
-  EXPECT_EQ(free_again.port(), 53682);
+  cloud::auth::CallbackServer free_again(port);  // once the other program lets go
+  EXPECT_EQ(free_again.port(), port);
 }
 
 TEST_F(SignInRoad, TheBrowsersReturnBecomesASessionOfTheChosenAccount) {

@@ -11,6 +11,7 @@
 #include "core/binding/library_core.hpp"
 #include "imports/imports_controller.h"
 #include "imports/page_data_reader.h"
+#include "tests/support/app_test_support.h"
 #include "tests/support/test_store_support.h"
 
 namespace imports {
@@ -142,12 +143,22 @@ TEST_F(ImportsControllerTest, HoldsImportsPastTheLimitWithTheirReason) {
   const std::vector<Json> listed = c.feeds();
   ASSERT_EQ(listed.size(), 3u);
   EXPECT_FALSE(c.can_add());
-  EXPECT_EQ(c._held(last), "This account allows 2 calendars, so this one is paused. Remove a calendar to use it.");
+  {
+    const app_testing::ScopedAnswers account({.account_service = true});
+    EXPECT_EQ(c._held(last), "This account allows 2 calendars, so this one is paused. Remove a calendar to use it.");
+  }
+  // A copy without an account service has the same limit but no account to name.
+  const app_testing::ScopedAnswers local({.account_service = false});
+  EXPECT_EQ(c._held(last), "Orvane can keep up to 2 calendars, so this one is paused. Remove a calendar to use it.");
   EXPECT_EQ(c._held(a), std::nullopt);
   EXPECT_EQ(c._held("no-such-import"), std::nullopt);
   c.set_max_imports(1);
   EXPECT_EQ(s.import_limit(), 1);
-  EXPECT_EQ(c._held(last), "This account allows 1 calendar, so this one is paused. Remove a calendar to use it.");
+  EXPECT_EQ(c._held(last), "Orvane can keep up to 1 calendar, so this one is paused. Remove a calendar to use it.");
+  {
+    const app_testing::ScopedAnswers account({.account_service = true});
+    EXPECT_EQ(c._held(last), "This account allows 1 calendar, so this one is paused. Remove a calendar to use it.");
+  }
   EXPECT_EQ(ImportsController::_held_text(Json{{"held", true}, {"held_reason", nullptr}}), HELD_FALLBACK);
   EXPECT_EQ(ImportsController::_held_text(Json{{"held", false}, {"held_reason", "x"}}), std::nullopt);
 }

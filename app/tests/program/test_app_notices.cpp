@@ -139,22 +139,40 @@ TEST(StartupNotices, TheBoxWearsTheApplicationsLook) {
   qApp->setStyleSheet(sheet);
 }
 
-TEST(StartupNotices, RecoveryTextNamesFilesNotFolders) {
+// With an account the data comes back through sync; a copy without one points to Settings'
+// Import backup, the one place its data can come back from.
+TEST(StartupNotices, RecoveryTextNamesFilesNotFoldersAndWhereDataComesBackFrom) {
   struct Case {
+    bool account;
     safety::Recovery recovery;
     QString text;
   };
+  const safety::Recovery fresh{"/data/Orvane/velora.db.damaged-20250304-100000", std::nullopt};
+  const safety::Recovery restored{"/data/Orvane/accounts/u1/velora.db.damaged-20250304-100000",
+                                  "/data/Orvane/backups/velora-2025-03-03.db"};
   const Case cases[] = {
-      {{"/data/Orvane/velora.db.damaged-20250304-100000", std::nullopt},
+      {true, fresh,
        "Orvane found damage in its database file and had no snapshot to restore. It started with a fresh library; "
        "sign in to sync to get your data back from your account.\n\nThe damaged file was kept as "
        "velora.db.damaged-20250304-100000 in the data folder."},
-      {{"/data/Orvane/accounts/u1/velora.db.damaged-20250304-100000", "/data/Orvane/backups/velora-2025-03-03.db"},
+      {true, restored,
        "Orvane found damage in its database file, so it restored your newest daily snapshot (velora-2025-03-03.db). "
        "Anything from after that snapshot may be missing; if you sync with an account, it will come back on the next "
        "sync.\n\nThe damaged file was kept as velora.db.damaged-20250304-100000 in the data folder."},
+      {false, fresh,
+       "Orvane found damage in its database file and had no snapshot to restore. It started with a fresh library; "
+       "to get your data back, import a backup in Settings \u25B8 Your data \u25B8 Import backup.\n\nThe damaged "
+       "file was kept as velora.db.damaged-20250304-100000 in the data folder."},
+      {false, restored,
+       "Orvane found damage in its database file, so it restored your newest daily snapshot (velora-2025-03-03.db). "
+       "Anything from after that snapshot may be missing; if you have a newer backup, import it in Settings \u25B8 "
+       "Your data \u25B8 Import backup.\n\nThe damaged file was kept as velora.db.damaged-20250304-100000 in the "
+       "data folder."},
   };
-  for (const Case& c : cases) EXPECT_EQ(app::_explain_recovery(c.recovery), c.text);
+  for (const Case& c : cases) {
+    const app_testing::ScopedAnswers copy({.account_service = c.account});
+    EXPECT_EQ(app::_explain_recovery(c.recovery), c.text);
+  }
 }
 
 }  // namespace

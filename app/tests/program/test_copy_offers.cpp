@@ -1,9 +1,11 @@
 // What a copy offers, over its three configurations (no backend and no feed, a backend, a feed
 // only): whether update checks run, what Settings says of updates, which Synced tags and
-// promises of sync show, and whether the log-in page has the reviewer link.
+// promises of sync show, whether the Imports page, its sheet and the recovery notice name an
+// account, and whether the log-in page has the reviewer link.
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QTest>
 
 #include <atomic>
 #include <map>
@@ -12,13 +14,17 @@
 #include <string>
 
 #include "cloud/config.h"
+#include "dialogs/imports/add_calendar_dialog.h"
 #include "dialogs/settings/settings_dialog.h"
+#include "imports/imports_controller.h"
+#include "program/app_notices.h"
 #include "tests/support/app_test_support.h"
 #include "tests/support/recording_cloud.h"
 #include "tests/widgets/widget_test_support.h"
 #include "tests/windows/update/update_controller_test_support.h"
 #include "updates/release_config.h"
 #include "views/onboarding/onboarding_sheet.h"
+#include "views/imports/imports_view.h"
 #include "views/sign_in/login_view.h"
 #include "widgets/sync_tag.h"
 
@@ -38,6 +44,42 @@ std::string backend_feed() {
 }
 
 QLabel* named(QWidget* in, const char* name) { return in->findChild<QLabel*>(QString::fromLatin1(name)); }
+
+QStringList label_texts(const QWidget* in) {
+  QStringList out;
+  for (const QLabel* label : in->findChildren<QLabel*>())
+    if (!label->text().isEmpty()) out << label->text();
+  return out;
+}
+
+// What the Imports page says over three calendars of a limit of two, with its Add calendar sheet,
+// and the two recovery notices after a damaged library.
+QStringList imports_and_recovery_words(store::Store& library, QWidget* window) {
+  imports::ImportsController controller(
+      library, {.fetch =
+                    [](const std::string& url, const std::optional<std::string>&, const std::optional<std::string>&) {
+                      return feed_fetch::FetchResult{"BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:" +
+                                                         url.substr(8, 5) + "\r\nEND:VCALENDAR\r\n",
+                                                     std::nullopt, std::nullopt};
+                    },
+                .max_imports = 3});
+  for (const char* url :
+       {"https://alpha.example/a.ics", "https://bravo.example/b.ics", "https://gamma.example/c.ics"}) {
+    controller.add(url);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !controller.adding() && !controller.applying; }, 10000));
+  }
+  controller.set_max_imports(2);
+  ImportsView page(controller, window);
+  page.resize(1600, 800);
+  page.show();
+  page.render();
+  QStringList words = label_texts(&page);
+  dialogs::AddCalendarDialog sheet(window, controller);
+  words << label_texts(&sheet);
+  words << app::_explain_recovery({"/data/Orvane/velora.db.damaged-1", std::nullopt})
+        << app::_explain_recovery({"/data/Orvane/velora.db.damaged-1", "/data/Orvane/backups/velora-1.db"});
+  return words;
+}
 
 class CopyOffers : public ControllerTest {};
 
@@ -119,6 +161,18 @@ TEST_F(CopyOffers, EachConfigurationShowsAndStartsOnlyWhatItHas) {
                                         "phone. ") +
                              phone
                        : phone);
+
+    // The Imports page, its sheet and the recovery notice: only a copy with an account service
+    // names an account, and a local one points to what it has instead.
+    const QStringList words = imports_and_recovery_words(*library, window.get());
+    ASSERT_TRUE(words.contains(QStringLiteral("Paused on this computer"))) << "the held column is drawn";
+    const QStringList naming = words.filter(QStringLiteral("account"), Qt::CaseInsensitive);
+    if (c.synced) {
+      EXPECT_EQ(naming.size(), 5) << naming.join(QStringLiteral(" | ")).toStdString();
+    } else {
+      EXPECT_TRUE(naming.isEmpty()) << naming.join(QStringLiteral(" | ")).toStdString();
+      EXPECT_EQ(words.filter(QStringLiteral("Settings \u25B8 Your data \u25B8 Import backup")).size(), 2);
+    }
 
     // The log-in page (a backend's): the reviewer link only with the build's credential.
     app_testing::RecordingCloud cloud;

@@ -75,9 +75,10 @@ TEST_F(StartupProgram, ALockThatDoesNotAnswerGetsTheAlreadyRunningNotice) {
   ASSERT_TRUE(lock);
   const shell_testing::ProbeRun run = run_to_end();
   EXPECT_EQ(run.exit_code, 0);
+  // A copy without a backend: its own library, no account's data.
   EXPECT_EQ(run.err,
-            "Orvane is already running: Another Orvane window is already open for this account's data. Switch to it "
-            "instead of starting a second copy.\n");
+            "Orvane is already running: Another Orvane window is already open for this library. Switch to it instead "
+            "of starting a second copy.\n");
 }
 
 TEST_F(StartupProgram, AMissingCoreFailsTheStartWithTheLogsPlace) {
@@ -162,14 +163,15 @@ TEST_F(StartupProgram, ADamagedLibraryIsRestoredAndExplained) {
     bool snapshot;
     std::string first_block;
   };
+  // A copy without a backend: the data can come back only from a backup of the person's own.
   const Case cases[] = {
       {false,
        "Library restored: Orvane found damage in its database file and had no snapshot to restore. It started with a "
-       "fresh library; sign in to sync to get your data back from your account.\n"},
+       "fresh library; to get your data back, import a backup in Settings \u25B8 Your data \u25B8 Import backup.\n"},
       {true,
        "Library restored: Orvane found damage in its database file, so it restored your newest daily snapshot "
-       "(velora-2025-03-03.db). Anything from after that snapshot may be missing; if you sync with an account, it "
-       "will come back on the next sync.\n"},
+       "(velora-2025-03-03.db). Anything from after that snapshot may be missing; if you have a newer backup, import "
+       "it in Settings \u25B8 Your data \u25B8 Import backup.\n"},
   };
   for (const Case& c : cases) {
     fs::remove_all(folders_.support());
@@ -183,8 +185,13 @@ TEST_F(StartupProgram, ADamagedLibraryIsRestoredAndExplained) {
     // A database header over a ruined schema page.
     std::ofstream(folders_.support() / "velora.db", std::ios::binary)
         << std::string("SQLite format 3\0", 16) << std::string(4080, '\x5a');
+    QProcessEnvironment e = env();
+    for (const char* name : {"ORVANE_SUPABASE_URL", "ORVANE_SUPABASE_KEY", "ORVANE_SUPABASE_ANON_KEY"})
+      e.remove(QString::fromLatin1(name));
     QProcess p;
-    start(p);
+    p.setProcessEnvironment(e);
+    p.start(QStringLiteral(ORVANE_PROGRAM), {});
+    ASSERT_TRUE(p.waitForStarted(10000));
     const std::string err = wait_for_err(p, " in the data folder.\n");
     stop(p);
     const auto at = err.find("Library restored: ");

@@ -1,13 +1,15 @@
 // The gate pages after the log-in page at 1440 × 900: the terms page unticked, ticked with
 // Accept holding the keyboard, and the bare frame with a title alone; the terms page's hand-off
 // picture over its backdrop at a device pixel ratio of 2, shown pixel for pixel; the name page
-// empty and filled. The app-reviewer sheet over a window: as it opens with its heading, after a
+// empty and filled; where Tab brings the keyboard on the terms page with its links and on the
+// name page. The app-reviewer sheet over a window: as it opens with its heading, after a
 // wrong try, and blocked with its wait.
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "tests/screenshots/screenshot_states.h"
@@ -88,6 +90,26 @@ QWidget* reviewer_sheet(int wrong) {
   });
 }
 
+// A page `build` makes, the keyboard brought by Tab `tabs` times from the page's own first
+// control just before the grab.
+State keyed(const QString& name, std::function<GatePage*()> build, int tabs) {
+  auto page = std::make_shared<QPointer<GatePage>>();
+  return {name,
+          false,
+          [page, build = std::move(build)] {
+            GatePage* made = build();
+            *page = made;
+            return made;
+          },
+          false,
+          0,
+          [page, tabs]() -> QString {
+            if (!*page) return QStringLiteral("no page");
+            (*page)->focus_primary();
+            return press_tabs(*page, tabs);
+          }};
+}
+
 }  // namespace
 
 void add_gate_page_states(Registry& states) {
@@ -107,6 +129,16 @@ void add_gate_page_states(Registry& states) {
                       page->focus_primary();
                       return page->accept_button->hasFocus() ? QString() : QStringLiteral("Accept has no focus");
                     }});
+  // A build that names its site: the links line; then where Tab brings the keyboard from Accept.
+  for (const auto& [stop, tabs] : {std::pair{"accept", 0}, std::pair{"quit", 1}, std::pair{"link", 2},
+                                   std::pair{"box", 5}, std::pair{"sign-out", 6}})
+    states.push_back(keyed(
+        QStringLiteral("gate-terms-site-key-%1").arg(QLatin1String(stop)),
+        [] { return static_cast<GatePage*>(with_site([] { return terms(true); })); }, tabs));
+  for (const auto& [stop, tabs] : {std::pair{"field", 0}, std::pair{"sign-out", 1}, std::pair{"continue", 2}})
+    states.push_back(keyed(
+        QStringLiteral("gate-name-key-%1").arg(QLatin1String(stop)),
+        [] { return static_cast<GatePage*>(name(QStringLiteral("Ada Lovelace"))); }, tabs));
   states.push_back({QStringLiteral("gate-frame-bare"), false, bare_frame});
   states.push_back({QStringLiteral("gate-terms-dpr2"), false, terms_at_two});
   states.push_back({QStringLiteral("gate-name-empty"), false, [] { return name(QString()); }});

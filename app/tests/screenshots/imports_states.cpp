@@ -42,6 +42,7 @@
 #include "widgets/imports/add_calendar_button.h"
 #include "widgets/imports/imports_parts.h"
 #include "widgets/plain.h"
+#include "windows/main_window.h"
 
 namespace shots {
 
@@ -576,6 +577,28 @@ QWidget* imports_page(bool tahoe, int count, int limit) {
   return w;
 }
 
+// The window on its Imports page over `count` calendars of a limit of two (the rest held), at
+// `width` px: the least width, the first width on a 1280 x 800 screen, and a wide one.
+QWidget* imports_window(int count, int width) {
+  auto* w = static_cast<main_window::MainWindow*>(window_over_library([count](store::Store& library) {
+    imports::ImportsController adding(
+        library, {.fetch =
+                      [](const std::string& url, const std::optional<std::string>&, const std::optional<std::string>&) {
+                        return feed_fetch::FetchResult{shot_calendar(url), std::nullopt, std::nullopt};
+                      },
+                  .max_imports = count});
+    const char* courses[] = {"history",    "biology",   "physics", "chemistry",
+                             "literature", "economics", "music",   "geography"};
+    for (int i = 0; i < count && i < 8; ++i) {
+      adding.add(std::string("https://") + courses[i] + ".example/cal.ics");
+      while (adding.adding() || adding.applying) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+  }));
+  w->resize(width, 760);
+  w->show_imports();
+  return w;
+}
+
 // `few`: three to move, so every section shows at once.
 QWidget* verify_sheet(bool tahoe, bool nothing, bool few = false) {
   return float_scene(tahoe, {760, 820}, [nothing, few](QWidget* scene) -> QWidget* {
@@ -591,6 +614,24 @@ QWidget* verify_sheet(bool tahoe, bool nothing, bool few = false) {
 }  // namespace
 
 void add_imports_states(Registry& states) {
+  for (const auto& [count, name] : {std::pair{3, "three"}, std::pair{8, "eight"}})
+    for (const int width : {1040, 1126, 1600})
+      states.push_back({QStringLiteral("window-imports-%1-%2").arg(QString::fromLatin1(name)).arg(width), false,
+                        [count, width] { return imports_window(count, width); }, false, 300});
+  // Scrolled to the row's far end: the bar and the notice stay where they were.
+  auto scrolled = std::make_shared<QPointer<QWidget>>();
+  states.push_back({QStringLiteral("window-imports-eight-1126-end"), false,
+                    [scrolled] { return (*scrolled = imports_window(8, 1126)).data(); }, false, 300,
+                    [scrolled]() -> QString {
+                      auto* page = *scrolled ? (*scrolled)->findChild<ImportsView*>() : nullptr;
+                      if (!page) return QStringLiteral("no Imports page");
+                      page->horizontalScrollBar()->setValue(page->horizontalScrollBar()->maximum());
+                      QApplication::processEvents();
+                      return QString();
+                    }});
+  // A copy without a backend: the same limit, no account to name.
+  states.push_back({QStringLiteral("window-imports-three-1126-local"), false,
+                    [] { return as_copy(local_copy(), [] { return imports_window(3, 1126); }); }, false, 300});
   states.push_back({"import-rows", true, [] { return row_gallery(true); }});
   states.push_back({"import-column-ready", true, [] { return column_ready(true); }});
   for (const bool tahoe : {true, false}) {

@@ -180,6 +180,26 @@ void add_login_page_states(Registry& states) {
       },
       std::nullopt));
 
+  // A build that names its site: the privacy note's link; then where Tab brings the keyboard from
+  // the first sign-in button.
+  for (const auto& [stop, tabs] :
+       {std::pair{"google", 0}, std::pair{"apple", 1}, std::pair{"privacy", 2}, std::pair{"reviewer", 3}}) {
+    auto held = std::make_shared<QPointer<PageHost>>();
+    State state{QStringLiteral("login-page-site-key-%1").arg(QLatin1String(stop)), false, [held] {
+                  auto* host = static_cast<PageHost*>(with_site([] {
+                    return login_page({"idle", [](RecordingCloud&) {}}, QStringLiteral("moonlight"));
+                  }));
+                  *held = host;
+                  return host;
+                }};
+    state.check = [held, tabs = tabs] {
+      if (!*held) return QStringLiteral("the page is gone");
+      pose_intro(*(*held)->page, std::nullopt);
+      return press_tabs(*held, tabs);
+    };
+    states.push_back(state);
+  }
+
   // The intro on each panel, posed just before the grab.
   const PageShot panels[] = {
       {"idle", [](RecordingCloud&) {}},

@@ -1,7 +1,7 @@
 // The onboarding sheet over a window in both looks: each of its eight pages at rest, the
 // welcome's help box open, both also as a copy without a backend, the done page summing up stored
-// choices, and a step change caught early (the old step's picture fading left) and half way (the
-// new step's parts rising).
+// choices, a step change caught early (the old step's picture fading left) and half way (the
+// new step's parts rising), and the look step with the keyboard Tab brought from Continue.
 #include <QApplication>
 #include <QVariantAnimation>
 
@@ -36,8 +36,8 @@ views::MetaReader choices_stored() {
 // The sheet over its window on step `index`, at rest or caught `part` of the way (0 to 1) into
 // the step change to the next one.
 QWidget* sheet_scene(bool tahoe, int index, double part = 0.0, bool help = false,
-                     views::MetaReader read = nothing_stored(), QString theme_id = QString()) {
-  return float_scene(tahoe, {760, 640}, [index, part, help, read, theme_id](QWidget* scene) -> QWidget* {
+                     views::MetaReader read = nothing_stored(), QString theme_id = QString(), int tabs = 0) {
+  return float_scene(tahoe, {760, 640}, [index, part, help, read, theme_id, tabs](QWidget* scene) -> QWidget* {
     // The theme the app wears, as a pick on the theme step leaves it.
     if (!theme_id.isEmpty()) theme::apply_theme(qApp, theme_id);
     auto* sheet = new views::OnboardingSheet(scene, read);
@@ -51,6 +51,8 @@ QWidget* sheet_scene(bool tahoe, int index, double part = 0.0, bool help = false
     if (help) sheet->defaults_help_button->click();
     sheet->_finish_animations();
     sheet->setWindowOpacity(1.0);
+    // The keyboard where Tab brings it from Continue.
+    if (tabs > 0) press_tabs(sheet, tabs);
     if (part > 0.0) {
       sheet->go_to(index + 1);
       if (QVariantAnimation* driving = sheet->_transition_animation()) {
@@ -72,6 +74,11 @@ void add_onboarding_sheet_states(Registry& states) {
       states.push_back({"onboarding-sheet-" + step + "-" + look, false, [tahoe, i] { return sheet_scene(tahoe, i); }});
     }
     states.push_back({"onboarding-sheet-welcome-help-" + look, false, [tahoe] { return sheet_scene(tahoe, 0, 0.0, true); }});
+    for (const auto& [stop, tabs] : {std::pair{"first", 1}, std::pair{"second", 2}, std::pair{"third", 3},
+                                     std::pair{"fourth", 4}, std::pair{"fifth", 5}})
+      states.push_back(
+          {"onboarding-sheet-look-key-" + QString::fromLatin1(stop) + "-" + look, false,
+           [tahoe, tabs = tabs] { return sheet_scene(tahoe, 1, 0.0, false, nothing_stored(), QString(), tabs); }});
     // A copy without a backend: no Synced tags, no promise of sync.
     states.push_back({"onboarding-sheet-welcome-help-local-" + look, false,
                       [tahoe] { return as_copy(local_copy(), [tahoe] { return sheet_scene(tahoe, 0, 0.0, true); }); }});

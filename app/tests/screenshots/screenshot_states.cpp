@@ -1,12 +1,17 @@
 #include "tests/screenshots/screenshot_states.h"
 
+#include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "look/theme.h"
+#include "system/site.h"
 
 namespace shots {
 
@@ -64,6 +69,27 @@ QWidget* as_copy(const cloud::config::Answers& copy, const std::function<QWidget
   QWidget* widget = build();
   QObject::connect(widget, &QObject::destroyed, [before] { cloud::config::set_answers(*before); });
   return widget;
+}
+
+QWidget* with_site(const std::function<QWidget*()>& build) {
+  auto before = std::make_shared<std::optional<std::string>>(site::set_host("example.org"));
+  QWidget* widget = build();
+  QObject::connect(widget, &QObject::destroyed, [before] { site::set_host(*before); });
+  return widget;
+}
+
+QString press_tabs(QWidget* window, int tabs) {
+  QApplication::setActiveWindow(window);
+  for (int i = 0; i < tabs; ++i) {
+    QWidget* at = QApplication::focusWidget();
+    if (!at) return QStringLiteral("nothing holds the keyboard");
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(at, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(at, &release);
+  }
+  QCoreApplication::processEvents();
+  return QString();
 }
 
 QLabel* caption(const QString& words) {

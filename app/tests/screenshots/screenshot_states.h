@@ -40,6 +40,13 @@ cloud::config::Answers local_copy();
 // `build`'s widget made, and shown until it goes, with the copy answering `copy`.
 QWidget* as_copy(const cloud::config::Answers& copy, const std::function<QWidget*()>& build);
 
+// `build`'s widget made, and shown until it goes, with the build naming a web site (example.org):
+// the pictures otherwise show a build that names none.
+QWidget* with_site(const std::function<QWidget*()>& build);
+// Just before a grab: `window` made active, then Tab pressed `tabs` times where the keyboard is,
+// as a person presses it; what went wrong, or nothing.
+QString press_tabs(QWidget* window, int tabs);
+
 // Every state, in the order they are shot.
 Registry all_states();
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/terms.h"
+#include "tests/support/app_test_support.h"
 #include "tests/support/test_store_support.h"
 
 namespace {
@@ -58,14 +59,17 @@ TEST(Terms, IsNewerNeedsAVersionThatSortsAfter) {
         << c.version.value_or("<absent>") << " vs " << c.than.value_or("<absent>");
 }
 
-TEST(Terms, PagesLieOnTheBuildsSite) {
-  const std::string terms_url(terms::TERMS_URL);
-  ASSERT_TRUE(terms_url.starts_with("https://"));
-  ASSERT_TRUE(terms_url.ends_with("/terms.html"));
-  const std::string site = terms_url.substr(0, terms_url.size() - std::string("/terms.html").size());
-  EXPECT_EQ(terms::SSP_EU_URL, terms_url + "#rid-ar");
-  EXPECT_EQ(terms::PRIVACY_URL, site + "/privacy.html");
-  EXPECT_EQ(site.find('/', 8), std::string::npos) << "the host holds a path: " << site;
+TEST(Terms, PagesLieOnTheBuildsSiteAndNowhereWithoutOne) {
+  {
+    const app_testing::ScopedSite named("orvane.test:8443");
+    EXPECT_EQ(terms::terms_url(), "https://orvane.test:8443/terms.html");
+    EXPECT_EQ(terms::ssp_eu_url(), "https://orvane.test:8443/terms.html#rid-ar");
+    EXPECT_EQ(terms::privacy_url(), "https://orvane.test:8443/privacy.html");
+  }
+  const app_testing::ScopedSite none("");
+  EXPECT_EQ(terms::terms_url(), "");
+  EXPECT_EQ(terms::ssp_eu_url(), "");
+  EXPECT_EQ(terms::privacy_url(), "");
 }
 
 }  // namespace

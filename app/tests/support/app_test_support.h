@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "cloud/config.h"
+#include "system/site.h"
 
 namespace app_testing {
 
@@ -61,6 +62,18 @@ class ScopedAnswers {
 
  private:
   cloud::config::Answers before_;
+};
+
+// Makes the copy's build name `host` as its web site ("" for none) while it lives.
+class ScopedSite {
+ public:
+  explicit ScopedSite(std::string host) : before_(site::set_host(std::move(host))) {}
+  ~ScopedSite() { site::set_host(std::move(before_)); }
+  ScopedSite(const ScopedSite&) = delete;
+  ScopedSite& operator=(const ScopedSite&) = delete;
+
+ private:
+  std::optional<std::string> before_;
 };
 
 // How many of this process's open file descriptors point at the file.

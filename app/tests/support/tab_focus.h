@@ -1,12 +1,23 @@
 // Focus as a person's Tab brings it. The window wears a focus ring only after a Tab or Backtab
 // was pressed since the last click, so a test that sets the focus with Tab's reason first lets
 // the application see the key, sent to a bystander so that no widget moves the focus itself.
+// And the road Tab takes through a window, stop by stop, with whether each stop shows a mark.
 #pragma once
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QStringList>
 #include <QWidget>
+
+#include <utility>
+#include <vector>
 
 namespace app_testing {
 
@@ -15,6 +26,74 @@ inline void focus_by_tab(QWidget* widget, Qt::FocusReason reason = Qt::TabFocusR
   QKeyEvent key(QEvent::KeyPress, reason == Qt::BacktabFocusReason ? Qt::Key_Backtab : Qt::Key_Tab, Qt::NoModifier);
   QCoreApplication::sendEvent(&bystander, &key);
   widget->setFocus(reason);
+}
+
+// A press and release of `key` on `widget`, as the keyboard sends them.
+inline void press_key(QWidget* widget, Qt::Key key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &release);
+}
+
+// A stop as a person reads it: a button or box by its text (else its accessible name), a label
+// by the link marked in it ("link Privacy"), any other widget by its accessible name, else its
+// class.
+inline QString stop_name(const QWidget* widget) {
+  if (const auto* label = qobject_cast<const QLabel*>(widget)) return QStringLiteral("link ") + label->selectedText();
+  if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+    if (!button->text().isEmpty()) return button->text();
+  if (!widget->accessibleName().isEmpty()) return widget->accessibleName();
+  return QString::fromLatin1(widget->metaObject()->className());
+}
+
+// Tab's road from the keyboard's widget now, pressed there as a person presses it, until it comes
+// back (at most `most` presses): the stops from the one it starts on. `unmarked` names each stop
+// whose place in the window looks, as Tab brought the keyboard there, as it does once the keyboard
+// has left the window.
+struct TabRoad {
+  QStringList stops;
+  QStringList unmarked;
+};
+
+// What a person sees of `widget`: its part of the window and a few pixels round it, where a
+// ring drawn by something over it or around it shows too.
+inline QImage seen_of(QWidget* widget) {
+  // Whatever a focus change asked to repaint, repainted first.
+  QCoreApplication::processEvents();
+  QWidget* window = widget->window();
+  const QRect around = QRect(widget->mapTo(window, QPoint()), widget->size()).adjusted(-6, -6, 6, 6);
+  return window->grab(around.intersected(window->rect())).toImage();
+}
+
+inline TabRoad tab_road(int most = 24) {
+  TabRoad road;
+  QWidget* start = QApplication::focusWidget();
+  if (!start) return road;
+  // Each stop with its picture as Tab brought the keyboard there; the start's too, as the road
+  // comes back to it: a control the program gave the keyboard may wear its mark only once the
+  // keyboard is used.
+  std::vector<std::pair<QPointer<QWidget>, QImage>> seen{{start, QImage()}};
+  road.stops << stop_name(start);
+  for (int i = 0; i < most; ++i) {
+    press_key(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* at = QApplication::focusWidget();
+    if (!at) break;
+    if (at == start && stop_name(at) == road.stops.front()) {
+      seen.front().second = seen_of(at);
+      break;
+    }
+    road.stops << stop_name(at);
+    seen.emplace_back(at, seen_of(at));
+  }
+  QWidget* window = start->window();
+  if (QWidget* focused = window->focusWidget()) focused->clearFocus();
+  QCoreApplication::processEvents();
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    const auto& [widget, with] = seen[i];
+    if (!widget || seen_of(widget) == with) road.unmarked << road.stops[static_cast<qsizetype>(i)];
+  }
+  return road;
 }
 
 }  // namespace app_testing

@@ -158,19 +158,22 @@ TEST(UpdateInfoRules, WhatThisCopyCanInstall) {
     const char* platform;
     bool frozen, store, installable;
     int store_asked;
+    bool in_place;  // the copy replaces itself with updates at all
   } cases[] = {
-      {mac, "macos", true, false, true, 1},       {mac, "macos", false, false, false, 0},
-      {mac, "macos", true, true, false, 1},       {windows, "windows", true, false, true, 1},
-      {windows, "windows", true, true, false, 1}, {mac, "windows", true, false, false, 1},
-      {windows, "macos", true, false, false, 1},  {mac, "linux", true, false, false, 1},
-      {windows, "linux", true, false, false, 1},
+      {mac, "macos", true, false, true, 1, true},        {mac, "macos", false, false, false, 0, false},
+      {mac, "macos", true, true, false, 1, false},       {windows, "windows", true, false, true, 1, true},
+      {windows, "windows", true, true, false, 1, false}, {mac, "windows", true, false, false, 1, true},
+      {windows, "macos", true, false, false, 1, true},   {mac, "linux", true, false, false, 1, false},
+      {windows, "linux", true, false, false, 1, false},
   };
   for (const auto& c : cases) {
     Facts f(c.platform, c.frozen, c.store);
     EXPECT_EQ(c.info.installable_here(f.facts), c.installable) << c.platform;
     EXPECT_EQ(f.frozen_asked, 1);
     EXPECT_EQ(f.store_asked, c.store_asked) << c.platform;
+    EXPECT_EQ(installs_in_place(Facts(c.platform, c.frozen, c.store).facts), c.in_place) << c.platform;
   }
+  EXPECT_FALSE(installs_in_place()) << "a Linux copy offers a download";
   // The in-place update needs an https zip and a whole digest.
   Facts f("macos", true, false);
   for (const UpdateInfo& broken : {UpdateInfo("1.8.0", "", "", "", "", {}, "https://z.zip", kDigest.substr(1)),

@@ -1,19 +1,22 @@
 // A window that asks for a sign-in, over a recording controller: it builds the log-in page, the
-// step pages and the real gate, keeps the menus off until the app is reached, quits from the
-// terms page, and locks again on a sign-out with a sheet open.
+// step pages and the real gate, keeps the menus off until the app is reached, lets Tab round the
+// page on show alone, quits from the terms page, and locks again on a sign-out with a sheet open.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QDialog>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 #include <memory>
 
 #include "cloud/profile.h"
 #include "shell/terms.h"
 #include "tests/program/recording_scheduler.h"
+#include "tests/support/app_test_support.h"
 #include "tests/support/recording_cloud.h"
+#include "tests/support/tab_focus.h"
 #include "tests/windows/window_test_support.h"
 #include "views/sign_in/login_view.h"
 #include "views/sign_in/name_page.h"
@@ -77,6 +80,40 @@ TEST_F(GatedWindow, BuildsFivePagesWithTheLogInPageCurrentAndTheMenusOff) {
   EXPECT_TRUE(w.usable());
   EXPECT_EQ(stack->currentWidget(), w.app_root());
   EXPECT_GT(enabled(), 0);
+}
+
+// In the window as a person meets it, Tab goes round the page on show only, each stop marked:
+// nothing else of the window takes the keyboard behind the gate.
+TEST_F(GatedWindow, TabGoesRoundThePageOnShowOnlyEachStopMarked) {
+  const app_testing::ScopedSite site("orvane.test");
+  const app_testing::ScopedAnswers copy({.reviewer_door = true});
+  const struct {
+    bool signed_in;
+    QStringList road;
+  } rows[] = {
+      {false, {"Continue with Google", "Continue with Apple", "link Privacy policy", "App Reviewer Only"}},
+      {true, {terms_page::AGREE, "Sign out", "Quit Orvane", "link Read the RID-AR", "link Full terms", "link Privacy"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.signed_in ? "terms" : "log-in");
+    cloud.signed_in_now = row.signed_in;
+    MainWindow& w = open_gated();
+    w.resize(1126, 760);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    if (row.signed_in) {
+      ASSERT_EQ(w.gate()->state(), gate::TERMS);
+      w.terms_page()->focus_primary();
+    } else {
+      // The entrance played out: the card is on show.
+      for (login_parts::Reveal* reveal : w.login()->_reveals) reveal->finish_now();
+    }
+    const app_testing::TabRoad road = app_testing::tab_road();
+    EXPECT_EQ(road.stops.join(" | ").toStdString(), row.road.join(" | ").toStdString());
+    EXPECT_TRUE(road.unmarked.isEmpty()) << road.unmarked.join(", ").toStdString();
+    window.reset();
+  }
 }
 
 TEST_F(GatedWindow, QuitOnTheTermsPageQuits) {

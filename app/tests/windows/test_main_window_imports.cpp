@@ -1,9 +1,11 @@
-// The window over its real Imports page: choosing Imports shows the page and draws it, and
-// Verify dates moves the chosen tasks through the real review sheet as one step Undo takes back.
+// The window over its real Imports page: choosing Imports shows the page and draws it, its row
+// scrolls sideways with nothing cut at any width the window takes, and Verify dates moves the
+// chosen tasks through the real review sheet as one step Undo takes back.
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -14,6 +16,8 @@
 #include "tests/imports/imports_jobs_support.h"
 #include "tests/windows/window_test_support.h"
 #include "views/imports/add_calendar_column.h"
+#include "views/imports/import_column.h"
+#include "widgets/gear_button.h"
 #include "views/imports/imports_view.h"
 
 namespace {
@@ -49,6 +53,70 @@ std::string two_assignments(const std::string& essay_day, const std::string& lab
     out += std::string("BEGIN:VEVENT\r\nUID:") + uid + "@course\r\nSUMMARY:" + summary + "\r\nDTSTART:" + day +
            "T170000Z\r\nEND:VEVENT\r\n";
   return out + "END:VCALENDAR\r\n";
+}
+
+// Where a widget lies in `in`'s coordinates.
+QRect placed(const QWidget* widget, const QWidget* in) { return QRect(widget->mapTo(in, QPoint()), widget->size()); }
+
+// With more calendars than the window shows side by side, the row scrolls sideways and nothing
+// is cut, at the window's least width, its first width on a 1280 x 800 screen and a wide one,
+// scrolled to either end: every column is laid out whole in the row, its header's controls
+// inside it, and the Verify dates button and the over-limit notice lie whole in the visible part.
+TEST_F(RealImports, ColumnsScrollSidewaysAndNothingIsCut) {
+  open();
+  window->show();
+  window->show_imports();
+  auto* page = dynamic_cast<ImportsView*>(window->imports_view());
+  ASSERT_NE(page, nullptr);
+  imports::ImportsController adding(
+      *store,
+      {.fetch =
+           [](const std::string&, const std::optional<std::string>&, const std::optional<std::string>&) {
+             return feed_fetch::FetchResult{two_assignments("20300310", "20300311"), std::nullopt, std::nullopt};
+           },
+       .max_imports = 8});
+  int added = 0;
+  for (const int count : {3, 8}) {
+    for (; added < count; ++added) {
+      adding.add("https://course" + std::to_string(added) + ".example/cal.ics");
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !adding.adding() && !adding.applying; }, 10000));
+    }
+    page->render();
+    for (const int width : {1040, 1126, 1600}) {
+      SCOPED_TRACE(testing::Message() << count << " calendars, " << width << " px");
+      window->resize(width, 760);
+      QApplication::processEvents();
+      ASSERT_EQ(window->width(), width);
+      QScrollBar* bar = page->horizontalScrollBar();
+      const bool fits = count * ImportColumn::MIN_WIDTH + (count - 1) * page->_layout->spacing() <=
+                        page->viewport()->width();
+      EXPECT_EQ(bar->maximum() == 0, fits);
+      EXPECT_TRUE(window->rect().contains(placed(page, window.get())));
+      for (const int at : {bar->minimum(), bar->maximum()}) {
+        bar->setValue(at);
+        QApplication::processEvents();
+        const QRect visible = page->viewport()->rect();
+        EXPECT_TRUE(visible.contains(placed(page->verify_button, page->viewport()))) << at;
+        EXPECT_GE(page->verify_button->width(), page->verify_button->sizeHint().width());
+        const QRect notice =
+            placed(page->over_limit, page->viewport()).marginsRemoved(page->over_limit->contentsMargins());
+        EXPECT_TRUE(page->over_limit->isVisible());
+        EXPECT_TRUE(visible.contains(notice)) << at;
+        EXPECT_GE(page->over_limit->height(), page->over_limit->heightForWidth(page->over_limit->width()));
+        ASSERT_EQ(page->_layout->count(), count);
+        for (int i = 0; i < count; ++i) {
+          QWidget* column = page->_layout->itemAt(i)->widget();
+          EXPECT_GE(column->width(), ImportColumn::MIN_WIDTH) << i;
+          EXPECT_TRUE(page->_row->rect().contains(column->geometry())) << i;
+          if (auto* built = qobject_cast<ImportColumn*>(column)) {
+            EXPECT_TRUE(column->rect().contains(placed(built->menu_button, column))) << i;
+            EXPECT_TRUE(column->rect().contains(placed(built->name, column))) << i;
+          }
+        }
+      }
+    }
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The real page and its sheets over a controller whose downloads the test answers.

@@ -9,8 +9,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <set>
 
+#include "cloud/config.h"
 #include "core/binding/library_core.hpp"
 #include "look/theme.h"
 #include "rules/imports_texts.h"
@@ -29,8 +31,11 @@ bool is_held(const Json& feed) { return imports_view::truthy(imports_view::field
 
 std::string id_of(const Json& feed) { return imports_view::text(feed, "id").toStdString(); }
 
-QString over_limit_text(int limit, int count, int held) {
-  QString text = QStringLiteral("Your account can keep up to %1 calendar%2, and this computer has %3. ")
+// A copy without an account service has the same limit, but no account to speak of.
+QString over_limit_text(int limit, int count, int held, bool account_service) {
+  QString text = (account_service
+                      ? QStringLiteral("Your account can keep up to %1 calendar%2, and this computer has %3. ")
+                      : QStringLiteral("Orvane can keep up to %1 calendar%2, and this computer has %3. "))
                      .arg(limit)
                      .arg(limit == 1 ? QString() : QStringLiteral("s"))
                      .arg(count);
@@ -39,7 +44,8 @@ QString over_limit_text(int limit, int count, int held) {
                 .arg(held == 1 ? QStringLiteral(" is") : QStringLiteral("s are"),
                      held == 1 ? QStringLiteral("it") : QStringLiteral("them"));
   else
-    text += QStringLiteral("Remove one so the others can sync to your account.");
+    text += account_service ? QStringLiteral("Remove one so the others can sync to your account.")
+                            : QStringLiteral("Remove one to stay within the limit.");
   return text;
 }
 
@@ -66,7 +72,7 @@ ImportsView::ImportsView(imports::ImportsController& controller, QWidget* parent
   verify_bar = new QWidget;
   verify_bar->setObjectName(QStringLiteral("importsVerifyBar"));
   auto* bar = new QHBoxLayout(verify_bar);
-  bar->setContentsMargins(6, 0, 6, 0);
+  bar->setContentsMargins(TOP_INSET, 0, TOP_INSET, 0);
   bar->setSpacing(10);
   bar->addStretch(1);
   verify_button = new QPushButton(QStringLiteral("Verify dates"));
@@ -76,7 +82,7 @@ ImportsView::ImportsView(imports::ImportsController& controller, QWidget* parent
   page_layout->addWidget(verify_bar);
 
   over_limit = imports_view::_shrinkable(plain::label(QString(), {.size = 12, .weight = 600, .wrap = true}));
-  over_limit->setContentsMargins(6, 0, 6, 0);
+  over_limit->setContentsMargins(TOP_INSET, 0, TOP_INSET, 0);
   over_limit->hide();
   page_layout->addWidget(over_limit);
 
@@ -89,7 +95,11 @@ ImportsView::ImportsView(imports::ImportsController& controller, QWidget* parent
   setWidget(_page);
 
   guarded::guarded_connect(verify_button, &QPushButton::clicked, this, &ImportsView::verify_dates);
-  guarded::guarded_connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { _fill_columns(); });
+  guarded::guarded_connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    _pin_top();
+    _fill_columns();
+  });
+  _page->installEventFilter(this);
   guarded::guarded_connect(&controller_, &imports::ImportsController::changed, this,
                            &ImportsView::_on_controller_changed);
   guarded::guarded_connect(&controller_, &imports::ImportsController::busy_changed, this,
@@ -174,7 +184,7 @@ void ImportsView::_render_now() {
   if (over) {
     int held = 0;
     for (const Json& feed : feeds) held += is_held(feed) ? 1 : 0;
-    const QString text = over_limit_text(limit, count, held);
+    const QString text = over_limit_text(limit, count, held, cloud::config::has_account_service());
     if (over_limit->text() != text) over_limit->setText(text);
     widgets::set_style_sheet(over_limit, QStringLiteral("color: %1; font-size: 12px; font-weight: 600; background: transparent;")
                                              .arg(theme::current_tokens().danger));
@@ -274,6 +284,21 @@ bool ImportsView::run(const std::function<void()>& action) {
   if (pending && isVisible()) _render_now();
   if (!pending && _hold == 0) _render_now();
   return done;
+}
+
+void ImportsView::_pin_top() {
+  const int left = horizontalScrollBar()->value();
+  const int right = std::max(0, _page->width() - left - viewport()->width());
+  const QMargins margins(TOP_INSET + left, 0, TOP_INSET + right, 0);
+  if (verify_bar->layout()->contentsMargins() != margins) verify_bar->layout()->setContentsMargins(margins);
+  if (over_limit->contentsMargins() != margins) over_limit->setContentsMargins(margins);
+}
+
+bool ImportsView::eventFilter(QObject* watched, QEvent* event) {
+  // After the scroll area's own answer, which sets the scroll range for the page's new width.
+  const bool taken = views::ImportsViewBase::eventFilter(watched, event);
+  if (watched == _page && event->type() == QEvent::Resize) _pin_top();
+  return taken;
 }
 
 void ImportsView::showEvent(QShowEvent* event) {

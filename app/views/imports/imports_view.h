@@ -34,6 +34,8 @@ class ImportsView : public views::ImportsViewBase {
   Q_OBJECT
  public:
   static constexpr int TICK_MS = 1000;
+  // px between the page's edge (or the visible part's) and the Verify dates bar and the notice.
+  static constexpr int TOP_INSET = 6;
 
   explicit ImportsView(imports::ImportsController& controller, QWidget* parent = nullptr);
 
@@ -70,6 +72,9 @@ class ImportsView : public views::ImportsViewBase {
   void _refresh_headers(bool restyle = false);
   void _on_controller_changed();
   void _on_busy_changed();
+  // Keeps the Verify dates bar and the notice over the visible part of a row wider than the
+  // window, wherever it is scrolled: the columns scroll sideways, these are never cut.
+  void _pin_top();
 
   // ---- columns built as they come near (imports_view_columns.cpp) ----
   // An import whose column lies off the visible part of the row stands as a slot of a
@@ -98,6 +103,7 @@ class ImportsView : public views::ImportsViewBase {
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Out of the layout, hidden, detached and deleted once the event loop runs: a sheet's loop or

@@ -86,6 +86,7 @@ void ImportsView::_fill_columns() {
 
 void ImportsView::resizeEvent(QResizeEvent* event) {
   views::ImportsViewBase::resizeEvent(event);
+  _pin_top();
   // Built after the resize has settled: a layout is running now.
   if (_slots.empty() || fill_queued_) return;
   fill_queued_ = true;

@@ -240,9 +240,10 @@ void OnboardingSheet::keyPressEvent(QKeyEvent* event) {
     if (key == Qt::Key_Escape) {
       skip();
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      // The field takes what was typed itself; the next Return, on Continue, moves on.
+      // One Return takes what was typed and moves on: a field takes its text as the keyboard
+      // leaves it, before the step changes.
       if (typing) next_button->setFocus(Qt::OtherFocusReason);
-      else next();
+      next();
     } else if (key == Qt::Key_Right && !typing) {
       if (index_ < LAST) next();
     } else if (key == Qt::Key_Left && !typing) {

@@ -52,7 +52,7 @@ const QString& page_sheet() {
       const QString id = QLatin1Char('#') + role_name(role);
       out += id + QStringLiteral(", ") + id + QStringLiteral(" * { ") + text + QStringLiteral(" background: transparent; }");
     }
-    return out + PRIMARY_STYLE + GHOST_STYLE + LINK_STYLE;
+    return out + PRIMARY_STYLE + GHOST_STYLE + LINK_STYLE + LINK_FOCUS_STYLE;
   }();
   return sheet;
 }
@@ -82,7 +82,8 @@ bool update_panel_showing(const QWidget* widget) {
 
 GatePage::GatePage(QWidget* parent, int card_width, const QString& sheet) : QWidget(parent), card_width_(card_width) {
   setStyleSheet(sheet);
-  setFocusPolicy(Qt::StrongFocus);
+  // The page takes the keyboard only when it hands it itself: Tab never rests on it unmarked.
+  setFocusPolicy(Qt::NoFocus);
   logo = new gate_page::SmallLogo(gate_page::icon_pixmap());
 
   card = new login_card::Card;
@@ -118,7 +119,9 @@ QPushButton* GatePage::_button(const QString& text, const QString& kind) {
   auto button = std::make_unique<QPushButton>(text);
   gate_page::apply_kind(button.get(), kind);
   button->setCursor(Qt::PointingHandCursor);
-  button->setAutoDefault(false);
+  // Return presses the button that holds the keyboard, as Space does; outside a dialog that is
+  // all it changes.
+  button->setAutoDefault(true);
   if (kind == QLatin1String("link"))
     button->setFlat(true);
   else

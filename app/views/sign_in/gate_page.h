@@ -64,6 +64,12 @@ inline const QString LINK_STYLE =
         "; background: transparent; border: none; font-size: 11.5px; text-decoration: underline; padding: 2px 8px; }"
         "QPushButton#gateLink:hover { color: white; }");
 
+// The link kind's mark while it holds the keyboard: a light-blue outline in the room its padding
+// gives, so the button keeps its size.
+inline const QString LINK_FOCUS_STYLE = QStringLiteral(
+    "QPushButton#gateLink:focus { color: white; border: 1px solid rgba(156, 203, 255, 0.9); border-radius: 6px; "
+    "padding: 1px 7px; }");
+
 // The style text of a role; std::out_of_range for a name that is none of the six.
 const QString& style(const QString& role);
 // The object name a label of a role wears ("card-title": "gateCardTitle"); std::out_of_range
@@ -74,9 +80,9 @@ QString role_name(const QString& role);
 std::pair<QString, QString> button_style(const QString& kind);
 // The sheet a gate page sets once on itself: each role's style on a transparent background,
 // addressed by the role's object name (and, as a label's own sheet would, whatever Qt styles
-// as the label's child, such as its tooltip), then the three button kinds. Qt parses a sheet
-// and polishes for every widget that has one, so the children carry names, not sheets. Built
-// once per process.
+// as the label's child, such as its tooltip), then the three button kinds and the link's mark.
+// Qt parses a sheet and polishes for every widget that has one, so the children carry names, not
+// sheets. Built once per process.
 const QString& page_sheet();
 // Gives `label` a role's object name, which the page's sheet styles, and the sizes a sheet
 // cannot carry (fractions of a pixel) as its font.

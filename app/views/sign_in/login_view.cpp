@@ -61,7 +61,9 @@ const QString& reviewer_sheet() {
   static const QString sheet = QStringLiteral(
       "QPushButton#loginReviewer { color: rgba(235, 235, 240, 0.72); background: transparent; border: none; "
       "font-size: 11.5px; text-decoration: underline; padding: 2px 8px; }"
-      "QPushButton#loginReviewer:hover { color: white; }");
+      "QPushButton#loginReviewer:hover { color: white; }"
+      "QPushButton#loginReviewer:focus { color: white; border: 1px solid rgba(156, 203, 255, 0.9); border-radius: 6px; "
+      "padding: 1px 7px; }");
   return sheet;
 }
 
@@ -72,7 +74,8 @@ const QString& ghost_sheet() {
           "255, 255, 0.16); border-radius: 16px; padding: 7px 24px; font-weight: 600; }"
           "QPushButton#loginGhost:hover { background: rgba(255, 255, 255, 0.12); border-color: rgba(255, 255, 255, "
           "0.28); }"
-          "QPushButton#loginGhost:pressed { background: rgba(255, 255, 255, 0.18); }")
+          "QPushButton#loginGhost:pressed { background: rgba(255, 255, 255, 0.18); }"
+          "QPushButton#loginGhost:focus { border-color: rgba(156, 203, 255, 0.9); }")
           .arg(login_brand::INK);
   return sheet;
 }
@@ -82,7 +85,9 @@ const QString& primary_sheet() {
       "QPushButton#loginPrimary { color: #0B0B0D; border: none; border-radius: 18px; padding: 9px 28px; "
       "font-weight: 700; background: #F2F2F5; }"
       "QPushButton#loginPrimary:hover { background: #FFFFFF; }"
-      "QPushButton#loginPrimary:pressed { background: #D9D9DE; }");
+      "QPushButton#loginPrimary:pressed { background: #D9D9DE; }"
+      "QPushButton#loginPrimary:focus { outline: none; border: 2px solid rgba(156, 203, 255, 0.9); padding: 7px 26px; "
+      "}");
   return sheet;
 }
 
@@ -130,7 +135,9 @@ LoginView::LoginView(app::CloudApi& cloud, QWidget* parent, Options options)
   _last = clock_();
   setObjectName(QStringLiteral("LoginView"));
   setStyleSheet(page_sheet());
-  setFocusPolicy(Qt::StrongFocus);
+  // The page holds the keyboard only when it takes it itself (no control to offer): Tab never
+  // rests on it, where Return would start a sign-in with nothing marked.
+  setFocusPolicy(Qt::NoFocus);
   setAccessibleName(QStringLiteral("Orvane sign in"));
 
   _timer = new QTimer(this);
@@ -189,6 +196,10 @@ LoginView::LoginView(app::CloudApi& cloud, QWidget* parent, Options options)
 QLabel* LoginView::_label(const QString& text, Role role, Qt::Alignment align, bool wrap) {
   auto* label = new QLabel(text);
   label->setTextFormat(Qt::PlainText);
+  return _dress(label, role, align, wrap);
+}
+
+QLabel* LoginView::_dress(QLabel* label, Role role, Qt::Alignment align, bool wrap) {
   label->setAlignment(align);
   label->setWordWrap(wrap);
   label->setObjectName(role_name(role));

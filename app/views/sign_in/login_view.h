@@ -60,8 +60,9 @@ inline constexpr int CARD_HEIGHT = 312;
 inline constexpr int PANELS_WIDTH = CARD_WIDTH - 30 - 30;
 inline constexpr int PANELS_HEIGHT = CARD_HEIGHT - 26 - 18;
 
-// The privacy note: a sentence, a line break and the policy's link, its address escaped.
-const QString& PRIVACY();
+// The privacy note: a sentence, then a line break and the policy's link, its address escaped;
+// the sentence alone when the build names no site.
+QString PRIVACY();
 
 // The look of a label comes from its role alone.
 enum class Role { Tagline, Caption, CardTitle, Body, Note };
@@ -183,6 +184,8 @@ class LoginView : public QWidget, public HandOffPage {
 
  private:
   QLabel* _label(const QString& text, login_view::Role role, Qt::Alignment align = Qt::AlignLeft, bool wrap = false);
+  // Gives a label made elsewhere (of its own text format) a role's look and keeps it.
+  QLabel* _dress(QLabel* label, login_view::Role role, Qt::Alignment align, bool wrap);
   std::pair<QWidget*, QVBoxLayout*> _panel();
   void _register(const QString& name, QWidget* panel);
   void _build_idle();

@@ -7,17 +7,20 @@
 #include "shell/guarded_connect.h"
 #include "shell/terms.h"
 #include "views/sign_in/login_view.h"
+#include "widgets/sign_in/link_label.h"
 #include "widgets/sign_in/login_brand.h"
 
 using login_view::Role;
 
-const QString& login_view::PRIVACY() {
-  static const QString text =
-      QStringLiteral(
-          "Your tasks stay on this device and sync to your account. Orvane uses your email address only to identify "
-          "you.<br><a href=\"%1\" style=\"color: #D6D6DC; text-decoration: underline;\">Privacy policy</a>")
-          .arg(QString::fromUtf8(terms::PRIVACY_URL.data(), qsizetype(terms::PRIVACY_URL.size())).toHtmlEscaped());
-  return text;
+QString login_view::PRIVACY() {
+  const QString policy = QString::fromStdString(terms::privacy_url());
+  const QString sentence = QStringLiteral(
+      "Your tasks stay on this device and sync to your account. Orvane uses your email address only to identify "
+      "you.");
+  if (policy.isEmpty()) return sentence;
+  return sentence +
+         QStringLiteral("<br><a href=\"%1\" style=\"color: #D6D6DC; text-decoration: underline;\">Privacy policy</a>")
+             .arg(policy.toHtmlEscaped());
 }
 
 void LoginView::_build_idle() {
@@ -34,13 +37,14 @@ void LoginView::_build_idle() {
   }
   layout->addStretch(3);
 
-  privacy_note = _label(login_view::PRIVACY(), Role::Note, Qt::AlignHCenter, true);
-  privacy_note->setTextFormat(Qt::RichText);
-  // The page opens the address itself, through the one browser helper.
-  privacy_note->setOpenExternalLinks(false);
-  privacy_note->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-  guarded::guarded_connect(privacy_note, &QLabel::linkActivated, this,
-                           [](const QString& href) { browser::open(QUrl(href)); });
+  if (terms::privacy_url().empty()) {
+    // No site named: the sentence alone, and no stop for the keyboard.
+    privacy_note = _label(login_view::PRIVACY(), Role::Note, Qt::AlignHCenter, true);
+  } else {
+    privacy_note = _dress(new login_parts::LinkLabel(login_view::PRIVACY()), Role::Note, Qt::AlignHCenter, true);
+    guarded::guarded_connect(privacy_note, &QLabel::linkActivated, this,
+                             [](const QString& href) { browser::open(QUrl(href)); });
+  }
   layout->addWidget(privacy_note);
   layout->addSpacing(4);
 
@@ -56,9 +60,7 @@ void LoginView::_build_idle() {
   _register(login_view::IDLE, panel);
 }
 
-void LoginView::_open_privacy_link() {
-  browser::open(QUrl(QString::fromUtf8(terms::PRIVACY_URL.data(), qsizetype(terms::PRIVACY_URL.size()))));
-}
+void LoginView::_open_privacy_link() { browser::open(QUrl(QString::fromStdString(terms::privacy_url()))); }
 
 void LoginView::_build_busy() {
   auto [panel, layout] = _panel();

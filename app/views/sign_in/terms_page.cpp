@@ -3,6 +3,7 @@
 #include "views/sign_in/terms_page.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,22 +11,22 @@
 
 #include "platform/browser.h"
 #include "shell/guarded_connect.h"
+#include "widgets/sign_in/link_label.h"
 
 namespace terms_page {
 
-namespace {
-
-QString text_of(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-
-}  // namespace
-
-const std::vector<Link>& LINKS() {
-  static const std::vector<Link> links = {
-      {QStringLiteral("rid-ar"), QStringLiteral("Read the RID-AR"), text_of(terms::SSP_EU_URL)},
-      {QStringLiteral("terms"), QStringLiteral("Full terms"), text_of(terms::TERMS_URL)},
-      {QStringLiteral("privacy"), QStringLiteral("Privacy"), text_of(terms::PRIVACY_URL)},
+std::vector<Link> LINKS() {
+  return {
+      {QStringLiteral("rid-ar"), QStringLiteral("Read the RID-AR"), QString::fromStdString(terms::ssp_eu_url())},
+      {QStringLiteral("terms"), QStringLiteral("Full terms"), QString::fromStdString(terms::terms_url())},
+      {QStringLiteral("privacy"), QStringLiteral("Privacy"), QString::fromStdString(terms::privacy_url())},
   };
-  return links;
+}
+
+QStringList points(const updates::AppFacts& facts) {
+  QStringList shown = POINTS;
+  if (!updates::installs_in_place(facts)) shown[1] = OWN_UPDATES;
+  return shown;
 }
 
 QString links_markup() {
@@ -65,6 +66,15 @@ void AgreeBox::paintEvent(QPaintEvent*) {
   p.drawPath(tick);
 }
 
+void AgreeBox::keyPressEvent(QKeyEvent* event) {
+  // Return ticks the box as Space does: it is the control the keyboard is on.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    click();
+    return;
+  }
+  QCheckBox::keyPressEvent(event);
+}
+
 void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
   QLabel::mouseReleaseEvent(event);
@@ -88,7 +98,7 @@ TermsPage::TermsPage(QWidget* parent) : GatePage(parent) {
   card_layout->addWidget(intro);
   card_layout->addSpacing(14);
 
-  for (const QString& text : tp::POINTS) {
+  for (const QString& text : tp::points()) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
@@ -104,15 +114,15 @@ TermsPage::TermsPage(QWidget* parent) : GatePage(parent) {
   card_layout->addSpacing(5);
   card_layout->addSpacing(12);
 
-  // The one rich text of the page, from compiled constants; its links hand over keys only.
-  links = new QLabel(tp::links_markup());
-  links->setTextFormat(Qt::RichText);
-  gate_page::apply_role(links, QStringLiteral("links"));
-  links->setOpenExternalLinks(false);
-  links->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-  guarded::guarded_connect(links, &QLabel::linkActivated, this, &TermsPage::open_link);
-  card_layout->addWidget(links);
-  card_layout->addSpacing(14);
+  // Without a site named by the build there is no page to open: no links line.
+  if (!terms::terms_url().empty()) {
+    // The one rich text of the page, from compiled constants; its links hand over keys only.
+    links = new login_parts::LinkLabel(tp::links_markup());
+    gate_page::apply_role(links, QStringLiteral("links"));
+    guarded::guarded_connect(links, &QLabel::linkActivated, this, &TermsPage::open_link);
+    card_layout->addWidget(links);
+    card_layout->addSpacing(14);
+  }
 
   auto* agree_row = new QHBoxLayout;
   agree_row->setContentsMargins(0, 0, 0, 0);

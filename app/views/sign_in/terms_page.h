@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shell/terms.h"
+#include "updates/update_info.h"
 #include "views/sign_in/gate_page.h"
 
 namespace terms_page {
@@ -26,6 +27,10 @@ inline const QStringList POINTS = {
     QStringLiteral("Anonymized telemetry, never shared."),
     QStringLiteral("Required to keep using Orvane."),
 };
+// The second point where this copy does not replace itself with updates (any Linux copy).
+inline const QString OWN_UPDATES = QStringLiteral("You install updates yourself.");
+// The points as this copy shows them: POINTS, its update point true of this copy.
+QStringList points(const updates::AppFacts& facts = updates::AppFacts::running());
 inline const QString AGREE = QStringLiteral("I agree to the Orvane terms, including the RID-AR.");
 inline const QString ACCEPT = QStringLiteral("Accept and continue");
 inline const QString SIGN_OUT = QStringLiteral("Sign out");
@@ -39,14 +44,16 @@ struct Link {
 };
 
 // The links line's three pages, in the order shown; a link is known by its key on the page.
-const std::vector<Link>& LINKS();
+// Their addresses are empty when the build names no site.
+std::vector<Link> LINKS();
 
 // The links line: one anchor per link, its href the key, joined by "  ·  ". Built from the
 // constants above alone, so it is the one rich text of the page.
 QString links_markup();
 
 // The agree box, drawn for the dark card: a faint square, light with a dark tick once ticked,
-// a light-blue ring while it has the keyboard. The whole widget is its hit area.
+// a light-blue ring while it has the keyboard. The whole widget is its hit area; Return ticks it
+// as Space does.
 class AgreeBox : public QCheckBox {
   Q_OBJECT
  public:
@@ -55,6 +62,7 @@ class AgreeBox : public QCheckBox {
 
  protected:
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+  void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 };
 
@@ -92,7 +100,7 @@ class TermsPage : public GatePage {
   QLabel* title = nullptr;
   QLabel* intro = nullptr;
   std::vector<QLabel*> points;
-  QLabel* links = nullptr;
+  QLabel* links = nullptr;  // none when the build names no site
   terms_page::AgreeBox* agree = nullptr;
   terms_page::ClickLabel* agree_label = nullptr;
   QPushButton* accept_button = nullptr;

@@ -11,6 +11,7 @@
 #include "look/anim.h"
 #include "look/theme.h"
 #include "widgets/controls.h"
+#include "widgets/key_focus.h"
 #include "widgets/onboarding/onboarding_common.h"
 
 namespace widgets::onboarding {
@@ -33,6 +34,7 @@ LookOption::LookOption(bool tahoe, const QString& title, const QString& note, QW
   setAttribute(Qt::WA_Hover);
   setAccessibleName(title + QStringLiteral(" look"));
   setFixedSize(width_px(), HEIGHT);
+  key_focus::wear_ring(this);
   timer_ = new QTimer(this);
   timer_->setInterval(TICK_MS);
   connect(timer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
@@ -75,6 +77,8 @@ void LookOption::hideEvent(QHideEvent* event) {
 void LookOption::paintEvent(QPaintEvent*) {
   QPainter p(this);
   paint_picture(p);
+  // Inside the frame, apart from it: a picked card's frame is the accent already.
+  key_focus::paint_ring(p, *this, QRectF(rect()).adjusted(RING_INSET, RING_INSET, -RING_INSET, -RING_INSET), 12);
 }
 
 void LookOption::paint_picture(QPainter& p) const {

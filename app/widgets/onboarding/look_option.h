@@ -1,7 +1,7 @@
 // The look step's choice of look: a checkable button drawn as a miniature of the app in the
-// glass or the flat look, its name and a note under it. While on screen the miniature loops:
-// the first task card is ticked off and back, and in glass the wallpaper drifts and a sheen
-// sweeps across once per loop.
+// glass or the flat look, its name and a note under it, and the keyboard's ring inside its frame
+// while Tab brought the focus. While on screen the miniature loops: the first task card is
+// ticked off and back, and in glass the wallpaper drifts and a sheen sweeps across once per loop.
 #pragma once
 
 #include <QAbstractButton>
@@ -22,6 +22,7 @@ class LookOption : public QAbstractButton {
   static constexpr double CYCLE = 3.6;    // s, one loop of the miniature
   static constexpr int TICK_MS = 33;      // repaint interval while looping
   static constexpr int HEIGHT = 214;
+  static constexpr double RING_INSET = 5.0;  // px from the edge to the keyboard's ring
   static int width_px();                  // two options and their gap fill the content column
 
   LookOption(bool tahoe, const QString& title, const QString& note, QWidget* parent = nullptr);

@@ -2,14 +2,45 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QTimer>
 #include <algorithm>
 #include <stdexcept>
 
 #include "look/anim.h"
 #include "shell/guarded_connect.h"
+#include "widgets/key_focus.h"
 
 namespace widgets::onboarding {
+
+namespace {
+
+// px the keyboard's ring stands off the segment it marks, on the track around the pill.
+constexpr double RING_OUTSET = 2.0;
+
+}  // namespace
+
+// Over the segments and the pill: the keyboard's ring round the segment that holds it, out on
+// the track, where the accent pill under a chosen segment cannot hide it.
+class SegmentRing : public QWidget {
+ public:
+  explicit SegmentRing(Segmented* owner) : QWidget(owner), owner_(owner) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    for (QPushButton* button : owner_->buttons()) {
+      if (!button->hasFocus()) continue;
+      const QRectF around = QRectF(button->geometry()).adjusted(-RING_OUTSET, -RING_OUTSET, RING_OUTSET, RING_OUTSET);
+      QPainter p(this);
+      key_focus::paint_ring(p, *owner_, around, around.height() / 2.0);
+    }
+  }
+
+ private:
+  Segmented* owner_;
+};
 
 Segmented::Segmented(QList<Option> options, QWidget* parent, SegmentedOptions sizes)
     : QFrame(parent), options_(std::move(options)) {
@@ -38,6 +69,9 @@ Segmented::Segmented(QList<Option> options, QWidget* parent, SegmentedOptions si
     buttons_.push_back(button);
   }
   _pill->lower();
+  _ring = new SegmentRing(this);
+  _ring->raise();
+  key_focus::wear_ring(this);
   set_value(value_);
 }
 
@@ -88,6 +122,7 @@ void Segmented::place_later() {
 
 void Segmented::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
+  _ring->setGeometry(rect());
   place_later();
 }
 

@@ -1,6 +1,7 @@
 // The onboarding sheet's choice row: text segments side by side on one track, the chosen one
-// on an accent pill that slides to a click. A click reports a new choice; showing a stored
-// choice is silent. The track, segments and pill are dressed by the sheet's style sheet.
+// on an accent pill that slides to a click, and the keyboard's ring round the segment Tab
+// brought it to. A click reports a new choice; showing a stored choice is silent. The track,
+// segments and pill are dressed by the sheet's style sheet.
 #pragma once
 
 #include <QFrame>
@@ -45,6 +46,7 @@ class Segmented : public QFrame {
   void _place(bool animate);
 
   QFrame* _pill;
+  QWidget* _ring;
   QPointer<QPropertyAnimation> _anim;
 
  signals:

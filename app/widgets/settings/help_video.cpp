@@ -9,17 +9,14 @@
 
 #include "platform/browser.h"
 #include "system/diagnostics.h"
+#include "system/site.h"
 #include "widgets/sheet.h"
-
-#ifndef ORVANE_SITE_HOST
-#error "ORVANE_SITE_HOST names the product's web site; the build sets it"
-#endif
 
 namespace help_video {
 
-const QString VIDEO_URL = QStringLiteral("https://" ORVANE_SITE_HOST "/video/canvas-import.mp4");
+QString video_url() { return QString::fromStdString(site::page("/video/canvas-import.mp4")); }
 
-void open_in_browser() { browser::open(QUrl(VIDEO_URL)); }
+void open_in_browser() { browser::open(QUrl(video_url())); }
 
 namespace {
 
@@ -77,7 +74,8 @@ void show_help_video(QWidget* parent) {
     return;
   }
   static const Hooks hooks{&sheet::as_sheet, &open_in_browser};
-  module().make(&hooks, parent, &VIDEO_URL)->open();
+  const QString url = video_url();
+  module().make(&hooks, parent, &url)->open();
 }
 
 #else

@@ -13,13 +13,14 @@ class QWidget;
 
 namespace help_video {
 
-// A build setting (the product's site host), never read from a settings file.
-extern const QString VIDEO_URL;
+// On the product's site, whose host is a build setting; empty when the build names no site, and
+// then nothing offers the video.
+QString video_url();
 inline const QString TITLE = QStringLiteral("Add your Canvas calendar");
 inline const QString BLURB = QStringLiteral("Find your Canvas calendar link and add it to Orvane (18 seconds).");
 inline const QString FAILED = QStringLiteral("Could not play it here. Use Open in browser.");
 
-// Opens VIDEO_URL in the system browser, whatever address a dialog plays.
+// Opens video_url() in the system browser, whatever address a dialog plays.
 void open_in_browser();
 
 // Opens a new sheet over `parent`'s window and returns at once, or falls back to the browser.

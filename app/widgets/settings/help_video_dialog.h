@@ -28,7 +28,7 @@ class HelpVideoDialog : public QDialog {
   Q_OBJECT
  public:
   HelpVideoDialog(const help_video::Hooks& hooks, QWidget* parent = nullptr,
-                  const QString& url = help_video::VIDEO_URL);
+                  const QString& url = help_video::video_url());
 
   void done(int result) override;
 

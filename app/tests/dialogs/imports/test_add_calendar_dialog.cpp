@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "cloud/config.h"
 #include "dialogs/imports/add_calendar_dialog.h"
 #include "rules/imports_texts.h"
 #include "tests/dialogs/imports/import_sheet_test_support.h"
@@ -68,7 +69,7 @@ TEST_F(AddCalendarDialogTest, EachModeHasItsTitleHeadingLineAndButton) {
       EXPECT_EQ(texts[at++], *k.host_line);
     }
     EXPECT_EQ(texts[at++], imports_view::WHERE_IS_THE_LINK);
-    EXPECT_EQ(texts[at++], imports_view::SECRET_NOTE);
+    EXPECT_EQ(texts[at++], imports_view::secret_note(cloud::config::has_account_service()));
     EXPECT_EQ(texts.size(), at) << "error and busy lines start empty";
     EXPECT_TRUE(d->url->text().isEmpty());
     EXPECT_TRUE(d->url->placeholderText().startsWith("https://"));

@@ -53,6 +53,7 @@ class AccountPage : public dialog_testing::SheetTest {
     options.cloud = &cloud;
     return std::make_unique<SettingsDialog>(&window, options);
   }
+  app_testing::ScopedSite site_{"orvane.test"};
   RecordingCloud cloud;
 };
 
@@ -188,7 +189,11 @@ TEST_F(AccountPage, PageReadsTopToBottomAndItsButtonsCallTheController) {
 
   app_testing::UrlCatcher browser;
   d->terms_button->click();
-  EXPECT_EQ(browser.opened, QList<QUrl>{QUrl(QString::fromUtf8(terms::TERMS_URL.data(), int(terms::TERMS_URL.size())))});
+  EXPECT_EQ(browser.opened, QList<QUrl>{QUrl(QStringLiteral("https://orvane.test/terms.html"))});
+
+  // A build that names no site has no terms page to open: the row says only what was accepted.
+  const app_testing::ScopedSite none("");
+  EXPECT_TRUE(open()->terms_button->isHidden());
 }
 
 TEST_F(AccountPage, ManageAccountRunsOverTheSheetAndMayOutliveIt) {

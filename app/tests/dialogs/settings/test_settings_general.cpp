@@ -18,6 +18,7 @@
 #include "system/identity.h"
 #include "system/paths.h"
 #include "tests/dialogs/settings/settings_test_support.h"
+#include "tests/support/app_test_support.h"
 #include "tests/support/url_catcher.h"
 #include "widgets/press_cooldown.h"
 #include "widgets/settings/help_video.h"
@@ -37,6 +38,8 @@ class SettingsGeneral : public settings_testing::SettingsSheet {
     press_cooldown::_reset();
     SettingsSheet::TearDown();
   }
+  // A build that names its site, which the help video lies on.
+  app_testing::ScopedSite site_{"orvane.test"};
 };
 
 QWidget* general_page(SettingsDialog& d) { return qobject_cast<QScrollArea*>(d._pages->widget(0))->widget(); }
@@ -178,6 +181,16 @@ TEST_F(SettingsGeneral, PageReadsTopToBottomAsLaidOut) {
   }
 }
 
+// A build that names no site has no video to offer: the Help group goes without its row.
+TEST_F(SettingsGeneral, WithoutASiteHelpOffersNoVideo) {
+  const app_testing::ScopedSite none("");
+  auto d = open();
+  EXPECT_EQ(d->help_video_button, nullptr);
+  QStringList titles;
+  for (const Row& row : rows_of(d->shortcuts_button->parentWidget()->parentWidget())) titles << row.title;
+  EXPECT_EQ(titles, (QStringList{"Search", "Keyboard shortcuts", "Set up Orvane again"}));
+}
+
 TEST_F(SettingsGeneral, IconFillsItsSquareAtTheRatioOrStaysAnEmptySquare) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -303,7 +316,7 @@ TEST_F(SettingsGeneral, WatchOpensTheVideoOverTheSheetWhichStaysOpen) {
   help_video::_set_playback_check([] { return false; });
   d->help_video_button->click();
   ASSERT_EQ(browser.opened.size(), 1);
-  EXPECT_EQ(browser.opened.front(), QUrl(help_video::VIDEO_URL));
+  EXPECT_EQ(browser.opened.front(), QUrl(QStringLiteral("https://orvane.test/video/canvas-import.mp4")));
   EXPECT_TRUE(d->findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
   EXPECT_TRUE(d->isVisible());
   EXPECT_EQ(settings_testing::emitted(spies), 0);

@@ -13,6 +13,7 @@
 
 #include "core/binding/library_core.hpp"
 #include "tests/look/look_test_support.h"
+#include "tests/support/app_test_support.h"
 #include "tests/views/imports/imports_view_test_support.h"
 #include "tests/widgets/widget_test_support.h"
 #include "views/imports/add_calendar_column.h"
@@ -89,26 +90,45 @@ TEST_F(PageTest, DrawsTheColumnsTheLimitAllows) {
 
 TEST_F(PageTest, TheNoticeCountsWhatThisComputerHolds) {
   struct Case {
+    bool account;  // a copy with an account service
     int limit;
     std::vector<std::pair<std::string, bool>> feeds;
     const char* text;
   };
   const Case cases[] = {
-      {2, {{"a", false}, {"b", false}, {"c", true}},
+      {true,
+       2,
+       {{"a", false}, {"b", false}, {"c", true}},
        "Your account can keep up to 2 calendars, and this computer has 3. The extra one is paused here. Remove a "
        "calendar to use it; everything else keeps syncing."},
-      {2, {{"a", false}, {"b", false}, {"c", true}, {"d", true}},
+      {true,
+       2,
+       {{"a", false}, {"b", false}, {"c", true}, {"d", true}},
        "Your account can keep up to 2 calendars, and this computer has 4. The extra ones are paused here. Remove a "
        "calendar to use them; everything else keeps syncing."},
-      {2, {{"a", false}, {"b", false}, {"c", false}},
+      {true,
+       2,
+       {{"a", false}, {"b", false}, {"c", false}},
        "Your account can keep up to 2 calendars, and this computer has 3. Remove one so the others can sync to your "
        "account."},
-      {1, {{"a", false}, {"b", true}},
+      {true,
+       1,
+       {{"a", false}, {"b", true}},
        "Your account can keep up to 1 calendar, and this computer has 2. The extra one is paused here. Remove a "
        "calendar to use it; everything else keeps syncing."},
+      {false,
+       2,
+       {{"a", false}, {"b", false}, {"c", true}},
+       "Orvane can keep up to 2 calendars, and this computer has 3. The extra one is paused here. Remove a calendar "
+       "to use it; everything else keeps syncing."},
+      {false,
+       2,
+       {{"a", false}, {"b", false}, {"c", false}},
+       "Orvane can keep up to 2 calendars, and this computer has 3. Remove one to stay within the limit."},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);
+    const app_testing::ScopedAnswers copy({.account_service = k.account});
     list_as(k.feeds);
     controller->set_max_imports(k.limit);
     page->render();

@@ -391,7 +391,7 @@ TEST_F(ObSheet, KeysByFocusAndStep) {
   const Want wants[] = {
       {Qt::Key_Escape, LINE, 4, 4, "skipped", false},  {Qt::Key_Escape, COMBO, 0, 0, "skipped", false},
       {Qt::Key_Escape, BUTTON, 7, 7, "skipped", false},
-      {Qt::Key_Return, LINE, 4, 4, nullptr, true},     {Qt::Key_Enter, COMBO, 7, 7, nullptr, true},
+      {Qt::Key_Return, LINE, 4, 5, nullptr, true},     {Qt::Key_Enter, COMBO, 7, 7, "done", false},
       {Qt::Key_Return, BUTTON, 4, 5, nullptr, true},   {Qt::Key_Return, BUTTON, 0, 1, nullptr, true},
       {Qt::Key_Enter, BUTTON, 7, 7, "done", false},
       {Qt::Key_Right, LINE, 4, 4, nullptr, false},     {Qt::Key_Right, COMBO, 0, 0, nullptr, false},

@@ -3,6 +3,7 @@
 // when a sync lands) without sending anything.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include "tests/program/recording_scheduler.h"
 #include "tests/rules/test_timefmt_support.h"
 #include "tests/support/app_test_support.h"
+#include "tests/support/tab_focus.h"
 #include "tests/support/test_store_support.h"
 #include "tests/views/onboarding/onboarding_test_support.h"
 #include "tests/widgets/widget_test_support.h"
@@ -360,6 +362,52 @@ TEST_F(ObSteps, DuePicksByItemAndByTyping) {
   EXPECT_EQ(sent.log.size(), 2);
   EXPECT_EQ(s._due, (prefs::TimeOfDay{7, 30}));
   EXPECT_EQ(s.due_preview->time()->text(), "Due Friday, 7:30 AM");
+}
+
+// Typed into the step's box as a person types: the dropdown's own reader takes the text (digits
+// alone are minutes) and the one Return that moves on, to the next step, takes it first.
+TEST_F(ObSteps, ATypedValueIsTakenByTheReturnThatMovesOn) {
+  const struct {
+    int step;
+    const char* typed;
+    const char* sent;
+    std::size_t shown_at;  // in the finale's summary
+    const char* shown;
+  } cases[] = {
+      {5, "45", "minutes 45", 4, "45 min"},    {5, "1h", "minutes 60", 4, "1 hour"},
+      {5, "90", "minutes 90", 4, "1.5 hours"}, {5, "40", "minutes 40", 4, "40 min"},
+      {4, "7:30am", "due 7:30", 3, "7:30 AM"}, {4, "3pm", "due 15:0", 3, "3:00 PM"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    OnboardingSheet& s = shown(c.step);
+    QApplication::setActiveWindow(&s);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&s));
+    Sent sent(s);
+    QLineEdit* edit = (c.step == 5 ? s.length_combo : s.due_combo)->lineEdit();
+    edit->setFocus(Qt::TabFocusReason);
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(s.index(), c.step + 1);
+    EXPECT_EQ(sent.log, QStringList{c.sent});
+    EXPECT_EQ(summary()[c.shown_at], c.shown);
+    sheet.reset();
+  }
+}
+
+// Tab round the look step from Continue: each stop shows where the keyboard is, a look card
+// (picked or not) by the ring inside its frame.
+TEST_F(ObSteps, TabRoundTheLookStepMarksEveryStop) {
+  // Still pictures: a looping miniature would differ from itself.
+  const app_testing::ScopedEnv still(anim::REDUCE_MOTION_ENV, "1");
+  OnboardingSheet& s = shown(1);
+  QApplication::setActiveWindow(&s);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&s));
+  ASSERT_EQ(QApplication::focusWidget(), s.next_button);
+  const app_testing::TabRoad road = app_testing::tab_road();
+  EXPECT_EQ(road.stops.mid(0, 3).join(" | ").toStdString(), "Continue | Tahoe | Minimal");
+  EXPECT_TRUE(road.unmarked.isEmpty()) << road.unmarked.join(", ").toStdString();
 }
 
 TEST_F(ObSteps, LengthPickRollsTheChipBothWays) {

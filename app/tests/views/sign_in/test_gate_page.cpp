@@ -139,7 +139,7 @@ TEST_F(GatePageTest, ButtonsTakeTheirKindsNameAndHeight) {
       b->ensurePolished();
       EXPECT_EQ(b->minimumHeight(), 36);
       EXPECT_EQ(b->maximumHeight(), 36);
-      EXPECT_FALSE(b->autoDefault());
+      EXPECT_TRUE(b->autoDefault()) << "Return presses it where it has the keyboard";
       EXPECT_FALSE(b->isFlat());
       EXPECT_EQ(b->cursor().shape(), Qt::PointingHandCursor);
       EXPECT_EQ(b->parent(), nullptr);

@@ -18,6 +18,7 @@
 #include "look/anim.h"
 #include "look/theme.h"
 #include "shell/terms.h"
+#include "tests/support/app_test_support.h"
 #include "tests/support/recording_cloud.h"
 #include "tests/support/tab_focus.h"
 #include "tests/support/url_catcher.h"
@@ -82,11 +83,15 @@ class LoginViewTest : public widget_test::MotionTest {
     cloud_ = owned_.get();
   }
 
+  // A build that names its site, so the privacy note carries its link.
+  app_testing::ScopedSite site_{"orvane.test"};
   std::unique_ptr<RecordingCloud> owned_ = std::make_unique<RecordingCloud>();
   RecordingCloud* cloud_ = owned_.get();
   std::unique_ptr<KeyParent> parent_;
   LoginView* page_ = nullptr;
 };
+
+const QUrl PRIVACY_PAGE(QStringLiteral("https://orvane.test/privacy.html"));
 
 TEST_F(LoginViewTest, BuiltFrameHasItsSizesPanelsAndNoSignal) {
   cloud_->restored_now = false;
@@ -438,18 +443,16 @@ TEST_F(LoginViewTest, AFocusedButtonOrLinkTakesReturnItself) {
   EXPECT_EQ(cloud_->calls.value(0), QStringLiteral("sign_in ") + second_id);
   EXPECT_EQ(cloud_->calls.count(QStringLiteral("sign_in google")), 0);
 
-  // The privacy note's link, reached with Tab as the keyboard reaches it: the note first, then
-  // the link inside it.
+  // The privacy note's link, reached with Tab as the keyboard reaches it: the link itself.
   ASSERT_EQ(page.state(), lv::IDLE);
   app_testing::focus_by_tab(page.privacy_note);
-  QTest::keyClick(page.privacy_note, Qt::Key_Tab);
   ASSERT_EQ(QApplication::focusWidget(), page.privacy_note);
   ASSERT_EQ(page.privacy_note->selectedText(), QStringLiteral("Privacy policy"));
   cloud_->calls.clear();
   QTest::keyClick(page.privacy_note, Qt::Key_Return);
   EXPECT_TRUE(cloud_->calls.isEmpty()) << cloud_->calls.join(',').toStdString();
   EXPECT_EQ(catcher.opened.size(), 1);
-  EXPECT_EQ(catcher.opened.value(0), QUrl(QString::fromUtf8(terms::PRIVACY_URL.data(), qsizetype(terms::PRIVACY_URL.size()))));
+  EXPECT_EQ(catcher.opened.value(0), PRIVACY_PAGE);
   EXPECT_TRUE(parent_->keys.isEmpty());
 }
 
@@ -556,13 +559,21 @@ TEST_F(LoginViewTest, RolesKeepTheirLookAcrossThemesWithoutRestyling) {
 TEST_F(LoginViewTest, PrivacyPolicyOpensThePolicyInTheBrowser) {
   app_testing::UrlCatcher catcher;
   LoginView& page = make();
-  const QString url = QString::fromUtf8(terms::PRIVACY_URL.data(), qsizetype(terms::PRIVACY_URL.size()));
+  const QString url = PRIVACY_PAGE.toString();
   EXPECT_TRUE(lv::PRIVACY().contains(QStringLiteral("href=\"") + url.toHtmlEscaped() + QStringLiteral("\"")));
   EXPECT_FALSE(page.privacy_note->openExternalLinks());
   // The label hands over its link's own href.
   emit page.privacy_note->linkActivated(url);
   ASSERT_EQ(catcher.opened.size(), 1);
   EXPECT_EQ(catcher.opened.front(), QUrl(url));
+
+  // A build that names no site: the sentence alone, plain, and no stop for the keyboard.
+  const app_testing::ScopedSite none("");
+  LoginView& bare = make();
+  EXPECT_EQ(bare.privacy_note->text(), QStringLiteral("Your tasks stay on this device and sync to your account. Orvane "
+                                                      "uses your email address only to identify you."));
+  EXPECT_EQ(bare.privacy_note->textFormat(), Qt::PlainText);
+  EXPECT_EQ(bare.privacy_note->focusPolicy(), Qt::NoFocus);
 }
 
 TEST_F(LoginViewTest, OutsideTextsStayPlainAndALongOneKeepsTheButtonInTheCard) {

@@ -11,6 +11,7 @@
 
 #include "look/theme.h"
 #include "tests/look/look_test_support.h"
+#include "tests/support/app_test_support.h"
 #include "tests/support/url_catcher.h"
 #include "tests/widgets/widget_test_support.h"
 #include "views/sign_in/terms_page.h"
@@ -19,8 +20,6 @@ namespace {
 
 namespace tp = terms_page;
 using look_test::near_color;
-
-QString text_of(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 // A parent that counts the mouse releases its child passes on.
 class ReleaseParent : public QWidget {
@@ -57,13 +56,29 @@ TEST(TermsPageTexts, WordsAndLinksAreTheTermsOwn) {
   EXPECT_EQ(tp::ACCEPT, QStringLiteral("Accept and continue"));
   EXPECT_EQ(tp::SIGN_OUT, QStringLiteral("Sign out"));
   EXPECT_EQ(tp::QUIT, QStringLiteral("Quit Orvane"));
+  const app_testing::ScopedSite site("orvane.test");
   const std::vector<tp::Link> links = {
-      {"rid-ar", "Read the RID-AR", text_of(terms::SSP_EU_URL)},
-      {"terms", "Full terms", text_of(terms::TERMS_URL)},
-      {"privacy", "Privacy", text_of(terms::PRIVACY_URL)},
+      {"rid-ar", "Read the RID-AR", "https://orvane.test/terms.html#rid-ar"},
+      {"terms", "Full terms", "https://orvane.test/terms.html"},
+      {"privacy", "Privacy", "https://orvane.test/privacy.html"},
   };
   EXPECT_EQ(tp::LINKS(), links);
-  for (const tp::Link& link : links) EXPECT_TRUE(link.address.startsWith(QStringLiteral("https://")));
+}
+
+// The update point says what this copy does: only a copy that replaces itself has updates that
+// install on their own.
+TEST(TermsPageTexts, TheUpdatePointIsTrueOfThisCopy) {
+  const auto facts = [](const char* platform) {
+    return updates::AppFacts{"1.7.6", platform, [] { return true; }, [] { return false; }};
+  };
+  const QStringList own = {"Critical fixes through 2030 (RID-AR).", "You install updates yourself.",
+                           "Anonymized telemetry, never shared.", "Required to keep using Orvane."};
+  EXPECT_EQ(tp::points(facts("macos")), tp::POINTS);
+  EXPECT_EQ(tp::points(facts("linux")), own);
+  EXPECT_EQ(tp::points(), own) << "this Linux copy";
+  TermsPage page;
+  ASSERT_EQ(page.points.size(), 4u);
+  EXPECT_EQ(page.points[1]->text(), QStringLiteral("You install updates yourself."));
 }
 
 TEST_F(TermsPageTest, NewPageIsUntickedWithAcceptOff) {
@@ -74,7 +89,7 @@ TEST_F(TermsPageTest, NewPageIsUntickedWithAcceptOff) {
   EXPECT_EQ(page.primary_widget(), page.agree);
   EXPECT_TRUE(page.agree->hasFocus());
   ASSERT_EQ(page.points.size(), 4u);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(page.points[i]->text(), tp::POINTS[i]);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(page.points[i]->text(), tp::points()[i]);
   EXPECT_EQ(page.version->text(), QStringLiteral("VERSION 2026-11-30"));
   EXPECT_EQ(page.title->text(), tp::TITLE);
   EXPECT_EQ(page.objectName(), QStringLiteral("TermsPage"));
@@ -145,7 +160,9 @@ TEST_F(TermsPageTest, SignOutAndQuitWhateverTheBox) {
 
 TEST_F(TermsPageTest, LinksOpenOnlyTheirOwnPages) {
   app_testing::UrlCatcher catcher;
+  const app_testing::ScopedSite site("orvane.test");
   TermsPage& page = make();
+  ASSERT_NE(page.links, nullptr);
   QString plain = page.links->text();
   plain.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
   EXPECT_EQ(plain, QStringLiteral("Read the RID-AR  \u00B7  Full terms  \u00B7  Privacy"));
@@ -161,7 +178,7 @@ TEST_F(TermsPageTest, LinksOpenOnlyTheirOwnPages) {
   QSignalSpy opened(&page, &TermsPage::link_opened);
   emit page.links->linkActivated(QStringLiteral("terms"));
   ASSERT_EQ(catcher.opened.size(), 1);
-  EXPECT_EQ(catcher.opened.front(), QUrl(text_of(terms::TERMS_URL)));
+  EXPECT_EQ(catcher.opened.front(), QUrl(QStringLiteral("https://orvane.test/terms.html")));
   ASSERT_EQ(opened.count(), 1);
   EXPECT_EQ(opened.front().front().toString(), QStringLiteral("terms"));
   EXPECT_EQ(opened_before_signal, QList<int>{1});
@@ -170,6 +187,16 @@ TEST_F(TermsPageTest, LinksOpenOnlyTheirOwnPages) {
     page.open_link(key);
   EXPECT_EQ(catcher.opened.size(), 1);
   EXPECT_EQ(opened.count(), 1);
+}
+
+// A build that names no site has no page to open: no links line, and the version line stays.
+TEST_F(TermsPageTest, WithoutASiteThereIsNoLinksLine) {
+  const app_testing::ScopedSite site("");
+  TermsPage& page = make();
+  EXPECT_EQ(page.links, nullptr);
+  for (QLabel* label : page.findChildren<QLabel*>()) EXPECT_NE(label->textFormat(), Qt::RichText);
+  EXPECT_TRUE(page.version->isVisible());
+  EXPECT_EQ(page.version->text(), QStringLiteral("VERSION 2026-11-30"));
 }
 
 TEST_F(TermsPageTest, AgreeBoxPaintsItsStates) {

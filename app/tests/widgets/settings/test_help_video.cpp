@@ -11,6 +11,7 @@
 #include <QVideoWidget>
 
 #include "look/theme.h"
+#include "tests/support/app_test_support.h"
 #include "tests/support/url_catcher.h"
 #include "widgets/settings/help_video.h"
 #include "widgets/settings/help_video_dialog.h"
@@ -32,7 +33,10 @@ class HelpVideo : public ::testing::Test {
     return nullptr;
   }
   app_testing::UrlCatcher browser_{{QStringLiteral("https"), QStringLiteral("http")}};
+  app_testing::ScopedSite site_{"orvane.test"};
 };
+
+const QUrl VIDEO(QStringLiteral("https://orvane.test/video/canvas-import.mp4"));
 
 // First in this file: the first player of the process picks the media backend.
 TEST_F(HelpVideo, ABuildWithoutANamedBackendTakesFfmpeg) {
@@ -47,9 +51,7 @@ TEST_F(HelpVideo, WithoutPlaybackTheBrowserOpensAndNoSheet) {
   QWidget parent;
   help_video::show_help_video(&parent);
   ASSERT_EQ(browser_.opened.size(), 1);
-  EXPECT_EQ(browser_.opened[0], QUrl(help_video::VIDEO_URL));
-  EXPECT_EQ(browser_.opened[0].path(), "/video/canvas-import.mp4");
-  EXPECT_EQ(browser_.opened[0].scheme(), "https");
+  EXPECT_EQ(browser_.opened[0], VIDEO);
   EXPECT_TRUE(parent.findChildren<QDialog*>().isEmpty());
 }
 
@@ -70,7 +72,7 @@ TEST_F(HelpVideo, WithPlaybackTheModulesSheetOpensOverTheWindow) {
   EXPECT_TRUE(browser_.opened.isEmpty());
   auto* player = d->findChild<QMediaPlayer*>();
   ASSERT_NE(player, nullptr);
-  EXPECT_EQ(player->source(), QUrl(help_video::VIDEO_URL));
+  EXPECT_EQ(player->source(), VIDEO);
   // The sheet names itself above the blurb.
   QLayout* column = d->layout();
   auto* heading = qobject_cast<QLabel*>(column->itemAt(0)->widget());
@@ -147,7 +149,7 @@ TEST_F(HelpVideo, AnotherAddressPlaysWhileTheButtonOpensTheVideo) {
   const auto state = d.player->playbackState();
   open->click();
   ASSERT_EQ(browser_.opened.size(), 1);
-  EXPECT_EQ(browser_.opened[0], QUrl(help_video::VIDEO_URL));
+  EXPECT_EQ(browser_.opened[0], VIDEO);
   EXPECT_EQ(d.player->playbackState(), state) << "playback goes on";
 }
 
