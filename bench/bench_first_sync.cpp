@@ -1,4 +1,4 @@
-// A first sync of an account of 10,000 and of 50,000 tasks into a new library whose main window
+// A first sync of an account of 10,000, 50,000 and 100,000 tasks into a new library whose main window
 // is shown and settled, through the cloud controller and the REST transport against the test
 // backend: the longest the main thread stays busy (the widest gap between the beats of a 1 ms
 // timer on it, from the sync's start until 300 ms after its end; the median of the runs and the
@@ -185,10 +185,9 @@ void floor_run(const std::string& name, const Backend::Account& a, const Floor& 
 
 void BM_FirstSyncWindowShown(benchmark::State& state) {
   Backend& b = sync_backend::backend();
-  const bool large = state.range(0) == 50000;
-  const Backend::Account& a = large ? b.large : b.small;
-  const std::string name = large ? "first sync 50k" : "first sync 10k";
   const std::size_t rows = static_cast<std::size_t>(state.range(0));
+  const Backend::Account& a = rows == 100000 ? b.largest() : rows == 50000 ? b.large : b.small;
+  const std::string name = "first sync " + std::to_string(rows / 1000) + "k";
   try {
     const Floor floor = floor_of(a);
     long n = 0;
@@ -208,7 +207,7 @@ void BM_FirstSyncWindowShown(benchmark::State& state) {
     state.SkipWithError(e.what());
   }
 }
-BENCHMARK(BM_FirstSyncWindowShown)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
+BENCHMARK(BM_FirstSyncWindowShown)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
 
 void print_goals() {
   using goal_table::goal;
@@ -217,9 +216,12 @@ void print_goals() {
        "<= 1.25x");
   goal("first sync, 50,000 tasks, whole", "first sync 50k", "libcurl + sync.apply (C)", "first sync 50k floor",
        "<= 1.25x");
+  goal("first sync, 100,000 tasks, whole", "first sync 100k", "libcurl + sync.apply (C)", "first sync 100k floor",
+       "<= 1.25x");
   goal("first sync, 10,000 tasks, UI thread busy", "first sync 10k busy", "-", "", "<= 50 ms");
   goal("first sync, 50,000 tasks, UI thread busy", "first sync 50k busy", "-", "", "<= 50 ms");
-  for (const char* name : {"first sync 10k busy", "first sync 50k busy"}) {
+  goal("first sync, 100,000 tasks, UI thread busy", "first sync 100k busy", "-", "", "<= 50 ms");
+  for (const char* name : {"first sync 10k busy", "first sync 50k busy", "first sync 100k busy"}) {
     const std::vector<double>& runs = goal_table::samples()[name];
     if (!runs.empty())
       std::printf("%s: the longest of %zu runs %.1f ms\n", name, runs.size(), *std::max_element(runs.begin(), runs.end()));

@@ -156,7 +156,7 @@ BENCHMARK(BM_EditInTheWindow)
     ->Arg(10000)
     ->Arg(50000)
     ->Arg(100000)
-    ->Iterations(5)
+    ->Iterations(9)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -33,6 +33,11 @@ struct Backend {
   };
   Account small;
   Account large;
+  // 100,000 tasks, made the first time it is asked for: most benchmarks never need it.
+  const Account& largest() {
+    if (largest_.id.empty()) largest_ = account("largest@example.com", 100000, true);
+    return largest_;
+  }
 
   Backend() {
     test_backend::PgServer& server = test_backend::PgServer::process();
@@ -72,6 +77,8 @@ struct Backend {
   cloud::SupabaseTransport transport(const Account& a) const {
     return cloud::SupabaseTransport({gateway->url(), "bench-key"}, a.token);
   }
+
+  Account largest_;
 
   static std::vector<corebridge::Json> task_rows(const std::string& user, int from, int count) {
     std::vector<corebridge::Json> rows;

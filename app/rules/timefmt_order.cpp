@@ -105,6 +105,15 @@ std::vector<std::size_t> due_order(const std::vector<const models::Task*>& tasks
       orvane::timefmt_sort_by_due(rows, due_of ? &dues : nullptr, core_rules::to_core(reference)));
 }
 
+orvane::DueOrderKey due_order_key(const models::Task& task) {
+  const auto core = [](const std::optional<AwareDateTime>& t) {
+    return t ? std::optional<orvane::AwareTime>(core_rules::to_core(*t)) : std::nullopt;
+  };
+  const AwareDateTime now = now_local();
+  return orvane::timefmt_due_order_key(task.completed, core(task.completed_at), core(task.due_at),
+                                       core(task.created_at), core_rules::to_core(now));
+}
+
 std::vector<models::Task> sort_by_due(const std::vector<models::Task>& tasks, const DueOf& due_of) {
   std::vector<const models::Task*> all;
   all.reserve(tasks.size());

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/rules/timefmt.h"
 #include "rules/timefmt.h"
 #include "seam/models.h"
 
@@ -19,5 +20,8 @@ using DueOf = std::function<std::optional<AwareDateTime>(const models::Task&)>;
 std::vector<models::Task> sort_by_due(const std::vector<models::Task>& tasks, const DueOf& due_of = nullptr);
 // The same order as positions into `tasks`, copying none.
 std::vector<std::size_t> due_order(const std::vector<const models::Task*>& tasks, const DueOf& due_of = nullptr);
+// Where one task stands in that order by the core's own rule, worked out in process, for a list
+// that places a changed task among the others without ordering them all again.
+orvane::DueOrderKey due_order_key(const models::Task& task);
 
 }  // namespace timefmt

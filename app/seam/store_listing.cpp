@@ -49,7 +49,7 @@ std::uint64_t number_of(element e, const char* what) {
   unreadable(what);
 }
 
-std::vector<Place> places_of(element e) {
+std::vector<Place> places_of(element e, std::string& texts) {
   std::vector<Place> out;
   if (e.type() == element_type::NULL_VALUE) return out;
   if (e.type() != element_type::ARRAY) unreadable("has places that are no list");
@@ -62,8 +62,16 @@ std::vector<Place> places_of(element e) {
     Place p;
     p.rowid = static_cast<std::int64_t>(number_of(pair.at(0).value_unsafe(), "has a row id that is no number"));
     const element created = pair.at(1).value_unsafe();
-    if (created.type() == element_type::STRING) p.created = std::string(created.get_string().value_unsafe());
-    else if (created.type() != element_type::NULL_VALUE) unreadable("has a creation time that is no text");
+    if (created.type() == element_type::STRING) {
+      const std::string_view text = created.get_string().value_unsafe();
+      if (texts.size() + text.size() > UINT32_MAX) unreadable("holds more than it can keep");
+      p.created_null = false;
+      p.created_at = static_cast<std::uint32_t>(texts.size());
+      p.created_size = static_cast<std::uint32_t>(text.size());
+      texts += text;
+    } else if (created.type() != element_type::NULL_VALUE) {
+      unreadable("has a creation time that is no text");
+    }
     out.push_back(std::move(p));
   }
   return out;
@@ -108,31 +116,51 @@ std::set<std::string> ids_of(const std::vector<TaskPtr>& tasks) {
 
 }  // namespace
 
-bool operator<(const Place& a, const Place& b) {
+bool place_before(const Place& a, const Place& b, std::string_view texts) {
   if (a.completed != b.completed) return !a.completed;
   if (a.sort_order != b.sort_order) return a.sort_order < b.sort_order;
-  if (a.created != b.created) return !a.created || (b.created && *a.created < *b.created);
+  if (a.created_null != b.created_null) return a.created_null;
+  if (!a.created_null) {
+    const int c = texts.substr(a.created_at, a.created_size).compare(texts.substr(b.created_at, b.created_size));
+    if (c != 0) return c < 0;
+  }
   return a.rowid < b.rowid;
 }
 
 const models::Task* Listing::find(std::string_view id) const {
   const auto it = index.find(id);
-  return it == index.end() ? nullptr : it->second;
+  return it == index.end() ? nullptr : it->second.task;
+}
+
+const Place* Listing::place_of(std::string_view id) const {
+  const auto it = index.find(id);
+  return it == index.end() || !it->second.placed ? nullptr : &it->second.place;
+}
+
+bool Listing::before(std::string_view a, std::string_view b) const {
+  const Place* pa = place_of(a);
+  const Place* pb = place_of(b);
+  if (!pa || !pb) return pa != nullptr;
+  return place_before(*pa, *pb, created_texts);
 }
 
 std::vector<models::Task> Listing::copies(const std::optional<std::string>& genre_id) const {
   std::vector<models::Task> out;
   const bool one = genre_id && !genre_id->empty();
-  out.reserve(one ? 0 : tasks.size());
-  for (const auto& t : tasks)
+  out.reserve(one ? 0 : all().size());
+  for (const auto& t : all())
     if (!one || t->genre_id == *genre_id) out.push_back(*t);
   return out;
 }
 
 void Listing::reindex() {
   index.clear();
-  index.reserve(tasks.size());
-  for (const auto& t : tasks) index.emplace(t->id, t.get());
+  index.reserve(all().size());
+  const bool placed = places.size() == all().size();
+  for (std::size_t i = 0; i < all().size(); ++i) {
+    const TaskPtr& t = all()[i];
+    index.emplace(t->id, Indexed{t.get(), placed ? places[i] : Place{}, placed});
+  }
 }
 
 void Change::add(const Change& later) {
@@ -158,13 +186,6 @@ void Change::add(const Change& later) {
   gone.insert(gone.end(), later.gone.begin(), later.gone.end());
 }
 
-std::vector<std::string> Change::lists() const {
-  std::set<std::string> out;
-  for (const auto& t : before) out.insert(t->genre_id);
-  for (const auto& t : after) out.insert(t->genre_id);
-  return {out.begin(), out.end()};
-}
-
 std::pair<Listing, std::vector<models::Task>> read_listing_apart(std::string_view text) {
   const Parts parts = split(text);
   thread_local orvane::FastDocument doc;
@@ -172,13 +193,14 @@ std::pair<Listing, std::vector<models::Task>> read_listing_apart(std::string_vie
   Listing out;
   out.at = number_of(member(doc.root(), "at"), "has no journal number");
   out.genres = genres_of(doc, member(doc.root(), "genres"));
-  out.places = places_of(member(doc.root(), "places"));
+  out.places = places_of(member(doc.root(), "places"), out.created_texts);
   return {std::move(out), corebridge::task_list_from_text(parts.tasks)};
 }
 
 void take_tasks(Listing& listing, std::vector<models::Task> tasks) {
-  listing.tasks = shared(std::move(tasks));
-  complete_places(listing.places, listing.tasks);
+  auto shared_tasks = std::make_shared<std::vector<TaskPtr>>(shared(std::move(tasks)));
+  complete_places(listing.places, *shared_tasks);
+  listing.tasks = std::move(shared_tasks);
   listing.reindex();
 }
 
@@ -216,7 +238,7 @@ void Cache::apply(Change& change, std::string_view text) {
   const element root = doc.root();
   const element whole = member(root, "whole");
   if (whole.type() != element_type::BOOL) unreadable("says not whether it is whole");
-  if (whole.get_bool().value_unsafe() || listing_->places.size() != listing_->tasks.size()) {
+  if (whole.get_bool().value_unsafe() || listing_->places.size() != listing_->all().size()) {
     change.whole = true;
     return;
   }
@@ -236,52 +258,107 @@ void Cache::apply(Change& change, std::string_view text) {
     if (id.type() != element_type::STRING) unreadable("has a gone task that is no text");
     gone.emplace_back(id.get_string().value_unsafe());
   }
-  std::vector<Place> places = places_of(member(root, "places"));
+  std::vector<Place> places = places_of(member(root, "places"), listing.created_texts);
   std::vector<TaskPtr> written = shared(corebridge::task_list_from_text(parts.tasks));
   if (places.size() != written.size()) {
     change.whole = true;  // rows only SQLite orders
     return;
   }
   complete_places(places, written);
+  listing.at = at;
+  if (written.empty() && gone.empty()) return;
 
-  // The tasks' old states go, and the new ones come in at their places: one pass over the
-  // listing, whatever the number of tasks written.
-  std::unordered_set<const models::Task*> leaving;
+  std::vector<const models::Task*> leaving;
   for (const auto& id : gone)
-    if (const models::Task* t = listing.find(id)) leaving.insert(t);
+    if (const models::Task* t = listing.find(id)) leaving.push_back(t);
   for (const auto& t : written)
-    if (const models::Task* old = listing.find(t->id)) leaving.insert(old);
-  for (const auto& t : listing.tasks)
-    if (leaving.count(t.get())) {
-      listing.index.erase(t->id);  // while its text lives
-      change.before.push_back(t);
-    }
+    if (const models::Task* old = listing.find(t->id)) leaving.push_back(old);
+  change.gone = std::move(gone);
+  place_written(change, std::move(leaving), std::move(written), std::move(places));
+}
+
+void Cache::place_written(Change& change, std::vector<const models::Task*> leaving, std::vector<TaskPtr> written,
+                          std::vector<Place> places) {
+  Listing& listing = *listing_;
+  const std::string_view texts = listing.created_texts;
   std::vector<std::size_t> order(written.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return places[a] < places[b]; });
-  std::vector<TaskPtr> tasks;
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return place_before(places[a], places[b], texts); });
+  const auto unlist = [&](const TaskPtr& t) {
+    listing.index.erase(t->id);  // while its text lives
+    change.before.push_back(t);
+  };
+  const auto list_written = [&] {
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      listing.index.erase(written[i]->id);  // a key kept would view an older copy's text
+      listing.index.emplace(written[i]->id, Listing::Indexed{written[i].get(), places[i], true});
+    }
+    change.after = std::move(written);
+  };
+
+  // A few, each found by its place and moved into or out of the vectors: the listing is not
+  // walked, so an edit costs the same at any size. The tasks are copied first when a worker
+  // still holds them.
+  const auto at_place = [&](const Place& p) {
+    return static_cast<std::size_t>(
+        std::lower_bound(listing.places.begin(), listing.places.end(), p,
+                         [&](const Place& a, const Place& b) { return place_before(a, b, texts); }) -
+        listing.places.begin());
+  };
+  constexpr std::size_t kFewMoves = 12;
+  if (leaving.size() + written.size() <= kFewMoves) {
+    if (listing.tasks.use_count() != 1) listing.tasks = std::make_shared<const std::vector<TaskPtr>>(listing.all());
+    auto& tasks = const_cast<std::vector<TaskPtr>&>(*listing.tasks);
+    for (const models::Task* t : leaving) {
+      const Place* p = listing.place_of(t->id);
+      std::size_t i = p ? at_place(*p) : tasks.size();
+      if (i >= tasks.size() || tasks[i].get() != t)
+        i = static_cast<std::size_t>(
+            std::find_if(tasks.begin(), tasks.end(), [&](const TaskPtr& x) { return x.get() == t; }) - tasks.begin());
+      if (i >= tasks.size()) continue;
+      unlist(tasks[i]);
+      tasks.erase(tasks.begin() + static_cast<std::ptrdiff_t>(i));
+      listing.places.erase(listing.places.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    for (std::size_t k : order) {
+      const std::size_t i = at_place(places[k]);
+      tasks.insert(tasks.begin() + static_cast<std::ptrdiff_t>(i), written[k]);
+      listing.places.insert(listing.places.begin() + static_cast<std::ptrdiff_t>(i), places[k]);
+    }
+    list_written();
+    return;
+  }
+
+  // Many: the old states go and the new ones come in at their places in one pass.
+  std::sort(leaving.begin(), leaving.end());
+  const auto leaves = [&](const models::Task* t) { return std::binary_search(leaving.begin(), leaving.end(), t); };
+  const std::vector<TaskPtr>& old_tasks = listing.all();
+  // Moved when no worker holds them, else shared.
+  auto* movable = listing.tasks.use_count() == 1 ? const_cast<std::vector<TaskPtr>*>(listing.tasks.get()) : nullptr;
+  auto tasks = std::make_shared<std::vector<TaskPtr>>();
   std::vector<Place> kept_places;
-  tasks.reserve(listing.tasks.size() + written.size());
-  kept_places.reserve(tasks.capacity());
+  tasks->reserve(old_tasks.size() + written.size());
+  kept_places.reserve(tasks->capacity());
   std::size_t next = 0;
-  for (std::size_t i = 0; i <= listing.tasks.size(); ++i) {
-    const bool more = i < listing.tasks.size();
-    while (next < order.size() && (!more || places[order[next]] < listing.places[i])) {
-      tasks.push_back(written[order[next]]);
-      kept_places.push_back(std::move(places[order[next]]));
+  for (std::size_t i = 0; i <= old_tasks.size(); ++i) {
+    const bool more = i < old_tasks.size();
+    while (next < order.size() && (!more || place_before(places[order[next]], listing.places[i], texts))) {
+      tasks->push_back(written[order[next]]);
+      kept_places.push_back(places[order[next]]);
       ++next;
     }
     if (!more) break;
-    if (leaving.count(listing.tasks[i].get())) continue;
-    tasks.push_back(std::move(listing.tasks[i]));
-    kept_places.push_back(std::move(listing.places[i]));
+    if (!leaving.empty() && leaves(old_tasks[i].get())) {
+      unlist(old_tasks[i]);
+      continue;
+    }
+    tasks->push_back(movable ? std::move((*movable)[i]) : old_tasks[i]);
+    kept_places.push_back(listing.places[i]);
   }
   listing.tasks = std::move(tasks);
   listing.places = std::move(kept_places);
-  for (const auto& t : written) listing.index.emplace(t->id, t.get());
-  listing.at = at;
-  change.after = std::move(written);
-  change.gone = std::move(gone);
+  list_written();
 }
 
 void Cache::replace(Listing fresh) {

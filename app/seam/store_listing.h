@@ -22,30 +22,47 @@ namespace store_listing {
 using TaskPtr = std::shared_ptr<const models::Task>;
 
 // Where the core's listing puts a task: by its completed flag, its position, its creation time as
-// stored (none before any text, texts byte by byte), then its row id.
+// stored (none before any text, texts byte by byte; the text kept in the listing's pool of
+// them), then its row id. Plain data, so that a listing of a hundred thousand moves as bytes.
 struct Place {
   bool completed = false;
+  bool created_null = true;
   std::int64_t sort_order = 0;
-  std::optional<std::string> created;
+  std::uint32_t created_at = 0, created_size = 0;
   std::int64_t rowid = 0;
 };
-bool operator<(const Place& a, const Place& b);
+// The listing's order of two places whose texts are in `texts`.
+bool place_before(const Place& a, const Place& b, std::string_view texts);
 
 // Every list and live task, in the listing's order, as the journal stood at `at`.
 struct Listing {
   std::uint64_t at = 0;
   std::vector<models::Genre> genres;
-  std::vector<TaskPtr> tasks;
-  // Beside `tasks`; empty when the core could not give them (rows only SQLite orders).
+  // Shared, so that a worker may keep the tasks of a moment while the listing moves on.
+  std::shared_ptr<const std::vector<TaskPtr>> tasks = std::make_shared<const std::vector<TaskPtr>>();
+  // Beside the tasks; empty when the core could not give them (rows only SQLite orders).
   std::vector<Place> places;
+  std::string created_texts;
+
+  const std::vector<TaskPtr>& all() const { return *tasks; }
 
   // The task of that id, or nullptr.
   const models::Task* find(std::string_view id) const;
+  // Where the task of that id stands, or nullptr (none, or a listing without places).
+  const Place* place_of(std::string_view id) const;
+  // Whether the task of id `a` comes before that of `b` in the listing's order; one the listing
+  // does not hold comes after every other.
+  bool before(std::string_view a, std::string_view b) const;
   // Copies of the tasks, of one list when `genre_id` is given.
   std::vector<models::Task> copies(const std::optional<std::string>& genre_id = std::nullopt) const;
 
-  // Keyed by the tasks' own ids.
-  std::unordered_map<std::string_view, const models::Task*> index;
+  // Keyed by the tasks' own ids: the task and its place (of none when there are no places).
+  struct Indexed {
+    const models::Task* task = nullptr;
+    Place place;
+    bool placed = false;
+  };
+  std::unordered_map<std::string_view, Indexed> index;
   void reindex();
 };
 
@@ -62,8 +79,6 @@ struct Change {
   bool empty() const { return !whole && !genres && after.empty() && gone.empty(); }
   // What this and a later change together changed.
   void add(const Change& later);
-  // The lists whose tasks changed: the list of each task before and after.
-  std::vector<std::string> lists() const;
 };
 
 // Reads a whole listing ("listing.keyed") or what changed after a number ("changes.since").
@@ -98,6 +113,10 @@ class Cache {
 
  private:
   void apply(Change& change, std::string_view text);
+  // The tasks that leave and the written ones at their places, one by one or in one pass over
+  // the listing when there are many.
+  void place_written(Change& change, std::vector<const models::Task*> leaving, std::vector<TaskPtr> written,
+                     std::vector<Place> places);
   void record(Change change);
 
   std::optional<Listing> listing_;

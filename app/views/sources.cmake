@@ -46,6 +46,7 @@ set(ORVANE_APP_VIEWS_SOURCES
   views/tasks/task_composer_chips.cpp
   views/tasks/task_composer_paint.cpp
   views/tasks/task_composer_submit.cpp
+  views/tasks/task_list_change.cpp
   views/tasks/task_list_overdue.cpp views/tasks/task_list_overdue.h
   views/tasks/task_list_render.cpp
   views/tasks/task_list_view.cpp views/tasks/task_list_view.h

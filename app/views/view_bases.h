@@ -85,6 +85,15 @@ struct TaskListOptions {
   bool of_one_list = false;  // every task is of the one list the map holds (a board's column)
 };
 
+// What changed of one list's tasks: the ids that left it or changed, and the tasks now in it
+// that arrived or changed, in the listing's order. `listing_before` orders any two of the list's
+// tasks now (staying or arrived) as the listing does.
+struct ListChange {
+  std::vector<std::string> left;
+  std::vector<Task> arrived;
+  std::function<bool(const Task&, const Task&)> listing_before;
+};
+
 class TaskListViewBase : public QScrollArea {
   Q_OBJECT
  public:
@@ -94,6 +103,21 @@ class TaskListViewBase : public QScrollArea {
   // The same, the tasks handed over: a view that keeps them need not copy them.
   virtual void set_tasks(std::vector<Task>&& tasks, const GenreMap& genres, const TaskListOptions& options) {
     set_tasks(static_cast<const std::vector<Task>&>(tasks), genres, options);
+  }
+  // After a change of a few of the list's tasks: the left go and the arrived come in at their
+  // places; the other cards stay. False, with nothing changed, when the change needs the list's
+  // tasks handed over whole.
+  virtual bool apply_change(const ListChange& change, const std::optional<std::string>& highlight_id) {
+    (void)change, (void)highlight_id;
+    return false;
+  }
+  // How many cards the list shows.
+  virtual std::size_t card_count() const { return 0; }
+  // A list's record changed where no card shows it (a name the cards leave out): taken in without
+  // drawing a card again. False when the cards show what changed.
+  virtual bool take_list_record(const Genre& genre) {
+    (void)genre;
+    return false;
   }
   // The next set_tasks rebuilds every card, even for unchanged tasks.
   virtual void invalidate() = 0;
@@ -165,6 +189,7 @@ class TaskComposerBase : public QFrame {
 
 // ---- Board --------------------------------------------------------------------------------
 
+
 class GenreColumnBase : public GlassCard {
   Q_OBJECT
  public:
@@ -193,10 +218,10 @@ class TaskBoardBase : public QScrollArea {
   // tasks of `lists` again, read from `tasks_of`, and each column whose list record changed shows
   // it; the other columns stay as they are. False, with nothing done, when the board holds other
   // lists or another order: the caller then sets the whole board.
-  virtual bool update_lists(const std::vector<Genre>& genres, const std::set<std::string>& lists,
+  virtual bool update_lists(const std::vector<Genre>& genres, const std::map<std::string, ListChange>& changes,
                             const std::function<std::vector<Task>(const std::string&)>& tasks_of,
                             bool hide_completed, const std::optional<std::string>& highlight_id) {
-    (void)genres, (void)lists, (void)tasks_of, (void)hide_completed, (void)highlight_id;
+    (void)genres, (void)changes, (void)tasks_of, (void)hide_completed, (void)highlight_id;
     return false;
   }
   // "board", "adaptive" or "list"; anything else gives "board".

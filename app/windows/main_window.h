@@ -204,6 +204,9 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
   bool usable() const;
   void _set_usable(bool usable);
   void _on_store_changed();
+  // Shows what changed in the library since the last render: drawn as a change where it can be,
+  // else rendered whole.
+  void refresh_changes();
   // After a change of the library: the lists and cards it touched drawn again, the figures over
   // every task asked of the figures worker. False when the window must render whole (another
   // page, a list or its order changed, anything but the change moved since the last render).
@@ -251,7 +254,6 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
   void add_task();
   // False when the task is not kept: a project whose planning was cancelled.
   bool _create_task(const project_dialogs::TaskValues& values);
-  void _clear_highlight();
   void edit_task(const std::string& task_id);
   bool plan_project(const std::string& task_id);
   void new_project();

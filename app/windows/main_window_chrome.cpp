@@ -57,7 +57,12 @@ bool FirstShowFit::eventFilter(QObject* watched, QEvent* event) {
   if (watched != window_ || event->type() != QEvent::Show) return false;
   window_->removeEventFilter(this);
   // The window manager frames a new window a moment after it maps, and reports the frame then.
-  for (const int ms : {0, 150, 500}) QTimer::singleShot(ms, this, [this] { guarded::run([this] { fit(); }); });
+  // Its work ends with the last look; going then tells a resize made later that nothing undoes it.
+  for (const int ms : {0, 150, 500})
+    QTimer::singleShot(ms, this, [this, last = ms == 500] {
+      guarded::run([this] { fit(); });
+      if (last) deleteLater();
+    });
   return false;
 }
 

@@ -42,6 +42,21 @@ struct WorkedListing {
   views::OpenCounts open_counts;
 };
 
+// What each list's tasks lost and gained, from the rows written alone: the ids of the tasks that
+// changed or left, and those now in it that arrived or changed, in the listing's order.
+std::map<std::string, views::ListChange> list_changes(const store_listing::Listing& listing,
+                                                      const store_listing::Change& change) {
+  std::map<std::string, views::ListChange> out;
+  const auto before = [&listing](const models::Task& a, const models::Task& b) { return listing.before(a.id, b.id); };
+  for (const auto& t : change.before) out[t->genre_id].left.push_back(t->id);
+  std::vector<const models::Task*> arrived;
+  for (const auto& t : change.after) arrived.push_back(t.get());
+  std::sort(arrived.begin(), arrived.end(), [&](const models::Task* a, const models::Task* b) { return before(*a, *b); });
+  for (const models::Task* t : arrived) out[t->genre_id].arrived.push_back(*t);
+  for (auto& [id, list] : out) list.listing_before = before;
+  return out;
+}
+
 using window_figures::all_figures;
 using window_figures::due_ranks;
 using window_figures::open_counts_of;
@@ -264,6 +279,10 @@ MainWindow::RenderFrame MainWindow::_render_frame() {
 
 void MainWindow::_on_store_changed() {
   if (suppress_refresh_) return;
+  refresh_changes();
+}
+
+void MainWindow::refresh_changes() {
   const store_listing::Listing& listing = store_.listing();
   std::uint64_t seen = listing_version_;
   const store_listing::Change change = store_.listing_change_since(seen);
@@ -285,10 +304,9 @@ bool MainWindow::_refresh_changed(const store_listing::Listing& listing, const s
   std::vector<models::Genre> board_genres;
   for (const auto& g : listing.genres)
     if (!hidden.count(g.id)) board_genres.push_back(g);
-  std::set<std::string> lists;
-  for (const auto& id : change.lists()) lists.insert(id);
   const auto tasks_of = [&](const std::string& genre_id) { return listing.copies(genre_id); };
-  if (!board_->update_lists(board_genres, lists, tasks_of, hide_completed_, highlight_id_)) return false;
+  if (!board_->update_lists(board_genres, list_changes(listing, change), tasks_of, hide_completed_, highlight_id_))
+    return false;
   if (change.genres) composer_->set_context(listing.genres, selected_genre_id_, false);
   // Every figure over all tasks comes back from the worker, in a moment.
   if (!figures_) {

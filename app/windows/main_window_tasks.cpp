@@ -55,12 +55,11 @@ void MainWindow::_show_save_failure(const QString& what, const std::string& erro
 }
 
 bool MainWindow::_create_task(const project_dialogs::TaskValues& values) {
-  return task_adding::create_task({this, store_, suppress_refresh_, highlight_id_, toast_, [this] { refresh(false); },
+  return task_adding::create_task({this, store_, suppress_refresh_, highlight_id_, toast_, [this] { refresh_changes(); },
                                    [this](const std::string& id) { return plan_project(id); }},
                                   values);
 }
 
-void MainWindow::_clear_highlight() { task_adding::clear_highlight(highlight_id_, [this] { refresh(false); }); }
 
 void MainWindow::edit_task(const std::string& task_id) {
   _save(QStringLiteral("Couldn't save the task"), [&] { project_actions::edit_task(this, store_, task_id); });

@@ -53,17 +53,10 @@ bool create_task(const Host& host, const project_dialogs::TaskValues& values) {
     return true;
   }
   // One shot per add, never restarted: the first to fire clears whatever mark is current. It
-  // dies with the window whose mark it holds.
-  QTimer::singleShot(HIGHLIGHT_MS, host.window, [&highlight = host.highlight_id, refresh = host.refresh] {
-    guarded::run([&] { clear_highlight(highlight, refresh); });
-  });
+  // dies with the window whose mark it holds. The card's fade-in has played by then, so nothing
+  // is drawn again: the next render just does not play it once more.
+  QTimer::singleShot(HIGHLIGHT_MS, host.window, [&highlight = host.highlight_id] { highlight.reset(); });
   return kept;
-}
-
-void clear_highlight(std::optional<std::string>& highlight_id, const std::function<void()>& refresh) {
-  if (!highlight_id) return;
-  highlight_id.reset();
-  refresh();
 }
 
 }  // namespace task_adding

@@ -53,7 +53,4 @@ struct Host {
 // in the toast and refuses the submission, so the composer keeps what was typed.
 bool create_task(const Host& host, const project_dialogs::TaskValues& values);
 
-// Drops the mark of a new card and refreshes; nothing when no card is marked.
-void clear_highlight(std::optional<std::string>& highlight_id, const std::function<void()>& refresh);
-
 }  // namespace task_adding

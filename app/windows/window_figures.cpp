@@ -57,7 +57,7 @@ Worker::Worker(QObject* parent) : QObject(parent) {}
 
 Worker::~Worker() { threads_.stop_and_join(); }
 
-std::uint64_t Worker::ask(std::vector<store_listing::TaskPtr> tasks, Inputs inputs) {
+std::uint64_t Worker::ask(std::shared_ptr<const std::vector<store_listing::TaskPtr>> tasks, Inputs inputs) {
   Job job{++asked_, std::move(tasks), std::move(inputs)};
   if (running_) pending_ = std::move(job);
   else start(std::move(job));
@@ -71,9 +71,9 @@ void Worker::start(Job job) {
     std::shared_ptr<const Figures> figures;
     try {
       std::vector<models::Task> tasks;
-      tasks.reserve(shared->tasks.size());
-      for (const auto& t : shared->tasks) tasks.push_back(*t);
-      shared->tasks.clear();
+      tasks.reserve(shared->tasks->size());
+      for (const auto& t : *shared->tasks) tasks.push_back(*t);
+      shared->tasks.reset();
       figures = std::make_shared<const Figures>(work_out(tasks, std::move(shared->inputs)));
     } catch (...) {
       diagnostics::logger().exception("the window's figures could not be worked out", std::current_exception());

@@ -63,7 +63,7 @@ class Worker : public QObject {
   ~Worker() override;
 
   // Asks for the figures of this snapshot; answers the ask's number, which `ready` carries.
-  std::uint64_t ask(std::vector<store_listing::TaskPtr> tasks, Inputs inputs);
+  std::uint64_t ask(std::shared_ptr<const std::vector<store_listing::TaskPtr>> tasks, Inputs inputs);
   // The number of the last ask; 0 before any.
   std::uint64_t asked() const { return asked_; }
   // Whether a job runs or waits.
@@ -76,7 +76,7 @@ class Worker : public QObject {
  private:
   struct Job {
     std::uint64_t number;
-    std::vector<store_listing::TaskPtr> tasks;
+    std::shared_ptr<const std::vector<store_listing::TaskPtr>> tasks;
     Inputs inputs;
   };
   void start(Job job);

@@ -229,37 +229,56 @@ Result<std::string> timefmt_strftime(const AwareTime& t, std::string_view patter
   return out;
 }
 
+DueOrderKey timefmt_due_order_key(bool completed, const std::optional<AwareTime>& completed_at,
+                                  const std::optional<AwareTime>& due, const std::optional<AwareTime>& created_at,
+                                  const AwareTime& now) {
+  DueOrderKey key{0, AwareTime::from_wall(date::local_days(date::year(9999) / date::December / 31) + Micros(0),
+                                          now.offset_s)};
+  if (completed) {
+    key.cls = 2;
+    if (completed_at) key.time = *completed_at;
+  } else if (due) {
+    key.cls = 1;
+    key.time = *due;
+  } else if (created_at) {
+    key.time = *created_at;
+  }
+  return key;
+}
+
+bool timefmt_due_order_before(const DueOrderKey& a, const DueOrderKey& b) {
+  if (a.cls != b.cls) return a.cls < b.cls;
+  return a.time < b.time;
+}
+
 Result<std::vector<std::size_t>> timefmt_sort_by_due_texts(const std::vector<DueTexts>& tasks, const AwareTime& now) {
   const std::int32_t offset = now.offset_s;
-  const AwareTime far = AwareTime::from_wall(date::local_days(date::year(9999) / date::December / 31) + Micros(0),
-                                             offset);
+  // Only the text the task's state asks for is read.
+  const auto read = [&](std::string_view text) -> Result<std::optional<AwareTime>> {
+    if (text.empty()) return std::optional<AwareTime>();
+    ORV_ASSIGN(AwareTime t, timeutil_parse_iso(text, offset));
+    return std::optional<AwareTime>(t);
+  };
   struct Entry {
-    int cls;
-    AwareTime time;
+    DueOrderKey key;
     std::size_t pos;
   };
   std::vector<Entry> entries;
   entries.reserve(tasks.size());
   for (std::size_t i = 0; i < tasks.size(); ++i) {
     const DueTexts& task = tasks[i];
-    Entry e{0, far, i};
+    std::optional<AwareTime> completed_at, due, created_at;
     if (task.completed) {
-      e.cls = 2;
-      if (!task.completed_at.empty()) {
-        ORV_ASSIGN(e.time, timeutil_parse_iso(task.completed_at, offset));
-      }
+      ORV_ASSIGN(completed_at, read(task.completed_at));
     } else if (!task.due.empty()) {
-      e.cls = 1;
-      ORV_ASSIGN(e.time, timeutil_parse_iso(task.due, offset));
-    } else if (!task.created_at.empty()) {
-      ORV_ASSIGN(e.time, timeutil_parse_iso(task.created_at, offset));
+      ORV_ASSIGN(due, read(task.due));
+    } else {
+      ORV_ASSIGN(created_at, read(task.created_at));
     }
-    entries.push_back(e);
+    entries.push_back(Entry{timefmt_due_order_key(task.completed, completed_at, due, created_at, now), i});
   }
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    if (a.cls != b.cls) return a.cls < b.cls;
-    return a.time < b.time;
-  });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return timefmt_due_order_before(a.key, b.key); });
   std::vector<std::size_t> out;
   out.reserve(entries.size());
   for (const auto& e : entries) out.push_back(e.pos);

@@ -48,4 +48,16 @@ struct DueTexts {
 };
 Result<std::vector<std::size_t>> timefmt_sort_by_due_texts(const std::vector<DueTexts>& tasks, const AwareTime& now);
 
+// Where one task stands in that order (ties keep the order the tasks came in): its class (open
+// undated, open dated, completed) and the time its class orders by, the end of 9999 in now's
+// offset for none.
+struct DueOrderKey {
+  int cls = 0;
+  AwareTime time;
+};
+DueOrderKey timefmt_due_order_key(bool completed, const std::optional<AwareTime>& completed_at,
+                                  const std::optional<AwareTime>& due, const std::optional<AwareTime>& created_at,
+                                  const AwareTime& now);
+bool timefmt_due_order_before(const DueOrderKey& a, const DueOrderKey& b);
+
 }  // namespace orvane

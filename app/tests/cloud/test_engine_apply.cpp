@@ -240,7 +240,7 @@ TEST_F(SyncApply, TheMergesListingIsTheStoresAndWhatWasWrittenAfterItIsReadOnTop
     engine::Merged merged = engine::_merge(s.path().string(), args, true, work);
     EXPECT_EQ(fs::file_size(s.path().string() + "-wal"), 0u) << "the log the merge grew is cut on its thread";
     ASSERT_TRUE(merged.listing.has_value());
-    EXPECT_EQ(merged.listing->listing.tasks.size(), 2u);
+    EXPECT_EQ(merged.listing->listing.all().size(), 2u);
     // Commands that read, and perhaps a quiet write the listing, read before it, does not hold.
     s.get_meta("theme");
     s.task(mine.id);
@@ -251,7 +251,7 @@ TEST_F(SyncApply, TheMergesListingIsTheStoresAndWhatWasWrittenAfterItIsReadOnTop
     std::any worked;
     QObject context;
     QObject::connect(&s, &store::Store::changed, &context, [&] {
-      for (const auto& t : s.listing().tasks) {
+      for (const auto& t : s.listing().all()) {
         titles.insert(t->title);
         if (t->id == mine.id) notified = t->notified_1d;
       }

@@ -12,6 +12,10 @@ struct StoreTestAccess {
   static bool work_primed(const Store& s) { return s.primed_work_.has_value(); }
   // How many times the store read the whole listing.
   static std::uint64_t whole_reads(const Store& s) { return s.listing_.whole_reads(); }
+  // The listing as the core gives it whole now, past the store's own.
+  static store_listing::Listing fresh_listing(Store& s) {
+    return store_listing::read_listing(s.core_->call_text("listing.keyed", corebridge::Json::object()).view());
+  }
 };
 
 }  // namespace store_core

@@ -24,6 +24,8 @@ struct MainWindowTestAccess {
   static void select(MainWindow& w, const std::optional<std::string>& id) { w.selected_genre_id_ = id; }
   static void set_hide_completed(MainWindow& w, bool on) { w.hide_completed_ = on; }
   static void set_suppress(MainWindow& w, bool on) { w.suppress_refresh_ = on; }
+  // Figures over all tasks asked of the worker after a change and not shown yet.
+  static bool figures_awaited(const MainWindow& w) { return w.awaited_figures_ != 0; }
   static void set_undo_actions(MainWindow& w, QAction* undo, QAction* redo) {
     w.undo_action_ = undo;
     w.redo_action_ = redo;

@@ -86,8 +86,11 @@ TEST_F(ListWindowActions, AddingIsOneStepWithOneRefreshAndAMarkThatEnds) {
   QTest::qWait(550);
   EXPECT_EQ(w.highlight_id(), made.front().id);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w.highlight_id(); }, 3000));
-  EXPECT_EQ(cards(w).last_options.highlight_id, std::nullopt);
+  // The card faded in already: the mark's end draws nothing, and the next refresh marks no card.
+  EXPECT_EQ(cards(w).set_calls - calls, 1);
+  add(id, "Another");
   EXPECT_EQ(cards(w).set_calls - calls, 2);
+  EXPECT_EQ(cards(w).last_options.highlight_id, std::nullopt);
 }
 
 TEST_F(ListWindowActions, ASecondAddSoonAfterLosesItsMarkWithTheFirstsShot) {

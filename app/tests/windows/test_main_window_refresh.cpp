@@ -1,8 +1,10 @@
 // refresh over a real library and recording stand-in views, and what keeps it current: store
 // changes, the day and the overdue timer.
 #include <QLabel>
+#include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -382,9 +384,10 @@ class AfterMerge : public WindowFixture {
  protected:
   AfterMerge() { parts_ = std::make_unique<RealBoardParts>(); }
 
-  Shown shown() {
+  Shown shown() { return shown_by(*window); }
+  static Shown shown_by(main_window::MainWindow& w) {
     Shown out;
-    views::TaskBoardBase* b = window->board();
+    views::TaskBoardBase* b = w.board();
     out.columns = b->order();
     for (const std::string& id : out.columns) {
       auto* list = dynamic_cast<task_list::TaskListView*>(b->columns().at(id)->tasks());
@@ -400,10 +403,11 @@ class AfterMerge : public WindowFixture {
       }
       out.entries.push_back(std::move(entries));
     }
-    out.stats = header().stats;
-    out.insights = header().last_insights;
-    out.counts = rail().counts;
-    out.subtitle = window->view_subtitle()->text().toStdString();
+    const auto& header = *dynamic_cast<stand_ins::Header*>(w.overview());
+    out.stats = header.stats;
+    out.insights = header.last_insights;
+    out.counts = dynamic_cast<stand_ins::Rail*>(w.rail())->counts;
+    out.subtitle = w.view_subtitle()->text().toStdString();
     return out;
   }
 
@@ -483,5 +487,63 @@ TEST_F(AfterMerge, TheWindowShowsWhatAWindowOpenedFreshOnTheLibraryShows) {
     window.reset();
     open();
     EXPECT_EQ(synced, shown());
+  }
+}
+
+// One window takes in each change of a sequence as a change (no whole reading, figures from the
+// worker) and then shows what a window opened fresh on the library shows.
+TEST_F(AfterMerge, EachChangeTakenInShowsWhatAFreshWindowShows) {
+  const std::string home = first_genre();
+  const std::string other = store->add_genre("Other").id;
+  for (int i = 0; i < 12; ++i) {
+    const models::Task t = add(i % 3 ? home : other, "Task " + std::to_string(i), 15 + i);
+    if (i % 4 == 0) store->toggle_complete(t.id, true);
+    if (i % 5 == 1) store->update_task(t.id, {.due_at = store_core::DueEdit::set(at("2025-03-0" + std::to_string(3 + i % 5) + "T10:00:00+00:00"))});
+  }
+  const auto first = [&](const std::string& list, bool completed) {
+    for (const auto& t : store->tasks(list))
+      if (t.completed == completed && t.is_regular()) return t.id;
+    throw std::runtime_error("no such task");
+  };
+  open();
+  std::string added;
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    bool whole_reading = false;
+  };
+  const std::vector<Step> steps = {
+      // First: the window each fresh one below makes for comparison takes the merge's listing work
+      // over from this one.
+      {"a merge", [&] { first_sync(); }, true},
+      {"add", [&] { added = add(home, "Added now").id; }},
+      {"tick", [&] { store->toggle_complete(first(home, false), true); }},
+      {"untick", [&] { store->toggle_complete(first(home, true), false); }},
+      {"move to another list", [&] { store->update_task(first(home, false), {.genre_id = other}); }},
+      {"rename a list", [&] { store->update_genre(other, {.name = "Renamed"}); }},
+      {"delete", [&] { store->delete_task(added); }},
+      {"undo", [&] { store->undo(); }},
+      {"redo", [&] { store->redo(); }},
+      {"undo again", [&] { store->undo(); }},
+      {"a pulled page",
+       [&] {
+         engine::Inbox in;
+         in.rows["tasks"] = {row("pulled-one", other, "Pulled", "2025-03-04T15:00:00+00:00", nullptr,
+                                 "2025-03-02T08:00:00+00:00")};
+         engine::apply(*store, engine::collect(*store, "u-first"), in);
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const std::uint64_t reads = store_core::StoreTestAccess::whole_reads(*store);
+    step.change();
+    if (!step.whole_reading) {
+      EXPECT_EQ(store_core::StoreTestAccess::whole_reads(*store), reads) << "the change was read alone";
+      EXPECT_TRUE(MainWindowTestAccess::figures_awaited(*window)) << "the figures come from the worker";
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !MainWindowTestAccess::figures_awaited(*window); }, 10000));
+    const Shown taken_in = shown();
+    main_window::MainWindow fresh(*store, nullptr, main_window::MainWindowOptions{.parts = parts_.get()});
+    EXPECT_EQ(taken_in, shown_by(fresh));
   }
 }

@@ -39,9 +39,10 @@ TEST_F(TaskActions, CreatingIsOneStepWithOneRenderAndAMarkThatEnds) {
   EXPECT_FALSE(window->suppressing_refresh());
 
   EXPECT_TRUE(QTest::qWaitFor([&] { return !window->highlight_id(); }, 3000));
-  EXPECT_EQ(board().last_highlight, std::nullopt);
+  // The mark's end draws nothing; the next render does not fade the card in again.
   store->undo();
   EXPECT_TRUE(titled("Write the report").empty());
+  EXPECT_EQ(board().last_highlight, std::nullopt);
 }
 
 TEST_F(TaskActions, AProjectIsOneStepAndACancelledPlannerLeavesNoTask) {

@@ -213,6 +213,13 @@ void GenreColumn::set_tasks(std::vector<views::Task> tasks, bool hide_completed,
   tasks_->set_tasks(std::move(tasks), {{genre_.id, genre_}}, options);
 }
 
+bool GenreColumn::apply_change(const views::ListChange& change, const std::optional<std::string>& highlight_id) {
+  if (!tasks_->apply_change(change, highlight_id)) return false;
+  count_ = static_cast<std::int64_t>(tasks_->card_count());
+  count_label_->setText(QString::number(count_));
+  return true;
+}
+
 void GenreColumn::apply_theme() {
   _style_title();
   update();

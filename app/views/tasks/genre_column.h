@@ -66,6 +66,9 @@ class GenreColumn : public views::GenreColumnBase {
   // The tasks of this list only; the column doesn't filter them. Its card list keeps them.
   void set_tasks(std::vector<views::Task> tasks, bool hide_completed,
                  const std::optional<std::string>& highlight_id = std::nullopt, views::DueRanks due_ranks = {});
+  // A change of a few of the list's tasks, taken in by its card list as a change; false when
+  // the list must be handed its tasks whole.
+  bool apply_change(const views::ListChange& change, const std::optional<std::string>& highlight_id);
   void apply_theme();
 
   bool eventFilter(QObject* watched, QEvent* event) override;

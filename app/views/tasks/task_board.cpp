@@ -262,7 +262,8 @@ void TaskBoard::_set_board(const std::vector<views::Genre>& genres, const std::v
   _arrange();
 }
 
-bool TaskBoard::update_lists(const std::vector<views::Genre>& genres, const std::set<std::string>& lists,
+bool TaskBoard::update_lists(const std::vector<views::Genre>& genres,
+                             const std::map<std::string, views::ListChange>& changes,
                              const std::function<std::vector<views::Task>(const std::string&)>& tasks_of,
                              bool hide_completed, const std::optional<std::string>& highlight_id) {
   if (genres.size() != order_.size()) return false;
@@ -272,7 +273,12 @@ bool TaskBoard::update_lists(const std::vector<views::Genre>& genres, const std:
     GenreColumn* c = column(g.id);
     const bool renamed = !(c->genre() == g);
     if (renamed) c->set_genre(g);
-    if (!renamed && !lists.count(g.id)) continue;
+    const auto change = changes.find(g.id);
+    const bool record_taken = renamed && c->tasks()->take_list_record(g);
+    if (record_taken && change == changes.end()) continue;
+    if (!renamed && change == changes.end()) continue;
+    // A list whose record is the same takes its tasks' change as a change.
+    if ((!renamed || record_taken) && c->apply_change(change->second, highlight_id)) continue;
     std::vector<views::Task> tasks = tasks_of(g.id);
     std::optional<std::string> highlight;
     if (highlight_id && std::any_of(tasks.begin(), tasks.end(), [&](const views::Task& t) { return t.id == *highlight_id; }))

@@ -32,7 +32,7 @@ class TaskBoard : public views::TaskBoardBase {
   std::string layout_mode() const override { return mode_; }
   std::map<std::string, views::GenreColumnBase*> columns() const override;
   std::vector<std::string> order() const override { return order_; }
-  bool update_lists(const std::vector<views::Genre>& genres, const std::set<std::string>& lists,
+  bool update_lists(const std::vector<views::Genre>& genres, const std::map<std::string, views::ListChange>& changes,
                     const std::function<std::vector<views::Task>(const std::string&)>& tasks_of, bool hide_completed,
                     const std::optional<std::string>& highlight_id) override;
 

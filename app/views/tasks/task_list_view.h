@@ -124,6 +124,14 @@ class TaskListView : public views::TaskListViewBase {
   void set_tasks(std::vector<models::Task>&& tasks, const views::GenreMap& genres,
                  const views::TaskListOptions& options) override;
   void invalidate() override;
+  // After a change of a few of the list's tasks: `left` (by id) go, `arrived` come in, each with
+  // its place among the list's tasks in the listing's order (ascending), and only their cards
+  // are made anew. False, with nothing changed, when the change needs a whole rendering (a
+  // project or a work session, the completed header coming or going, a new day, the focus on a
+  // card that goes): the caller then hands the list all its tasks.
+  bool apply_change(const views::ListChange& change, const std::optional<std::string>& highlight_id) override;
+  std::size_t card_count() const override;
+  bool take_list_record(const models::Genre& genre) override;
   // Deletes every card and label now (before a new theme's style sheet restyles them); nothing
   // is built again before the next rendering, which keeps the faces that did not change.
   void drop_cards() override;

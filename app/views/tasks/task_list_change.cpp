@@ -1,0 +1,258 @@
+// A change of a few of a list's tasks taken in as a change: the tasks that left go, the ones
+// that arrived come in at their places, and only their entries are made anew; every other card,
+// face and height stays, and the list's vectors are changed where they stand, so the cost does
+// not grow with the list. What it cannot take in so (a project or a work session, the list's
+// completed header coming or going, a new day, the focus on a card that goes) it leaves to a
+// whole rendering.
+#include <QApplication>
+
+#include <algorithm>
+
+#include "rules/timefmt_order.h"
+#include "views/tasks/task_list_view.h"
+
+namespace task_list {
+
+namespace {
+
+// Few enough that placing each one by itself costs less than ordering the list again.
+constexpr std::size_t kMostChanged = 32;
+
+// Takes out the elements at `removed` (ascending) and puts each of `added` at its index in the
+// result (ascending); every other element keeps its order and is moved at most twice.
+template <class T>
+void splice(std::vector<T>& v, const std::vector<std::size_t>& removed, std::vector<std::pair<std::size_t, T>> added) {
+  if (!removed.empty()) {
+    std::size_t write = removed.front();
+    std::size_t next = 0;
+    for (std::size_t read = removed.front(); read < v.size(); ++read) {
+      if (next < removed.size() && removed[next] == read) {
+        ++next;
+        continue;
+      }
+      v[write++] = std::move(v[read]);
+    }
+    v.erase(v.begin() + static_cast<std::ptrdiff_t>(write), v.end());
+  }
+  if (added.empty()) return;
+  std::size_t src = v.size();
+  v.resize(v.size() + added.size());
+  std::size_t dst = v.size();
+  for (std::size_t j = added.size(); j-- > 0;) {
+    const std::size_t at = added[j].first;
+    while (dst > at + 1) v[--dst] = std::move(v[--src]);
+    v[--dst] = std::move(added[j].second);
+  }
+}
+
+// Where an element that stays goes: its old index less those taken out before it, plus those
+// put in before it. `placed_before[j]` is the number of staying elements before added j.
+std::size_t moved_index(std::size_t old, const std::vector<std::size_t>& removed,
+                        const std::vector<std::size_t>& placed_before) {
+  const std::size_t rank = old - static_cast<std::size_t>(std::lower_bound(removed.begin(), removed.end(), old) - removed.begin());
+  return rank + static_cast<std::size_t>(std::upper_bound(placed_before.begin(), placed_before.end(), rank) -
+                                         placed_before.begin());
+}
+
+}  // namespace
+
+bool TaskListView::take_list_record(const models::Genre& genre) {
+  if (!last_ || drawn_ || last_->show_genre) return false;
+  const auto it = last_->genres.find(genre.id);
+  if (it == last_->genres.end()) return true;
+  // A card paints its list's colour only; the keys read the record where it is kept.
+  if (it->second.color != genre.color) return false;
+  it->second = genre;
+  return true;
+}
+
+std::size_t TaskListView::card_count() const {
+  return static_cast<std::size_t>(
+      std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.kind == Entry::Kind::Card; }));
+}
+
+bool TaskListView::apply_change(const views::ListChange& change, const std::optional<std::string>& highlight_id) {
+  if (!last_ || drawn_ || !populated_ || !signature_ || force_ || cards_dropped_ || undated_last_ || rendering_)
+    return false;
+  if (!change.listing_before || change.left.size() + change.arrived.size() > kMostChanged || !signature_->any_visible)
+    return false;
+  Input& in = *last_;
+  const timefmt::AwareDateTime now = timefmt::now_local();
+  if (signature_->day != date::format("%F", date::year_month_day(date::floor<date::days>(now.wall)))) return false;
+  // Projects and their sessions are placed by their families: a change of one goes whole. A
+  // change of other tasks leaves every family as it was.
+  for (const auto& t : change.arrived)
+    if (!t.is_regular() || (in.of_one_list && t.genre_id != in.genres.begin()->first)) return false;
+  const auto leaves = [&](std::string_view id) {
+    return std::find(change.left.begin(), change.left.end(), id) != change.left.end();
+  };
+
+  // The tasks: those that go, and each arrived one's place among those that stay.
+  std::vector<std::size_t> gone_tasks;
+  std::vector<const models::Task*> staying;
+  staying.reserve(in.tasks.size());
+  for (std::size_t i = 0; i < in.tasks.size(); ++i) {
+    if (!leaves(in.tasks[i].id)) {
+      staying.push_back(&in.tasks[i]);
+    } else {
+      if (!in.tasks[i].is_regular()) return false;
+      gone_tasks.push_back(i);
+    }
+  }
+  std::vector<std::size_t> task_placed_before;
+  for (const auto& t : change.arrived)
+    task_placed_before.push_back(static_cast<std::size_t>(
+        std::lower_bound(staying.begin(), staying.end(), &t,
+                         [&](const models::Task* a, const models::Task* b) { return change.listing_before(*a, *b); }) -
+        staying.begin()));
+  // Arrived in the listing's order, so the places ascend.
+  if (!std::is_sorted(task_placed_before.begin(), task_placed_before.end())) return false;
+
+  // The entries: those that go, the header, and whether the change keeps the list's shape.
+  const QWidget* focused = QApplication::focusWidget();
+  std::vector<std::size_t> gone_entries;
+  std::optional<std::size_t> header_at;
+  std::size_t done_after = 0, cards_after = 0;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& e = entries_[i];
+    if (e.kind == Entry::Kind::Header) header_at = i;
+    if (e.kind != Entry::Kind::Card) continue;
+    if (leaves(e.id)) {
+      if (QWidget* w = e.widget.data(); w && focused && (w == focused || w->isAncestorOf(focused))) return false;
+      gone_entries.push_back(i);
+      continue;
+    }
+    ++cards_after;
+    done_after += e.task->completed ? 1 : 0;
+  }
+  for (const auto& t : change.arrived) {
+    if (in.hide_completed && t.completed) continue;
+    ++cards_after;
+    done_after += t.completed ? 1 : 0;
+  }
+  // The completed header coming or going, or no card left: rendered whole.
+  if (header_at.has_value() != (done_after > 0) || cards_after == 0) return false;
+
+  // Each card's task where it stands now, taken before the tasks move.
+  std::vector<std::size_t> entry_task(entries_.size(), SIZE_MAX), entry_project(entries_.size(), SIZE_MAX);
+  const auto task_index = [&](const models::Task* t) { return static_cast<std::size_t>(t - in.tasks.data()); };
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& e = entries_[i];
+    if (e.kind != Entry::Kind::Card || leaves(e.id)) continue;
+    entry_task[i] = task_index(e.task);
+    if (e.key->project) entry_project[i] = task_index(e.key->project);
+  }
+  std::vector<std::pair<std::size_t, models::Task>> arrived_tasks;
+  for (std::size_t j = 0; j < change.arrived.size(); ++j)
+    arrived_tasks.emplace_back(task_placed_before[j] + j, change.arrived[j]);
+  splice(in.tasks, gone_tasks, std::move(arrived_tasks));
+  in.due_ranks.clear();
+  in.highlight_id = highlight_id;
+
+  Signature& signature = *signature_;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (entry_task[i] == SIZE_MAX) continue;
+    Entry& e = entries_[i];
+    CardKey& key = *signature.keys[i].card;
+    e.task = key.task = &in.tasks[moved_index(entry_task[i], gone_tasks, task_placed_before)];
+    // A numbered session's project stays too, moved with the others.
+    if (entry_project[i] != SIZE_MAX) key.project = &in.tasks[moved_index(entry_project[i], gone_tasks, task_placed_before)];
+  }
+
+  // Each arrived task that gets a card goes among the staying cards of its group by the due
+  // order, ties by the listing's order.
+  const auto before = [](const models::Task* a, const models::Task* b) {
+    const orvane::DueOrderKey ka = timefmt::due_order_key(*a), kb = timefmt::due_order_key(*b);
+    if (orvane::timefmt_due_order_before(ka, kb)) return true;
+    if (orvane::timefmt_due_order_before(kb, ka)) return false;
+    return a < b;
+  };
+  std::vector<std::size_t> staying_entries;
+  staying_entries.reserve(entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    if (!std::binary_search(gone_entries.begin(), gone_entries.end(), i)) staying_entries.push_back(i);
+  const auto header_rank = header_at ? static_cast<std::size_t>(std::lower_bound(staying_entries.begin(), staying_entries.end(), *header_at) - staying_entries.begin())
+                                     : staying_entries.size();
+  struct Placed {
+    std::size_t before_count;
+    const models::Task* task;
+  };
+  std::vector<Placed> placed;
+  for (std::size_t j = 0; j < change.arrived.size(); ++j) {
+    const models::Task* t = &in.tasks[task_placed_before[j] + j];
+    if (in.hide_completed && t->completed) continue;
+    const auto from = t->completed ? staying_entries.begin() + static_cast<std::ptrdiff_t>(header_rank) + 1 : staying_entries.begin();
+    const auto to = t->completed ? staying_entries.end() : staying_entries.begin() + static_cast<std::ptrdiff_t>(header_rank);
+    const auto at = std::lower_bound(from, to, t, [&](std::size_t i, const models::Task* x) { return before(entries_[i].task, x); });
+    placed.push_back({static_cast<std::size_t>(at - staying_entries.begin()), t});
+  }
+  std::sort(placed.begin(), placed.end(), [&](const Placed& a, const Placed& b) {
+    return a.before_count != b.before_count ? a.before_count < b.before_count : before(a.task, b.task);
+  });
+  std::vector<std::pair<std::size_t, Entry>> arrived_entries;
+  std::vector<std::pair<std::size_t, EntryKey>> arrived_keys;
+  for (std::size_t j = 0; j < placed.size(); ++j) {
+    const models::Task* t = placed[j].task;
+    Entry e;
+    e.task = t;
+    e.id = t->id;
+    e.options = _options(*t, std::nullopt, std::nullopt);
+    e.fade = true;
+    CardKey key;
+    key.task = t;
+    if (in.of_one_list) key.genre = &in.genres.begin()->second;
+    else if (const auto g = in.genres.find(t->genre_id); g != in.genres.end()) key.genre = &g->second;
+    key.overdue = t->due_at && timefmt::is_overdue(t->due_at, now, t->completed);
+    arrived_entries.emplace_back(placed[j].before_count + j, std::move(e));
+    arrived_keys.emplace_back(placed[j].before_count + j, EntryKey{key, 0});
+  }
+
+  std::vector<QPointer<QWidget>> letting_go;
+  for (std::size_t i : gone_entries)
+    if (entries_[i].widget) letting_go.push_back(entries_[i].widget);
+  // The entries before the first that moves keep their place, and their keys in the index.
+  std::size_t first_moved = entries_.size();
+  if (!gone_entries.empty()) first_moved = gone_entries.front();
+  if (!arrived_entries.empty()) first_moved = std::min(first_moved, arrived_entries.front().first);
+  const Entry* const entries_were = entries_.data();
+  const EntryKey* const keys_were = signature.keys.data();
+  splice(entries_, gone_entries, std::move(arrived_entries));
+  splice(signature.keys, gone_entries, std::move(arrived_keys));
+  if (entries_.data() != entries_were) first_moved = 0;
+  // A moved entry's id is no longer where its key viewed it: those keys go by their values.
+  if (first_moved == 0) index_.clear();
+  else std::erase_if(index_, [&](const auto& kept) { return kept.second >= first_moved; });
+  index_.reserve(entries_.size());
+  const std::size_t keys_from = signature.keys.data() == keys_were ? first_moved : 0;
+  for (std::size_t i = std::min(keys_from, first_moved); i < entries_.size(); ++i) {
+    Entry& e = entries_[i];
+    if (e.kind != Entry::Kind::Card) continue;
+    e.key = &*signature.keys[i].card;
+    if (i >= first_moved) index_.emplace(e.id, i);
+  }
+  // The header shows a new count on a label made anew.
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    Entry& e = entries_[i];
+    if (e.kind != Entry::Kind::Header || signature.keys[i].header_count == static_cast<std::int64_t>(done_after)) continue;
+    e.text = QStringLiteral("Completed \u00b7 %1").arg(done_after);
+    signature.keys[i].header_count = static_cast<std::int64_t>(done_after);
+    if (e.widget) letting_go.push_back(e.widget);
+    e.widget = nullptr;
+    e.measured_width = -1;
+  }
+  laid_width_ = -1;
+  {
+    const Rendering letting(*this);
+    for (const QPointer<QWidget>& w : letting_go)
+      if (w) _let_go(w);
+  }
+  std::optional<std::size_t> highlighted;
+  if (highlight_id)
+    if (const auto it = index_.find(*highlight_id); it != index_.end()) highlighted = it->second;
+  _sync_window(highlighted);
+  if (std::exchange(sync_owed_, false)) _sync_window();
+  if (highlighted) _reveal_index(*highlighted);
+  return true;
+}
+
+}  // namespace task_list
