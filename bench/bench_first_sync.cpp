@@ -4,11 +4,14 @@
 // timer on it, from the sync's start until 300 ms after its end; the median of the runs and the
 // longest of them), and the whole sync beside its floor:
 // libcurl fetching the same addresses, then sync.apply of the same arguments through the C
-// interface on a new library. Each iteration runs both once, alternating.
+// interface on a new library. Each iteration runs both once, alternating. Then, at 50,000 and
+// 100,000 tasks, the longest an edit made through the window during the first sync holds the
+// main thread, beside the same edits once the sync is over.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <algorithm>
@@ -27,6 +30,7 @@
 #include "sync_backend.h"
 #include "system/prefs.h"
 #include "temp_library.h"
+#include "views/tasks/task_composer.h"
 #include "windows/main_window.h"
 
 namespace cloud::controller {
@@ -88,6 +92,12 @@ std::unique_ptr<ctl::CloudController> controller(store::Store& s, const Backend:
   session->expires_at = 4e9;
   ctl::ControllerTestAccess::hold(*c, session);
   return c;
+}
+
+void run_events_for(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
 }
 
 // The beats of a 1 ms timer on the main thread and the widest gap between two of them.
@@ -209,6 +219,80 @@ void BM_FirstSyncWindowShown(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstSyncWindowShown)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
 
+// Edits made through the window while a first sync runs (a task added through a column's
+// composer, that task ticked, a list renamed, one after another every 120 ms until the sync
+// ends): the longest any edit held the main thread, beside the same edits on the same window
+// once the sync is over.
+struct WindowEdits {
+  main_window::MainWindow& window;
+  store::Store& store;
+  int made = 0;
+  std::string last_added;
+
+  void add() {
+    window.add_task();
+    QApplication::processEvents();
+    for (auto* composer : window.findChildren<TaskComposer*>()) {
+      if (!composer->is_expanded()) continue;
+      composer->title()->setText(QStringLiteral("Added while syncing %1").arg(++made));
+      composer->_submit();
+      return;
+    }
+    throw std::runtime_error("no composer opened");
+  }
+  // The edit of this turn: add, tick what was added, rename a list.
+  double one(int turn) {
+    std::string tick_id;
+    if (turn % 3 == 1)
+      for (const auto& t : store.listing().all())
+        if (t->title.starts_with("Added while syncing") && !t->completed) tick_id = t->id;
+    const std::string list = store.listing().genres.front().id;
+    QElapsedTimer took;
+    took.start();
+    if (turn % 3 == 0) add();
+    else if (turn % 3 == 1 && !tick_id.empty()) window._toggle_task(tick_id, true);
+    else window._settings_genre_changed(list, {{QStringLiteral("name"), QStringLiteral("Renamed %1").arg(turn)}});
+    return static_cast<double>(took.nsecsElapsed()) / 1e6;
+  }
+};
+
+void BM_EditDuringFirstSync(benchmark::State& state) {
+  Backend& b = sync_backend::backend();
+  const std::size_t rows = static_cast<std::size_t>(state.range(0));
+  const Backend::Account& a = rows == 100000 ? b.largest() : b.large;
+  const std::string name = "edit during first sync " + std::to_string(rows / 1000) + "k";
+  try {
+    for (auto _ : state) {
+      ShownLibrary lib;
+      const auto c = controller(*lib.store, a);
+      WindowEdits edits{*lib.window, *lib.store};
+      double during = 0, after = 0;
+      int turn = 0;
+      c->sync_now();
+      QElapsedTimer since;
+      since.start();
+      while (c->syncing()) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        if (since.elapsed() < 120) continue;
+        since.restart();
+        during = std::max(during, edits.one(turn++));
+      }
+      if (c->has_error()) throw std::runtime_error(c->error().toStdString());
+      if (turn < 3) throw std::runtime_error("the sync ended before three edits");
+      run_events_for(1000);
+      for (int i = 0; i < 3; ++i, ++turn) {
+        after = std::max(after, edits.one(turn));
+        run_events_for(700);
+      }
+      goal_table::samples()[name].push_back(during);
+      goal_table::samples()[name + " idle"].push_back(after);
+    }
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_EditDuringFirstSync)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 void print_goals() {
   using goal_table::goal;
   goal_table::header("A first sync with the window shown");
@@ -221,6 +305,10 @@ void print_goals() {
   goal("first sync, 10,000 tasks, UI thread busy", "first sync 10k busy", "-", "", "<= 50 ms");
   goal("first sync, 50,000 tasks, UI thread busy", "first sync 50k busy", "-", "", "<= 50 ms");
   goal("first sync, 100,000 tasks, UI thread busy", "first sync 100k busy", "-", "", "<= 50 ms");
+  goal("an edit during a first sync, 50,000 tasks", "edit during first sync 50k", "the same edit after it",
+       "edit during first sync 50k idle", "<= 50 ms");
+  goal("an edit during a first sync, 100,000 tasks", "edit during first sync 100k", "the same edit after it",
+       "edit during first sync 100k idle", "<= 50 ms");
   for (const char* name : {"first sync 10k busy", "first sync 50k busy", "first sync 100k busy"}) {
     const std::vector<double>& runs = goal_table::samples()[name];
     if (!runs.empty())

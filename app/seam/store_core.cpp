@@ -94,7 +94,9 @@ std::any Store::_take_primed_work() {
   if (!primed_work_.has_value()) return {};
   listing();
   std::any worked = std::exchange(primed_work_, std::any());
-  return listing_.version() == primed_version_ ? worked : std::any();
+  // Moved out, not copied: it may hold a copy of every task.
+  if (listing_.version() != primed_version_) return {};
+  return worked;
 }
 
 void Store::_flush_app_transaction() {

@@ -32,7 +32,8 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 date::year_month_day today() { return date::year_month_day(date::floor<date::days>(timefmt::now_local().wall)); }
 
 // What a merge's worker worked out over the listing it read: the figures of every list (with
-// what they were worked from beside the listing), the tasks' due ranks and the sidebar's counts.
+// what they were worked from beside the listing), the tasks' due ranks, the sidebar's counts,
+// and the copy of the tasks the views take over, made there rather than on this thread.
 struct WorkedListing {
   IdSet excluded;
   std::string week_start;
@@ -40,6 +41,7 @@ struct WorkedListing {
   insights::OverviewAndInsights figures;
   views::DueRanks due_ranks;
   views::OpenCounts open_counts;
+  std::vector<models::Task> tasks;
 };
 
 // What each list's tasks lost and gained, from the rows written alone: the ids of the tasks that
@@ -69,7 +71,7 @@ store::Store::ListingWork MainWindow::_listing_work() {
     const timefmt::AwareDateTime at = timefmt::now_local();
     return WorkedListing{excluded, week_start, at,
                          all_figures(stats::stats_tasks(tasks, week_start), tasks, genres, at, excluded),
-                         due_ranks(tasks), open_counts_of(tasks)};
+                         due_ranks(tasks), open_counts_of(tasks), tasks};
   };
 }
 
@@ -90,11 +92,13 @@ void MainWindow::refresh(bool animate_rings) {
                                      [&](const models::Genre& g) { return g.id == *selected_genre_id_; });
     if (!present) selected_genre_id_.reset();
   }
-  std::vector<models::Task> all_tasks = listing.copies();
   // Taken now, with the listing it was worked out over: it stands while the library has not
   // changed since.
-  const std::any worked = store_._take_primed_work();
-  const auto* worked_listing = std::any_cast<WorkedListing>(&worked);
+  std::any worked = store_._take_primed_work();
+  auto* worked_listing = std::any_cast<WorkedListing>(&worked);
+  std::vector<models::Task> all_tasks = worked_listing && worked_listing->tasks.size() == listing.all().size()
+                                            ? std::move(worked_listing->tasks)
+                                            : listing.copies();
 
   const views::OpenCounts open_counts = worked_listing ? worked_listing->open_counts : open_counts_of(all_tasks);
   rail_->set_genres(genres, selected_genre_id_, open_counts);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
@@ -66,20 +67,42 @@ FileTurns::Held FileTurns::take() {
 void FileTurns::note_pulled(std::string_view table, std::string id) {
   const std::uint64_t turn = turn_number();
   std::lock_guard<std::mutex> lock(mu_);
-  pulled_[{std::string(table), std::move(id)}] = turn;
+  PulledRow row{pulled_text_.size(), static_cast<std::uint32_t>(table.size()), static_cast<std::uint32_t>(id.size()),
+                turn};
+  pulled_text_.append(table).append(id);
+  pulled_.push_back(row);
+  pulled_sorted_ = false;
 }
 
 std::uint64_t FileTurns::pulled_in(std::string_view table, const std::string& id) const {
   std::lock_guard<std::mutex> lock(mu_);
   if (pulled_.empty()) return 0;
-  auto it = pulled_.find(std::pair<std::string, std::string>(table, id));
-  return it == pulled_.end() ? 0 : it->second;
+  const std::string_view text = pulled_text_;
+  const auto key = [text](const PulledRow& r) {
+    return std::pair{text.substr(r.at, r.table_size), text.substr(r.at + r.table_size, r.id_size)};
+  };
+  if (!pulled_sorted_) {
+    // By row, then by turn: the last of a row's run is its newest.
+    std::sort(pulled_.begin(), pulled_.end(), [&](const PulledRow& a, const PulledRow& b) {
+      const auto ka = key(a), kb = key(b);
+      return ka != kb ? ka < kb : a.turn < b.turn;
+    });
+    pulled_sorted_ = true;
+  }
+  const std::pair<std::string_view, std::string_view> wanted{table, id};
+  const auto past = std::upper_bound(pulled_.begin(), pulled_.end(), wanted,
+                                     [&](const auto& w, const PulledRow& r) { return w < key(r); });
+  if (past == pulled_.begin() || key(*std::prev(past)) != wanted) return 0;
+  return std::prev(past)->turn;
 }
 
 void FileTurns::forget_pulled() {
-  std::map<std::pair<std::string, std::string>, std::uint64_t, std::less<>> gone;
+  std::string text;
+  std::vector<PulledRow> rows;
   std::lock_guard<std::mutex> lock(mu_);
-  gone.swap(pulled_);
+  text.swap(pulled_text_);
+  rows.swap(pulled_);
+  pulled_sorted_ = true;
 }
 
 void FileTurns::hold_merges(bool on) {

@@ -128,7 +128,17 @@ class FileTurns {
   std::atomic<std::uint64_t> writes_{0};
   std::atomic<int> long_writes_{0};
   std::atomic<std::int64_t> log_frames_{0};
-  std::map<std::pair<std::string, std::string>, std::uint64_t, std::less<>> pulled_;
+  // The rows merges wrote: each row's table and id one after another in one text, with the turn
+  // it came in. Forgetting a hundred thousand of them frees two blocks, not a node per row; a
+  // lookup, at an undo after a merge, sorts them once.
+  struct PulledRow {
+    std::size_t at = 0;
+    std::uint32_t table_size = 0, id_size = 0;
+    std::uint64_t turn = 0;
+  };
+  std::string pulled_text_;
+  mutable std::vector<PulledRow> pulled_;
+  mutable bool pulled_sorted_ = true;
   bool hold_ = false;
   int at_hold_ = 0;
   std::condition_variable hold_cv_;

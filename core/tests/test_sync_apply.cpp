@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/commands/command_frame.h"
+#include "core/store/file_turns.h"
 #include "core/store/schema.h"
 #include "sync_test_support.h"
 
@@ -453,6 +454,33 @@ TEST_F(SyncApply, UndoAfterAMergeLeavesWhatItPulled) {
   // Once the history is cleared, nothing of the merge is remembered for it.
   call("clear_undo");
   EXPECT_EQ(lib->turns->pulled_in("tasks", phone), 0u);
+}
+
+// The record of pulled rows answers each row's newest turn, tells apart rows whose table and id
+// run together the same way, and holds nothing once forgotten.
+TEST(PulledRows, EachRowAnswersItsNewestTurn) {
+  orvane::FileTurns turns;
+  const auto pull_in_a_turn = [&](std::string_view table, const std::string& id) {
+    orvane::FileTurns::Held held = turns.take();
+    turns.note_pulled(table, id);
+    return turns.turn_number();
+  };
+  const std::uint64_t first = pull_in_a_turn("tasks", "x");
+  const std::uint64_t other = pull_in_a_turn("task", "sx");
+  const std::uint64_t list = pull_in_a_turn("genres", "x");
+  EXPECT_EQ(turns.pulled_in("tasks", "x"), first);
+  const std::uint64_t again = pull_in_a_turn("tasks", "x");
+  const std::uint64_t later = pull_in_a_turn("tasks", "y");
+  struct Case {
+    const char* table;
+    std::string id;
+    std::uint64_t turn;
+  };
+  for (const Case& c : {Case{"tasks", "x", again}, Case{"task", "sx", other}, Case{"genres", "x", list},
+                        Case{"tasks", "y", later}, Case{"tasks", "z", 0}, Case{"strikes", "x", 0}})
+    EXPECT_EQ(turns.pulled_in(c.table, c.id), c.turn) << c.table << " " << c.id;
+  turns.forget_pulled();
+  EXPECT_EQ(turns.pulled_in("tasks", "x"), 0u);
 }
 
 // The account's lists replace the starter lists at the merge's end: a list on screen meanwhile

@@ -57,6 +57,7 @@ std::size_t moved_index(std::size_t old, const std::vector<std::size_t>& removed
 }  // namespace
 
 bool TaskListView::take_list_record(const models::Genre& genre) {
+  _finish_pending();
   if (!last_ || drawn_ || last_->show_genre) return false;
   const auto it = last_->genres.find(genre.id);
   if (it == last_->genres.end()) return true;
@@ -67,11 +68,13 @@ bool TaskListView::take_list_record(const models::Genre& genre) {
 }
 
 std::size_t TaskListView::card_count() const {
+  _finish_pending();
   return static_cast<std::size_t>(
       std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.kind == Entry::Kind::Card; }));
 }
 
 bool TaskListView::apply_change(const views::ListChange& change, const std::optional<std::string>& highlight_id) {
+  _finish_pending();
   if (!last_ || drawn_ || !populated_ || !signature_ || force_ || cards_dropped_ || undated_last_ || rendering_)
     return false;
   if (!change.listing_before || change.left.size() + change.arrived.size() > kMostChanged || !signature_->any_visible)

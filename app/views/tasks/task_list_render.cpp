@@ -2,7 +2,9 @@
 // which cards of the last rendering can stay.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <algorithm>
 #include <numeric>
@@ -14,6 +16,7 @@
 #include "look/theme.h"
 #include "rules/task_families.h"
 #include "rules/timefmt_order.h"
+#include "shell/guarded_connect.h"
 #include "system/prefs.h"
 #include "views/tasks/task_card_text.h"
 #include "views/tasks/task_list_view.h"
@@ -78,117 +81,191 @@ bool operator==(const CardKey& a, const CardKey& b) {
   return !a.project || a.project->title == b.project->title;
 }
 
-void TaskListView::_render() {
-  if (!last_) return;
-  const Input& in = *last_;
-  const auto& tasks = in.tasks;
-
-  const task_families::Families fam = task_families::families(tasks);
-  const auto carded = task_families::carded(tasks, fam, in.hide_completed, collapsed_);
-  const bool any_visible = std::any_of(tasks.begin(), tasks.end(),
-                                       [&in](const auto& t) { return !in.hide_completed || !t.completed; });
-
-  // One ordering call per rendering; the order comes back as positions among the carded tasks.
-  std::vector<const models::Task*> open_tops, done_tops;
-  for (const std::size_t i : due_order(carded, tasks, in.due_ranks))
-    (carded[i]->completed ? done_tops : open_tops).push_back(carded[i]);
-  if (undated_last_)
-    std::stable_partition(open_tops.begin(), open_tops.end(), [](const auto* t) { return t->due_at.has_value(); });
-
-  const timefmt::AwareDateTime now = timefmt::now_local();
-  const std::string day = date::format("%F", date::year_month_day(date::floor<date::days>(now.wall)));
-
+// What a rendering works out before its entries stand in for the shown ones. A long list's is
+// made in slices between events, the shown entries untouched meanwhile; any other is made at once.
+struct TaskListView::Pending {
+  bool staged = false;
+  bool prepared = false;
+  task_families::Families fam;
+  // The carded tasks in order, open then done; nullptr stands for the completed header.
+  std::vector<const models::Task*> tops;
+  std::int64_t done_count = 0;
+  timefmt::AwareDateTime now;
   // Project figures once, here: the same go to the card, and a failure stops before any widget.
   std::unordered_map<std::string, stats::ProjectProgress> progress;
-  auto key_of = [&](const models::Task& t) {
-    CardKey k;
-    // Most lists hold no project: no id hashed for them.
-    const auto place = fam.numbered.empty() ? fam.numbered.end() : fam.numbered.find(t.id);
-    const bool session = place != fam.numbered.end();
-    k.task = &t;
-    k.is_session = session;
-    k.overdue = overdue(t, now);
-    // A column's tasks are all of its list: their ids, each in memory of its own, go unread.
-    if (in.of_one_list) k.genre = &in.genres.begin()->second;
-    else if (const auto g = in.genres.find(t.genre_id); g != in.genres.end()) k.genre = &g->second;
-    if (t.is_project) {
-      std::vector<const models::Task*> sessions;
-      if (const auto s = fam.sessions_of.find(t.id); s != fam.sessions_of.end())
-        for (auto i : s->second) sessions.push_back(&tasks[i]);
-      const auto p = progress.emplace(t.id, stats::project_progress(t, nullptr, &sessions)).first->second;
-      k.progress = std::tuple{p.percent, p.remaining_minutes, p.total_sessions};
-    }
-    if (session) {
-      k.project = place->second.project;
-      k.place = std::pair{place->second.number, place->second.count};
-    }
-    return k;
+  Signature signature;
+  std::size_t keyed = 0;
+  bool compared = false;
+  bool rebuild = false, same_frame = false, quiet = false, reuse_faces = false;
+  task_card::CardDensity measured_in{};
+  std::vector<Entry> next;
+  std::size_t made = 0;
+  // Keyed by the ids of `next`, whose room is made once: the views stay valid when it moves.
+  std::unordered_map<std::string_view, std::size_t> next_index;
+  // (new, old): what a new entry takes over from a shown one once all are made.
+  std::vector<std::pair<std::size_t, std::size_t>> kept, faces_kept;
+};
+
+CardKey TaskListView::_key_of(Pending& plan, const models::Task& t) const {
+  const Input& in = *last_;
+  CardKey k;
+  // Most lists hold no project: no id hashed for them.
+  const auto place = plan.fam.numbered.empty() ? plan.fam.numbered.end() : plan.fam.numbered.find(t.id);
+  const bool session = place != plan.fam.numbered.end();
+  k.task = &t;
+  k.is_session = session;
+  k.overdue = overdue(t, plan.now);
+  // A column's tasks are all of its list: their ids, each in memory of its own, go unread.
+  if (in.of_one_list) k.genre = &in.genres.begin()->second;
+  else if (const auto g = in.genres.find(t.genre_id); g != in.genres.end()) k.genre = &g->second;
+  if (t.is_project) {
+    std::vector<const models::Task*> sessions;
+    if (const auto s = plan.fam.sessions_of.find(t.id); s != plan.fam.sessions_of.end())
+      for (auto i : s->second) sessions.push_back(&in.tasks[i]);
+    const auto p = plan.progress.emplace(t.id, stats::project_progress(t, nullptr, &sessions)).first->second;
+    k.progress = std::tuple{p.percent, p.remaining_minutes, p.total_sessions};
+  }
+  if (session) {
+    k.project = place->second.project;
+    k.place = std::pair{place->second.number, place->second.count};
+  }
+  return k;
+}
+
+void TaskListView::_render() {
+  // Whatever rendering was under way is overtaken: this one starts from the input as it is now.
+  pending_.reset();
+  if (!last_) return;
+  pending_ = std::make_shared<Pending>();
+  pending_->staged = last_->tasks.size() >= STAGED_FROM;
+  if (pending_->staged) _schedule_step();
+  else _render_step(false);
+}
+
+void TaskListView::_schedule_step() {
+  QTimer::singleShot(0, this, [this, plan = std::weak_ptr<Pending>(pending_)] {
+    guarded::run([&] {
+      if (!plan.expired() && plan.lock() == pending_) _render_step(true);
+    });
+  });
+}
+
+void TaskListView::_finish_pending() const {
+  auto* self = const_cast<TaskListView*>(this);
+  if (self->pending_) self->_render_step(false);
+}
+
+void TaskListView::_render_step(bool sliced) {
+  const std::shared_ptr<Pending> held = pending_;
+  // A failure leaves the list of before standing; the next rendering tries again.
+  auto dropped_on_failure = qScopeGuard([&] {
+    if (pending_ == held) pending_.reset();
+  });
+  _make_entries(*held, sliced);
+  dropped_on_failure.dismiss();
+}
+
+void TaskListView::_make_entries(Pending& plan, bool sliced) {
+  const Input& in = *last_;
+  const auto& tasks = in.tasks;
+  QElapsedTimer clock;
+  clock.start();
+  // A slice ends after this long, at the next of every few items.
+  const auto spent = [&](std::size_t i) { return sliced && (i & 255) == 0 && clock.elapsed() >= SLICE_MS; };
+  const auto later = [&] {
+    _schedule_step();
+    return;
   };
 
-  Signature signature;
-  signature.day = day;
-  signature.show_genre = in.show_genre;
-  signature.any_visible = any_visible;
-  signature.keys.reserve(open_tops.size() + done_tops.size() + 1);
-  for (const auto* t : open_tops) signature.keys.push_back(EntryKey{key_of(*t), 0});
-  if (!done_tops.empty()) signature.keys.push_back(EntryKey{std::nullopt, static_cast<std::int64_t>(done_tops.size())});
-  for (const auto* t : done_tops) signature.keys.push_back(EntryKey{key_of(*t), 0});
+  if (!plan.prepared) {
+    plan.fam = task_families::families(tasks);
+    const auto carded = task_families::carded(tasks, plan.fam, in.hide_completed, collapsed_);
+    plan.signature.any_visible = std::any_of(tasks.begin(), tasks.end(),
+                                             [&in](const auto& t) { return !in.hide_completed || !t.completed; });
+    // One ordering call per rendering; the order comes back as positions among the carded tasks.
+    std::vector<const models::Task*> open_tops, done_tops;
+    for (const std::size_t i : due_order(carded, tasks, in.due_ranks))
+      (carded[i]->completed ? done_tops : open_tops).push_back(carded[i]);
+    if (undated_last_)
+      std::stable_partition(open_tops.begin(), open_tops.end(), [](const auto* t) { return t->due_at.has_value(); });
+    plan.tops = std::move(open_tops);
+    plan.done_count = static_cast<std::int64_t>(done_tops.size());
+    if (!done_tops.empty()) plan.tops.push_back(nullptr);
+    plan.tops.insert(plan.tops.end(), done_tops.begin(), done_tops.end());
+    plan.now = timefmt::now_local();
+    plan.signature.day = date::format("%F", date::year_month_day(date::floor<date::days>(plan.now.wall)));
+    plan.signature.show_genre = in.show_genre;
+    plan.signature.keys.reserve(plan.tops.size());
+    plan.prepared = true;
+    if (sliced) return later();
+  }
 
-  if (signature_ == signature && !force_) {
-    // The same entries over the new input's copies of the tasks, and the keys that point there;
-    // a list that shows anything has an entry per key, in order.
-    signature_ = std::move(signature);
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-      Entry& e = entries_[i];
-      if (e.kind != Entry::Kind::Card) continue;
-      e.key = &*signature_->keys[i].card;
-      e.task = e.key->task;
+  for (; plan.keyed < plan.tops.size(); ++plan.keyed) {
+    if (spent(plan.keyed)) return later();
+    const models::Task* t = plan.tops[plan.keyed];
+    plan.signature.keys.push_back(t ? EntryKey{_key_of(plan, *t), 0} : EntryKey{std::nullopt, plan.done_count});
+  }
+
+  if (!plan.compared) {
+    plan.compared = true;
+    if (signature_ == plan.signature && !force_) {
+      // The same entries over the new input's copies of the tasks, and the keys that point there;
+      // a list that shows anything has an entry per key, in order.
+      signature_ = std::move(plan.signature);
+      pending_.reset();
+      for (std::size_t i = 0; i < entries_.size(); ++i) {
+        Entry& e = entries_[i];
+        if (e.kind != Entry::Kind::Card) continue;
+        e.key = &*signature_->keys[i].card;
+        e.task = e.key->task;
+      }
+      drawn_.reset();
+      // Builds what an earlier failure left unbuilt.
+      _sync_window();
+      return;
     }
-    drawn_.reset();
-    // Builds what an earlier failure left unbuilt.
-    _sync_window();
-    return;
+    // The signature and the force flag are taken in only once every entry is made: a failure
+    // leaves the next render to try again, not to skip an unchanged list.
+    // Forced, or the first: every card is built anew, quietly.
+    plan.rebuild = force_ || !populated_;
+    // An old card shows what a new key does: the same day and switch, and an equal key.
+    plan.same_frame = signature_ && signature_->day == plan.signature.day &&
+                      signature_->show_genre == plan.signature.show_genre;
+    plan.quiet = plan.rebuild || (!index_.empty() && [&] {
+      for (const auto& k : plan.signature.keys)
+        if (k.card)
+          if (const auto it = index_.find(k.card->task->id);
+              it != index_.end() && plan.same_frame && *entries_[it->second].key == *k.card)
+            return false;
+      // Another list in the same view: replaced whole, without a fade per card.
+      return true;
+    }());
+    plan.measured_in = density_;
+    // After the cards were dropped, a face that still shows the same is kept, measured.
+    plan.reuse_faces = cards_dropped_;
+    plan.next.reserve(plan.signature.keys.size() + 1);
+    plan.next_index.reserve(plan.signature.keys.size());
+    if (!plan.signature.any_visible) {
+      Entry e;
+      e.kind = Entry::Kind::Empty;
+      e.text = QStringLiteral("Nothing here yet");
+      plan.next.push_back(std::move(e));
+    }
   }
-  // The signature and the force flag are taken in only once every entry is made: a failure
-  // leaves the next render to try again, not to skip an unchanged list.
-  // Forced, or the first: every card is built anew, quietly.
-  const bool rebuild = force_ || !populated_;
-  // An old card shows what a new key does: the same day and switch, and an equal key.
-  const bool same_frame =
-      signature_ && signature_->day == signature.day && signature_->show_genre == signature.show_genre;
-  const auto shows_same = [&](const Entry& old, const CardKey& key) { return same_frame && *old.key == key; };
-  const bool quiet = rebuild || (!index_.empty() && [&] {
-    for (const auto& k : signature.keys)
-      if (k.card)
-        if (const auto it = index_.find(k.card->task->id); it != index_.end() && shows_same(entries_[it->second], *k.card))
-          return false;
-    // Another list in the same view: replaced whole, without a fade per card.
-    return true;
-  }());
-
-  const task_card::CardDensity measured_in = density_;
-  density_ = task_card::density();
-  // After the cards were dropped, a face that still shows the same is kept, measured.
-  const bool reuse_faces = std::exchange(cards_dropped_, false);
-  // Until the entries are whole again, nothing builds or places a card from them.
-  std::optional<Rendering> rendering(std::in_place, *this);
-  std::vector<Entry> next;
-  next.reserve(signature.keys.size() + 1);
+  const auto shows_same = [&](const Entry& old, const CardKey& key) { return plan.same_frame && *old.key == key; };
+  const task_card::CardDensity density = task_card::density();
   push_days_.reset();
-  if (!any_visible) {
-    Entry e;
-    e.kind = Entry::Kind::Empty;
-    e.text = QStringLiteral("Nothing here yet");
-    next.push_back(std::move(e));
-  }
+
   // The signature's own keys, not a copy: the entries point at them.
-  static const std::vector<EntryKey> no_keys;
-  for (const auto& k : any_visible ? signature.keys : no_keys) {
+  const std::size_t key_count = plan.signature.any_visible ? plan.signature.keys.size() : 0;
+  for (; plan.made < key_count; ++plan.made) {
+    if (spent(plan.made)) return later();
+    const EntryKey& k = plan.signature.keys[plan.made];
     Entry e;
     if (!k.card) {
       e.kind = Entry::Kind::Header;
       e.text = QStringLiteral("Completed \u00b7 %1").arg(k.header_count);
-      next.push_back(std::move(e));
+      plan.next.push_back(std::move(e));
       continue;
     }
     e.key = &*k.card;
@@ -199,29 +276,50 @@ void TaskListView::_render() {
     if (e.key->place && e.key->project) info = SessionInfo{*e.key->project, e.key->place->first, e.key->place->second};
     std::optional<stats::ProjectProgress> figures;
     if (e.task->is_project)
-      if (const auto p = progress.find(e.id); p != progress.end()) figures = p->second;
+      if (const auto p = plan.progress.find(e.id); p != plan.progress.end()) figures = p->second;
     e.options = _options(*e.task, info, figures);
+    e.options.density = density;
+    const std::size_t at = plan.next.size();
     const auto old = index_.empty() ? index_.end() : index_.find(e.id);
-    if (!rebuild && old != index_.end() && shows_same(entries_[old->second], *e.key)) {
-      Entry& kept = entries_[old->second];
+    if (!plan.rebuild && old != index_.end() && shows_same(entries_[old->second], *e.key)) {
+      plan.kept.emplace_back(at, old->second);
+    } else {
+      e.fade = !plan.quiet || (in.highlight_id && *in.highlight_id == e.id);
+      if (plan.reuse_faces && old != index_.end() && shows_same(entries_[old->second], *e.key) &&
+          _face_still_shows(entries_[old->second], e))
+        plan.faces_kept.emplace_back(at, old->second);
+    }
+    plan.next.push_back(std::move(e));
+    plan.next_index.emplace(plan.next[at].id, at);
+  }
+
+  // Every entry is made: they stand in for the shown ones now, in one go.
+  pending_.reset();
+  density_ = density;
+  std::vector<Entry> next = std::move(plan.next);
+  {
+    // Until the entries are whole again, nothing builds or places a card from them.
+    const Rendering rendering(*this);
+    for (const auto& [to, from] : plan.kept) {
+      Entry& kept = entries_[from];
+      Entry& e = next[to];
       e.widget = std::exchange(kept.widget, nullptr);
       e.face = std::move(kept.face);
       e.height = kept.height;
       e.measured_width = kept.measured_width;
-    } else {
-      e.fade = !quiet || (in.highlight_id && *in.highlight_id == e.id);
-      if (reuse_faces && old != index_.end() && shows_same(entries_[old->second], *e.key) &&
-          _face_still_shows(entries_[old->second], e)) {
-        Entry& kept = entries_[old->second];
-        e.face = std::move(kept.face);
-        if (density_ == measured_in) {
-          e.height = kept.height;
-          e.measured_width = kept.measured_width;
-        }
+    }
+    for (const auto& [to, from] : plan.faces_kept) {
+      Entry& kept = entries_[from];
+      Entry& e = next[to];
+      if (!kept.face) continue;
+      e.face = std::move(kept.face);
+      if (density_ == plan.measured_in) {
+        e.height = kept.height;
+        e.measured_width = kept.measured_width;
       }
     }
-    next.push_back(std::move(e));
   }
+  cards_dropped_ = false;
 
   // Labels are made anew; cards not kept go once the new ones stand and the focus has left them.
   std::vector<QPointer<QWidget>> leaving;
@@ -233,17 +331,16 @@ void TaskListView::_render() {
       if (focused && old.kind == Entry::Kind::Card && (w == focused || w->isAncestorOf(focused)))
         focused_task = old.id;
     }
-  entries_ = std::move(next);
-  drawn_.reset();
-  index_.clear();
-  index_.reserve(entries_.size());
-  for (std::size_t i = 0; i < entries_.size(); ++i)
-    if (entries_[i].kind == Entry::Kind::Card) index_.emplace(entries_[i].id, i);
-  signature_ = std::move(signature);
-  force_ = false;
-  populated_ = true;
-  laid_width_ = -1;
-  rendering.reset();
+  {
+    const Rendering rendering(*this);
+    entries_ = std::move(next);
+    drawn_.reset();
+    index_ = std::move(plan.next_index);
+    signature_ = std::move(plan.signature);
+    force_ = false;
+    populated_ = true;
+    laid_width_ = -1;
+  }
 
   std::optional<std::size_t> highlighted;
   if (in.highlight_id)

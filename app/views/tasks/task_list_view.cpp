@@ -105,6 +105,8 @@ void TaskListView::set_tasks(std::vector<models::Task>&& tasks, const views::Gen
 void TaskListView::invalidate() {
   // The signature stays: the entries' keys live in it.
   force_ = true;
+  // A rendering under way decided without it: begun again.
+  if (pending_) _render();
 }
 
 void TaskListView::drop_cards() {
@@ -120,6 +122,7 @@ void TaskListView::drop_cards() {
 }
 
 void TaskListView::_build_when_asked() const {
+  _finish_pending();
   auto* self = const_cast<TaskListView*>(this);
   if (self->build_unshown_) return;
   self->build_unshown_ = true;
@@ -134,6 +137,7 @@ TaskCard* TaskListView::card_for(const std::string& task_id) const {
 }
 
 TaskCard* TaskListView::reveal(const std::string& task_id) {
+  _finish_pending();
   const auto it = index_.find(task_id);
   if (it == index_.end()) return nullptr;
   _reveal_index(it->second);

@@ -138,6 +138,9 @@ class TaskListView : public views::TaskListViewBase {
   QSize sizeHint() const override { return views::unmeasured_scroll_hint(*this); }
 
   bool accents = true;  // cards carry their list's colour stripe
+  // From this many tasks on, a rendering makes its entries in slices between events, so that
+  // the window answers meanwhile; the cards of before stand until all are made.
+  static constexpr std::size_t STAGED_FROM = 8000;
 
   CardColumn* column() const { return container_; }
   // The card of a task built on screen or near it, or nullptr.
@@ -147,7 +150,10 @@ class TaskListView : public views::TaskListViewBase {
   // The column's built cards and labels, top to bottom.
   QList<QWidget*> shown_widgets() const;
   // How many entries (cards, the completed header, the empty text) the list shows in all.
-  std::size_t entry_count() const { return entries_.size(); }
+  std::size_t entry_count() const {
+    _finish_pending();
+    return entries_.size();
+  }
   const std::set<std::string>& collapsed() const { return collapsed_; }
   // The right margin kept free for a floating scroll bar.
   int scroll_room() const { return viewportMargins().right(); }
@@ -199,6 +205,16 @@ class TaskListView : public views::TaskListViewBase {
 
   TaskCardOptions _options(const models::Task& task, const std::optional<SessionInfo>& session_info,
                            const std::optional<stats::ProjectProgress>& progress) const;
+  // A rendering under way, made in slices of about this long each for a long list.
+  struct Pending;
+  static constexpr qint64 SLICE_MS = 8;
+  CardKey _key_of(Pending& plan, const models::Task& task) const;
+  // Goes on with the rendering under way: in one slice when `sliced`, else to its end.
+  void _render_step(bool sliced);
+  void _make_entries(Pending& plan, bool sliced);
+  void _schedule_step();
+  // What asks for the entries gets those of the last input: a rendering under way ends first.
+  void _finish_pending() const;
   // Made inside the column: built elsewhere and moved in, each card would be styled twice.
   TaskCard* _make_card(Entry& entry);
   QWidget* _make_label(const Entry& entry);
@@ -278,6 +294,7 @@ class TaskListView : public views::TaskListViewBase {
   // The input the entries point into while a rendering of `last_` has not replaced them yet (it
   // runs, or it failed before); nothing once they point into `last_`.
   std::optional<Input> drawn_;
+  std::shared_ptr<Pending> pending_;
   bool undated_last_ = false;
   std::optional<int> push_days_;
   // The density in force when the list last rendered: cards built later as they come into view

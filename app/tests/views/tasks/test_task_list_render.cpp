@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QGraphicsEffect>
 #include <QPointer>
+#include <QTest>
 
 #include <algorithm>
 #include <functional>
@@ -342,6 +343,57 @@ TEST_F(TaskListRender, AFailedRenderingLeavesTheListOfBeforeToScrollThrough) {
   TaskCard* last = view->reveal("t59");
   ASSERT_TRUE(last);
   EXPECT_EQ(last->name(), "Task 59");
+}
+
+// A list long enough to be made in slices: until its entries are all made the cards of before
+// stand, untouched; then it shows what one rendering in one go shows. A new input meanwhile
+// starts over from it, and asking for the cards ends the rendering at once.
+TEST_F(TaskListRender, ALongListIsMadeInSlicesAndShowsWhatOneRenderingShows) {
+  std::vector<models::Task> tasks;
+  const std::size_t n = task_list::TaskListView::STAGED_FROM + 700;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string day = "2026-03-" + std::to_string(10 + i % 18) + "T09:00:00+00:00";
+    models::Task t = task("t" + std::to_string(i), "Task " + std::to_string(i), i % 5 ? day.c_str() : nullptr);
+    tasks.push_back(i % 7 == 3 ? done(t, "2026-03-04T11:00:00+00:00") : t);
+  }
+  const auto built = [](const task_list::TaskListView& v) {
+    QStringList out;
+    for (TaskCard* c : v.column()->findChildren<TaskCard*>())
+      if (c->isVisible()) out << c->name();
+    return out;
+  };
+  const auto settled = [&](const QStringList& before) {
+    return QTest::qWaitFor([&] { return built(*view) != before; }, 10000);
+  };
+  view->resize(360, 600);
+  view->show();
+  view->set_tasks(tasks, genres(), false, false);
+  EXPECT_TRUE(built(*view).isEmpty()) << "nothing is built before every entry is made";
+  ASSERT_TRUE(settled({}));
+  task_list::TaskListView at_once;
+  at_once.resize(360, 600);
+  at_once.show();
+  at_once.set_tasks(tasks, genres(), false, false);
+  EXPECT_EQ(shown(*view), shown(at_once));
+  EXPECT_EQ(view->entry_count(), at_once.entry_count());
+
+  // Two inputs one after the other: the first's entries never stand in.
+  const QStringList first = built(*view);
+  const std::map<std::string, QPointer<TaskCard>> cards_before = snapshot();
+  tasks.front().title = "Renamed once";
+  view->set_tasks(tasks, genres(), false, false);
+  tasks.front().title = "Renamed twice";
+  view->set_tasks(tasks, genres(), false, false);
+  EXPECT_EQ(built(*view), first) << "the cards of before stand meanwhile";
+  ASSERT_TRUE(settled(first));
+  EXPECT_TRUE(shown(*view).contains("Renamed twice"));
+  EXPECT_FALSE(shown(*view).contains("Renamed once"));
+  EXPECT_EQ(rebuilt(cards_before).size(), 1u) << "only the renamed task's card is made anew";
+
+  // Asked for while under way, the cards come from the last input.
+  tasks.front().title = "Asked for";
+  view->set_tasks(tasks, genres(), false, false);
+  EXPECT_TRUE(shown(*view).contains("Asked for"));
 }
 
 }  // namespace
