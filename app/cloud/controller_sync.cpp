@@ -158,6 +158,7 @@ void CloudController::_merge_in_background(const ApplyArgsPtr& args, const Sessi
     const bool listing = store_->_primed_listing_wanted();
     // Made here, from what the view reads on this thread; run there over the listing.
     store::Store::ListingWork work = listing ? store_->_listing_work() : nullptr;
+    store_->_leave_merges(true);
     threads_.start(detail::MERGE_THREAD, [share, args, library = std::move(library), listing, work = std::move(work),
                                           session, generation] {
       MergedPtr merged;
@@ -183,6 +184,8 @@ void CloudController::_on_merge_finished(const MergedPtr& merged, const SessionP
     _waiting_result = WaitingResult{nullptr, merged, session, generation};
     return;
   }
+  // Before anything reads the listing again: what the merge wrote comes in now.
+  store_->_leave_merges(false);
   syncing_ = false;
   verifying_ = false;
   const bool current_generation = generation == share_->generation.load();

@@ -147,6 +147,10 @@ class Store : public QObject {
   // whatever came between. `worked` is what the view's listing work answered over it, taken once
   // by _take_primed_work while the library has not changed since.
   void _prime_listing(store_listing::Listing listing, std::any worked = {});
+  // On while a sync's merge writes: the window's refreshes meanwhile take in only the other
+  // writes, not the merge's rows, which come with the listing read after it (or, without one,
+  // with a whole reading once it is off).
+  void _leave_merges(bool on) { listing_.leave_merges(on); }
   // A view that reads every list and every task after each change (the main window) asks for
   // that listing to be primed after a sync's merge; without one nobody would read it. `work`,
   // when given, makes the work to run over it.

@@ -213,7 +213,9 @@ Listing read_listing(std::string_view text) {
 Change Cache::update(const Call& call) {
   Change change;
   if (listing_) {
-    const orvane_core::CoreText answer = call("changes.since", "{\"after\": " + std::to_string(listing_->at) + "}");
+    const std::string args = "{\"after\": " + std::to_string(listing_->at) +
+                             (leave_merges_ ? ", \"leave_merges\": true}" : "}");
+    const orvane_core::CoreText answer = call("changes.since", args);
     apply(change, answer.view());
   } else {
     change.whole = true;
@@ -243,6 +245,10 @@ void Cache::apply(Change& change, std::string_view text) {
     return;
   }
   Listing& listing = *listing_;
+  if (auto left = root.get_object().value_unsafe()["merges_left"]; !left.error() &&
+                                                            left.value_unsafe().type() == element_type::BOOL &&
+                                                            left.value_unsafe().get_bool().value_unsafe())
+    merges_left_ = true;
   const std::uint64_t at = number_of(member(root, "at"), "has no journal number");
   const element genres = member(root, "genres");
   if (genres.type() != element_type::NULL_VALUE) {
@@ -363,12 +369,19 @@ void Cache::place_written(Change& change, std::vector<const models::Task*> leavi
 
 void Cache::replace(Listing fresh) {
   listing_ = std::move(fresh);
+  merges_left_ = false;
   Change change;
   change.whole = true;
   record(std::move(change));
 }
 
 void Cache::drop() { listing_.reset(); }
+
+void Cache::leave_merges(bool on) {
+  leave_merges_ = on;
+  if (on || !std::exchange(merges_left_, false)) return;
+  drop();
+}
 
 void Cache::record(Change change) {
   ++version_;

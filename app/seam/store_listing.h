@@ -103,6 +103,10 @@ class Cache {
   void replace(Listing fresh);
   // Read whole at the next update.
   void drop();
+  // While a merge runs, its rows are left out of the updates: the listing read after it takes
+  // them in when it lands. At its end, a listing that left some is read whole, unless one read
+  // after the merge replaced it.
+  void leave_merges(bool on);
 
   // Counts the updates that changed something; a reader keeps the count it drew.
   std::uint64_t version() const { return version_; }
@@ -120,6 +124,8 @@ class Cache {
   void record(Change change);
 
   std::optional<Listing> listing_;
+  bool leave_merges_ = false;
+  bool merges_left_ = false;
   std::uint64_t version_ = 0;
   std::uint64_t whole_reads_ = 0;
   // The changes of the last versions, oldest first: (version, change).

@@ -144,7 +144,9 @@ void FileTurns::on_row_written(void* context, int, const char* db, const char* t
   else return;
   auto* turns = static_cast<FileTurns*>(context);
   std::lock_guard<std::mutex> lock(turns->journal_mu_);
-  turns->journal_.push_back(Entry{++turns->journal_at_, which, rowid});
+  // The hook runs on the thread that writes.
+  const bool by_long_write = turns->long_writer_ == std::this_thread::get_id();
+  turns->journal_.push_back(Entry{++turns->journal_at_, which, rowid, by_long_write});
   if (turns->journal_.size() > kJournalRows) turns->journal_.pop_front();
 }
 
@@ -153,7 +155,21 @@ std::uint64_t FileTurns::journal_at() const {
   return journal_at_;
 }
 
-FileTurns::Changed FileTurns::changed_after(std::uint64_t after, std::size_t most) const {
+void FileTurns::begin_long_write() {
+  long_writes_.fetch_add(1);
+  std::lock_guard<std::mutex> lock(journal_mu_);
+  long_writer_ = std::this_thread::get_id();
+}
+
+void FileTurns::end_long_write() {
+  {
+    std::lock_guard<std::mutex> lock(journal_mu_);
+    if (long_writer_ == std::this_thread::get_id()) long_writer_ = std::thread::id();
+  }
+  long_writes_.fetch_sub(1);
+}
+
+FileTurns::Changed FileTurns::changed_after(std::uint64_t after, std::size_t most, bool leave_long_writes) const {
   Changed out;
   std::lock_guard<std::mutex> lock(journal_mu_);
   out.at = journal_at_;
@@ -166,6 +182,10 @@ FileTurns::Changed FileTurns::changed_after(std::uint64_t after, std::size_t mos
   std::unordered_set<std::int64_t> tasks, strikes;
   for (auto it = journal_.begin() + static_cast<std::ptrdiff_t>(after + 1 - journal_.front().number);
        it != journal_.end(); ++it) {
+    if (leave_long_writes && it->by_long_write) {
+      out.long_writes_left = true;
+      continue;
+    }
     switch (it->table) {
       case Table::genres: out.genres = true; break;
       case Table::tasks: tasks.insert(it->rowid); break;

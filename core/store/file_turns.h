@@ -64,10 +64,10 @@ class FileTurns {
   // While one lives, the other connections of this process leave the log to the long write.
   class LongWrite {
    public:
-    explicit LongWrite(FileTurns& turns) : turns_(&turns) { turns_->long_writes_.fetch_add(1); }
+    explicit LongWrite(FileTurns& turns) : turns_(&turns) { turns_->begin_long_write(); }
     LongWrite(const LongWrite&) = delete;
     LongWrite& operator=(const LongWrite&) = delete;
-    ~LongWrite() { turns_->long_writes_.fetch_sub(1); }
+    ~LongWrite() { turns_->end_long_write(); }
 
    private:
     FileTurns* turns_;
@@ -91,11 +91,14 @@ class FileTurns {
     bool genres = false;
     std::vector<std::int64_t> tasks, strikes;  // row ids, each once
     std::uint64_t at = 0;                       // the number of the newest entry
+    bool long_writes_left = false;              // rows of a long write were left out, as asked
   };
   // The number of the newest entry; 0 before any.
   std::uint64_t journal_at() const;
   // What was written after entry `after`; whole when more than `most` task and strike rows.
-  Changed changed_after(std::uint64_t after, std::size_t most) const;
+  // With `leave_long_writes`, the rows a long write (a merge) wrote are left out: its reader
+  // takes them in whole once it ends.
+  Changed changed_after(std::uint64_t after, std::size_t most, bool leave_long_writes = false) const;
   // The commits of this process's connections on the file, all of them.
   std::uint64_t commits() const { return commits_.load(std::memory_order_relaxed); }
   // The row hook of every connection of the file.
@@ -147,7 +150,11 @@ class FileTurns {
     std::uint64_t number;
     Table table;
     std::int64_t rowid;
+    bool by_long_write;
   };
+  void begin_long_write();
+  void end_long_write();
+  std::thread::id long_writer_;  // under journal_mu_
   mutable std::mutex journal_mu_;
   std::deque<Entry> journal_;
   std::uint64_t journal_at_ = 0;

@@ -123,8 +123,12 @@ Result<Reply> cmd_changes_since(Library& lib, const Json& args) {
   if (!after_arg || !after_arg->is_number_unsigned())
     return core_error_bad_arguments("'after' must be a whole number of at least 0");
   const std::uint64_t after = after_arg->get<std::uint64_t>();
+  const Json* leave_arg = json_get_present(args, "leave_merges");
+  if (leave_arg && !leave_arg->is_boolean()) return core_error_bad_arguments("'leave_merges' must be true or false");
+  const bool leave_merges = leave_arg && leave_arg->get<bool>();
   ORV_ASSIGN(PinnedRead read, PinnedRead::begin(lib));
-  FileTurns::Changed changed = lib.turns ? lib.turns->changed_after(after, kMostChangedRows) : FileTurns::Changed{};
+  FileTurns::Changed changed =
+      lib.turns ? lib.turns->changed_after(after, kMostChangedRows, leave_merges) : FileTurns::Changed{};
   read.let_writers_go();
   ORV_ASSIGN(bool unseen, unseen_writer(lib));
   unseen = unseen || std::exchange(lib.reopened, false);
@@ -141,7 +145,9 @@ Result<Reply> cmd_changes_since(Library& lib, const Json& args) {
   rows.insert(rows.end(), struck.begin(), struck.end());
   std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-  out += ",\"whole\":false,\"genres\":";
+  out += ",\"whole\":false";
+  if (changed.long_writes_left) out += ",\"merges_left\":true";
+  out += ",\"genres\":";
   if (changed.genres) {
     ORV_ASSIGN(Json genres, store_genres_listing(lib.conn));
     json_write_to(out, genres);

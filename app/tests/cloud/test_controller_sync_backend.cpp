@@ -13,6 +13,7 @@
 #include "tests/cloud/controller_sync_support.h"
 #include "tests/cloud/controller_test_support.h"
 #include "tests/support/app_test_support.h"
+#include "tests/support/store_test_access.h"
 
 namespace {
 
@@ -237,11 +238,17 @@ TEST_F(ControllerSyncBackend, EditsWhileTheMergeRunsAreStoredAtOnceAndReachTheAc
   hold_merges(true);
   c->start();
   ASSERT_TRUE(settle_until([&] { return merge_held(); }, WAIT_MS)) << gateway().printed_log();
+  s.listing();
+  const std::uint64_t whole_reads = store_core::StoreTestAccess::whole_reads(s);
   const std::string added = s.add_task({.genre_id = starter, .title = "added during the sync"}).id;
+  // The window's listing takes the edit in alone, leaving the merge's rows to its end.
+  EXPECT_NE(s.listing().find(added), nullptr);
+  EXPECT_EQ(store_core::StoreTestAccess::whole_reads(s), whole_reads);
   // A task the merge has brought so far.
+  // (Read from the file: the listing leaves the merge's rows to its end.)
   std::string pulled;
-  for (const auto& t : s.tasks())
-    if (t.id.starts_with("acct-task-")) pulled = t.id;
+  for (int i = 1; i <= 40; ++i)
+    if (s.task("acct-task-" + std::to_string(i))) pulled = "acct-task-" + std::to_string(i);
   ASSERT_FALSE(pulled.empty());
   s.toggle_complete(pulled, true);
   s.update_genre("acct-list", {.name = std::string("Errands and more")});
@@ -251,6 +258,9 @@ TEST_F(ControllerSyncBackend, EditsWhileTheMergeRunsAreStoredAtOnceAndReachTheAc
   ASSERT_TRUE(settle_until([&] { return !c->syncing(); }, WAIT_MS));
   EXPECT_FALSE(c->has_error()) << c->error().toStdString();
 
+  // Once the merge is in, the listing holds what it wrote too.
+  EXPECT_EQ(s.listing().all().size(), store_core::StoreTestAccess::fresh_listing(s).all().size());
+  EXPECT_EQ(s.listing().all().size(), s.tasks().size());
   // The starter list went at the merge's end; the task added to it went to a list that stays.
   const auto task = s.task(added);
   ASSERT_TRUE(task.has_value());
@@ -264,6 +274,11 @@ TEST_F(ControllerSyncBackend, EditsWhileTheMergeRunsAreStoredAtOnceAndReachTheAc
   ASSERT_TRUE(settle_until([&] { return !c->syncing(); }, WAIT_MS));
   EXPECT_FALSE(c->has_error()) << c->error().toStdString();
   EXPECT_EQ(s.pending_changes(), 0);
+  // The edits made during the first sync do not make the next one start over: every pull of it
+  // asks only for what changed after the first sync's cursor.
+  for (const auto& r : gateway().requests())
+    if (r.method == "GET" && r.path() == "/rest/v1/tasks")
+      EXPECT_TRUE(r.query("server_updated_at").has_value()) << r.target;
   EXPECT_EQ(account_value("SELECT count(*) FROM public.tasks WHERE user_id = $1 AND title = 'added during the sync'"),
             "1");
   EXPECT_EQ(account_value("SELECT completed::text FROM public.tasks WHERE user_id = $1 AND id = '" + pulled + "'"),
