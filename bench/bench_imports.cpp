@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QString>
 #include <QVBoxLayout>
 
@@ -526,6 +527,21 @@ void BM_ColumnSections(benchmark::State& state) {
       benchmark::DoNotOptimize(window.grab());
     });
     goal_table::timed("show more floor", [&] { paint_floor_rows(40, 1, window); });
+    // Pages shown until 200 New rows stand, every one built as the idle fill builds them, the
+    // layout settled and the column scrolled to the button, as a person presses it.
+    while (column->_limits[0] < 200) column->show_more(Section::New);
+    column->_finish_rows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QScrollBar* bar = column->scroll->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    benchmark::DoNotOptimize(window.grab());
+    // The press and what it holds the UI thread for before the next frame: the layout settled.
+    goal_table::timed("show more after 200", [&] {
+      column->show_more(Section::New);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      benchmark::DoNotOptimize(window.grab());
+    });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
@@ -825,6 +841,8 @@ void print_goals() {
   goal_table::goal("unchanged set_data", "unchanged", "bare == of the page data", "bare ==", "<= 1.5x");
   goal_table::goal("one due changed (79 rows reused)", "one due", "80 bare rows", "first paint floor", "");
   goal_table::goal("Show more (40 rows)", "show more", "40 bare rows", "show more floor", "<= 2x");
+  goal_table::goal("Show more after 200 rows (40 more)", "show more after 200", "40 bare rows", "show more floor",
+                   "<= 50 ms");
   goal_table::header("Imports page, three imports of 500 items");
   goal_table::goal("draw of an unchanged page", "page render", "three feeds.items (text)", "three feeds.items",
                    "<= 1.6x");
