@@ -495,6 +495,13 @@ void paint_floor_rows(int rows, int buttons_each, QWidget& window) {
   delete holder;
 }
 
+// Where the New section's Show more button stands in the column's sections.
+int new_button_y(const ImportColumn& column) {
+  for (int i = 0; i < column.sections->count(); ++i)
+    if (auto* more = qobject_cast<QPushButton*>(column.sections->itemAt(i)->widget())) return more->y();
+  return 0;
+}
+
 void BM_ColumnSections(benchmark::State& state) {
   FeedLibrary& lib = feed_library();
   imports_testing::TestImportsPage page(*lib.controller);
@@ -527,15 +534,16 @@ void BM_ColumnSections(benchmark::State& state) {
       benchmark::DoNotOptimize(window.grab());
     });
     goal_table::timed("show more floor", [&] { paint_floor_rows(40, 1, window); });
-    // Pages shown until 200 New rows stand, every one built as the idle fill builds them, the
-    // layout settled and the column scrolled to the button, as a person presses it.
+    // Pages shown until 200 New rows stand, every one built as the idle fill builds them, the New
+    // button scrolled to the middle of the view and the events of all that handled, as they are
+    // by the time a person presses it.
     while (column->_limits[0] < 200) column->show_more(Section::New);
     column->_finish_rows();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QScrollBar* bar = column->scroll->verticalScrollBar();
-    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    column->scroll->verticalScrollBar()->setValue(new_button_y(*column) - column->scroll->viewport()->height() / 2);
     benchmark::DoNotOptimize(window.grab());
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // The press and what it holds the UI thread for before the next frame: the layout settled.
     goal_table::timed("show more after 200", [&] {
       column->show_more(Section::New);
