@@ -200,7 +200,8 @@ void ImportColumn::place_page(Section section, int from) {
     page.push_back(spaced(section, static_cast<std::size_t>(i)));
     sections->insertSpacerItem(place++, page.back().spacer);
   }
-  const auto below = std::find_if(_slots.begin(), _slots.end(), [&](const Slot& slot) { return slot.key.first > section; });
+  const auto below = std::find_if(_slots.begin(), _slots.end(),
+                                  [&](const Slot& slot) { return slot.key.first > section; });
   _slots.insert(below, std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
   if (count > to) {
     word_more(*more, section, count - to);
