@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QString>
 #include <QVBoxLayout>
 
@@ -494,6 +495,13 @@ void paint_floor_rows(int rows, int buttons_each, QWidget& window) {
   delete holder;
 }
 
+// Where the New section's Show more button stands in the column's sections.
+int new_button_y(const ImportColumn& column) {
+  for (int i = 0; i < column.sections->count(); ++i)
+    if (auto* more = qobject_cast<QPushButton*>(column.sections->itemAt(i)->widget())) return more->y();
+  return 0;
+}
+
 void BM_ColumnSections(benchmark::State& state) {
   FeedLibrary& lib = feed_library();
   imports_testing::TestImportsPage page(*lib.controller);
@@ -526,6 +534,22 @@ void BM_ColumnSections(benchmark::State& state) {
       benchmark::DoNotOptimize(window.grab());
     });
     goal_table::timed("show more floor", [&] { paint_floor_rows(40, 1, window); });
+    // Pages shown until 200 New rows stand, every one built as the idle fill builds them, the New
+    // button scrolled to the middle of the view and the events of all that handled, as they are
+    // by the time a person presses it.
+    while (column->_limits[0] < 200) column->show_more(Section::New);
+    column->_finish_rows();
+    QCoreApplication::processEvents();
+    column->scroll->verticalScrollBar()->setValue(new_button_y(*column) - column->scroll->viewport()->height() / 2);
+    benchmark::DoNotOptimize(window.grab());
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The press and what it holds the UI thread for before the next frame: the layout settled.
+    goal_table::timed("show more after 200", [&] {
+      column->show_more(Section::New);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      benchmark::DoNotOptimize(window.grab());
+    });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
@@ -825,6 +849,8 @@ void print_goals() {
   goal_table::goal("unchanged set_data", "unchanged", "bare == of the page data", "bare ==", "<= 1.5x");
   goal_table::goal("one due changed (79 rows reused)", "one due", "80 bare rows", "first paint floor", "");
   goal_table::goal("Show more (40 rows)", "show more", "40 bare rows", "show more floor", "<= 2x");
+  goal_table::goal("Show more after 200 rows (40 more)", "show more after 200", "40 bare rows", "show more floor",
+                   "<= 50 ms");
   goal_table::header("Imports page, three imports of 500 items");
   goal_table::goal("draw of an unchanged page", "page render", "three feeds.items (text)", "three feeds.items",
                    "<= 1.6x");

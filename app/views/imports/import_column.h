@@ -126,7 +126,8 @@ class ImportColumn : public GlassCard {
   void _build();
   // A "Show more" button for `left` items of `section` without a row.
   QPushButton* _more_button(Section section, int left);
-  // Raises the section's limit by a page, or by pages until `at_least` rows exist; lays out.
+  // Raises the section's limit by a page, or by pages until `at_least` rows exist, and gives
+  // the items now inside it their places; the rows already placed stay as they are.
   void show_more(Section section, int at_least = 0);
   void _on_scrolled(int value);
   // Brings the scroll place back after the layout has settled, in at most `tries` attempts.
@@ -219,6 +220,17 @@ class ImportColumn : public GlassCard {
   std::optional<std::string> stored_target() const;
   bool truthy_events() const;
   ItemRow* build_slot(std::size_t at);
+  // A spacer holding the room of the row of `section`'s item at `index` until it is built.
+  Slot spaced(Section section, std::size_t index) const;
+  // Places the items of `section` from `from` up to its limit before its Show more button, which
+  // then tells what is left or, with nothing left, is retired.
+  void place_page(Section section, int from);
+  // Grows the sections' widget to the height its items now take, before a row is shown in it:
+  // showing a row lays the sections out at once, and sections shorter than their items would
+  // squeeze every row above and lay each one's texts out again.
+  void make_room();
+  // Words the button for the `left` items of `section` still without a place.
+  static void word_more(QPushButton& button, Section section, int left);
   void schedule_fill();
   void fill_step();
   // The expected height of a row of `shape`: that of the last row of the shape laid out at the
@@ -231,6 +243,8 @@ class ImportColumn : public GlassCard {
   // What the rows of the last layout were built with.
   std::pair<std::string, std::string> names_;
   imports_view::StyleKey style_;
+  // Each section's Show more button in the layout, if it has one.
+  std::array<QPointer<QPushButton>, 4> more_buttons_{};
   std::map<int, int> shape_heights_;
   int shaped_width_ = -1;
   QTimer* fill_timer_ = nullptr;

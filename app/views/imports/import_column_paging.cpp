@@ -1,5 +1,6 @@
 // An import column's paging and scroll place: a page of rows per section, Show more for the
-// rest, an item's row built on demand, and the place the person scrolled to kept across layouts.
+// rest (each press places one page more below the rows already placed), an item's row built on
+// demand, and the place the person scrolled to kept across layouts.
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -11,24 +12,44 @@
 #include "views/imports/import_column.h"
 #include "views/imports/import_item_row.h"
 
-QPushButton* ImportColumn::_more_button(Section section, int left) {
+void ImportColumn::word_more(QPushButton& button, Section section, int left) {
   const int n = std::min(left, imports_view::PAGE);
   QString words = QStringLiteral("Show %1 more").arg(n);
   if (left > n) words += QStringLiteral(" of %1").arg(left);
-  QPushButton* b = imports_view::_link_button(
-      words, {}, QStringLiteral("Show %1 more %2 items").arg(n).arg(QString::fromUtf8(section_key(section))));
-  // The layout the press starts retires this very button: hidden and deleted later, not now.
+  button.setText(words);
+  button.setAccessibleName(QStringLiteral("Show %1 more %2 items").arg(n).arg(QString::fromUtf8(section_key(section))));
+}
+
+QPushButton* ImportColumn::_more_button(Section section, int left) {
+  QPushButton* b = imports_view::_link_button(QString());
+  word_more(*b, section, left);
+  // A press may retire this very button: hidden and deleted later, not now.
   guarded::guarded_connect(b, &QPushButton::clicked, this, [this, section] { show_more(section); });
   return b;
 }
 
 void ImportColumn::show_more(Section section, int at_least) {
   int& limit = _limits[static_cast<int>(section)];
+  const int placed = limit;
   int next = limit + imports_view::PAGE;
   while (next < at_least) next += imports_view::PAGE;
   limit = next;
-  _signature.reset();
-  _build();
+  // The layout now stands for the raised limit: a draw of the same data lays nothing out.
+  if (_signature) _signature->limits = _limits;
+  _restoring = true;
+  place_page(section, placed);
+  make_room();
+  _fill_near();
+  schedule_fill();
+  _restore_scroll(_scroll_value, 3);
+}
+
+void ImportColumn::make_room() {
+  // A row is shown at once only in sections on screen.
+  if (!content->isVisible()) return;
+  const int width = content->width();
+  const int needed = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+  if (needed > content->height()) content->resize(width, needed);
 }
 
 ItemRow* ImportColumn::_row_for(const RowKey& key) {

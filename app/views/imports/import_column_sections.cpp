@@ -1,14 +1,17 @@
 // An import column's sections: New, Linked, Linked elsewhere and Ignored, laid out again only
 // when what they show changed. Rows of unchanged items are taken out of the layout and put back
 // where their item now stands; the captions, texts and buttons around them are made anew, and
-// everything no longer needed is hidden, detached and deleted later, never during a layout.
+// everything no longer needed is hidden, detached and deleted later, never during a layout. A
+// page more of a section is placed in the layout as it stands, before the section's button.
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayoutItem>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 
 #include <QSpacerItem>
 
@@ -56,8 +59,9 @@ void ImportColumn::_build() {
   _restoring = true;
   std::map<RowKey, BuiltRow> old = std::move(_rows);
   _rows.clear();
-  // The spacers go with the layout's items below.
+  // The spacers and buttons go with the layout's items below.
   _slots.clear();
+  more_buttons_.fill(nullptr);
   while (QLayoutItem* item = sections->takeAt(0)) {
     if (QWidget* w = item->widget()) {
       if (!qobject_cast<ItemRow*>(w)) retire(w);
@@ -97,8 +101,7 @@ void ImportColumn::_build() {
     const int count = static_cast<int>(items.size());
     for (int i = 0; i < std::min(limit, count); ++i) {
       const Json& item = items[i];
-      RowKey key{section, imports_view::text(item, "key").toStdString()};
-      const int shape = row_shape(section, item);
+      const RowKey key{section, imports_view::text(item, "key").toStdString()};
       if (auto found = old.find(key); found != old.end()) {
         BuiltRow& built = found->second;
         if (built.row && built.look.item == item && built.look.names == names_ && built.look.style == style_) {
@@ -110,11 +113,15 @@ void ImportColumn::_build() {
         if (built.row) retire(built.row);
         old.erase(found);
       }
-      auto* spacer = new QSpacerItem(0, spacer_height(shape), QSizePolicy::Minimum, QSizePolicy::Fixed);
-      sections->addItem(spacer);
-      _slots.push_back(Slot{std::move(key), static_cast<std::size_t>(i), spacer, shape});
+      Slot slot = spaced(section, static_cast<std::size_t>(i));
+      sections->addItem(slot.spacer);
+      _slots.push_back(std::move(slot));
     }
-    if (count > limit) add(_more_button(section, count - limit), Qt::AlignLeft);
+    if (count > limit) {
+      QPushButton* more = _more_button(section, count - limit);
+      more_buttons_[static_cast<int>(section)] = more;
+      add(more, Qt::AlignLeft);
+    }
   };
   auto muted = [&](const QString& words) {
     return imports_view::_shrinkable(plain::label(words, {.size = 12, .color = t.text_muted, .wrap = true}, content));
@@ -168,6 +175,41 @@ void ImportColumn::_build() {
   _fill_near();
   schedule_fill();
   _restore_scroll(_scroll_value, 3);
+}
+
+ImportColumn::Slot ImportColumn::spaced(Section section, std::size_t index) const {
+  const Json& item = (*_sections[static_cast<int>(section)])[index];
+  const int shape = row_shape(section, item);
+  return Slot{{section, imports_view::text(item, "key").toStdString()},
+              index,
+              new QSpacerItem(0, spacer_height(shape), QSizePolicy::Minimum, QSizePolicy::Fixed),
+              shape};
+}
+
+void ImportColumn::place_page(Section section, int from) {
+  const int at = static_cast<int>(section);
+  QPushButton* more = more_buttons_[at];
+  if (!more) return;
+  const Json& items = *_sections[at];
+  const int count = static_cast<int>(items.size());
+  const int to = std::min(_limits[at], count);
+  // The slots stay in layout order: these come after every slot of this section and those above.
+  std::vector<Slot> page;
+  int place = sections->indexOf(more);
+  for (int i = from; i < to; ++i) {
+    page.push_back(spaced(section, static_cast<std::size_t>(i)));
+    sections->insertSpacerItem(place++, page.back().spacer);
+  }
+  const auto below = std::find_if(_slots.begin(), _slots.end(),
+                                  [&](const Slot& slot) { return slot.key.first > section; });
+  _slots.insert(below, std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+  if (count > to) {
+    word_more(*more, section, count - to);
+    return;
+  }
+  sections->removeWidget(more);
+  retire(more);
+  more_buttons_[at] = nullptr;
 }
 
 ItemRow* ImportColumn::_make_row(Section section, const Json& item) {

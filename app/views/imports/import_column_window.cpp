@@ -126,8 +126,12 @@ void ImportColumn::_fill_near() {
   if (view < 200) view = 900;
   const int from = top, to = (_restoring ? std::max(shown, _scroll_value) : shown) + view;
   std::vector<std::size_t> near;
-  // Before the first layout the widgets have no place yet: their hints stand in.
-  const bool laid = sections->geometry().isValid();
+  // A widget given a place by a layout keeps its height until the next one, even after the
+  // sections changed around it; one never laid out yet has only its hint.
+  const auto laid = [](QLayoutItem* item) {
+    const QWidget* widget = item->widget();
+    return widget && widget->testAttribute(Qt::WA_Resized);
+  };
   int y = sections->contentsMargins().top();
   std::size_t next = 0;
   for (int i = 0; i < sections->count() && y <= to; ++i) {
@@ -137,7 +141,7 @@ void ImportColumn::_fill_near() {
       height = item->sizeHint().height();
       if (y + height >= from) near.push_back(next);
       ++next;
-    } else if (laid) {
+    } else if (laid(item)) {
       height = item->isEmpty() ? 0 : item->geometry().height();
     } else {
       height = item->isEmpty() ? 0 : item->sizeHint().height();

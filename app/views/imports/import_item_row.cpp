@@ -10,6 +10,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "look/layer_cache.h"
@@ -59,6 +61,39 @@ PaintedTextItem* text_item(const QString& text, const QFont& base, int px, QFont
   return new RowText(std::move(painted), row_color(color));
 }
 
+// Qt asks a row for its height at the sections' hint width as well as at the width it is laid
+// at, while each painted text keeps its lines for one width: heights kept here for the last few
+// widths asked spare a layout pass of the sections from shaping every row's texts twice over.
+class RowBox : public QVBoxLayout {
+ public:
+  using QVBoxLayout::QVBoxLayout;
+
+  int heightForWidth(int width) const override { return at(width).height; }
+  int minimumHeightForWidth(int width) const override { return at(width).least; }
+  void invalidate() override {
+    known_count_ = 0;
+    QVBoxLayout::invalidate();
+  }
+
+ private:
+  struct Known {
+    int width = -1, height = -1, least = -1;
+  };
+  const Known& at(int width) const {
+    for (int i = 0; i < known_count_; ++i)
+      if (known_[static_cast<std::size_t>(i)].width == width) return known_[static_cast<std::size_t>(i)];
+    Known& slot = known_[static_cast<std::size_t>(next_)];
+    next_ = (next_ + 1) % static_cast<int>(known_.size());
+    known_count_ = std::min(known_count_ + 1, static_cast<int>(known_.size()));
+    slot = {width, QVBoxLayout::heightForWidth(width), -1};
+    // The box's own minimum asks heightForWidth first, which now finds this slot.
+    slot.least = QVBoxLayout::minimumHeightForWidth(width);
+    return slot;
+  }
+  mutable std::array<Known, 3> known_;
+  mutable int known_count_ = 0, next_ = 0;
+};
+
 }  // namespace
 
 ItemRow::ItemRow(const QString& title, const QString& meta, QWidget* parent) : QWidget(parent), title_(title) {
@@ -70,7 +105,7 @@ ItemRow::ItemRow(const QString& title, const QString& meta, QWidget* parent) : Q
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   // Its panel is all it paints: no window colour under it, outside the corners included.
   setAttribute(Qt::WA_NoSystemBackground);
-  box = new QVBoxLayout(this);
+  box = new RowBox(this);
   box->setContentsMargins(12, 9, 10, 8);
   box->setSpacing(3);
   title_item_ = text_item(title, font(), 14, QFont::DemiBold, t.text);

@@ -145,6 +145,29 @@ TEST_F(ItemRowLook, ALongRunWrapsInsideTheRowAndMarkupStaysText) {
   QToolTip::hideText();
 }
 
+TEST_F(ItemRowLook, ARowsHeightsFollowWhatItHoldsAtEveryWidthAsked) {
+  const QString title = QStringLiteral("Reading response on chapters four to six, with two questions for the seminar");
+  const QString meta = QStringLiteral("HIST 101  \u00B7  Event  \u00B7  Sun, Mar 10");
+  const QString note = QStringLiteral("The calendar moved this from Mar 3 to Mar 10 at 5 PM");
+  // More widths than a row keeps heights for, each asked again after the others.
+  const std::vector<int> widths{300, 190, 160, 240, 300, 160, 190};
+  // As a row answers the first time it is asked at a width: laid out from its texts.
+  auto first_answer = [&](int width) {
+    ItemRow once(title, meta);
+    once.add_note(note);
+    return std::pair{once.heightForWidth(width), once.box->minimumHeightForWidth(width)};
+  };
+  ASSERT_NE(first_answer(300).first, first_answer(160).first) << "the widths wrap differently";
+  ItemRow row(title, meta);
+  for (const int width : widths) (void)row.heightForWidth(width);
+  // A note added after its heights were asked counts at every width.
+  row.add_note(note);
+  for (const int width : widths) {
+    SCOPED_TRACE(width);
+    EXPECT_EQ((std::pair{row.heightForWidth(width), row.box->minimumHeightForWidth(width)}), first_answer(width));
+  }
+}
+
 TEST_F(ItemRowLook, PaintsItsPanelBorderAndCornerInTheTokensItWasMadeIn) {
   for (const bool tahoe : {true, false}) {
     for (const char* id : {"moonlight", "sakura"}) {

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -410,6 +412,156 @@ TEST_F(ImportColumnTest, RowsOnScreenComeAtTheDrawAndTheRestOnceIdle) {
   QCoreApplication::processEvents();
   EXPECT_EQ(c.content->height(), whole.content->height());
   EXPECT_EQ(bar->maximum(), whole.scroll->verticalScrollBar()->maximum());
+}
+
+}  // namespace
+
+namespace {
+
+// The Show more button of `section`, found by the name it gives its section.
+QPushButton* more_of(const ImportColumn& c, Section section) {
+  const QString tail = QStringLiteral(" %1 items").arg(QString::fromUtf8(section_key(section)));
+  for (int i = 0; i < c.sections->count(); ++i)
+    if (auto* b = qobject_cast<QPushButton*>(c.sections->itemAt(i)->widget()); b && b->accessibleName().endsWith(tail))
+      return b;
+  return nullptr;
+}
+
+std::vector<QString> button_names(const ImportColumn& c) {
+  std::vector<QString> out;
+  for (int i = 0; i < c.sections->count(); ++i)
+    if (auto* b = qobject_cast<QPushButton*>(c.sections->itemAt(i)->widget())) out.push_back(b->accessibleName());
+  return out;
+}
+
+// The rows not built yet, as the layout holds their spacers, top to bottom.
+std::vector<RowKey> spaced_in_layout(const ImportColumn& c) {
+  std::vector<RowKey> out;
+  for (int i = 0; i < c.sections->count(); ++i)
+    for (const ImportColumn::Slot& slot : c._slots)
+      if (c.sections->itemAt(i) == slot.spacer) out.push_back(slot.key);
+  return out;
+}
+
+std::vector<RowKey> slot_keys(const ImportColumn& c) {
+  std::vector<RowKey> out;
+  for (const ImportColumn::Slot& slot : c._slots) out.push_back(slot.key);
+  return out;
+}
+
+TEST_F(ImportColumnTest, ShowMorePressesLayOutWhatAColumnBuiltWithThoseLimitsShows) {
+  const Json feed = record();
+  // A step presses a section's button; a redraw changes one title and lays the column out anew.
+  constexpr std::optional<Section> REDRAW;
+  const struct {
+    const char* what;
+    std::array<int, 4> counts;
+    bool ignored_open;
+    std::vector<std::optional<Section>> steps;
+  } cases[] = {
+      {"one section to its end", {130, 0, 0, 0}, false, {Section::New, Section::New, Section::New}},
+      {"a page in the middle moves the sections below",
+       {45, 95, 41, 0},
+       false,
+       {Section::Linked, Section::New, Section::Elsewhere, Section::Linked}},
+      {"the open fold's rows", {0, 50, 0, 130}, true, {Section::Ignored, Section::Linked, Section::Ignored}},
+      {"presses on the buttons of a new layout",
+       {90, 85, 0, 0},
+       false,
+       {Section::New, REDRAW, Section::Linked, REDRAW, Section::New, Section::Linked}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    Json data = page_data(k.counts[0], k.counts[1], k.counts[2], k.counts[3]);
+    ImportColumn c(*page, feed);
+    c.ignored_open = k.ignored_open;
+    c.set_data(feed, data, {});
+    for (const std::optional<Section> step : k.steps) {
+      if (!step) {
+        data["new"][0]["title"] = data["new"][0]["title"] == "Renamed" ? "n item 0" : "Renamed";
+        c.set_data(feed, data, {});
+        continue;
+      }
+      QPushButton* more = more_of(c, *step);
+      ASSERT_TRUE(more) << section_key(*step);
+      more->click();
+      // Unbuilt rows stay in layout order, the order the rows near the screen are found in.
+      EXPECT_EQ(slot_keys(c), spaced_in_layout(c));
+    }
+    ImportColumn fresh(*page, feed);
+    fresh._limits = c._limits;
+    fresh.ignored_open = k.ignored_open;
+    fresh.set_data(feed, data, {});
+    EXPECT_EQ(slot_keys(c), slot_keys(fresh)) << "the same rows wait to be built";
+    EXPECT_EQ(button_names(c), button_names(fresh));
+    EXPECT_EQ(shown(c), shown(fresh));
+    settle();
+  }
+}
+
+TEST_F(ImportColumnTest, AShowMorePressKeepsWhatIsPlacedAndTheScrollPlace) {
+  const Json feed = record();
+  ImportColumn c(*page, feed);
+  c.resize(340, 500);
+  c.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
+  const Json data = page_data(130, 50, 0, 0);
+  c.set_data(feed, data, {});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c._slots.empty() && !c._restoring; }, 5000));
+  const std::vector<QPointer<ItemRow>> before = rows_of(c);
+  std::vector<int> places;
+  for (const auto& row : before) places.push_back(c.sections->indexOf(row.data()));
+  const QPointer<QWidget> new_caption = c.sections->itemAt(0)->widget();
+  const QPointer<QPushButton> more = more_of(c, Section::New);
+  ASSERT_TRUE(more);
+  QPointer<QLabel> linked_caption;
+  for (int i = c.sections->indexOf(more); i < c.sections->count() && !linked_caption; ++i)
+    linked_caption = qobject_cast<QLabel*>(c.sections->itemAt(i)->widget());
+  ASSERT_TRUE(linked_caption);
+  ASSERT_EQ(linked_caption->text(), QString::fromUtf8("Linked · 50"));
+  const int caption_below_button = c.sections->indexOf(linked_caption) - c.sections->indexOf(more);
+
+  // Scrolled to the button, as a person presses it.
+  QScrollBar* bar = c.scroll->verticalScrollBar();
+  c.scroll->ensureWidgetVisible(more);
+  QCoreApplication::processEvents();
+  const int place = bar->value();
+  ASSERT_GT(place, 0);
+  QTest::mouseClick(more.data(), Qt::LeftButton);
+  // The rows now where the button stood are built at the press.
+  EXPECT_TRUE(c._rows.count({Section::New, "n40"}));
+  EXPECT_EQ(more_of(c, Section::New), more.data()) << "the same button, worded for what is left";
+  EXPECT_EQ(more->text(), "Show 40 more of 50");
+  EXPECT_EQ(more->accessibleName(), "Show 40 more new items");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !c._restoring; }, 2000));
+  EXPECT_EQ(bar->value(), place);
+  EXPECT_EQ(c._scroll_value, place);
+  settle();
+  // Above the button every row stands where it stood; below it, a page further down.
+  const int button_place = places[39] + 1;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    ASSERT_TRUE(before[i]) << "row " << i << " rebuilt";
+    EXPECT_EQ(c.sections->indexOf(before[i].data()), places[i] + (places[i] > button_place ? 40 : 0)) << "row " << i;
+  }
+  EXPECT_TRUE(new_caption);
+  EXPECT_TRUE(linked_caption);
+  EXPECT_EQ(c.sections->indexOf(linked_caption) - c.sections->indexOf(more), caption_below_button);
+  // A draw of the same data finds the layout as it stands.
+  c.set_data(feed, data, {});
+  settle();
+  EXPECT_EQ(c.sections->itemAt(0)->widget(), new_caption.data());
+
+  // The last page retires the button; the Linked one is left.
+  ASSERT_TRUE(more);
+  more->click();
+  EXPECT_EQ(more->text(), "Show 10 more");
+  QTest::mouseClick(more.data(), Qt::LeftButton);
+  EXPECT_EQ(more_of(c, Section::New), nullptr);
+  settle();
+  EXPECT_TRUE(more.isNull());
+  EXPECT_EQ(rows_of(c).size(), 170u);
+  EXPECT_EQ(button_names(c), (std::vector<QString>{"Show 10 more linked items"}));
+  EXPECT_TRUE(linked_caption);
 }
 
 }  // namespace
