@@ -26,6 +26,7 @@
 #include "cloud/controller.h"
 #include "cloud/engine.h"
 #include "goal_table.h"
+#include "main_thread_beats.h"
 #include "seam/store.h"
 #include "sync_backend.h"
 #include "system/prefs.h"
@@ -94,35 +95,8 @@ std::unique_ptr<ctl::CloudController> controller(store::Store& s, const Backend:
   return c;
 }
 
-void run_events_for(int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-}
-
-// The beats of a 1 ms timer on the main thread and the widest gap between two of them.
-class Heartbeat {
- public:
-  Heartbeat() {
-    timer_.setTimerType(Qt::PreciseTimer);
-    timer_.setInterval(1);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      const qint64 now = clock_.nsecsElapsed();
-      widest_ms_ = std::max(widest_ms_, static_cast<double>(now - last_) / 1e6);
-      last_ = now;
-    });
-    clock_.start();
-    last_ = clock_.nsecsElapsed();
-    timer_.start();
-  }
-  double widest_ms() const { return widest_ms_; }
-
- private:
-  QElapsedTimer clock_;
-  qint64 last_ = 0;
-  double widest_ms_ = 0;
-  QTimer timer_;
-};
+using main_thread_beats::Heartbeat;
+using main_thread_beats::run_events_for;
 
 // What the floor repeats: the addresses one first sync fetched, and the arguments its apply
 // sent, taken from a sync run step by step on a new library.

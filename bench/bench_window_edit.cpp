@@ -22,6 +22,7 @@
 
 #include "app_goal_main.h"
 #include "goal_table.h"
+#include "main_thread_beats.h"
 #include "seam/store.h"
 #include "system/prefs.h"
 #include "tests/support/library_fixture.h"
@@ -32,35 +33,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The beats of a 1 ms timer on the main thread and the widest gap between two of them.
-class Heartbeat {
- public:
-  Heartbeat() {
-    timer_.setTimerType(Qt::PreciseTimer);
-    timer_.setInterval(1);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      const qint64 now = clock_.nsecsElapsed();
-      widest_ms_ = std::max(widest_ms_, static_cast<double>(now - last_) / 1e6);
-      last_ = now;
-    });
-    clock_.start();
-    last_ = clock_.nsecsElapsed();
-    timer_.start();
-  }
-  double widest_ms() const { return widest_ms_; }
-
- private:
-  QElapsedTimer clock_;
-  qint64 last_ = 0;
-  double widest_ms_ = 0;
-  QTimer timer_;
-};
-
-void run_events_for(int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-}
+using main_thread_beats::Heartbeat;
+using main_thread_beats::run_events_for;
 
 // A library of `tasks` tasks in twenty lists and its main window, shown and settled.
 struct ShownWindow {

@@ -268,6 +268,10 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
   void refresh(bool animate_rings = true);
   // "Hello " and the display name, or "" when no name is known.
   std::string greeting();
+  // The completed label's words and the header's count of completed tasks.
+  void _show_completed_count(std::int64_t count);
+  // The day and the open work ("3 open · 2h of work"), after the greeting when `greet`.
+  std::string _work_subtitle(const models::OverviewStats& stats, bool greet);
 
   // ---- Chrome ----
   void _dress_menu_bar();

@@ -224,12 +224,10 @@ void MainWindow::refresh(bool animate_rings) {
   // lists left out of the week.
   _report_rings(all_lean, excluded, overall ? overall : list_page ? std::nullopt : std::optional(stats));
 
-  completed_label_->setText(hide_completed_ ? QStringLiteral("%1 Completed").arg(completed_all)
-                                            : QStringLiteral("Completed"));
+  _show_completed_count(completed_all);
   hide_switch_->blockSignals(true);
   hide_switch_->setChecked(hide_completed_);
   hide_switch_->blockSignals(false);
-  overview_->set_completed_count(completed_all);
 
   const std::string day = timefmt::strftime(timefmt::now_local(), "%A, %B %-d");
   const std::string dot = " \u00B7 ";
@@ -243,17 +241,13 @@ void MainWindow::refresh(bool animate_rings) {
   } else if (insights_mode) {
     title = "Insights", subtitle = day + dot + "how you're doing, and how you're trending";
   } else {
-    const std::string left = timefmt::format_hours(stats.all_time.remaining_minutes);
-    const std::string summary = std::to_string(stats.open_count) + " open" + dot + left + " of work";
     if (!selected_genre_id_) {
       title = "All tasks";
-      const std::string hello = greeting();
-      subtitle = (hello.empty() ? "" : hello + dot) + day + dot + summary;
     } else {
       auto g = genre_map.find(*selected_genre_id_);
       title = g == genre_map.end() ? "List" : g->second.name;
-      subtitle = day + dot + summary;
     }
+    subtitle = _work_subtitle(stats, !selected_genre_id_);
   }
   view_title_->setText(q(title));
   view_subtitle_->setText(q(subtitle));
@@ -335,9 +329,7 @@ void MainWindow::_show_figures(std::uint64_t number, const std::shared_ptr<const
   const models::OverviewStats& stats = figures->figures.overview;
   overview_->render(stats, listing.genres, false, store_.strikes_this_week(), figures->figures.insights);
   _report_rings(stats::StatsTasks{}, figures->inputs.excluded, stats);
-  completed_label_->setText(hide_completed_ ? QStringLiteral("%1 Completed").arg(figures->completed)
-                                            : QStringLiteral("Completed"));
-  overview_->set_completed_count(figures->completed);
+  _show_completed_count(figures->completed);
   if (!figures->next_overdue_ms) {
     overdue_timer_->stop();
   } else {
@@ -345,12 +337,21 @@ void MainWindow::_show_figures(std::uint64_t number, const std::shared_ptr<const
     const std::int64_t left = *figures->next_overdue_ms - std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
     overdue_timer_->start(static_cast<int>(std::max<std::int64_t>(left, 1)));
   }
+  view_subtitle_->setText(q(_work_subtitle(stats, true)));
+}
+
+void MainWindow::_show_completed_count(std::int64_t count) {
+  completed_label_->setText(hide_completed_ ? QStringLiteral("%1 Completed").arg(count) : QStringLiteral("Completed"));
+  overview_->set_completed_count(count);
+}
+
+std::string MainWindow::_work_subtitle(const models::OverviewStats& stats, bool greet) {
   const std::string day = timefmt::strftime(timefmt::now_local(), "%A, %B %-d");
   const std::string dot = " \u00B7 ";
   const std::string summary = std::to_string(stats.open_count) + " open" + dot +
                               timefmt::format_hours(stats.all_time.remaining_minutes) + " of work";
-  const std::string hello = greeting();
-  view_subtitle_->setText(q((hello.empty() ? "" : hello + dot) + day + dot + summary));
+  const std::string hello = greet ? greeting() : std::string();
+  return (hello.empty() ? "" : hello + dot) + day + dot + summary;
 }
 
 void MainWindow::invalidate_day(const std::optional<date::year_month_day>& previous_day) {

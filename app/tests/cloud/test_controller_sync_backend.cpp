@@ -247,9 +247,19 @@ TEST_F(ControllerSyncBackend, EditsWhileTheMergeRunsAreStoredAtOnceAndReachTheAc
   // A task the merge has brought so far.
   // (Read from the file: the listing leaves the merge's rows to its end.)
   std::string pulled;
-  for (int i = 1; i <= 40; ++i)
-    if (s.task("acct-task-" + std::to_string(i))) pulled = "acct-task-" + std::to_string(i);
-  ASSERT_FALSE(pulled.empty());
+  ASSERT_TRUE(settle_until(
+      [&] {
+        for (int i = 1; i <= 40; ++i)
+          if (s.task("acct-task-" + std::to_string(i))) pulled = "acct-task-" + std::to_string(i);
+        if (!pulled.empty()) return merge_held();
+        // Its first steps may have written only lists: let it take one more.
+        if (merge_held()) {
+          hold_merges(false);
+          hold_merges(true);
+        }
+        return false;
+      },
+      WAIT_MS));
   s.toggle_complete(pulled, true);
   s.update_genre("acct-list", {.name = std::string("Errands and more")});
   EXPECT_TRUE(merge_held()) << "the edits went through while the merge waited";

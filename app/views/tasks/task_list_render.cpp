@@ -172,10 +172,7 @@ void TaskListView::_make_entries(Pending& plan, bool sliced) {
   clock.start();
   // A slice ends after this long, at the next of every few items.
   const auto spent = [&](std::size_t i) { return sliced && (i & 255) == 0 && clock.elapsed() >= SLICE_MS; };
-  const auto later = [&] {
-    _schedule_step();
-    return;
-  };
+  const auto later = [&] { _schedule_step(); };
 
   if (!plan.prepared) {
     plan.fam = task_families::families(tasks);
