@@ -1,6 +1,5 @@
-// The sync benchmarks' backend: the test backend's PostgreSQL with two accounts, one holding a
-// list and 10,000 task rows with notes, one a list and 50,000, pushed in slices of 200 as the
-// exchange sends them; and libcurl alone making one exchange with the account's headers, the
+// The sync benchmarks' backend: the test backend's PostgreSQL with two accounts, one holding 10,000
+// task rows with notes over 20 lists, one 50,000, pushed in slices of 200 as the exchange sends them; and libcurl alone making one exchange with the account's headers, the
 // floor the REST transport is measured against.
 #pragma once
 
@@ -22,8 +21,12 @@
 
 namespace sync_backend {
 
-// The list every account's tasks are in.
-inline const std::string LIST_ID = "2b7d9c41-0000-4000-8000-000000000001";
+// The lists every account's tasks are spread over, as people keep them.
+constexpr int LISTS = 20;
+inline std::string list_id(int i) {
+  const std::string n = std::to_string(i + 1);
+  return "2b7d9c41-0000-4000-8000-" + std::string(12 - n.size(), '0') + n;
+}
 
 struct Backend {
   std::unique_ptr<test_backend::Gateway> gateway;
@@ -54,21 +57,23 @@ struct Backend {
     large = account("large@example.com", 50000, true);
   }
 
-  // A new account holding `rows` tasks, and their list when `with_list`.
-  Account account(const std::string& email, int rows, bool with_list = false) {
+  // A new account holding `rows` tasks, and their lists when `with_lists`.
+  Account account(const std::string& email, int rows, bool with_lists = false) {
     Account a;
     a.id = test_backend::add_user(*gateway, {.email = email});
     a.token = test_backend::issue_session(*gateway, a.id)["access_token"].get<std::string>();
     cloud::SupabaseTransport t = transport(a);
-    if (with_list) {
-      const std::vector<corebridge::Json> list = {{{"id", LIST_ID},
-                                                   {"name", "Course"},
-                                                   {"color", "#4A9FFF"},
-                                                   {"sort_order", 0},
-                                                   {"updated_at", "2025-03-01T09:05:07.123Z"},
-                                                   {"deleted_at", nullptr},
-                                                   {"user_id", a.id}}};
-      t.push("genres", list);
+    if (with_lists) {
+      std::vector<corebridge::Json> lists;
+      for (int i = 0; i < LISTS; ++i)
+        lists.push_back({{"id", list_id(i)},
+                         {"name", "Course " + std::to_string(i + 1)},
+                         {"color", "#4A9FFF"},
+                         {"sort_order", i},
+                         {"updated_at", "2025-03-01T09:05:07.123Z"},
+                         {"deleted_at", nullptr},
+                         {"user_id", a.id}});
+      t.push("genres", lists);
     }
     for (int i = 0; i < rows; i += 200) t.push("tasks", task_rows(a.id, i, std::min(200, rows - i)));
     return a;
@@ -85,7 +90,7 @@ struct Backend {
     for (int i = from; i < from + count; ++i) {
       rows.push_back(
           {{"id", "6f1c2a9e-0000-4000-8000-" + std::to_string(100000000000 + i)},
-           {"genre_id", LIST_ID},
+           {"genre_id", list_id(i % LISTS)},
            {"title", "Read chapter " + std::to_string(i) + " of the course notes"},
            {"description",
             "Summarise the main points, list the open questions and note what to read next. " + std::string(420, 'x')},

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "rules/task_families.h"
 #include "rules/timefmt_order.h"
 #include "views/tasks/task_list_view.h"
 
@@ -54,62 +55,110 @@ std::size_t moved_index(std::size_t old, const std::vector<std::size_t>& removed
                                          placed_before.begin());
 }
 
+// Where a change goes among a list's tasks: the indices of those that leave (ascending), and for
+// each arrived task the number of staying tasks before it. Nothing when the change needs a whole
+// rendering: a project or a work session leaves or arrives, a task of another list arrives in a
+// column, or the arrived do not come in the listing's order.
+struct TasksSplice {
+  std::vector<std::size_t> gone;
+  std::vector<std::size_t> placed_before;
+};
+
+std::optional<TasksSplice> tasks_splice(const std::vector<models::Task>& tasks, const views::ListChange& change,
+                                        const std::string* only_list) {
+  for (const auto& t : change.arrived)
+    if (!t.is_regular() || (only_list && t.genre_id != *only_list)) return std::nullopt;
+  const auto leaves = [&](std::string_view id) {
+    return std::find(change.left.begin(), change.left.end(), id) != change.left.end();
+  };
+  TasksSplice out;
+  std::vector<const models::Task*> staying;
+  staying.reserve(tasks.size());
+  for (std::size_t i = 0; i < tasks.size(); ++i) {
+    if (!leaves(tasks[i].id)) {
+      staying.push_back(&tasks[i]);
+    } else {
+      if (!tasks[i].is_regular()) return std::nullopt;
+      out.gone.push_back(i);
+    }
+  }
+  for (const auto& t : change.arrived)
+    out.placed_before.push_back(static_cast<std::size_t>(
+        std::lower_bound(staying.begin(), staying.end(), &t,
+                         [&](const models::Task* a, const models::Task* b) { return change.listing_before(*a, *b); }) -
+        staying.begin()));
+  if (!std::is_sorted(out.placed_before.begin(), out.placed_before.end())) return std::nullopt;
+  return out;
+}
+
+void take_in(std::vector<models::Task>& tasks, const views::ListChange& change, const TasksSplice& at) {
+  std::vector<std::pair<std::size_t, models::Task>> arrived;
+  for (std::size_t j = 0; j < change.arrived.size(); ++j) arrived.emplace_back(at.placed_before[j] + j, change.arrived[j]);
+  splice(tasks, at.gone, std::move(arrived));
+}
+
 }  // namespace
 
+bool TaskListView::_change_pending_input(const views::ListChange& change, const std::optional<std::string>& highlight_id) {
+  Input& in = *last_;
+  const auto at = tasks_splice(in.tasks, change, in.of_one_list ? &in.genres.begin()->first : nullptr);
+  if (!at) return false;
+  take_in(in.tasks, change, *at);
+  in.due_ranks.clear();
+  in.highlight_id = highlight_id;
+  // The rendering's plan pointed into the tasks that moved: it begins again from them.
+  _render();
+  return true;
+}
+
 bool TaskListView::take_list_record(const models::Genre& genre) {
-  _finish_pending();
-  if (!last_ || drawn_ || last_->show_genre) return false;
-  const auto it = last_->genres.find(genre.id);
-  if (it == last_->genres.end()) return true;
-  // A card paints its list's colour only; the keys read the record where it is kept.
-  if (it->second.color != genre.color) return false;
-  it->second = genre;
+  if (!last_ || last_->show_genre) return false;
+  // The shown entries and a rendering under way each read the record of their own input.
+  std::vector<Input*> inputs{&*last_};
+  if (drawn_) {
+    if (!pending_) return false;
+    inputs.push_back(&*drawn_);
+  }
+  for (const Input* in : inputs)
+    if (const auto it = in->genres.find(genre.id); it != in->genres.end() && it->second.color != genre.color)
+      // A card paints its list's colour only; the keys read the record where it is kept.
+      return false;
+  for (Input* in : inputs)
+    if (const auto it = in->genres.find(genre.id); it != in->genres.end()) it->second = genre;
   return true;
 }
 
 std::size_t TaskListView::card_count() const {
+  // A long rendering under way is not finished for a count: the input's carded tasks are its cards.
+  if (pending_ && last_) return task_families::shown_count(last_->tasks, last_->hide_completed, collapsed_);
   _finish_pending();
   return static_cast<std::size_t>(
       std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.kind == Entry::Kind::Card; }));
 }
 
 bool TaskListView::apply_change(const views::ListChange& change, const std::optional<std::string>& highlight_id) {
-  _finish_pending();
-  if (!last_ || drawn_ || !populated_ || !signature_ || force_ || cards_dropped_ || undated_last_ || rendering_)
+  if (rendering_ || !last_ || !change.listing_before || change.left.size() + change.arrived.size() > kMostChanged)
     return false;
-  if (!change.listing_before || change.left.size() + change.arrived.size() > kMostChanged || !signature_->any_visible)
+  // A long rendering under way takes the change into its input rather than being finished first,
+  // when no shown entry points into that input.
+  if (_staging() && (drawn_ || entries_.empty())) return _change_pending_input(change, highlight_id);
+  _finish_pending();
+  if (!last_ || drawn_ || !populated_ || !signature_ || force_ || cards_dropped_ || undated_last_ ||
+      !signature_->any_visible)
     return false;
   Input& in = *last_;
   const timefmt::AwareDateTime now = timefmt::now_local();
   if (signature_->day != date::format("%F", date::year_month_day(date::floor<date::days>(now.wall)))) return false;
-  // Projects and their sessions are placed by their families: a change of one goes whole. A
-  // change of other tasks leaves every family as it was.
-  for (const auto& t : change.arrived)
-    if (!t.is_regular() || (in.of_one_list && t.genre_id != in.genres.begin()->first)) return false;
   const auto leaves = [&](std::string_view id) {
     return std::find(change.left.begin(), change.left.end(), id) != change.left.end();
   };
-
-  // The tasks: those that go, and each arrived one's place among those that stay.
-  std::vector<std::size_t> gone_tasks;
-  std::vector<const models::Task*> staying;
-  staying.reserve(in.tasks.size());
-  for (std::size_t i = 0; i < in.tasks.size(); ++i) {
-    if (!leaves(in.tasks[i].id)) {
-      staying.push_back(&in.tasks[i]);
-    } else {
-      if (!in.tasks[i].is_regular()) return false;
-      gone_tasks.push_back(i);
-    }
-  }
-  std::vector<std::size_t> task_placed_before;
-  for (const auto& t : change.arrived)
-    task_placed_before.push_back(static_cast<std::size_t>(
-        std::lower_bound(staying.begin(), staying.end(), &t,
-                         [&](const models::Task* a, const models::Task* b) { return change.listing_before(*a, *b); }) -
-        staying.begin()));
-  // Arrived in the listing's order, so the places ascend.
-  if (!std::is_sorted(task_placed_before.begin(), task_placed_before.end())) return false;
+  // The tasks: those that go, and each arrived one's place among those that stay. Projects and
+  // their sessions are placed by their families: a change of one goes whole; a change of other
+  // tasks leaves every family as it was.
+  const auto tasks_at = tasks_splice(in.tasks, change, in.of_one_list ? &in.genres.begin()->first : nullptr);
+  if (!tasks_at) return false;
+  const std::vector<std::size_t>& gone_tasks = tasks_at->gone;
+  const std::vector<std::size_t>& task_placed_before = tasks_at->placed_before;
 
   // The entries: those that go, the header, and whether the change keeps the list's shape.
   const QWidget* focused = QApplication::focusWidget();
@@ -145,10 +194,7 @@ bool TaskListView::apply_change(const views::ListChange& change, const std::opti
     entry_task[i] = task_index(e.task);
     if (e.key->project) entry_project[i] = task_index(e.key->project);
   }
-  std::vector<std::pair<std::size_t, models::Task>> arrived_tasks;
-  for (std::size_t j = 0; j < change.arrived.size(); ++j)
-    arrived_tasks.emplace_back(task_placed_before[j] + j, change.arrived[j]);
-  splice(in.tasks, gone_tasks, std::move(arrived_tasks));
+  take_in(in.tasks, change, *tasks_at);
   in.due_ranks.clear();
   in.highlight_id = highlight_id;
 

@@ -155,6 +155,8 @@ void TaskListView::_finish_pending() const {
   if (self->pending_) self->_render_step(false);
 }
 
+bool TaskListView::_staging() const { return pending_ && pending_->staged; }
+
 void TaskListView::_render_step(bool sliced) {
   const std::shared_ptr<Pending> held = pending_;
   // A failure leaves the list of before standing; the next rendering tries again.

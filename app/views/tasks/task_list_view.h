@@ -215,6 +215,11 @@ class TaskListView : public views::TaskListViewBase {
   void _schedule_step();
   // What asks for the entries gets those of the last input: a rendering under way ends first.
   void _finish_pending() const;
+  // A long rendering is under way in slices.
+  bool _staging() const;
+  // Takes a change into the input of the long rendering under way, which begins again; false when
+  // the change needs a whole rendering.
+  bool _change_pending_input(const views::ListChange& change, const std::optional<std::string>& highlight_id);
   // Made inside the column: built elsewhere and moved in, each card would be styled twice.
   TaskCard* _make_card(Entry& entry);
   QWidget* _make_label(const Entry& entry);

@@ -348,7 +348,8 @@ TEST_F(TaskListRender, AFailedRenderingLeavesTheListOfBeforeToScrollThrough) {
 // A list long enough to be made in slices: until its entries are all made the cards of before
 // stand, untouched; then it shows what one rendering in one go shows. A new input meanwhile
 // starts over from it, and asking for the cards ends the rendering at once.
-TEST_F(TaskListRender, ALongListIsMadeInSlicesAndShowsWhatOneRenderingShows) {
+// Long enough to be made in slices: dated and undated, some done.
+std::vector<models::Task> long_list() {
   std::vector<models::Task> tasks;
   const std::size_t n = task_list::TaskListView::STAGED_FROM + 700;
   for (std::size_t i = 0; i < n; ++i) {
@@ -356,12 +357,19 @@ TEST_F(TaskListRender, ALongListIsMadeInSlicesAndShowsWhatOneRenderingShows) {
     models::Task t = task("t" + std::to_string(i), "Task " + std::to_string(i), i % 5 ? day.c_str() : nullptr);
     tasks.push_back(i % 7 == 3 ? done(t, "2026-03-04T11:00:00+00:00") : t);
   }
-  const auto built = [](const task_list::TaskListView& v) {
-    QStringList out;
-    for (TaskCard* c : v.column()->findChildren<TaskCard*>())
-      if (c->isVisible()) out << c->name();
-    return out;
-  };
+  return tasks;
+}
+
+// The cards built and shown now, without ending a rendering under way.
+QStringList built(const task_list::TaskListView& v) {
+  QStringList out;
+  for (TaskCard* c : v.column()->findChildren<TaskCard*>())
+    if (c->isVisible()) out << c->name();
+  return out;
+}
+
+TEST_F(TaskListRender, ALongListIsMadeInSlicesAndShowsWhatOneRenderingShows) {
+  std::vector<models::Task> tasks = long_list();
   const auto settled = [&](const QStringList& before) {
     return QTest::qWaitFor([&] { return built(*view) != before; }, 10000);
   };
@@ -394,6 +402,46 @@ TEST_F(TaskListRender, ALongListIsMadeInSlicesAndShowsWhatOneRenderingShows) {
   tasks.front().title = "Asked for";
   view->set_tasks(tasks, genres(), false, false);
   EXPECT_TRUE(shown(*view).contains("Asked for"));
+}
+
+// A change that comes while a long list is still being made (a task ticked, one added, the
+// list renamed) goes into what is being made: nothing ends it at once, the cards of before stand,
+// the count is the changed tasks', and the list then shows what one rendering of them shows.
+TEST_F(TaskListRender, AChangeDuringALongRenderingGoesIntoWhatIsBeingMade) {
+  std::vector<models::Task> tasks = long_list();
+  view->resize(360, 600);
+  view->show();
+  view->set_tasks(tasks, genres(), false, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !built(*view).isEmpty(); }, 10000));
+  const QStringList first = built(*view);
+
+  tasks.front().title = "Renamed first";
+  view->set_tasks(tasks, genres(), false, false);
+  std::map<std::string, std::size_t> place;
+  for (std::size_t i = 0; i < tasks.size(); ++i) place[tasks[i].id] = i;
+  place["added"] = tasks.size();
+  const models::Task ticked = done(tasks[1], "2026-03-04T12:00:00+00:00");
+  const models::Task added = task("added", "Added meanwhile", "2026-03-12T09:00:00+00:00");
+  views::ListChange change;
+  change.left = {"t1"};
+  change.arrived = {ticked, added};
+  change.listing_before = [place](const models::Task& a, const models::Task& b) { return place.at(a.id) < place.at(b.id); };
+  ASSERT_TRUE(view->apply_change(change, std::string("added")));
+  models::Genre renamed = genres().at("g1");
+  renamed.name = "Renamed list";
+  EXPECT_TRUE(view->take_list_record(renamed));
+  tasks[1] = ticked;
+  tasks.push_back(added);
+  task_list::TaskListView at_once;
+  at_once.resize(360, 600);
+  at_once.show();
+  at_once.set_tasks(tasks, {{"g1", renamed}}, false, false, task_list::ListExtras{std::string("added")});
+  EXPECT_EQ(view->card_count(), at_once.card_count());
+  EXPECT_EQ(built(*view), first) << "the cards of before stand until the changed list is made";
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return built(*view) != first; }, 10000));
+  EXPECT_EQ(shown(*view), shown(at_once));
+  EXPECT_EQ(view->entry_count(), at_once.entry_count());
 }
 
 }  // namespace
