@@ -2,7 +2,7 @@
 // (the store opened, onboarding decided, the theme applied, the window built, shown and
 // painted), the built program to its first paint at 0 to 100,000 tasks beside a bare list window
 // of as many rows, a second launch of the real program handing over to a live copy, the health
-// check of a 50 MB library, and the daily snapshot that runs on the GUI thread.
+// check of a 50 MB library, and the daily snapshot (made on a thread of its own).
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
@@ -242,16 +242,16 @@ void BM_HealthCheck50MB(benchmark::State& state) {
 }
 BENCHMARK(BM_HealthCheck50MB)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_DailySnapshotOnTheGuiThread(benchmark::State& state) {
+void BM_DailySnapshot(benchmark::State& state) {
   Library library(static_cast<int>(state.range(0)));
   store::Store s;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(safety::daily_snapshot(s));
+    benchmark::DoNotOptimize(safety::daily_snapshot(s.path()));
     state.PauseTiming();
     fs::remove_all(safety::snapshot_dir(library.file()));
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_DailySnapshotOnTheGuiThread)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_DailySnapshot)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

@@ -12,8 +12,18 @@
 namespace app {
 
 void AppRuntime::_snapshot() {
+  // Made off this thread: a copy of a large library holds it for a while. One at a time.
+  if (snapshot_threads_.running() > 0) return;
   try {
-    safety::daily_snapshot(*store);
+    // What this thread wrote is in the file before the copy reads it.
+    store->_flush_app_transaction();
+    snapshot_threads_.start("orvane-snapshot", [library = store->path()] {
+      try {
+        safety::daily_snapshot(library);
+      } catch (...) {
+        diagnostics::logger("velora.app").exception("daily snapshot failed");
+      }
+    });
   } catch (...) {
     diagnostics::logger("velora.app").exception("daily snapshot failed");
   }

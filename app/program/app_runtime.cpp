@@ -183,6 +183,7 @@ AppRuntime::~AppRuntime() {
   sheets_.reset();
   notifier.reset();
   reader_hook_.restore();
+  snapshot_threads_.stop_and_join();
   store.reset();
 }
 

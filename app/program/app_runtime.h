@@ -33,6 +33,7 @@
 #include "shell/reviewer.h"
 #include "updates/whats_new.h"
 #include "system/prefs.h"
+#include "system/worker_threads.h"
 #include "windows/genre_window.h"
 #include "windows/main_window.h"
 
@@ -135,6 +136,8 @@ class AppRuntime : public QObject {
   QTimer* _day_timer = nullptr;
   std::unique_ptr<QLockFile> _instance_lock;
   bool _whats_new_shown = false;
+  // The daily snapshot's; joined before the store closes.
+  workers::ThreadGroup snapshot_threads_;
 
   // The names of the operations still waiting for their own work, in the order called.
   const std::vector<std::string>& stub_calls() const { return stub_calls_.calls(); }

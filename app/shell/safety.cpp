@@ -2,6 +2,7 @@
 
 #include "rules/timefmt.h"
 #include "seam/corebridge.h"
+#include "seam/corebridge_json.h"
 #include "system/paths.h"
 
 namespace safety {
@@ -49,9 +50,13 @@ Recovery recover(const std::filesystem::path& db_path) {
   return out;
 }
 
-std::optional<std::filesystem::path> daily_snapshot(store::Store& store, int keep) {
-  // Quiet: the copy changes nothing, so the events it reports fire no signals.
-  return path_or_none(store._quiet("safety.daily_snapshot", Json{{"now", now_text()}, {"keep", keep}}));
+std::optional<std::filesystem::path> daily_snapshot(const std::filesystem::path& library, int keep) {
+  // A connection of this thread's own: the copy only reads the library, and nothing that shows
+  // it needs to hear of it.
+  orvane_core::LibraryCore core = corebridge::attach(library.string());
+  const orvane_core::CallResult answer =
+      core.call("safety.daily_snapshot", Json{{"now", now_text()}, {"keep", keep}}.dump());
+  return path_or_none(corebridge::json_loads(answer.result));
 }
 
 }  // namespace safety

@@ -32,8 +32,9 @@ std::filesystem::path snapshot_dir(const std::filesystem::path& db_path);
 std::vector<std::filesystem::path> snapshots(const std::filesystem::path& db_path);
 // Sets the damaged file (and its -wal and -shm) aside and restores the newest healthy snapshot.
 Recovery recover(const std::filesystem::path& db_path);
-// Today's snapshot of the store's library; none when the library holds no live task or today's
-// snapshot already exists.
-std::optional<std::filesystem::path> daily_snapshot(store::Store& store, int keep = KEEP_SNAPSHOTS);
+// Today's snapshot of the library at `library`, which a store of this process holds open; none
+// when it holds no live task or today's snapshot already exists. For a thread of its own: a large
+// library takes a while. Raises the core's refusal.
+std::optional<std::filesystem::path> daily_snapshot(const std::filesystem::path& library, int keep = KEEP_SNAPSHOTS);
 
 }  // namespace safety

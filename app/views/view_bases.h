@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -83,6 +84,7 @@ struct TaskListOptions {
   bool undated_last = false;
   DueRanks due_ranks{};
   bool of_one_list = false;  // every task is of the one list the map holds (a board's column)
+  std::size_t rendered_beside = 0;  // the tasks of the other lists rendered with these at once
 };
 
 // What changed of one list's tasks: the ids that left it or changed, and the tasks now in it
@@ -200,6 +202,14 @@ class GenreColumnBase : public GlassCard {
   virtual TaskComposerBase* composer() = 0;
 };
 
+// One list's tasks in the listing's order, with their due ranks when known.
+struct ListTasks {
+  std::vector<Task> tasks;
+  DueRanks ranks;
+};
+// Every list's tasks, by list id.
+using TasksByList = std::map<std::string, ListTasks, std::less<>>;
+
 class TaskBoardBase : public QScrollArea {
   Q_OBJECT
  public:
@@ -213,6 +223,13 @@ class TaskBoardBase : public QScrollArea {
                          const std::optional<std::string>& highlight_id, const DueRanks& due_ranks = {}) {
     (void)due_ranks;
     set_board(genres, static_cast<const std::vector<Task>&>(tasks), hide_completed, highlight_id);
+  }
+  // The same, the tasks already sorted into their lists (those of no column are left out).
+  virtual void set_board_by_list(const std::vector<Genre>& genres, TasksByList&& by_list, bool hide_completed,
+                                 const std::optional<std::string>& highlight_id) {
+    std::vector<Task> tasks;
+    for (auto& [id, list] : by_list) std::move(list.tasks.begin(), list.tasks.end(), std::back_inserter(tasks));
+    set_board(genres, std::move(tasks), hide_completed, highlight_id);
   }
   // After a change of some lists' tasks: the board of exactly `genres`, in that order, shows the
   // tasks of `lists` again, read from `tasks_of`, and each column whose list record changed shows

@@ -217,6 +217,10 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
   void invalidate_day(const std::optional<date::year_month_day>& previous_day = std::nullopt);
   void _arm_overdue_timer(const std::vector<models::Task>& all_tasks,
                           const std::optional<timefmt::AwareDateTime>& now = std::nullopt);
+  // From the next overdue moment as it was counted at `counted_at`.
+  void _arm_overdue_timer(const std::optional<std::int64_t>& next_overdue_ms, const timefmt::AwareDateTime& counted_at);
+  // All tasks on the board: no list, no other page, not laid out as one list.
+  bool _showing_board() const;
   // What the refresh works out of every list and task, worked out by a sync's merge worker over
   // the listing it read: the header figures (from the week start and the lists left out of the
   // week as they stand now), the tasks' due order and the sidebar's counts.

@@ -17,6 +17,7 @@
 #include "seam/corebridge_json.h"
 #include "system/prefs.h"
 #include "views/calendar/calendar_labels.h"
+#include "views/tasks/task_board.h"
 #include "views/tasks/task_list_overdue.h"
 #include "widgets/switch.h"
 #include "shell/guarded_connect.h"
@@ -31,17 +32,14 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 
 date::year_month_day today() { return date::year_month_day(date::floor<date::days>(timefmt::now_local().wall)); }
 
-// What a merge's worker worked out over the listing it read: the figures of every list (with
-// what they were worked from beside the listing), the tasks' due ranks, the sidebar's counts,
-// and the copy of the tasks the views take over, made there rather than on this thread.
+// What a merge's worker worked out over the listing it read: every figure the window shows (with
+// what they were worked from), and the copy of the tasks the views take over, made there rather
+// than on this thread: sorted into their lists when the window showed the board.
 struct WorkedListing {
-  IdSet excluded;
-  std::string week_start;
-  timefmt::AwareDateTime at;
-  insights::OverviewAndInsights figures;
-  views::DueRanks due_ranks;
-  views::OpenCounts open_counts;
+  window_figures::Figures figures;
+  std::size_t task_count = 0;
   std::vector<models::Task> tasks;
+  std::optional<views::TasksByList> by_list;
 };
 
 // What each list's tasks lost and gained, from the rows written alone: the ids of the tasks that
@@ -60,19 +58,26 @@ std::map<std::string, views::ListChange> list_changes(const store_listing::Listi
 }
 
 using window_figures::all_figures;
-using window_figures::due_ranks;
 using window_figures::open_counts_of;
 
 }  // namespace
 
 store::Store::ListingWork MainWindow::_listing_work() {
-  return [excluded = _week_excluded_lists(), week_start = prefs::current_week_start()](
-             const std::vector<models::Genre>& genres, const std::vector<models::Task>& tasks) -> std::any {
-    const timefmt::AwareDateTime at = timefmt::now_local();
-    return WorkedListing{excluded, week_start, at,
-                         all_figures(stats::stats_tasks(tasks, week_start), tasks, genres, at, excluded),
-                         due_ranks(tasks), open_counts_of(tasks), tasks};
+  return [inputs = window_figures::Inputs{{}, _week_excluded_lists(), prefs::current_week_start()},
+          board = _showing_board()](const std::vector<models::Genre>& genres,
+                                    const std::vector<models::Task>& tasks) -> std::any {
+    window_figures::Inputs asked = inputs;
+    asked.genres = genres;
+    WorkedListing out{window_figures::work_out(tasks, std::move(asked)), tasks.size(), {}, std::nullopt};
+    if (board) out.by_list = board::group_by_list(std::vector<models::Task>(tasks), out.figures.due_ranks);
+    else out.tasks = tasks;
+    return out;
   };
+}
+
+bool MainWindow::_showing_board() const {
+  const bool other_page = insights_active_ || projects_active_ || imports_active_ || calendar_active_;
+  return !other_page && !selected_genre_id_ && board_->layout_mode() != "list";
 }
 
 std::array<double, 3> ring_fractions(const models::OverviewStats& stats) {
@@ -92,15 +97,43 @@ void MainWindow::refresh(bool animate_rings) {
                                      [&](const models::Genre& g) { return g.id == *selected_genre_id_; });
     if (!present) selected_genre_id_.reset();
   }
+  const bool insights_mode = insights_active_, projects_mode = projects_active_, imports_mode = imports_active_,
+             calendar_mode = calendar_active_;
+  const bool other_page = insights_mode || projects_mode || imports_mode || calendar_mode;
+  const bool list_page = selected_genre_id_.has_value() && !other_page;
+  const bool flat_list = !selected_genre_id_ && board_->layout_mode() == "list";
+  const bool showing_board = !selected_genre_id_ && !flat_list;
+  const std::optional<std::string> highlight = highlight_id_;
   // Taken now, with the listing it was worked out over: it stands while the library has not
   // changed since.
   std::any worked = store_._take_primed_work();
   auto* worked_listing = std::any_cast<WorkedListing>(&worked);
-  std::vector<models::Task> all_tasks = worked_listing && worked_listing->tasks.size() == listing.all().size()
-                                            ? std::move(worked_listing->tasks)
-                                            : listing.copies();
+  const bool worked_tasks = worked_listing && worked_listing->task_count == listing.all().size();
+  const IdSet excluded = _week_excluded_lists();
+  // Worked out by the merge over these very tasks: the due ranks, and the figures of every list
+  // when made from the same week start and lists, on the same day. They stand as they stood a
+  // moment ago, and the overdue timer counts from that moment, so a due passed since turns them
+  // over at once.
+  const window_figures::Figures* worked_figures =
+      worked_listing && !list_page &&
+              worked_listing->figures.inputs.excluded == excluded &&
+              worked_listing->figures.inputs.week_start == prefs::current_week_start() &&
+              date::floor<date::days>(worked_listing->figures.at.wall) ==
+                  date::floor<date::days>(timefmt::now_local().wall)
+          ? &worked_listing->figures
+          : nullptr;
+  // The board takes the worker's lists as they are; any other page reads the tasks whole.
+  std::optional<views::TasksByList> board_lists;
+  std::vector<models::Task> all_tasks;
+  if (worked_tasks && worked_figures && worked_listing->by_list && _showing_board())
+    board_lists = std::move(worked_listing->by_list);
+  else if (worked_tasks && !worked_listing->by_list)
+    all_tasks = std::move(worked_listing->tasks);
+  else
+    all_tasks = listing.copies();
 
-  const views::OpenCounts open_counts = worked_listing ? worked_listing->open_counts : open_counts_of(all_tasks);
+  const views::OpenCounts open_counts =
+      worked_listing ? worked_listing->figures.open_counts : open_counts_of(all_tasks);
   rail_->set_genres(genres, selected_genre_id_, open_counts);
   composer_->set_context(genres, selected_genre_id_, selected_genre_id_.has_value());
   // A list's own tasks, read for it; every task otherwise, not copied.
@@ -109,14 +142,6 @@ void MainWindow::refresh(bool animate_rings) {
   const std::vector<models::Task>& tasks = selected_genre_id_ ? list_tasks : all_tasks;
   views::GenreMap genre_map;
   for (const auto& g : genres) genre_map.emplace(g.id, g);
-
-  const bool insights_mode = insights_active_, projects_mode = projects_active_, imports_mode = imports_active_,
-             calendar_mode = calendar_active_;
-  const bool other_page = insights_mode || projects_mode || imports_mode || calendar_mode;
-  const bool list_page = selected_genre_id_.has_value() && !other_page;
-  const bool flat_list = !selected_genre_id_ && board_->layout_mode() == "list";
-  const bool showing_board = !selected_genre_id_ && !flat_list;
-  const std::optional<std::string> highlight = highlight_id_;
 
   rail_->set_insights_active(insights_mode);
   rail_->set_calendar_active(calendar_mode);
@@ -144,18 +169,8 @@ void MainWindow::refresh(bool animate_rings) {
   }
 
   // The figures first, while the tasks are whole: the board takes them over below.
-  const IdSet excluded = _week_excluded_lists();
-  // Worked out by the merge over these very tasks: the due ranks, and the figures of every list
-  // when made from the same week start and lists, on the same day. They stand as they stood a
-  // moment ago, and the overdue timer counts from that moment, so a due passed since turns them
-  // over at once.
-  const WorkedListing* worked_figures =
-      worked_listing && !list_page && worked_listing->excluded == excluded &&
-              worked_listing->week_start == prefs::current_week_start() &&
-              date::floor<date::days>(worked_listing->at.wall) == date::floor<date::days>(timefmt::now_local().wall)
-          ? worked_listing
-          : nullptr;
-  _arm_overdue_timer(all_tasks, worked_figures ? std::optional(worked_figures->at) : std::nullopt);
+  if (board_lists) _arm_overdue_timer(worked_figures->next_overdue_ms, worked_figures->at);
+  else _arm_overdue_timer(all_tasks, worked_figures ? std::optional(worked_figures->at) : std::nullopt);
   // Every task written once for the overview, the insights and the rings alike.
   const stats::StatsTasks all_lean = worked_figures ? stats::StatsTasks{} : stats::stats_tasks(all_tasks);
   const std::optional<stats::StatsTasks> list_lean =
@@ -184,8 +199,9 @@ void MainWindow::refresh(bool animate_rings) {
   }
   const std::int64_t strikes_week = store_.strikes_this_week();
 
-  const auto completed_all = std::count_if(all_tasks.begin(), all_tasks.end(),
-                                           [](const auto& t) { return t.completed; });
+  const std::int64_t completed_all =
+      board_lists ? worked_figures->completed
+                  : std::count_if(all_tasks.begin(), all_tasks.end(), [](const auto& t) { return t.completed; });
 
   if (!other_page) {
     if (showing_board) {
@@ -194,8 +210,11 @@ void MainWindow::refresh(bool animate_rings) {
       for (const auto& g : genres)
         if (!hidden.count(g.id)) board_genres.push_back(g);
       // Handed over: nothing below reads the tasks, and the board keeps one copy, not two.
-      board_->set_board(board_genres, std::move(all_tasks), hide_completed_, highlight,
-                        worked_listing ? worked_listing->due_ranks : views::DueRanks());
+      if (board_lists)
+        board_->set_board_by_list(board_genres, std::move(*board_lists), hide_completed_, highlight);
+      else
+        board_->set_board(board_genres, std::move(all_tasks), hide_completed_, highlight,
+                          worked_tasks ? worked_listing->figures.due_ranks : views::DueRanks());
     } else if (flat_list) {
       const IdSet hidden = _hidden_board_lists();
       std::vector<models::Task> shown;
@@ -330,13 +349,7 @@ void MainWindow::_show_figures(std::uint64_t number, const std::shared_ptr<const
   overview_->render(stats, listing.genres, false, store_.strikes_this_week(), figures->figures.insights);
   _report_rings(stats::StatsTasks{}, figures->inputs.excluded, stats);
   _show_completed_count(figures->completed);
-  if (!figures->next_overdue_ms) {
-    overdue_timer_->stop();
-  } else {
-    const auto since = timefmt::now_local().instant() - figures->at.instant();
-    const std::int64_t left = *figures->next_overdue_ms - std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
-    overdue_timer_->start(static_cast<int>(std::max<std::int64_t>(left, 1)));
-  }
+  _arm_overdue_timer(figures->next_overdue_ms, figures->at);
   view_subtitle_->setText(q(_work_subtitle(stats, true)));
 }
 
@@ -366,6 +379,14 @@ void MainWindow::_arm_overdue_timer(const std::vector<models::Task>& all_tasks,
   const auto ms = task_list::next_overdue_ms(all_tasks, now);
   if (!ms) overdue_timer_->stop();
   else overdue_timer_->start(static_cast<int>(*ms));
+}
+
+void MainWindow::_arm_overdue_timer(const std::optional<std::int64_t>& next_overdue_ms,
+                                    const timefmt::AwareDateTime& counted_at) {
+  if (!next_overdue_ms) return overdue_timer_->stop();
+  const auto since = timefmt::now_local().instant() - counted_at.instant();
+  const std::int64_t left = *next_overdue_ms - std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+  overdue_timer_->start(static_cast<int>(std::max<std::int64_t>(left, 1)));
 }
 
 IdSet MainWindow::_id_set(const std::string& key) { return id_sets::read(store_, key); }

@@ -61,13 +61,14 @@ TEST_F(SafetyTest, RecoveryWithoutSnapshotSetsTheFileAsideAndLeavesNone) {
 TEST_F(SafetyTest, DailySnapshotOncePerDayAndRecoveryRestoresIt) {
   {
     store::Store s;
-    EXPECT_FALSE(safety::daily_snapshot(s));  // no live task: no copy, no folder
+    EXPECT_FALSE(safety::daily_snapshot(s.path()));  // no live task: no copy, no folder
     EXPECT_FALSE(fs::exists(safety::snapshot_dir(library())));
     add_task(s);
-    const auto first = safety::daily_snapshot(s);
+    s._flush_app_transaction();
+    const auto first = safety::daily_snapshot(s.path());
     ASSERT_TRUE(first);
     EXPECT_EQ(*first, safety::snapshot_dir(library()) / "velora-2025-03-04.db");
-    EXPECT_FALSE(safety::daily_snapshot(s));
+    EXPECT_FALSE(safety::daily_snapshot(s.path()));
     EXPECT_EQ(safety::snapshots(library()), std::vector<fs::path>{*first});
   }
   write_file(library(), damaged());
@@ -81,8 +82,9 @@ TEST_F(SafetyTest, DailySnapshotOncePerDayAndRecoveryRestoresIt) {
 TEST_F(SafetyTest, SnapshotFailureReachesTheCaller) {
   store::Store s;
   add_task(s);
+  s._flush_app_transaction();
   write_file(safety::snapshot_dir(library()), "not a folder");
-  EXPECT_ANY_THROW(safety::daily_snapshot(s));
+  EXPECT_ANY_THROW(safety::daily_snapshot(s.path()));
 }
 
 }  // namespace

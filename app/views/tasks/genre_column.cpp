@@ -58,7 +58,7 @@ GenreColumn::GenreColumn(const views::Genre& genre, const ColumnParts& parts, QW
   setAcceptDrops(true);
   body()->setSpacing(8);
   setMinimumWidth(BOARD_MIN_WIDTH);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  _set_size_policy(QSizePolicy::Expanding);
 
   tasks_ = parts.tasks();
   // The card list's scroll bar lies over the column's right margin, and the list keeps its strip
@@ -124,14 +124,23 @@ void GenreColumn::set_mode(const std::string& mode) {
   set_fit(mode_ == "list");
 }
 
+void GenreColumn::_set_size_policy(QSizePolicy::Policy vertical) {
+  QSizePolicy policy(QSizePolicy::Expanding, vertical);
+  // Its room in the row is kept before it is shown: columns added together are shown one after
+  // the other, and each would otherwise be laid out among those shown before it, build the cards
+  // that place shows, and let them go once the rest are shown.
+  policy.setRetainSizeWhenHidden(true);
+  setSizePolicy(policy);
+}
+
 void GenreColumn::set_fit(bool fit) {
   fit_ = fit;
   if (fit_) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    _set_size_policy(QSizePolicy::Fixed);
     tasks_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _fit_tasks_height();
   } else {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    _set_size_policy(QSizePolicy::Expanding);
     tasks_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     tasks_->setMinimumHeight(0);
     tasks_->setMaximumHeight(LIST_HEIGHT_MAX);
@@ -200,7 +209,8 @@ void GenreColumn::set_genre(const views::Genre& genre) {
 }
 
 void GenreColumn::set_tasks(std::vector<views::Task> tasks, bool hide_completed,
-                            const std::optional<std::string>& highlight_id, views::DueRanks due_ranks) {
+                            const std::optional<std::string>& highlight_id, views::DueRanks due_ranks,
+                            std::size_t rendered_beside) {
   composer_->set_context({genre_}, genre_.id, true);
   count_ = static_cast<std::int64_t>(task_families::shown_count(tasks, hide_completed));
   count_label_->setText(QString::number(count_));
@@ -210,6 +220,7 @@ void GenreColumn::set_tasks(std::vector<views::Task> tasks, bool hide_completed,
   options.highlight_id = highlight_id;
   options.due_ranks = std::move(due_ranks);
   options.of_one_list = true;
+  options.rendered_beside = rendered_beside;
   tasks_->set_tasks(std::move(tasks), {{genre_.id, genre_}}, options);
 }
 

@@ -64,8 +64,10 @@ class GenreColumn : public views::GenreColumnBase {
   void set_fit(bool fit);
   void set_genre(const views::Genre& genre);
   // The tasks of this list only; the column doesn't filter them. Its card list keeps them.
+  // `rendered_beside`: the tasks of the board's other columns rendered at the same time.
   void set_tasks(std::vector<views::Task> tasks, bool hide_completed,
-                 const std::optional<std::string>& highlight_id = std::nullopt, views::DueRanks due_ranks = {});
+                 const std::optional<std::string>& highlight_id = std::nullopt, views::DueRanks due_ranks = {},
+                 std::size_t rendered_beside = 0);
   // A change of a few of the list's tasks, taken in by its card list as a change; false when
   // the list must be handed its tasks whole.
   bool apply_change(const views::ListChange& change, const std::optional<std::string>& highlight_id);
@@ -100,6 +102,7 @@ class GenreColumn : public views::GenreColumnBase {
   void _style_title();
   void _set_drop_style(bool active);
   void _fit_tasks_height();
+  void _set_size_policy(QSizePolicy::Policy vertical);
 
   views::Genre genre_;
   std::optional<QPoint> header_press_;

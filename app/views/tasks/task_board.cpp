@@ -1,5 +1,6 @@
 #include "views/tasks/task_board.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 
 #include "shell/guarded_connect.h"
 #include "system/prefs.h"
@@ -154,20 +156,70 @@ void TaskBoard::_wire(GenreColumn* c) {
   guarded::guarded_connect(c, &GenreColumn::composer_expanded, this, [this, c] { _on_composer_expanded(c); });
 }
 
+views::TasksByList group_by_list(std::vector<views::Task>&& tasks, const views::DueRanks& due_ranks) {
+  views::TasksByList out;
+  const bool ranked = !due_ranks.empty() && due_ranks.size() == tasks.size();
+  // Each task's list found once (a run of tasks of one list asks once), then each list's tasks
+  // moved once, into room made for all of them.
+  std::vector<views::ListTasks*> lists;
+  std::unordered_map<std::string_view, std::uint32_t> index;
+  std::vector<std::uint32_t> list_of(tasks.size());
+  std::vector<std::size_t> sizes;
+  const std::string* last_id = nullptr;
+  std::uint32_t last = 0;
+  for (std::size_t i = 0; i < tasks.size(); ++i) {
+    const std::string& id = tasks[i].genre_id;
+    if (!last_id || id != *last_id) {
+      auto found = index.find(id);
+      if (found == index.end()) {
+        const auto made = out.try_emplace(id).first;
+        lists.push_back(&made->second);
+        sizes.push_back(0);
+        found = index.emplace(made->first, static_cast<std::uint32_t>(lists.size() - 1)).first;
+      }
+      last = found->second;
+      last_id = &id;
+    }
+    list_of[i] = last;
+    ++sizes[last];
+  }
+  if (lists.size() == 1) {
+    // Every task is of one list: handed over whole.
+    lists.front()->tasks = std::move(tasks);
+    if (ranked) lists.front()->ranks = due_ranks;
+    return out;
+  }
+  for (std::size_t g = 0; g < lists.size(); ++g) {
+    lists[g]->tasks.reserve(sizes[g]);
+    if (ranked) lists[g]->ranks.reserve(sizes[g]);
+  }
+  for (std::size_t i = 0; i < tasks.size(); ++i) {
+    views::ListTasks& list = *lists[list_of[i]];
+    list.tasks.push_back(std::move(tasks[i]));
+    if (ranked) list.ranks.push_back(due_ranks[i]);
+  }
+  std::vector<views::Task>().swap(tasks);
+  return out;
+}
+
 void TaskBoard::set_board(const std::vector<views::Genre>& genres, const std::vector<views::Task>& tasks,
                           bool hide_completed, const std::optional<std::string>& highlight_id) {
-  _set_board(genres, tasks, nullptr, hide_completed, highlight_id);
+  _set_columns(genres, group_by_list(std::vector<views::Task>(tasks)), hide_completed, highlight_id);
 }
 
 void TaskBoard::set_board(const std::vector<views::Genre>& genres, std::vector<views::Task>&& tasks,
                           bool hide_completed, const std::optional<std::string>& highlight_id,
                           const views::DueRanks& due_ranks) {
-  _set_board(genres, tasks, &tasks, hide_completed, highlight_id, due_ranks);
+  _set_columns(genres, group_by_list(std::move(tasks), due_ranks), hide_completed, highlight_id);
 }
 
-void TaskBoard::_set_board(const std::vector<views::Genre>& genres, const std::vector<views::Task>& tasks,
-                           std::vector<views::Task>* owned, bool hide_completed,
-                           const std::optional<std::string>& highlight_id, const views::DueRanks& due_ranks) {
+void TaskBoard::set_board_by_list(const std::vector<views::Genre>& genres, views::TasksByList&& by_list,
+                                  bool hide_completed, const std::optional<std::string>& highlight_id) {
+  _set_columns(genres, std::move(by_list), hide_completed, highlight_id);
+}
+
+void TaskBoard::_set_columns(const std::vector<views::Genre>& genres, views::TasksByList by_list, bool hide_completed,
+                             const std::optional<std::string>& highlight_id) {
   std::set<std::string> wanted;
   for (const auto& g : genres) wanted.insert(g.id);
   for (auto it = columns_.begin(); it != columns_.end();) {
@@ -180,60 +232,19 @@ void TaskBoard::_set_board(const std::vector<views::Genre>& genres, const std::v
     it->second->deleteLater();
     it = columns_.erase(it);
   }
-  struct Group {
-    std::vector<views::Task> tasks;
-    views::DueRanks ranks;
-  };
-  std::map<std::string, Group, std::less<>> groups;
-  for (const auto& g : genres) groups[g.id];
-  const bool ranked = !due_ranks.empty() && due_ranks.size() == tasks.size();
-  // Each task's column found once (a run of tasks of one list asks once), then each column's
-  // tasks copied (or moved) once, into room made for all of them.
-  std::vector<Group*> group_of(tasks.size(), nullptr);
-  {
-    Group* last = nullptr;
-    const std::string* last_id = nullptr;
-    for (std::size_t i = 0; i < tasks.size(); ++i) {
-      const std::string& id = tasks[i].genre_id;
-      if (!last_id || id != *last_id) {
-        const auto it = groups.find(id);
-        last = it == groups.end() ? nullptr : &it->second;
-        last_id = &id;
-      }
-      group_of[i] = last;
-    }
-    std::map<Group*, std::size_t> sizes;
-    for (Group* g : group_of)
-      if (g) ++sizes[g];
-    for (auto& [g, n] : sizes) {
-      g->tasks.reserve(n);
-      if (ranked) g->ranks.reserve(n);
-    }
-  }
-  const bool one_group = !tasks.empty() && std::all_of(group_of.begin(), group_of.end(),
-                                                        [&](const Group* g) { return g && g == group_of.front(); });
-  if (owned && one_group) {
-    // Every task is of one list: handed over whole.
-    group_of.front()->tasks = std::move(*owned);
-    if (ranked) group_of.front()->ranks = due_ranks;
-  } else {
-    for (std::size_t i = 0; i < tasks.size(); ++i) {
-      Group* g = group_of[i];
-      if (!g) continue;
-      if (owned) g->tasks.push_back(std::move((*owned)[i]));
-      else g->tasks.push_back(tasks[i]);
-      if (ranked) g->ranks.push_back(due_ranks[i]);
-    }
-  }
-  // What was handed over is spent: its room goes now, before the columns build their entries.
-  if (owned) std::vector<views::Task>().swap(*owned);
+  // The lists of no column (hidden from the board) go now, before the columns build their entries.
+  std::erase_if(by_list, [&](const auto& list) { return !wanted.count(list.first); });
+  std::size_t board_tasks = 0;
+  for (const auto& [id, list] : by_list) board_tasks += list.tasks.size();
   order_.clear();
   for (const auto& g : genres) order_.push_back(g.id);
+  bool added = false;
   for (std::size_t i = 0; i < genres.size(); ++i) {
     const auto& g = genres[i];
     const int place = static_cast<int>(i);
     GenreColumn* c = column(g.id);
     if (!c) {
+      added = true;
       c = new GenreColumn(g, parts_, row_);
       c->set_mode(mode_);
       _wire(c);
@@ -251,18 +262,28 @@ void TaskBoard::_set_board(const std::vector<views::Genre>& genres, const std::v
         layout_->setStretch(at, 1);
       }
     }
-    auto& group = groups[g.id];
+    views::ListTasks list;
+    if (const auto it = by_list.find(g.id); it != by_list.end()) list = std::move(it->second);
     std::optional<std::string> highlight;
-    if (highlight_id && std::any_of(group.tasks.begin(), group.tasks.end(),
+    if (highlight_id && std::any_of(list.tasks.begin(), list.tasks.end(),
                                     [&](const views::Task& t) { return t.id == *highlight_id; }))
       highlight = highlight_id;
     // The column's list keeps its tasks: handed over, not copied again.
-    c->set_tasks(std::move(group.tasks), hide_completed, highlight, std::move(group.ranks));
+    const std::size_t own = list.tasks.size();
+    c->set_tasks(std::move(list.tasks), hide_completed, highlight, std::move(list.ranks), board_tasks - own);
   }
   _arrange();
+  // The new columns are shown a moment later, one after the other: the row takes its new size
+  // first, so that each is shown where it stays and only those in view build their cards.
+  if (added && isVisible()) {
+    layout_->activate();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &request);
+  }
 }
 
-bool TaskBoard::update_lists(const std::vector<views::Genre>& genres,
+bool TaskBoard::update_lists
+(const std::vector<views::Genre>& genres,
                              const std::map<std::string, views::ListChange>& changes,
                              const std::function<std::vector<views::Task>(const std::string&)>& tasks_of,
                              bool hide_completed, const std::optional<std::string>& highlight_id) {

@@ -19,6 +19,10 @@ class QLayoutItem;
 
 namespace board {
 
+// The tasks sorted into their lists, each list's in the order given, moved out of `tasks` (whose
+// room goes); the due ranks, when there is one per task, go with them.
+views::TasksByList group_by_list(std::vector<views::Task>&& tasks, const views::DueRanks& due_ranks = {});
+
 class TaskBoard : public views::TaskBoardBase {
   Q_OBJECT
  public:
@@ -28,6 +32,8 @@ class TaskBoard : public views::TaskBoardBase {
                  const std::optional<std::string>& highlight_id) override;
   void set_board(const std::vector<views::Genre>& genres, std::vector<views::Task>&& tasks, bool hide_completed,
                  const std::optional<std::string>& highlight_id, const views::DueRanks& due_ranks = {}) override;
+  void set_board_by_list(const std::vector<views::Genre>& genres, views::TasksByList&& by_list, bool hide_completed,
+                         const std::optional<std::string>& highlight_id) override;
   void set_layout_mode(const std::string& mode) override;
   std::string layout_mode() const override { return mode_; }
   std::map<std::string, views::GenreColumnBase*> columns() const override;
@@ -52,11 +58,8 @@ class TaskBoard : public views::TaskBoardBase {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // Copies the tasks into their columns, or moves them when `owned` holds them (and empties it);
-  // the due ranks, when known, go with them.
-  void _set_board(const std::vector<views::Genre>& genres, const std::vector<views::Task>& tasks,
-                  std::vector<views::Task>* owned, bool hide_completed, const std::optional<std::string>& highlight_id,
-                  const views::DueRanks& due_ranks = {});
+  void _set_columns(const std::vector<views::Genre>& genres, views::TasksByList by_list, bool hide_completed,
+                    const std::optional<std::string>& highlight_id);
   std::vector<std::pair<std::string, std::int64_t>> _counts() const;
   void _arrange();
   void _take_down_grid();

@@ -2,11 +2,13 @@
 // which cards of the last rendering can stay.
 
 #include <QApplication>
+#include <QPointer>
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
+#include <deque>
 #include <numeric>
 #include <unordered_set>
 #include <utility>
@@ -137,43 +139,69 @@ void TaskListView::_render() {
   pending_.reset();
   if (!last_) return;
   pending_ = std::make_shared<Pending>();
-  pending_->staged = last_->tasks.size() >= STAGED_FROM;
+  // A list rendered with many others (a board's columns taken in at once) is made in slices too
+  // once its window shows: the slices of all of them share each turn.
+  pending_->staged = last_->tasks.size() >= STAGED_FROM ||
+                     (last_->tasks.size() + last_->rendered_beside >= STAGED_FROM && window()->isVisible());
   if (pending_->staged) _schedule_step();
-  else _render_step(false);
+  else _render_step(std::nullopt);
+}
+
+std::deque<QPointer<TaskListView>>& TaskListView::_turns() {
+  static std::deque<QPointer<TaskListView>> waiting;
+  return waiting;
 }
 
 void TaskListView::_schedule_step() {
-  QTimer::singleShot(0, this, [this, plan = std::weak_ptr<Pending>(pending_)] {
-    guarded::run([&] {
-      if (!plan.expired() && plan.lock() == pending_) _render_step(true);
-    });
-  });
+  if (queued_for_turn_) return;
+  queued_for_turn_ = true;
+  auto& waiting = _turns();
+  waiting.emplace_back(this);
+  if (waiting.size() == 1) QTimer::singleShot(0, qApp, &TaskListView::_run_turn);
+}
+
+void TaskListView::_run_turn() {
+  auto& waiting = _turns();
+  QElapsedTimer clock;
+  clock.start();
+  // One slice of about SLICE_MS in all per turn of the event loop, shared in turn by every list
+  // whose rendering is under way; one not done queues itself again at the end.
+  while (!waiting.empty() && clock.elapsed() < SLICE_MS) {
+    const QPointer<TaskListView> view = waiting.front();
+    waiting.pop_front();
+    if (!view) continue;
+    view->queued_for_turn_ = false;
+    if (!view->_staging()) continue;
+    guarded::run([&] { view->_render_step(SLICE_MS - clock.elapsed()); });
+  }
+  if (!waiting.empty()) QTimer::singleShot(0, qApp, &TaskListView::_run_turn);
 }
 
 void TaskListView::_finish_pending() const {
   auto* self = const_cast<TaskListView*>(this);
-  if (self->pending_) self->_render_step(false);
+  if (self->pending_) self->_render_step(std::nullopt);
 }
 
 bool TaskListView::_staging() const { return pending_ && pending_->staged; }
 
-void TaskListView::_render_step(bool sliced) {
+void TaskListView::_render_step(std::optional<qint64> budget_ms) {
   const std::shared_ptr<Pending> held = pending_;
   // A failure leaves the list of before standing; the next rendering tries again.
   auto dropped_on_failure = qScopeGuard([&] {
     if (pending_ == held) pending_.reset();
   });
-  _make_entries(*held, sliced);
+  _make_entries(*held, budget_ms);
   dropped_on_failure.dismiss();
 }
 
-void TaskListView::_make_entries(Pending& plan, bool sliced) {
+void TaskListView::_make_entries(Pending& plan, std::optional<qint64> budget_ms) {
   const Input& in = *last_;
   const auto& tasks = in.tasks;
   QElapsedTimer clock;
   clock.start();
-  // A slice ends after this long, at the next of every few items.
-  const auto spent = [&](std::size_t i) { return sliced && (i & 255) == 0 && clock.elapsed() >= SLICE_MS; };
+  const bool sliced = budget_ms.has_value();
+  // A slice ends once its budget is spent, at the next of every few items.
+  const auto spent = [&](std::size_t i) { return sliced && (i & 255) == 0 && clock.elapsed() >= *budget_ms; };
   const auto later = [&] { _schedule_step(); };
 
   if (!plan.prepared) {

@@ -85,21 +85,24 @@ void TaskListView::set_tasks(std::vector<models::Task> tasks, views::GenreMap ge
   // stay while it runs, and after it failed.
   if (!drawn_) drawn_ = std::move(last_);
   const bool of_one_list = extras.of_one_list && genres.size() == 1;
-  last_ = Input{std::move(tasks), std::move(genres), show_genre, hide_completed, std::move(extras.highlight_id),
-                std::move(extras.due_ranks), of_one_list};
+  last_ = Input{std::move(tasks),          std::move(genres),          show_genre,
+                hide_completed,            std::move(extras.highlight_id), std::move(extras.due_ranks),
+                of_one_list,               extras.rendered_beside};
   _render();
 }
 
 void TaskListView::set_tasks(const std::vector<models::Task>& tasks, const views::GenreMap& genres,
                              const views::TaskListOptions& options) {
   set_tasks(tasks, genres, options.show_genre, options.hide_completed,
-            ListExtras{options.highlight_id, options.undated_last, options.due_ranks, options.of_one_list});
+            ListExtras{options.highlight_id, options.undated_last, options.due_ranks, options.of_one_list,
+                       options.rendered_beside});
 }
 
 void TaskListView::set_tasks(std::vector<models::Task>&& tasks, const views::GenreMap& genres,
                              const views::TaskListOptions& options) {
   set_tasks(std::move(tasks), genres, options.show_genre, options.hide_completed,
-            ListExtras{options.highlight_id, options.undated_last, options.due_ranks, options.of_one_list});
+            ListExtras{options.highlight_id, options.undated_last, options.due_ranks, options.of_one_list,
+                       options.rendered_beside});
 }
 
 void TaskListView::invalidate() {

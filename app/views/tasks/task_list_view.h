@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -100,6 +101,7 @@ struct ListExtras {
   bool undated_last = false;                  // dated tasks first (All tasks as one list)
   views::DueRanks due_ranks{};                // of the tasks handed in, when known
   bool of_one_list = false;                   // every task is of the one list in the map
+  std::size_t rendered_beside = 0;            // the tasks of the lists rendered with it at once
 };
 
 // The id a task drag carries, or nothing: no task type, or bytes that are not UTF-8 (logged).
@@ -178,6 +180,7 @@ class TaskListView : public views::TaskListViewBase {
     std::optional<std::string> highlight_id;
     views::DueRanks due_ranks;
     bool of_one_list = false;
+    std::size_t rendered_beside = 0;
   };
   // One line of the column: a task's card, the completed header or the empty text.
   struct Entry {
@@ -209,10 +212,13 @@ class TaskListView : public views::TaskListViewBase {
   struct Pending;
   static constexpr qint64 SLICE_MS = 8;
   CardKey _key_of(Pending& plan, const models::Task& task) const;
-  // Goes on with the rendering under way: in one slice when `sliced`, else to its end.
-  void _render_step(bool sliced);
-  void _make_entries(Pending& plan, bool sliced);
+  // Goes on with the rendering under way: for about `budget_ms` when given, else to its end.
+  void _render_step(std::optional<qint64> budget_ms);
+  void _make_entries(Pending& plan, std::optional<qint64> budget_ms);
+  // Queues the rendering under way for the next turn that the lists' slices share.
   void _schedule_step();
+  static void _run_turn();
+  static std::deque<QPointer<TaskListView>>& _turns();
   // What asks for the entries gets those of the last input: a rendering under way ends first.
   void _finish_pending() const;
   // A long rendering is under way in slices.
@@ -243,7 +249,8 @@ class TaskListView : public views::TaskListViewBase {
   void _sync_window(std::optional<std::size_t> must_build = std::nullopt);
   void _schedule_sync();
   void _sync_now();
-  QRect _visible_part() const;
+  // The part of `of` (the viewport or the column of cards) not clipped away by an ancestor.
+  QRect _visible_part(const QWidget* of) const;
   void _watch_scrolling();
   int _index_of(const QWidget* widget) const;
   void _reveal_index(std::size_t index);
@@ -287,6 +294,7 @@ class TaskListView : public views::TaskListViewBase {
   int shaped_width_ = -1;
   task_card::CardDensity shaped_density_ = task_card::density();
   bool sync_pending_ = false;
+  bool queued_for_turn_ = false;
   bool rendering_ = false;
   bool sync_owed_ = false;
   bool build_unshown_ = false;

@@ -242,13 +242,13 @@ void TaskListView::_place_entries(int width) {
   bar->setValue(anchor->at_end ? bar->maximum() : entries_[anchor->index].y - anchor->offset);
 }
 
-QRect TaskListView::_visible_part() const {
-  QRect part = container_->rect();
+QRect TaskListView::_visible_part(const QWidget* of) const {
+  QRect part = of->rect();
   // Clipped by every ancestor up to the window, as Qt would clip its painting.
-  for (const QWidget* w = container_; w && !w->isWindow(); w = w->parentWidget()) {
+  for (const QWidget* w = of; w && !w->isWindow(); w = w->parentWidget()) {
     const QWidget* parent = w->parentWidget();
     if (!parent) break;
-    part &= QRect(container_->mapFrom(parent, QPoint(0, 0)), parent->size());
+    part &= QRect(of->mapFrom(parent, QPoint(0, 0)), parent->size());
   }
   return part;
 }
@@ -292,22 +292,24 @@ void TaskListView::_sync_window(std::optional<std::size_t> must_build) {
   }
   const int width = std::max(1, viewport()->width());
   pass_now_.reset();
-  if (width != laid_width_) _place_entries(width);
-  const QRect seen = showing ? _visible_part() : QRect(0, verticalScrollBar()->value(), width, 1);
+  // A list scrolled out of sight (a column beside the board's view) places and builds nothing
+  // until it comes back, unless an entry of it is asked for.
+  const bool out_of_sight = showing && !must_build && _visible_part(viewport()).isEmpty();
+  if (width != laid_width_ && !out_of_sight) _place_entries(width);
+  const QRect seen = showing ? _visible_part(container_) : QRect(0, verticalScrollBar()->value(), width, 1);
+  const bool nothing_seen = out_of_sight || seen.isEmpty();
   const int top = seen.top();
   const int bottom = seen.bottom();
   const int reach = showing ? std::max(MIN_REACH, bottom - top) : UNSHOWN_REACH;
   // Built within one reach of the visible part, let go beyond two: a little scrolling back and
-  // forth builds nothing again. A list scrolled out of sight (a column beside the board's view)
-  // builds nothing until it comes back.
-  const bool out_of_sight = seen.isEmpty();
-  const int build_top = out_of_sight ? 1 : top - reach, build_bottom = out_of_sight ? 0 : bottom + reach;
-  const int keep_top = out_of_sight ? 1 : top - 2 * reach, keep_bottom = out_of_sight ? 0 : bottom + 2 * reach;
+  // forth builds nothing again.
+  const auto within = [&](const Entry& e, int from, int to) {
+    return !nothing_seen && e.y + e.height >= from && e.y <= to;
+  };
   const QWidget* focused = QApplication::focusWidget();
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     Entry& e = entries_[i];
-    const int e_bottom = e.y + e.height;
-    const bool near = (e_bottom >= build_top && e.y <= build_bottom) || (must_build && *must_build == i);
+    const bool near = within(e, top - reach, bottom + reach) || (must_build && *must_build == i);
     bool built = false;
     if (!e.widget && near) {
       built = true;
@@ -326,7 +328,7 @@ void TaskListView::_sync_window(std::optional<std::size_t> must_build) {
     }
     QWidget* w = e.widget.data();
     if (!w) continue;
-    const bool kept = (e_bottom >= keep_top && e.y <= keep_bottom) || (must_build && *must_build == i) ||
+    const bool kept = within(e, top - 2 * reach, bottom + 2 * reach) || (must_build && *must_build == i) ||
                       (focused && (focused == w || w->isAncestorOf(focused)));
     if (!kept && e.kind == Entry::Kind::Card) {
       _let_go(w);
@@ -341,7 +343,7 @@ void TaskListView::_sync_window(std::optional<std::size_t> must_build) {
     }
   }
   // A built card measured otherwise than its face: placed again with the card's own height.
-  if (laid_width_ == -1) {
+  if (laid_width_ == -1 && !out_of_sight) {
     _sync_window(must_build);
     return;
   }

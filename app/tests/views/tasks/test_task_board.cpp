@@ -12,6 +12,9 @@
 #include <QMimeData>
 #include <QDropEvent>
 
+#include <algorithm>
+#include <map>
+
 #include "tests/views/tasks/board_test_support.h"
 
 namespace {
@@ -89,6 +92,56 @@ TEST(TaskBoard, TasksHandedOverReachTheColumnsAsCopiedOnesDo) {
     EXPECT_EQ(board_test::list_of(taken.column(id))->given_ids, board_test::list_of(copied.column(id))->given_ids);
     EXPECT_EQ(board_test::list_of(taken.column(id))->last_options.highlight_id,
               board_test::list_of(copied.column(id))->last_options.highlight_id);
+  }
+}
+
+// Sorted into their lists, each list's tasks keep their order and their due ranks, whatever the
+// runs of one list; tasks of one list only are handed over whole; a board given the lists shows
+// what a board given the tasks shows, and tells each column how many tasks its neighbours hold.
+TEST(TaskBoard, TasksSortedIntoListsKeepTheirOrderRanksAndColumns) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> tasks;  // id, list
+    std::map<std::string, std::vector<std::string>> lists;
+  };
+  const std::vector<Case> cases = {
+      {"interleaved", {{"a1", "A"}, {"b1", "B"}, {"a2", "A"}, {"z1", "Z"}, {"b2", "B"}},
+       {{"A", {"a1", "a2"}}, {"B", {"b1", "b2"}}, {"Z", {"z1"}}}},
+      {"in runs", {{"a1", "A"}, {"a2", "A"}, {"b1", "B"}}, {{"A", {"a1", "a2"}}, {"B", {"b1"}}}},
+      {"one list", {{"a1", "A"}, {"a2", "A"}}, {{"A", {"a1", "a2"}}}},
+      {"none", {}, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<models::Task> tasks;
+    views::DueRanks ranks;
+    for (const auto& [id, list] : c.tasks) {
+      tasks.push_back(board_test::task(id, list));
+      ranks.push_back(static_cast<std::uint32_t>(100 - ranks.size()));
+    }
+    const std::vector<models::Task> given = tasks;
+    views::TasksByList by_list = board::group_by_list(std::move(tasks), ranks);
+    EXPECT_TRUE(tasks.empty());
+    std::map<std::string, std::vector<std::string>> got;
+    for (const auto& [id, list] : by_list) {
+      ASSERT_EQ(list.ranks.size(), list.tasks.size());
+      for (std::size_t i = 0; i < list.tasks.size(); ++i) {
+        got[id].push_back(list.tasks[i].id);
+        const auto at = std::find_if(given.begin(), given.end(), [&](const auto& t) { return t.id == list.tasks[i].id; });
+        EXPECT_EQ(list.ranks[i], ranks[static_cast<std::size_t>(at - given.begin())]) << list.tasks[i].id;
+      }
+    }
+    EXPECT_EQ(got, c.lists);
+
+    TaskBoard copied(parts()), sorted(parts());
+    copied.set_board(genres({"A", "B"}), given, false, std::nullopt);
+    sorted.set_board_by_list(genres({"A", "B"}), std::move(by_list), false, std::nullopt);
+    std::size_t on_board = 0;
+    for (const auto& t : given) on_board += t.genre_id == "A" || t.genre_id == "B";
+    for (const std::string id : {"A", "B"}) {
+      const auto* list = board_test::list_of(sorted.column(id));
+      EXPECT_EQ(list->given_ids, board_test::list_of(copied.column(id))->given_ids);
+      EXPECT_EQ(list->last_options.rendered_beside, on_board - list->given_ids.size()) << id;
+    }
   }
 }
 
