@@ -175,6 +175,15 @@ LegendLine::LegendLine(const QString& name, std::function<QString()> color_gette
 
 void LegendLine::set_percent(std::int64_t percent) { pct_->setText(QString::number(percent) + QLatin1Char('%')); }
 
+int LegendLine::least_width() const {
+  // Measured in the fonts their sheets give them.
+  name_->ensurePolished();
+  pct_->ensurePolished();
+  const int spacing = layout() ? layout()->spacing() : 0;
+  return dot_->sizeHint().width() + 2 * spacing + name_->fontMetrics().horizontalAdvance(name_->text()) +
+         pct_->fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 2;
+}
+
 void LegendLine::restyle() {
   const QString c = color_of_();
   dot_->set_color(c);

@@ -115,6 +115,8 @@ class LegendLine : public QWidget {
 
   void set_percent(std::int64_t percent);
   void restyle();
+  // The width that shows the whole name beside the widest percent, "100%".
+  int least_width() const;
 
   insights_marks::Dot* dot() const { return dot_; }
   QLabel* name_label() const { return name_; }

@@ -178,7 +178,7 @@ SummaryHeader::SummaryHeader(QWidget* parent)
               new LegendLine(QStringLiteral("This month"), [] { return theme::colors().ALL_TIME; })};
   for (LegendLine* line : legends_) legend->addWidget(line);
   legend_host_ = new QWidget;
-  legend_host_->setFixedWidth(FULL.legend);
+  legend_host_->setFixedWidth(_legend_width(FULL));
   legend_host_->setLayout(legend);
   row_->addWidget(legend_host_, 0, Qt::AlignVCenter);
 
@@ -302,12 +302,18 @@ int SummaryHeader::_row_width(const Tier& tier) const {
   for (const auto& [key, b] : blocks_) numbers += std::max(tier.block, fm.horizontalAdvance(b->value_label()->text()) + 4);
   const int count = static_cast<int>(blocks_.size());
   const int gaps = 2 * count + 2;
-  return tier.ring + tier.legend + numbers + static_cast<int>(dividers_.size()) + gaps * tier.spacing;
+  return tier.ring + _legend_width(tier) + numbers + static_cast<int>(dividers_.size()) + gaps * tier.spacing;
+}
+
+int SummaryHeader::_legend_width(const Tier& tier) const {
+  int least = tier.legend;
+  for (const LegendLine* line : legends_) least = std::max(least, line->least_width());
+  return least;
 }
 
 void SummaryHeader::_apply_tier(const Tier& tier) {
   rings_->set_size(tier.ring);
-  legend_host_->setFixedWidth(tier.legend);
+  legend_host_->setFixedWidth(_legend_width(tier));
   row_->setSpacing(tier.spacing);
   stats_box_->setSpacing(compact_ ? 10 : 14);
   for (QFrame* d : dividers_) d->setFixedSize(1, tier.divider);
@@ -341,7 +347,7 @@ void SummaryHeader::_fit() {
   bool words = true;
   if (compact) {
     const int with_legend = room - _row_width(COMPACT);
-    const int without_legend = with_legend + COMPACT.legend + COMPACT.spacing;
+    const int without_legend = with_legend + _legend_width(COMPACT) + COMPACT.spacing;
     if (with_legend < WORDS_ROOM || !_words_fit(with_legend)) {
       words = without_legend >= WORDS_MIN / 2 && _words_fit(without_legend);
       // Words that fit nowhere leave the legend the room it has.

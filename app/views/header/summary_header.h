@@ -141,6 +141,8 @@ class SummaryHeader : public views::SummaryHeaderBase {
   // Where the wash spreads from: the centre of the rings on show, in the header's coordinates.
   QPoint wash_centre() const;
 
+  // The legend's width at a tier: its own, or more where a name beside "100%" needs it.
+  int _legend_width(const Tier& tier) const;
   int _row_width(const Tier& tier) const;
   // The headline and the sentence show whole in a words column `width` pixels wide.
   bool _words_fit(int width) const;

@@ -157,7 +157,7 @@ void TaskListView::_schedule_step() {
   queued_for_turn_ = true;
   auto& waiting = _turns();
   waiting.emplace_back(this);
-  if (waiting.size() == 1) QTimer::singleShot(0, qApp, &TaskListView::_run_turn);
+  if (waiting.size() == 1) QTimer::singleShot(TURN_GAP_MS, qApp, &TaskListView::_run_turn);
 }
 
 void TaskListView::_run_turn() {
@@ -174,7 +174,7 @@ void TaskListView::_run_turn() {
     if (!view->_staging()) continue;
     guarded::run([&] { view->_render_step(SLICE_MS - clock.elapsed()); });
   }
-  if (!waiting.empty()) QTimer::singleShot(0, qApp, &TaskListView::_run_turn);
+  if (!waiting.empty()) QTimer::singleShot(TURN_GAP_MS, qApp, &TaskListView::_run_turn);
 }
 
 void TaskListView::_finish_pending() const {

@@ -211,6 +211,9 @@ class TaskListView : public views::TaskListViewBase {
   // A rendering under way, made in slices of about this long each for a long list.
   struct Pending;
   static constexpr qint64 SLICE_MS = 8;
+  // Between turns the thread rests this long: painting, input and the rest of the machine get
+  // their share even when nothing else is waiting.
+  static constexpr int TURN_GAP_MS = 4;
   CardKey _key_of(Pending& plan, const models::Task& task) const;
   // Goes on with the rendering under way: for about `budget_ms` when given, else to its end.
   void _render_step(std::optional<qint64> budget_ms);
