@@ -217,9 +217,10 @@ struct WindowEdits {
   // The edit of this turn: add, tick what was added, rename a list.
   double one(int turn) {
     std::string tick_id;
+    // The task added last, else any open task.
     if (turn % 3 == 1)
       for (const auto& t : store.listing().all())
-        if (t->title.starts_with("Added while syncing") && !t->completed) tick_id = t->id;
+        if (!t->completed && (tick_id.empty() || t->title.starts_with("Added while syncing"))) tick_id = t->id;
     const std::string list = store.listing().genres.front().id;
     QElapsedTimer took;
     took.start();

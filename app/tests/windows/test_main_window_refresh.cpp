@@ -521,6 +521,12 @@ TEST_F(AfterMerge, EachChangeTakenInShowsWhatAFreshWindowShows) {
       {"untick", [&] { store->toggle_complete(first(home, true), false); }},
       {"move to another list", [&] { store->update_task(first(home, false), {.genre_id = other}); }},
       {"rename a list", [&] { store->update_genre(other, {.name = "Renamed"}); }},
+      {"put the lists in another order",
+       [&] {
+         std::vector<std::string> ids;
+         for (const auto& g : store->genres()) ids.insert(ids.begin(), g.id);
+         store->reorder_genres(ids);
+       }},
       {"delete", [&] { store->delete_task(added); }},
       {"undo", [&] { store->undo(); }},
       {"redo", [&] { store->redo(); }},

@@ -254,13 +254,7 @@ void TaskBoard::_set_columns(const std::vector<views::Genre>& genres, views::Tas
       layout_->insertWidget(std::min(place, layout_->count()), c, 1);
     } else {
       c->set_genre(g);
-      const int at = layout_->indexOf(c);
-      if (at >= 0 && at != place) {
-        layout_->removeWidget(c);
-        layout_->insertWidget(place, c, 1);
-      } else if (at == place) {
-        layout_->setStretch(at, 1);
-      }
+      _put_in_place(c, place);
     }
     views::ListTasks list;
     if (const auto it = by_list.find(g.id); it != by_list.end()) list = std::move(it->second);
@@ -282,14 +276,20 @@ void TaskBoard::_set_columns(const std::vector<views::Genre>& genres, views::Tas
   }
 }
 
-bool TaskBoard::update_lists
-(const std::vector<views::Genre>& genres,
+bool TaskBoard::update_lists(const std::vector<views::Genre>& genres,
                              const std::map<std::string, views::ListChange>& changes,
                              const std::function<std::vector<views::Task>(const std::string&)>& tasks_of,
                              bool hide_completed, const std::optional<std::string>& highlight_id) {
-  if (genres.size() != order_.size()) return false;
-  for (std::size_t i = 0; i < genres.size(); ++i)
-    if (genres[i].id != order_[i] || !column(order_[i])) return false;
+  if (genres.size() != order_.size() || columns_.size() != order_.size()) return false;
+  for (const auto& g : genres)
+    if (!column(g.id)) return false;
+  // The same lists, perhaps in another order (a renamed list where names order them): the
+  // columns move, and nothing is built again for it.
+  order_.clear();
+  for (std::size_t i = 0; i < genres.size(); ++i) {
+    order_.push_back(genres[i].id);
+    _put_in_place(column(genres[i].id), static_cast<int>(i));
+  }
   for (const auto& g : genres) {
     GenreColumn* c = column(g.id);
     const bool renamed = !(c->genre() == g);
@@ -308,6 +308,18 @@ bool TaskBoard::update_lists
   }
   _arrange();
   return true;
+}
+
+void TaskBoard::_put_in_place(GenreColumn* c, int place) {
+  // In the adaptive layout the columns stand in the grid's stacks, which the next arrangement
+  // builds in the new order.
+  const int at = layout_->indexOf(c);
+  if (at >= 0 && at != place) {
+    layout_->removeWidget(c);
+    layout_->insertWidget(place, c, 1);
+  } else if (at == place) {
+    layout_->setStretch(at, 1);
+  }
 }
 
 void TaskBoard::apply_theme() {

@@ -61,6 +61,8 @@ class TaskBoard : public views::TaskBoardBase {
   void _set_columns(const std::vector<views::Genre>& genres, views::TasksByList by_list, bool hide_completed,
                     const std::optional<std::string>& highlight_id);
   std::vector<std::pair<std::string, std::int64_t>> _counts() const;
+  // Puts an existing column at `place` in the row.
+  void _put_in_place(GenreColumn* column, int place);
   void _arrange();
   void _take_down_grid();
   void _wire(GenreColumn* column);
