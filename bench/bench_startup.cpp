@@ -19,6 +19,7 @@
 #include <optional>
 #include <random>
 
+#include "rules/timefmt.h"
 #include "program/app_runtime.h"
 #include "seam/store.h"
 #include "shell/safety.h"
@@ -246,7 +247,7 @@ void BM_DailySnapshot(benchmark::State& state) {
   Library library(static_cast<int>(state.range(0)));
   store::Store s;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(safety::daily_snapshot(s.path()));
+    benchmark::DoNotOptimize(safety::daily_snapshot(s.path(), timefmt::now_local()));
     state.PauseTiming();
     fs::remove_all(safety::snapshot_dir(library.file()));
     state.ResumeTiming();

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QWidget>
 
+#include "rules/timefmt.h"
 #include "program/app_runtime.h"
 #include "shell/safety.h"
 #include "system/diagnostics.h"
@@ -17,9 +18,10 @@ void AppRuntime::_snapshot() {
   try {
     // What this thread wrote is in the file before the copy reads it.
     store->_flush_app_transaction();
-    snapshot_threads_.start("orvane-snapshot", [library = store->path()] {
+    // The day is read here: the clock belongs to this thread.
+    snapshot_threads_.start("orvane-snapshot", [library = store->path(), now = timefmt::now_local()] {
       try {
-        safety::daily_snapshot(library);
+        safety::daily_snapshot(library, now);
       } catch (...) {
         diagnostics::logger("velora.app").exception("daily snapshot failed");
       }

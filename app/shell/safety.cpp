@@ -50,12 +50,13 @@ Recovery recover(const std::filesystem::path& db_path) {
   return out;
 }
 
-std::optional<std::filesystem::path> daily_snapshot(const std::filesystem::path& library, int keep) {
+std::optional<std::filesystem::path> daily_snapshot(const std::filesystem::path& library,
+                                                    const timefmt::AwareDateTime& now, int keep) {
   // A connection of this thread's own: the copy only reads the library, and nothing that shows
   // it needs to hear of it.
   orvane_core::LibraryCore core = corebridge::attach(library.string());
   const orvane_core::CallResult answer =
-      core.call("safety.daily_snapshot", Json{{"now", now_text()}, {"keep", keep}}.dump());
+      core.call("safety.daily_snapshot", Json{{"now", timefmt::to_iso(now)}, {"keep", keep}}.dump());
   return path_or_none(corebridge::json_loads(answer.result));
 }
 

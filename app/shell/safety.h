@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "seam/store.h"
+#include "rules/timefmt.h"
 
 namespace safety {
 
@@ -32,9 +32,10 @@ std::filesystem::path snapshot_dir(const std::filesystem::path& db_path);
 std::vector<std::filesystem::path> snapshots(const std::filesystem::path& db_path);
 // Sets the damaged file (and its -wal and -shm) aside and restores the newest healthy snapshot.
 Recovery recover(const std::filesystem::path& db_path);
-// Today's snapshot of the library at `library`, which a store of this process holds open; none
-// when it holds no live task or today's snapshot already exists. For a thread of its own: a large
-// library takes a while. Raises the core's refusal.
-std::optional<std::filesystem::path> daily_snapshot(const std::filesystem::path& library, int keep = KEEP_SNAPSHOTS);
+// The snapshot of the day of `now` of the library at `library`, which a store of this process
+// holds open; none when it holds no live task or that day's snapshot already exists. For a thread
+// of its own: a large library takes a while. Raises the core's refusal.
+std::optional<std::filesystem::path> daily_snapshot(const std::filesystem::path& library,
+                                                    const timefmt::AwareDateTime& now, int keep = KEEP_SNAPSHOTS);
 
 }  // namespace safety

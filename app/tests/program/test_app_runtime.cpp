@@ -235,7 +235,9 @@ TEST_F(AppRuntimeTest, DayRollOverTellsTheViewsOnceAndTakesASnapshot) {
   EXPECT_NE(r.genre_windows.begin()->second->findChild<TaskCard*>(), nullptr);
   EXPECT_EQ(log.take(), std::vector<std::string>{"changed"});
   EXPECT_EQ(calendar().anchor, date::year{2025} / 3 / 5);
-  EXPECT_TRUE(fs::exists(safety::snapshot_dir(dir.file("velora.db")) / "velora-2025-03-05.db"));
+  // Made on a thread of its own.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return fs::exists(safety::snapshot_dir(dir.file("velora.db")) / "velora-2025-03-05.db"); }, 10000));
   r._tick_calendar_day();
   r._on_app_state(Qt::ApplicationActive);
   EXPECT_TRUE(log.take().empty());

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "rules/timefmt.h"
 #include "seam/store.h"
 #include "shell/safety.h"
 #include "tests/rules/test_timefmt_support.h"
@@ -61,14 +62,14 @@ TEST_F(SafetyTest, RecoveryWithoutSnapshotSetsTheFileAsideAndLeavesNone) {
 TEST_F(SafetyTest, DailySnapshotOncePerDayAndRecoveryRestoresIt) {
   {
     store::Store s;
-    EXPECT_FALSE(safety::daily_snapshot(s.path()));  // no live task: no copy, no folder
+    EXPECT_FALSE(safety::daily_snapshot(s.path(), timefmt::now_local()));  // no live task: no copy, no folder
     EXPECT_FALSE(fs::exists(safety::snapshot_dir(library())));
     add_task(s);
     s._flush_app_transaction();
-    const auto first = safety::daily_snapshot(s.path());
+    const auto first = safety::daily_snapshot(s.path(), timefmt::now_local());
     ASSERT_TRUE(first);
     EXPECT_EQ(*first, safety::snapshot_dir(library()) / "velora-2025-03-04.db");
-    EXPECT_FALSE(safety::daily_snapshot(s.path()));
+    EXPECT_FALSE(safety::daily_snapshot(s.path(), timefmt::now_local()));
     EXPECT_EQ(safety::snapshots(library()), std::vector<fs::path>{*first});
   }
   write_file(library(), damaged());
@@ -84,7 +85,7 @@ TEST_F(SafetyTest, SnapshotFailureReachesTheCaller) {
   add_task(s);
   s._flush_app_transaction();
   write_file(safety::snapshot_dir(library()), "not a folder");
-  EXPECT_ANY_THROW(safety::daily_snapshot(s.path()));
+  EXPECT_ANY_THROW(safety::daily_snapshot(s.path(), timefmt::now_local()));
 }
 
 }  // namespace
