@@ -180,8 +180,11 @@ int LegendLine::least_width() const {
   name_->ensurePolished();
   pct_->ensurePolished();
   const int spacing = layout() ? layout()->spacing() : 0;
-  return dot_->sizeHint().width() + 2 * spacing + name_->fontMetrics().horizontalAdvance(name_->text()) +
-         pct_->fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 2;
+  const QFontMetrics pct = pct_->fontMetrics();
+  const int widest_pct =
+      pct_->sizeHint().width() - pct.horizontalAdvance(pct_->text()) + pct.horizontalAdvance(QStringLiteral("100%"));
+  const int dot = std::max({dot_->sizeHint().width(), dot_->minimumWidth(), dot_->width()});
+  return dot + 2 * spacing + name_->sizeHint().width() + std::max(widest_pct, pct_->sizeHint().width());
 }
 
 void LegendLine::restyle() {

@@ -178,8 +178,8 @@ SummaryHeader::SummaryHeader(QWidget* parent)
               new LegendLine(QStringLiteral("This month"), [] { return theme::colors().ALL_TIME; })};
   for (LegendLine* line : legends_) legend->addWidget(line);
   legend_host_ = new QWidget;
-  legend_host_->setFixedWidth(_legend_width(FULL));
   legend_host_->setLayout(legend);
+  legend_host_->setFixedWidth(_legend_width(FULL));
   row_->addWidget(legend_host_, 0, Qt::AlignVCenter);
 
   auto* words = new QVBoxLayout;
@@ -306,9 +306,11 @@ int SummaryHeader::_row_width(const Tier& tier) const {
 }
 
 int SummaryHeader::_legend_width(const Tier& tier) const {
-  int least = tier.legend;
-  for (const LegendLine* line : legends_) least = std::max(least, line->least_width());
-  return least;
+  int lines = 0;
+  for (const LegendLine* line : legends_) lines = std::max(lines, line->least_width());
+  if (const QLayout* column = legend_host_ ? legend_host_->layout() : nullptr)
+    lines += column->contentsMargins().left() + column->contentsMargins().right();
+  return std::max(tier.legend, lines);
 }
 
 void SummaryHeader::_apply_tier(const Tier& tier) {

@@ -51,7 +51,7 @@ struct Tier {
 };
 
 inline constexpr Tier FULL{104, 172, 20, 30, 84, 52};
-inline constexpr Tier COMPACT{76, 160, 14, 22, 64, 40};
+inline constexpr Tier COMPACT{76, 169, 14, 22, 64, 40};
 
 // One frame of the day celebration at phase `w` (0..1) over the card rectangle `r`.
 struct WashFrame {

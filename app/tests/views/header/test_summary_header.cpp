@@ -225,15 +225,15 @@ TEST_F(HeaderTest, WidthTiers) {
   SummaryHeader& h = *header;
   host.show();
   EXPECT_EQ(h._row_width(summary_header::FULL), 816);
-  EXPECT_EQ(h._row_width(summary_header::COMPACT), 636);
+  EXPECT_EQ(h._row_width(summary_header::COMPACT), 645);
   struct Case {
     int width;
     bool compact, legend, words;
   };
   for (const Case& c : std::vector<Case>{{1040, false, true, true},
                                          {1039, true, true, true},
-                                         {910, true, true, true},
-                                         {909, true, false, true},
+                                         {919, true, true, true},
+                                         {918, true, false, true},
                                          {596, true, false, true},
                                          {595, true, false, false},
                                          {1040, false, true, true}}) {
@@ -281,12 +281,14 @@ TEST_F(HeaderTest, EveryTextShowsWholeAtEveryWidth) {
     const char* what;
     std::int64_t left, due, overdue, streak;
     const models::Task* quick_win;
+    int percent = 40;  // of every ring
   };
   for (const Case& c : std::vector<Case>{{"5h 5m, the first window's", 305, 3, 2, 4, &recycling},
                                          {"5h 25m", 325, 3, 2, 4, &recycling},
-                                         {"the widest numbers", 5999, 999, 999, 999, &longest}}) {
+                                         {"the widest numbers", 5999, 999, 999, 999, &longest},
+                                         {"every ring full", 305, 3, 2, 4, &recycling, 100}}) {
     SCOPED_TRACE(c.what);
-    models::OverviewStats s = percents(20, 30, 40);
+    models::OverviewStats s = percents(c.percent, c.percent, c.percent);
     s.remaining_today_minutes = c.left;
     s.due_today_count = c.due;
     s.overdue_count = c.overdue;
