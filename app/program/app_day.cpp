@@ -4,8 +4,8 @@
 #include <QEvent>
 #include <QWidget>
 
-#include "rules/timefmt.h"
 #include "program/app_runtime.h"
+#include "rules/timefmt.h"
 #include "shell/safety.h"
 #include "system/diagnostics.h"
 #include "windows/genre_window.h"

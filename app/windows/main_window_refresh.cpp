@@ -103,6 +103,7 @@ void MainWindow::refresh(bool animate_rings) {
   const bool list_page = selected_genre_id_.has_value() && !other_page;
   const bool flat_list = !selected_genre_id_ && board_->layout_mode() == "list";
   const bool showing_board = !selected_genre_id_ && !flat_list;
+  const bool board_page = _showing_board();
   const std::optional<std::string> highlight = highlight_id_;
   // Taken now, with the listing it was worked out over: it stands while the library has not
   // changed since.
@@ -125,7 +126,7 @@ void MainWindow::refresh(bool animate_rings) {
   // The board takes the worker's lists as they are; any other page reads the tasks whole.
   std::optional<views::TasksByList> board_lists;
   std::vector<models::Task> all_tasks;
-  if (worked_tasks && worked_figures && worked_listing->by_list && _showing_board())
+  if (worked_tasks && worked_figures && worked_listing->by_list && board_page)
     board_lists = std::move(worked_listing->by_list);
   else if (worked_tasks && !worked_listing->by_list)
     all_tasks = std::move(worked_listing->tasks);
@@ -152,7 +153,7 @@ void MainWindow::refresh(bool animate_rings) {
   projects_view_->setVisible(projects_mode);
   imports_view_->setVisible(imports_mode);
   calendar_view_->setVisible(calendar_mode);
-  board_->setVisible(showing_board && !other_page);
+  board_->setVisible(board_page);
   tasks_->setVisible(!showing_board && !other_page);
   tasks_->drop_genre_id = list_page ? selected_genre_id_ : std::nullopt;
   composer_->setVisible((!showing_board && !other_page) || calendar_mode);

@@ -195,7 +195,7 @@ class SummaryHeader : public views::SummaryHeaderBase {
   bool compact_ = false;
   ActivityRings* rings_;
   std::array<LegendLine*, 3> legends_{};
-  QWidget* legend_host_;
+  QWidget* legend_host_ = nullptr;
   ElidedLabel* title_;
   ClampedLabel* sub_;
   std::vector<std::pair<QString, Block*>> blocks_;

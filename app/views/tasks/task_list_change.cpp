@@ -55,6 +55,10 @@ std::size_t moved_index(std::size_t old, const std::vector<std::size_t>& removed
                                          placed_before.begin());
 }
 
+bool leaves(const views::ListChange& change, std::string_view id) {
+  return std::find(change.left.begin(), change.left.end(), id) != change.left.end();
+}
+
 // Where a change goes among a list's tasks: the indices of those that leave (ascending), and for
 // each arrived task the number of staying tasks before it. Nothing when the change needs a whole
 // rendering: a project or a work session leaves or arrives, a task of another list arrives in a
@@ -68,14 +72,11 @@ std::optional<TasksSplice> tasks_splice(const std::vector<models::Task>& tasks, 
                                         const std::string* only_list) {
   for (const auto& t : change.arrived)
     if (!t.is_regular() || (only_list && t.genre_id != *only_list)) return std::nullopt;
-  const auto leaves = [&](std::string_view id) {
-    return std::find(change.left.begin(), change.left.end(), id) != change.left.end();
-  };
   TasksSplice out;
   std::vector<const models::Task*> staying;
   staying.reserve(tasks.size());
   for (std::size_t i = 0; i < tasks.size(); ++i) {
-    if (!leaves(tasks[i].id)) {
+    if (!leaves(change, tasks[i].id)) {
       staying.push_back(&tasks[i]);
     } else {
       if (!tasks[i].is_regular()) return std::nullopt;
@@ -149,9 +150,6 @@ bool TaskListView::apply_change(const views::ListChange& change, const std::opti
   Input& in = *last_;
   const timefmt::AwareDateTime now = timefmt::now_local();
   if (signature_->day != date::format("%F", date::year_month_day(date::floor<date::days>(now.wall)))) return false;
-  const auto leaves = [&](std::string_view id) {
-    return std::find(change.left.begin(), change.left.end(), id) != change.left.end();
-  };
   // The tasks: those that go, and each arrived one's place among those that stay. Projects and
   // their sessions are placed by their families: a change of one goes whole; a change of other
   // tasks leaves every family as it was.
@@ -169,7 +167,7 @@ bool TaskListView::apply_change(const views::ListChange& change, const std::opti
     const Entry& e = entries_[i];
     if (e.kind == Entry::Kind::Header) header_at = i;
     if (e.kind != Entry::Kind::Card) continue;
-    if (leaves(e.id)) {
+    if (leaves(change, e.id)) {
       if (QWidget* w = e.widget.data(); w && focused && (w == focused || w->isAncestorOf(focused))) return false;
       gone_entries.push_back(i);
       continue;
@@ -190,7 +188,7 @@ bool TaskListView::apply_change(const views::ListChange& change, const std::opti
   const auto task_index = [&](const models::Task* t) { return static_cast<std::size_t>(t - in.tasks.data()); };
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const Entry& e = entries_[i];
-    if (e.kind != Entry::Kind::Card || leaves(e.id)) continue;
+    if (e.kind != Entry::Kind::Card || leaves(change, e.id)) continue;
     entry_task[i] = task_index(e.task);
     if (e.key->project) entry_project[i] = task_index(e.key->project);
   }

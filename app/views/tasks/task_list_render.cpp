@@ -2,8 +2,8 @@
 // which cards of the last rendering can stay.
 
 #include <QApplication>
-#include <QPointer>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
 

@@ -85,9 +85,14 @@ void TaskListView::set_tasks(std::vector<models::Task> tasks, views::GenreMap ge
   // stay while it runs, and after it failed.
   if (!drawn_) drawn_ = std::move(last_);
   const bool of_one_list = extras.of_one_list && genres.size() == 1;
-  last_ = Input{std::move(tasks),          std::move(genres),          show_genre,
-                hide_completed,            std::move(extras.highlight_id), std::move(extras.due_ranks),
-                of_one_list,               extras.rendered_beside};
+  last_ = Input{std::move(tasks),
+                std::move(genres),
+                show_genre,
+                hide_completed,
+                std::move(extras.highlight_id),
+                std::move(extras.due_ranks),
+                of_one_list,
+                extras.rendered_beside};
   _render();
 }
 
