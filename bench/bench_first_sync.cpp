@@ -5,8 +5,8 @@
 // longest of them), and the whole sync beside its floor:
 // libcurl fetching the same addresses, then sync.apply of the same arguments through the C
 // interface on a new library. Each iteration runs both once, alternating. Then, at 50,000 and
-// 100,000 tasks, the longest an edit made through the window during the first sync holds the
-// main thread, beside the same edits once the sync is over.
+// 100,000 tasks, the longest the main thread is held while edits are made through the window
+// during the first sync, beside the same edits once the sync is over.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -195,8 +195,8 @@ BENCHMARK(BM_FirstSyncWindowShown)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(be
 
 // Edits made through the window while a first sync runs (a task added through a column's
 // composer, that task ticked, a list renamed, one after another every 120 ms until the sync
-// ends): the longest any edit held the main thread, beside the same edits on the same window
-// once the sync is over.
+// ends): the longest the main thread was held from the sync's start until 300 ms after its end,
+// beside the same while the same edits are made on the same window once the sync is over.
 struct WindowEdits {
   main_window::MainWindow& window;
   store::Store& store;
@@ -215,19 +215,16 @@ struct WindowEdits {
     throw std::runtime_error("no composer opened");
   }
   // The edit of this turn: add, tick what was added, rename a list.
-  double one(int turn) {
+  void one(int turn) {
     std::string tick_id;
     // The task added last, else any open task.
     if (turn % 3 == 1)
       for (const auto& t : store.listing().all())
         if (!t->completed && (tick_id.empty() || t->title.starts_with("Added while syncing"))) tick_id = t->id;
     const std::string list = store.listing().genres.front().id;
-    QElapsedTimer took;
-    took.start();
     if (turn % 3 == 0) add();
     else if (turn % 3 == 1 && !tick_id.empty()) window._toggle_task(tick_id, true);
     else window._settings_genre_changed(list, {{QStringLiteral("name"), QStringLiteral("Renamed %1").arg(turn)}});
-    return static_cast<double>(took.nsecsElapsed()) / 1e6;
   }
 };
 
@@ -243,21 +240,32 @@ void BM_EditDuringFirstSync(benchmark::State& state) {
       WindowEdits edits{*lib.window, *lib.store};
       double during = 0, after = 0;
       int turn = 0;
-      c->sync_now();
-      QElapsedTimer since;
-      since.start();
-      while (c->syncing()) {
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        if (since.elapsed() < 120) continue;
-        since.restart();
-        during = std::max(during, edits.one(turn++));
+      {
+        // Everything the main thread does meanwhile counts: a tick is saved after its animation,
+        // and the landing comes between the edits.
+        Heartbeat beat;
+        c->sync_now();
+        QElapsedTimer since;
+        since.start();
+        while (c->syncing()) {
+          QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+          if (since.elapsed() < 120) continue;
+          since.restart();
+          edits.one(turn++);
+        }
+        run_events_for(300);
+        during = beat.widest_ms();
       }
       if (c->has_error()) throw std::runtime_error(c->error().toStdString());
       if (turn < 3) throw std::runtime_error("the sync ended before three edits");
       run_events_for(1000);
-      for (int i = 0; i < 3; ++i, ++turn) {
-        after = std::max(after, edits.one(turn));
-        run_events_for(700);
+      {
+        Heartbeat beat;
+        for (int i = 0; i < 3; ++i, ++turn) {
+          edits.one(turn);
+          run_events_for(700);
+        }
+        after = beat.widest_ms();
       }
       goal_table::samples()[name].push_back(during);
       goal_table::samples()[name + " idle"].push_back(after);
@@ -280,9 +288,9 @@ void print_goals() {
   goal("first sync, 10,000 tasks, UI thread busy", "first sync 10k busy", "-", "", "<= 50 ms");
   goal("first sync, 50,000 tasks, UI thread busy", "first sync 50k busy", "-", "", "<= 50 ms");
   goal("first sync, 100,000 tasks, UI thread busy", "first sync 100k busy", "-", "", "<= 50 ms");
-  goal("an edit during a first sync, 50,000 tasks", "edit during first sync 50k", "the same edit after it",
+  goal("edits in a first sync of 50,000, UI held", "edit during first sync 50k", "the same edits after it",
        "edit during first sync 50k idle", "<= 50 ms");
-  goal("an edit during a first sync, 100,000 tasks", "edit during first sync 100k", "the same edit after it",
+  goal("edits in a first sync of 100,000, UI held", "edit during first sync 100k", "the same edits after it",
        "edit during first sync 100k idle", "<= 50 ms");
   for (const char* name : {"first sync 10k busy", "first sync 50k busy", "first sync 100k busy"}) {
     const std::vector<double>& runs = goal_table::samples()[name];

@@ -5,6 +5,8 @@
 // that answer is back. A request while a sync runs becomes one more sync after it.
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "cloud/cloud_error.h"
@@ -159,14 +161,26 @@ void CloudController::_merge_in_background(const ApplyArgsPtr& args, const Sessi
     // Made here, from what the view reads on this thread; run there over the listing.
     store::Store::ListingWork work = listing ? store_->_listing_work() : nullptr;
     store_->_leave_merges(true);
-    threads_.start(detail::MERGE_THREAD, [share, args, library = std::move(library), listing, work = std::move(work),
-                                          session, generation] {
+    threads_.start(detail::MERGE_THREAD, [share, args = ApplyArgsPtr(args), library = std::move(library), listing,
+                                          work = std::move(work), session, generation]() mutable {
       MergedPtr merged;
       FailurePtr failure;
+      // On a thread of its own that has ended before the window hears of it: the pulled pages and
+      // the parsers' buffers of each thread (hundreds of megabytes after a large pull) are given
+      // back there. Giving that much back holds the process's page tables, and the window's own
+      // allocations meanwhile would wait for it.
+      const auto merge = [&] {
+        try {
+          merged = std::make_shared<engine::Merged>(engine::_merge(library, *args, listing, work));
+        } catch (...) {
+          failure = std::make_shared<const Failure>(current_failure());
+        }
+        args.reset();
+      };
       try {
-        merged = std::make_shared<engine::Merged>(engine::_merge(library, *args, listing, work));
-      } catch (...) {
-        failure = std::make_shared<const Failure>(current_failure());
+        std::thread(merge).join();
+      } catch (const std::system_error&) {
+        merge();  // no thread to spare: the merge runs here, and frees here
       }
       share->relay([&](CloudController& owner) { emit owner._merge_finished(merged, session, failure, generation); });
     });

@@ -90,13 +90,13 @@ void Store::_prime_listing(store_listing::Listing listing, std::any worked) {
   primed_version_ = listing_.version();
 }
 
-std::any Store::_take_primed_work() {
+Store::PrimedWork Store::_take_primed_work() {
   if (!primed_work_.has_value()) return {};
   listing();
-  std::any worked = std::exchange(primed_work_, std::any());
   // Moved out, not copied: it may hold a copy of every task.
-  if (listing_.version() != primed_version_) return {};
-  return worked;
+  PrimedWork primed{std::exchange(primed_work_, std::any()), primed_version_};
+  if (listing_.since(primed_version_).whole) return {};
+  return primed;
 }
 
 void Store::_flush_app_transaction() {

@@ -161,9 +161,15 @@ class Store : public QObject {
   bool _primed_listing_wanted() const { return primed_listing_wanted_; }
   // The view's listing work as its inputs stand now; empty when it asked for none.
   ListingWork _listing_work() const { return listing_work_ ? listing_work_() : ListingWork(); }
-  // What the listing work answered over the primed listing, once; empty when nothing was primed
-  // with it or the library changed since.
-  std::any _take_primed_work();
+  // What the listing work answered over the primed listing, once, and the listing's version it
+  // stands at: a reader that takes it in takes what was written after it as a change since that
+  // version. Empty when nothing was primed with it or the listing has been read whole since.
+  struct PrimedWork {
+    std::any worked;
+    std::uint64_t version = 0;
+  };
+  PrimedWork _take_primed_work();
+  std::uint64_t listing_version() const { return listing_.version(); }
   // A command is on its way.
   void _note_command() { ++commands_sent_; }
   static void _configure_app_conn(sqlite_conn::Connection& conn);

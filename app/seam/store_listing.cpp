@@ -222,6 +222,7 @@ Change Cache::update(const Call& call) {
   }
   if (change.whole) {
     listing_ = read_listing(call("listing.keyed", "{}").view());
+    merges_left_after_.reset();
     ++whole_reads_;
   }
   if (!change.empty()) record(change);
@@ -247,8 +248,9 @@ void Cache::apply(Change& change, std::string_view text) {
   Listing& listing = *listing_;
   if (auto left = root.get_object().value_unsafe()["merges_left"]; !left.error() &&
                                                             left.value_unsafe().type() == element_type::BOOL &&
-                                                            left.value_unsafe().get_bool().value_unsafe())
-    merges_left_ = true;
+                                                            left.value_unsafe().get_bool().value_unsafe() &&
+      !merges_left_after_)
+    merges_left_after_ = listing.at;
   const std::uint64_t at = number_of(member(root, "at"), "has no journal number");
   const element genres = member(root, "genres");
   if (genres.type() != element_type::NULL_VALUE) {
@@ -369,18 +371,23 @@ void Cache::place_written(Change& change, std::vector<const models::Task*> leavi
 
 void Cache::replace(Listing fresh) {
   listing_ = std::move(fresh);
-  merges_left_ = false;
+  merges_left_after_.reset();
   Change change;
   change.whole = true;
   record(std::move(change));
 }
 
-void Cache::drop() { listing_.reset(); }
+void Cache::drop() {
+  listing_.reset();
+  merges_left_after_.reset();
+}
 
 void Cache::leave_merges(bool on) {
   leave_merges_ = on;
-  if (on || !std::exchange(merges_left_, false)) return;
-  drop();
+  if (on || !merges_left_after_) return;
+  // Read again from there: the merge's rows, and the others once more, which changes nothing.
+  if (listing_) listing_->at = *merges_left_after_;
+  merges_left_after_.reset();
 }
 
 void Cache::record(Change change) {

@@ -104,8 +104,9 @@ class Cache {
   // Read whole at the next update.
   void drop();
   // While a merge runs, its rows are left out of the updates: the listing read after it takes
-  // them in when it lands. At its end, a listing that left some is read whole, unless one read
-  // after the merge replaced it.
+  // them in when it lands. At its end, a listing that left some reads again what was written
+  // since the first update that left them (whole when that is too much), unless one read after
+  // the merge replaced it.
   void leave_merges(bool on);
 
   // Counts the updates that changed something; a reader keeps the count it drew.
@@ -125,7 +126,8 @@ class Cache {
 
   std::optional<Listing> listing_;
   bool leave_merges_ = false;
-  bool merges_left_ = false;
+  // The journal number after which the first update left a merge's rows out.
+  std::optional<std::uint64_t> merges_left_after_;
   std::uint64_t version_ = 0;
   std::uint64_t whole_reads_ = 0;
   // The changes of the last versions, oldest first: (version, change).

@@ -87,6 +87,8 @@ std::array<double, 3> ring_fractions(const models::OverviewStats& stats) {
 }
 
 void MainWindow::refresh(bool animate_rings) {
+  // Taken first, with the version of the listing it was worked out over.
+  store::Store::PrimedWork primed = store_._take_primed_work();
   const store_listing::Listing& listing = store_.listing();
   // Every view takes in the whole listing: whatever changed before now is shown.
   store_.listing_change_since(listing_version_);
@@ -105,11 +107,14 @@ void MainWindow::refresh(bool animate_rings) {
   const bool showing_board = !selected_genre_id_ && !flat_list;
   const bool board_page = _showing_board();
   const std::optional<std::string> highlight = highlight_id_;
-  // Taken now, with the listing it was worked out over: it stands while the library has not
-  // changed since.
-  std::any worked = store_._take_primed_work();
-  auto* worked_listing = std::any_cast<WorkedListing>(&worked);
-  const bool worked_tasks = worked_listing && worked_listing->task_count == listing.all().size();
+  // Worked out over the listing as it stood a moment ago. What was written since (an edit made
+  // while the merge's worker read) is taken in after it as a change, on the board; any other
+  // page then reads the tasks whole.
+  const bool written_since = primed.version != listing_version_;
+  auto* worked_listing = std::any_cast<WorkedListing>(&primed.worked);
+  if (written_since && !(board_page && worked_listing && worked_listing->by_list)) worked_listing = nullptr;
+  const bool worked_tasks =
+      worked_listing && (written_since || worked_listing->task_count == listing.all().size());
   const IdSet excluded = _week_excluded_lists();
   // Worked out by the merge over these very tasks: the due ranks, and the figures of every list
   // when made from the same week start and lists, on the same day. They stand as they stood a
@@ -132,6 +137,7 @@ void MainWindow::refresh(bool animate_rings) {
     all_tasks = std::move(worked_listing->tasks);
   else
     all_tasks = listing.copies();
+  const bool board_from_worker = board_lists.has_value();
 
   const views::OpenCounts open_counts =
       worked_listing ? worked_listing->figures.open_counts : open_counts_of(all_tasks);
@@ -272,6 +278,10 @@ void MainWindow::refresh(bool animate_rings) {
   view_title_->setText(q(title));
   view_subtitle_->setText(q(subtitle));
   rendered_frame_ = _render_frame();
+  if (board_from_worker && written_since) {
+    listing_version_ = primed.version;
+    refresh_changes();
+  }
 }
 
 std::string MainWindow::greeting() {

@@ -49,6 +49,34 @@ Result<Reply> run_in_frame(Library& lib, const CommandSpec& spec, const Json& ar
   return spec.handler(lib, args);
 }
 
+// While a long write (a sync's merge) runs, its steps commit without waiting for the disk and
+// the last one waits for everything logged before it. A command committed meanwhile leaves its
+// wait to that step as well: waiting itself would flush the merge's whole unsynced log on the
+// caller's thread. A process killed loses nothing by it; only a crash of the machine before the
+// merge's end could take the command back, with the merge's own steps.
+class LeaveSyncToLongWrite {
+ public:
+  LeaveSyncToLongWrite(Connection& conn, bool long_write) {
+    if (!long_write || !conn.handle()) return;
+    auto mode = conn.query_int("PRAGMA synchronous");
+    if (!mode.ok() || *mode <= 1 || !conn.exec("PRAGMA synchronous=NORMAL").ok()) return;
+    conn_ = &conn;
+    handle_ = conn.handle();
+    mode_ = *mode;
+  }
+  LeaveSyncToLongWrite(const LeaveSyncToLongWrite&) = delete;
+  LeaveSyncToLongWrite& operator=(const LeaveSyncToLongWrite&) = delete;
+  ~LeaveSyncToLongWrite() {
+    // A command that reopened the file has a new connection, already at its settings.
+    if (conn_ && conn_->handle() == handle_) (void)conn_->exec("PRAGMA synchronous=" + std::to_string(mode_));
+  }
+
+ private:
+  Connection* conn_ = nullptr;
+  sqlite3* handle_ = nullptr;
+  std::int64_t mode_ = 0;
+};
+
 // A command that may write waits for its turn among the file's writers in this process, and
 // one that changed the file is counted.
 Result<Reply> run_library_command(Library& lib, const CommandSpec& spec, const Json& args) {
@@ -58,6 +86,7 @@ Result<Reply> run_library_command(Library& lib, const CommandSpec& spec, const J
   FileTurns::Held turn = turns->take();
   sqlite3* db = lib.conn.handle();
   const sqlite3_int64 changes_before = db ? sqlite3_total_changes64(db) : 0;
+  const LeaveSyncToLongWrite leave_sync(lib.conn, turns->long_write_under_way());
   Result<Reply> reply = run_in_frame(lib, spec, args);
   if (lib.conn.handle() != db || (db && sqlite3_total_changes64(db) != changes_before)) turns->note_write();
   return reply;

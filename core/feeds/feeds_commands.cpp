@@ -9,6 +9,7 @@
 #include "core/feeds/feed_limits.h"
 #include "core/feeds/feeds_address.h"
 #include "core/store/feeds_cache.h"
+#include "core/store/library.h"
 #include "core/feeds/feeds_dedupe.h"
 #include "core/feeds/feed_args.h"
 #include "core/feeds/feed_ids.h"
@@ -31,7 +32,7 @@ constexpr std::size_t kFeedNameMax = 200;
 
 std::int64_t clamp_sort_order(std::int64_t v) { return std::clamp<std::int64_t>(v, -kSortOrderLimit, kSortOrderLimit); }
 
-void checkpoint_truncate(Library& lib) { (void)lib.conn.exec("PRAGMA wal_checkpoint(TRUNCATE)"); }
+void checkpoint_truncate(Library& lib) { (void)library_truncate_log(lib); }
 
 Status remember_max_feeds(Connection& conn, const Json& args) {
   const Json* given = json_get_present(args, "max_feeds");

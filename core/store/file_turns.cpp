@@ -135,7 +135,7 @@ int FileTurns::on_commit(void* context, sqlite3* db, const char* name, int frame
   return SQLITE_OK;
 }
 
-void FileTurns::on_row_written(void* context, int, const char* db, const char* table, sqlite3_int64 rowid) {
+void FileTurns::on_row_written(void* context, int op, const char* db, const char* table, sqlite3_int64 rowid) {
   if (std::strcmp(db, "main") != 0) return;
   Table which;
   if (std::strcmp(table, "tasks") == 0) which = Table::tasks;
@@ -147,6 +147,7 @@ void FileTurns::on_row_written(void* context, int, const char* db, const char* t
   // The hook runs on the thread that writes.
   const bool by_long_write = turns->long_writer_ == std::this_thread::get_id();
   turns->journal_.push_back(Entry{++turns->journal_at_, which, rowid, by_long_write});
+  if (by_long_write && which == Table::genres && op == SQLITE_INSERT) turns->long_write_lists_.push_back(rowid);
   if (turns->journal_.size() > kJournalRows) turns->journal_.pop_front();
 }
 
@@ -159,6 +160,7 @@ void FileTurns::begin_long_write() {
   long_writes_.fetch_add(1);
   std::lock_guard<std::mutex> lock(journal_mu_);
   long_writer_ = std::this_thread::get_id();
+  long_write_lists_.clear();
 }
 
 void FileTurns::end_long_write() {
@@ -198,6 +200,7 @@ FileTurns::Changed FileTurns::changed_after(std::uint64_t after, std::size_t mos
   }
   out.tasks.assign(tasks.begin(), tasks.end());
   out.strikes.assign(strikes.begin(), strikes.end());
+  if (leave_long_writes && long_writer_ != std::thread::id()) out.lists_added_by_long_write = long_write_lists_;
   return out;
 }
 

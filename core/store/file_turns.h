@@ -92,6 +92,9 @@ class FileTurns {
     std::vector<std::int64_t> tasks, strikes;  // row ids, each once
     std::uint64_t at = 0;                       // the number of the newest entry
     bool long_writes_left = false;              // rows of a long write were left out, as asked
+    // When they were: the lists the long write under way added (row ids), which a reader of
+    // the lists leaves out with its other rows.
+    std::vector<std::int64_t> lists_added_by_long_write;
   };
   // The number of the newest entry; 0 before any.
   std::uint64_t journal_at() const;
@@ -101,6 +104,9 @@ class FileTurns {
   Changed changed_after(std::uint64_t after, std::size_t most, bool leave_long_writes = false) const;
   // The commits of this process's connections on the file, all of them.
   std::uint64_t commits() const { return commits_.load(std::memory_order_relaxed); }
+  // A checkpoint that restarted the log: the other connections see the file as changed (their
+  // data version moves), so it counts as a commit of this process, not another program's.
+  void note_log_restarted() { commits_.fetch_add(1, std::memory_order_relaxed); }
   // The row hook of every connection of the file.
   static void on_row_written(void* turns, int op, const char* db, const char* table, sqlite3_int64 rowid);
 
@@ -155,6 +161,7 @@ class FileTurns {
   void begin_long_write();
   void end_long_write();
   std::thread::id long_writer_;  // under journal_mu_
+  std::vector<std::int64_t> long_write_lists_;  // lists added by the long write under way, under journal_mu_
   mutable std::mutex journal_mu_;
   std::deque<Entry> journal_;
   std::uint64_t journal_at_ = 0;

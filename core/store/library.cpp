@@ -186,7 +186,7 @@ Result<std::unique_ptr<Library>> library_attach(const fs::path& path, std::strin
 
 std::optional<std::string> library_release(Library& lib) {
   undo_note_hand_over(lib);
-  (void)lib.conn.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  (void)library_truncate_log(lib);
   auto memory = Connection::open_library_file(":memory:");
   if (!memory.ok()) return "in-memory sqlite could not be opened: " + memory.error().text;
   lib.conn = std::move(memory).value();
@@ -210,10 +210,17 @@ Status library_reopen(Library& lib) {
 }
 
 Status library_checkpoint(Library& lib) {
-  // A full checkpoint keeps writers out while it runs: it waits its turn like one.
+  // Most of the log is copied back first without keeping anyone out. The truncating pass keeps
+  // writers out while it runs, so it waits its turn like one, and has little left to copy.
+  (void)sqlite3_wal_checkpoint_v2(lib.conn.handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   FileTurns::Held turn = lib.turns ? lib.turns->take() : FileTurns::Held();
+  return library_truncate_log(lib);
+}
+
+Status library_truncate_log(Library& lib) {
   ORV_ASSIGN(Statement st, lib.conn.prepare("PRAGMA wal_checkpoint(TRUNCATE)"));
   ORV_TRY(st.step());
+  if (lib.turns) lib.turns->note_log_restarted();
   return {};
 }
 

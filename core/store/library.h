@@ -50,5 +50,8 @@ void library_scrub_old_copies(const std::filesystem::path& library_path);
 std::optional<std::string> library_release(Library& lib);
 Status library_reopen(Library& lib);
 Status library_checkpoint(Library& lib);
+// Folds the log back into the file and cuts it, without waiting for a turn; counted so that no
+// reader takes the restarted log for another program's write.
+Status library_truncate_log(Library& lib);
 
 }  // namespace orvane

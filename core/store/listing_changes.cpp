@@ -83,12 +83,18 @@ Result<Reply> cmd_listing_keyed(Library& lib, const Json& args) {
   return reply;
 }
 
+// Row ids as a JSON array, for json_each.
+std::string rowid_array(const std::vector<std::int64_t>& rowids) {
+  std::string list = "[";
+  for (std::size_t i = 0; i < rowids.size(); ++i) list += (i ? "," : "") + std::to_string(rowids[i]);
+  list += ']';
+  return list;
+}
+
 Result<std::vector<std::int64_t>> tasks_of_strikes(Connection& conn, const std::vector<std::int64_t>& strikes) {
   std::vector<std::int64_t> out;
   if (strikes.empty()) return out;
-  std::string list = "[";
-  for (std::size_t i = 0; i < strikes.size(); ++i) list += (i ? "," : "") + std::to_string(strikes[i]);
-  list += ']';
+  const std::string list = rowid_array(strikes);
   ORV_ASSIGN(Statement st, conn.prepare("SELECT t.rowid FROM strikes s JOIN tasks t ON t.id = s.task_id "
                                         "WHERE s.rowid IN (SELECT value FROM json_each(?))"));
   ORV_TRY(st.bind(1, sql_text(list)));
@@ -100,14 +106,12 @@ Result<std::vector<std::int64_t>> tasks_of_strikes(Connection& conn, const std::
   return out;
 }
 
-Result<Json> gone_ids(Connection& conn, const std::vector<std::int64_t>& rowids) {
+// The ids `sql` selects with the row ids as its one parameter, a JSON array of them.
+Result<Json> ids_of_rows(Connection& conn, std::string_view sql, const std::vector<std::int64_t>& rowids) {
   Json out = Json::array();
   if (rowids.empty()) return out;
-  std::string list = "[";
-  for (std::size_t i = 0; i < rowids.size(); ++i) list += (i ? "," : "") + std::to_string(rowids[i]);
-  list += ']';
-  ORV_ASSIGN(Statement st, conn.prepare("SELECT id FROM tasks WHERE deleted_at IS NOT NULL AND rowid IN "
-                                        "(SELECT value FROM json_each(?))"));
+  const std::string list = rowid_array(rowids);
+  ORV_ASSIGN(Statement st, conn.prepare(sql));
   ORV_TRY(st.bind(1, sql_text(list)));
   while (true) {
     ORV_ASSIGN(bool row, st.step());
@@ -115,6 +119,23 @@ Result<Json> gone_ids(Connection& conn, const std::vector<std::int64_t>& rowids)
     if (auto id = st.column_text(0)) out.push_back(*id);
   }
   return out;
+}
+
+// The lists among `genres` whose rows are `rowids` go: a merge's new lists come with its tasks.
+Status leave_out_lists(Connection& conn, Json& genres, const std::vector<std::int64_t>& rowids) {
+  if (rowids.empty() || !genres.is_array()) return {};
+  ORV_ASSIGN(Json ids, ids_of_rows(conn, "SELECT id FROM genres WHERE rowid IN (SELECT value FROM json_each(?))", rowids));
+  auto& list = genres.get_ref<Json::array_t&>();
+  std::erase_if(list, [&](const Json& g) {
+    const Json* id = json_get_present(g, "id");
+    return id && std::find(ids.begin(), ids.end(), *id) != ids.end();
+  });
+  return {};
+}
+
+Result<Json> gone_ids(Connection& conn, const std::vector<std::int64_t>& rowids) {
+  return ids_of_rows(conn, "SELECT id FROM tasks WHERE deleted_at IS NOT NULL AND rowid IN (SELECT value FROM json_each(?))",
+                     rowids);
 }
 
 Result<Reply> cmd_changes_since(Library& lib, const Json& args) {
@@ -150,6 +171,7 @@ Result<Reply> cmd_changes_since(Library& lib, const Json& args) {
   out += ",\"genres\":";
   if (changed.genres) {
     ORV_ASSIGN(Json genres, store_genres_listing(lib.conn));
+    ORV_TRY(leave_out_lists(lib.conn, genres, changed.lists_added_by_long_write));
     json_write_to(out, genres);
   } else {
     out += "null";

@@ -9,6 +9,14 @@ namespace {
 // connection has a large checkpoint left to do after it.
 constexpr std::int64_t kFoldFrames = 4096;
 
+// Flushes the connection's write-ahead log to the disk without a commit: a failure is left to
+// the commit that waits for the disk anyway.
+void sync_log(Connection& conn) {
+  sqlite3_file* log = nullptr;
+  if (sqlite3_file_control(conn.handle(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK) return;
+  if (log && log->pMethods) (void)log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
+}
+
 }  // namespace
 
 SteppedWrite::SteppedWrite(Library& lib, Limits limits) : lib_(lib), limits_(limits) {
@@ -77,6 +85,9 @@ Status SteppedWrite::before_unit() {
 Status SteppedWrite::begin_last() {
   ORV_TRY(commit_step());
   turn_.give_back();
+  // What the steps logged reaches the disk now, off any turn, so that the last step's commit,
+  // which waits for the disk in its turn, has little left to wait for while others wait on it.
+  sync_log(lib_.conn);
   if (lib_.turns) lib_.turns->wait_while_held();
   if (synchronous_) {
     ORV_TRY(lib_.conn.exec("PRAGMA synchronous=" + std::to_string(*synchronous_)));

@@ -12,6 +12,7 @@
 #include "core/rules/datetime_readers.h"
 #include "core/feeds/feeds_after_pull.h"
 #include "core/store/lib_commands.h"
+#include "core/store/library.h"
 #include "core/store/meta.h"
 #include "core/store/stepped_write.h"
 #include "core/store/store_genres.h"
@@ -405,7 +406,7 @@ Result<Reply> sync_apply_command(Library& lib, const Json& args) {
   if (!fk.ok()) return std::move(fk).error();
   if (feeds_pulled) {
     ORV_ASSIGN(auto urls_after, feed_urls(conn));
-    if (url_gone(urls_before, urls_after)) (void)conn.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    if (url_gone(urls_before, urls_after)) (void)library_truncate_log(lib);
   }
 
   const int rescued = applied->rescued;

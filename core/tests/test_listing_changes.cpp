@@ -107,6 +107,24 @@ TEST_F(ListingChanges, AnotherObjectsWritesOnTheFileAreJournaled) {
   EXPECT_EQ(ids(changes["tasks"]), std::vector<std::string>{"pulled"});
 }
 
+// The merge's object folds the log back and cuts it after a reader has read: the reader's view of
+// the file moves, but a checkpoint of this process is no other program's write.
+TEST_F(ListingChanges, ACheckpointThatCutsTheLogIsNoWriteOfAnotherProgram) {
+  add_task("before");
+  auto attached = library_attach(lib->path, "9.9.9");
+  ASSERT_TRUE(attached.ok());
+  Json args = {{"user_id", "u1"},
+               {"now", kNow},
+               {"inbox", inbox_rows("tasks", {pulled_task("pulled", "2026-02-01T10:00:00.000Z", "from the phone")})}};
+  ASSERT_TRUE(lib_call(**attached, "sync.apply", json_write(args)).ok());
+  const std::uint64_t at = keyed()["at"].get<std::uint64_t>();
+  ASSERT_TRUE(library_checkpoint(**attached).ok());
+  const std::string added = add_task("after");
+  const Json changes = since(at);
+  EXPECT_EQ(changes["whole"], false);
+  EXPECT_EQ(ids(changes["tasks"]), std::vector<std::string>{added});
+}
+
 // A reader told to read everything again: the journal no longer reaches back, holds more than is
 // worth reading row by row, or a writer it cannot see changed the file.
 TEST_F(ListingChanges, AReaderReadsEverythingAgainWhenTheJournalCannotSay) {

@@ -421,10 +421,13 @@ TEST_F(SyncApply, WritesBetweenTheMergesStepsGoThroughAndStay) {
   inbox["cursors"] = {{"tasks", "2026-02-01T10:00:00.000Z"}};
   MergeOnWorker merge(lib->path, {{"inbox", inbox}, {"step_rows", 1}});
   wait_for_held_merge();
-  // Its first step is in, and its turn is given up: these neither wait nor fail.
+  // Its first step is in, and its turn is given up: these neither wait nor fail. They leave
+  // waiting for the disk to the merge's last step, and the connection as it was.
   EXPECT_EQ(text("SELECT value FROM meta WHERE key = 'sync_user_id'"), "u1");
+  const std::int64_t synchronous = number("PRAGMA synchronous");
   const std::string meanwhile = add_task("meanwhile");
   call("update_task", {{"task_id", meanwhile}, {"title", "meanwhile, renamed"}, {"now", "2026-03-01T10:00:00+01:00"}});
+  EXPECT_EQ(number("PRAGMA synchronous"), synchronous);
   EXPECT_EQ(cursors(), "{}");
   EXPECT_LT(number("SELECT COUNT(*) FROM tasks WHERE id LIKE 'p_'"), 3);
   hold_merges(false);
@@ -433,6 +436,36 @@ TEST_F(SyncApply, WritesBetweenTheMergesStepsGoThroughAndStay) {
   EXPECT_EQ(text("SELECT title FROM tasks WHERE id = '" + meanwhile + "'"), "meanwhile, renamed");
   EXPECT_EQ(dirty("tasks", meanwhile), 1);
   EXPECT_EQ(cursors(), R"({"tasks": "2026-02-01T10:00:00.000Z"})");
+}
+
+// A reader that leaves a merge's rows while it runs leaves the lists it added too, when another
+// write makes it read the lists again: they come with their tasks once the merge is whole.
+TEST_F(SyncApply, AReaderLeavingTheMergeLeavesTheListsItAdded) {
+  ScopedTz tz("UTC");
+  const auto lists_since = [&](std::uint64_t after, bool leave) {
+    const Json changes = Json::parse(
+        call("changes.since", {{"after", after}, {"leave_merges", leave}, {"now", "2026-03-01T10:00:00+01:00"}}).result);
+    std::vector<std::string> names;
+    for (const auto& g : changes["genres"]) names.push_back(g["name"].get<std::string>());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::uint64_t at = Json::parse(call("listing.keyed", {{"now", "2026-03-01T10:00:00+01:00"}}).result)["at"];
+  Json list = {{"id", "remote-list"}, {"name", "Remote"},   {"color", "#000000"}, {"sort_order", 0},
+               {"updated_at", "2026-02-01T10:00:00.000Z"}, {"deleted_at", nullptr}};
+  Json rows = Json::array();
+  for (const char* id : {"p1", "p2"}) rows.push_back(pulled_task(id, "2026-02-01T10:00:00.000Z", id));
+  Json inbox = inbox_rows("genres", {list});
+  inbox["rows"]["tasks"] = rows;
+  hold_merges(true);
+  MergeOnWorker merge(lib->path, {{"inbox", inbox}, {"step_rows", 1}});
+  wait_for_held_merge();
+  ASSERT_EQ(number("SELECT COUNT(*) FROM genres WHERE id = 'remote-list'"), 1) << "the list is in, its tasks not yet";
+  call("update_genre", {{"genre_id", school()}, {"name", "Uni"}});
+  EXPECT_EQ(lists_since(at, true), (std::vector<std::string>{"Personal", "Uni"}));
+  hold_merges(false);
+  ASSERT_EQ(merge.join(), "");
+  EXPECT_EQ(lists_since(at, false), (std::vector<std::string>{"Personal", "Remote", "Uni"}));
 }
 
 // An undo step recorded before a merge writes back only what the merge left alone: the other

@@ -416,7 +416,7 @@ TEST_F(ControllerSync, AViewsListingWorkRunsOnTheMergeWorkerAndIsServedOnceWithT
     bool fails;
     bool write_first;  // a task written before the view reads
   };
-  for (const Case& k : {Case{"answered", false, false}, Case{"failed", true, false}, Case{"outdated", false, true}}) {
+  for (const Case& k : {Case{"answered", false, false}, Case{"failed", true, false}, Case{"written after", false, true}}) {
     SCOPED_TRACE(k.name);
     ControllerParts own;
     auto c = own.make({.transport_factory = fake_transports(remote)});
@@ -430,16 +430,18 @@ TEST_F(ControllerSync, AViewsListingWorkRunsOnTheMergeWorkerAndIsServedOnceWithT
         return std::any(tasks.size());
       });
     });
-    std::any worked, again;
+    store::Store::PrimedWork worked, again;
     std::size_t listed = 0;
+    std::uint64_t version = 0;
     QObject context;
     QObject::connect(own.store.get(), &store::Store::changed, &context, [&] {
-      // Commands that only read leave the work standing; a task written makes it outdated.
+      // Commands that only read leave the work standing; a task written comes after its version.
       (void)own.store->pending_changes();
       if (k.write_first) own.store->mark_notified("t-pulled", "notified_1d");
       listed = own.store->tasks().size();
       worked = own.store->_take_primed_work();
       again = own.store->_take_primed_work();
+      version = own.store->listing_version();
     });
     Access::syncing(*c) = true;
     c->_on_exchange_finished(exchanged_on(*own.store, one_pulled(*own.store)), s, nullptr, Access::generation(*c));
@@ -447,10 +449,10 @@ TEST_F(ControllerSync, AViewsListingWorkRunsOnTheMergeWorkerAndIsServedOnceWithT
     EXPECT_FALSE(c->has_error()) << "the merge stands whatever the view's work does";
     EXPECT_TRUE(own.store->task("t-pulled").has_value());
     EXPECT_TRUE(ran_elsewhere.load());
-    const bool served = !k.fails && !k.write_first;
-    ASSERT_EQ(worked.has_value(), served);
-    if (served) EXPECT_EQ(std::any_cast<std::size_t>(worked), listed) << "worked over the listing served";
-    EXPECT_FALSE(again.has_value()) << "served once";
+    ASSERT_EQ(worked.worked.has_value(), !k.fails);
+    if (!k.fails) EXPECT_EQ(std::any_cast<std::size_t>(worked.worked), listed) << "worked over the listing served";
+    if (!k.fails) EXPECT_EQ(worked.version != version, k.write_first) << "a write after it is a change since its version";
+    EXPECT_FALSE(again.worked.has_value()) << "served once";
   }
 }
 

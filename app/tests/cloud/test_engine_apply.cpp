@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cloud/answer_json.h"
@@ -248,21 +249,56 @@ TEST_F(SyncApply, TheMergesListingIsTheStoresAndWhatWasWrittenAfterItIsReadOnTop
     const std::uint64_t whole = store_core::StoreTestAccess::whole_reads(s);
     std::set<std::string> titles;
     bool notified = false;
-    std::any worked;
+    store::Store::PrimedWork worked;
+    std::uint64_t version_at_change = 0;
     QObject context;
     QObject::connect(&s, &store::Store::changed, &context, [&] {
+      worked = s._take_primed_work();
       for (const auto& t : s.listing().all()) {
         titles.insert(t->title);
         if (t->id == mine.id) notified = t->notified_1d;
       }
-      worked = s._take_primed_work();
+      version_at_change = s.listing_version();
     });
     engine::_finish_apply(s, std::move(merged));
     EXPECT_EQ(titles, (std::set<std::string>{"mine", "pulled"}));
     EXPECT_EQ(notified, write_between);
     EXPECT_EQ(store_core::StoreTestAccess::whole_reads(s), whole) << "the whole listing was not read again";
-    EXPECT_EQ(worked.has_value(), !write_between) << "the work stands only over what it was worked on";
+    ASSERT_TRUE(worked.worked.has_value()) << "the work is served with the version it stands at";
+    EXPECT_EQ(std::any_cast<std::size_t>(worked.worked), 2u);
+    EXPECT_EQ(worked.version != version_at_change, write_between) << "the write came after the work's version";
+    std::uint64_t seen = worked.version;
+    const store_listing::Change after_work = s.listing_change_since(seen);
+    EXPECT_FALSE(after_work.whole);
+    EXPECT_EQ(after_work.after.size(), write_between ? 1u : 0u);
   }
+}
+
+// A refresh during a merge leaves the merge's rows; once it ends they are read as a change (with
+// the other writes since once more), not the whole listing, when no listing read after it came.
+TEST_F(SyncApply, RowsAMergeWroteWhileTheyWereLeftOutAreReadAsAChangeAtItsEnd) {
+  app_testing::TempDir own;
+  store::Store s{own.file("velora.db")};
+  const std::string list = first_list(s);
+  const auto mine = s.add_task({.genre_id = list, .title = "mine"});
+  s.listing();
+  engine::Inbox in;
+  in.rows["tasks"] = {task("t-pulled", list)};
+  const std::string args = engine::_apply_args_text(engine::collect(s, "u1"), in);
+  s._leave_merges(true);
+  std::thread([&] { (void)engine::_merge(s.path().string(), args); }).join();
+  s.update_task(mine.id, {.title = std::string("edited during the merge")});
+  std::uint64_t seen = s.listing_version();
+  EXPECT_FALSE(s.listing().find("t-pulled")) << "left out while the merge runs";
+  const std::uint64_t whole = store_core::StoreTestAccess::whole_reads(s);
+  s._leave_merges(false);
+  const store_listing::Change change = s.listing_change_since(seen);
+  EXPECT_FALSE(change.whole);
+  EXPECT_EQ(store_core::StoreTestAccess::whole_reads(s), whole);
+  ASSERT_TRUE(s.listing().find("t-pulled"));
+  ASSERT_TRUE(s.listing().find(mine.id));
+  EXPECT_EQ(s.listing().find(mine.id)->title, "edited during the merge");
+  EXPECT_EQ(s.listing().all().size(), 2u);
 }
 
 // The environment of every program this process starts while it lives: "NAME=value" items.

@@ -451,13 +451,23 @@ class AfterMerge : public WindowFixture {
         row("p-part-1", home, "Thesis", "2025-03-04T09:00:00+00:00", "2025-03-04T09:50:00+00:00",
             "2025-02-25T08:00:00+00:00", "p-thesis"),
         row("p-other", "g-pulled", "Elsewhere", "2025-03-04T12:00:00+00:00", nullptr, "2025-03-01T08:00:00+00:00")};
+    merge(in);
+  }
+
+  // Merges `in` on a worker of its own with the window's listing work, runs `between` once the
+  // worker has read its listing, then hands it over on this thread.
+  void merge(const engine::Inbox& in, const std::function<void()>& between = nullptr) {
     const std::string args = engine::_apply_args_text(engine::collect(*store, "u-first"), in);
     store->_flush_app_transaction();
     const store::Store::ListingWork work = store->_listing_work();
     std::optional<engine::Merged> merged;
+    // As the cloud controller does: the window's refreshes meanwhile leave the merge's rows.
+    store->_leave_merges(true);
     std::thread worker([&] { merged = engine::_merge(store->path().string(), args, true, work); });
     worker.join();
     ASSERT_TRUE(merged && merged->listing && merged->listing->worked.has_value());
+    if (between) between();
+    store->_leave_merges(false);
     engine::_finish_apply(*store, std::move(*merged));
     EXPECT_FALSE(store_core::StoreTestAccess::work_primed(*store)) << "the refresh took what the merge worked out";
   }
@@ -531,6 +541,19 @@ TEST_F(AfterMerge, EachChangeTakenInShowsWhatAFreshWindowShows) {
       {"undo", [&] { store->undo(); }},
       {"redo", [&] { store->redo(); }},
       {"undo again", [&] { store->undo(); }},
+      // The edit is read on top of the worker's lists, not with every task again.
+      {"a merge with an edit after its reading",
+       [&] {
+         engine::Inbox in;
+         in.rows["tasks"] = {row("pulled-late", home, "Pulled late", "2025-03-06T15:00:00+00:00", nullptr,
+                                 "2025-03-02T09:00:00+00:00")};
+         // The fresh windows made for comparison asked for the merge's work last.
+         store->_want_primed_listing([w = window.get()] { return w->_listing_work(); });
+         merge(in, [&] {
+           store->toggle_complete(first(home, false), true);
+           add(other, "Added while merging");
+         });
+       }},
       {"a pulled page",
        [&] {
          engine::Inbox in;
