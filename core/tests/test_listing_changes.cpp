@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -23,6 +24,17 @@ class ListingChanges : public SyncTest {
     std::vector<std::string> out;
     for (const auto& t : tasks) out.push_back(t["id"].get<std::string>());
     return out;
+  }
+  // A merge of one pulled task on an object of its own, as the program's merge worker runs one;
+  // the object, or none when the merge failed.
+  std::unique_ptr<Library> merge_elsewhere() {
+    auto attached = library_attach(lib->path, "9.9.9");
+    if (!attached.ok()) return nullptr;
+    Json args = {{"user_id", "u1"},
+                 {"now", kNow},
+                 {"inbox", inbox_rows("tasks", {pulled_task("pulled", "2026-02-01T10:00:00.000Z", "from the phone")})}};
+    if (!lib_call(**attached, "sync.apply", json_write(args)).ok()) return nullptr;
+    return std::move(attached).value();
   }
   // Writes through a connection of its own, as another program would.
   void write_elsewhere(const std::string& sql) {
@@ -94,14 +106,7 @@ TEST_F(ListingChanges, WhatChangedAfterANumberIsReadAsRowsWithTheirPlaces) {
 // A merge on an object of its own, as the program's merge worker runs it, is journaled too.
 TEST_F(ListingChanges, AnotherObjectsWritesOnTheFileAreJournaled) {
   const std::uint64_t at = keyed()["at"].get<std::uint64_t>();
-  {
-    auto attached = library_attach(lib->path, "9.9.9");
-    ASSERT_TRUE(attached.ok());
-    Json args = {{"user_id", "u1"},
-                 {"now", kNow},
-                 {"inbox", inbox_rows("tasks", {pulled_task("pulled", "2026-02-01T10:00:00.000Z", "from the phone")})}};
-    ASSERT_TRUE(lib_call(**attached, "sync.apply", json_write(args)).ok());
-  }
+  ASSERT_TRUE(merge_elsewhere());
   const Json changes = since(at);
   EXPECT_EQ(changes["whole"], false);
   EXPECT_EQ(ids(changes["tasks"]), std::vector<std::string>{"pulled"});
@@ -111,14 +116,10 @@ TEST_F(ListingChanges, AnotherObjectsWritesOnTheFileAreJournaled) {
 // the file moves, but a checkpoint of this process is no other program's write.
 TEST_F(ListingChanges, ACheckpointThatCutsTheLogIsNoWriteOfAnotherProgram) {
   add_task("before");
-  auto attached = library_attach(lib->path, "9.9.9");
-  ASSERT_TRUE(attached.ok());
-  Json args = {{"user_id", "u1"},
-               {"now", kNow},
-               {"inbox", inbox_rows("tasks", {pulled_task("pulled", "2026-02-01T10:00:00.000Z", "from the phone")})}};
-  ASSERT_TRUE(lib_call(**attached, "sync.apply", json_write(args)).ok());
+  std::unique_ptr<Library> attached = merge_elsewhere();
+  ASSERT_TRUE(attached);
   const std::uint64_t at = keyed()["at"].get<std::uint64_t>();
-  ASSERT_TRUE(library_checkpoint(**attached).ok());
+  ASSERT_TRUE(library_checkpoint(*attached).ok());
   const std::string added = add_task("after");
   const Json changes = since(at);
   EXPECT_EQ(changes["whole"], false);
