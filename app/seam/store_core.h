@@ -169,7 +169,6 @@ class Store : public QObject {
     std::uint64_t version = 0;
   };
   PrimedWork _take_primed_work();
-  std::uint64_t listing_version() const { return listing_.version(); }
   // A command is on its way.
   void _note_command() { ++commands_sent_; }
   static void _configure_app_conn(sqlite_conn::Connection& conn);

@@ -37,7 +37,6 @@ date::year_month_day today() { return date::year_month_day(date::floor<date::day
 // than on this thread: sorted into their lists when the window showed the board.
 struct WorkedListing {
   window_figures::Figures figures;
-  std::size_t task_count = 0;
   std::vector<models::Task> tasks;
   std::optional<views::TasksByList> by_list;
 };
@@ -68,7 +67,7 @@ store::Store::ListingWork MainWindow::_listing_work() {
                                     const std::vector<models::Task>& tasks) -> std::any {
     window_figures::Inputs asked = inputs;
     asked.genres = genres;
-    WorkedListing out{window_figures::work_out(tasks, std::move(asked)), tasks.size(), {}, std::nullopt};
+    WorkedListing out{window_figures::work_out(tasks, std::move(asked)), {}, std::nullopt};
     if (board) out.by_list = board::group_by_list(std::vector<models::Task>(tasks), out.figures.due_ranks);
     else out.tasks = tasks;
     return out;
@@ -107,14 +106,12 @@ void MainWindow::refresh(bool animate_rings) {
   const bool showing_board = !selected_genre_id_ && !flat_list;
   const bool board_page = _showing_board();
   const std::optional<std::string> highlight = highlight_id_;
-  // Worked out over the listing as it stood a moment ago. What was written since (an edit made
-  // while the merge's worker read) is taken in after it as a change, on the board; any other
-  // page then reads the tasks whole.
+  // Worked out over the listing as it stood a moment ago, the listing itself unless something was
+  // written since (an edit made while the merge's worker read): that is taken in after it as a
+  // change, on the board; any other page then reads the tasks whole.
   const bool written_since = primed.version != listing_version_;
   auto* worked_listing = std::any_cast<WorkedListing>(&primed.worked);
   if (written_since && !(board_page && worked_listing && worked_listing->by_list)) worked_listing = nullptr;
-  const bool worked_tasks =
-      worked_listing && (written_since || worked_listing->task_count == listing.all().size());
   const IdSet excluded = _week_excluded_lists();
   // Worked out by the merge over these very tasks: the due ranks, and the figures of every list
   // when made from the same week start and lists, on the same day. They stand as they stood a
@@ -128,12 +125,14 @@ void MainWindow::refresh(bool animate_rings) {
                   date::floor<date::days>(timefmt::now_local().wall)
           ? &worked_listing->figures
           : nullptr;
+  // Without the board taking them, nothing of an older listing may stand.
+  if (written_since && !worked_figures) worked_listing = nullptr;
   // The board takes the worker's lists as they are; any other page reads the tasks whole.
   std::optional<views::TasksByList> board_lists;
   std::vector<models::Task> all_tasks;
-  if (worked_tasks && worked_figures && worked_listing->by_list && board_page)
+  if (worked_listing && worked_figures && worked_listing->by_list && board_page)
     board_lists = std::move(worked_listing->by_list);
-  else if (worked_tasks && !worked_listing->by_list)
+  else if (worked_listing && !worked_listing->by_list)
     all_tasks = std::move(worked_listing->tasks);
   else
     all_tasks = listing.copies();
@@ -221,7 +220,7 @@ void MainWindow::refresh(bool animate_rings) {
         board_->set_board_by_list(board_genres, std::move(*board_lists), hide_completed_, highlight);
       else
         board_->set_board(board_genres, std::move(all_tasks), hide_completed_, highlight,
-                          worked_tasks ? worked_listing->figures.due_ranks : views::DueRanks());
+                          worked_listing ? worked_listing->figures.due_ranks : views::DueRanks());
     } else if (flat_list) {
       const IdSet hidden = _hidden_board_lists();
       std::vector<models::Task> shown;

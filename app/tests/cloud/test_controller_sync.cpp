@@ -441,7 +441,7 @@ TEST_F(ControllerSync, AViewsListingWorkRunsOnTheMergeWorkerAndIsServedOnceWithT
       listed = own.store->tasks().size();
       worked = own.store->_take_primed_work();
       again = own.store->_take_primed_work();
-      version = own.store->listing_version();
+      own.store->listing_change_since(version);
     });
     Access::syncing(*c) = true;
     c->_on_exchange_finished(exchanged_on(*own.store, one_pulled(*own.store)), s, nullptr, Access::generation(*c));

@@ -258,7 +258,7 @@ TEST_F(SyncApply, TheMergesListingIsTheStoresAndWhatWasWrittenAfterItIsReadOnTop
         titles.insert(t->title);
         if (t->id == mine.id) notified = t->notified_1d;
       }
-      version_at_change = s.listing_version();
+      s.listing_change_since(version_at_change);
     });
     engine::_finish_apply(s, std::move(merged));
     EXPECT_EQ(titles, (std::set<std::string>{"mine", "pulled"}));
@@ -288,7 +288,8 @@ TEST_F(SyncApply, RowsAMergeWroteWhileTheyWereLeftOutAreReadAsAChangeAtItsEnd) {
   s._leave_merges(true);
   std::thread([&] { (void)engine::_merge(s.path().string(), args); }).join();
   s.update_task(mine.id, {.title = std::string("edited during the merge")});
-  std::uint64_t seen = s.listing_version();
+  std::uint64_t seen = 0;
+  s.listing_change_since(seen);
   EXPECT_FALSE(s.listing().find("t-pulled")) << "left out while the merge runs";
   const std::uint64_t whole = store_core::StoreTestAccess::whole_reads(s);
   s._leave_merges(false);
