@@ -33,6 +33,7 @@ set(ORVANE_APP_VIEWS_SOURCES
   views/insights/insights_parts.cpp views/insights/insights_parts.h
   views/insights/insights_view.cpp views/insights/insights_view.h
   views/tasks/push_pill.cpp views/tasks/push_pill.h
+  views/tasks/shared_turns.cpp views/tasks/shared_turns.h
   views/spotlight/spotlight.cpp views/spotlight/spotlight.h views/spotlight/spotlight_modes.cpp
   views/tasks/task_board.cpp views/tasks/task_board.h
   views/tasks/task_card.cpp views/tasks/task_card.h

@@ -1,17 +1,20 @@
 #include "views/tasks/task_board.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <string_view>
 #include <unordered_map>
 
 #include "shell/guarded_connect.h"
 #include "system/prefs.h"
+#include "views/tasks/shared_turns.h"
 
 namespace board {
 
@@ -44,6 +47,7 @@ GenreColumn* TaskBoard::column(const std::string& genre_id) const {
 void TaskBoard::set_layout_mode(const std::string& mode) {
   const std::string name = prefs::board_layout(mode);
   if (name == mode_) return;
+  _build_waiting(std::nullopt);
   mode_ = name;
   _take_down_grid();
   const bool listed = mode_ == "list";
@@ -218,8 +222,29 @@ void TaskBoard::set_board_by_list(const std::vector<views::Genre>& genres, views
   _set_columns(genres, std::move(by_list), hide_completed, highlight_id);
 }
 
+std::size_t TaskBoard::_lists_in_sight() const {
+  // Only the side-by-side board is worth it: the other layouts place every list from the sizes
+  // of all of them. Columns of the board are as narrow as they may be once they overflow.
+  if (mode_ != "board" || !isVisible()) return std::numeric_limits<std::size_t>::max();
+  const int seen = horizontalScrollBar()->value() + viewport()->width();
+  return static_cast<std::size_t>(std::max(0, seen) / (BOARD_MIN_WIDTH + layout_->spacing())) + 2;
+}
+
+GenreColumn* TaskBoard::_make_column(const views::Genre& genre, int place) {
+  auto* c = new GenreColumn(genre, parts_, row_);
+  c->set_mode(mode_);
+  _wire(c);
+  columns_[genre.id] = c;
+  // In the adaptive layout the row holds only the grid's stacks, fewer than the lists; the
+  // new column goes at the end and the grid built next puts it in its place.
+  layout_->insertWidget(std::min(place, layout_->count()), c, 1);
+  return c;
+}
+
 void TaskBoard::_set_columns(const std::vector<views::Genre>& genres, views::TasksByList by_list, bool hide_completed,
                              const std::optional<std::string>& highlight_id) {
+  // What this hand brings stands for every list, those still waiting too.
+  waiting_.clear();
   std::set<std::string> wanted;
   for (const auto& g : genres) wanted.insert(g.id);
   for (auto it = columns_.begin(); it != columns_.end();) {
@@ -238,48 +263,84 @@ void TaskBoard::_set_columns(const std::vector<views::Genre>& genres, views::Tas
   for (const auto& [id, list] : by_list) board_tasks += list.tasks.size();
   order_.clear();
   for (const auto& g : genres) order_.push_back(g.id);
+  const std::size_t in_sight = _lists_in_sight();
   bool added = false;
+  int placed = 0;
   for (std::size_t i = 0; i < genres.size(); ++i) {
     const auto& g = genres[i];
-    const int place = static_cast<int>(i);
-    GenreColumn* c = column(g.id);
-    if (!c) {
-      added = true;
-      c = new GenreColumn(g, parts_, row_);
-      c->set_mode(mode_);
-      _wire(c);
-      columns_[g.id] = c;
-      // In the adaptive layout the row holds only the grid's stacks, fewer than the lists; the
-      // new column goes at the end and the grid built next puts it in its place.
-      layout_->insertWidget(std::min(place, layout_->count()), c, 1);
-    } else {
-      c->set_genre(g);
-      _put_in_place(c, place);
-    }
     views::ListTasks list;
     if (const auto it = by_list.find(g.id); it != by_list.end()) list = std::move(it->second);
     std::optional<std::string> highlight;
     if (highlight_id && std::any_of(list.tasks.begin(), list.tasks.end(),
                                     [&](const views::Task& t) { return t.id == *highlight_id; }))
       highlight = highlight_id;
+    const std::size_t beside = board_tasks - list.tasks.size();
+    GenreColumn* c = column(g.id);
+    if (!c && i >= in_sight && !highlight) {
+      waiting_[g.id] = WaitingColumn{g, std::move(list), beside};
+      continue;
+    }
+    if (!c) {
+      added = true;
+      c = _make_column(g, placed);
+    } else {
+      c->set_genre(g);
+      _put_in_place(c, placed);
+    }
+    ++placed;
     // The column's list keeps its tasks: handed over, not copied again.
-    const std::size_t own = list.tasks.size();
-    c->set_tasks(std::move(list.tasks), hide_completed, highlight, std::move(list.ranks), board_tasks - own);
+    c->set_tasks(std::move(list.tasks), hide_completed, highlight, std::move(list.ranks), beside);
   }
   _arrange();
-  // The new columns are shown a moment later, one after the other: the row takes its new size
+  if (added) _size_row();
+  waiting_hide_completed_ = hide_completed;
+  _queue_waiting();
+}
+
+void TaskBoard::_size_row() {
+  // New columns are shown a moment later, one after the other: the row takes its new size
   // first, so that each is shown where it stays and only those in view build their cards.
-  if (added && isVisible()) {
-    layout_->activate();
-    QEvent request(QEvent::LayoutRequest);
-    QCoreApplication::sendEvent(this, &request);
+  if (!isVisible()) return;
+  layout_->activate();
+  QEvent request(QEvent::LayoutRequest);
+  QCoreApplication::sendEvent(this, &request);
+}
+
+void TaskBoard::_queue_waiting() {
+  if (!waiting_.empty()) shared_turns::queue(this, [this](qint64 budget_ms) { _build_waiting(budget_ms); });
+}
+
+void TaskBoard::_build_waiting(std::optional<qint64> budget_ms) {
+  QElapsedTimer clock;
+  clock.start();
+  int placed = 0;
+  bool added = false;
+  for (const auto& id : order_) {
+    if (waiting_.empty() || (budget_ms && clock.elapsed() >= *budget_ms)) break;
+    const auto it = waiting_.find(id);
+    if (it == waiting_.end()) {
+      if (column(id)) ++placed;
+      continue;
+    }
+    WaitingColumn waiting = std::move(it->second);
+    waiting_.erase(it);
+    GenreColumn* c = _make_column(waiting.genre, placed++);
+    added = true;
+    c->set_tasks(std::move(waiting.list.tasks), waiting_hide_completed_, std::nullopt, std::move(waiting.list.ranks),
+                 waiting.rendered_beside);
   }
+  if (!added) return;
+  _arrange();
+  _size_row();
+  _queue_waiting();
 }
 
 bool TaskBoard::update_lists(const std::vector<views::Genre>& genres,
                              const std::map<std::string, views::ListChange>& changes,
                              const std::function<std::vector<views::Task>(const std::string&)>& tasks_of,
                              bool hide_completed, const std::optional<std::string>& highlight_id) {
+  // A change is taken by built columns only.
+  _build_waiting(std::nullopt);
   if (genres.size() != order_.size() || columns_.size() != order_.size()) return false;
   for (const auto& g : genres)
     if (!column(g.id)) return false;

@@ -60,6 +60,16 @@ class TaskBoard : public views::TaskBoardBase {
  private:
   void _set_columns(const std::vector<views::Genre>& genres, views::TasksByList by_list, bool hide_completed,
                     const std::optional<std::string>& highlight_id);
+  // How many of the board's first lists are in sight or next to it, for a board that builds the
+  // others later; every list when it builds them all at once.
+  std::size_t _lists_in_sight() const;
+  GenreColumn* _make_column(const views::Genre& genre, int place);
+  // Builds the waiting columns, in the board's order, until the budget is spent (all of them
+  // without one).
+  void _build_waiting(std::optional<qint64> budget_ms);
+  void _queue_waiting();
+  // Lays the row out at once, so that columns just added are shown where they stay.
+  void _size_row();
   std::vector<std::pair<std::string, std::int64_t>> _counts() const;
   // Puts an existing column at `place` in the row.
   void _put_in_place(GenreColumn* column, int place);
@@ -78,6 +88,14 @@ class TaskBoard : public views::TaskBoardBase {
   QLayoutItem* tail_ = nullptr;
   std::vector<QBoxLayout*> grid_;
   std::optional<Plan> plan_;
+  // A list out of sight when the board took it: its column is built in a coming turn.
+  struct WaitingColumn {
+    views::Genre genre;
+    views::ListTasks list;
+    std::size_t rendered_beside = 0;
+  };
+  std::map<std::string, WaitingColumn> waiting_;
+  bool waiting_hide_completed_ = false;
 };
 
 }  // namespace board

@@ -5,10 +5,8 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QScopeGuard>
-#include <QTimer>
 
 #include <algorithm>
-#include <deque>
 #include <numeric>
 #include <unordered_set>
 #include <utility>
@@ -18,8 +16,8 @@
 #include "look/theme.h"
 #include "rules/task_families.h"
 #include "rules/timefmt_order.h"
-#include "shell/guarded_connect.h"
 #include "system/prefs.h"
+#include "views/tasks/shared_turns.h"
 #include "views/tasks/task_card_text.h"
 #include "views/tasks/task_list_view.h"
 #include "widgets/check.h"
@@ -147,34 +145,10 @@ void TaskListView::_render() {
   else _render_step(std::nullopt);
 }
 
-std::deque<QPointer<TaskListView>>& TaskListView::_turns() {
-  static std::deque<QPointer<TaskListView>> waiting;
-  return waiting;
-}
-
 void TaskListView::_schedule_step() {
-  if (queued_for_turn_) return;
-  queued_for_turn_ = true;
-  auto& waiting = _turns();
-  waiting.emplace_back(this);
-  if (waiting.size() == 1) QTimer::singleShot(TURN_GAP_MS, qApp, &TaskListView::_run_turn);
-}
-
-void TaskListView::_run_turn() {
-  auto& waiting = _turns();
-  QElapsedTimer clock;
-  clock.start();
-  // One slice of about SLICE_MS in all per turn of the event loop, shared in turn by every list
-  // whose rendering is under way; one not done queues itself again at the end.
-  while (!waiting.empty() && clock.elapsed() < SLICE_MS) {
-    const QPointer<TaskListView> view = waiting.front();
-    waiting.pop_front();
-    if (!view) continue;
-    view->queued_for_turn_ = false;
-    if (!view->_staging()) continue;
-    guarded::run([&] { view->_render_step(SLICE_MS - clock.elapsed()); });
-  }
-  if (!waiting.empty()) QTimer::singleShot(TURN_GAP_MS, qApp, &TaskListView::_run_turn);
+  shared_turns::queue(this, [this](qint64 budget_ms) {
+    if (_staging()) _render_step(budget_ms);
+  });
 }
 
 void TaskListView::_finish_pending() const {

@@ -12,7 +12,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -208,20 +207,14 @@ class TaskListView : public views::TaskListViewBase {
 
   TaskCardOptions _options(const models::Task& task, const std::optional<SessionInfo>& session_info,
                            const std::optional<stats::ProjectProgress>& progress) const;
-  // A rendering under way, made in slices of about this long each for a long list.
+  // A rendering under way, made in slices of the shared turns for a long list.
   struct Pending;
-  static constexpr qint64 SLICE_MS = 8;
-  // Between turns the thread rests this long: painting, input and the rest of the machine get
-  // their share even when nothing else is waiting.
-  static constexpr int TURN_GAP_MS = 4;
   CardKey _key_of(Pending& plan, const models::Task& task) const;
   // Goes on with the rendering under way: for about `budget_ms` when given, else to its end.
   void _render_step(std::optional<qint64> budget_ms);
   void _make_entries(Pending& plan, std::optional<qint64> budget_ms);
   // Queues the rendering under way for the next turn that the lists' slices share.
   void _schedule_step();
-  static void _run_turn();
-  static std::deque<QPointer<TaskListView>>& _turns();
   // What asks for the entries gets those of the last input: a rendering under way ends first.
   void _finish_pending() const;
   // A long rendering is under way in slices.
@@ -297,7 +290,6 @@ class TaskListView : public views::TaskListViewBase {
   int shaped_width_ = -1;
   task_card::CardDensity shaped_density_ = task_card::density();
   bool sync_pending_ = false;
-  bool queued_for_turn_ = false;
   bool rendering_ = false;
   bool sync_owed_ = false;
   bool build_unshown_ = false;

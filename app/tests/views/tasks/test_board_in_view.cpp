@@ -52,6 +52,11 @@ int built(const TaskBoard& board, const std::string& id) {
   return n;
 }
 
+// Columns out of sight are built in later turns.
+bool all_built(const TaskBoard& board, const std::vector<std::string>& lists) {
+  return QTest::qWaitFor([&] { return board.columns().size() == lists.size(); }, 10000);
+}
+
 // Counts the cards shown under each widget, those let go again included.
 struct CardsShown : QObject {
   std::map<QObject*, int> under;
@@ -72,6 +77,7 @@ TEST(BoardInView, OnlyTheColumnsInViewBuildCards) {
   const std::vector<std::string> lists = list_ids(12);
   CardsShown cards;
   shown.board->set_board(board_test::genres(lists), tasks_over(lists, 30), false, std::nullopt);
+  ASSERT_TRUE(all_built(*shown.board, lists));
   QTest::qWait(50);
   EXPECT_GT(built(*shown.board, lists.front()), 0);
   EXPECT_EQ(built(*shown.board, lists.back()), 0);
@@ -95,10 +101,51 @@ TEST(BoardInView, ListsRenderedTogetherAreMadeInSlicesAndEndTheSame) {
   shown.board->set_board(board_test::genres(lists), tasks, false, std::nullopt);
   EXPECT_EQ(built(*shown.board, lists.front()), 0) << "made in slices, not at once";
   ASSERT_TRUE(QTest::qWaitFor([&] { return built(*shown.board, lists.front()) > 0; }, 10000));
+  ASSERT_TRUE(all_built(*shown.board, lists));
   TaskBoard at_once({&main_window::column_task_list, &main_window::column_composer});
   at_once.set_board(board_test::genres(lists), tasks, false, std::nullopt);
   for (const auto& id : lists)
     EXPECT_EQ(list_of(*shown.board, id).entry_count(), list_of(at_once, id).entry_count()) << id;
+}
+
+// A shown board builds the columns in sight when it takes its lists and the rest in later turns,
+// in order; a change that comes first builds them all and is taken as a change, and a new hand
+// of lists before they are built stands for them.
+TEST(BoardInView, ColumnsOutOfSightAreBuiltLaterAndAChangeFindsThemAll) {
+  ShownBoard shown;
+  const std::vector<std::string> lists = list_ids(12);
+  const auto genres = board_test::genres(lists);
+  shown.board->set_board(genres, tasks_over(lists, 3), false, std::nullopt);
+  const std::size_t at_once = shown.board->columns().size();
+  EXPECT_GE(at_once, 4u) << "the columns in sight and the next";
+  EXPECT_LT(at_once, lists.size());
+  EXPECT_EQ(shown.board->order().size(), lists.size());
+
+  // A change first: every column is there for it, and the last takes its new task.
+  std::vector<models::Task> last_list = tasks_over({lists.back()}, 3);
+  last_list.push_back(board_test::task("new", lists.back()));
+  std::map<std::string, views::ListChange> changes;
+  changes[lists.back()].arrived = {last_list.back()};
+  changes[lists.back()].listing_before = [](const models::Task& a, const models::Task& b) { return a.id < b.id; };
+  const auto tasks_of = [&](const std::string& id) {
+    return id == lists.back() ? last_list : tasks_over({id}, 3);
+  };
+  const bool taken = shown.board->update_lists(genres, changes, tasks_of, false, std::nullopt);
+  EXPECT_TRUE(taken);
+  ASSERT_EQ(shown.board->columns().size(), lists.size());
+  EXPECT_EQ(shown.board->column(lists.back())->count(), 4);
+  int place = 0;
+  for (const auto& id : lists) EXPECT_EQ(shown.board->row_layout()->indexOf(shown.board->column(id)), place++) << id;
+
+  // A new hand while some still wait: what it brings is what the late columns show.
+  const std::vector<std::string> more = list_ids(16);
+  shown.board->set_board(board_test::genres(more), tasks_over(more, 2), false, std::nullopt);
+  ASSERT_TRUE(all_built(*shown.board, more));
+  place = 0;
+  for (const auto& id : more) {
+    EXPECT_EQ(shown.board->row_layout()->indexOf(shown.board->column(id)), place++) << id;
+    EXPECT_EQ(shown.board->column(id)->count(), 2) << id;
+  }
 }
 
 }  // namespace

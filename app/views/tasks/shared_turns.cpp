@@ -1,0 +1,86 @@
+#include "views/tasks/shared_turns.h"
+
+#include <time.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+#include <deque>
+
+#include "shell/guarded_connect.h"
+
+namespace shared_turns {
+namespace {
+
+struct Step {
+  QPointer<QObject> owner;
+  std::function<void(qint64)> run;
+};
+
+std::deque<Step>& waiting() {
+  static std::deque<Step> steps;
+  return steps;
+}
+
+qint64 thread_cpu_us() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<qint64>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+// Since the last turn ended: the painting and layout a turn leaves behind run after it, and the
+// rest counts only the time the thread did not run at all.
+struct Rest {
+  QElapsedTimer wall;
+  qint64 cpu_us = 0;
+};
+
+Rest& rest() {
+  static Rest since;
+  return since;
+}
+
+void run_turn();
+
+void turn_due() {
+  const Rest& since = rest();
+  const qint64 idle_us = since.wall.nsecsElapsed() / 1000 - (thread_cpu_us() - since.cpu_us);
+  const qint64 short_us = REST_MS * 1000 - idle_us;
+  if (short_us > 0) {
+    QTimer::singleShot(static_cast<int>((short_us + 999) / 1000), Qt::PreciseTimer, qApp, &turn_due);
+    return;
+  }
+  run_turn();
+}
+
+void rest_then_turn() {
+  rest().wall.start();
+  rest().cpu_us = thread_cpu_us();
+  QTimer::singleShot(REST_MS, Qt::PreciseTimer, qApp, &turn_due);
+}
+
+void run_turn() {
+  auto& steps = waiting();
+  QElapsedTimer clock;
+  clock.start();
+  while (!steps.empty() && clock.elapsed() < SLICE_MS) {
+    Step step = std::move(steps.front());
+    steps.pop_front();
+    if (!step.owner) continue;
+    guarded::run([&] { step.run(SLICE_MS - clock.elapsed()); });
+  }
+  if (!steps.empty()) rest_then_turn();
+}
+
+}  // namespace
+
+void queue(QObject* owner, std::function<void(qint64 budget_ms)> step) {
+  auto& steps = waiting();
+  if (std::any_of(steps.begin(), steps.end(), [owner](const Step& s) { return s.owner == owner; })) return;
+  steps.push_back({owner, std::move(step)});
+  if (steps.size() == 1) rest_then_turn();
+}
+
+}  // namespace shared_turns
