@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QLayout>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <algorithm>
 
 #include "look/anim.h"
@@ -25,10 +26,11 @@ HandOff::HandOff(QStackedWidget* stack, HandOffPage& page, QWidget* app_page, bo
 
   stack->setCurrentWidget(app_page);
   if (app_page->layout()) app_page->layout()->activate();
-  QWidget* window = stack->window();
-  _app = window->grab(QRect(stack->mapTo(window, QPoint()), stack->size()));
 
   setAttribute(Qt::WA_TransparentForMouseEvents);
+  // The page's backdrop covers every pixel: the app beneath is not painted under it at every
+  // frame, only once it shows.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   setGeometry(stack->rect());
   show();
   raise();
@@ -47,7 +49,19 @@ double HandOff::progress() const { return _total_s <= 0.0 ? 1.0 : login_parts::_
 
 void HandOff::_tick(const QVariant& value) {
   _elapsed = value.toDouble() * _total_s;
+  // The app's picture is taken when its fade begins, a frame after the first: rendering the
+  // whole app and painting the first frame in one go would hold the window twice as long.
+  if (_app.isNull() && _elapsed > _fade_at && _stack) _take_app_picture();
   update();
+}
+
+void HandOff::_take_app_picture() {
+  // The window as it is beneath this overlay: meanwhile it paints nothing and hides nothing.
+  const QScopedValueRollback<bool> aside(_aside, true);
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+  QWidget* window = _stack->window();
+  _app = window->grab(QRect(_stack->mapTo(window, QPoint()), _stack->size()));
+  setAttribute(Qt::WA_OpaquePaintEvent, true);
 }
 
 void HandOff::finish_now() { _finish(nullptr); }
@@ -77,7 +91,7 @@ void HandOff::hideEvent(QHideEvent* event) {
 }
 
 void HandOff::paintEvent(QPaintEvent*) {
-  if (_broken) return;
+  if (_broken || _aside) return;
   QPainter painter(this);
   try {
     _paint(painter);
@@ -95,7 +109,7 @@ void HandOff::_paint(QPainter& painter) {
   const QRectF r(rect());
   const double t = anim::ease_in_out((_elapsed - _fade_at) / login_handoff::FADE_S);
   _login.paint_backdrop(painter, r);
-  if (t > 0.0) {
+  if (t > 0.0 && !_app.isNull()) {
     painter.save();
     painter.setOpacity(t);
     const double s = 0.975 + 0.025 * anim::ease_out(t);

@@ -1,7 +1,8 @@
 // The change from a sign-in gate page into the app, played over the window's page stack. The
 // stack is switched to the app at once; the overlay only paints the look of the change above
-// it from two pictures taken at the start (the page being left and the app), lets every click
-// through, and goes when the change ends, when the stack is resized or hidden, or when told.
+// it from two pictures (the page being left, taken at the start, and the app, taken when its
+// fade begins), lets every click through, and goes when the change ends, when the stack is
+// resized or hidden, or when told.
 #pragma once
 
 #include <QPixmap>
@@ -53,6 +54,7 @@ class HandOff : public QWidget {
 
  private:
   void _finish(QObject* filtered);
+  void _take_app_picture();
 
   QPointer<QStackedWidget> _stack;
   HandOffPage& _login;
@@ -67,5 +69,6 @@ class HandOff : public QWidget {
   QRectF _ring_rect;
   QPointF _card_centre;
   QPixmap _app;
+  bool _aside = false;  // while the app's picture is taken
   QVariantAnimation* _anim = nullptr;
 };

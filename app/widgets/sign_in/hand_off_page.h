@@ -21,6 +21,7 @@ class HandOffPage {
   virtual ~HandOffPage() = default;
 
   virtual HandOffPicture hand_off_picture() = 0;
+  // Opaque over the whole of `rect`: the hand-off paints nothing beneath it.
   virtual void paint_backdrop(QPainter& painter, const QRectF& rect) = 0;
   // fill: seconds since the overlay started while the rings fill; none paints them as they are.
   virtual void paint_rings(QPainter& painter, const QRectF& rect, std::optional<double> fill) = 0;

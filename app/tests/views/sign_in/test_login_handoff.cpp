@@ -115,9 +115,9 @@ TEST_F(HandOffTest, TheLengthsWithAndWithoutTheFill) {
 
 TEST_F(HandOffTest, EachFrameDrawsBackdropAppAndPageInTheirPhases) {
   start(false);
-  ASSERT_EQ(overlay_->_app_picture().size(), stack_->size());
   EXPECT_DOUBLE_EQ(overlay_->progress(), 0.0);
   QImage first = frame(0.0);
+  EXPECT_TRUE(overlay_->_app_picture().isNull()) << "taken when the app's fade begins";
   // The page as it was on screen, over the backdrop, no app.
   EXPECT_EQ(first.pixelColor(200, 150), CONTENT);
   EXPECT_EQ(first.pixelColor(2, 2), CONTENT);
@@ -126,6 +126,7 @@ TEST_F(HandOffTest, EachFrameDrawsBackdropAppAndPageInTheirPhases) {
   EXPECT_FALSE(page_->ring_calls.back().second.has_value()) << "no fill";
   // Half way: both, the page shrinking toward the card's centre shows the backdrop at the rim.
   QImage half = frame(0.5);
+  ASSERT_EQ(overlay_->_app_picture().size(), stack_->size());
   EXPECT_GT(half.pixelColor(200, 30).red(), 0);
   EXPECT_GT(half.pixelColor(200, 30).green(), 0);
   EXPECT_GT(half.pixelColor(0, 0).blue(), 200);
