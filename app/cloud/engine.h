@@ -129,10 +129,11 @@ struct Pulled {
 // Every row of the table changed after the cursor, page by page, each once, and the cursor to
 // keep: the newest stamp seen, or the server's clock less SETTLED when that is later. A cursor
 // that is not readable counts as none (the table is pulled from the start and the next one
-// kept replaces it). After a full page, every row sharing its last stamp is fetched by a sweep
-// ordered by the tie key, so rows of one stamp beyond the page are never skipped. A full page
-// whose last row has no stamp, a stamp that is not readable, or a sweep row without its tie key
-// ends the pull with an error; a failed request raises out unchanged.
+// kept replaces it). After a full page, the rows sharing its last stamp are asked for again with
+// the next page, which follows the stamp before theirs, so rows of one stamp beyond the page are
+// never skipped; when the whole page shares one stamp, its rows are fetched by a sweep ordered by
+// the tie key. A full page with a row without its stamp, a stamp that is not readable, or a sweep
+// row without its tie key ends the pull with an error; a failed request raises out unchanged.
 Pulled _pull_all(Transport& transport, const std::string& table, const std::optional<std::string>& cursor);
 
 // ---- Push and exchange (the sync worker; touches only the transport) ------------------

@@ -70,11 +70,18 @@ Pulled _pull_all(Transport& transport, const std::string& table, const std::opti
     }
     const std::optional<std::string> last = stamp_of(page.back());
     if (!last) throw std::runtime_error("the last row of a full page has no server_updated_at");
-    // The rows stamped like the last one may go on past the page: all of them come from the
-    // sweep, in the page's place.
+    // The rows stamped like the last one may go on past the page: they come again, all of them,
+    // at the head of the next page, which follows the stamp before theirs. No request is added
+    // for them unless the whole page is of their stamp.
     std::size_t keep = page.size();
     while (keep > 0 && stamp_of(page[keep - 1]) == last) --keep;
     for (std::size_t i = 0; i < keep; ++i) out.rows.push_back(std::move(page[i]));
+    if (keep > 0) {
+      after = stamp_of(out.rows.back());
+      if (!after) throw std::runtime_error("a row of a full page has no server_updated_at");
+      continue;
+    }
+    // One stamp over the whole page: the sweep pages its rows by their key.
     std::optional<std::string> after_key;
     while (true) {
       std::vector<Json> tied = transport.sweep(table, *last, after_key, PULL_PAGE);

@@ -1,6 +1,6 @@
 // The pull of one table and its cursors over a transport of the test's own: the time texts, the
-// pages after the last stamp, the sweep of the rows that share a full page's last stamp, and the
-// cursor to keep.
+// pages after the last stamp, the rows that share a full page's last stamp asked for again or
+// swept, and the cursor to keep.
 #include <gtest/gtest.h>
 
 #include <date/date.h>
@@ -100,10 +100,9 @@ TEST(EnginePull, PagesFollowTheLastStampAndEveryRowComesOnce) {
     int rows;
     std::vector<std::string> asked;
   } cases[] = {
-      {2500,
-       {"pull -", "sweep " + stamp(999) + " -", "pull " + stamp(999), "sweep " + stamp(1999) + " -",
-        "pull " + stamp(1999)}},
-      {1000, {"pull -", "sweep " + stamp(999) + " -", "pull " + stamp(999)}},
+      // Each full page's last row comes again at the head of the next.
+      {2500, {"pull -", "pull " + stamp(998), "pull " + stamp(1997)}},
+      {1000, {"pull -", "pull " + stamp(998)}},
       {999, {"pull -"}},
   };
   for (const auto& c : cases) {
@@ -125,14 +124,20 @@ TEST(EnginePull, RowsSharingAStampAcrossAPageBoundaryAreNeverSkipped) {
   // One stamp for 1,500 rows: the sweep pages by id.
   FakeTransport one;
   for (int i = 0; i < 1500; ++i) one.add(id(i), stamp(0));
-  for (FakeTransport* t : {&ties, &one}) {
+  // A page of one stamp after a page that ends in it: 1,200 rows of one stamp from row 900.
+  FakeTransport long_tie;
+  for (int i = 0; i < 2100; ++i) long_tie.add(id(i), stamp(std::min(i, 900)));
+  for (FakeTransport* t : {&ties, &one, &long_tie}) {
     const auto pulled = cloud::engine::_pull_all(*t, "tasks", std::nullopt);
     const auto got = ids(pulled.rows);
     EXPECT_EQ(std::set<std::string>(got.begin(), got.end()).size(), got.size()) << "each once";
     EXPECT_EQ(got.size(), t->rows.size());
   }
+  EXPECT_EQ(ties.asked, (std::vector<std::string>{"pull -", "pull " + stamp(8)}));
   EXPECT_EQ(one.asked, (std::vector<std::string>{"pull -", "sweep " + stamp(0) + " -",
                                                  "sweep " + stamp(0) + " " + id(999), "pull " + stamp(0)}));
+  EXPECT_EQ(long_tie.asked, (std::vector<std::string>{"pull -", "pull " + stamp(899), "sweep " + stamp(900) + " -",
+                                                      "sweep " + stamp(900) + " " + id(1899), "pull " + stamp(900)}));
 }
 
 TEST(EnginePull, TheCursorToKeep) {
@@ -167,11 +172,14 @@ TEST(EnginePull, TheCursorToKeep) {
   }
 }
 
-TEST(EnginePull, AFullPageWithoutItsLastStampOrASweepRowWithoutItsKeyEndsThePull) {
-  FakeTransport unstamped;
-  for (int i = 0; i < 1000; ++i) unstamped.add(id(i), stamp(i));
-  unstamped.rows.back().erase("server_updated_at");
-  EXPECT_THROW(cloud::engine::_pull_all(unstamped, "tasks", std::nullopt), std::runtime_error);
+TEST(EnginePull, AFullPageWithARowWithoutItsStampOrASweepRowWithoutItsKeyEndsThePull) {
+  // The last row, or the row whose stamp the next page would follow.
+  for (const std::size_t unstamped_at : {std::size_t{999}, std::size_t{998}}) {
+    FakeTransport unstamped;
+    for (int i = 0; i < 1000; ++i) unstamped.add(id(i), stamp(i));
+    unstamped.rows[unstamped_at].erase("server_updated_at");
+    EXPECT_THROW(cloud::engine::_pull_all(unstamped, "tasks", std::nullopt), std::runtime_error) << unstamped_at;
+  }
 
   FakeTransport bad_stamp;
   bad_stamp.add("a", "not a time");
