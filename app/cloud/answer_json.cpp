@@ -65,7 +65,7 @@ class Reader {
   bool object(Json& out, int depth) {
     out = Json::object();
     auto& members = *out.get_ptr<Json::object_t*>();
-    auto& slots = static_cast<Json::object_t::Container&>(members);
+    auto& entries = static_cast<Json::object_t::Container&>(members);
     ++p_;
     skip_blanks();
     if (p_ < end_ && *p_ == '}') {
@@ -87,8 +87,8 @@ class Reader {
         if (!value(v, depth)) return false;
         same->second = std::move(v);
       } else {
-        slots.emplace_back(std::move(key), Json());
-        if (!value(slots.back().second, depth)) return false;
+        entries.emplace_back(std::move(key), Json());
+        if (!value(entries.back().second, depth)) return false;
       }
       skip_blanks();
       if (p_ == end_) return false;
