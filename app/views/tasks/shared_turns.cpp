@@ -35,6 +35,8 @@ qint64 thread_cpu_us() {
 struct Rest {
   QElapsedTimer wall;
   qint64 cpu_us = 0;
+  // A turn is on its way or running: one chain of turns at a time, however the steps come.
+  bool armed = false;
 };
 
 Rest& rest() {
@@ -56,6 +58,7 @@ void turn_due() {
 }
 
 void rest_then_turn() {
+  rest().armed = true;
   rest().wall.start();
   rest().cpu_us = thread_cpu_us();
   QTimer::singleShot(REST_MS, Qt::PreciseTimer, qApp, &turn_due);
@@ -71,6 +74,7 @@ void run_turn() {
     if (!step.owner) continue;
     guarded::run([&] { step.run(SLICE_MS - clock.elapsed()); });
   }
+  rest().armed = false;
   if (!steps.empty()) rest_then_turn();
 }
 
@@ -80,7 +84,7 @@ void queue(QObject* owner, std::function<void(qint64 budget_ms)> step) {
   auto& steps = waiting();
   if (std::any_of(steps.begin(), steps.end(), [owner](const Step& s) { return s.owner == owner; })) return;
   steps.push_back({owner, std::move(step)});
-  if (steps.size() == 1) rest_then_turn();
+  if (!rest().armed) rest_then_turn();
 }
 
 }  // namespace shared_turns
