@@ -110,6 +110,9 @@ inline constexpr std::chrono::seconds PULL_OVERLAP{10};
 inline constexpr std::chrono::seconds SETTLED{50};
 // The most rows one request asks for; a shorter page ends the table.
 inline constexpr int PULL_PAGE = 1000;
+// A full page ending in at least this many rows of one stamp asks how many rows that stamp has
+// before asking for them again: one request costs about what this many rows do.
+inline constexpr std::size_t COUNT_TIES_FROM = 40;
 
 // The instant of a time text (one without offset takes the current local offset); none for an
 // empty or absent text. Unreadable text raises what timefmt::parse_iso raises.
@@ -131,8 +134,9 @@ struct Pulled {
 // that is not readable counts as none (the table is pulled from the start and the next one
 // kept replaces it). After a full page, the rows sharing its last stamp are asked for again with
 // the next page, which follows the stamp before theirs, so rows of one stamp beyond the page are
-// never skipped; when the whole page shares one stamp, its rows are fetched by a sweep ordered by
-// the tie key. A full page with a row without its stamp, a stamp that is not readable, or a sweep
+// never skipped, unless they are COUNT_TIES_FROM or more and the server counts no more of that
+// stamp; when the whole page shares one stamp, its rows are fetched by a sweep ordered by the
+// tie key. A full page with a row without its stamp, a stamp that is not readable, or a sweep
 // row without its tie key ends the pull with an error; a failed request raises out unchanged.
 Pulled _pull_all(Transport& transport, const std::string& table, const std::optional<std::string>& cursor);
 

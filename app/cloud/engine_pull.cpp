@@ -70,11 +70,19 @@ Pulled _pull_all(Transport& transport, const std::string& table, const std::opti
     }
     const std::optional<std::string> last = stamp_of(page.back());
     if (!last) throw std::runtime_error("the last row of a full page has no server_updated_at");
-    // The rows stamped like the last one may go on past the page: they come again, all of them,
-    // at the head of the next page, which follows the stamp before theirs. No request is added
-    // for them unless the whole page is of their stamp.
+    // The rows stamped like the last one may go on past the page. When they are many, the
+    // server is asked how many that stamp has: all in hand, the whole page is kept and the next
+    // follows it. Else they come again, all of them, at the head of the next page, which follows
+    // the stamp before theirs. The count asks at most a page (a server may cap any answer there).
     std::size_t keep = page.size();
     while (keep > 0 && stamp_of(page[keep - 1]) == last) --keep;
+    const std::size_t tied = page.size() - keep;
+    if (keep > 0 && tied >= COUNT_TIES_FROM &&
+        transport.stamped(table, *last, static_cast<int>(tied) + 1) <= tied) {
+      for (Json& row : page) out.rows.push_back(std::move(row));
+      after = last;
+      continue;
+    }
     for (std::size_t i = 0; i < keep; ++i) out.rows.push_back(std::move(page[i]));
     if (keep > 0) {
       after = stamp_of(out.rows.back());

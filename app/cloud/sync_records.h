@@ -101,6 +101,12 @@ class Transport {
   // `after_key` when given: the rows that share the last stamp of a full page.
   virtual std::vector<Json> sweep(const std::string& table, const std::string& stamp,
                                   const std::optional<std::string>& after_key, int limit) = 0;
+  // How many rows of the table are stamped exactly `stamp`, counted up to `limit`; a transport
+  // that cannot count answers more than `limit`, so the rows are asked for again.
+  virtual std::size_t stamped(const std::string& table, const std::string& stamp, int limit) {
+    (void)table, (void)stamp;
+    return static_cast<std::size_t>(limit) + 1;
+  }
   // The server's clock at its last answer, when the transport knows it.
   virtual std::optional<timefmt::AwareDateTime> server_time() const { return std::nullopt; }
 };

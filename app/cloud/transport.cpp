@@ -199,4 +199,11 @@ std::vector<Json> SupabaseTransport::sweep(const std::string& table, const std::
   return rows_of(get_page(address, limit, nullptr));
 }
 
+std::size_t SupabaseTransport::stamped(const std::string& table, const std::string& stamp, int limit) {
+  const std::string address = _url(table) + "?select=" + transport::_quote_columns(transport::_tie_key(table)) +
+                              "&server_updated_at=eq." + form_encoding::quote(stamp) +
+                              "&limit=" + std::to_string(limit);
+  return rows_of(get_page(address, limit, nullptr)).size();
+}
+
 }  // namespace cloud

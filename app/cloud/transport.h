@@ -43,6 +43,8 @@ class SupabaseTransport : public engine::Transport {
   // The same answers read the same way; the server's clock is left as the last pull set it.
   std::vector<Json> sweep(const std::string& table, const std::string& stamp,
                           const std::optional<std::string>& after_key, int limit) override;
+  // The rows' tie keys alone, at most `limit` of them.
+  std::size_t stamped(const std::string& table, const std::string& stamp, int limit) override;
   // From the Date header of the last pull answer; none when it had no readable one.
   std::optional<timefmt::AwareDateTime> server_time() const override { return server_time_; }
 

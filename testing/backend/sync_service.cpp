@@ -106,7 +106,8 @@ Reply push(Gateway& gateway, const Request& request, const std::string& table, c
 Reply pull(Gateway& gateway, const Request& request, const std::string& table, const std::string& user) {
   const std::string key = key_of(table);
   const std::string select = decoded(request.query("select").value_or("*"));
-  if (select != "*" && select != "id")
+  // Every row, or its key alone ("id" names the key of every table but "user_settings").
+  if (select != "*" && select != "id" && select != key)
     return json_reply(400, {{"code", "PGRST100"}, {"message", "unsupported select"}});
   std::string order = decoded(request.query("order").value_or("server_updated_at.asc"));
   if (order != "server_updated_at.asc" && order != key + ".asc") {
@@ -127,7 +128,7 @@ Reply pull(Gateway& gateway, const Request& request, const std::string& table, c
   if (auto at = filter(request, "server_updated_at", "eq")) add("server_updated_at =", *at);
   if (auto after_key = filter(request, key, "gt")) add(key + " >", *after_key);
   params.push_back(limit);
-  const std::string columns = select == "*" ? "*" : "id";
+  const std::string columns = select == "*" ? "*" : select;
   const std::string sql = "SELECT coalesce(jsonb_agg(to_jsonb(t) ORDER BY t." + order + ", t." + key +
                           "), '[]')::text FROM (SELECT " + columns + (columns == "*" ? "" : ", " + order) +
                           " FROM public." + table + " WHERE " + where + " ORDER BY " + order + ", " + key + " LIMIT $" +
@@ -141,10 +142,10 @@ Reply pull(Gateway& gateway, const Request& request, const std::string& table, c
   } catch (const pg::Error& e) {
     return refusal(e);
   }
-  if (select == "id") {
+  if (select != "*") {
     // Only the column asked for.
     auto rows = nlohmann::ordered_json::parse(answer);
-    for (auto& row : rows) row = nlohmann::ordered_json{{"id", row["id"]}};
+    for (auto& row : rows) row = nlohmann::ordered_json{{select, row[select]}};
     answer = rows.dump();
   }
   Reply reply{200, {}, answer};

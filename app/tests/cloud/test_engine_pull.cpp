@@ -1,6 +1,6 @@
 // The pull of one table and its cursors over a transport of the test's own: the time texts, the
-// pages after the last stamp, the rows that share a full page's last stamp asked for again or
-// swept, and the cursor to keep.
+// pages after the last stamp, the rows that share a full page's last stamp counted, asked for again
+// or swept, and the cursor to keep.
 #include <gtest/gtest.h>
 
 #include <date/date.h>
@@ -56,6 +56,11 @@ class FakeTransport : public cloud::engine::Transport {
     std::sort(tied.begin(), tied.end(), [](const Json& a, const Json& b) { return a["id"] < b["id"]; });
     if (static_cast<int>(tied.size()) > limit) tied.resize(static_cast<std::size_t>(limit));
     return tied;
+  }
+  std::size_t stamped(const std::string&, const std::string& stamp, int limit) override {
+    asked.push_back("count " + stamp + " " + std::to_string(limit));
+    const auto n = std::count_if(rows.begin(), rows.end(), [&](const Json& r) { return r["server_updated_at"] == stamp; });
+    return std::min(static_cast<std::size_t>(n), static_cast<std::size_t>(limit));
   }
   std::optional<timefmt::AwareDateTime> server_time() const override { return clock; }
 };
@@ -133,11 +138,37 @@ TEST(EnginePull, RowsSharingAStampAcrossAPageBoundaryAreNeverSkipped) {
     EXPECT_EQ(std::set<std::string>(got.begin(), got.end()).size(), got.size()) << "each once";
     EXPECT_EQ(got.size(), t->rows.size());
   }
-  EXPECT_EQ(ties.asked, (std::vector<std::string>{"pull -", "pull " + stamp(8)}));
+  EXPECT_EQ(ties.asked, (std::vector<std::string>{"pull -", "count " + stamp(9) + " 101", "pull " + stamp(8)}));
   EXPECT_EQ(one.asked, (std::vector<std::string>{"pull -", "sweep " + stamp(0) + " -",
                                                  "sweep " + stamp(0) + " " + id(999), "pull " + stamp(0)}));
-  EXPECT_EQ(long_tie.asked, (std::vector<std::string>{"pull -", "pull " + stamp(899), "sweep " + stamp(900) + " -",
+  EXPECT_EQ(long_tie.asked, (std::vector<std::string>{"pull -", "count " + stamp(900) + " 101", "pull " + stamp(899),
+                                                      "sweep " + stamp(900) + " -",
                                                       "sweep " + stamp(900) + " " + id(1899), "pull " + stamp(900)}));
+}
+
+TEST(EnginePull, ManyRowsOfAPagesLastStampAreCountedAndKeptWhenTheyAreAll) {
+  const struct {
+    int group;  // rows written under one stamp
+    std::vector<std::string> asked;
+  } cases[] = {
+      // Uploads of 200 rows: every page ends where a stamp does.
+      {200, {"pull -", "count " + stamp(4) + " 201", "pull " + stamp(4), "count " + stamp(9) + " 201",
+             "pull " + stamp(9)}},
+      // Uploads of 300: the first page ends inside one; the count sees it go on, and its rows come again.
+      {300, {"pull -", "count " + stamp(3) + " 101", "pull " + stamp(2), "count " + stamp(6) + " 101",
+             "pull " + stamp(5)}},
+      // Fewer tied rows than a request costs are asked for again without a count.
+      {25, {"pull -", "pull " + stamp(38), "pull " + stamp(77)}},
+  };
+  for (const auto& c : cases) {
+    FakeTransport t;
+    for (int i = 0; i < 2000; ++i) t.add(id(i), stamp(i / c.group));
+    const auto pulled = cloud::engine::_pull_all(t, "tasks", std::nullopt);
+    EXPECT_EQ(t.asked, c.asked) << c.group;
+    const auto got = ids(pulled.rows);
+    EXPECT_EQ(std::set<std::string>(got.begin(), got.end()).size(), 2000u) << c.group;
+    EXPECT_EQ(got.size(), 2000u) << c.group;
+  }
 }
 
 TEST(EnginePull, TheCursorToKeep) {

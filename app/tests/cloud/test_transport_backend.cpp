@@ -15,6 +15,7 @@
 
 #include "cloud/cloud_error.h"
 #include "cloud/engine.h"
+#include "cloud/form_encoding.h"
 #include "cloud/http.h"
 #include "cloud/realtime.h"
 #include "cloud/transport.h"
@@ -97,6 +98,25 @@ TEST_F(TransportBackend, RowsSharingAStampAtAPageBoundaryAreAllPulled) {
                 "/rest/v1/tasks?select=*&order=id.asc&limit=1000&server_updated_at=eq." + stamp,
                 "/rest/v1/tasks?select=*&order=id.asc&limit=1000&server_updated_at=eq." + stamp + "&id=gt.t00999",
                 "/rest/v1/tasks?select=*&order=server_updated_at.asc&limit=1000&server_updated_at=gt." + stamp}));
+}
+
+TEST_F(TransportBackend, APageEndingWithEveryRowOfItsLastStampIsKeptWhole) {
+  // Five uploads of 200, then one of 100: the first page ends where an upload does.
+  const Account ada = account("ada@example.com");
+  auto t = transport(ada);
+  for (int i = 0; i < 5; ++i) t.push("tasks", tasks(ada.id, i * 200, 200));
+  t.push("tasks", tasks(ada.id, 1000, 100));
+  const std::size_t asked_before = gateway().request_count();
+  const auto pulled = cloud::engine::_pull_all(t, "tasks", std::nullopt);
+  expect_each_once(pulled.rows, 1100);
+  const auto asked = gateway().requests();
+  ASSERT_EQ(asked.size() - asked_before, 3u);
+  const std::string stamp = cloud::form_encoding::quote(pulled.rows[999]["server_updated_at"].get<std::string>());
+  EXPECT_EQ(asked[asked_before + 1].target, "/rest/v1/tasks?select=id&server_updated_at=eq." + stamp + "&limit=201");
+  EXPECT_EQ(asked[asked_before + 2].target,
+            "/rest/v1/tasks?select=*&order=server_updated_at.asc&limit=1000&server_updated_at=gt." + stamp);
+  // The settings' key is "key".
+  EXPECT_EQ(t.stamped("user_settings", "2025-03-01T09:00:00Z", 5), 0u);
 }
 
 TEST_F(TransportBackend, AccountsAreKeptApart) {
