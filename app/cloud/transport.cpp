@@ -50,14 +50,14 @@ bool same_word(std::string_view a, std::string_view b) {
 }
 
 // A page's rows: null is none; anything but an array of objects is refused.
-std::vector<Json> rows_of(const Json& answer) {
+std::vector<Json> rows_of(Json&& answer) {
   std::vector<Json> rows;
   if (answer.is_null()) return rows;
   if (!answer.is_array()) throw CloudError(UNEXPECTED, 502);
   rows.reserve(answer.size());
-  for (const Json& row : answer) {
+  for (Json& row : answer) {
     if (!row.is_object()) throw CloudError(UNEXPECTED, 502);
-    rows.push_back(row);
+    rows.push_back(std::move(row));
   }
   return rows;
 }
@@ -174,10 +174,10 @@ std::vector<Json> SupabaseTransport::pull(const std::string& table, const std::o
   std::string address = _url(table) + "?select=*&order=server_updated_at.asc&limit=" + std::to_string(limit);
   if (after && !after->empty()) address += "&server_updated_at=gt." + form_encoding::quote(*after);
   std::map<std::string, std::string> answer_headers;
-  const Json answer = get_page(address, limit, &answer_headers);
+  Json answer = get_page(address, limit, &answer_headers);
   const auto date = answer_headers.find("date");
   server_time_ = date == answer_headers.end() ? std::nullopt : transport::_read_date(date->second);
-  return rows_of(answer);
+  return rows_of(std::move(answer));
 }
 
 Json SupabaseTransport::get_page(const std::string& address, int limit,

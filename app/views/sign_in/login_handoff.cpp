@@ -4,6 +4,7 @@
 #include <QLayout>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QTimer>
 #include <algorithm>
 
 #include "look/anim.h"
@@ -29,7 +30,9 @@ HandOff::HandOff(QStackedWidget* stack, HandOffPage& page, QWidget* app_page, bo
 
   setAttribute(Qt::WA_TransparentForMouseEvents);
   // The page's backdrop covers every pixel: the app beneath is not painted under it at every
-  // frame, only once it shows.
+  // frame, only once it shows. Polished first: the style sheet's polish at the first show
+  // would take the attribute off again.
+  ensurePolished();
   setAttribute(Qt::WA_OpaquePaintEvent);
   setGeometry(stack->rect());
   show();
@@ -42,7 +45,20 @@ HandOff::HandOff(QStackedWidget* stack, HandOffPage& page, QWidget* app_page, bo
   _anim->setDuration(std::max(1, int(_total_s * 1000)));
   guarded::guarded_connect(_anim, &QVariantAnimation::valueChanged, this, &HandOff::_tick);
   guarded::guarded_connect(_anim, &QVariantAnimation::finished, this, &HandOff::finish_now);
-  _anim->start();
+  if (_fade_at > 0.0) {
+    _anim->start();
+    return;
+  }
+  // A fade from the start needs the app's picture at once: it is taken a frame after the first
+  // one (the page as it was) is painted, and the clock starts then. Rendering the whole app
+  // right after that frame would hold the window in one piece with the switch before it.
+  QTimer::singleShot(login_handoff::PICTURE_AFTER_MS, this, [this] {
+    guarded::run([this] {
+      if (_done || !_anim) return;
+      _take_app_picture();
+      _anim->start();
+    });
+  });
 }
 
 double HandOff::progress() const { return _total_s <= 0.0 ? 1.0 : login_parts::_clamp(_elapsed / _total_s); }

@@ -20,6 +20,7 @@ namespace login_handoff {
 
 inline constexpr double FADE_S = 0.22;     // the fade of the page into the app
 inline constexpr double OVERLAP_S = 0.06;  // the fade starts this much before the rings are full
+inline constexpr int PICTURE_AFTER_MS = 16;  // a fade from the start waits a frame for the app's picture
 
 }  // namespace login_handoff
 

@@ -51,10 +51,16 @@ class RecordingPage : public QWidget, public HandOffPage {
   QPointF hand_off_card_centre() const override { return QPointF(width() / 2.0, height() / 2.0); }
 };
 
-// The app page: solid, whatever the theme's sheets say.
+// The app page: solid, whatever the theme's sheets say; it counts the times it paints.
 class AppPage : public QWidget {
+ public:
+  int paints = 0;
+
  protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), APP); }
+  void paintEvent(QPaintEvent*) override {
+    ++paints;
+    QPainter(this).fillRect(rect(), APP);
+  }
 };
 
 class HandOffTest : public widget_test::MotionTest {
@@ -95,7 +101,7 @@ class HandOffTest : public widget_test::MotionTest {
   std::unique_ptr<QWidget> window_;
   QStackedWidget* stack_ = nullptr;
   RecordingPage* page_ = nullptr;
-  QWidget* app_ = nullptr;
+  AppPage* app_ = nullptr;
   QPushButton* button_ = nullptr;
   QPointer<HandOff> overlay_;
 };
@@ -204,6 +210,21 @@ TEST_F(HandOffTest, AClickReachesTheAppBeneath) {
   QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, {}, at);
   EXPECT_EQ(clicks.count(), 1);
   EXPECT_FALSE(overlay_->done());
+}
+
+TEST_F(HandOffTest, AFadeFromTheStartPaintsThePageAloneAndTakesTheAppsPictureAFrameLater) {
+  // A style sheet's polish at the first show would take the overlay's opacity away.
+  window_->setStyleSheet(QStringLiteral("QWidget { background: transparent; }"));
+  QApplication::processEvents();
+  const int app_paints = app_->paints;
+  start(false);
+  EXPECT_TRUE(overlay_->testAttribute(Qt::WA_OpaquePaintEvent));
+  EXPECT_EQ(overlay_->_clock()->state(), QAbstractAnimation::Stopped);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay_->_app_picture().isNull(); }, 1000));
+  EXPECT_GT(page_->backdrops, 0) << "the page as it was, painted first";
+  EXPECT_EQ(app_->paints, app_paints + 1) << "the app beneath the overlay painted only into its picture";
+  EXPECT_EQ(overlay_->_clock()->state(), QAbstractAnimation::Running);
+  EXPECT_EQ(overlay_->_app_picture().toImage().pixelColor(200, 30), APP);
 }
 
 TEST_F(HandOffTest, ProgressRunsFromNoneToAllWithTheRealClock) {
