@@ -2,17 +2,20 @@
 // is shown and settled, through the cloud controller and the REST transport against the test
 // backend: the longest the main thread stays busy (the widest gap between the beats of a 1 ms
 // timer on it, from the sync's start until 300 ms after its end; the median of the runs and the
-// longest of them), and the whole sync beside its floor:
-// libcurl fetching the same addresses, then sync.apply of the same arguments through the C
-// interface on a new library. Each iteration runs both once, alternating. Then, at 50,000 and
-// 100,000 tasks, the longest the main thread is held while edits are made through the window
-// during the first sync, beside the same edits once the sync is over.
+// longest of them), and the whole sync beside its floor: libcurl fetching the same addresses and
+// reading each answer (nlohmann::json), then sync.apply of the same arguments, written out as text
+// in the timed part, through the C interface on a new library (the floor the program is held to
+// from outside). Each iteration runs both once, alternating. Then, at 50,000 and 100,000 tasks,
+// the longest the main thread is held while edits are made through the window during the first
+// sync, beside the same edits once the sync is over.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTimer>
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -153,13 +156,17 @@ void floor_run(const std::string& name, const Backend::Account& a, const Floor& 
   orvane_library* core = api.library_open(path.data(), path.size(), version.data(), version.size(), &err);
   if (!core) throw std::runtime_error(err.message ? err.message : "library_open failed");
   int code = ORVANE_OK;
+  const nlohmann::json args = nlohmann::json::parse(floor.args);
   goal_table::timed(name, [&] {
-    for (const std::string& url : floor.addresses) benchmark::DoNotOptimize(sync_backend::curl_alone(url, a.token));
+    for (const std::string& url : floor.addresses) {
+      const std::string body = sync_backend::curl_alone(url, a.token);
+      benchmark::DoNotOptimize(nlohmann::json::parse(body, nullptr, false));
+    }
+    const std::string text = args.dump();
     char* result = nullptr;
     char* events = nullptr;
     const std::string method = "sync.apply";
-    code = api.library_call(core, method.data(), method.size(), floor.args.data(), floor.args.size(), &result,
-                            &events, &err);
+    code = api.library_call(core, method.data(), method.size(), text.data(), text.size(), &result, &events, &err);
     api.free_text(result);
     api.free_text(events);
   });
