@@ -20,6 +20,7 @@ struct ItemBase {
   std::int64_t sequence = 0;
   bool has_summary = false;
   bool cancelled = false;
+  bool takes_slot = false;  // a cancellation without a start of its own: its slot's start is its due
   IcalProps props;
   bool is_todo = false;
   IcalTime due_value;
@@ -173,10 +174,6 @@ std::optional<ItemBase> read_base(RawComponent&& c, IcalTextStore& store, const 
       break;
     }
   }
-  if (!found) {
-    dropped = true;
-    return std::nullopt;
-  }
   rid.reset();
   if (const IcalProperty* p = ical_prop_first(c.props, "RECURRENCE-ID")) {
     rid = ical_parse_value(defs, p->params, p->value);
@@ -184,6 +181,15 @@ std::optional<ItemBase> read_base(RawComponent&& c, IcalTextStore& store, const 
       dropped = true;
       return std::nullopt;
     }
+  }
+  if (!found) {
+    // Organisers cancel one occurrence by naming its slot only; anything else needs a time.
+    if (!rid || !b.cancelled) {
+      dropped = true;
+      return std::nullopt;
+    }
+    b.due_value = *rid;
+    b.takes_slot = true;
   }
   b.props = c.props;
   b.is_todo = c.is_todo;
@@ -383,6 +389,7 @@ struct SeriesReader {
       // (floating or with a TZID): the day as written is meant, under the day's own key.
       if (start.is_date && !o.recurrence_id.is_date)
         o.recurrence_id = IcalTime{true, ical_day_of(o.recurrence_id.wall) * kDaySeconds, ZoneRef{}};
+      if (o.base.takes_slot) o.base.due_value = o.recurrence_id;
     }
     key_overrides(cfg, overrides, by_key);
 

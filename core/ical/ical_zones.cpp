@@ -265,11 +265,15 @@ std::optional<Observance> ical_observance_build(IcalProps props) {
   const IcalProperty* start = ical_prop_first(props, "DTSTART");
   const IcalProperty* to = ical_prop_first(props, "TZOFFSETTO");
   if (!start || !to) return std::nullopt;
-  auto onset = ical_parse_date_time(start->value);
+  // Some feeds write the onset as a date: midnight of that day, read like any onset in the
+  // offset before it, rather than a zone without observances and so without its offsets.
+  std::optional<IcalSeconds> onset;
+  if (auto dt = ical_parse_date_time(start->value)) onset = dt->wall;
+  else if (auto day = ical_parse_date(start->value)) onset = *day * kDaySeconds;
   auto offset = ical_parse_utc_offset(to->value);
   if (!onset || !offset) return std::nullopt;
   Observance o;
-  o.onset = onset->wall;
+  o.onset = *onset;
   o.offset_to = *offset;
   if (const IcalProperty* from = ical_prop_first(props, "TZOFFSETFROM"))
     o.offset_from = ical_parse_utc_offset(from->value);

@@ -258,6 +258,55 @@ TEST(IcalRecurrence, MidnightOverridesOfAnAllDaySeriesReplaceTheirDay) {
   EXPECT_TRUE(cal.items[3].cancelled);
 }
 
+TEST(IcalRecurrence, CancellationsWithoutAStartCancelTheirSlot) {
+  struct Case {
+    std::vector<std::string> series;
+    const char* recurrence_id;
+    const char* own_start;  // the cancellation's DTSTART line, or nullptr
+    const char* key;        // of the cancelled occurrence
+    const char* due;
+  };
+  const std::vector<std::string> monthly = {"UID:guid-1", "SUMMARY:Board meeting", "DTSTART:19970601T210000Z",
+                                            "RRULE:FREQ=MONTHLY;BYMONTHDAY=1;COUNT=4"};
+  const std::vector<std::string> weekly_all_day = {"UID:guid-1", "SUMMARY:Quiz", "DTSTART;VALUE=DATE:19970604",
+                                                   "RRULE:FREQ=WEEKLY;COUNT=4"};
+  const Case cases[] = {
+      {monthly, "RECURRENCE-ID:19970801T210000Z", "DTSTART:19970801T210000Z", "guid-1/19970801T210000Z",
+       "1997-08-01T21:00:00+00:00"},
+      {monthly, "RECURRENCE-ID:19970801T210000Z", nullptr, "guid-1/19970801T210000Z", "1997-08-01T21:00:00+00:00"},
+      // A midnight naming a day of an all-day series: the slot is that day.
+      {weekly_all_day, "RECURRENCE-ID:19970618T000000", "DTSTART;VALUE=DATE:19970618", "guid-1/19970618",
+       "1997-06-18T23:59:00+00:00"},
+      {weekly_all_day, "RECURRENCE-ID:19970618T000000", nullptr, "guid-1/19970618", "1997-06-18T23:59:00+00:00"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = {"BEGIN:VEVENT"};
+    lines.insert(lines.end(), c.series.begin(), c.series.end());
+    // The organiser's cancellation comes later, as a message of its own.
+    lines.insert(lines.end(), {"END:VEVENT", "END:VCALENDAR", "BEGIN:VCALENDAR", "METHOD:CANCEL", "BEGIN:VEVENT",
+                               "UID:guid-1", c.recurrence_id, "SEQUENCE:2", "STATUS:CANCELLED"});
+    if (c.own_start) lines.push_back(c.own_start);
+    lines.push_back("END:VEVENT");
+    auto cal = parse_ok(ics(lines), "1997-06-10T12:00:00+00:00");
+    const std::string label = std::string(c.key) + (c.own_start ? " with its start" : " without a start");
+    EXPECT_EQ(cal.items.size(), 4u) << label;
+    EXPECT_EQ(cal.skipped, 0u) << label;
+    for (const FeedItem& item : cal.items) EXPECT_EQ(item.cancelled, item.key == c.key) << label << ": " << item.key;
+    const FeedItem* cancelled = ical_find_item(cal, c.key);
+    ASSERT_TRUE(cancelled) << label;
+    EXPECT_EQ(timeutil_isoformat(cancelled->due), c.due) << label;
+    EXPECT_EQ(cancelled->title(), cal.items.front().title()) << label;
+  }
+
+  // Without a start, only a cancellation of a slot is kept.
+  auto cal = parse_ok(ics({"BEGIN:VEVENT", "UID:plain", "STATUS:CANCELLED", "END:VEVENT",
+                           "BEGIN:VEVENT", "UID:guid-1", "RECURRENCE-ID:19970801T210000Z", "SUMMARY:Moved?",
+                           "END:VEVENT"}),
+                      "1997-06-10T12:00:00+00:00");
+  EXPECT_TRUE(cal.items.empty());
+  EXPECT_EQ(cal.skipped, 2u);
+}
+
 TEST(IcalRecurrence, OrphanOverridesAndUnusableRules) {
   auto cal = parse_ok(ics({
       "BEGIN:VEVENT",

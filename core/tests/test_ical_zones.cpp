@@ -247,6 +247,38 @@ TEST(IcalZones, ObservanceRuleEndsAtItsUntil) {
   EXPECT_EQ(ical_vtimezone_offset(obs, oct2006), -18000);
 }
 
+TEST(IcalZones, OnsetsWrittenAsDatesStartAtMidnight) {
+  struct Case {
+    std::vector<std::string> blocks;  // the observances of the zone "Local"
+    const char* start;                // of the one event, in "Local"
+    const char* due;
+  };
+  const std::vector<std::string> winter_by_date = {
+      "BEGIN:STANDARD", "DTSTART;VALUE=DATE:19701025", "TZOFFSETFROM:+0200", "TZOFFSETTO:+0100",
+      "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU", "END:STANDARD",
+      "BEGIN:DAYLIGHT", "DTSTART:19700329T020000", "TZOFFSETFROM:+0100", "TZOFFSETTO:+0200",
+      "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU", "END:DAYLIGHT"};
+  const Case cases[] = {
+      {{"BEGIN:STANDARD", "DTSTART;VALUE=DATE:20170101", "TZOFFSETFROM:+1100", "TZOFFSETTO:+1100", "END:STANDARD"},
+       "20170228T230000", "2017-02-28T12:00:00+00:00"},
+      {{"BEGIN:STANDARD", "DTSTART:20170101T000000", "TZOFFSETFROM:+1100", "TZOFFSETTO:+1100", "END:STANDARD"},
+       "20170228T230000", "2017-02-28T12:00:00+00:00"},
+      {winter_by_date, "20241210T143000", "2024-12-10T13:30:00+00:00"},
+      {winter_by_date, "20240710T143000", "2024-07-10T12:30:00+00:00"},
+      // Midnight of the onset's day is already the new offset; the evening before is not.
+      {winter_by_date, "20241027T000000", "2024-10-26T23:00:00+00:00"},
+      {winter_by_date, "20241026T230000", "2024-10-26T21:00:00+00:00"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> text = {"BEGIN:VTIMEZONE", "TZID:Local"};
+    text.insert(text.end(), c.blocks.begin(), c.blocks.end());
+    text.insert(text.end(), {"END:VTIMEZONE", "BEGIN:VEVENT", "UID:e", std::string("DTSTART;TZID=Local:") + c.start,
+                             "END:VEVENT"});
+    auto cal = testing::parse_ok(testing::ics(text));
+    EXPECT_EQ(testing::dues_of(cal), std::vector<std::string>{c.due}) << c.start;
+  }
+}
+
 TEST(IcalZones, DueTimesAvoidTheDateOnlyMarkers) {
   VTimezoneDefs defs;
   CalendarZone plus2 = testing::fixed_zone(7200);
