@@ -4,6 +4,9 @@
 // before the last commit without waiting for the disk and the last one waits for it, which
 // makes every step durable with the last; what committed steps wrote stays when a later step
 // fails or the process dies, so a stepped write must be one that can run again to finish.
+// Commands of other connections committed meanwhile leave their wait for the disk to it too:
+// its end, well or not, syncs the log for them while it still holds the turn, and only then
+// gives the turn back, so every command after it waits for the disk itself again.
 #pragma once
 
 #include <chrono>
@@ -27,7 +30,7 @@ class SteppedWrite {
   SteppedWrite(Library& lib, Limits limits);
   SteppedWrite(const SteppedWrite&) = delete;
   SteppedWrite& operator=(const SteppedWrite&) = delete;
-  // Rolls an open step back and gives its turn back.
+  // Rolls an open step back, ends the long write and gives its turn back.
   ~SteppedWrite();
 
   // The first step.
@@ -45,6 +48,9 @@ class SteppedWrite {
  private:
   Status begin_step();
   Status commit_step();
+  // In the turn: no command commits without waiting for the disk after this, and what they
+  // committed before is on the disk.
+  void end_long_write();
 
   Library& lib_;
   Limits limits_;
@@ -53,6 +59,8 @@ class SteppedWrite {
   std::chrono::steady_clock::time_point started_{};
   std::size_t units_ = 0;
   bool open_ = false;
+  // Steps committed without waiting for the disk since the log was last synced.
+  bool unsynced_steps_ = false;
   std::optional<std::int64_t> synchronous_;
 };
 
