@@ -17,7 +17,7 @@
 
 #include "seam/store.h"
 #include "system/paths.h"
-#include "test_locations.h"
+#include <test_locations.h>
 #include "tests/program/startup_program_support.h"
 
 namespace {
