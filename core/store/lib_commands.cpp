@@ -210,7 +210,7 @@ Result<int> store_move_tasks_of_lists(Connection& conn, const std::vector<SqlVal
   if (!found) return 0;
   std::vector<SqlValue> params{st.column(0)};
   params.insert(params.end(), lists.begin(), lists.end());
-  return conn.run("UPDATE tasks SET genre_id = ? WHERE genre_id IN (" + marks + ")", params);
+  return conn.run("UPDATE tasks SET genre_id = ? WHERE deleted_at IS NULL AND genre_id IN (" + marks + ")", params);
 }
 
 CommandTable library_command_table() { return kLibraryCommands; }

@@ -25,8 +25,8 @@ Result<bool> db_has_any_task(Connection& conn);
 Result<std::optional<std::string>> store_rescue_target(Connection& conn);
 // Moves live tasks whose list is gone into the first live list; answers how many moved.
 Result<int> store_rescue_orphans(Connection& conn);
-// Moves every task of the given lists (deleted ones too, which still name them) into the first
-// live list that is not one of them; answers how many moved.
+// Moves the live tasks of the given lists into the first live list that is not one of them;
+// answers how many moved.
 Result<int> store_move_tasks_of_lists(Connection& conn, const std::vector<SqlValue>& lists);
 
 }  // namespace orvane

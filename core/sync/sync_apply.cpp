@@ -443,12 +443,13 @@ Result<Reply> sync_apply_command(Library& lib, const Json& args) {
   return reply;
 }
 
+namespace {
+
 // The starter lists a first merge left go once it has landed, so that a list still on screen
 // until then takes edits: only those still untouched (the account had no row of their id; one
-// it had was written over them), and only while another live list stays. Their tasks go where
-// a removed list's tasks go.
-Result<Reply> sync_discard_starter_command(Library& lib, const Json&) {
-  Connection& conn = lib.conn;
+// it had was written over them), and only while another live list stays. Their live tasks go
+// where a removed list's tasks go.
+Result<Reply> drop_merged_starter_lists(Connection& conn) {
   Json result = {{"dropped", 0}, {"moved", 0}};
   ORV_ASSIGN(const bool pending, starter_discard_pending(conn));
   if (!pending) return Reply(std::move(result));
@@ -471,6 +472,28 @@ Result<Reply> sync_discard_starter_command(Library& lib, const Json&) {
   result["moved"] = moved;
   Reply reply(std::move(result));
   if (!dropped.empty()) reply_emit(reply, {kEventGenresChanged, kEventTasksChanged, kEventChanged});
+  return reply;
+}
+
+}  // namespace
+
+// Runs on the window's thread at the landing: with foreign keys off, as in the merge itself,
+// deleting a list checks no task, which would read every task.
+Result<Reply> sync_discard_starter_command(Library& lib, const Json&) {
+  Connection& conn = lib.conn;
+  ORV_TRY(commit_open(conn));
+  ORV_TRY(conn.exec("PRAGMA foreign_keys=OFF"));
+  auto tx = Transaction::begin(conn);
+  Result<Reply> reply = tx.ok() ? drop_merged_starter_lists(conn) : Result<Reply>(std::move(tx).error());
+  if (reply.ok()) {
+    Status committed = tx->commit();
+    if (!committed.ok()) reply = std::move(committed).error();
+  } else if (tx.ok()) {
+    tx->rollback();
+  }
+  Status fk = conn.exec("PRAGMA foreign_keys=ON");
+  if (!reply.ok()) return reply;
+  if (!fk.ok()) return std::move(fk).error();
   return reply;
 }
 
