@@ -1,5 +1,7 @@
 #include "look/theme.h"
 
+#include "look/focus_style.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QMenu>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "look/focus_style.h"
 #include "look/theme_qss.h"
 #include "platform/win_frame.h"
 
@@ -188,7 +191,8 @@ QString apply_theme(QApplication* app, const QString& theme_id) {
   s.vars = vars_of(t);
 
   if (!app->property("orvaneFusion").toBool()) {
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    // Fusion, with the accent ring where the keyboard is.
+    QApplication::setStyle(focus_style::make());
     app->setProperty("orvaneFusion", true);
   }
   if (QApplication::font().pixelSize() != 14) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCursor>
 #include <QDialog>
 #include <QEvent>
 #include <QLabel>
@@ -108,14 +109,23 @@ QWidget* owner(QWidget* asked, const QWidget* excluding) {
   return top == asked->window() ? asked : top;
 }
 
-void as_sheet(QDialog* dialog) {
-  if (dialog->parentWidget() == nullptr) return;
+namespace {
+
+void dress_as_sheet(QDialog* dialog) {
   dialog->setWindowFlag(Qt::FramelessWindowHint, true);
   dialog->setAttribute(Qt::WA_TranslucentBackground, true);
   dialog->setAttribute(Qt::WA_StyledBackground, true);
   dialog->setProperty("sheet", true);
   dialog->installEventFilter(new Attach(dialog));
 }
+
+}  // namespace
+
+void as_sheet(QDialog* dialog) {
+  if (dialog->parentWidget() != nullptr) dress_as_sheet(dialog);
+}
+
+void as_lone_sheet(QDialog* dialog) { dress_as_sheet(dialog); }
 
 Attach* attachment(const QDialog* dialog) { return dialog->findChild<Attach*>(QString(), Qt::FindDirectChildrenOnly); }
 
@@ -185,7 +195,17 @@ QPoint sheet_position(const QRect& host, int title_bar, const QSize& size, const
 
 void place_sheet(QDialog* dialog) {
   QWidget* parent = owner(dialog->parentWidget(), dialog);
-  if (parent == nullptr) return;
+  if (parent == nullptr) {
+    if (attachment(dialog) == nullptr) return;
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) {
+      QRect centred(QPoint(), dialog->size());
+      centred.moveCenter(screen->availableGeometry().center());
+      dialog->move(centred.topLeft());
+    }
+    return;
+  }
   QWidget* host = parent->window();
   if (host == nullptr) return;
   QScreen* screen = host->screen() ? host->screen() : QGuiApplication::primaryScreen();

@@ -44,6 +44,9 @@ QWidget* owner(QWidget* asked, const QWidget* excluding = nullptr);
 // Without a parent the dialog stays an ordinary window with its title bar. Shown, it is
 // transient for its owner() and placed under it.
 void as_sheet(QDialog* dialog);
+// A sheet with no window to hang under (a notice before any window exists): frameless and
+// painted as every sheet is, centred on the screen the pointer is on.
+void as_lone_sheet(QDialog* dialog);
 // The dialog's filter, or nullptr when it is not a sheet.
 Attach* attachment(const QDialog* dialog);
 
@@ -59,7 +62,8 @@ bool _has_heading(const QDialog* dialog, const QString& title);
 QPoint sheet_position(const QRect& host, int title_bar, const QSize& size, const QRect& available);
 // The host's "title_bar_height" property as whole pixels; 0 when it offers none.
 int title_bar_height(const QWidget* host);
-// Moves the dialog to its place under its owner's window; nothing without a parent.
+// Moves the dialog to its place under its owner's window; a lone sheet to the middle of its
+// screen; nothing for any other dialog without a parent.
 void place_sheet(QDialog* dialog);
 // Tells the native window again where the dialog stands when the two disagree. A window
 // manager may report a new window's place while its frame still stands at the screen's origin
