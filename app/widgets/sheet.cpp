@@ -5,7 +5,9 @@
 #include <QCursor>
 #include <QDialog>
 #include <QEvent>
+#include <QGridLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QScreen>
 #include <QVariant>
 #include <QWindow>
@@ -57,6 +59,14 @@ bool Attach::eventFilter(QObject* watched, QEvent* event) {
   }
   if (type == QEvent::Paint) {
     paint_sheet(dialog_);
+  } else if (type == QEvent::Resize && dialog_->isVisible() && !covering_) {
+    // A message box takes its own size again after a change of style or text: a cover stays one,
+    // at once, before the smaller size reaches the screen.
+    if (const QDialog* under = sheet_under(dialog_)) {
+      covering_ = true;
+      cover_sheet(dialog_, under);
+      covering_ = false;
+    }
   } else if (type == QEvent::Show) {
     _add_heading(dialog_);
     raised_ = false;
@@ -193,6 +203,28 @@ QPoint sheet_position(const QRect& host, int title_bar, const QSize& size, const
   return QPoint(x, y);
 }
 
+const QDialog* sheet_under(const QDialog* dialog) {
+  QWidget* over = owner(dialog->parentWidget(), dialog);
+  const auto* under = over ? qobject_cast<const QDialog*>(over->window()) : nullptr;
+  return under && under != dialog && attachment(under) ? under : nullptr;
+}
+
+void cover_sheet(QDialog* dialog, const QDialog* under) {
+  // A message box fixes its own size on each show: the cover is fixed after it.
+  const bool message = qobject_cast<QMessageBox*>(dialog) != nullptr;
+  QSize cover = dialog->size().expandedTo(under->size());
+  if (!message) cover = cover.boundedTo(dialog->maximumSize());
+  if (cover != dialog->size()) {
+    if (message) dialog->setFixedSize(cover);
+    else dialog->resize(cover);
+  }
+  // The message's text stays at the top, its buttons at the foot, as on every sheet.
+  if (auto* grid = message ? qobject_cast<QGridLayout*>(dialog->layout()) : nullptr; grid && grid->rowCount() > 1)
+    grid->setRowStretch(grid->rowCount() - 2, 1);
+  const QRect at = under->geometry();
+  dialog->move(at.x() + floor_half(at.width() - dialog->width()), at.y());
+}
+
 void place_sheet(QDialog* dialog) {
   QWidget* parent = owner(dialog->parentWidget(), dialog);
   if (parent == nullptr) {
@@ -208,6 +240,10 @@ void place_sheet(QDialog* dialog) {
   }
   QWidget* host = parent->window();
   if (host == nullptr) return;
+  if (const QDialog* under = sheet_under(dialog)) {
+    cover_sheet(dialog, under);
+    return;
+  }
   QScreen* screen = host->screen() ? host->screen() : QGuiApplication::primaryScreen();
   const QRect available = screen ? screen->availableGeometry() : QRect();
   dialog->move(sheet_position(host->geometry(), title_bar_height(host), dialog->size(), available));

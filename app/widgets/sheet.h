@@ -33,6 +33,7 @@ class Attach : public QObject {
   QDialog* dialog_;
   bool raised_ = false;  // since the last show
   int corrections_ = 0;  // of its place, since the last show
+  bool covering_ = false;  // growing over the sheet under it
 };
 
 // What a sheet or message asked for over `asked` belongs to: the topmost modal sheet shown
@@ -60,10 +61,16 @@ bool _has_heading(const QDialog* dialog, const QString& title);
 // is `title_bar` high: centred across the host (never left of it), 10 px under the bar; then
 // kept inside `available`, the host screen's free area, so its buttons stay in reach.
 QPoint sheet_position(const QRect& host, int title_bar, const QSize& size, const QRect& available);
+// The sheet the dialog stands over (its owner's window, when that is a sheet), else nullptr.
+const QDialog* sheet_under(const QDialog* dialog);
+// Over another sheet, the dialog covers it: at least as large as that sheet (as far as its own
+// largest size allows) and at its top edge, so nothing of the sheet under it shows beside it.
+void cover_sheet(QDialog* dialog, const QDialog* under);
 // The host's "title_bar_height" property as whole pixels; 0 when it offers none.
 int title_bar_height(const QWidget* host);
-// Moves the dialog to its place under its owner's window; a lone sheet to the middle of its
-// screen; nothing for any other dialog without a parent.
+// Moves the dialog to its place under its owner's window, or over the sheet it is owned by
+// (cover_sheet); a lone sheet to the middle of its screen; nothing for any other dialog without
+// a parent.
 void place_sheet(QDialog* dialog);
 // Tells the native window again where the dialog stands when the two disagree. A window
 // manager may report a new window's place while its frame still stands at the screen's origin

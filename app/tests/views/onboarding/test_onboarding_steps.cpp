@@ -698,3 +698,28 @@ TEST_F(ObSteps, TabMarksTheButtonsAndTheChosenSegmentWithTheRing) {
   const QPoint inside = chosen->geometry().topLeft() + QPoint(2, chosen->height() / 2);
   EXPECT_TRUE(look_test::near_color(seen.pixelColor(inside), QColor(t.bg), 60));
 }
+
+// The length and push steps' sample cards are pictures: Tab from Continue goes on to the step's
+// own controls, never onto a card or its check.
+TEST_F(ObSteps, TabPassesTheSampleCards) {
+  for (const int step : {5, 6}) {
+    SCOPED_TRACE(step);
+    OnboardingSheet& s = shown(step);
+    QApplication::setActiveWindow(&s);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&s));
+    app_testing::focus_by_tab(s.next_button);
+    for (int i = 0; i < 12; ++i) {
+      app_testing::press_key(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget* at = QApplication::focusWidget();
+      for (QWidget* w = at; w; w = w->parentWidget())
+        EXPECT_EQ(qobject_cast<TaskCard*>(w), nullptr) << "Tab " << i + 1 << " reached a card";
+    }
+    if (step == 5) {
+      app_testing::focus_by_tab(s.next_button);
+      app_testing::press_key(s.next_button, Qt::Key_Tab);
+      EXPECT_TRUE(s.length_combo->isAncestorOf(QApplication::focusWidget()) ||
+                  QApplication::focusWidget() == s.length_combo);
+    }
+    sheet.reset();
+  }
+}
