@@ -1,6 +1,6 @@
 // What the application tells the person while it starts, also before its application object,
 // theme and windows exist: a line on standard error always and, with a screen, a message in the
-// application's look: a sheet over the window once it is drawn, else a card of its own.
+// application's look: a sheet over the window once it is drawn, else a sheet alone on the screen.
 #pragma once
 
 #include <QString>

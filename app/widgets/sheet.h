@@ -1,7 +1,7 @@
 // Dialogs as sheets: one call in a dialog's constructor makes it a frameless, rounded panel
 // that hangs under the top edge of its window, centred across it. A sheet asked for while
 // another sheet is up over that window belongs to the topmost one: it is its transient parent,
-// so the window manager shows the new sheet above it. On every show a sheet gains a heading
+// so the window manager shows the new sheet above it, and it covers that sheet whole. On every show a sheet gains a heading
 // when it names itself nowhere (its title bar is gone), is placed again and, once mapped, is
 // raised over the sheet it came from; on every paint its panel is drawn first (sheet_paint.h).
 #pragma once
