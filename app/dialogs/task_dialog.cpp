@@ -63,6 +63,8 @@ TaskDialog::TaskDialog(QWidget* parent, const std::vector<models::Genre>& genres
 
   description = new QTextEdit;
   description->setAcceptRichText(false);
+  // Notes are no place for tab characters: Tab and Shift+Tab go on to the next field or button.
+  description->setTabChangesFocus(true);
   description->setPlaceholderText(QStringLiteral("Notes, shown when you open the task"));
   description->setFixedHeight(84);
   layout->addWidget(description);

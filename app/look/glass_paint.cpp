@@ -303,4 +303,24 @@ void paint_focus_ring(QPainter& painter, const QRectF& rect, double radius) {
   painter.restore();
 }
 
+void paint_focus_ring_over(QPainter& painter, const QRectF& rect, double radius, const QColor& fill, const QColor& ink) {
+  const QColor accent(theme::current_tokens().accent);
+  // Below this the line would read as the fill's own edge.
+  constexpr double LEAST_CONTRAST = 1.8;
+  QColor opaque = fill;
+  opaque.setAlpha(255);
+  if (fill.alpha() == 0 || contrast(opaque, accent) >= LEAST_CONTRAST) {
+    paint_focus_ring(painter, rect, radius);
+    return;
+  }
+  constexpr double INSET = 2.5;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setPen(QPen(ink, 1.8));
+  painter.setBrush(Qt::NoBrush);
+  const double inner = std::max(0.0, radius - INSET);
+  painter.drawRoundedRect(rect.adjusted(INSET, INSET, -INSET, -INSET), inner, inner);
+  painter.restore();
+}
+
 }  // namespace glass_paint

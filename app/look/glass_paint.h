@@ -38,6 +38,10 @@ struct PanelOptions {
 void paint_glass_panel(QPainter& painter, const QRectF& rect, const PanelOptions& options = {});
 // The accent wash and 1.8 px accent line inside `rect`; the painter is left unchanged.
 void paint_focus_ring(QPainter& painter, const QRectF& rect, double radius);
+// The ring on a shape filled with `fill`: paint_focus_ring, but on a fill the accent hardly
+// shows on (a primary button, a chosen segment on its pill) a 1.8 px line of `ink`, the fill's
+// text colour, 2.5 px inside the edge. The painter is left unchanged.
+void paint_focus_ring_over(QPainter& painter, const QRectF& rect, double radius, const QColor& fill, const QColor& ink);
 
 // ---- Text on glass ----------------------------------------------------------------------
 

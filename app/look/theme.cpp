@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "look/focus_style.h"
 #include "look/theme_qss.h"
 #include "platform/win_frame.h"
 
@@ -188,7 +189,8 @@ QString apply_theme(QApplication* app, const QString& theme_id) {
   s.vars = vars_of(t);
 
   if (!app->property("orvaneFusion").toBool()) {
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    // Fusion, with the accent ring where the keyboard is.
+    QApplication::setStyle(focus_style::make());
     app->setProperty("orvaneFusion", true);
   }
   if (QApplication::font().pixelSize() != 14) {

@@ -105,6 +105,10 @@ bool is_usable_dir(const QString& path) {
 
 QString quoted_url(const QString& path) { return "image: url(\"" + path + "\")"; }
 
+QString button_radius(const char* object_name) {
+  return "border-radius: " + QString::number(push_button_corner(QLatin1String(object_name))) + "px";
+}
+
 // The Settings sheet's chrome, scoped to it. It lives here rather than in a sheet of the dialog's
 // own: a theme change re-sets this sheet anyway, and a second sheet below it would restyle every
 // widget of the dialog once more. Its groups carry the look as a property, so the sheet stays the
@@ -120,7 +124,7 @@ void append_settings_rules(std::vector<QssRule>& rules, const ThemeTokens& t) {
   rules.push_back({in + "QFrame#settingsTabs",
                    {"background: " + t.panel_muted, "border: 1px solid " + t.line, "border-radius: 13px"}});
   rules.push_back({in + "QPushButton#settingsTab",
-                   {clear, none, "border-radius: 10px", "padding: 6px 16px", muted, "font-weight: 600"}});
+                   {clear, none, button_radius("settingsTab"), "padding: 6px 16px", muted, "font-weight: 600"}});
   rules.push_back({in + "QPushButton#settingsTab:hover", {"color: " + t.text}});
   rules.push_back({in + "QPushButton#settingsTab:checked", {clear, "color: " + t.bg, "font-weight: 700"}});
   rules.push_back({in + "QFrame#settingsTabPill", {"background: " + t.accent, none, "border-radius: 10px"}});
@@ -179,7 +183,7 @@ void append_onboarding_rules(std::vector<QssRule>& rules, const ThemeTokens& t) 
   rules.push_back({"QPushButton#obSegment:checked", {"color: " + t.bg, "font-weight: 700"}});
   rules.push_back({"QPushButton#obSegment:focus", {"outline: none"}});
   rules.push_back({"QFrame#obSegmentPill", {"background: " + t.accent, none, "border-radius: " + r + "px"}});
-  rules.push_back({"QPushButton#obHelp", {"background: transparent", line, "border-radius: 13px",
+  rules.push_back({"QPushButton#obHelp", {"background: transparent", line, button_radius("obHelp"),
                                           "color: " + t.text_muted, "font-size: 13px", "font-weight: 700", "padding: 0"}});
   rules.push_back({"QPushButton#obHelp:hover, QPushButton#obHelp:checked",
                    {"color: " + t.accent, "border-color: " + t.accent}});
@@ -187,6 +191,15 @@ void append_onboarding_rules(std::vector<QssRule>& rules, const ThemeTokens& t) 
 }
 
 }  // namespace
+
+int push_button_corner(const QString& object_name) {
+  static const std::pair<const char*, int> corners[] = {{"primary", 14},      {"pill", 22},         {"link", 10},
+                                                        {"settingsTab", 10},  {"obHelp", 13},       {"calendarArrow", 15},
+                                                        {"calendarToday", 15}};
+  for (const auto& [name, corner] : corners)
+    if (object_name == QLatin1String(name)) return corner;
+  return 12;
+}
 
 QString settings_group_look(bool tahoe_look) {
   return tahoe_look ? QStringLiteral("tahoe") : QStringLiteral("minimal");
@@ -292,20 +305,20 @@ std::vector<QssRule> qss_rules(const ThemeTokens& t) {
        {"background: " + _rgba(t.accent, 0.22), text}},
       // Push buttons.
       {"QPushButton",
-       {"background: " + t.surface_2, text, "border: 1px solid " + t.line, "border-radius: 12px", "padding: 8px 14px",
+       {"background: " + t.surface_2, text, "border: 1px solid " + t.line, button_radius(""), "padding: 8px 14px",
         "font-weight: 600"}},
       {"QPushButton:hover", {"background: " + t.glass_hover, "border-color: " + t.line_strong}},
       {"QPushButton:pressed", {"background: " + t.panel_muted}},
       {"QPushButton#link",
        {transparent_bg, "border: none", "color: " + t.accent, "font-weight: 600", "padding: 6px 10px"}},
-      {"QPushButton#link:hover", {"background: " + t.chip_active, "border-radius: 10px"}},
+      {"QPushButton#link:hover", {"background: " + t.chip_active, button_radius("link")}},
       // The small link buttons of rows, repeated by the hundred: matched by property, not a sheet each.
       {"QPushButton#link[small=\"true\"]", {"padding: 3px 8px", "font-size: 12px"}},
       {"QPushButton#primary",
-       {"background: " + t.accent, "color: " + t.bg, "border: none", "border-radius: 14px", "padding: 10px 18px",
+       {"background: " + t.accent, "color: " + t.bg, "border: none", button_radius("primary"), "padding: 10px 18px",
         "font-weight: 700"}},
       {"QPushButton#pill",
-       {"background: " + t.panel_soft, "border: 1px solid " + t.line, "border-radius: 22px", "padding: 8px 16px",
+       {"background: " + t.panel_soft, "border: 1px solid " + t.line, button_radius("pill"), "padding: 8px 16px",
         "font-weight: 600"}},
       {"QPushButton#danger", {"color: " + t.danger, "border-color: " + _rgba(t.danger, 0.4)}},
       // A disabled button must read as one: dimmed text, and the primary's fill faded.
@@ -344,8 +357,9 @@ std::vector<QssRule> qss_rules(const ThemeTokens& t) {
        {"color: " + t.text_muted, "font-size: 12px", "font-weight: 600", "padding-right: 4px"}},
       {"QPushButton#calendarArrow",
        {"font-size: 17px", "min-width: 30px", "max-width: 30px", "min-height: 30px", "max-height: 30px", "padding: 0",
-        "border-radius: 15px"}},
-      {"QPushButton#calendarToday", {"min-height: 30px", "max-height: 30px", "padding: 0 14px", "border-radius: 15px"}},
+        button_radius("calendarArrow")}},
+      {"QPushButton#calendarToday",
+       {"min-height: 30px", "max-height: 30px", "padding: 0 14px", button_radius("calendarToday")}},
       {"QFrame#GlassCard, QFrame#TaskCard, QFrame#Rail, QFrame#GenreColumn, QFrame#Composer",
        {transparent_bg, "border: none"}},
       {"QFrame#TaskCard:hover", {transparent_bg}},

@@ -22,6 +22,9 @@ struct QssRule {
 QString qss_text(const std::vector<QssRule>& rules);
 // The application sheet's rules for `t`, in order; makes sure both glyph files exist.
 std::vector<QssRule> qss_rules(const ThemeTokens& t);
+// The corner radius in px the application's sheet gives a push button of this object name; the
+// plain button's for any other name.
+int push_button_corner(const QString& object_name);
 // The value of a Settings group's "look" property, which picks its rule of the sheet.
 QString settings_group_look(bool tahoe_look);
 // The application style sheet. The same whatever the look.

@@ -2,16 +2,27 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QStyle>
+#include <QTimer>
+
+#include <cmath>
+#include <functional>
 
 #include <iostream>
 #include <ostream>
 
 #include "cloud/config.h"
 #include "library_core.hpp"
+#include "look/app_icon.h"
 #include "look/theme.h"
 #include "platform/display.h"
 #include "rules/failure_cause.h"
 #include "system/diagnostics.h"
+#include "widgets/message_glyphs.h"
+#include "widgets/sheet.h"
 #include "widgets/sheet_messages.h"
 
 namespace app {
@@ -28,28 +39,99 @@ QString file_name(const std::optional<std::filesystem::path>& path) {
 
 bool _interactive() { return display::interactive(); }
 
+namespace {
+
+void write_line(std::ostream& err, const QString& title, const QString& text) {
+  err << title.toStdString() << ": " << text.toStdString() << '\n' << std::flush;
+}
+
+// The application's icon at the box's icon size; an error wears the danger glyph on its corner.
+QPixmap notice_icon(const QMessageBox* box, bool critical) {
+  const int size = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box);
+  const qreal dpr = box->devicePixelRatioF();
+  QPixmap icon = QPixmap::fromImage(app_icon::paint_icon(static_cast<int>(std::ceil(size * dpr))));
+  icon.setDevicePixelRatio(dpr);
+  if (critical) {
+    const int badge = size / 2;
+    QPainter p(&icon);
+    p.drawPixmap(size - badge, size - badge, sheet::message_glyph(QMessageBox::Critical, theme::current_tokens(), badge, dpr));
+  }
+  return icon;
+}
+
+// Runs `then` on the turn after what stands over `window` (its topmost sheet, else the window)
+// has painted whole on the screen: the notice never shows over a window half painted.
+class WhenDrawn : public QObject {
+ public:
+  WhenDrawn(QWidget* top, std::function<void()> then) : QObject(top), top_(top), then_(std::move(then)) {
+    top->installEventFilter(this);
+    // The whole of it, in one paint: at once when it is on the screen, else at its first exposure.
+    top->update();
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == top_ && event->type() == QEvent::Paint && top_->rect() == static_cast<QPaintEvent*>(event)->rect()) {
+      top_->removeEventFilter(this);
+      QTimer::singleShot(0, this, [this] {
+        const std::function<void()> then = std::move(then_);
+        deleteLater();
+        then();
+      });
+    }
+    return false;
+  }
+
+ private:
+  QWidget* top_;
+  std::function<void()> then_;
+};
+
+}  // namespace
+
 void _notice_to(std::ostream& err, const QString& title, const QString& text, bool critical) {
   // First and always: a notice that cannot open on screen has still been reported.
-  err << title.toStdString() << ": " << text.toStdString() << '\n' << std::flush;
+  write_line(err, title, text);
   if (!_interactive()) return;
   QMessageBox* box = _notice_box(title, text, critical);
   box->exec();
   delete box;
 }
 
-QMessageBox* _notice_box(const QString& title, const QString& text, bool critical) {
+void _notice_over(QWidget* window, const QString& title, const QString& text) {
+  if (!window || !window->isVisible()) {
+    _notice(title, text);
+    return;
+  }
+  write_line(std::cerr, title, text);
+  if (!_interactive()) return;
+  QPointer<QWidget> over = window;
+  new WhenDrawn(sheet::owner(window)->window(), [over, title, text] {
+    try {
+      if (!over) return;
+      QMessageBox* box = _notice_box(title, text, false, over);
+      box->setAttribute(Qt::WA_DeleteOnClose);
+      box->open();
+    } catch (...) {
+      diagnostics::logger().exception("uncaught exception");
+    }
+  });
+}
+
+QMessageBox* _notice_box(const QString& title, const QString& text, bool critical, QWidget* window) {
   // Before the application object there is no theme: the default one, so the box is in the
   // program's look and not Qt's.
   if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
       application && application->styleSheet().isEmpty())
     theme::apply_theme(application);
-  QMessageBox* box =
-      sheet::message_box(nullptr, critical ? QMessageBox::Critical : QMessageBox::Warning, title, title);
+  QMessageBox* box = sheet::message_box(window, QMessageBox::NoIcon, title, title);
+  // No window to hang under: a sheet all the same, never a window manager's title bar.
+  if (!window) sheet::as_lone_sheet(box);
+  box->setIconPixmap(notice_icon(box, critical));
   sheet::set_plain_detail(box, text);
   // Wide enough for a data folder's path on one line: Qt's narrow box breaks paths at slashes.
   if (auto* detail = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
     detail->setMinimumWidth(NOTICE_TEXT_WIDTH);
-  // The title heads the text as a sheet's heading does: no window manager may show a title bar.
+  // The title heads the text as a sheet's heading does.
   if (auto* heading = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
     QFont font = heading->font();
     font.setPixelSize(16);
@@ -126,6 +208,18 @@ QString _start_failure_text(const std::exception_ptr& failure, const std::option
 }
 
 void _notice(const QString& title, const QString& text, bool critical) { _notice_to(std::cerr, title, text, critical); }
+
+QString _already_running_text() {
+  // A copy without an account service holds a library of its own, no account's data.
+  return QStringLiteral("Another copy of Orvane already has ") +
+         (cloud::config::has_account_service() ? QStringLiteral("this account's data") : QStringLiteral("this library")) +
+         QStringLiteral(" open, but it didn't come forward when asked. Switch to its window, or quit that copy and "
+                        "start Orvane again.");
+}
+
+QString _recovery_title(const safety::Recovery& recovery) {
+  return recovery.restored_from ? QStringLiteral("Library restored") : QStringLiteral("Orvane started with a new library");
+}
 
 QString _explain_recovery(const safety::Recovery& recovery) {
   // Where lost data can come back from: the account's sync, else a backup of the person's own.

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <optional>
 
-#include "cloud/config.h"
 #include "platform/quit_signals.h"
 #include "program/app.h"
 #include "program/app_notices.h"
@@ -70,11 +69,7 @@ int run(int& argc, char** argv) {
     QApplication plain(argc, argv);
     if (single_instance::hand_over_to_running_copy()) return 0;
     // A copy without an account service holds a library of its own, no account's data.
-    _notice(QStringLiteral("Orvane is already running"),
-            QStringLiteral("Another Orvane window is already open for ") +
-                (cloud::config::has_account_service() ? QStringLiteral("this account's data")
-                                                      : QStringLiteral("this library")) +
-                QStringLiteral(". Switch to it instead of starting a second copy."));
+    _notice(QStringLiteral("Orvane is already running"), _already_running_text());
     return 0;
   }
 
@@ -91,10 +86,12 @@ int run(int& argc, char** argv) {
   }
   application->runtime()._instance_lock = std::move(lock);
   if (recovery) {
+    const QString title = _recovery_title(*recovery);
     const QString text = _explain_recovery(*recovery);
-    QTimer::singleShot(RECOVERY_NOTICE_MS, application.get(), [text] {
+    OrvaneApplication* running = application.get();
+    QTimer::singleShot(RECOVERY_NOTICE_MS, running, [running, title, text] {
       try {
-        _notice(QStringLiteral("Library restored"), text);
+        _notice_over(running->runtime().main.get(), title, text);
       } catch (...) {
         diagnostics::logger().exception("uncaught exception");
       }

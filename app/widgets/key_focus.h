@@ -1,8 +1,6 @@
 // Where the keyboard is: a painted item wears the theme's focus ring while it, or a widget inside
-// it, holds the focus that Tab or Backtab brought, and not once a click took over (nor where Qt
-// moved the focus on its own with Tab's reason before the person pressed Tab). Focus the
-// program moves on its own inside the window Tab last moved in (a rebuilt card, the window
-// coming back) keeps the way the last one came; focus another window takes on its own does not.
+// it, holds the focus that Tab or Backtab brought (focus_style says how the focus came; the
+// application's style rings push buttons and check boxes by the same rule).
 #pragma once
 
 class QPainter;

@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCursor>
 #include <QDialog>
 #include <QEvent>
+#include <QGridLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QScreen>
 #include <QVariant>
 #include <QWindow>
@@ -56,6 +59,14 @@ bool Attach::eventFilter(QObject* watched, QEvent* event) {
   }
   if (type == QEvent::Paint) {
     paint_sheet(dialog_);
+  } else if (type == QEvent::Resize && dialog_->isVisible() && !covering_) {
+    // A message box takes its own size again after a change of style or text: a cover stays one,
+    // at once, before the smaller size reaches the screen.
+    if (const QDialog* under = sheet_under(dialog_)) {
+      covering_ = true;
+      cover_sheet(dialog_, under);
+      covering_ = false;
+    }
   } else if (type == QEvent::Show) {
     _add_heading(dialog_);
     raised_ = false;
@@ -108,14 +119,23 @@ QWidget* owner(QWidget* asked, const QWidget* excluding) {
   return top == asked->window() ? asked : top;
 }
 
-void as_sheet(QDialog* dialog) {
-  if (dialog->parentWidget() == nullptr) return;
+namespace {
+
+void dress_as_sheet(QDialog* dialog) {
   dialog->setWindowFlag(Qt::FramelessWindowHint, true);
   dialog->setAttribute(Qt::WA_TranslucentBackground, true);
   dialog->setAttribute(Qt::WA_StyledBackground, true);
   dialog->setProperty("sheet", true);
   dialog->installEventFilter(new Attach(dialog));
 }
+
+}  // namespace
+
+void as_sheet(QDialog* dialog) {
+  if (dialog->parentWidget() != nullptr) dress_as_sheet(dialog);
+}
+
+void as_lone_sheet(QDialog* dialog) { dress_as_sheet(dialog); }
 
 Attach* attachment(const QDialog* dialog) { return dialog->findChild<Attach*>(QString(), Qt::FindDirectChildrenOnly); }
 
@@ -183,11 +203,47 @@ QPoint sheet_position(const QRect& host, int title_bar, const QSize& size, const
   return QPoint(x, y);
 }
 
+const QDialog* sheet_under(const QDialog* dialog) {
+  QWidget* over = owner(dialog->parentWidget(), dialog);
+  const auto* under = over ? qobject_cast<const QDialog*>(over->window()) : nullptr;
+  return under && under != dialog && attachment(under) ? under : nullptr;
+}
+
+void cover_sheet(QDialog* dialog, const QDialog* under) {
+  // A message box fixes its own size on each show: the cover is fixed after it.
+  const bool message = qobject_cast<QMessageBox*>(dialog) != nullptr;
+  QSize cover = dialog->size().expandedTo(under->size());
+  if (!message) cover = cover.boundedTo(dialog->maximumSize());
+  if (cover != dialog->size()) {
+    if (message) dialog->setFixedSize(cover);
+    else dialog->resize(cover);
+  }
+  // The message's text stays at the top, its buttons at the foot, as on every sheet.
+  if (auto* grid = message ? qobject_cast<QGridLayout*>(dialog->layout()) : nullptr; grid && grid->rowCount() > 1)
+    grid->setRowStretch(grid->rowCount() - 2, 1);
+  const QRect at = under->geometry();
+  dialog->move(at.x() + floor_half(at.width() - dialog->width()), at.y());
+}
+
 void place_sheet(QDialog* dialog) {
   QWidget* parent = owner(dialog->parentWidget(), dialog);
-  if (parent == nullptr) return;
+  if (parent == nullptr) {
+    if (attachment(dialog) == nullptr) return;
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) {
+      QRect centred(QPoint(), dialog->size());
+      centred.moveCenter(screen->availableGeometry().center());
+      dialog->move(centred.topLeft());
+    }
+    return;
+  }
   QWidget* host = parent->window();
   if (host == nullptr) return;
+  if (const QDialog* under = sheet_under(dialog)) {
+    cover_sheet(dialog, under);
+    return;
+  }
   QScreen* screen = host->screen() ? host->screen() : QGuiApplication::primaryScreen();
   const QRect available = screen ? screen->availableGeometry() : QRect();
   dialog->move(sheet_position(host->geometry(), title_bar_height(host), dialog->size(), available));

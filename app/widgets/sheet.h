@@ -1,7 +1,7 @@
 // Dialogs as sheets: one call in a dialog's constructor makes it a frameless, rounded panel
 // that hangs under the top edge of its window, centred across it. A sheet asked for while
 // another sheet is up over that window belongs to the topmost one: it is its transient parent,
-// so the window manager shows the new sheet above it. On every show a sheet gains a heading
+// so the window manager shows the new sheet above it, and it covers that sheet whole. On every show a sheet gains a heading
 // when it names itself nowhere (its title bar is gone), is placed again and, once mapped, is
 // raised over the sheet it came from; on every paint its panel is drawn first (sheet_paint.h).
 #pragma once
@@ -33,6 +33,7 @@ class Attach : public QObject {
   QDialog* dialog_;
   bool raised_ = false;  // since the last show
   int corrections_ = 0;  // of its place, since the last show
+  bool covering_ = false;  // growing over the sheet under it
 };
 
 // What a sheet or message asked for over `asked` belongs to: the topmost modal sheet shown
@@ -44,6 +45,9 @@ QWidget* owner(QWidget* asked, const QWidget* excluding = nullptr);
 // Without a parent the dialog stays an ordinary window with its title bar. Shown, it is
 // transient for its owner() and placed under it.
 void as_sheet(QDialog* dialog);
+// A sheet with no window to hang under (a notice before any window exists): frameless and
+// painted as every sheet is, centred on the screen the pointer is on.
+void as_lone_sheet(QDialog* dialog);
 // The dialog's filter, or nullptr when it is not a sheet.
 Attach* attachment(const QDialog* dialog);
 
@@ -57,9 +61,16 @@ bool _has_heading(const QDialog* dialog, const QString& title);
 // is `title_bar` high: centred across the host (never left of it), 10 px under the bar; then
 // kept inside `available`, the host screen's free area, so its buttons stay in reach.
 QPoint sheet_position(const QRect& host, int title_bar, const QSize& size, const QRect& available);
+// The sheet the dialog stands over (its owner's window, when that is a sheet), else nullptr.
+const QDialog* sheet_under(const QDialog* dialog);
+// Over another sheet, the dialog covers it: at least as large as that sheet (as far as its own
+// largest size allows) and at its top edge, so nothing of the sheet under it shows beside it.
+void cover_sheet(QDialog* dialog, const QDialog* under);
 // The host's "title_bar_height" property as whole pixels; 0 when it offers none.
 int title_bar_height(const QWidget* host);
-// Moves the dialog to its place under its owner's window; nothing without a parent.
+// Moves the dialog to its place under its owner's window, or over the sheet it is owned by
+// (cover_sheet); a lone sheet to the middle of its screen; nothing for any other dialog without
+// a parent.
 void place_sheet(QDialog* dialog);
 // Tells the native window again where the dialog stands when the two disagree. A window
 // manager may report a new window's place while its frame still stands at the screen's origin

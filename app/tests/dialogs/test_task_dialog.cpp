@@ -245,3 +245,51 @@ TEST_F(TaskDialogTest, APushAcrossTheClockChangeKeepsNineOClock) {
 }
 
 }  // namespace
+
+// By keyboard alone: Tab from the title reaches every field and both buttons and comes back,
+// Shift+Tab walks the same road back, and the notes take no tab character from Tab, Shift+Tab
+// or Ctrl+Tab.
+TEST_F(TaskDialogTest, TabWalksEveryFieldAndButtonAndTheNotesKeepNoTab) {
+  dialogs::TaskDialog d(&window, lists, {.task = task("2026-03-04T13:00:00+00:00")});
+  d.show();
+  QApplication::setActiveWindow(&d);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  QPushButton* cancel = nullptr;
+  QPushButton* save = nullptr;
+  for (QPushButton* button : d.findChildren<QPushButton*>()) {
+    if (button->text() == QStringLiteral("Cancel")) cancel = button;
+    if (button->text() == QStringLiteral("Save")) save = button;
+  }
+  ASSERT_TRUE(cancel && save);
+  const std::vector<std::pair<QString, QWidget*>> parts = {
+      {"title", d.title_edit}, {"notes", d.description}, {"list", d.genre_combo}, {"effort", d.minutes},
+      {"due", d.has_due},      {"due date", d.due},      {"project", d.project_box}, {"Cancel", cancel},
+      {"Save", save}};
+  const auto part_at = [&] {
+    QWidget* focus = QApplication::focusWidget();
+    for (const auto& [name, part] : parts)
+      if (focus == part || part->isAncestorOf(focus)) return name;
+    return focus ? QString::fromLatin1(focus->metaObject()->className()) : QStringLiteral("nothing");
+  };
+  // The parts in the order the keyboard reaches them; a part of several stops counts once.
+  const auto road = [&](Qt::Key key) {
+    d.title_edit->setFocus(Qt::TabFocusReason);
+    QStringList parts_met{part_at()};
+    for (int i = 0; i < 30; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), key);
+      const QString at = part_at();
+      if (at == QStringLiteral("title")) break;
+      if (parts_met.back() != at) parts_met << at;
+    }
+    return parts_met.join(" | ").toStdString();
+  };
+  EXPECT_EQ(road(Qt::Key_Tab), "title | notes | list | effort | due | due date | project | Cancel | Save");
+  EXPECT_EQ(road(Qt::Key_Backtab), "title | Save | Cancel | project | due date | due | effort | list | notes");
+
+  for (const auto& [key, modifiers] : std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
+           {Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Backtab, Qt::ShiftModifier}, {Qt::Key_Tab, Qt::ControlModifier}}) {
+    d.description->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(d.description, key, modifiers);
+  }
+  EXPECT_EQ(d.description->toPlainText(), QStringLiteral("Draft first"));
+}

@@ -9,8 +9,10 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QProxyStyle>
 #include <QStyle>
 
+#include "look/focus_style.h"
 #include "look/theme.h"
 #include "look/theme_qss.h"
 #include "tests/look/look_test_support.h"
@@ -19,11 +21,18 @@ namespace {
 
 class ApplyTheme : public look_test::LookTest {};
 
-// The class of the application's own style, under the style-sheet style that wraps it.
+// The class of the application's own style, under the style-sheet style that wraps it, and
+// under the focus ring's proxy where one wraps it.
 std::string base_style() {
   const QString sheet = qApp->styleSheet();
   qApp->setStyleSheet(QString());
-  std::string name = QApplication::style()->metaObject()->className();
+  const QStyle* style = QApplication::style();
+  std::string name;
+  if (const auto* proxy = qobject_cast<const QProxyStyle*>(style)) {
+    name = "ring over ";
+    style = proxy->baseStyle();
+  }
+  name += style->metaObject()->className();
   qApp->setStyleSheet(sheet);
   return name;
 }
@@ -141,12 +150,12 @@ TEST_F(ApplyTheme, FusionIsSetByTheFirstCallOnly) {
   qApp->setProperty("orvaneFusion", QVariant());
   QApplication::setStyle("Windows");
   theme::apply_theme(qApp, "dusk");
-  EXPECT_EQ(base_style(), "QFusionStyle");
+  EXPECT_EQ(base_style(), "ring over QFusionStyle");
   EXPECT_TRUE(qApp->property("orvaneFusion").toBool());
   QApplication::setStyle("Windows");
   theme::apply_theme(qApp, "tide");
   EXPECT_EQ(base_style(), "QWindowsStyle");
-  QApplication::setStyle("Fusion");
+  QApplication::setStyle(focus_style::make());
 }
 
 TEST_F(ApplyTheme, TheFontIsReplacedOnlyWhenNotFourteenPixels) {

@@ -15,7 +15,7 @@
 #include "look/theme.h"
 #include "program/app_notices.h"
 #include "tests/support/app_test_support.h"
-#include "widgets/message_glyphs.h"
+#include "look/app_icon.h"
 
 namespace {
 
@@ -113,57 +113,71 @@ TEST(StartupNotices, AFullDiskOrAFolderThatCantBeWrittenIsToldAsSuch) {
   }
 }
 
-// The box in the application's look, before any application object applied it: the theme's
-// glyph, no icons on the buttons, the title heading the plain text.
+// The box in the application's look, before any application object applied it: a sheet of its
+// own (no window manager's title bar) with the application's icon, no icons on the buttons, the
+// title heading the plain text; over a window, a sheet of that window.
 TEST(StartupNotices, TheBoxWearsTheApplicationsLook) {
   const QString sheet = qApp->styleSheet();
   qApp->setStyleSheet(QString());
-  std::unique_ptr<QMessageBox> box(app::_notice_box(QStringLiteral("Orvane couldn't start"),
-                                                    QStringLiteral("<b>Nothing</b> was changed."), true));
-  EXPECT_FALSE(qApp->styleSheet().isEmpty());
-  EXPECT_EQ(box->windowTitle(), "Orvane couldn't start");
-  EXPECT_EQ(box->text(), "Orvane couldn't start");
-  EXPECT_EQ(box->informativeText(), "<b>Nothing</b> was changed.");
-  EXPECT_EQ(box->textFormat(), Qt::PlainText);
-  auto* detail = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
-  ASSERT_NE(detail, nullptr);
-  EXPECT_EQ(detail->textFormat(), Qt::PlainText);
-  auto* heading = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-  ASSERT_NE(heading, nullptr);
-  EXPECT_EQ(heading->font().weight(), QFont::Bold);
-  const int size = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box.get());
-  EXPECT_EQ(box->iconPixmap().toImage(),
-            sheet::message_glyph(QMessageBox::Critical, theme::current_tokens(), size, box->devicePixelRatioF()).toImage());
-  for (QAbstractButton* button : box->buttons()) EXPECT_TRUE(button->icon().isNull()) << button->text().toStdString();
-  box.reset();
+  QWidget window;
+  for (const bool critical : {true, false}) {
+    for (QWidget* over : {static_cast<QWidget*>(nullptr), &window}) {
+      SCOPED_TRACE(testing::Message() << (critical ? "critical" : "warning") << (over ? " over a window" : " alone"));
+      std::unique_ptr<QMessageBox> box(app::_notice_box(QStringLiteral("Orvane couldn't start"),
+                                                        QStringLiteral("<b>Nothing</b> was changed."), critical, over));
+      EXPECT_FALSE(qApp->styleSheet().isEmpty());
+      EXPECT_EQ(box->parentWidget(), over);
+      EXPECT_TRUE(box->windowFlags().testFlag(Qt::FramelessWindowHint));
+      EXPECT_TRUE(box->property("sheet").toBool());
+      EXPECT_EQ(box->windowTitle(), "Orvane couldn't start");
+      EXPECT_EQ(box->text(), "Orvane couldn't start");
+      EXPECT_EQ(box->informativeText(), "<b>Nothing</b> was changed.");
+      EXPECT_EQ(box->textFormat(), Qt::PlainText);
+      auto* detail = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+      ASSERT_NE(detail, nullptr);
+      EXPECT_EQ(detail->textFormat(), Qt::PlainText);
+      auto* heading = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+      ASSERT_NE(heading, nullptr);
+      EXPECT_EQ(heading->font().weight(), QFont::Bold);
+      // The application's icon; an error's badge on its lower right quarter only.
+      const QImage icon = box->iconPixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      const QImage plain = app_icon::paint_icon(icon.width()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      ASSERT_FALSE(icon.isNull());
+      const QRect upper_left(0, 0, icon.width() / 2, icon.height() / 2);
+      EXPECT_EQ(icon.copy(upper_left), plain.copy(upper_left));
+      EXPECT_EQ(icon == plain, !critical);
+      for (QAbstractButton* button : box->buttons()) EXPECT_TRUE(button->icon().isNull()) << button->text().toStdString();
+    }
+  }
   qApp->setStyleSheet(sheet);
 }
 
-// With an account the data comes back through sync; a copy without one points to Settings'
-// Import backup, the one place its data can come back from.
+// Only a snapshot brought back is a library restored. With an account the data comes back
+// through sync; a copy without one points to Settings' Import backup, the one place its data
+// can come back from.
 TEST(StartupNotices, RecoveryTextNamesFilesNotFoldersAndWhereDataComesBackFrom) {
   struct Case {
     bool account;
     safety::Recovery recovery;
-    QString text;
+    QString title, text;
   };
   const safety::Recovery fresh{"/data/Orvane/velora.db.damaged-20250304-100000", std::nullopt};
   const safety::Recovery restored{"/data/Orvane/accounts/u1/velora.db.damaged-20250304-100000",
                                   "/data/Orvane/backups/velora-2025-03-03.db"};
   const Case cases[] = {
-      {true, fresh,
+      {true, fresh, "Orvane started with a new library",
        "Orvane found damage in its database file and had no snapshot to restore. It started with a fresh library; "
        "sign in to sync to get your data back from your account.\n\nThe damaged file was kept as "
        "velora.db.damaged-20250304-100000 in the data folder."},
-      {true, restored,
+      {true, restored, "Library restored",
        "Orvane found damage in its database file, so it restored your newest daily snapshot (velora-2025-03-03.db). "
        "Anything from after that snapshot may be missing; if you sync with an account, it will come back on the next "
        "sync.\n\nThe damaged file was kept as velora.db.damaged-20250304-100000 in the data folder."},
-      {false, fresh,
+      {false, fresh, "Orvane started with a new library",
        "Orvane found damage in its database file and had no snapshot to restore. It started with a fresh library; "
        "to get your data back, import a backup in Settings \u25B8 Your data \u25B8 Import backup.\n\nThe damaged "
        "file was kept as velora.db.damaged-20250304-100000 in the data folder."},
-      {false, restored,
+      {false, restored, "Library restored",
        "Orvane found damage in its database file, so it restored your newest daily snapshot (velora-2025-03-03.db). "
        "Anything from after that snapshot may be missing; if you have a newer backup, import it in Settings \u25B8 "
        "Your data \u25B8 Import backup.\n\nThe damaged file was kept as velora.db.damaged-20250304-100000 in the "
@@ -171,6 +185,7 @@ TEST(StartupNotices, RecoveryTextNamesFilesNotFoldersAndWhereDataComesBackFrom) 
   };
   for (const Case& c : cases) {
     const app_testing::ScopedAnswers copy({.account_service = c.account});
+    EXPECT_EQ(app::_recovery_title(c.recovery), c.title);
     EXPECT_EQ(app::_explain_recovery(c.recovery), c.text);
   }
 }

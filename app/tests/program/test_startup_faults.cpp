@@ -253,7 +253,8 @@ TEST_F(StartupFaults, EveryKindOfDamagedLibraryIsSetAsideAndTheStartGoesOn) {
   };
   const std::string restored = "Library restored: Orvane found damage in its database file, so it restored your newest "
                                "daily snapshot (" + std::string(kSnapshot) + ").";
-  const std::string fresh = "Library restored: Orvane found damage in its database file and had no snapshot to restore.";
+  const std::string fresh =
+      "Orvane started with a new library: Orvane found damage in its database file and had no snapshot to restore.";
   for (const Case& c : cases) {
     fresh_support();
     fs::create_directories(folders_.support() / "backups");

@@ -77,8 +77,8 @@ TEST_F(StartupProgram, ALockThatDoesNotAnswerGetsTheAlreadyRunningNotice) {
   EXPECT_EQ(run.exit_code, 0);
   // A copy without a backend: its own library, no account's data.
   EXPECT_EQ(run.err,
-            "Orvane is already running: Another Orvane window is already open for this library. Switch to it instead "
-            "of starting a second copy.\n");
+            "Orvane is already running: Another copy of Orvane already has this library open, but it didn't come "
+            "forward when asked. Switch to its window, or quit that copy and start Orvane again.\n");
 }
 
 TEST_F(StartupProgram, AMissingCoreFailsTheStartWithTheLogsPlace) {
@@ -161,12 +161,13 @@ TEST_F(StartupProgram, AFreshStartChecksForUpdatesOnlyWhereTheCopyNamesAFeed) {
 TEST_F(StartupProgram, ADamagedLibraryIsRestoredAndExplained) {
   struct Case {
     bool snapshot;
-    std::string first_block;
+    std::string first_block;  // the heading, then the text's first block
   };
   // A copy without a backend: the data can come back only from a backup of the person's own.
+  // Only a snapshot brought back is a library restored.
   const Case cases[] = {
       {false,
-       "Library restored: Orvane found damage in its database file and had no snapshot to restore. It started with a "
+       "Orvane started with a new library: Orvane found damage in its database file and had no snapshot to restore. It started with a "
        "fresh library; to get your data back, import a backup in Settings \u25B8 Your data \u25B8 Import backup.\n"},
       {true,
        "Library restored: Orvane found damage in its database file, so it restored your newest daily snapshot "
@@ -194,7 +195,7 @@ TEST_F(StartupProgram, ADamagedLibraryIsRestoredAndExplained) {
     ASSERT_TRUE(p.waitForStarted(10000));
     const std::string err = wait_for_err(p, " in the data folder.\n");
     stop(p);
-    const auto at = err.find("Library restored: ");
+    const auto at = err.find(c.first_block.substr(0, c.first_block.find(": ") + 2));
     ASSERT_NE(at, std::string::npos) << err;
     const std::string notice = err.substr(at);
     EXPECT_EQ(notice.rfind(c.first_block + "\nThe damaged file was kept as velora.db.damaged-", 0), 0u) << notice;

@@ -27,6 +27,7 @@
 #include "widgets/toast.h"
 #include "windows/main_window.h"
 #include "dialogs/notes_dialog.h"
+#include "dialogs/settings/settings_dialog.h"
 
 namespace shots {
 
@@ -222,6 +223,27 @@ void add_main_window_states(Registry& states) {
                           auto* d = new ReleaseNotesDialog(parent, shots::sample_notes());
                           d->show();
                           return d;
+                        });
+                        return w;
+                      }});
+  }
+  // Sheets opened over Settings: What's new and the update check's answer each cover it whole.
+  for (const char* over : {"whats-new", "update-answer"}) {
+    states.push_back({QStringLiteral("window-settings-") + QLatin1String(over), false, [over] {
+                        auto* w = window_over({});
+                        QTimer::singleShot(0, w, [w, over] {
+                          auto* settings = new settings_dialog::SettingsDialog(w, {});
+                          settings->show();
+                          QDialog* top = nullptr;
+                          if (QLatin1String(over) == QLatin1String("whats-new")) {
+                            top = new ReleaseNotesDialog(settings, shots::sample_notes());
+                          } else {
+                            top = sheet::message_box(settings, QMessageBox::Warning, QStringLiteral("Orvane"),
+                                                     QStringLiteral("The update check failed: the server didn't answer."));
+                          }
+                          top->show();
+                          lay_over(w, settings);
+                          lay_over(w, top, 0);
                         });
                         return w;
                       }});

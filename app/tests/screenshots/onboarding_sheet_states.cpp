@@ -1,7 +1,8 @@
 // The onboarding sheet over a window in both looks: each of its eight pages at rest, the
 // welcome's help box open, both also as a copy without a backend, the done page summing up stored
 // choices, a step change caught early (the old step's picture fading left) and half way (the
-// new step's parts rising), and the look step with the keyboard Tab brought from Continue.
+// new step's parts rising), and the look, welcome, week and length steps with the keyboard Tab
+// brought from Continue.
 #include <QApplication>
 #include <QVariantAnimation>
 
@@ -79,6 +80,15 @@ void add_onboarding_sheet_states(Registry& states) {
       states.push_back(
           {"onboarding-sheet-look-key-" + QString::fromLatin1(stop) + "-" + look, false,
            [tahoe, tabs = tabs] { return sheet_scene(tahoe, 1, 0.0, false, nothing_stored(), QString(), tabs); }});
+    // The keyboard Tab brought from Continue onto the welcome's buttons, the week's chosen day
+    // and the length step's first stop.
+    for (const auto& [index, tabs] : {std::pair{0, 1}, std::pair{0, 2}, std::pair{0, 3}, std::pair{3, 1},
+                                      std::pair{3, 2}, std::pair{5, 1}})
+      states.push_back({"onboarding-sheet-" + QString::fromUtf8(ob::STEPS[static_cast<std::size_t>(index)].data()) +
+                            "-key-" + QString::number(tabs) + "-" + look,
+                        false, [tahoe, index = index, tabs = tabs] {
+                          return sheet_scene(tahoe, index, 0.0, false, nothing_stored(), QString(), tabs);
+                        }});
     // A copy without a backend: no Synced tags, no promise of sync.
     states.push_back({"onboarding-sheet-welcome-help-local-" + look, false,
                       [tahoe] { return as_copy(local_copy(), [tahoe] { return sheet_scene(tahoe, 0, 0.0, true); }); }});

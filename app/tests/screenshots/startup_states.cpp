@@ -1,4 +1,4 @@
-// The three start-up notices: parentless boxes with plain text, built as the start-up builds them.
+// The start-up notices: boxes with plain text, built as the start-up builds them without a window.
 #include <QMessageBox>
 #include <QVBoxLayout>
 
@@ -27,9 +27,7 @@ QWidget* notice(bool critical, const QString& title, const QString& text) {
 
 void add_startup_states(Registry& states) {
   states.push_back({"startup-already-running", false, [] {
-                      return notice(false, QStringLiteral("Orvane is already running"),
-                                    QStringLiteral("Another Orvane window is already open for this account's data. "
-                                                   "Switch to it instead of starting a second copy."));
+                      return notice(false, QStringLiteral("Orvane is already running"), app::_already_running_text());
                     }});
   states.push_back({"startup-failed", false, [] {
                       const auto failure = std::make_exception_ptr(
@@ -41,8 +39,12 @@ void add_startup_states(Registry& states) {
   states.push_back({"startup-library-restored", false, [] {
                       const safety::Recovery recovery{"/home/ada/.local/share/Orvane/velora.db.damaged-20250304-091500",
                                                       "/home/ada/.local/share/Orvane/backups/velora-2025-03-03.db"};
-                      return notice(false, QStringLiteral("Library restored"),
-                                    app::_explain_recovery(recovery));
+                      return notice(false, app::_recovery_title(recovery), app::_explain_recovery(recovery));
+                    }});
+  states.push_back({"startup-new-library", false, [] {
+                      const safety::Recovery recovery{"/home/ada/.local/share/Orvane/velora.db.damaged-20250304-091500",
+                                                      std::nullopt};
+                      return notice(false, app::_recovery_title(recovery), app::_explain_recovery(recovery));
                     }});
 }
 

@@ -1,7 +1,7 @@
 // Sheets over sheets and the drop-down lists inside sheets, on a real X server under a real
 // window manager (openbox; scripts/stacking_test.sh starts both): each newer sheet or message
-// stands above the sheet it was opened from, is transient for it and has the keyboard; each list
-// opens right under (or over) its box, inside the screen, above its sheet. Clicks and keys go
+// stands above the sheet it was opened from, covers it, is transient for it and has the
+// keyboard; each list opens right under (or over) its box, inside the screen, above its sheet. Clicks and keys go
 // through the X server as a person's do (xdotool); what shows is read from the X server.
 #include <gtest/gtest.h>
 
@@ -117,6 +117,18 @@ void expect_over(const QWidget* newer, const QWidget* older, const char* what) {
       << what << " stands under the sheet it came from; " << x().describe().toStdString();
 }
 
+// A sheet over another sheet covers it whole: nothing of the older one shows beside it (a second
+// Done under a shorter sheet, tabs beside a message).
+void expect_covers(const QWidget* newer, const QWidget* older, const char* what) {
+  SCOPED_TRACE(what);
+  const std::optional<QRect> top = x().geometry(x_id(newer));
+  const std::optional<QRect> under = x().geometry(x_id(older));
+  ASSERT_TRUE(top && under);
+  EXPECT_TRUE(top->contains(*under)) << what << " stands at " << top->x() << "," << top->y() << " " << top->width()
+                                     << "x" << top->height() << " over " << under->x() << "," << under->y() << " "
+                                     << under->width() << "x" << under->height();
+}
+
 // A library, a signed-in account (so Settings has its Account page) and the main window,
 // shown and left to the window manager.
 class OverWindow : public ::testing::Test {
@@ -197,6 +209,7 @@ TEST_F(OverWindow, SheetsAndMessagesOpenedFromSettingsStandAboveIt) {
       {QStringLiteral("What's new over Settings"), newer_shown(notes, settings),
        [&] {
          expect_over(notes, settings, "What's new");
+         expect_covers(notes, settings, "What's new");
          press(QStringLiteral("Escape"));
        }},
       {QStringLiteral("Settings again after What's new"), back_to(settings),
@@ -206,6 +219,7 @@ TEST_F(OverWindow, SheetsAndMessagesOpenedFromSettingsStandAboveIt) {
       {QStringLiteral("Manage account over Settings"), newer_shown(manage, settings),
        [&] {
          expect_over(manage, settings, "Manage account");
+         expect_covers(manage, settings, "Manage account");
          click(qobject_cast<dialogs::ManageAccountDialog*>(manage.data())->delete_button);
        }},
       {QStringLiteral("the question over Manage account"), newer_shown(question, manage),
@@ -223,6 +237,7 @@ TEST_F(OverWindow, SheetsAndMessagesOpenedFromSettingsStandAboveIt) {
       {QStringLiteral("the failed check's warning over Settings"), newer_shown(warning, settings),
        [&] {
          expect_over(warning, settings, "the update check's warning");
+         expect_covers(warning, settings, "the update check's warning");
          EXPECT_NE(qobject_cast<QMessageBox*>(warning.data()), nullptr);
          press(QStringLiteral("Return"));
        }},
@@ -233,6 +248,7 @@ TEST_F(OverWindow, SheetsAndMessagesOpenedFromSettingsStandAboveIt) {
       {QStringLiteral("the window's notice over Settings"), newer_shown(notice, settings),
        [&] {
          expect_over(notice, settings, "a notice asked for over the window");
+         expect_covers(notice, settings, "a notice asked for over the window");
          press(QStringLiteral("Return"));
        }},
       {QStringLiteral("Settings again after the notice"), back_to(settings), [&] { press(QStringLiteral("Escape")); }},

@@ -16,12 +16,17 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdlib>
 #include <utility>
 #include <vector>
+
+#include "look/theme.h"
 
 namespace app_testing {
 
 inline void focus_by_tab(QWidget* widget, Qt::FocusReason reason = Qt::TabFocusReason) {
+  // Focus it holds already, the window's first, came by no key.
+  if (widget->hasFocus()) widget->clearFocus();
   QObject bystander;
   QKeyEvent key(QEvent::KeyPress, reason == Qt::BacktabFocusReason ? Qt::Key_Backtab : Qt::Key_Tab, Qt::NoModifier);
   QCoreApplication::sendEvent(&bystander, &key);
@@ -64,6 +69,20 @@ inline QImage seen_of(QWidget* widget) {
   QWidget* window = widget->window();
   const QRect around = QRect(widget->mapTo(window, QPoint()), widget->size()).adjusted(-6, -6, 6, 6);
   return window->grab(around.intersected(window->rect())).toImage();
+}
+
+// A focused push button wears the application's ring round its whole shape: the accent on its
+// edge, or on a fill of the accent's own colour a line of the label's ink just inside it.
+inline bool wears_ring(QAbstractButton* button, const theme::ThemeTokens& t) {
+  const QImage seen = button->grab().toImage();
+  const QColor accent(t.accent);
+  const QColor edge = seen.pixelColor(0, seen.height() / 2);
+  const QColor inside = seen.pixelColor(2, seen.height() / 2);
+  const auto near = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 90;
+  };
+  return near(edge, accent) || (near(seen.pixelColor(seen.width() / 2, 1), accent) &&
+                                near(inside, button->palette().color(QPalette::ButtonText)));
 }
 
 inline TabRoad tab_road(int most = 24) {

@@ -115,15 +115,15 @@ TEST_F(Sheet, ANewSheetBelongsToTheTopmostSheetOverItsWindow) {
   second.hide();
   EXPECT_EQ(sheet::owner(page), &first);
 
-  // Shown, a sheet asked for over the page is transient for the topmost sheet and hangs under
-  // it; the one who made it still owns it.
+  // Shown, a sheet asked for over the page is transient for the topmost sheet and covers it; the
+  // one who made it still owns it.
   QDialog late(page);
   sheet::as_sheet(&late);
   late.setWindowModality(Qt::ApplicationModal);
   late.show();
   EXPECT_EQ(late.parentWidget(), page);
   EXPECT_EQ(late.windowHandle()->transientParent(), first.windowHandle());
-  EXPECT_EQ(late.y(), first.y() + 10);
+  EXPECT_TRUE(late.geometry().contains(first.geometry()));
   EXPECT_EQ(sheet::owner(page), &late) << "over the page, the newest sheet is on top";
   late.hide();
   std::unique_ptr<QMessageBox> box(
@@ -294,13 +294,19 @@ TEST_F(Sheet, ShowPlacesUnderTheHostsTitleBarEveryTime) {
   QCoreApplication::processEvents();
   EXPECT_EQ(d.pos(), QPoint(window.geometry().x() + 149, window.geometry().y() + 42));
 
-  // Over another dialog: that dialog is the host, and it offers no title bar height.
+  // Over another sheet: it covers that sheet from its top edge, as far as its largest size lets it.
   QDialog over(&d);
   sheet::as_sheet(&over);
   over.setFixedSize(101, 60);
   over.show();
   QCoreApplication::processEvents();
-  EXPECT_EQ(over.pos(), QPoint(d.x() + 100, d.y() + 10));
+  EXPECT_EQ(over.geometry(), QRect(d.x() + 100, d.y(), 101, 60));
+  over.hide();
+  over.setMinimumSize(0, 0);
+  over.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  over.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(over.geometry(), d.geometry());
 }
 
 TEST_F(Sheet, FlatAndGlassFinishesFollowTheLook) {

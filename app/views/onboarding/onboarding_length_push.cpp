@@ -89,8 +89,10 @@ TaskCard* OnboardingSheet::_card(const models::Task& task, QWidget* holder, Task
   options.length_label = holder == length_holder;
   auto* card = new TaskCard(task, ob::PREVIEW_LIST(), holder, options);
   // A picture only: no click, drag, menu or push reaches it or its pill.
+  // No stop of Tab's either, nor its check: the keyboard could do nothing there.
   card->setAttribute(Qt::WA_TransparentForMouseEvents);
   card->setFocusPolicy(Qt::NoFocus);
+  for (QWidget* part : card->findChildren<QWidget*>()) part->setFocusPolicy(Qt::NoFocus);
   column->addWidget(card);
   return card;
 }

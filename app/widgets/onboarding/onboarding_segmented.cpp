@@ -8,6 +8,9 @@
 #include <stdexcept>
 
 #include "look/anim.h"
+#include "look/glass_paint.h"
+#include "look/theme.h"
+#include "look/theme_qss.h"
 #include "shell/guarded_connect.h"
 #include "widgets/key_focus.h"
 
@@ -21,7 +24,7 @@ constexpr double RING_OUTSET = 2.0;
 }  // namespace
 
 // Over the segments and the pill: the keyboard's ring round the segment that holds it, out on
-// the track, where the accent pill under a chosen segment cannot hide it.
+// the track; on the chosen segment, inside its pill, where the accent would not show.
 class SegmentRing : public QWidget {
  public:
   explicit SegmentRing(Segmented* owner) : QWidget(owner), owner_(owner) {
@@ -32,8 +35,17 @@ class SegmentRing : public QWidget {
   void paintEvent(QPaintEvent*) override {
     for (QPushButton* button : owner_->buttons()) {
       if (!button->hasFocus()) continue;
-      const QRectF around = QRectF(button->geometry()).adjusted(-RING_OUTSET, -RING_OUTSET, RING_OUTSET, RING_OUTSET);
       QPainter p(this);
+      if (button->isChecked()) {
+        // On the accent's pill the accent would not show: the ring in the chosen label's ink.
+        if (!key_focus::ring_shown(owner_)) continue;
+        const theme::ThemeTokens& t = theme::current_tokens();
+        const QRectF shape(button->geometry());
+        const double radius = std::min<double>(theme::push_button_corner(button->objectName()), shape.height() / 2.0);
+        glass_paint::paint_focus_ring_over(p, shape, radius, QColor(t.accent), QColor(t.bg));
+        continue;
+      }
+      const QRectF around = QRectF(button->geometry()).adjusted(-RING_OUTSET, -RING_OUTSET, RING_OUTSET, RING_OUTSET);
       key_focus::paint_ring(p, *owner_, around, around.height() / 2.0);
     }
   }

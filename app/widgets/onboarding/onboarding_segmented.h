@@ -1,6 +1,6 @@
 // The onboarding sheet's choice row: text segments side by side on one track, the chosen one
 // on an accent pill that slides to a click, and the keyboard's ring round the segment Tab
-// brought it to. A click reports a new choice; showing a stored choice is silent. The track,
+// brought it to (inside the pill, in the chosen label's ink, on the chosen one). A click reports a new choice; showing a stored choice is silent. The track,
 // segments and pill are dressed by the sheet's style sheet.
 #pragma once
 

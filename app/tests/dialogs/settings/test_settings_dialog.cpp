@@ -15,6 +15,7 @@
 #include "tests/dialogs/settings/settings_test_support.h"
 #include "tests/support/app_test_support.h"
 #include "tests/support/recording_cloud.h"
+#include "tests/support/tab_focus.h"
 #include "widgets/forms/round_combo.h"
 #include "widgets/press_cooldown.h"
 #include "widgets/settings/theme_tile.h"
@@ -294,3 +295,32 @@ TEST_F(SettingsSheet, UpdateCheckRestsAcrossAReopenAndDeviceSettingsAreQuiet) {
 }
 
 }  // namespace
+
+// By keyboard alone: every stop on the General and Tasks & lists pages shows where the keyboard
+// is (none is a stop that shows nothing), and the sheet's buttons wear the accent ring round
+// their whole shape, Done's inside its accent fill.
+TEST_F(SettingsSheet, EveryTabStopShowsWhereTheKeyboardIs) {
+  auto dialog = open();
+  dialog->show();
+  QApplication::setActiveWindow(dialog.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+  QPushButton* done = nullptr;
+  for (QPushButton* button : dialog->findChildren<QPushButton*>())
+    if (button->text() == QStringLiteral("Done")) done = button;
+  ASSERT_NE(done, nullptr);
+  for (QPushButton* button :
+       {dialog->notes_button, dialog->shortcuts_button, dialog->setup_again_button, dialog->export_button, done}) {
+    SCOPED_TRACE(button->text().toStdString());
+    app_testing::focus_by_tab(button);
+    EXPECT_TRUE(app_testing::wears_ring(button, theme::current_tokens()));
+  }
+  for (const QString& page : {settings_dialog::GENERAL, settings_dialog::LISTS}) {
+    SCOPED_TRACE(page.toStdString());
+    dialog->show_tab(page);
+    // A page fading in would look the same with the focus and without.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->_pages->currentWidget()->graphicsEffect(); }));
+    app_testing::focus_by_tab(done);
+    const app_testing::TabRoad road = app_testing::tab_road(60);
+    EXPECT_TRUE(road.unmarked.isEmpty()) << road.unmarked.join(", ").toStdString();
+  }
+}

@@ -18,6 +18,7 @@
 #include "look/theme.h"
 #include "rules/timefmt.h"
 #include "seam/store.h"
+#include "tests/look/look_test_support.h"
 #include "tests/program/recording_scheduler.h"
 #include "tests/rules/test_timefmt_support.h"
 #include "tests/support/app_test_support.h"
@@ -673,3 +674,52 @@ TEST_F(ObSteps, ThemeReadsFallBackAndAFailingReadChangesNothing) {
 }
 
 }  // namespace
+
+// Tab round the welcome and week steps: the buttons show where the keyboard is by the accent
+// ring round their pill (on the accent's own fill, a ring inside it in the label's ink), and the
+// chosen week day by that ring inside its accent pill.
+TEST_F(ObSteps, TabMarksTheButtonsAndTheChosenSegmentWithTheRing) {
+  const app_testing::ScopedEnv still(anim::REDUCE_MOTION_ENV, "1");
+  const theme::ThemeTokens& t = theme::current_tokens();
+  OnboardingSheet& s = shown(0);
+  QApplication::setActiveWindow(&s);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&s));
+  for (QPushButton* button : {s.defaults_button, s.setup_button}) {
+    SCOPED_TRACE(button->text().toStdString());
+    app_testing::focus_by_tab(button);
+    EXPECT_TRUE(app_testing::wears_ring(button, t));
+  }
+  s.go_to(3);
+  s._finish_animations();
+  QPushButton* chosen = s.week_choice->current_button();
+  app_testing::focus_by_tab(chosen);
+  QCoreApplication::processEvents();
+  const QImage seen = s.week_choice->grab().toImage();
+  const QPoint inside = chosen->geometry().topLeft() + QPoint(2, chosen->height() / 2);
+  EXPECT_TRUE(look_test::near_color(seen.pixelColor(inside), QColor(t.bg), 60));
+}
+
+// The length and push steps' sample cards are pictures: Tab from Continue goes on to the step's
+// own controls, never onto a card or its check.
+TEST_F(ObSteps, TabPassesTheSampleCards) {
+  for (const int step : {5, 6}) {
+    SCOPED_TRACE(step);
+    OnboardingSheet& s = shown(step);
+    QApplication::setActiveWindow(&s);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&s));
+    app_testing::focus_by_tab(s.next_button);
+    for (int i = 0; i < 12; ++i) {
+      app_testing::press_key(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget* at = QApplication::focusWidget();
+      for (QWidget* w = at; w; w = w->parentWidget())
+        EXPECT_EQ(qobject_cast<TaskCard*>(w), nullptr) << "Tab " << i + 1 << " reached a card";
+    }
+    if (step == 5) {
+      app_testing::focus_by_tab(s.next_button);
+      app_testing::press_key(s.next_button, Qt::Key_Tab);
+      EXPECT_TRUE(s.length_combo->isAncestorOf(QApplication::focusWidget()) ||
+                  QApplication::focusWidget() == s.length_combo);
+    }
+    sheet.reset();
+  }
+}

@@ -1,0 +1,145 @@
+#include "look/focus_style.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "look/glass_paint.h"
+#include "look/theme.h"
+#include "look/theme_qss.h"
+
+namespace focus_style {
+
+namespace {
+
+// A check box's ring: round its box and label, not across the whole row it may be stretched to.
+constexpr double CHECK_RADIUS = 8.0;
+constexpr int CHECK_PAD = 4;
+
+// One per application: reads how each focus came, and every press of the mouse.
+class Tracker : public QObject {
+ public:
+  explicit Tracker(QObject* app) : QObject(app) { app->installEventFilter(this); }
+
+  bool by_keyboard() const { return by_keyboard_; }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) tab_used_ = true;
+        break;
+      }
+      case QEvent::FocusIn:
+        if (auto* widget = qobject_cast<QWidget*>(watched)) {
+          const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+          // Qt gives the Tab reason also to focus it moves on its own (a window's first focus,
+          // the next widget when the focused one hides): that counts only after a Tab of the
+          // person's since the last click.
+          if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+            if (tab_used_) {
+              by_keyboard_ = true;
+              keyboard_window_ = widget->window();
+            }
+          } else if (reason == Qt::MouseFocusReason || widget->window() != keyboard_window_) {
+            // A click, or focus another window took on its own: the keyboard has not been there.
+            by_keyboard_ = false;
+          }
+          repaint_wearers(widget);
+        }
+        break;
+      case QEvent::FocusOut:
+        if (auto* widget = qobject_cast<QWidget*>(watched)) repaint_wearers(widget);
+        break;
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        tab_used_ = false;
+        if (by_keyboard_) {
+          by_keyboard_ = false;
+          if (QWidget* focus = QApplication::focusWidget()) {
+            focus->update();  // a button's ring
+            repaint_wearers(focus);
+          }
+        }
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  // The focused widget and the items around it that wear a ring.
+  static void repaint_wearers(QWidget* widget) {
+    for (QWidget* w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget())
+      if (w->property(WEARS_RING).toBool()) w->update();
+  }
+
+  bool by_keyboard_ = false;
+  bool tab_used_ = false;  // a Tab or Backtab pressed since the last click
+  QPointer<QWidget> keyboard_window_;  // where Tab or Backtab last moved the focus
+};
+
+Tracker* tracker() {
+  static QPointer<Tracker> one;
+  if (!one && QCoreApplication::instance()) one = new Tracker(QCoreApplication::instance());
+  return one;
+}
+
+// Fusion with the ring in place of its focus box on buttons and check boxes.
+class RingStyle : public QProxyStyle {
+ public:
+  RingStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    const auto* button = qobject_cast<const QAbstractButton*>(widget);
+    if (element != PE_FrameFocusRect || !button) {
+      QProxyStyle::drawPrimitive(element, option, painter, widget);
+      return;
+    }
+    if (!ring_shown(button)) return;
+    if (qobject_cast<const QCheckBox*>(button)) {
+      // From the box at the left to the end of the label the focus box framed.
+      const QRect around = QRect(QPoint(0, 0), QPoint(option->rect.right() + CHECK_PAD, button->height() - 1))
+                               .intersected(button->rect());
+      glass_paint::paint_focus_ring(*painter, QRectF(around), std::min(CHECK_RADIUS, around.height() / 2.0));
+      return;
+    }
+    const QRectF shape(button->rect());
+    const double radius = std::min<double>(theme::push_button_corner(button->objectName()), shape.height() / 2.0);
+    QColor fill = option->palette.color(QPalette::Button);
+    // A chosen tab or segment is clear itself and stands on the accent's pill.
+    if (fill.alpha() == 0 && (option->state & State_On)) fill = QColor(theme::current_tokens().accent);
+    glass_paint::paint_focus_ring_over(*painter, shape, radius, fill, option->palette.color(QPalette::ButtonText));
+  }
+};
+
+}  // namespace
+
+void follow() { tracker(); }
+
+bool ring_shown(const QWidget* item) {
+  const Tracker* t = tracker();
+  if (!t || !t->by_keyboard()) return false;
+  const QWidget* focus = QApplication::focusWidget();
+  return focus && (focus == item || item->isAncestorOf(focus));
+}
+
+QStyle* make() {
+  follow();
+  return new RingStyle;
+}
+
+}  // namespace focus_style

@@ -1,0 +1,29 @@
+// How the keyboard focus came, followed application-wide, and the widget style that shows it:
+// Fusion, but a push button or check box the keyboard brought the focus to wears the accent
+// ring round its shape (glass_paint::paint_focus_ring_over) where Fusion drew a faint box behind
+// its label. A ring shows while the focus that Tab or Backtab brought is there, and not once a
+// click took over (nor where Qt moved the focus on its own with Tab's reason before the person
+// pressed Tab). Focus the program moves on its own inside the window Tab last moved in (a rebuilt
+// card, the window coming back) keeps the way the last one came; focus another window takes on
+// its own does not.
+#pragma once
+
+class QStyle;
+class QWidget;
+
+namespace focus_style {
+
+// Set true on a painted item that wears the ring while the focus is in it (key_focus::wear_ring):
+// it is repainted whenever its ring comes or goes.
+inline constexpr const char* WEARS_RING = "wearsFocusRing";
+
+// Starts following the focus of the whole application; a second call changes nothing. Needs an
+// application object.
+void follow();
+// True while the focus is in `item` (itself or a widget inside it) and the keyboard brought it.
+bool ring_shown(const QWidget* item);
+
+// The application's style, following the focus from now on. QApplication takes it.
+QStyle* make();
+
+}  // namespace focus_style
