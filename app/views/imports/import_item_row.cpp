@@ -121,6 +121,8 @@ ItemRow::ItemRow(const QString& title, const QString& meta, QWidget* parent) : Q
   describe();
 }
 
+QSize ItemRow::minimumSizeHint() const { return {QWidget::minimumSizeHint().width(), 0}; }
+
 void ItemRow::add_note(const QString& text, const std::optional<QString>& color, QPushButton* button) {
   auto* row = new QHBoxLayout;
   row->setSpacing(4);
