@@ -91,13 +91,8 @@ void MainWindow::_build_menu() {
   // an item holding both matches twice on one press, and Qt runs neither.
   item(help, QStringLiteral("Keyboard Shortcuts"), {keys(shortcuts::SHEET_KEYS.front())}, [this] { show_shortcuts(); });
 
-  // The search keys last, once every other item holds its keys: two items on one key run
-  // neither, so stored keys another item uses give way to the default (the stored text stays).
-  std::string search = prefs::search_shortcut(store_.get_meta(std::string(prefs::SEARCH_SHORTCUT_KEY)));
-  if (taken_keys().count(search)) search = prefs::search_shortcut_default();
-  search_action_->setShortcut(QKeySequence(QString::fromStdString(search), QKeySequence::PortableText));
-
 #ifndef Q_OS_MACOS
+  // F10 opens the first menu, as Alt and a title's letter opens that one.
   auto* menus = new QAction(QStringLiteral("Menu bar"), this);
   menus->setShortcut(keys("F10"));
   addAction(menus);
@@ -107,6 +102,12 @@ void MainWindow::_build_menu() {
     if (!titles.isEmpty() && shown->isVisible()) shown->setActiveAction(titles.front());
   });
 #endif
+
+  // The search keys last, once every other item holds its keys: two items on one key run
+  // neither, so stored keys another item uses give way to the default (the stored text stays).
+  std::string search = prefs::search_shortcut(store_.get_meta(std::string(prefs::SEARCH_SHORTCUT_KEY)));
+  if (taken_keys().count(search)) search = prefs::search_shortcut_default();
+  search_action_->setShortcut(QKeySequence(QString::fromStdString(search), QKeySequence::PortableText));
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {

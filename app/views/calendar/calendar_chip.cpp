@@ -92,7 +92,6 @@ int second_line_width(int column, bool mark) { return std::max(1, mark ? column 
 // Room a line keeps beyond its advance for its last glyph's overhang.
 constexpr int LINE_ROOM = 3;
 
-
 // A week card's second line (when, and how long) repeats from card to card: measured without a
 // chip, its height at a width is worked out once. The GUI thread alone paints.
 int second_line_height(const PaintedText& meta, int width) {
