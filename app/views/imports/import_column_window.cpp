@@ -71,9 +71,11 @@ void ImportColumn::learn_heights() {
   }
   bool learnt = false;
   for (const auto& [key, built] : _rows) {
-    // Laid out at the column's width: its height is that of its shape there.
+    // Laid out at the column's width: its height is that of its shape there. The sections take
+    // at least a row's least height, which a painted text's bounding box may make a pixel more
+    // than its laid lines: a spacer keeps that room too, so the scroll range is the same.
     if (!built.row || built.row->width() != width || built.row->height() <= 0) continue;
-    const int height = built.row->height();
+    const int height = std::max(built.row->height(), built.row->minimumSizeHint().height());
     int& known = shape_heights_[built.shape];
     if (known == 0 || height < known) {
       learnt = learnt || known != height;

@@ -39,11 +39,6 @@ class ItemRow : public QWidget {
   QVBoxLayout* box = nullptr;
   QHBoxLayout* actions = nullptr;
 
-  // A row is as tall as its height for its width, never less: its least height counts no
-  // height of its own, since the texts' boxes would make it a pixel taller than its laid lines,
-  // and a column's sections would keep a band of those pixels under their last row.
-  QSize minimumSizeHint() const override;
-
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
