@@ -27,7 +27,7 @@ set(ORVANE_APP_VIEWS_SOURCES
   views/tasks/genre_column.cpp views/tasks/genre_column.h
   views/tasks/genre_drag.cpp views/tasks/genre_drag.h
   views/sidebar/genre_rail.cpp views/sidebar/genre_rail.h views/sidebar/genre_rail_motion.cpp
-  views/sidebar/genre_rail_buttons.cpp views/sidebar/genre_rail_buttons.h
+  views/sidebar/genre_rail_buttons.cpp views/sidebar/genre_rail_buttons.h views/sidebar/genre_rail_keys.cpp
   views/sidebar/genre_rail_paint.cpp views/sidebar/genre_rail_paint.h
   views/sidebar/genre_rail_rows.cpp views/sidebar/genre_rail_rows.h
   views/insights/insights_parts.cpp views/insights/insights_parts.h
@@ -35,7 +35,7 @@ set(ORVANE_APP_VIEWS_SOURCES
   views/tasks/push_pill.cpp views/tasks/push_pill.h
   views/tasks/shared_turns.cpp views/tasks/shared_turns.h
   views/spotlight/spotlight.cpp views/spotlight/spotlight.h views/spotlight/spotlight_modes.cpp
-  views/tasks/task_board.cpp views/tasks/task_board.h
+  views/tasks/task_board.cpp views/tasks/task_board.h views/tasks/task_board_keys.cpp
   views/tasks/task_card.cpp views/tasks/task_card.h
   views/tasks/task_card_asking.h
   views/tasks/task_card_face.cpp views/tasks/task_card_face.h

@@ -428,6 +428,7 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 #if defined(Q_OS_WIN)
   bool nativeEvent(const QByteArray& event_type, void* message, qintptr* result) override;

@@ -1,6 +1,10 @@
-// The menu bar with its keys, and the Undo and Redo commands with their toasts.
+// The menu bar with its keys, the window's own keys (F10 for the menus, Return on a button), and
+// the Undo and Redo commands with their toasts.
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -22,6 +26,16 @@ QKeySequence keys(const char* portable) {
   return QKeySequence(QString::fromLatin1(portable), QKeySequence::PortableText);
 }
 
+// A desktop program off the Mac opens its menus from the keyboard: Alt and the title's first
+// letter (the titles' first letters differ), as well as F10.
+QString menu_title(const char* title) {
+#ifdef Q_OS_MACOS
+  return QString::fromUtf8(title);
+#else
+  return QLatin1Char('&') + QString::fromUtf8(title);
+#endif
+}
+
 }  // namespace
 
 void MainWindow::_build_menu() {
@@ -36,7 +50,7 @@ void MainWindow::_build_menu() {
     return action;
   };
 
-  QMenu* app = bar->addMenu(QStringLiteral("Orvane"));
+  QMenu* app = bar->addMenu(menu_title("Orvane"));
   about_action_ = item(app, QStringLiteral("About Orvane"), {}, [this] { _about(); });
   about_action_->setMenuRole(QAction::AboutRole);
   item(app, QStringLiteral("Settings…"), {keys("Ctrl+,")}, [this] {
@@ -46,15 +60,15 @@ void MainWindow::_build_menu() {
     QCoreApplication::quit();
   })->setMenuRole(QAction::QuitRole);
 
-  QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
+  QMenu* edit = bar->addMenu(menu_title("Edit"));
   undo_action_ = item(edit, QStringLiteral("Undo"), {keys("Ctrl+Z")}, [this] { undo(); });
   redo_action_ = item(edit, QStringLiteral("Redo"), {keys("Ctrl+Shift+Z"), keys("Ctrl+Y")}, [this] { redo(); });
 
-  QMenu* task = bar->addMenu(QStringLiteral("Task"));
+  QMenu* task = bar->addMenu(menu_title("Task"));
   item(task, QStringLiteral("New Task"), QKeySequence::keyBindings(QKeySequence::New), [this] { add_task(); });
   search_action_ = item(task, QStringLiteral("Search…"), {}, [this] { toggle_search(); });
 
-  QMenu* view = bar->addMenu(QStringLiteral("View"));
+  QMenu* view = bar->addMenu(menu_title("View"));
   item(view, QStringLiteral("Insights"), {keys("Ctrl+I")}, [this] { show_insights(); });
   item(view, QStringLiteral("All Lists"), {keys("Ctrl+1")}, [this] { _on_rail_genre(std::nullopt); });
   item(view, QStringLiteral("Calendar"), {keys("Ctrl+2")}, [this] { show_calendar(); });
@@ -68,20 +82,46 @@ void MainWindow::_build_menu() {
     item(view, QString::fromLatin1(row.label), {keys(row.keys)}, [this, mode] { show_calendar_in(mode); });
   }
 
-  QMenu* list = bar->addMenu(QStringLiteral("List"));
+  QMenu* list = bar->addMenu(menu_title("List"));
   item(list, QStringLiteral("New List"), {keys("Ctrl+L")}, [this] { add_genre(); });
   item(list, QStringLiteral("Open Current List in Window"), {keys("Ctrl+O")}, [this] { _open_current(); });
 
-  QMenu* help = bar->addMenu(QStringLiteral("Help"));
+  QMenu* help = bar->addMenu(menu_title("Help"));
   // One sequence: where the key map reads Ctrl+Shift+/ as Ctrl+? too (X11, Windows, macOS),
   // an item holding both matches twice on one press, and Qt runs neither.
   item(help, QStringLiteral("Keyboard Shortcuts"), {keys(shortcuts::SHEET_KEYS.front())}, [this] { show_shortcuts(); });
+
+#ifndef Q_OS_MACOS
+  // F10 opens the first menu, as Alt and a title's letter opens that one.
+  auto* menus = new QAction(QStringLiteral("Menu bar"), this);
+  menus->setShortcut(keys("F10"));
+  addAction(menus);
+  guarded::guarded_connect(menus, &QAction::triggered, this, [this] {
+    QMenuBar* shown = menuBar();
+    const QList<QAction*> titles = shown->actions();
+    if (!titles.isEmpty() && shown->isVisible()) shown->setActiveAction(titles.front());
+  });
+#endif
 
   // The search keys last, once every other item holds its keys: two items on one key run
   // neither, so stored keys another item uses give way to the default (the stored text stays).
   std::string search = prefs::search_shortcut(store_.get_meta(std::string(prefs::SEARCH_SHORTCUT_KEY)));
   if (taken_keys().count(search)) search = prefs::search_shortcut_default();
   search_action_->setShortcut(QKeySequence(QString::fromStdString(search), QKeySequence::PortableText));
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  // A button Return reached unanswered presses as Space does: a control the keyboard can
+  // reach does what it says from either key.
+  auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && button && button->isEnabled() &&
+      button->window() == this) {
+    event->accept();
+    button->click();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
 }
 
 void MainWindow::undo() {

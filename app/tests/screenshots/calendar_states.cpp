@@ -13,7 +13,11 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 #include "look/theme.h"
+#include "seam/sqlite_conn.h"
+#include "seam/store.h"
 #include "seam/corebridge.h"
 #include "tests/screenshots/screenshot_states.h"
 #include "views/calendar/calendar_chip.h"
@@ -298,9 +302,33 @@ QWidget* page(bool tahoe, const std::string& mode) {
   return w;
 }
 
+// The window's week at `width` over tasks named as people name them: titles wrap between
+// words, and the time and length keep to one line where they fit.
+QWidget* titled_week(int width) {
+  auto* w = window_over_library([](store::Store& library) {
+    const char* titles[] = {"Buy groceries for the week", "Review the budget",      "Read chapter 4 of the novel",
+                            "Email the landlord",         "Finish the history essay", "Call grandma",
+                            "Prepare slides for Monday",  "Pay the electricity bill", "Study for the chemistry exam",
+                            "Water the plants",           "Renew the passport",      "Chargeback dispute"};
+    auto conn = library._conn();
+    int i = 0;
+    for (const auto& task : library.tasks())
+      conn->execute("UPDATE tasks SET title = ? WHERE id = ?",
+                    {std::string(titles[i++ % std::size(titles)]), task.id});
+    library.set_meta("fixture_titles", "named");  // hands the committed rows to the core
+  });
+  auto* window = static_cast<main_window::MainWindow*>(w);
+  window->resize(width, 760);
+  window->show_calendar_in(calendar_view::WEEK);
+  return w;
+}
+
 }  // namespace
 
 void add_calendar_states(Registry& states) {
+  for (const int width : {1126, 1600})
+    states.push_back({QStringLiteral("window-calendar-week-%1").arg(width), false, [width] { return titled_week(width); },
+                      false, 300});
   for (bool tahoe : {true, false})
     for (const char* mode : {calendar_view::WEEK, calendar_view::MONTH})
       states.push_back({QStringLiteral("calendar-page-%1-%2").arg(mode, tahoe ? "glass" : "minimal"), false,

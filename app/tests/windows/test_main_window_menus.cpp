@@ -49,7 +49,8 @@ TEST_F(Menus, TheBarHoldsSixMenusAndFifteenItemsWithTheirKeys) {
     for (QAction* action : top->menu()->actions()) {
       ASSERT_LT(i, expected.size());
       SCOPED_TRACE(expected[i].text);
-      EXPECT_EQ(top->text(), expected[i].menu);
+      // Off the Mac each title carries its Alt letter, its first.
+      EXPECT_EQ(top->text(), QStringLiteral("&") + expected[i].menu);
       EXPECT_EQ(action->text(), expected[i].text);
       EXPECT_EQ(portable(action), expected[i].keys);
       EXPECT_FALSE(action->isSeparator());
@@ -91,6 +92,30 @@ TEST_F(Menus, OnePressOfTheSheetKeysOpensTheSheetOnce) {
   QTest::qWait(60);
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(window->taken_keys().at("Ctrl+Shift+/"), "Keyboard Shortcuts");
+}
+
+// As in any Linux desktop program: Alt and a title's letter opens that menu, F10 the first.
+TEST_F(Menus, AltLettersAndF10OpenTheMenus) {
+  open();
+  window_testing::activate(*window);
+  QMenuBar* bar = window->menuBar();
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* menu;
+  } presses[] = {{Qt::Key_F10, Qt::NoModifier, "&Orvane"},
+                 {Qt::Key_E, Qt::AltModifier, "&Edit"},
+                 {Qt::Key_V, Qt::AltModifier, "&View"},
+                 {Qt::Key_H, Qt::AltModifier, "&Help"}};
+  for (const auto& press : presses) {
+    SCOPED_TRACE(press.menu);
+    QTest::keyClick(window.get(), press.key, press.modifiers);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->activeAction() && bar->activeAction()->menu()->isVisible(); }, 2000));
+    EXPECT_EQ(bar->activeAction()->text(), press.menu);
+    bar->activeAction()->menu()->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QApplication::activePopupWidget(); }, 2000));
+  }
+  EXPECT_EQ(window->taken_keys().at("F10"), "Menu bar");
 }
 
 TEST_F(Menus, StoredSearchKeysGiveWayToAnotherItemsKeys) {

@@ -56,8 +56,19 @@ QString tooltip_text(const CalendarItem& item) {
 
 // A week card's title, second line and notes, in their fonts from `base`.
 struct WeekTexts {
-  PaintedText title, meta, notes;
+  PaintedText title;
+  SecondLine meta;
+  PaintedText notes;
 };
+
+SecondLine second_line_of(const CalendarItem& item, const QString& meta, const QFont& font) {
+  const QString narrow = calendar_view::narrow_week_meta(item);
+  // Each part whole on a line of its own.
+  QStringList parts = narrow.split(QStringLiteral(" \u00B7 "));
+  for (QString& part : parts) part.replace(QLatin1Char(' '), QChar(0x00A0));
+  const QString stacked = parts.join(QLatin1Char('\n'));
+  return {PaintedText(meta, font, true), PaintedText(narrow, font, true), PaintedText(stacked, font, true)};
+}
 
 WeekTexts week_texts(const CalendarItem& item, const QString& meta, const QString& notes_text, const QFont& base) {
   QFont title_font = sized(base, 13, QFont::DemiBold);
@@ -68,12 +79,18 @@ WeekTexts week_texts(const CalendarItem& item, const QString& meta, const QStrin
   title.set_break_long_words(true);
   return WeekTexts{
       std::move(title),
-      PaintedText(meta, sized(base, 11, QFont::Normal), true),
+      second_line_of(item, meta, sized(base, 11, QFont::Normal)),
       notes.isEmpty() ? PaintedText(QStringLiteral("No notes"), sized(base, 12, QFont::Normal, true), true)
                       : PaintedText(task_card::soft_wrap(notes), sized(base, 12, QFont::Normal), true)};
 }
 
 int text_column_left() { return CARD_LEFT + CIRCLE_CHECK + SPACING; }
+
+// The second line's width beside the project mark, if there is one, in a text column.
+int second_line_width(int column, bool mark) { return std::max(1, mark ? column - MARK - SPACING : column); }
+
+// Room a line keeps beyond its advance for its last glyph's overhang.
+constexpr int LINE_ROOM = 3;
 
 // A week card's second line (when, and how long) repeats from card to card: measured without a
 // chip, its height at a width is worked out once. The GUI thread alone paints.
@@ -91,20 +108,26 @@ int second_line_height(const PaintedText& meta, int width) {
 }
 
 // A week card's height at `width`: its texts' column beside the tick, between the margins.
-int week_card_height(const PaintedText& title, const PaintedText& meta, const PaintedText& notes, bool mark,
+int week_card_height(const PaintedText& title, const SecondLine& second, const PaintedText& notes, bool mark,
                      bool notes_open, int width, bool keep_layouts) {
   const auto height = [keep_layouts](const PaintedText& text, int w) {
     return keep_layouts ? text.height_for_width(w) : text.measure_height(w);
   };
   const int column = std::max(1, width - text_column_left() - CARD_RIGHT);
   int h = height(title, column) + COLUMN_SPACING;
-  const int meta_width = std::max(1, mark ? column - MARK - SPACING : column);
+  const int meta_width = second_line_width(column, mark);
+  const PaintedText& meta = second.at(meta_width);
   h += std::max(keep_layouts ? meta.height_for_width(meta_width) : second_line_height(meta, meta_width), mark ? MARK : 0);
   if (notes_open) h += COLUMN_SPACING + NOTES_PAD + height(notes, column);
   return std::max(CIRCLE_CHECK, h) + 2 * CARD_V;
 }
 
 }  // namespace
+
+const PaintedText& SecondLine::at(int width) const {
+  if (full.advance() + LINE_ROOM <= width) return full;
+  return narrow.advance() + LINE_ROOM <= width ? narrow : stacked;
+}
 
 WeekCardSize::WeekCardSize(const CalendarItem& item, const TaskChipOptions& options, const QString& meta)
     : mark_(item.is_session), notes_open_(options.expanded) {
@@ -201,6 +224,12 @@ bool TaskChip::toggle_notes() {
 
 int TaskChip::_column_left() const { return text_column_left(); }
 
+int TaskChip::_meta_width() const {
+  return second_line_width(std::max(1, width() - _column_left() - CARD_RIGHT), has_project_mark());
+}
+
+const PaintedText& TaskChip::shown_meta() const { return meta_.at(_meta_width()); }
+
 int TaskChip::_card_height(int width, bool keep_layouts) const {
   return week_card_height(title_, meta_, notes_, has_project_mark(), notes_open_, width, keep_layouts);
 }
@@ -228,8 +257,8 @@ TaskChip::Parts TaskChip::parts() const {
   p.title = QRect(left, y, column, title_.height_for_width(column));
   y += p.title.height() + COLUMN_SPACING;
   int meta_left = left;
-  const int meta_width = has_project_mark() ? std::max(1, column - MARK - SPACING) : column;
-  const int meta_height = meta_.height_for_width(meta_width);
+  const int meta_width = _meta_width();
+  const int meta_height = shown_meta().height_for_width(meta_width);
   const int line = std::max(meta_height, has_project_mark() ? MARK : 0);
   if (has_project_mark()) {
     p.mark = QRect(left, y + (line - MARK) / 2, MARK, MARK);
@@ -290,12 +319,13 @@ void TaskChip::paintEvent(QPaintEvent*) {
   if (!at.mark.isEmpty()) calendar_view::paint_project_mark(p, at.mark.topLeft(), controls::_color(color_));
   const QColor title_ink = controls::_color(done ? t.text_dim : t.text);
   const QColor muted_ink = controls::_color(item_.overdue ? t.danger : t.text_muted);
-  title_.paint(p, at.title, title_ink, compact_);
   if (compact_) {
+    PaintedText(shown_title(), title_.font(), false).paint(p, at.title, title_ink);
     if (!at.time.isEmpty()) time_.paint(p, at.time, muted_ink);
     return;
   }
-  meta_.paint(p, at.meta, muted_ink);
+  title_.paint(p, at.title, title_ink);
+  shown_meta().paint(p, at.meta, muted_ink);
   if (!at.notes.isEmpty()) {
     const bool none = notes_text_.trimmed().isEmpty();
     notes_.paint(p, at.notes, controls::_color(none ? t.text_dim : t.text));

@@ -28,6 +28,15 @@ struct TaskChipOptions {
 
 // A week card's height without its chip, from the very texts the chip paints: a week's days are
 // as tall as their cards before the cards far from the screen are built.
+// A week card's second line in its three forms, widest first: as week_meta words it, its narrow
+// form (calendar_view::narrow_week_meta), and that form's parts one under the other, for a card
+// too narrow for either on one line.
+struct SecondLine {
+  PaintedText full, narrow, stacked;
+  // The form shown at `width`: the widest that fits on one line, else the stacked one.
+  const PaintedText& at(int width) const;
+};
+
 class WeekCardSize {
  public:
   // `meta` is the card's second line, calendar_view::week_meta of the item.
@@ -38,7 +47,7 @@ class WeekCardSize {
 
  private:
   PaintedText title_;
-  PaintedText meta_;
+  SecondLine meta_;
   PaintedText notes_;
   bool mark_ = false;
   bool notes_open_ = false;
@@ -80,7 +89,10 @@ class TaskChip : public QFrame {
   QString shown_title() const;
   // The title as it is painted: a week card wraps it to its parts().title width.
   const PaintedText& title_text() const { return title_; }
-  const QString& meta_text() const { return meta_.text(); }
+  // The second line as shown at the card's width: week_meta's words where they fit on one line,
+  // else the narrow form (compact time, parts kept whole).
+  const QString& meta_text() const { return shown_meta().text(); }
+  const PaintedText& shown_meta() const;
   // A week card's notes: the text shown, "chipNotes" or "chipNoNotes", and whether they show.
   bool has_notes_label() const { return !compact_; }
   const QString& notes_shown() const { return notes_.text(); }
@@ -136,6 +148,8 @@ class TaskChip : public QFrame {
   bool _on_button(const QPoint& pos) const;
   void _place_check();
   int _column_left() const;
+  // The second line's width at the card's width.
+  int _meta_width() const;
   // The whole card at a width; `keep_layouts` keeps the text layouts made for it, for the paint
   // at that width.
   int _card_height(int width, bool keep_layouts) const;
@@ -152,7 +166,7 @@ class TaskChip : public QFrame {
   QAbstractButton* check_ = nullptr;
   PaintedText time_;
   PaintedText title_;
-  PaintedText meta_;
+  SecondLine meta_;  // a week card's
   PaintedText notes_;
   QPointer<CardRelay> relay_;
 };

@@ -181,15 +181,25 @@ date::year_month_day add_months(const date::year_month_day& day, std::int64_t mo
                               date::day(1));
 }
 
-QString week_meta(const CalendarItem& item) {
+namespace {
+
+// The second line from its time's words: "Day N/M" for a session with its day, the time (or
+// "All day"), the length.
+QString meta_with(const CalendarItem& item, const QString& time) {
   const QString chip = minutes_chip(item);
   if (has_day(item)) {
     QString out = QStringLiteral("Day %1/%2").arg(item.session_day->first).arg(item.session_day->second);
-    if (item.time) out += DOT + time_label(item);
+    if (item.time) out += DOT + time;
     return out + DOT + chip;
   }
-  return time_label(item) + DOT + chip;
+  return time + DOT + chip;
 }
+
+}  // namespace
+
+QString week_meta(const CalendarItem& item) { return meta_with(item, time_label(item)); }
+
+QString narrow_week_meta(const CalendarItem& item) { return meta_with(item, item.time ? short_time(item) : time_label(item)); }
 
 QString session_label(const CalendarItem& item) {
   if (!has_day(item)) return QString();

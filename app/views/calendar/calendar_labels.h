@@ -61,6 +61,9 @@ QString week_title(const date::year_month_day& first, const date::year_month_day
 date::year_month_day add_months(const date::year_month_day& day, std::int64_t months);
 // "9:30 AM · 45m", "All day · 1h", "Day 2/5 · 1h 15m", "Day 2/5 · 9:30 AM · 1h 15m".
 QString week_meta(const CalendarItem& item);
+// The second line of a card too narrow for week_meta on one line: the compact time ("9:30am",
+// "5pm") in its place, "9:30am · 45m".
+QString narrow_week_meta(const CalendarItem& item);
 // "Day 2 of 5" for a work session with its day; empty otherwise.
 QString session_label(const CalendarItem& item);
 

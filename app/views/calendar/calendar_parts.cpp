@@ -99,7 +99,16 @@ void paint_project_mark(QPainter& painter, const QPointF& origin, const QColor& 
 
 QString fit_title(const QString& full, const QFontMetrics& metrics, int width) {
   if (width <= 1) return full;
-  return metrics.elidedText(full, Qt::ElideRight, width);
+  const QString cut = metrics.elidedText(full, Qt::ElideRight, width);
+  if (cut == full) return full;
+  // The longest run of whole words that fits with the ellipsis; a first word too long for the
+  // line alone is cut where the line ends.
+  const QString ellipsis(QChar(0x2026));
+  for (qsizetype end = full.size() - 1; end > 0; --end) {
+    const bool word_ends = full.at(end).isSpace() && !full.at(end - 1).isSpace();
+    if (word_ends && metrics.horizontalAdvance(full.left(end) + ellipsis) <= width) return full.left(end) + ellipsis;
+  }
+  return cut;
 }
 
 }  // namespace calendar_view

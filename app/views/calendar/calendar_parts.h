@@ -93,7 +93,8 @@ class MiniCheck : public QAbstractButton {
 };
 
 namespace calendar_view {
-// `full` cut at the right with "…" to `width`; whole at a width of 1 or less (nothing laid out).
+// `full` cut with "…" after its last whole word that fits in `width`, or where the line ends when
+// not even its first word fits; whole at a width of 1 or less (nothing laid out).
 QString fit_title(const QString& full, const QFontMetrics& metrics, int width);
 }  // namespace calendar_view
 

@@ -85,7 +85,10 @@ class RowBox : public QVBoxLayout {
     Known& slot = known_[static_cast<std::size_t>(next_)];
     next_ = (next_ + 1) % static_cast<int>(known_.size());
     known_count_ = std::min(known_count_ + 1, static_cast<int>(known_.size()));
-    slot = {width, QVBoxLayout::heightForWidth(width), -1};
+    // Never less than the box's least height, which the texts' boxes may make a pixel more than
+    // their laid lines: the sections take that least height for the row anyway, and a row laid
+    // shorter would leave those pixels as a band under the last row.
+    slot = {width, std::max(QVBoxLayout::heightForWidth(width), minimumSize().height()), -1};
     // The box's own minimum asks heightForWidth first, which now finds this slot.
     slot.least = QVBoxLayout::minimumHeightForWidth(width);
     return slot;

@@ -103,6 +103,7 @@ GenreRail::GenreRail(QWidget* parent) : views::GenreRailBase(parent, rail_card()
   new_ = new NewListButton;
   connect(new_, &QAbstractButton::clicked, this, &GenreRail::add_requested);
   body()->addWidget(new_);
+  watch_keys();
   _refresh_chrome();
 }
 

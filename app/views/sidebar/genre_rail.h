@@ -2,7 +2,7 @@
 // first), the rows of the lists with their open tasks, and New List at the foot. It keeps only
 // what the window last gave it and reports every choice as a signal; it never writes the store.
 // Its items pop in one after another when asked (after sign-in and onboarding), and a new
-// list's row opens up.
+// list's row opens up. Up and Down walk its items from the keyboard.
 #pragma once
 
 #include <QPointer>
@@ -72,6 +72,8 @@ class GenreRail : public views::GenreRailBase {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // The arrows and Return on the destinations, the list and New List (genre_rail_keys.cpp).
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   static QHBoxLayout* _section(QLabel* label);
@@ -86,6 +88,17 @@ class GenreRail : public views::GenreRailBase {
   void entrance_step(double value, double stagger);
   void arrival_tick(const QString& genre_id, double p);
   void arrival_done();
+
+  // The items Up and Down walk, top to bottom: a button, or a row of the list.
+  struct KeyStop {
+    QWidget* widget = nullptr;
+    int row = -1;
+  };
+  void watch_keys();
+  std::vector<KeyStop> key_stops() const;
+  // Moves the keyboard `step` items on from `from` (a button, or the list at its key row).
+  void step_keys(const QWidget* from, int step);
+  void open_key_row();
 
   QLabel* overview_title_;
   NavButton* all_;

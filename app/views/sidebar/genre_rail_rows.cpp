@@ -16,6 +16,7 @@
 #include "shell/guarded_connect.h"
 #include "views/sidebar/genre_rail_paint.h"
 #include "views/tasks/task_list_view.h"
+#include "widgets/key_focus.h"
 
 namespace genre_rail {
 
@@ -25,7 +26,15 @@ GenreList::GenreList(QWidget* parent) : QListWidget(parent) {
   glide_ = new QTimer(this);
   glide_->setInterval(16);
   guarded::guarded_connect(glide_, &QTimer::timeout, this, [this] { _step(); });
+  key_focus::wear_ring(this);
 }
+
+void GenreList::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  viewport()->update();
+}
+
+bool GenreList::key_ring(int row) const { return row == key_row && key_focus::ring_shown(this); }
 
 std::optional<QString> GenreList::_key(int row) const {
   if (row < 0) return std::nullopt;
@@ -204,7 +213,7 @@ void RailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 
   paint_pill(p, r, accent, sel, drop ? 0.3 : 0.24, drop ? 0.75 : 0.42);
   paint_wash(p, r, hov, sel);
-  if (list && list->menu_row == row) glass_paint::paint_focus_ring(p, r, PILL);
+  if (list && (list->menu_row == row || list->key_ring(row))) glass_paint::paint_focus_ring(p, r, PILL);
 
   const double dx = r.left() + 20.0;
   const double cy = r.center().y();

@@ -1,7 +1,8 @@
 // The sidebar's list of lists: a list widget whose rows a delegate paints (pill, dot or grid
 // glyph, name, count) from the rows' item data and the state the widget keeps for it: hover and
 // selection levels eased per list id by a 16 ms glide that stops once they settle, the row
-// under a dragged task, the row whose menu is open, a new list's arrival and the entrance steps.
+// under a dragged task, the row whose menu is open, the row the keyboard is on, a new list's
+// arrival and the entrance steps.
 // A task dropped on a row is reported; every other drag is the list widget's own row move.
 #pragma once
 
@@ -39,6 +40,10 @@ class GenreList : public QListWidget {
 
   int drop_row = -1;
   int menu_row = -1;
+  // The row the keyboard stands on (the rail's Up and Down move it); ringed while the keyboard
+  // brought the focus to the list.
+  int key_row = -1;
+  bool key_ring(int row) const;
   std::optional<std::pair<QString, double>> arrival;
   int hover_row = -1;
   std::map<QString, double> hover_level;
@@ -49,6 +54,9 @@ class GenreList : public QListWidget {
   void task_dropped(const QString& task_id, const QString& genre_id);
 
  protected:
+  // The keyboard arrives on key_row: an item view would make its first row current, which
+  // chooses that list.
+  void focusInEvent(QFocusEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;

@@ -26,6 +26,8 @@ TaskBoard::TaskBoard(ColumnParts parts, QWidget* parent)
   // Frameless and transparent without sheets of their own: the application's sheet already
   // says so, and a sheet here would make every card below match its rules too, at every restyle.
   setFrameShape(QFrame::NoFrame);
+  // Tab stops on the board only to hand the keyboard on to a card (task_board_keys.cpp).
+  setFocusPolicy(Qt::TabFocus);
   viewport()->setObjectName(QStringLiteral("boardViewport"));
   viewport()->setAutoFillBackground(false);
   row_ = new QWidget;

@@ -56,6 +56,11 @@ class TaskBoard : public views::TaskBoardBase {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // The board is no stop of its own: Tab or Backtab into it lands on its first or last card, or
+  // goes on past it when no column shows one; Tab from a column's last card goes on to the next
+  // column's first, built and scrolled into view, even where that column is out of sight.
+  void focusInEvent(QFocusEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void _set_columns(const std::vector<views::Genre>& genres, views::TasksByList by_list, bool hide_completed,
@@ -78,6 +83,9 @@ class TaskBoard : public views::TaskBoardBase {
   void _wire(GenreColumn* column);
   void _on_composer_expanded(GenreColumn* sender);
   void _on_column_drop(GenreColumn* target, const QString& source_id);
+  // The keyboard to the first card (`next`) or the last of the columns after (or before) `from`,
+  // of every column when `from` is null; false when none shows a card.
+  bool focus_card_beyond(const GenreColumn* from, bool next);
 
   ColumnParts parts_;
   std::map<std::string, GenreColumn*> columns_;
@@ -96,6 +104,8 @@ class TaskBoard : public views::TaskBoardBase {
   };
   std::map<std::string, WaitingColumn> waiting_;
   bool waiting_hide_completed_ = false;
+  // Tab leaves the board through it: the board passes the keyboard on.
+  bool passing_ = false;
 };
 
 }  // namespace board

@@ -127,6 +127,8 @@ class TaskCard : public Hovering<QFrame> {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // Return or Enter with the keyboard on the card's tick opens the card, as a double-click does.
+  void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:

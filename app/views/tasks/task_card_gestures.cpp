@@ -1,11 +1,12 @@
 // What a task card does with the pointer: a press and a move start a drag of the task, a plain
-// click opens or closes the full notes, a double-click asks for the editor, and the context
-// menu offers the task's actions. The menu, the drag and the push sheet run nested event loops
-// in which a refresh may delete the card: what is decided afterwards uses only the copies taken
-// before, and nothing of a card gone meanwhile is touched.
+// click opens or closes the full notes, a double-click (or Return on the card's tick) asks for
+// the editor, and the context menu offers the task's actions. The menu, the drag and the push
+// sheet run nested event loops in which a refresh may delete the card: what is decided
+// afterwards uses only the copies taken before, and nothing of a card gone meanwhile is touched.
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -16,6 +17,7 @@
 #include "views/tasks/task_card.h"
 #include "views/tasks/task_card_asking.h"
 #include "views/tasks/task_card_menu.h"
+#include "widgets/check.h"
 
 TaskCard::MenuRunner TaskCard::set_menu_runner(MenuRunner runner) {
   return card_drag::set_menu_runner(std::move(runner));
@@ -77,6 +79,18 @@ void TaskCard::mouseDoubleClickEvent(QMouseEvent* event) {
   const QPointer<TaskCard> self(this);
   emit edit_requested(id_);
   if (self) QFrame::mouseDoubleClickEvent(event);
+}
+
+void TaskCard::keyPressEvent(QKeyEvent* event) {
+  const bool opens = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                     (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  // The card's other buttons leave their keys to the card too: only the tick stands for it.
+  if (!opens || (QApplication::focusWidget() != check_ && QApplication::focusWidget() != this)) {
+    QFrame::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  emit edit_requested(id_);
 }
 
 void TaskCard::contextMenuEvent(QContextMenuEvent* event) {

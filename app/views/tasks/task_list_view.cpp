@@ -54,6 +54,8 @@ TaskListView::TaskListView(QWidget* parent) : views::TaskListViewBase(parent) {
   setWidgetResizable(false);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFrameShape(QFrame::NoFrame);
+  // The keyboard goes to the cards, which scroll themselves into view: the list is no stop.
+  setFocusPolicy(Qt::NoFocus);
 
   container_ = new CardColumn([this](int width) { return _total_height(width); });
 

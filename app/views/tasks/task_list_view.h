@@ -156,6 +156,9 @@ class TaskListView : public views::TaskListViewBase {
     return entries_.size();
   }
   const std::set<std::string>& collapsed() const { return collapsed_; }
+  // Gives the keyboard to the first card (`first`) or the last, built and scrolled into view as
+  // Tab brings it there; false when the list shows no card.
+  bool focus_end_card(bool first);
   // The right margin kept free for a floating scroll bar.
   int scroll_room() const { return viewportMargins().right(); }
 
@@ -250,6 +253,8 @@ class TaskListView : public views::TaskListViewBase {
   void _watch_scrolling();
   int _index_of(const QWidget* widget) const;
   void _reveal_index(std::size_t index);
+  // The keyboard to the first card from entry `from` on, walking by `step` (1 or -1).
+  bool _focus_card_from(int from, int step);
   void _fit_scroll_bar();
   bool _accepts(const QMimeData* data) const;
   void _let_go(QWidget* widget);

@@ -399,19 +399,28 @@ void TaskListView::_reveal_index(std::size_t index) {
   _sync_window(index);
 }
 
-bool TaskListView::focusNextPrevChild(bool next) {
-  const int at = rendering_ ? -1 : _index_of(QApplication::focusWidget());
-  if (at >= 0) {
-    for (int i = at + (next ? 1 : -1); i >= 0 && i < static_cast<int>(entries_.size()); i += next ? 1 : -1) {
-      if (entries_[static_cast<std::size_t>(i)].kind != Entry::Kind::Card) continue;
-      // Building the card can fail; the key press must not end the program.
-      guarded::run([this, i] { _reveal_index(static_cast<std::size_t>(i)); });
-      if (auto* card = qobject_cast<TaskCard*>(entries_[static_cast<std::size_t>(i)].widget.data())) {
-        card->check()->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-        return true;
-      }
+bool TaskListView::_focus_card_from(int from, int step) {
+  for (int i = from; i >= 0 && i < static_cast<int>(entries_.size()); i += step) {
+    if (entries_[static_cast<std::size_t>(i)].kind != Entry::Kind::Card) continue;
+    // Building the card can fail; the key press must not end the program.
+    guarded::run([this, i] { _reveal_index(static_cast<std::size_t>(i)); });
+    if (auto* card = qobject_cast<TaskCard*>(entries_[static_cast<std::size_t>(i)].widget.data())) {
+      card->check()->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      return true;
     }
   }
+  return false;
+}
+
+bool TaskListView::focus_end_card(bool first) {
+  if (rendering_) return false;
+  _finish_pending();
+  return first ? _focus_card_from(0, 1) : _focus_card_from(static_cast<int>(entries_.size()) - 1, -1);
+}
+
+bool TaskListView::focusNextPrevChild(bool next) {
+  const int at = rendering_ ? -1 : _index_of(QApplication::focusWidget());
+  if (at >= 0 && _focus_card_from(at + (next ? 1 : -1), next ? 1 : -1)) return true;
   return views::TaskListViewBase::focusNextPrevChild(next);
 }
 

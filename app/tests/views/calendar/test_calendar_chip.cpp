@@ -241,6 +241,47 @@ TEST_F(CalendarChip, WeekTitlesBreakInsideAWordOnlyWhenItCannotFitALine) {
   }
 }
 
+// A week card's when and how long: on one line as week_meta words it where that fits, else on
+// one line in the compact time, else its parts one under the other; a line never ends inside a
+// part ("12:54 AM", "1h 45m", "Day 2/5").
+TEST_F(CalendarChip, WeekTimesKeepToOneLineOrBreakBetweenTheirParts) {
+  const struct {
+    const char* what;
+    Json item;
+  } items[] = {
+      {"12:54 AM, 45 min", with({{"time", "00:54"}})},
+      {"11:59 PM, 1h 45m", with({{"time", "23:59"}, {"minutes", 105}})},
+      {"all day, 1h 30m", with({{"time", nullptr}, {"due_at", "2026-03-05"}, {"minutes", 90}})},
+      {"session day 2 of 5 at 9:30",
+       with({{"minutes", 75}, {"is_session", true}, {"session_day", Json::array({2, 5})}})},
+  };
+  for (const auto& row : items) {
+    const CalendarItem item = from(row.item);
+    const QString full = calendar_view::week_meta(item);
+    const QString narrow = calendar_view::narrow_week_meta(item);
+    const QStringList parts = narrow.split(QStringLiteral(" \u00B7 "));
+    for (int width = 100; width <= 240; width += 3) {
+      SCOPED_TRACE(std::string(row.what) + " at " + std::to_string(width));
+      TaskChip chip(item, BLUE);
+      chip.resize(width, chip.heightForWidth(width));
+      const int room = chip.parts().meta.width();
+      const QFontMetrics metrics(chip.shown_meta().font());
+      const QStringList lines = chip.shown_meta().lines(room);
+      if (metrics.horizontalAdvance(full) + 3 <= room) {
+        EXPECT_EQ(lines, QStringList{full});
+      } else if (metrics.horizontalAdvance(narrow) + 3 <= room) {
+        EXPECT_EQ(lines, QStringList{narrow});
+      } else {
+        QStringList trimmed;
+        for (const QString& line : lines) trimmed << line.trimmed().replace(QChar(0x00A0), QLatin1Char(' '));
+        EXPECT_EQ(trimmed, parts);
+      }
+      // The card is as tall as what it shows, measured with or without it.
+      EXPECT_EQ(chip.heightForWidth(width), WeekCardSize(item, {}, full).height_for_width(width));
+    }
+  }
+}
+
 TEST_F(CalendarChip, BuildingEmitsNothingAndTicksEmitTheirState) {
   for (bool compact : {true, false}) {
     for (bool done : {false, true}) {

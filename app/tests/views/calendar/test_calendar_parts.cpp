@@ -234,7 +234,7 @@ TEST_F(CalendarParts, ChipTitleCutsToItsWidth) {
   title.show();
   title.resize(60, 20);
   EXPECT_TRUE(title.text().endsWith(QChar(0x2026)));
-  EXPECT_EQ(title.text(), title.fontMetrics().elidedText(full, Qt::ElideRight, 60));
+  EXPECT_EQ(title.text(), calendar_view::fit_title(full, title.fontMetrics(), 60));
   EXPECT_EQ(title.full_text(), full);
   title.resize(2000, 20);
   EXPECT_EQ(title.text(), full);
@@ -244,7 +244,7 @@ TEST_F(CalendarParts, ChipTitleCutsToItsWidth) {
   QFont bigger = title.font();
   bigger.setPixelSize(24);
   title.setFont(bigger);
-  EXPECT_EQ(title.text(), QFontMetrics(bigger).elidedText(full, Qt::ElideRight, 90));
+  EXPECT_EQ(title.text(), calendar_view::fit_title(full, QFontMetrics(bigger), 90));
   EXPECT_NE(title.text(), at_90);
 
   // A style change refits at the same width.
@@ -253,7 +253,41 @@ TEST_F(CalendarParts, ChipTitleCutsToItsWidth) {
   title.setFont(small);
   QEvent style(QEvent::StyleChange);
   QApplication::sendEvent(&title, &style);
-  EXPECT_EQ(title.text(), QFontMetrics(small).elidedText(full, Qt::ElideRight, 90));
+  EXPECT_EQ(title.text(), calendar_view::fit_title(full, QFontMetrics(small), 90));
+}
+
+// A one-line title is cut after its last whole word that fits, never inside a word where a
+// word's end fits; a first word wider than the line alone is cut where the line ends.
+TEST_F(CalendarParts, ATitleCutsAtAWord) {
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(12);
+  const QFontMetrics metrics(font);
+  const QString ellipsis(QChar(0x2026));
+  const char* titles[] = {"Study for the chemistry exam", "Buy groceries for the week", "Call grandma",
+                          "Electroencephalography lab", "Renew the passport"};
+  for (const char* raw : titles) {
+    const QString full = QString::fromUtf8(raw);
+    for (int width = 30; width <= 220; width += 7) {
+      SCOPED_TRACE(QStringLiteral("%1 at %2").arg(full).arg(width).toStdString());
+      const QString shown = calendar_view::fit_title(full, metrics, width);
+      if (shown == full) {
+        EXPECT_LE(metrics.horizontalAdvance(full), width + 1);
+        continue;
+      }
+      ASSERT_TRUE(shown.endsWith(ellipsis));
+      EXPECT_LE(metrics.horizontalAdvance(shown), width);
+      const QString kept = shown.chopped(1);
+      const QString first_word = full.section(QLatin1Char(' '), 0, 0);
+      if (metrics.horizontalAdvance(first_word + ellipsis) <= width) {
+        // Whole words, and no further word would fit.
+        ASSERT_TRUE(full.startsWith(kept + QLatin1Char(' '))) << kept.toStdString();
+        const qsizetype next = full.indexOf(QLatin1Char(' '), kept.size() + 1);
+        if (next > 0) EXPECT_GT(metrics.horizontalAdvance(full.left(next) + ellipsis), width);
+      } else {
+        EXPECT_TRUE(first_word.startsWith(kept));
+      }
+    }
+  }
 }
 
 }  // namespace

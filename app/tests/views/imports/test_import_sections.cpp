@@ -565,3 +565,52 @@ TEST_F(ImportColumnTest, AShowMorePressKeepsWhatIsPlacedAndTheScrollPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long column pressed at its end, page after page: the button stays right under the last row
+// with nothing below it, and the rows shown before stay where they stood.
+TEST_F(ImportColumnTest, ShowMoreStaysRightUnderTheLastRowAtEveryPress) {
+  const Json feed = record();
+  ImportColumn c(*page, feed);
+  c.resize(340, 700);
+  c.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
+  c.set_data(feed, page_data(600, 0, 0, 0), {});
+  QScrollBar* bar = c.scroll->verticalScrollBar();
+  const auto settled = [&] {
+    return QTest::qWaitFor([&] { return c._slots.empty() && !c._restoring; }, 10000);
+  };
+  ASSERT_TRUE(settled());
+  for (int press = 1; press <= 7; ++press) {
+    SCOPED_TRACE(press);
+    QCoreApplication::processEvents();
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    const QPointer<QPushButton> more = more_of(c, Section::New);
+    ASSERT_TRUE(more);
+    const std::vector<QPointer<ItemRow>> before = rows_of(c);
+    std::vector<int> tops;
+    for (const auto& row : before) tops.push_back(row->y());
+    // Where a person sees it: in the visible part, at the end.
+    const QRect seen = QRect(more->mapTo(c.scroll->viewport(), QPoint()), more->size());
+    ASSERT_TRUE(c.scroll->viewport()->rect().contains(seen)) << seen.y() << " in " << c.scroll->viewport()->height();
+    QTest::mouseClick(more.data(), Qt::LeftButton);
+    ASSERT_TRUE(settled());
+    QCoreApplication::processEvents();
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(more);
+    // The column's content ends with the button: no empty band under it.
+    EXPECT_EQ(more->geometry().bottom() + 1 + c.sections->contentsMargins().bottom(), c.content->height());
+    const QRect after = QRect(more->mapTo(c.scroll->viewport(), QPoint()), more->size());
+    EXPECT_EQ(after.bottom(), std::min(c.scroll->viewport()->height(), c.content->height()) - 1 -
+                                  c.sections->contentsMargins().bottom());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      ASSERT_TRUE(before[i]) << "row " << i << " rebuilt";
+      EXPECT_EQ(before[i]->y(), tops[i]) << "row " << i;
+    }
+  }
+}
+
+}  // namespace
