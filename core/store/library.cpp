@@ -1,7 +1,10 @@
 #include "core/store/library.h"
 
+#include <algorithm>
+
 #include "core/base/core_error.h"
 #include "core/base/text_trim.h"
+#include "core/store/change_log.h"
 #include "core/store/lib_commands.h"
 #include "core/store/meta.h"
 #include "core/safety/locked_work_file.h"
@@ -38,15 +41,26 @@ Status seed_first_open(Connection& conn) {
   return meta_set(conn, "data_pack", std::string("user_v1"));
 }
 
-// The hooks of the object's connection on its file: the log's automatic checkpoint goes through
-// the file's turns (which leave it to a long write while one is under way) and counts the
-// commits, and every row written reaches the file's journal.
+// The log's automatic checkpoint of the object's connection goes through the file's turns, which
+// leave it to a long write while one is under way.
 void watch_connection(Library& lib) {
   sqlite3* db = lib.conn.handle();
   if (!db || !lib.turns) return;
-  lib.commits.turns = lib.turns.get();
-  sqlite3_wal_hook(db, &FileTurns::on_commit, &lib.commits);
-  sqlite3_update_hook(db, &FileTurns::on_row_written, lib.turns.get());
+  sqlite3_wal_hook(db, &FileTurns::on_commit, lib.turns.get());
+}
+
+// The change log keeps what readers of this process have not read yet; a reader elsewhere that
+// falls behind reads everything again. Pruned after a command wrote, a bounded share at a time:
+// never on a reader's way, and never a long stall for the writer.
+constexpr std::int64_t kPruneLeast = 2000;
+constexpr std::int64_t kPruneMost = 20000;
+
+void prune_change_log(Library& lib) {
+  if (!lib.turns || !lib.turns->written_since_asked() || !sqlite3_get_autocommit(lib.conn.handle())) return;
+  auto at = change_log_at(lib.conn);
+  if (!at.ok()) return;
+  const std::uint64_t through = std::min(*at, lib.turns->oldest_read().value_or(*at));
+  (void)change_log_prune(lib.conn, through, kPruneLeast, kPruneMost);
 }
 
 std::vector<fs::path> old_copy_candidates(const fs::path& library_path) {
@@ -201,8 +215,9 @@ Status library_reopen(Library& lib) {
   ORV_TRY(db_refuse_newer(conn));
   lib.conn = std::move(conn);
   // The file at the path may be another one now; what was seen of it no longer holds.
+  lib.read_mark.clear();
+  lib.leaving_since.reset();
   lib.turns = file_turns_for(lib.path);
-  lib.seen_data_version.reset();
   lib.reopened = true;
   watch_connection(lib);
   lib.undo.table_columns.reset();
@@ -214,13 +229,13 @@ Status library_checkpoint(Library& lib) {
   // writers out while it runs, so it waits its turn like one, and has little left to copy.
   (void)sqlite3_wal_checkpoint_v2(lib.conn.handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   FileTurns::Held turn = lib.turns ? lib.turns->take() : FileTurns::Held();
+  prune_change_log(lib);
   return library_truncate_log(lib);
 }
 
 Status library_truncate_log(Library& lib) {
   ORV_ASSIGN(Statement st, lib.conn.prepare("PRAGMA wal_checkpoint(TRUNCATE)"));
   ORV_TRY(st.step());
-  if (lib.turns) lib.turns->note_log_restarted();
   return {};
 }
 

@@ -1,5 +1,7 @@
 #include "core/store/stepped_write.h"
 
+#include "core/store/change_log.h"
+
 namespace orvane {
 
 namespace {
@@ -37,6 +39,12 @@ Status SteppedWrite::begin_step() {
   if (lib_.turns) turn_ = lib_.turns->take();
   ORV_TRY(lib_.conn.exec("BEGIN IMMEDIATE"));
   open_ = true;
+  auto logged = change_log_at(lib_.conn);
+  if (!logged.ok()) {
+    roll_back();
+    return std::move(logged).error();
+  }
+  logged_before_ = *logged;
   started_ = std::chrono::steady_clock::now();
   units_ = 0;
   return {};
@@ -44,7 +52,10 @@ Status SteppedWrite::begin_step() {
 
 Status SteppedWrite::commit_step() {
   if (!open_) return {};
-  Status committed = lib_.conn.exec("COMMIT");
+  // The step's rows in the change log are named its own in the same commit: a reader may leave
+  // the whole long write out until it has ended.
+  Status committed = change_log_note_long_step(lib_.conn, logged_before_);
+  if (committed.ok()) committed = lib_.conn.exec("COMMIT");
   if (!committed.ok()) {
     roll_back();
     return committed;

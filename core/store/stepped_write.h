@@ -3,7 +3,8 @@
 // others wait behind it for one step at most and never in SQLite's busy handler. The steps
 // before the last commit without waiting for the disk and the last one waits for it, which
 // makes every step durable with the last; what committed steps wrote stays when a later step
-// fails or the process dies, so a stepped write must be one that can run again to finish.
+// fails or the process dies, so a stepped write must be one that can run again to finish. Each
+// step names its rows in the file's change log as a long write's.
 #pragma once
 
 #include <chrono>
@@ -53,6 +54,7 @@ class SteppedWrite {
   std::chrono::steady_clock::time_point started_{};
   std::size_t units_ = 0;
   bool open_ = false;
+  std::uint64_t logged_before_ = 0;  // the change log's number when the step began
   std::optional<std::int64_t> synchronous_;
 };
 
