@@ -154,6 +154,8 @@ struct Writer {
   void (*write)(ListingChanges& test, const std::string& sql);
 };
 
+void PrintTo(const Writer& w, std::ostream* out) { *out << w.name; }
+
 class ListingChangesByWriter : public ListingChanges, public ::testing::WithParamInterface<Writer> {
  protected:
   // A reader's listing kept as the program keeps it: whole once, then what changed.
