@@ -193,6 +193,13 @@ SyncResult _finish_apply(store::Store& store, Merged merged) {
     }
   }
   if (const auto it = answer.find("clear_undo"); it != answer.end() && corebridge::_truthy(*it)) store.clear_undo();
+  // The starter lists a first merge replaced go in the same turn as its rows come to the window,
+  // so the window offers them until then, and they take edits until then.
+  if (const auto it = answer.find("starter_lists_pending"); it != answer.end() && corebridge::_truthy(*it)) {
+    if (store.discard_merged_starter_lists() &&
+        std::find(merged.events.begin(), merged.events.end(), "changed") == merged.events.end())
+      merged.events.insert(merged.events.end(), {"genres_changed", "tasks_changed", "changed"});
+  }
   // Whatever was written after the worker's reading is read on top of it.
   if (merged.listing) store._prime_listing(std::move(merged.listing->listing), std::move(merged.listing->worked));
   for (const std::string& name : merged.events) {

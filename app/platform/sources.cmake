@@ -1,6 +1,7 @@
 # The operating system's facilities behind small interfaces: whether a real display shows the
 # program, the desktop notice, the macOS window title, the Windows frame, the web browser, the
-# file manager, Microsoft Store updates, the desktop's Secret Service.
+# file manager, Microsoft Store updates, the desktop's Secret Service, the signals that ask the
+# program to quit, the computer waking from a suspend.
 set(ORVANE_APP_PLATFORM_SOURCES
   platform/browser.cpp platform/browser.h
   platform/display.cpp platform/display.h
@@ -9,8 +10,10 @@ set(ORVANE_APP_PLATFORM_SOURCES
   platform/notifier.cpp platform/notifier.h
   platform/notifier_dbus.cpp platform/notifier_dbus.h
   platform/notifier_osascript.cpp platform/notifier_osascript.h
+  platform/quit_signals.cpp platform/quit_signals.h
   platform/secret_service.cpp platform/secret_service.h
   platform/store_updates.cpp platform/store_updates.h
+  platform/wake_notice.cpp platform/wake_notice.h
   platform/win_rt_store.cpp platform/win_rt_store.h
   platform/win_frame.cpp platform/win_frame.h
   platform/win_frame_win32.cpp)

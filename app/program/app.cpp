@@ -1,5 +1,6 @@
 #include "program/app.h"
 
+#include "platform/quit_signals.h"
 #include "program/paint_probe.h"
 #include "system/diagnostics.h"
 
@@ -12,6 +13,9 @@ OrvaneApplication::~OrvaneApplication() { runtime_.reset(); }
 int OrvaneApplication::run() {
   runtime_->show_at_start(arguments());
   paint_probe::arm(runtime_->main.get());
+  // A signal quits as the Quit command does. Heard from the loop only: a quit asked before it
+  // runs would be dropped, so one caught during the start waits in the pipe until then.
+  const quit_signals::Listener signal_quit([] { QCoreApplication::quit(); });
   return exec();
 }
 

@@ -20,7 +20,7 @@ namespace app {
 
 using guarded::guarded_connect;
 
-date::year_month_day local_today() { return date::year_month_day(date::floor<date::days>(timefmt::now_local().wall)); }
+date::year_month_day local_day(const timefmt::AwareDateTime& now) { return date::year_month_day(date::floor<date::days>(now.wall)); }
 
 bool background_start(const QStringList& args, bool has_tray, bool usable) {
   // Windows restarts a store package with it after installing an update: start in the tray.
@@ -147,13 +147,17 @@ AppRuntime::AppRuntime(QApplication& qapp, RuntimeOptions options) : qapp_(qapp)
   if (cloud) guarded_connect(cloud, &CloudApi::state_changed, this, [this] { _on_cloud_state(); });
   if (main->usable()) _after(WHATS_NEW_DELAY_MS, "_show_whats_new_once", [this] { _show_whats_new_once(); });
 
-  _calendar_day = local_today();
+  const timefmt::AwareDateTime started = timefmt::now_local();
+  _calendar_day = local_day(started);
+  _clock_read = {started.instant(), started.offset_s, scheduler_->monotonic_ms()};
   _day_timer = new QTimer(this);
   _day_timer->setInterval(DAY_CHECK_MS);
   guarded_connect(_day_timer, &QTimer::timeout, this, [this] { _tick_calendar_day(); });
   _day_timer->start();
   guarded_connect(&qapp_, &QGuiApplication::applicationStateChanged, this,
                   [this](Qt::ApplicationState state) { _on_app_state(state); });
+  _wake = options.wake ? std::move(options.wake) : platform::system_wake_notice();
+  guarded_connect(_wake.get(), &platform::WakeNotice::woke, this, [this] { _on_wake(); });
 
   _after(GENRE_RESTORE_MS, "_restore_genre_windows", [this] { _restore_genre_windows(); });
   if (cloud) {

@@ -24,9 +24,11 @@
 #include "cloud/cloud_api.h"
 #include "cloud/controller.h"
 #include "platform/notifier.h"
+#include "platform/wake_notice.h"
 #include "program/account_switch.h"
 #include "program/app_seams.h"
 #include "program/dock_icon.h"
+#include "rules/timefmt.h"
 #include "seam/store.h"
 #include "shell/notifications.h"
 #include "shell/relaunch.h"
@@ -51,6 +53,9 @@ inline constexpr std::string_view DEFAULT_THEME = "moonlight";
 inline constexpr std::string_view TRAY_HINT_KEY = "tray_hint_seen";
 inline constexpr int REMINDER_WAIT_MS = 10000;
 inline constexpr int DAY_CHECK_MS = 30000;
+// How far the wall clock may stray from where the monotonic clock puts it before the windows
+// count it as moved: the clocks' own drift between two checks is far less.
+inline constexpr int CLOCK_SLACK_MS = 2000;
 inline constexpr int SNAPSHOT_DELAY_MS = 6000;
 inline constexpr int WHATS_NEW_DELAY_MS = 1500;
 inline constexpr int GENRE_RESTORE_MS = 400;
@@ -62,8 +67,8 @@ inline constexpr int TRAY_HINT_MS = 6000;
 // A start that stays in the tray: asked for on the command line, with a tray to stay in and a
 // window that is usable without the person.
 bool background_start(const QStringList& args, bool has_tray, bool usable);
-// Today in the computer's zone, by the application's clock.
-date::year_month_day local_today();
+// The date of a reading of the local clock.
+date::year_month_day local_day(const timefmt::AwareDateTime& now);
 
 struct RuntimeOptions {
   Scheduler* scheduler = nullptr;       // nothing: Qt's single shots
@@ -76,6 +81,7 @@ struct RuntimeOptions {
   std::optional<bool> require_login{};  // handed to the main window
   main_window::MainWindowParts* parts = nullptr;
   std::unique_ptr<platform::Notifier> notifier{};  // nothing: this system's notifier
+  std::unique_ptr<platform::WakeNotice> wake{};    // nothing: this system's (logind)
   // ---- The icons, list windows and account libraries ----
   AppIconSurface* icon_surface = nullptr;     // nothing: the window icon and the tray icon
   genre_window::Factory make_genre_window{};  // empty: the real list window
@@ -96,7 +102,11 @@ class AppRuntime : public QObject {
 
   // ---- Activation, the day, snapshots and background ----
   void _snapshot();
+  // The day's roll-over, and what is due now reckoned again when the wall clock or the zone's
+  // offset moved against the monotonic clock since the last check (a suspend, a clock change).
   void _tick_calendar_day();
+  // The computer woke: what is due now is reckoned again at once.
+  void _on_wake();
   void _on_app_state(Qt::ApplicationState state);
   // The application object's event override: an activation with no visible window (a menu
   // does not count) brings the main window back on the next turn of the loop.
@@ -134,6 +144,7 @@ class AppRuntime : public QObject {
   QTimer* _reminder_wait = nullptr;
   date::year_month_day _calendar_day{};
   QTimer* _day_timer = nullptr;
+  std::unique_ptr<platform::WakeNotice> _wake;
   std::unique_ptr<QLockFile> _instance_lock;
   bool _whats_new_shown = false;
   // The daily snapshot's; joined before the store closes.
@@ -145,6 +156,19 @@ class AppRuntime : public QObject {
  private:
   void _stub(const char* name) { stub_calls_.note(name); }
   void _after(int ms, const char* what, std::function<void()> call);
+  // Where the clocks stood at the last check of the day.
+  struct ClockReading {
+    timefmt::SysMicros wall{};
+    std::int32_t offset_s = 0;
+    std::int64_t monotonic_ms = 0;
+  };
+  ClockReading _clock_read{};
+  // Takes a new reading; true when the wall clock or the offset moved against the last one.
+  bool _clock_moved(const timefmt::AwareDateTime& now);
+  // The day check itself; `woke` reckons again whatever the clocks say.
+  void _follow_clock(bool woke);
+  // Every window reckons again what depends on now; `previous_day` when the date changed.
+  void _retell_time(const std::optional<date::year_month_day>& previous_day);
 
   QApplication& qapp_;
   std::unique_ptr<Scheduler> own_scheduler_;

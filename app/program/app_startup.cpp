@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "cloud/config.h"
+#include "platform/quit_signals.h"
 #include "program/app.h"
 #include "program/app_notices.h"
 #include "shell/safety.h"
@@ -34,6 +35,8 @@ QString details_place() {
 
 int fail_start(int& argc, char** argv, const std::exception_ptr& failure) {
   diagnostics::logger("velora.app").exception("startup failed", failure);
+  // Nothing to save: a signal ends the notice at once.
+  quit_signals::release();
   std::unique_ptr<QApplication> plain;
   if (!QCoreApplication::instance()) plain = std::make_unique<QApplication>(argc, argv);
   std::optional<std::filesystem::path> library;
@@ -74,6 +77,9 @@ int run(int& argc, char** argv) {
                 QStringLiteral(". Switch to it instead of starting a second copy."));
     return 0;
   }
+
+  // From here a signal quits as the Quit command does, one during the start once it is over.
+  quit_signals::catch_signals();
 
   std::optional<safety::Recovery> recovery;
   std::unique_ptr<OrvaneApplication> application;

@@ -193,6 +193,12 @@ void Store::claim_library(const std::string& user_id) { _quiet("claim_library", 
 
 void Store::discard_pristine_starter() { _quiet("discard_pristine_starter"); }
 
+bool Store::discard_merged_starter_lists() {
+  const Json answer = _quiet("sync.discard_starter");
+  const auto it = answer.find("dropped");
+  return it != answer.end() && it->is_number_integer() && it->get<std::int64_t>() > 0;
+}
+
 std::optional<std::string> Store::get_meta(const std::string& key, const std::optional<std::string>& default_) {
   Json args = one("key", key);
   if (default_) args["default"] = *default_;

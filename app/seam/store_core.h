@@ -199,6 +199,9 @@ class Store : public QObject {
   std::optional<std::string> library_owner();
   void claim_library(const std::string& user_id);
   void discard_pristine_starter();
+  // Drops the starter lists a first sync replaced, once its merge has landed; answers whether
+  // it dropped any.
+  bool discard_merged_starter_lists();
   std::optional<std::string> get_meta(const std::string& key,
                                       const std::optional<std::string>& default_ = std::nullopt);
   void set_meta(const std::string& key, const std::optional<std::string>& value);

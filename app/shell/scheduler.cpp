@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include <chrono>
+
 #include "shell/guarded_connect.h"
 #include "system/diagnostics.h"
 
@@ -29,6 +31,11 @@ class QtTimer : public Timer {
 };
 
 }  // namespace
+
+std::int64_t Scheduler::monotonic_ms() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 std::unique_ptr<Timer> Scheduler::timer(QObject* context, const char* what, std::function<void()> call) {
   (void)what;

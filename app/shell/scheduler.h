@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -29,6 +30,9 @@ class Timer {
 class Scheduler {
  public:
   virtual ~Scheduler() = default;
+  // The clock the timers run on, in milliseconds: monotonic, so neither a clock change nor a
+  // suspend moves it (the system's own counts no suspend).
+  virtual std::int64_t monotonic_ms() const;
   virtual void single_shot(int ms, QObject* context, const char* what, std::function<void()> call) = 0;
   // A stopped, repeating timer with interval 0 that runs `call` when it fires, as long as
   // `context` lives; guarded like a single shot. Qt's own timer unless a scheduler says otherwise.

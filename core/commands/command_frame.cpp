@@ -51,9 +51,11 @@ Result<Reply> run_in_frame(Library& lib, const CommandSpec& spec, const Json& ar
 
 // While a long write (a sync's merge) runs, its steps commit without waiting for the disk and
 // the last one waits for everything logged before it. A command committed meanwhile leaves its
-// wait to that step as well: waiting itself would flush the merge's whole unsynced log on the
-// caller's thread. A process killed loses nothing by it; only a crash of the machine before the
-// merge's end could take the command back, with the merge's own steps.
+// wait to the long write as well: waiting itself would flush the merge's whole unsynced log on
+// the caller's thread. The long write counts such commands and, at its end, syncs the log for
+// them before it gives its turn back, whether it ended well or not. A process killed loses
+// nothing by it; a power cut or a crash of the machine can take back only what was committed
+// while the long write was still under way, never a command once it has ended.
 class LeaveSyncToLongWrite {
  public:
   LeaveSyncToLongWrite(Connection& conn, bool long_write) {
@@ -70,6 +72,7 @@ class LeaveSyncToLongWrite {
     // A command that reopened the file has a new connection, already at its settings.
     if (conn_ && conn_->handle() == handle_) (void)conn_->exec("PRAGMA synchronous=" + std::to_string(mode_));
   }
+  bool leaving() const { return conn_ != nullptr; }
 
  private:
   Connection* conn_ = nullptr;
@@ -89,6 +92,8 @@ Result<Reply> run_library_command(Library& lib, const CommandSpec& spec, const J
   const LeaveSyncToLongWrite leave_sync(lib.conn, turns->long_write_under_way());
   Result<Reply> reply = run_in_frame(lib, spec, args);
   if (lib.conn.handle() != db || (db && sqlite3_total_changes64(db) != changes_before)) turns->note_write();
+  // Counted whatever it wrote: a sync too many costs little, one too few loses an edit.
+  if (leave_sync.leaving()) turns->note_commit_left_to_long_write();
   return reply;
 }
 

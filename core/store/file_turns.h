@@ -45,6 +45,7 @@ class FileTurns {
     Held& operator=(const Held&) = delete;
     ~Held() { give_back(); }
     void give_back();
+    bool held() const { return turns_ != nullptr; }
 
    private:
     FileTurns* turns_ = nullptr;
@@ -74,6 +75,10 @@ class FileTurns {
     FileTurns* turns_;
   };
   bool long_write_under_way() const { return long_writes_.load() > 0; }
+  // A command that committed without waiting for the disk because a long write was under way;
+  // the long write's end waits for the disk on its behalf.
+  void note_commit_left_to_long_write() { left_to_long_write_.fetch_add(1); }
+  std::uint64_t take_commits_left_to_long_write() { return left_to_long_write_.exchange(0); }
   // The frames in the log after the last commit of any connection of this process.
   std::int64_t log_frames() const { return log_frames_.load(std::memory_order_relaxed); }
 
@@ -119,6 +124,7 @@ class FileTurns {
   std::atomic<std::uint64_t> turn_number_{0};
   std::atomic<std::uint64_t> writes_{0};
   std::atomic<int> long_writes_{0};
+  std::atomic<std::uint64_t> left_to_long_write_{0};
   std::atomic<std::int64_t> log_frames_{0};
   // The rows merges wrote: each row's table and id one after another in one text, with the turn
   // it came in. Forgetting a hundred thousand of them frees two blocks, not a node per row; a

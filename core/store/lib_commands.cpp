@@ -182,14 +182,35 @@ Result<bool> db_is_pristine_starter(Connection& conn) {
   return !has_task;
 }
 
-Result<int> store_rescue_orphans(Connection& conn) {
+Result<std::optional<std::string>> store_rescue_target(Connection& conn) {
   ORV_ASSIGN(auto first,
              conn.query_value("SELECT id FROM genres WHERE deleted_at IS NULL ORDER BY sort_order, id LIMIT 1"));
-  if (!first || std::holds_alternative<SqlNull>(*first)) return 0;
+  if (!first) return std::optional<std::string>();
+  const auto* id = std::get_if<std::string>(&*first);
+  return id ? std::optional<std::string>(*id) : std::nullopt;
+}
+
+Result<int> store_rescue_orphans(Connection& conn) {
+  ORV_ASSIGN(auto first, store_rescue_target(conn));
+  if (!first) return 0;
   return conn.run(
       "UPDATE tasks SET genre_id = ? WHERE deleted_at IS NULL\n"
       "AND genre_id NOT IN (SELECT id FROM genres WHERE deleted_at IS NULL)",
-      {*first});
+      {sql_text(*first)});
+}
+
+Result<int> store_move_tasks_of_lists(Connection& conn, const std::vector<SqlValue>& lists) {
+  if (lists.empty()) return 0;
+  std::string marks = "?";
+  for (std::size_t i = 1; i < lists.size(); ++i) marks += ", ?";
+  ORV_ASSIGN(Statement st, conn.prepare("SELECT id FROM genres WHERE deleted_at IS NULL AND id NOT IN (" + marks +
+                                        ") ORDER BY sort_order, id LIMIT 1"));
+  ORV_TRY(st.bind_all(lists));
+  ORV_ASSIGN(bool found, st.step());
+  if (!found) return 0;
+  std::vector<SqlValue> params{st.column(0)};
+  params.insert(params.end(), lists.begin(), lists.end());
+  return conn.run("UPDATE tasks SET genre_id = ? WHERE genre_id IN (" + marks + ")", params);
 }
 
 CommandTable library_command_table() { return kLibraryCommands; }

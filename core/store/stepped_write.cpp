@@ -28,6 +28,17 @@ SteppedWrite::SteppedWrite(Library& lib, Limits limits) : lib_(lib), limits_(lim
 SteppedWrite::~SteppedWrite() {
   roll_back();
   if (synchronous_) (void)lib_.conn.exec("PRAGMA synchronous=" + std::to_string(*synchronous_));
+  end_long_write();
+  turn_.give_back();
+}
+
+void SteppedWrite::end_long_write() {
+  if (!long_write_) return;
+  if (!turn_.held()) turn_ = lib_.turns->take();
+  long_write_.reset();
+  const bool commands_left = lib_.turns->take_commits_left_to_long_write() > 0;
+  if (commands_left || unsynced_steps_) sync_log(lib_.conn);
+  unsynced_steps_ = false;
 }
 
 void SteppedWrite::roll_back() {
@@ -61,6 +72,7 @@ Status SteppedWrite::commit_step() {
     return committed;
   }
   open_ = false;
+  if (synchronous_) unsynced_steps_ = true;
   if (lib_.turns) lib_.turns->note_write();
   return {};
 }
@@ -99,6 +111,7 @@ Status SteppedWrite::begin_last() {
   // What the steps logged reaches the disk now, off any turn, so that the last step's commit,
   // which waits for the disk in its turn, has little left to wait for while others wait on it.
   sync_log(lib_.conn);
+  unsynced_steps_ = false;
   if (lib_.turns) lib_.turns->wait_while_held();
   if (synchronous_) {
     ORV_TRY(lib_.conn.exec("PRAGMA synchronous=" + std::to_string(*synchronous_)));

@@ -3,8 +3,11 @@
 // others wait behind it for one step at most and never in SQLite's busy handler. The steps
 // before the last commit without waiting for the disk and the last one waits for it, which
 // makes every step durable with the last; what committed steps wrote stays when a later step
-// fails or the process dies, so a stepped write must be one that can run again to finish. Each
-// step names its rows in the file's change log as a long write's.
+// fails or the process dies, so a stepped write must be one that can run again to finish.
+// Commands of other connections committed meanwhile leave their wait for the disk to it too:
+// its end, well or not, syncs the log for them while it still holds the turn, and only then
+// gives the turn back, so every command after it waits for the disk itself again. Each step
+// names its rows in the file's change log as a long write's.
 #pragma once
 
 #include <chrono>
@@ -28,7 +31,7 @@ class SteppedWrite {
   SteppedWrite(Library& lib, Limits limits);
   SteppedWrite(const SteppedWrite&) = delete;
   SteppedWrite& operator=(const SteppedWrite&) = delete;
-  // Rolls an open step back and gives its turn back.
+  // Rolls an open step back, ends the long write and gives its turn back.
   ~SteppedWrite();
 
   // The first step.
@@ -46,6 +49,9 @@ class SteppedWrite {
  private:
   Status begin_step();
   Status commit_step();
+  // In the turn: no command commits without waiting for the disk after this, and what they
+  // committed before is on the disk.
+  void end_long_write();
 
   Library& lib_;
   Limits limits_;
@@ -55,6 +61,8 @@ class SteppedWrite {
   std::size_t units_ = 0;
   bool open_ = false;
   std::uint64_t logged_before_ = 0;  // the change log's number when the step began
+  // Steps committed without waiting for the disk since the log was last synced.
+  bool unsynced_steps_ = false;
   std::optional<std::int64_t> synchronous_;
 };
 

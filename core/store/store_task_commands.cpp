@@ -96,7 +96,7 @@ Result<Reply> cmd_add_task(Library& lib, const Json& args) {
   ORV_ASSIGN(std::string description, read_description(args_opt_str(args, "description").value_or("")));
   const std::int64_t minutes = read_minutes(json_get_present(args, "minutes"), kDefaultMinutes);
   ORV_ASSIGN(auto due, args_opt_iso(args, "due_at", now.offset_s));
-  ORV_TRY(store_require_live_list(lib.conn, genre_id));
+  ORV_ASSIGN(genre_id, store_list_taking_task(lib.conn, genre_id));
   TaskRow t;
   ORV_ASSIGN(t.sort_order, store_next_open_place(lib.conn, genre_id));
   t.id = uuid_v4_text(lib.id_queue);
@@ -136,7 +136,7 @@ Result<Reply> store_write_task(Library& lib, const Json& args) {
     task.due_at = due;
   }
   if (auto genre = args_opt_str(args, "genre_id"); genre && !genre->empty() && *genre != task.genre_id) {
-    ORV_TRY(store_require_live_list(lib.conn, *genre));
+    ORV_ASSIGN(*genre, store_list_taking_task(lib.conn, *genre));
     const std::string root = task.is_session() ? *task.parent_id : task.id;
     ORV_TRY(store_move_task_and_sessions(lib.conn, root, *genre));
     task.genre_id = *genre;

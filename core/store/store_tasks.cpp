@@ -10,9 +10,11 @@
 #include "core/base/row_maps.h"
 #include "core/rules/time_args.h"
 #include "core/store/id_counts.h"
+#include "core/store/lib_commands.h"
 #include "core/store/listing_order.h"
 #include "core/store/meta.h"
 #include "core/store/schema.h"
+#include "core/store/store_genres.h"
 #include "core/base/text_limits.h"
 #include "core/base/text_pool.h"
 
@@ -290,6 +292,23 @@ Status store_require_live_list(Connection& conn, std::string_view genre_id) {
              conn.query_exists("SELECT 1 FROM genres WHERE id = ? AND deleted_at IS NULL", {sql_text(genre_id)}));
   if (!live) return core_error_value("genre_id '" + std::string(genre_id) + "' names no list");
   return {};
+}
+
+Result<std::string> store_list_taking_task(Connection& conn, std::string_view genre_id) {
+  ORV_ASSIGN(bool live,
+             conn.query_exists("SELECT 1 FROM genres WHERE id = ? AND deleted_at IS NULL", {sql_text(genre_id)}));
+  if (live) return std::string(genre_id);
+  // A first sync replaces the starter lists of a library that joins an account; the window may
+  // still show one until the sync lands.
+  const auto starters = db_starter_list_ids();
+  if (std::find(starters.begin(), starters.end(), genre_id) != starters.end()) {
+    ORV_ASSIGN(auto linked, meta_get(conn, "sync_user_id"));
+    if (linked && !linked->empty()) {
+      ORV_ASSIGN(auto target, store_rescue_target(conn));
+      if (target) return std::move(*target);
+    }
+  }
+  return core_error_value("genre_id '" + std::string(genre_id) + "' names no list");
 }
 
 Status store_require_task_row(Connection& conn, std::string_view task_id) {

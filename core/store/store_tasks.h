@@ -59,6 +59,9 @@ Result<std::optional<TaskRow>> store_get_task(Connection& conn, std::string_view
 // A list a task may be put into: one that exists and is not a tombstone (a sync's deletion keeps
 // the row, so the foreign key alone would let a task vanish into it). The error names the field.
 Status store_require_live_list(Connection& conn, std::string_view genre_id);
+// The list a task given to `genre_id` goes to: that list while it is live; for a starter list
+// that a first sync removed, the list that took its tasks.
+Result<std::string> store_list_taking_task(Connection& conn, std::string_view genre_id);
 // A task a strike may name: any row, tombstones included, as the foreign key has it.
 Status store_require_task_row(Connection& conn, std::string_view task_id);
 // The live tasks of a list that are not completed (the flag rule of the row readers), counted in

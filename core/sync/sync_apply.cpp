@@ -107,30 +107,42 @@ bool url_gone(const std::map<std::string, SqlValue>& before, const std::map<std:
   return false;
 }
 
-// The first merge links the library to the account in its first step, and drops the starter
-// lists the account's own replace in its last, so that a list still on screen meanwhile takes
-// edits. What was decided waits in the library until then: a merge cut short and run again
-// still drops them, and no sync pushes them in between.
+// The first merge links the library to the account in its first step and notes that the
+// starter lists go once it has landed. Until then they take edits, and what was decided waits
+// in the library: a merge cut short and run again still drops them, and no sync pushes them in
+// between.
 Status link_library(Connection& conn, const std::string& user_id, bool discard_starter) {
   ORV_ASSIGN(auto linked, meta_get_value(conn, "sync_user_id"));
   if (linked && sqlvalue_truthy(*linked)) return {};
   if (discard_starter) ORV_TRY(meta_set(conn, kStarterDiscardKey, std::string("1")));
   ORV_TRY(conn.run(
-      "INSERT INTO meta(key, value) VALUES('sync_user_id', ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+      "INSERT INTO meta(key, value) VALUES('sync_user_id', ?) ON CONFLICT(key) DO UPDATE SET value = "
+      "excluded.value",
       {sql_text(user_id)}));
   return {};
 }
 
-// Only a starter list still as it was made and never sent goes: one the person renamed or
-// recoloured is theirs, and the tasks of one that goes find a list after the merge.
-Status discard_starter_lists(Connection& conn) {
+Result<bool> starter_discard_pending(Connection& conn) {
   ORV_ASSIGN(auto pending, meta_get(conn, kStarterDiscardKey));
-  if (!pending || pending->empty()) return {};
-  for (const auto& list : kStarterLists) {
-    ORV_TRY(conn.run("DELETE FROM genres WHERE dirty = 1 AND id = ? AND name IS ? AND color IS ?",
-                     {sql_text(db_starter_list_id(list.key)), sql_text(list.name), sql_text(list.color)}));
-  }
-  return meta_set(conn, kStarterDiscardKey, std::nullopt);
+  return pending && !pending->empty();
+}
+
+// Whether the row of a starter list is still as it was made here and never sent: one the
+// person renamed or recoloured is theirs.
+Result<bool> starter_untouched(Connection& conn, const StarterList& list) {
+  return conn.query_exists("SELECT 1 FROM genres WHERE dirty = 1 AND id = ? AND name IS ? AND color IS ?",
+                           {sql_text(db_starter_list_id(list.key)), sql_text(list.name), sql_text(list.color)});
+}
+
+// During a first merge the account's row of a starter id is written over an untouched starter
+// row, whatever their stamps: that row was made when this library was opened, so it is newer
+// than anything the account holds, but it is no edit of the person's.
+Result<bool> pulled_replaces_starter(Connection& conn, const SqlValue& id) {
+  const auto* text = std::get_if<std::string>(&id);
+  if (!text) return false;
+  for (const auto& list : kStarterLists)
+    if (db_starter_list_id(list.key) == *text) return starter_untouched(conn, list);
+  return false;
 }
 
 // [id, updated_at] or [id, updated_at, local revision].
@@ -302,6 +314,7 @@ struct Applied {
   int written = 0;
   std::vector<std::string> changed_prefs;
   int rescued = 0;
+  bool starter_pending = false;
 };
 
 // The step bounds: time alone, unless the caller also bounds the rows of a step.
@@ -328,16 +341,18 @@ Result<Applied> apply_in_steps(Library& lib, SteppedWrite& write, ApplyInput& in
   ORV_TRY(link_library(conn, user_id, in.discard_starter));
   ORV_TRY(mark_sent_prefs(conn, in.sent_prefs));
   ORV_TRY(mark_sent_rows(conn, in.sent, before_unit));
+  ORV_ASSIGN(const bool first_merge, starter_discard_pending(conn));
   for (const auto& [table, list] : in.rows) {
-    RowHooks hooks{before_unit, nullptr};
+    RowHooks hooks{before_unit, nullptr, nullptr};
     if (lib.turns) hooks.written = [&, name = table->name](const std::string& id) { lib.turns->note_pulled(name, id); };
+    if (first_merge && table->name == "genres")
+      hooks.yields = [&](const SqlValue& id) { return pulled_replaces_starter(conn, id); };
     ORV_ASSIGN(int n, sync_apply_table_rows(conn, *table, list, now, hooks));
     out.written += n;
   }
 
   ORV_TRY(write.begin_last());
   ORV_ASSIGN(out.changed_prefs, apply_prefs(conn, in.prefs, now));
-  ORV_TRY(discard_starter_lists(conn));
   auto stored = sync_load_cursors(conn);
   if (!stored.ok()) return as_value_error(std::move(stored).error());
   sync_merge_cursors(*stored, std::move(in.cursors));
@@ -347,6 +362,7 @@ Result<Applied> apply_in_steps(Library& lib, SteppedWrite& write, ApplyInput& in
                {sql_text(sync_json_text(*stored))}));
   ORV_TRY(db_ensure_lists(conn));
   ORV_ASSIGN(out.rescued, store_rescue_orphans(conn));
+  ORV_ASSIGN(out.starter_pending, starter_discard_pending(conn));
   ORV_TRY(write.commit());
   return out;
 }
@@ -420,9 +436,41 @@ Result<Reply> sync_apply_command(Library& lib, const Json& args) {
   result["pulled"] = pulled;
   result["changed_prefs"] = applied->changed_prefs;
   result["clear_undo"] = pulled > 0;
+  result["starter_lists_pending"] = applied->starter_pending;
   Reply reply(std::move(result));
   if (pulled > 0) reply_emit(reply, {kEventGenresChanged, kEventTasksChanged, kEventChanged});
   if (!applied->changed_prefs.empty()) reply_emit(reply, {kEventPreferencesChanged});
+  return reply;
+}
+
+// The starter lists a first merge left go once it has landed, so that a list still on screen
+// until then takes edits: only those still untouched (the account had no row of their id; one
+// it had was written over them), and only while another live list stays. Their tasks go where
+// a removed list's tasks go.
+Result<Reply> sync_discard_starter_command(Library& lib, const Json&) {
+  Connection& conn = lib.conn;
+  Json result = {{"dropped", 0}, {"moved", 0}};
+  ORV_ASSIGN(const bool pending, starter_discard_pending(conn));
+  if (!pending) return Reply(std::move(result));
+  std::vector<SqlValue> dropped;
+  for (const auto& list : kStarterLists) {
+    ORV_ASSIGN(bool untouched, starter_untouched(conn, list));
+    if (untouched) dropped.push_back(sql_text(db_starter_list_id(list.key)));
+  }
+  if (!dropped.empty()) {
+    std::string others = "SELECT COUNT(*) FROM genres WHERE deleted_at IS NULL AND id NOT IN (?";
+    for (std::size_t i = 1; i < dropped.size(); ++i) others += ", ?";
+    ORV_ASSIGN(std::int64_t another, conn.query_int(others + ")", dropped));
+    if (another == 0) dropped.clear();
+  }
+  ORV_ASSIGN(const int moved, store_move_tasks_of_lists(conn, dropped));
+  // Deleted outright, so nothing of them is ever sent.
+  for (const SqlValue& id : dropped) ORV_TRY(conn.run("DELETE FROM genres WHERE id = ?", {id}));
+  ORV_TRY(meta_set(conn, kStarterDiscardKey, std::nullopt));
+  result["dropped"] = dropped.size();
+  result["moved"] = moved;
+  Reply reply(std::move(result));
+  if (!dropped.empty()) reply_emit(reply, {kEventGenresChanged, kEventTasksChanged, kEventChanged});
   return reply;
 }
 

@@ -10,5 +10,7 @@
 namespace orvane {
 
 Result<Reply> sync_apply_command(Library& lib, const Json& args);
+// Drops the starter lists a first merge replaced, once it has landed.
+Result<Reply> sync_discard_starter_command(Library& lib, const Json& args);
 
 }  // namespace orvane

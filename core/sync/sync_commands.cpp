@@ -54,6 +54,7 @@ constexpr CommandSpec kSyncCommands[] = {
     library_command("sync.remote_time", cmd_remote_time, CommandFrame::Read),
     library_command("sync.cursor_back", cmd_cursor_back, CommandFrame::Read),
     in_own_turns(library_command("sync.apply", sync_apply_command)),
+    library_command("sync.discard_starter", sync_discard_starter_command, CommandFrame::Transactional),
 };
 
 }  // namespace

@@ -233,7 +233,11 @@ Result<int> sync_apply_table_rows(Connection& conn, const SyncTable& table, cons
       auto stamp_it = row.find("updated_at");
       if (stamp_it == row.end()) return CoreError{ErrorKind::Key, "updated_at"};
       ORV_ASSIGN(auto stamp, sync_remote_time(*stamp_it, true, now_offset_s));
-      if (local) {
+      bool yields = false;
+      if (local && hooks.yields) {
+        ORV_ASSIGN(yields, hooks.yields(id));
+      }
+      if (local && !yields) {
         ORV_ASSIGN(Decision d, decide(conn, table, data, *local, pulled, *stamp_it, *id_it, now_offset_s));
         if (d == Decision::Keep) return false;
       }

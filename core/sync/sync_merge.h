@@ -23,6 +23,8 @@ Result<std::vector<const Json*>> sync_rows_arg(const Json* value);
 struct RowHooks {
   std::function<Status()> before;
   std::function<void(const std::string& id)> written;
+  // Whether the local row of this id gives way to the pulled row whatever their stamps.
+  std::function<Result<bool>(const SqlValue& id)> yields;
 };
 
 // Writes the winning pulled rows of one table; answers how many were written. A row that

@@ -1,7 +1,10 @@
 // Sync tests: a library with short ways to collect, apply and build pulled rows.
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "store_test_support.h"
 
@@ -9,6 +12,24 @@ namespace orvane::testing {
 
 class SyncTest : public StoreTest {
  protected:
+  // A sync.apply of its own on another object attached to the library, run on a thread of its
+  // own, as the program's merge runs; its failure is kept for the test to read. `after` runs on
+  // that thread as soon as the merge has answered.
+  class MergeOnWorker {
+   public:
+    MergeOnWorker(const std::filesystem::path& path, Json args, std::function<void()> after = {});
+    ~MergeOnWorker() { join(); }
+    // Joins; answers the merge's failure, empty when it succeeded.
+    std::string join();
+
+   private:
+    std::thread worker_;
+    std::string failure_;
+  };
+  // Waits until a merge of this file waits at the tests' hold.
+  void wait_for_held_merge();
+  void hold_merges(bool on) { call("test.hold_merges", {{"hold", on}}); }
+
   Json collect(Json args = Json::object());
   Json apply(const Json& args);
   CallOutput apply_call(const Json& args);

@@ -14,51 +14,14 @@ namespace {
 
 class SyncApply : public SyncTest {
  protected:
-  // A sync.apply of its own on another object attached to the library, run on a thread of its
-  // own, as the program's merge runs; its failure is kept for the test to read.
-  class MergeOnWorker {
-   public:
-    MergeOnWorker(const std::filesystem::path& path, Json args) {
-      args["user_id"] = "u1";
-      args["now"] = "2026-03-01T10:00:00+01:00";
-      worker_ = std::thread([this, path, text = json_write(args)] {
-        auto attached = library_attach(path, "9.9.9");
-        if (!attached.ok()) {
-          failure_ = attached.error().display();
-          return;
-        }
-        auto out = lib_call(**attached, "sync.apply", text);
-        if (!out.ok()) failure_ = out.error().display();
-      });
-    }
-    ~MergeOnWorker() { join(); }
-    // Joins; answers the merge's failure, empty when it succeeded.
-    std::string join() {
-      if (worker_.joinable()) worker_.join();
-      return failure_;
-    }
-
-   private:
-    std::thread worker_;
-    std::string failure_;
-  };
-
-  // Waits until a merge of this file waits at the tests' hold.
-  void wait_for_held_merge() {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (value("test.merges_at_hold") != 1) {
-      ASSERT_LT(std::chrono::steady_clock::now(), until) << "no merge reached the hold";
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }
-  void hold_merges(bool on) { call("test.hold_merges", {{"hold", on}}); }
-
   // Collects and applies the outbox with an empty inbox.
   Json push_all() {
     Json out = collect({{"tables", {"genres", "tasks", "strikes", "feeds", "feed_links"}}});
     return apply({{"outbox", out}});
   }
   std::string cursors() { return call("sync.cursors").result; }
+  // What the program does once a first merge has landed in the window.
+  Json land() { return value("sync.discard_starter"); }
 };
 
 TEST_F(SyncApply, RoundTripLeavesNothingPending) {
@@ -340,6 +303,8 @@ TEST_F(SyncApply, ABadPullIsRefusedBeforeAnyStarterListGoes) {
                {"updated_at", "2026-02-01T10:00:00.000Z"},
                {"deleted_at", nullptr}};
   Json result = apply({{"inbox", {{"discard_starter", true}, {"rows", {{"genres", {list}}}}}}});
+  EXPECT_EQ(result["starter_lists_pending"], true);
+  land();
   EXPECT_EQ(text("SELECT group_concat(id) FROM genres"), "remote-list");
   EXPECT_EQ(result["pulled"], 1);
 }
@@ -348,6 +313,7 @@ TEST_F(SyncApply, StarterListsEditedHereSurviveTheDiscard) {
   add_task("keeps the library from being pristine");
   call("update_genre", {{"genre_id", personal()}, {"name", "Home"}});
   apply({{"inbox", {{"discard_starter", true}}}});
+  land();
   // The renamed list stays; the untouched one goes.
   EXPECT_EQ(text("SELECT group_concat(name) FROM genres"), "Home");
 }
@@ -545,8 +511,8 @@ TEST(PulledRows, EachRowAnswersItsNewestTurn) {
   EXPECT_EQ(turns.pulled_in("tasks", "x"), 0u);
 }
 
-// The account's lists replace the starter lists at the merge's end: a list on screen meanwhile
-// takes a task, which then finds a live list; a starter list the person renamed stays.
+// The account's lists replace the starter lists once the merge lands: a list on screen
+// meanwhile takes a task, which then finds a live list; a starter list the person renamed stays.
 TEST_F(SyncApply, TheFirstMergeDropsOnlyUntouchedStarterListsAtItsEnd) {
   ScopedTz tz("UTC");
   call("update_genre", {{"genre_id", school()}, {"name", "Uni"}});
@@ -561,6 +527,7 @@ TEST_F(SyncApply, TheFirstMergeDropsOnlyUntouchedStarterListsAtItsEnd) {
   const std::string added = add_task("added during the sync");
   hold_merges(false);
   ASSERT_EQ(merge.join(), "");
+  land();
   EXPECT_EQ(text("SELECT group_concat(name) FROM (SELECT name FROM genres ORDER BY name)"), "Remote,Uni");
   const std::string home = text("SELECT genre_id FROM tasks WHERE id = '" + added + "'");
   EXPECT_EQ(number("SELECT COUNT(*) FROM genres WHERE deleted_at IS NULL AND id = '" + home + "'"), 1);
@@ -577,8 +544,106 @@ TEST_F(SyncApply, AFirstMergeCutShortStillDropsTheStarterListsAndNothingSendsThe
   Json list = {{"id", "remote-list"}, {"name", "Remote"},   {"color", "#000000"}, {"sort_order", 0},
                {"updated_at", "2026-02-01T10:00:00.000Z"}, {"deleted_at", nullptr}};
   apply({{"inbox", inbox_rows("genres", {list})}});
+  land();
   EXPECT_EQ(text("SELECT group_concat(id) FROM genres"), "remote-list");
   EXPECT_EQ(number("SELECT COUNT(*) FROM meta WHERE key = 'sync_discard_starter'"), 0);
+}
+
+// A first sync on a fresh library, against an account whose rows of the starter ids are in
+// each state, with this library's Personal left alone, renamed after the outbox was read, or
+// given a task during the merge or after it before it lands: what the library shows once it
+// has landed, and which lists the next sync sends.
+TEST_F(SyncApply, AFirstSyncKeepsTheAccountsRowsOfTheStarterLists) {
+  ScopedTz tz("UTC");
+  enum class Account { Renamed, Recoloured, Unchanged, Deleted, Absent };
+  enum class Here { Untouched, Renamed, TaskDuringMerge, TaskBeforeLanding };
+  struct Case {
+    Account account;
+    Here here;
+    std::string lists;   // the live lists after the landing: "name color" by name
+    std::string pushed;  // the lists the next sync sends
+    std::string task_in;  // the list the task ends in, when one was added
+  };
+  const std::string P = "P", W = "work";  // Personal's id stands as P in the table
+  const std::vector<Case> cases = {
+      {Account::Renamed, Here::Untouched, "Personal (renamed) #FFB74D,School (renamed) #4A9FFF,Work #81C784", "", ""},
+      {Account::Renamed, Here::Renamed, "Mine #FFB74D,School (renamed) #4A9FFF,Work #81C784", "P", ""},
+      {Account::Renamed, Here::TaskDuringMerge, "Personal (renamed) #FFB74D,School (renamed) #4A9FFF,Work #81C784", "",
+       "P"},
+      {Account::Renamed, Here::TaskBeforeLanding,
+       "Personal (renamed) #FFB74D,School (renamed) #4A9FFF,Work #81C784", "", "P"},
+      {Account::Recoloured, Here::Untouched, "Personal #000001,School #000002,Work #81C784", "", ""},
+      {Account::Recoloured, Here::Renamed, "Mine #FFB74D,School #000002,Work #81C784", "P", ""},
+      {Account::Recoloured, Here::TaskDuringMerge, "Personal #000001,School #000002,Work #81C784", "", "P"},
+      {Account::Unchanged, Here::Untouched, "Personal #FFB74D,School #4A9FFF,Work #81C784", "", ""},
+      {Account::Unchanged, Here::Renamed, "Mine #FFB74D,School #4A9FFF,Work #81C784", "P", ""},
+      {Account::Unchanged, Here::TaskBeforeLanding, "Personal #FFB74D,School #4A9FFF,Work #81C784", "", "P"},
+      {Account::Deleted, Here::Untouched, "Work #81C784", "", ""},
+      {Account::Deleted, Here::Renamed, "Mine #FFB74D,Work #81C784", "P", ""},
+      {Account::Deleted, Here::TaskDuringMerge, "Work #81C784", "", "work"},
+      {Account::Deleted, Here::TaskBeforeLanding, "Work #81C784", "", "work"},
+      {Account::Absent, Here::Untouched, "Work #81C784", "", ""},
+      {Account::Absent, Here::Renamed, "Mine #FFB74D,Work #81C784", "P", ""},
+      {Account::Absent, Here::TaskDuringMerge, "Work #81C784", "", "work"},
+      {Account::Absent, Here::TaskBeforeLanding, "Work #81C784", "", "work"},
+  };
+  const auto account_row = [](const std::string& id, std::string name, std::string color, Account a) {
+    if (a == Account::Renamed) name += " (renamed)";
+    if (a == Account::Recoloured) color = name == "Personal" ? "#000001" : "#000002";
+    const bool deleted = a == Account::Deleted;
+    return Json{{"id", id},
+                {"name", deleted ? "" : name},
+                {"color", color},
+                {"sort_order", name.rfind("Personal", 0) == 0 ? 0 : 1},
+                {"updated_at", "2026-01-01T00:00:00.000Z"},
+                {"deleted_at", deleted ? Json("2026-01-02T00:00:00.000Z") : Json()}};
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    lib = open_library(dir / ("first-" + std::to_string(n++) + ".db"));
+    ASSERT_TRUE(lib);
+    SCOPED_TRACE("case " + std::to_string(n - 1));
+    ASSERT_EQ(collect()["pristine_starter"], true);
+    Json rows = Json::array({Json{{"id", W},
+                                  {"name", "Work"},
+                                  {"color", "#81C784"},
+                                  {"sort_order", 5},
+                                  {"updated_at", "2026-01-01T00:00:00.000Z"},
+                                  {"deleted_at", nullptr}}});
+    if (c.account != Account::Absent) {
+      rows.push_back(account_row(personal(), "Personal", "#FFB74D", c.account));
+      rows.push_back(account_row(school(), "School", "#4A9FFF", c.account));
+    }
+    Json inbox = inbox_rows("genres", rows);
+    inbox["discard_starter"] = true;
+    if (c.here == Here::Renamed) call("update_genre", {{"genre_id", personal()}, {"name", "Mine"}});
+    std::string task;
+    if (c.here == Here::TaskDuringMerge) {
+      hold_merges(true);
+      MergeOnWorker merge(lib->path, {{"inbox", inbox}, {"step_rows", 1}});
+      wait_for_held_merge();
+      task = add_task("during the merge");
+      hold_merges(false);
+      ASSERT_EQ(merge.join(), "");
+    } else {
+      apply({{"inbox", inbox}});
+    }
+    if (c.here == Here::TaskBeforeLanding) task = add_task("after the merge, before it lands");
+    land();
+    EXPECT_EQ(text("SELECT group_concat(name || ' ' || color) FROM (SELECT name, color FROM genres "
+                   "WHERE deleted_at IS NULL ORDER BY name)"),
+              c.lists);
+    if (!task.empty()) {
+      const std::string list = text("SELECT genre_id FROM tasks WHERE id = '" + task + "'");
+      EXPECT_EQ(list == personal() ? "P" : list, c.task_in);
+    }
+    std::vector<std::string> pushed;
+    const Json outbox = collect({{"tables", {"genres"}}});
+    for (const auto& g : outbox["rows"]["genres"])
+      pushed.push_back(g["id"] == personal() ? "P" : g["id"].get<std::string>());
+    EXPECT_EQ(pushed.empty() ? "" : pushed.front(), c.pushed);
+    EXPECT_LE(pushed.size(), 1u);
+  }
 }
 
 }  // namespace

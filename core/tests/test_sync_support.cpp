@@ -1,6 +1,38 @@
 #include "sync_test_support.h"
 
+#include <chrono>
+
+#include "core/store/library.h"
+
 namespace orvane::testing {
+
+SyncTest::MergeOnWorker::MergeOnWorker(const std::filesystem::path& path, Json args, std::function<void()> after) {
+  args["user_id"] = "u1";
+  args["now"] = "2026-03-01T10:00:00+01:00";
+  worker_ = std::thread([this, path, text = json_write(args), after = std::move(after)] {
+    auto attached = library_attach(path, "9.9.9");
+    if (!attached.ok()) {
+      failure_ = attached.error().display();
+      return;
+    }
+    auto out = lib_call(**attached, "sync.apply", text);
+    if (after) after();
+    if (!out.ok()) failure_ = out.error().display();
+  });
+}
+
+std::string SyncTest::MergeOnWorker::join() {
+  if (worker_.joinable()) worker_.join();
+  return failure_;
+}
+
+void SyncTest::wait_for_held_merge() {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (value("test.merges_at_hold") != 1) {
+    ASSERT_LT(std::chrono::steady_clock::now(), until) << "no merge reached the hold";
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
 
 Json SyncTest::collect(Json args) {
   if (!args.contains("user_id")) args["user_id"] = "u1";

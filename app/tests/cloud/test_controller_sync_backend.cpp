@@ -299,4 +299,35 @@ TEST_F(ControllerSyncBackend, EditsWhileTheMergeRunsAreStoredAtOnceAndReachTheAc
       << "the dropped starter list never went up";
 }
 
+// A second computer's first sync against an account whose starter lists were renamed on the
+// first: the library takes the account's names, and neither sync sends the lists back.
+TEST_F(ControllerSyncBackend, AFirstSyncKeepsTheAccountsRenamedStarterListsAndSendsNothingBack) {
+  parts.sessions->save(issued(ada));
+  const auto c = parts.make({.listener_factory = recording_listeners(listeners)});
+  store::Store& s = *parts.store;
+  for (const auto& g : s.genres())
+    database().query("INSERT INTO public.genres (user_id, id, name, color, sort_order, updated_at) "
+                     "VALUES ($1, $2, $3 || ' (renamed)', $4, $5, '2026-01-01T09:00:00.000Z')",
+                     {ada, g.id, g.name, g.color, std::to_string(g.sort_order)});
+  const auto pushed_lists = [&] {
+    std::size_t n = 0;
+    for (const auto& r : gateway().requests())
+      if (r.method == "POST" && r.path() == "/rest/v1/genres") ++n;
+    return n;
+  };
+  gateway().reset();
+  c->start();
+  ASSERT_TRUE(settle_until([&] { return !c->syncing(); }, WAIT_MS));
+  ASSERT_FALSE(c->has_error()) << c->error().toStdString();
+  std::vector<std::string> names;
+  for (const auto& g : s.genres()) names.push_back(g.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Personal (renamed)", "School (renamed)"}));
+  c->sync_now();
+  ASSERT_TRUE(settle_until([&] { return !c->syncing(); }, WAIT_MS));
+  EXPECT_EQ(pushed_lists(), 0u);
+  EXPECT_EQ(s.pending_changes(), 0);
+  EXPECT_EQ(account_value("SELECT string_agg(name, ',' ORDER BY name) FROM public.genres WHERE user_id = $1"),
+            "Personal (renamed),School (renamed)");
+}
+
 }  // namespace

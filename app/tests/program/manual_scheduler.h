@@ -107,6 +107,7 @@ class ManualScheduler : public app::Scheduler {
   }
 
   std::int64_t now() const { return now_; }
+  std::int64_t monotonic_ms() const override { return now_; }
   // The names of the running timers, in the order they were made.
   std::vector<std::string> active() const {
     std::vector<std::string> out;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -45,7 +46,9 @@ class RecordingScheduler : public app::Scheduler {
     for (Shot& s : due) s.call();
     return static_cast<int>(due.size());
   }
+  std::int64_t monotonic_ms() const override { return monotonic; }
   std::vector<Shot> shots;
+  std::int64_t monotonic = 0;  // the clock of the timers, moved by the test
 };
 
 }  // namespace app_testing

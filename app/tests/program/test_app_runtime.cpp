@@ -23,6 +23,8 @@
 #include "tests/support/stand_in_views.h"
 #include "tests/support/test_store_support.h"
 #include "tests/windows/stand_in_updates_parts.h"
+#include "widgets/overview.h"
+#include "windows/genre_window.h"
 #include "views/onboarding/onboarding_sheet.h"
 #include "views/tasks/composer_scope.h"
 #include "views/tasks/task_card.h"
@@ -84,6 +86,9 @@ class AppRuntimeTest : public store_testing::StoreFixture {
     o.listen = false;
     o.require_login = false;
     o.notifier = std::make_unique<platform::RecordingNotifier>();
+    auto woken = std::make_unique<platform::WakeNotice>();
+    wake = woken.get();
+    o.wake = std::move(woken);
     if (tray) o.make_tray = [this](const app::TrayActions&) { return std::make_unique<RecordingTray>(balloons); };
     else o.make_tray = [](const app::TrayActions&) { return std::unique_ptr<app::Tray>(); };
     runtime = std::make_unique<app::AppRuntime>(*qApp, std::move(o));
@@ -107,6 +112,7 @@ class AppRuntimeTest : public store_testing::StoreFixture {
   RecordingScheduler scheduler;
   FakeCloud cloud;
   std::vector<Balloon> balloons;
+  platform::WakeNotice* wake = nullptr;  // the runtime's
   std::unique_ptr<app::AppRuntime> runtime;
 };
 
@@ -328,6 +334,165 @@ TEST_F(AppRuntimeTest, ActivationWithNothingVisibleBringsTheWindowBack) {
   r.main->hide();
   scheduler.fire("show_main");
   EXPECT_TRUE(r.main->isVisible());
+}
+
+// ---- The windows follow the wall clock ----------------------------------------------------
+
+// A library of one list holding tasks due at these ISO times, with its window open.
+class FollowingTheClock : public AppRuntimeTest {
+ protected:
+  genre_window::GenreWindow& open_with(const std::vector<std::string>& dues) {
+    // A library of its own each time.
+    const std::string file = "velora-" + std::to_string(++libraries_) + ".db";
+    store::set_database_path([this, file] { return dir.file(file); });
+    {
+      store::Store s;
+      for (const std::string& iso : dues) {
+        store::NewTask t;
+        t.genre_id = s.genres().front().id;
+        t.title = "Due " + iso;
+        t.due_at = timefmt::parse_iso(std::string_view(iso));
+        s.add_task(t);
+      }
+    }
+    app::AppRuntime& r = build();
+    r.main->show();
+    r.open_genre_window(r.store->genres().front().id);
+    auto* w = dynamic_cast<genre_window::GenreWindow*>(r.genre_windows.begin()->second.data());
+    EXPECT_NE(w, nullptr);
+    return *w;
+  }
+  static int marked(genre_window::GenreWindow& w) {
+    return w.overview()->block(QStringLiteral("overdue"))->value_label()->text().toInt();
+  }
+  // The main window's cards with the overdue look, once its rebuilt cards are in.
+  int main_marked() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    int n = 0;
+    for (const TaskCard* card : runtime->main->findChildren<TaskCard*>()) n += card->face().overdue ? 1 : 0;
+    return n;
+  }
+  int libraries_ = 0;
+  // Both clocks move on together, as they do while the computer is awake.
+  void pass(std::chrono::milliseconds span) {
+    now_ += span;
+    scheduler.monotonic += span.count();
+  }
+};
+
+// A suspend from 10:00 to 13:00 (or the clock set 3 h forward): the monotonic clock, which the
+// timers run on, moved 30 s. The tasks due at 11:00 and 12:00 show as overdue at the next check,
+// at the activation or at once on waking, without input; the 15:00 one does not.
+TEST_F(FollowingTheClock, AJumpOfTheWallClockWithinTheDayMarksWhatFellDue) {
+  enum class Way { Check, Activation, Wake };
+  for (const Way way : {Way::Check, Way::Activation, Way::Wake}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    runtime.reset();
+    now_ = at("2025-03-04T10:00:00+00:00");
+    genre_window::GenreWindow& w =
+        open_with({"2025-03-04T11:00:00+00:00", "2025-03-04T12:00:00+00:00", "2025-03-04T15:00:00+00:00"});
+    app::AppRuntime& r = *runtime;
+    ASSERT_EQ(marked(w), 0);
+    ASSERT_EQ(main_marked(), 0);
+    ASSERT_GE(r.main->findChildren<TaskCard*>().size(), 3);
+    // Clocks in step: the check changes nothing.
+    QPointer<TaskCard> card = w.findChild<TaskCard*>();
+    ASSERT_TRUE(card);
+    pass(std::chrono::seconds(30));
+    r._tick_calendar_day();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(card);
+
+    now_ += std::chrono::hours(3);
+    if (way == Way::Check) {
+      scheduler.monotonic += app::DAY_CHECK_MS;
+      r._tick_calendar_day();
+    } else if (way == Way::Activation) {
+      r._on_app_state(Qt::ApplicationActive);
+    } else {
+      emit wake->woke();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return marked(w) == 2; }, 5000)) << marked(w);
+    EXPECT_EQ(main_marked(), 2);
+    // The countdown starts again from the new time, to 15:00.
+    ASSERT_TRUE(w.overdue_timer()->isActive());
+    EXPECT_EQ(w.overdue_timer()->interval(), (2 * 3600 - 30) * 1000 + 1000);
+  }
+}
+
+// Left open over the nights the clocks change in New York: the list window's overdue count,
+// driven as the event loop would drive it (the check every 30 s and the window's own overdue
+// countdown), reaches each due within the check's interval of the moment the due's wall time
+// passes. Spring: 02:00 EST becomes 03:00 EDT, so 02:30 passes at the change. Autumn: 02:00 EDT
+// becomes 01:00 EST, and 01:30 first passes in summer time.
+TEST_F(FollowingTheClock, OnTheNightsTheClocksChangeEachDueIsMarkedAtItsWallTime) {
+  struct Night {
+    const char* name;
+    const char* start;
+    std::vector<std::string> dues;
+    std::vector<const char*> passes;  // when the overdue count first reaches 1, 2, ...
+  };
+  const std::vector<Night> nights = {
+      {"spring forward", "2027-03-14T00:00:00-05:00",
+       {"2027-03-14T01:30:00-05:00", "2027-03-14T02:30:00-05:00", "2027-03-14T03:00:00-04:00",
+        "2027-03-14T03:01:00-04:00", "2027-03-14T04:00:00-04:00"},
+       {"2027-03-14T01:30:00-05:00", "2027-03-14T03:00:00-04:00", "2027-03-14T03:00:00-04:00",
+        "2027-03-14T03:01:00-04:00", "2027-03-14T04:00:00-04:00"}},
+      {"fall back", "2027-11-07T00:00:00-04:00",
+       {"2027-11-07T00:30:00-04:00", "2027-11-07T01:30:00-04:00", "2027-11-07T02:30:00-05:00"},
+       {"2027-11-07T00:30:00-04:00", "2027-11-07T01:30:00-04:00", "2027-11-07T02:30:00-05:00"}},
+  };
+  app_testing::ScopedTz new_york{"America/New_York"};
+  for (const Night& night : nights) {
+    SCOPED_TRACE(night.name);
+    runtime.reset();
+    // Not on the second: the checks then fall between the dues, as they do.
+    now_ = at(night.start) + std::chrono::milliseconds(123);
+    genre_window::GenreWindow& w = open_with(night.dues);
+    app::AppRuntime& r = *runtime;
+    QTimer& countdown = *w.overdue_timer();
+    bool fired = false;
+    QObject::connect(&countdown, &QTimer::timeout, &w, [&] { fired = true; });
+    const auto armed_from = [&](timefmt::SysMicros at_time) {
+      return countdown.isActive() ? std::optional(at_time + std::chrono::milliseconds(countdown.interval()))
+                                  : std::nullopt;
+    };
+    std::optional<timefmt::SysMicros> deadline = armed_from(now_);
+    timefmt::SysMicros next_check = now_ + std::chrono::milliseconds(app::DAY_CHECK_MS);
+    std::vector<timefmt::SysMicros> reached;
+    int countdowns = 0;
+    const timefmt::SysMicros end = now_ + std::chrono::hours(6);
+    while (now_ < end) {
+      const timefmt::SysMicros step = deadline && *deadline < next_check ? *deadline : next_check;
+      pass(std::chrono::duration_cast<std::chrono::milliseconds>(step - now_));
+      if (deadline && step == *deadline) {
+        fired = false;
+        countdown.start(0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fired; }, 5000));
+        ++countdowns;
+        deadline = armed_from(now_);
+      } else {
+        QPointer<TaskCard> card = w.findChild<TaskCard*>();
+        r._tick_calendar_day();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // A check that found the clock moved re-armed the countdown.
+        if (!card) deadline = armed_from(now_);
+        next_check = now_ + std::chrono::milliseconds(app::DAY_CHECK_MS);
+      }
+      QCoreApplication::processEvents();
+      while (static_cast<int>(reached.size()) < marked(w)) reached.push_back(now_);
+    }
+    ASSERT_EQ(reached.size(), night.passes.size());
+    for (std::size_t i = 0; i < reached.size(); ++i) {
+      SCOPED_TRACE(std::string(night.passes[i]) + " reached " + timefmt::to_iso(timefmt::at_local_offset(reached[i])));
+      const timefmt::SysMicros due = at(night.passes[i]);
+      EXPECT_GE(reached[i], due);
+      EXPECT_LE(reached[i], due + std::chrono::milliseconds(app::DAY_CHECK_MS));
+    }
+    // A countdown per due and a few more for the change: no busy loop.
+    EXPECT_LE(countdowns, 12);
+  }
 }
 
 }  // namespace

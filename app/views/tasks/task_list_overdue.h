@@ -16,7 +16,10 @@ inline constexpr std::int64_t OVERDUE_CHECK_CAP_MS = 10'800'000;
 
 // Milliseconds from `now` (default the local time now) until one second after the soonest
 // open, timed, future due, within 1000 .. OVERDUE_CHECK_CAP_MS; nothing when no task counts.
-// Dues keep their wall clock in now's offset; whole-day dues turn overdue with the new day.
+// A due keeps its wall clock and turns overdue when the wall clock passes it: read at the local
+// offset in force at that moment when `now` is a reading of the local clock (a due beyond a
+// daylight-saving change is reached at its own offset, one the change skips at the change), in
+// now's offset otherwise. Whole-day dues turn overdue with the new day.
 std::optional<std::int64_t> next_overdue_ms(const std::vector<models::Task>& tasks,
                                             const std::optional<timefmt::AwareDateTime>& now = std::nullopt);
 
