@@ -3,9 +3,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -17,6 +22,7 @@ namespace orvane::testing {
 namespace {
 
 const char* kNow = "2026-03-01T10:00:00+01:00";
+const char* kGone = "'2026-03-01T09:00:00.000Z'";
 
 class ListingChanges : public SyncTest {
  public:
@@ -31,6 +37,49 @@ class ListingChanges : public SyncTest {
     std::vector<std::string> out;
     for (const auto& t : tasks) out.push_back(t["id"].get<std::string>());
     return out;
+  }
+  // A reader's listing kept as the program keeps it: whole once, then what changed.
+  struct TakenIn {
+    std::uint64_t at = 0;
+    Json genres;
+    std::map<std::string, Json> tasks;  // each task with its place
+  };
+  static std::map<std::string, Json> tasks_of(const Json& listing) {
+    std::map<std::string, Json> out;
+    for (std::size_t i = 0; i < listing["tasks"].size(); ++i)
+      out[listing["tasks"][i]["id"].get<std::string>()] = Json::array({listing["tasks"][i], listing["places"][i]});
+    return out;
+  }
+  static Json read_on(Library& reader, const std::string& method, const Json& args) {
+    auto out = lib_call(reader, method, json_write(args));
+    EXPECT_TRUE(out.ok()) << method;
+    return out.ok() ? Json::parse(out->result) : Json::object();
+  }
+  TakenIn read_whole(Library* reader = nullptr) {
+    const Json listing = read_on(reader ? *reader : *lib, "listing.keyed", {{"now", kNow}});
+    return {listing["at"].get<std::uint64_t>(), listing["genres"], tasks_of(listing)};
+  }
+  // Takes in what changed after `after` (the listing's number unless given); false when told to
+  // read everything again.
+  bool take_in(TakenIn& taken, Library* reader = nullptr, bool leave_merges = false,
+               std::optional<std::uint64_t> after = std::nullopt) {
+    Library& on = reader ? *reader : *lib;
+    const Json changes = read_on(
+        on, "changes.since", {{"after", after.value_or(taken.at)}, {"leave_merges", leave_merges}, {"now", kNow}});
+    if (changes["whole"] == true) {
+      taken = read_whole(&on);
+      return false;
+    }
+    if (!changes["genres"].is_null()) taken.genres = changes["genres"];
+    for (const auto& id : changes["gone"]) taken.tasks.erase(id.get<std::string>());
+    for (auto& [id, task] : tasks_of(changes)) taken.tasks[id] = task;
+    taken.at = changes["at"].get<std::uint64_t>();
+    return true;
+  }
+  static void expect_equal(const TakenIn& taken, const TakenIn& fresh) {
+    EXPECT_EQ(taken.genres, fresh.genres);
+    EXPECT_EQ(taken.tasks, fresh.tasks);
+    EXPECT_EQ(taken.at, fresh.at);
   }
 
  public:
@@ -157,45 +206,12 @@ struct Writer {
 void PrintTo(const Writer& w, std::ostream* out) { *out << w.name; }
 
 class ListingChangesByWriter : public ListingChanges, public ::testing::WithParamInterface<Writer> {
- protected:
-  // A reader's listing kept as the program keeps it: whole once, then what changed.
-  struct TakenIn {
-    std::uint64_t at = 0;
-    Json genres;
-    std::map<std::string, Json> tasks;  // each task with its place
-  };
-  static std::map<std::string, Json> tasks_of(const Json& listing) {
-    std::map<std::string, Json> out;
-    for (std::size_t i = 0; i < listing["tasks"].size(); ++i)
-      out[listing["tasks"][i]["id"].get<std::string>()] = Json::array({listing["tasks"][i], listing["places"][i]});
-    return out;
-  }
-  TakenIn read_whole() {
-    const Json listing = keyed();
-    return {listing["at"].get<std::uint64_t>(), listing["genres"], tasks_of(listing)};
-  }
-  // Takes in what changed; false when told to read everything again.
-  bool take_in(TakenIn& taken) {
-    const Json changes = since(taken.at);
-    if (changes["whole"] == true) {
-      taken = read_whole();
-      return false;
-    }
-    if (!changes["genres"].is_null()) taken.genres = changes["genres"];
-    for (const auto& id : changes["gone"]) taken.tasks.erase(id.get<std::string>());
-    for (auto& [id, task] : tasks_of(changes)) taken.tasks[id] = task;
-    taken.at = changes["at"].get<std::uint64_t>();
-    return true;
-  }
-
  public:
   std::unique_ptr<Library> other;  // another object on the file
   void other_runs(const std::string& method, const Json& args) {
     ASSERT_TRUE(lib_call(*other, method, json_write(args)).ok()) << method;
   }
 };
-
-const char* kGone = "'2026-03-01T09:00:00.000Z'";
 
 TEST_P(ListingChangesByWriter, TheListingTakenInEqualsAFreshReading) {
   auto attached = library_attach(lib->path, "9.9.9");
@@ -223,10 +239,7 @@ TEST_P(ListingChangesByWriter, TheListingTakenInEqualsAFreshReading) {
     SCOPED_TRACE(what);
     GetParam().write(*this, sql);
     EXPECT_TRUE(take_in(taken)) << "read everything again";
-    const TakenIn fresh = read_whole();
-    EXPECT_EQ(taken.genres, fresh.genres);
-    EXPECT_EQ(taken.tasks, fresh.tasks);
-    EXPECT_EQ(taken.at, fresh.at);
+    expect_equal(taken, read_whole());
   }
 }
 
@@ -266,6 +279,132 @@ INSTANTIATE_TEST_SUITE_P(
                  t.call("feeds.remove", {{"id", "no-such-feed"}});
                }}),
     [](const ::testing::TestParamInfo<Writer>& info) { return std::string(info.param.name); });
+
+// A seeded run of writes from several connections while a merge is held at its steps. After
+// every step a reader that takes in what changed holds what a fresh reading holds; one that
+// leaves the merge out (as the window does until the merge lands) holds the same without the
+// merge's lists and tasks, and all of it once it takes the merge in.
+TEST_F(ListingChanges, ReadersHoldAFreshReadingThroughARandomRunOfWritersAndAMerge) {
+  std::mt19937 random(160);
+  auto attached = library_attach(lib->path, "9.9.9");
+  ASSERT_TRUE(attached.ok());
+  std::unique_ptr<Library> window = std::move(attached).value();
+  attached = library_attach(lib->path, "9.9.9");
+  ASSERT_TRUE(attached.ok());
+  std::unique_ptr<Library> other = std::move(attached).value();
+  sqlite3* program = nullptr;
+  ASSERT_EQ(sqlite3_open(lib->path.c_str(), &program), SQLITE_OK);
+  sqlite3_busy_timeout(program, 5000);
+  exec("INSERT INTO genres (id, name, color, sort_order, deleted_at) VALUES ('old', 'Old', '#112233', 9, " +
+       std::string(kGone) + ")");
+  std::vector<std::string> tasks, strikes;
+  for (int i = 0; i < 6; ++i) {
+    tasks.push_back("a" + std::to_string(i));
+    exec("INSERT INTO tasks (id, genre_id, title, created_at, sort_order) VALUES ('" + tasks.back() + "', '" +
+         (i % 2 ? school() : personal()) + "', 'A', '2026-01-01T09:00:00+00:00', " + std::to_string(i % 3) + ")");
+  }
+  for (int i = 0; i < 3; ++i) {
+    strikes.push_back("k" + std::to_string(i));
+    exec("INSERT INTO strikes (id, task_id, created_at) VALUES ('" + strikes.back() + "', 'a" + std::to_string(i) +
+         "', '2026-01-02T09:00:00+00:00')");
+  }
+  Json pulled = Json::array();
+  for (int i = 0; i < 8; ++i) {
+    Json t = pulled_task("p" + std::to_string(i), "2026-02-01T10:00:00.000Z", "pulled");
+    if (i % 2) t["genre_id"] = "remote";
+    pulled.push_back(std::move(t));
+  }
+  Json inbox = inbox_rows("genres", {{{"id", "remote"},
+                                      {"name", "Remote"},
+                                      {"color", "#000000"},
+                                      {"sort_order", 0},
+                                      {"updated_at", "2026-02-01T10:00:00.000Z"},
+                                      {"deleted_at", nullptr}}});
+  inbox["rows"]["tasks"] = pulled;
+
+  TakenIn plain = read_whole();
+  TakenIn leaving = read_whole(window.get());
+  const std::uint64_t leaving_from = leaving.at;
+  std::atomic<bool> merged{false};
+  hold_merges(true);
+  MergeOnWorker merge(lib->path, {{"inbox", inbox}, {"step_rows", 1}}, [&] { merged = true; });
+  wait_for_held_merge();
+  const auto held_is = [&](int at_hold) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!merged && value("test.merges_at_hold") != at_hold) {
+      ASSERT_LT(std::chrono::steady_clock::now(), until);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+  const auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+  const auto list = [&] { return random() % 2 ? personal() : school(); };
+  for (int step = 0; step < 60; ++step) {
+    const std::string n = std::to_string(step);
+    std::string sql;
+    switch (random() % 12) {
+      case 0:
+      case 11:
+        if (merged) continue;
+        hold_merges(false);  // a step or more of the merge
+        held_is(0);
+        hold_merges(true);
+        held_is(1);
+        break;
+      case 1:
+        tasks.push_back("n" + n);
+        sql = "INSERT INTO tasks (id, genre_id, title, created_at, sort_order) VALUES ('n" + n + "', '" + list() +
+              "', 'New', '2026-01-03T09:00:00+00:00', " + std::to_string(random() % 3) + ")";
+        break;
+      case 2: sql = "UPDATE tasks SET title = 'T" + n + "' WHERE id = '" + pick(tasks) + "'"; break;
+      case 3: sql = "UPDATE tasks SET completed = 1 - coalesce(completed, 0) WHERE id = '" + pick(tasks) + "'"; break;
+      case 4:
+        sql = "UPDATE tasks SET deleted_at = CASE WHEN deleted_at IS NULL THEN " + std::string(kGone) +
+              " END WHERE id = '" + pick(tasks) + "'";
+        break;
+      case 5: sql = "UPDATE tasks SET genre_id = '" + list() + "' WHERE id = '" + pick(tasks) + "'"; break;
+      case 6: sql = "UPDATE strikes SET task_id = '" + pick(tasks) + "' WHERE id = '" + pick(strikes) + "'"; break;
+      case 7:
+        strikes.push_back("s" + n);
+        sql = "INSERT INTO strikes (id, task_id, created_at) VALUES ('s" + n + "', '" + pick(tasks) +
+              "', '2026-01-04T09:00:00+00:00')";
+        break;
+      case 8:
+        sql = "UPDATE genres SET deleted_at = CASE WHEN deleted_at IS NULL THEN " + std::string(kGone) +
+              " END WHERE id = 'old'";
+        break;
+      case 9: sql = "UPDATE genres SET name = 'L" + n + "' WHERE id IN ('old', '" + list() + "')"; break;
+      case 10: {
+        if (tasks.size() < 3) continue;
+        const std::string gone = pick(tasks);
+        std::erase(tasks, gone);
+        sql = "DELETE FROM strikes WHERE task_id = '" + gone + "'; DELETE FROM tasks WHERE id = '" + gone + "'";
+      }
+    }
+    if (!sql.empty()) {
+      SCOPED_TRACE(sql);
+      switch (random() % 3) {
+        case 0: ASSERT_TRUE(lib->conn.exec(sql).ok()); break;
+        case 1: ASSERT_TRUE(other->conn.exec(sql).ok()); break;
+        default: ASSERT_EQ(sqlite3_exec(program, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+      }
+      if (random() % 4 == 0) ASSERT_TRUE(library_truncate_log(*lib).ok());
+    }
+    SCOPED_TRACE("step " + n);
+    EXPECT_TRUE(take_in(plain));
+    expect_equal(plain, read_whole());
+    EXPECT_TRUE(take_in(leaving, window.get(), true));
+    TakenIn without_merge = read_whole();
+    std::erase_if(without_merge.tasks, [](const auto& t) { return t.first.starts_with("p"); });
+    std::erase_if(without_merge.genres.get_ref<Json::array_t&>(), [](const Json& g) { return g["id"] == "remote"; });
+    EXPECT_EQ(leaving.tasks, without_merge.tasks);
+    EXPECT_EQ(leaving.genres, without_merge.genres);
+  }
+  hold_merges(false);
+  ASSERT_EQ(merge.join(), "");
+  sqlite3_close(program);
+  EXPECT_TRUE(take_in(leaving, window.get(), false, leaving_from));
+  expect_equal(leaving, read_whole());
+}
 
 }  // namespace
 }  // namespace orvane::testing
