@@ -26,10 +26,10 @@ CREATE TABLE IF NOT EXISTS change_log (
   op INTEGER NOT NULL,
   gone_id TEXT
 );
-CREATE INDEX IF NOT EXISTS change_log_lists ON change_log(seq) WHERE tbl = 0;
 CREATE TABLE IF NOT EXISTS change_log_long_steps (
   first_seq INTEGER PRIMARY KEY,
-  last_seq INTEGER NOT NULL
+  last_seq INTEGER NOT NULL,
+  lists INTEGER NOT NULL
 );
 )sql";
 
@@ -99,13 +99,20 @@ std::vector<Span> spans_between(std::uint64_t after, std::uint64_t at, const std
   return out;
 }
 
+// A list added or revived, among the rows of the log in a range.
+const std::string& list_come_sql() {
+  static const std::string sql =
+      "tbl = " + std::to_string(kLists) + " AND op IN (" + std::to_string(kAdded) + ", " + std::to_string(kRevived) + ")";
+  return sql;
+}
+
+// Only the steps that hold such a list are read again: a merge's lists come in its first steps.
 Result<std::vector<std::int64_t>> lists_added_in_long_steps(Connection& conn, std::uint64_t since) {
   std::vector<std::int64_t> out;
   ORV_ASSIGN(CachedStatement st,
-             conn.cached("SELECT DISTINCT row FROM change_log WHERE tbl = 0 AND seq > ?1 AND op IN (" +
-                         std::to_string(kAdded) + ", " + std::to_string(kRevived) +
-                         ") AND EXISTS (SELECT 1 FROM change_log_long_steps s WHERE s.first_seq <= change_log.seq "
-                         "AND s.last_seq >= change_log.seq)"));
+             conn.cached("SELECT DISTINCT c.row FROM change_log_long_steps s JOIN change_log c ON c.seq BETWEEN "
+                         "max(s.first_seq, ?1 + 1) AND s.last_seq WHERE s.lists AND s.last_seq > ?1 AND " +
+                         list_come_sql()));
   ORV_TRY(st->bind(1, static_cast<std::int64_t>(since)));
   while (true) {
     ORV_ASSIGN(bool row, st->step());
@@ -178,7 +185,9 @@ Result<LoggedChanges> change_log_read(Connection& conn, std::uint64_t after, std
 Status change_log_note_long_step(Connection& conn, std::uint64_t before) {
   ORV_ASSIGN(std::uint64_t at, change_log_at(conn));
   if (at == before) return {};
-  ORV_TRY(conn.run("INSERT INTO change_log_long_steps(first_seq, last_seq) VALUES (?, ?)",
+  ORV_TRY(conn.run("INSERT INTO change_log_long_steps(first_seq, last_seq, lists) VALUES (?1, ?2, EXISTS "
+                   "(SELECT 1 FROM change_log WHERE seq BETWEEN ?1 AND ?2 AND " +
+                       list_come_sql() + "))",
                    {sql_int(static_cast<std::int64_t>(before + 1)), sql_int(static_cast<std::int64_t>(at))}));
   return {};
 }
