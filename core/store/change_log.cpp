@@ -101,8 +101,8 @@ std::vector<Span> spans_between(std::uint64_t after, std::uint64_t at, const std
 
 // A list added or revived, among the rows of the log in a range.
 const std::string& list_come_sql() {
-  static const std::string sql =
-      "tbl = " + std::to_string(kLists) + " AND op IN (" + std::to_string(kAdded) + ", " + std::to_string(kRevived) + ")";
+  static const std::string sql = "tbl = " + std::to_string(kLists) + " AND op IN (" + std::to_string(kAdded) + ", " +
+                                 std::to_string(kRevived) + ")";
   return sql;
 }
 
@@ -185,10 +185,11 @@ Result<LoggedChanges> change_log_read(Connection& conn, std::uint64_t after, std
 Status change_log_note_long_step(Connection& conn, std::uint64_t before) {
   ORV_ASSIGN(std::uint64_t at, change_log_at(conn));
   if (at == before) return {};
-  ORV_TRY(conn.run("INSERT INTO change_log_long_steps(first_seq, last_seq, lists) VALUES (?1, ?2, EXISTS "
-                   "(SELECT 1 FROM change_log WHERE seq BETWEEN ?1 AND ?2 AND " +
-                       list_come_sql() + "))",
-                   {sql_int(static_cast<std::int64_t>(before + 1)), sql_int(static_cast<std::int64_t>(at))}));
+  ORV_TRY(
+      conn.run("INSERT INTO change_log_long_steps(first_seq, last_seq, lists) VALUES (?1, ?2, EXISTS "
+               "(SELECT 1 FROM change_log WHERE seq BETWEEN ?1 AND ?2 AND " +
+                   list_come_sql() + "))",
+               {sql_int(static_cast<std::int64_t>(before + 1)), sql_int(static_cast<std::int64_t>(at))}));
   return {};
 }
 

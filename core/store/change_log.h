@@ -26,9 +26,9 @@ Result<std::uint64_t> change_log_at(Connection& conn);
 
 struct LoggedChanges {
   std::uint64_t at = 0;
-  bool whole = false;   // the log no longer reaches back that far, or holds too much
-  bool genres = false;  // a list was written
-  std::vector<std::int64_t> tasks;        // row ids of the tasks written, each once
+  bool whole = false;                      // the log no longer reaches back that far, or holds too much
+  bool genres = false;                     // a list was written
+  std::vector<std::int64_t> tasks;         // row ids of the tasks written, each once
   std::vector<std::string> removed_tasks;  // ids of task rows deleted outright
   bool long_writes_left = false;           // rows of a long write were left out, as asked
   // The lists long writes added or revived after the reader began leaving them out: a reader

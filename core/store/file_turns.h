@@ -143,7 +143,7 @@ class FileTurns {
 
   void begin_long_write() { long_writes_.fetch_add(1); }
   void end_long_write() { long_writes_.fetch_sub(1); }
-  std::uint64_t writes_asked_ = 0;                      // under mu_
+  std::uint64_t writes_asked_ = 0;                       // under mu_
   std::map<const ReadMark*, std::uint64_t> read_marks_;  // under mu_
 };
 

@@ -104,9 +104,9 @@ Status leave_out_lists(Connection& conn, Json& genres, const std::vector<std::in
 Result<Json> gone_ids(Connection& conn, const LoggedChanges& changed) {
   Json out = Json::array();
   if (!changed.tasks.empty())
-    ORV_TRY(ids_of_rows(conn,
-                        "SELECT id FROM tasks WHERE deleted_at IS NOT NULL AND rowid IN (SELECT value FROM json_each(?))",
-                        json_write(Json(changed.tasks)), out));
+    ORV_TRY(ids_of_rows(
+        conn, "SELECT id FROM tasks WHERE deleted_at IS NOT NULL AND rowid IN (SELECT value FROM json_each(?))",
+        json_write(Json(changed.tasks)), out));
   if (!changed.removed_tasks.empty())
     ORV_TRY(ids_of_rows(conn,
                         "SELECT value FROM json_each(?) WHERE value NOT IN "
@@ -127,8 +127,8 @@ Result<Reply> cmd_changes_since(Library& lib, const Json& args) {
   if (leave_arg && !leave_arg->is_boolean()) return core_error_bad_arguments("'leave_merges' must be true or false");
   const bool leave_merges = leave_arg && leave_arg->get<bool>();
   ORV_ASSIGN(ReadTransaction read, ReadTransaction::begin(lib.conn));
-  const std::optional<std::uint64_t> leave_since =
-      leave_merges ? std::optional(lib.leaving_since.value_or(after)) : std::nullopt;
+  const std::optional<std::uint64_t> leave_since = leave_merges ? std::optional(lib.leaving_since.value_or(after))
+                                                                : std::nullopt;
   ORV_ASSIGN(LoggedChanges changed, change_log_read(lib.conn, after, kMostChangedRows, leave_since));
   Reply reply;
   std::string& out = reply.text.emplace();

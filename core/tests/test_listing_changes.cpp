@@ -32,7 +32,9 @@ class ListingChanges : public SyncTest {
 
  protected:
   Json keyed() { return Json::parse(call("listing.keyed", {{"now", kNow}}).result); }
-  Json since(std::uint64_t after) { return Json::parse(call("changes.since", {{"after", after}, {"now", kNow}}).result); }
+  Json since(std::uint64_t after) {
+    return Json::parse(call("changes.since", {{"after", after}, {"now", kNow}}).result);
+  }
   static std::vector<std::string> ids(const Json& tasks) {
     std::vector<std::string> out;
     for (const auto& t : tasks) out.push_back(t["id"].get<std::string>());
@@ -64,8 +66,8 @@ class ListingChanges : public SyncTest {
   bool take_in(TakenIn& taken, Library* reader = nullptr, bool leave_merges = false,
                std::optional<std::uint64_t> after = std::nullopt) {
     Library& on = reader ? *reader : *lib;
-    const Json changes = read_on(
-        on, "changes.since", {{"after", after.value_or(taken.at)}, {"leave_merges", leave_merges}, {"now", kNow}});
+    const Json changes = read_on(on, "changes.since",
+                                 {{"after", after.value_or(taken.at)}, {"leave_merges", leave_merges}, {"now", kNow}});
     if (changes["whole"] == true) {
       taken = read_whole(&on);
       return false;
@@ -154,9 +156,11 @@ TEST_F(ListingChanges, WhatChangedAfterANumberIsReadAsRowsWithTheirPlaces) {
 // worth reading row by row, or the number is past the newest (another file's).
 TEST_F(ListingChanges, AReaderReadsEverythingAgainWhenTheLogCannotSay) {
   const std::uint64_t at = keyed()["at"].get<std::uint64_t>();
-  exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
-       "INSERT INTO tasks (id, genre_id, title, description, minutes, created_at, sort_order, completed) "
-       "SELECT 'bulk-' || i, '" + personal() + "', 'Bulk', '', 30, '2026-01-01T09:00:00+00:00', i, 0 FROM n");
+  exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+      "INSERT INTO tasks (id, genre_id, title, description, minutes, created_at, sort_order, completed) "
+      "SELECT 'bulk-' || i, '" +
+      personal() + "', 'Bulk', '', 30, '2026-01-01T09:00:00+00:00', i, 0 FROM n");
   Json changes = since(at);
   EXPECT_EQ(changes["whole"], true);
   EXPECT_FALSE(changes.contains("tasks"));
@@ -168,7 +172,8 @@ TEST_F(ListingChanges, AReaderReadsEverythingAgainWhenTheLogCannotSay) {
   ASSERT_TRUE(library_checkpoint(*lib).ok());
   EXPECT_EQ(since(at + 1)["whole"], true);
   EXPECT_EQ(ids(since(now_at)["tasks"]), std::vector<std::string>{"bulk-1"});
-  EXPECT_EQ(fail("changes.since", {{"after", -1}}).display(), "bad arguments: 'after' must be a whole number of at least 0");
+  EXPECT_EQ(fail("changes.since", {{"after", -1}}).display(),
+            "bad arguments: 'after' must be a whole number of at least 0");
 }
 
 // The log keeps what the readers of this process have not read, and the newest row: numbers
@@ -179,9 +184,11 @@ TEST_F(ListingChanges, TheLogIsPrunedToTheOldestReader) {
   auto other = library_attach(lib->path, "9.9.9");
   ASSERT_TRUE(other.ok());
   ASSERT_TRUE(lib_call(**other, "listing.keyed", json_write(Json{{"now", kNow}})).ok());
-  exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-       "INSERT INTO tasks (id, genre_id, title, created_at, sort_order) "
-       "SELECT 'bulk-' || i, '" + personal() + "', 'Bulk', '2026-01-01T09:00:00+00:00', i FROM n");
+  exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+      "INSERT INTO tasks (id, genre_id, title, created_at, sort_order) "
+      "SELECT 'bulk-' || i, '" +
+      personal() + "', 'Bulk', '2026-01-01T09:00:00+00:00', i FROM n");
   const std::uint64_t newest = since(at)["at"].get<std::uint64_t>();
   call("update_task", {{"task_id", "bulk-1"}, {"title", "one"}, {"now", kNow}});
   ASSERT_TRUE(library_checkpoint(*lib).ok());

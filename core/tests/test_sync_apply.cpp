@@ -425,8 +425,9 @@ TEST_F(SyncApply, AReaderLeavingTheMergeLeavesTheListsItAddedOrRevived) {
     std::sort(out.begin(), out.end());
     return out;
   };
-  exec("INSERT INTO genres (id, name, color, sort_order, updated_at, deleted_at) VALUES ('revived', 'Revived', "
-       "'#000000', 1, '2026-01-01T00:00:00.000Z', '2026-01-01T00:00:00.000Z')");
+  exec(
+      "INSERT INTO genres (id, name, color, sort_order, updated_at, deleted_at) VALUES ('revived', 'Revived', "
+      "'#000000', 1, '2026-01-01T00:00:00.000Z', '2026-01-01T00:00:00.000Z')");
   const std::uint64_t at = Json::parse(call("listing.keyed", {{"now", "2026-03-01T10:00:00+01:00"}}).result)["at"];
   Json lists = Json::array();
   for (const char* id : {"remote-list", "revived"})
