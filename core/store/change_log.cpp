@@ -199,13 +199,14 @@ Result<std::int64_t> change_log_prune(Connection& conn, std::uint64_t through, s
   const std::int64_t oldest = ends->column_int(0), newest = ends->column_int(1);
   ORV_TRY(ends->reset());
   // The newest row stays: a new row's number is one past it, so numbers never go back.
-  const std::int64_t last = std::min({static_cast<std::int64_t>(through), oldest + most - 1, newest - 1});
+  std::int64_t last = std::min(static_cast<std::int64_t>(through), newest - 1);
   if (last - oldest + 1 < least) return 0;
-  ORV_ASSIGN(Transaction tx, Transaction::begin(conn));
+  if (last - oldest >= most) last = oldest + most - 1;
+  ORV_ASSIGN(Savepoint sp, Savepoint::begin(conn, "change_log_prune"));
   ORV_ASSIGN(int removed, conn.run("DELETE FROM change_log WHERE seq <= ?", {sql_int(last)}));
   // A step whose rows are gone names nothing any more.
   ORV_TRY(conn.run("DELETE FROM change_log_long_steps WHERE last_seq <= ?", {sql_int(last)}));
-  ORV_TRY(tx.commit());
+  ORV_TRY(sp.release());
   return removed;
 }
 

@@ -45,8 +45,8 @@ Result<LoggedChanges> change_log_read(Connection& conn, std::uint64_t after, std
 // Inside a long write's step, before it commits: the rows logged after `before` are the step's.
 Status change_log_note_long_step(Connection& conn, std::uint64_t before);
 
-// Removes up to `most` of the oldest rows numbered `through` or less, in one transaction, when
-// at least `least` can go; answers how many went.
+// Removes up to `most` of the oldest rows numbered `through` or less, in one savepoint, when at
+// least `least` can go; answers how many went.
 Result<std::int64_t> change_log_prune(Connection& conn, std::uint64_t through, std::int64_t least, std::int64_t most);
 
 }  // namespace orvane

@@ -49,19 +49,11 @@ void watch_connection(Library& lib) {
   sqlite3_wal_hook(db, &FileTurns::on_commit, lib.turns.get());
 }
 
-// The change log keeps what readers of this process have not read yet; a reader elsewhere that
-// falls behind reads everything again. Pruned after a command wrote, a bounded share at a time:
-// never on a reader's way, and never a long stall for the writer.
+// The change log is pruned once this many of its rows have been read by every reader.
 constexpr std::int64_t kPruneLeast = 2000;
-constexpr std::int64_t kPruneMost = 20000;
-
-void prune_change_log(Library& lib) {
-  if (!lib.turns || !lib.turns->written_since_asked() || !sqlite3_get_autocommit(lib.conn.handle())) return;
-  auto at = change_log_at(lib.conn);
-  if (!at.ok()) return;
-  const std::uint64_t through = std::min(*at, lib.turns->oldest_read().value_or(*at));
-  (void)change_log_prune(lib.conn, through, kPruneLeast, kPruneMost);
-}
+// After a command, on its caller's thread, no more than this many go at a time: a few
+// milliseconds at most.
+constexpr std::int64_t kPruneMostAfterACommand = 2000;
 
 std::vector<fs::path> old_copy_candidates(const fs::path& library_path) {
   std::vector<fs::path> candidates = safety_list_snapshots(library_path);
@@ -229,8 +221,16 @@ Status library_checkpoint(Library& lib) {
   // writers out while it runs, so it waits its turn like one, and has little left to copy.
   (void)sqlite3_wal_checkpoint_v2(lib.conn.handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   FileTurns::Held turn = lib.turns ? lib.turns->take() : FileTurns::Held();
-  prune_change_log(lib);
+  if (lib.turns && lib.turns->written_since_asked() && sqlite3_get_autocommit(lib.conn.handle()))
+    (void)library_prune_change_log(lib, kPruneMostAfterACommand);
   return library_truncate_log(lib);
+}
+
+Status library_prune_change_log(Library& lib, std::int64_t most) {
+  ORV_ASSIGN(std::uint64_t at, change_log_at(lib.conn));
+  const std::uint64_t through = std::min(at, lib.turns ? lib.turns->oldest_read().value_or(at) : at);
+  ORV_TRY(change_log_prune(lib.conn, through, kPruneLeast, most));
+  return {};
 }
 
 Status library_truncate_log(Library& lib) {

@@ -48,6 +48,10 @@ void library_scrub_old_copies(const std::filesystem::path& library_path);
 std::optional<std::string> library_release(Library& lib);
 Status library_reopen(Library& lib);
 Status library_checkpoint(Library& lib);
+// Removes up to `most` rows of the change log that every reader of this process has read (a
+// reader elsewhere that falls behind reads everything again), when enough of them have gathered.
+// In the caller's transaction when it holds one.
+Status library_prune_change_log(Library& lib, std::int64_t most);
 // Folds the log back into the file and cuts it, without waiting for a turn.
 Status library_truncate_log(Library& lib);
 

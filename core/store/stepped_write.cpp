@@ -1,5 +1,7 @@
 #include "core/store/stepped_write.h"
 
+#include <limits>
+
 #include "core/store/change_log.h"
 
 namespace orvane {
@@ -120,6 +122,11 @@ Status SteppedWrite::begin_last() {
   return begin_step();
 }
 
-Status SteppedWrite::commit() { return commit_step(); }
+Status SteppedWrite::commit() {
+  // Its end prunes the change log, off the callers' threads, as far as the readers have read; a
+  // prune that fails leaves the rows to a later one.
+  if (open_) (void)library_prune_change_log(lib_, std::numeric_limits<std::int64_t>::max());
+  return commit_step();
+}
 
 }  // namespace orvane

@@ -40,8 +40,9 @@ class SteppedWrite {
   Status before_unit();
   // Ends the step now and begins the last one, which waits for the disk as it commits.
   Status begin_last();
-  // Commits the step and ends the write. The turn is held until the object goes, for work that
-  // must follow in the same turn with transactions of its own.
+  // Prunes the change log as far as its readers have read, commits the step and ends the write.
+  // The turn is held until the object goes, for work that must follow in the same turn with
+  // transactions of its own.
   Status commit();
   // Rolls the open step back (a failed unit's step), keeping the turn.
   void roll_back();

@@ -177,27 +177,35 @@ TEST_F(ListingChanges, AReaderReadsEverythingAgainWhenTheLogCannotSay) {
 }
 
 // The log keeps what the readers of this process have not read, and the newest row: numbers
-// never go back.
+// never go back. After a command it is pruned a bounded share at a time, at a long write's end
+// as far as the readers have read.
 TEST_F(ListingChanges, TheLogIsPrunedToTheOldestReader) {
-  const auto logged = [&] { return number("SELECT COUNT(*) FROM change_log"); };
-  const std::uint64_t at = keyed()["at"].get<std::uint64_t>();
+  const auto oldest = [&] { return number("SELECT min(seq) FROM change_log"); };
+  keyed();
   auto other = library_attach(lib->path, "9.9.9");
   ASSERT_TRUE(other.ok());
   ASSERT_TRUE(lib_call(**other, "listing.keyed", json_write(Json{{"now", kNow}})).ok());
   exec(
-      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
       "INSERT INTO tasks (id, genre_id, title, created_at, sort_order) "
       "SELECT 'bulk-' || i, '" +
       personal() + "', 'Bulk', '2026-01-01T09:00:00+00:00', i FROM n");
-  const std::uint64_t newest = since(at)["at"].get<std::uint64_t>();
+  const std::uint64_t newest = keyed()["at"].get<std::uint64_t>();
   call("update_task", {{"task_id", "bulk-1"}, {"title", "one"}, {"now", kNow}});
   ASSERT_TRUE(library_checkpoint(*lib).ok());
-  EXPECT_GE(logged(), 3000) << "the other object has read none of it";
+  EXPECT_EQ(oldest(), 1) << "the other object has read none of it";
   other->reset();
   call("update_task", {{"task_id", "bulk-2"}, {"title", "two"}, {"now", kNow}});
   ASSERT_TRUE(library_checkpoint(*lib).ok());
-  EXPECT_EQ(number("SELECT min(seq) FROM change_log"), static_cast<std::int64_t>(newest) + 1);
+  EXPECT_EQ(oldest(), 2001);
+  {
+    SteppedWrite write(*lib, {});
+    ASSERT_TRUE(write.begin().ok());
+    ASSERT_TRUE(write.commit().ok());
+  }
+  EXPECT_EQ(oldest(), static_cast<std::int64_t>(newest) + 1);
   EXPECT_EQ(ids(since(newest)["tasks"]), (std::vector<std::string>{"bulk-1", "bulk-2"}));
+  EXPECT_EQ(since(newest - 1)["whole"], true);
   exec("DELETE FROM change_log WHERE seq < (SELECT max(seq) FROM change_log)");
   call("update_task", {{"task_id", "bulk-3"}, {"title", "three"}, {"now", kNow}});
   EXPECT_GT(keyed()["at"].get<std::uint64_t>(), newest + 2);
