@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstring>
-#include <unordered_set>
 #include <vector>
 
 namespace orvane {
@@ -13,10 +11,6 @@ namespace {
 
 // SQLite's own automatic checkpoint starts at this many frames.
 constexpr int kCheckpointFrames = 100;
-
-// The journal keeps this many rows, about a large merge's worth; a reader further behind reads
-// everything again.
-constexpr std::size_t kJournalRows = 250000;
 
 struct FileKey {
   unsigned long long device = 0, inode = 0;
@@ -125,83 +119,39 @@ void FileTurns::wait_while_held() {
 }
 
 int FileTurns::on_commit(void* context, sqlite3* db, const char* name, int frames) {
-  auto* count = static_cast<CommitCount*>(context);
-  ++count->own;
-  FileTurns* turns = count->turns;
-  turns->commits_.fetch_add(1, std::memory_order_relaxed);
+  auto* turns = static_cast<FileTurns*>(context);
   turns->log_frames_.store(frames, std::memory_order_relaxed);
   if (frames >= kCheckpointFrames && !turns->long_write_under_way())
     sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   return SQLITE_OK;
 }
 
-void FileTurns::on_row_written(void* context, int op, const char* db, const char* table, sqlite3_int64 rowid) {
-  if (std::strcmp(db, "main") != 0) return;
-  Table which;
-  if (std::strcmp(table, "tasks") == 0) which = Table::tasks;
-  else if (std::strcmp(table, "strikes") == 0) which = Table::strikes;
-  else if (std::strcmp(table, "genres") == 0) which = Table::genres;
-  else return;
-  auto* turns = static_cast<FileTurns*>(context);
-  std::lock_guard<std::mutex> lock(turns->journal_mu_);
-  // The hook runs on the thread that writes.
-  const bool by_long_write = turns->long_writer_ == std::this_thread::get_id();
-  turns->journal_.push_back(Entry{++turns->journal_at_, which, rowid, by_long_write});
-  if (by_long_write && which == Table::genres && op == SQLITE_INSERT) turns->long_write_lists_.push_back(rowid);
-  if (turns->journal_.size() > kJournalRows) turns->journal_.pop_front();
+bool FileTurns::written_since_asked() {
+  const std::uint64_t writes = writes_.load(std::memory_order_relaxed);
+  std::lock_guard<std::mutex> lock(mu_);
+  return std::exchange(writes_asked_, writes) != writes;
 }
 
-std::uint64_t FileTurns::journal_at() const {
-  std::lock_guard<std::mutex> lock(journal_mu_);
-  return journal_at_;
+void FileTurns::ReadMark::set(FileTurns& turns, std::uint64_t at) {
+  if (turns_ != &turns) clear();
+  turns_ = &turns;
+  std::lock_guard<std::mutex> lock(turns.mu_);
+  turns.read_marks_[this] = at;
 }
 
-void FileTurns::begin_long_write() {
-  long_writes_.fetch_add(1);
-  std::lock_guard<std::mutex> lock(journal_mu_);
-  long_writer_ = std::this_thread::get_id();
-  long_write_lists_.clear();
+void FileTurns::ReadMark::clear() {
+  FileTurns* turns = std::exchange(turns_, nullptr);
+  if (!turns) return;
+  std::lock_guard<std::mutex> lock(turns->mu_);
+  turns->read_marks_.erase(this);
 }
 
-void FileTurns::end_long_write() {
-  {
-    std::lock_guard<std::mutex> lock(journal_mu_);
-    if (long_writer_ == std::this_thread::get_id()) long_writer_ = std::thread::id();
-  }
-  long_writes_.fetch_sub(1);
-}
-
-FileTurns::Changed FileTurns::changed_after(std::uint64_t after, std::size_t most, bool leave_long_writes) const {
-  Changed out;
-  std::lock_guard<std::mutex> lock(journal_mu_);
-  out.at = journal_at_;
-  if (after >= journal_at_) return out;
-  // The first entry kept is the one after `after`, or the reader has missed some.
-  if (journal_.empty() || journal_.front().number > after + 1) {
-    out.whole = true;
-    return out;
-  }
-  std::unordered_set<std::int64_t> tasks, strikes;
-  for (auto it = journal_.begin() + static_cast<std::ptrdiff_t>(after + 1 - journal_.front().number);
-       it != journal_.end(); ++it) {
-    if (leave_long_writes && it->by_long_write) {
-      out.long_writes_left = true;
-      continue;
-    }
-    switch (it->table) {
-      case Table::genres: out.genres = true; break;
-      case Table::tasks: tasks.insert(it->rowid); break;
-      case Table::strikes: strikes.insert(it->rowid); break;
-    }
-    if (tasks.size() + strikes.size() > most) {
-      out.whole = true;
-      return out;
-    }
-  }
-  out.tasks.assign(tasks.begin(), tasks.end());
-  out.strikes.assign(strikes.begin(), strikes.end());
-  if (leave_long_writes && long_writer_ != std::thread::id()) out.lists_added_by_long_write = long_write_lists_;
-  return out;
+std::optional<std::uint64_t> FileTurns::oldest_read() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  std::optional<std::uint64_t> oldest;
+  for (const auto& [mark, at] : read_marks_)
+    if (!oldest || at < *oldest) oldest = at;
+  return oldest;
 }
 
 std::shared_ptr<FileTurns> file_turns_for(const std::filesystem::path& path) {

@@ -2,23 +2,23 @@
 // command that may write waits for its turn, and a long write (a sync's merge) gives its turn up
 // between bounded steps, so no writer waits behind it for longer than one step and none sits in
 // SQLite's busy handler. Beside the turns lives what those writers share: how many commands have
-// changed the file, whether a long write is under way (it checkpoints the log itself then), the
-// journal of the rows they wrote (so a reader takes in what changed rather than everything), the
-// rows a merge wrote (so an undo step recorded before them leaves them as pulled), and a hold
-// that tests put on merges.
+// changed the file, whether a long write is under way (it checkpoints the log itself then), how
+// far each reader of the file's change log has read (the log is pruned to the oldest), the rows
+// a merge wrote (so an undo step recorded before them leaves them as pulled), and a hold that
+// tests put on merges.
 #pragma once
 
 #include <sqlite3.h>
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -60,7 +60,8 @@ class FileTurns {
 
   // Counts a command that changed the file.
   void note_write() { writes_.fetch_add(1, std::memory_order_relaxed); }
-  std::uint64_t writes() const { return writes_.load(std::memory_order_relaxed); }
+  // Whether a command changed the file since the last time this was asked.
+  bool written_since_asked();
 
   // While one lives, the other connections of this process leave the log to the long write.
   class LongWrite {
@@ -87,49 +88,31 @@ class FileTurns {
   std::uint64_t pulled_in(std::string_view table, const std::string& id) const;
   void forget_pulled();
 
-  // ---- The journal: the rows of lists, tasks and strikes that this process's connections
-  // wrote on the file, in order, each under a number (a row written in a transaction that was
-  // rolled back is there too: a reader reads such a row again and finds it as it was).
-  enum class Table : std::uint8_t { genres, tasks, strikes };
-  struct Changed {
-    bool whole = false;  // the journal no longer reaches back that far, or holds too much
-    bool genres = false;
-    std::vector<std::int64_t> tasks, strikes;  // row ids, each once
-    std::uint64_t at = 0;                       // the number of the newest entry
-    bool long_writes_left = false;              // rows of a long write were left out, as asked
-    // When they were: the lists the long write under way added (row ids), which a reader of
-    // the lists leaves out with its other rows.
-    std::vector<std::int64_t> lists_added_by_long_write;
+  // How far a reader of the change log has read; it marks nothing once it goes.
+  class ReadMark {
+   public:
+    ReadMark() = default;
+    ReadMark(const ReadMark&) = delete;
+    ReadMark& operator=(const ReadMark&) = delete;
+    ~ReadMark() { clear(); }
+    void set(FileTurns& turns, std::uint64_t at);
+    void clear();
+
+   private:
+    FileTurns* turns_ = nullptr;
   };
-  // The number of the newest entry; 0 before any.
-  std::uint64_t journal_at() const;
-  // What was written after entry `after`; whole when more than `most` task and strike rows.
-  // With `leave_long_writes`, the rows a long write (a merge) wrote are left out: its reader
-  // takes them in whole once it ends.
-  Changed changed_after(std::uint64_t after, std::size_t most, bool leave_long_writes = false) const;
-  // The commits of this process's connections on the file, all of them.
-  std::uint64_t commits() const { return commits_.load(std::memory_order_relaxed); }
-  // A checkpoint that restarted the log: the other connections see the file as changed (their
-  // data version moves), so it counts as a commit of this process, not another program's.
-  void note_log_restarted() { commits_.fetch_add(1, std::memory_order_relaxed); }
-  // The row hook of every connection of the file.
-  static void on_row_written(void* turns, int op, const char* db, const char* table, sqlite3_int64 rowid);
+  // The number the reader furthest behind has read to; none while no reader has read.
+  std::optional<std::uint64_t> oldest_read() const;
 
   // Tests: while held, a merge waits between its steps (without a turn).
   void hold_merges(bool on);
   int merges_at_hold() const;
   void wait_while_held();
 
-  // What the log hook of one connection counts: every commit of the file in this process, and
-  // those of the connection.
-  struct CommitCount {
-    FileTurns* turns = nullptr;
-    std::uint64_t own = 0;
-  };
-  // The log hook of every connection of the file (its context a CommitCount): commits counted,
-  // and the automatic checkpoint of a connection past a hundred frames, left to the long write
-  // while one is under way.
-  static int on_commit(void* count, sqlite3* db, const char* name, int frames);
+  // The log hook of every connection of the file (its context the FileTurns): the automatic
+  // checkpoint of a connection past a hundred frames, left to the long write while one is under
+  // way.
+  static int on_commit(void* turns, sqlite3* db, const char* name, int frames);
 
  private:
   mutable std::mutex mu_;
@@ -158,20 +141,10 @@ class FileTurns {
   int at_hold_ = 0;
   std::condition_variable hold_cv_;
 
-  struct Entry {
-    std::uint64_t number;
-    Table table;
-    std::int64_t rowid;
-    bool by_long_write;
-  };
-  void begin_long_write();
-  void end_long_write();
-  std::thread::id long_writer_;  // under journal_mu_
-  std::vector<std::int64_t> long_write_lists_;  // lists added by the long write under way, under journal_mu_
-  mutable std::mutex journal_mu_;
-  std::deque<Entry> journal_;
-  std::uint64_t journal_at_ = 0;
-  std::atomic<std::uint64_t> commits_{0};
+  void begin_long_write() { long_writes_.fetch_add(1); }
+  void end_long_write() { long_writes_.fetch_sub(1); }
+  std::uint64_t writes_asked_ = 0;                       // under mu_
+  std::map<const ReadMark*, std::uint64_t> read_marks_;  // under mu_
 };
 
 // The turns of the file at `path`, shared by every library object of this process on it (by

@@ -1,7 +1,10 @@
 #include "core/store/library.h"
 
+#include <algorithm>
+
 #include "core/base/core_error.h"
 #include "core/base/text_trim.h"
+#include "core/store/change_log.h"
 #include "core/store/lib_commands.h"
 #include "core/store/meta.h"
 #include "core/safety/locked_work_file.h"
@@ -38,16 +41,19 @@ Status seed_first_open(Connection& conn) {
   return meta_set(conn, "data_pack", std::string("user_v1"));
 }
 
-// The hooks of the object's connection on its file: the log's automatic checkpoint goes through
-// the file's turns (which leave it to a long write while one is under way) and counts the
-// commits, and every row written reaches the file's journal.
+// The log's automatic checkpoint of the object's connection goes through the file's turns, which
+// leave it to a long write while one is under way.
 void watch_connection(Library& lib) {
   sqlite3* db = lib.conn.handle();
   if (!db || !lib.turns) return;
-  lib.commits.turns = lib.turns.get();
-  sqlite3_wal_hook(db, &FileTurns::on_commit, &lib.commits);
-  sqlite3_update_hook(db, &FileTurns::on_row_written, lib.turns.get());
+  sqlite3_wal_hook(db, &FileTurns::on_commit, lib.turns.get());
 }
+
+// The change log is pruned once this many of its rows have been read by every reader.
+constexpr std::int64_t kPruneLeast = 2000;
+// After a command, on its caller's thread, no more than this many go at a time: a few
+// milliseconds at most.
+constexpr std::int64_t kPruneMostAfterACommand = 2000;
 
 std::vector<fs::path> old_copy_candidates(const fs::path& library_path) {
   std::vector<fs::path> candidates = safety_list_snapshots(library_path);
@@ -201,8 +207,9 @@ Status library_reopen(Library& lib) {
   ORV_TRY(db_refuse_newer(conn));
   lib.conn = std::move(conn);
   // The file at the path may be another one now; what was seen of it no longer holds.
+  lib.read_mark.clear();
+  lib.leaving_since.reset();
   lib.turns = file_turns_for(lib.path);
-  lib.seen_data_version.reset();
   lib.reopened = true;
   watch_connection(lib);
   lib.undo.table_columns.reset();
@@ -214,13 +221,21 @@ Status library_checkpoint(Library& lib) {
   // writers out while it runs, so it waits its turn like one, and has little left to copy.
   (void)sqlite3_wal_checkpoint_v2(lib.conn.handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   FileTurns::Held turn = lib.turns ? lib.turns->take() : FileTurns::Held();
+  if (lib.turns && lib.turns->written_since_asked() && sqlite3_get_autocommit(lib.conn.handle()))
+    (void)library_prune_change_log(lib, kPruneMostAfterACommand);
   return library_truncate_log(lib);
+}
+
+Status library_prune_change_log(Library& lib, std::int64_t most) {
+  ORV_ASSIGN(std::uint64_t at, change_log_at(lib.conn));
+  const std::uint64_t through = std::min(at, lib.turns ? lib.turns->oldest_read().value_or(at) : at);
+  ORV_TRY(change_log_prune(lib.conn, through, kPruneLeast, most));
+  return {};
 }
 
 Status library_truncate_log(Library& lib) {
   ORV_ASSIGN(Statement st, lib.conn.prepare("PRAGMA wal_checkpoint(TRUNCATE)"));
   ORV_TRY(st.step());
-  if (lib.turns) lib.turns->note_log_restarted();
   return {};
 }
 

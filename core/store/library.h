@@ -25,12 +25,10 @@ struct Library {
   std::shared_ptr<FileTurns> turns;
   Connection conn;
   FeedParseCache feed_cache;
-  // The commits of this object's connection, and what the last reading of changes saw: its
-  // connection's data version and the commits of the file's other connections in this process.
-  // A data version that moved while those stood still is a writer the journal cannot see.
-  FileTurns::CommitCount commits;
-  std::optional<std::int64_t> seen_data_version;
-  std::uint64_t seen_other_commits = 0;
+  // As a reader of the file's change log: how far it has read (after the turns, which it
+  // outlives not), and the number from which it leaves long writes out while it asks to.
+  FileTurns::ReadMark read_mark;
+  std::optional<std::uint64_t> leaving_since;
   // The file was opened again (another may stand at the path): a reader reads everything again.
   bool reopened = false;
 };
@@ -50,8 +48,11 @@ void library_scrub_old_copies(const std::filesystem::path& library_path);
 std::optional<std::string> library_release(Library& lib);
 Status library_reopen(Library& lib);
 Status library_checkpoint(Library& lib);
-// Folds the log back into the file and cuts it, without waiting for a turn; counted so that no
-// reader takes the restarted log for another program's write.
+// Removes up to `most` rows of the change log that every reader of this process has read (a
+// reader elsewhere that falls behind reads everything again), when enough of them have gathered.
+// In the caller's transaction when it holds one.
+Status library_prune_change_log(Library& lib, std::int64_t most);
+// Folds the log back into the file and cuts it, without waiting for a turn.
 Status library_truncate_log(Library& lib);
 
 }  // namespace orvane

@@ -1,21 +1,23 @@
 // A reader that keeps every list and task (the window) takes in what changed rather than
-// reading everything after each change: the whole listing once, with the journal's number it was
-// read at and each task's place in the listing's order, then the rows written after a number.
+// reading everything after each change: the whole listing once, with the change log's number it
+// was read at and each task's place in the listing's order, then the rows written after a number.
 #pragma once
 
 #include "core/base/command_spec.h"
 
 namespace orvane {
 
-// "listing.keyed": {"at", "genres", "places", "tasks"}, read in one transaction at the number
-// "at" of the file's journal (no writer of this process commits between the two).
-// "changes.since" {"after"}: {"at", "whole", "genres", "gone", "places", "tasks"}: the lists when
-// any changed (else null), the live tasks written after "after" in the listing's order with their
-// places, and the ids of those no longer live; "whole" true (and nothing else) when the journal
-// does not reach back that far, holds too much, or a writer it cannot see (another program)
-// changed the file: the reader then reads the whole listing again. "places" is null when the
-// rows' keys need SQLite's own ordering. Both write "tasks" last, so a reader can find the
-// large array at the end of the text.
+// "listing.keyed": {"at", "genres", "places", "tasks"}, read in one transaction at the change
+// log's number "at".
+// "changes.since" {"after", "leave_merges"}: {"at", "whole", "genres", "gone", "places", "tasks"}:
+// the lists when any changed (else null), the live tasks written after "after" in the listing's
+// order with their places, and the ids of those no longer live; "whole" true (and nothing else)
+// when the log no longer reaches back that far or holds too much: the reader then reads the
+// whole listing again. With "leave_merges", the rows of long writes (a sync's merge) are left
+// out, with the lists they added or revived since the reader began leaving them, and
+// "merges_left" says when some were: the reader takes them in by reading again without it from
+// where it began. "places" is null when the rows' keys need SQLite's own ordering. Both write
+// "tasks" last, so a reader can find the large array at the end of the text.
 CommandTable listing_changes_command_table();
 
 }  // namespace orvane

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/store/change_log.h"
 #include "core/store/meta.h"
 #include "core/safety/locked_work_file.h"
 #include "core/safety/safety.h"
@@ -350,6 +351,7 @@ Status db_migrate(Connection& conn) {
   ORV_ASSIGN(auto feed_columns, db_table_columns(conn, "feeds"));
   ORV_TRY(add_column_if_absent(conn, "feeds", feed_columns, "added_at", "TEXT"));
   ORV_TRY(sync_migration(conn));
+  ORV_TRY(change_log_create(conn));
   ORV_TRY(db_add_local_revisions(conn));
   ORV_TRY(drop_retired_indexes(conn));
   ORV_TRY(conn.exec(lookup_indexes_sql()));

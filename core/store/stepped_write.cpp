@@ -1,5 +1,9 @@
 #include "core/store/stepped_write.h"
 
+#include <limits>
+
+#include "core/store/change_log.h"
+
 namespace orvane {
 
 namespace {
@@ -48,6 +52,12 @@ Status SteppedWrite::begin_step() {
   if (lib_.turns) turn_ = lib_.turns->take();
   ORV_TRY(lib_.conn.exec("BEGIN IMMEDIATE"));
   open_ = true;
+  auto logged = change_log_at(lib_.conn);
+  if (!logged.ok()) {
+    roll_back();
+    return std::move(logged).error();
+  }
+  logged_before_ = *logged;
   started_ = std::chrono::steady_clock::now();
   units_ = 0;
   return {};
@@ -55,7 +65,10 @@ Status SteppedWrite::begin_step() {
 
 Status SteppedWrite::commit_step() {
   if (!open_) return {};
-  Status committed = lib_.conn.exec("COMMIT");
+  // The step's rows in the change log are named its own in the same commit: a reader may leave
+  // the whole long write out until it has ended.
+  Status committed = change_log_note_long_step(lib_.conn, logged_before_);
+  if (committed.ok()) committed = lib_.conn.exec("COMMIT");
   if (!committed.ok()) {
     roll_back();
     return committed;
@@ -109,6 +122,11 @@ Status SteppedWrite::begin_last() {
   return begin_step();
 }
 
-Status SteppedWrite::commit() { return commit_step(); }
+Status SteppedWrite::commit() {
+  // Its end prunes the change log, off the callers' threads, as far as the readers have read; a
+  // prune that fails leaves the rows to a later one.
+  if (open_) (void)library_prune_change_log(lib_, std::numeric_limits<std::int64_t>::max());
+  return commit_step();
+}
 
 }  // namespace orvane

@@ -6,7 +6,8 @@
 // fails or the process dies, so a stepped write must be one that can run again to finish.
 // Commands of other connections committed meanwhile leave their wait for the disk to it too:
 // its end, well or not, syncs the log for them while it still holds the turn, and only then
-// gives the turn back, so every command after it waits for the disk itself again.
+// gives the turn back, so every command after it waits for the disk itself again. Each step
+// names its rows in the file's change log as a long write's.
 #pragma once
 
 #include <chrono>
@@ -39,8 +40,9 @@ class SteppedWrite {
   Status before_unit();
   // Ends the step now and begins the last one, which waits for the disk as it commits.
   Status begin_last();
-  // Commits the step and ends the write. The turn is held until the object goes, for work that
-  // must follow in the same turn with transactions of its own.
+  // Prunes the change log as far as its readers have read, commits the step and ends the write.
+  // The turn is held until the object goes, for work that must follow in the same turn with
+  // transactions of its own.
   Status commit();
   // Rolls the open step back (a failed unit's step), keeping the turn.
   void roll_back();
@@ -59,6 +61,7 @@ class SteppedWrite {
   std::chrono::steady_clock::time_point started_{};
   std::size_t units_ = 0;
   bool open_ = false;
+  std::uint64_t logged_before_ = 0;  // the change log's number when the step began
   // Steps committed without waiting for the disk since the log was last synced.
   bool unsynced_steps_ = false;
   std::optional<std::int64_t> synchronous_;

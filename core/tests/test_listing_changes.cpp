@@ -3,39 +3,88 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <map>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "core/store/schema.h"
+#include "core/store/stepped_write.h"
 #include "sync_test_support.h"
 
 namespace orvane::testing {
 namespace {
 
 const char* kNow = "2026-03-01T10:00:00+01:00";
+const char* kGone = "'2026-03-01T09:00:00.000Z'";
 
 class ListingChanges : public SyncTest {
+ public:
+  using StoreTest::call;
+  using StoreTest::conn;
+  using StoreTest::lib;
+
  protected:
   Json keyed() { return Json::parse(call("listing.keyed", {{"now", kNow}}).result); }
-  Json since(std::uint64_t after) { return Json::parse(call("changes.since", {{"after", after}, {"now", kNow}}).result); }
+  Json since(std::uint64_t after) {
+    return Json::parse(call("changes.since", {{"after", after}, {"now", kNow}}).result);
+  }
   static std::vector<std::string> ids(const Json& tasks) {
     std::vector<std::string> out;
     for (const auto& t : tasks) out.push_back(t["id"].get<std::string>());
     return out;
   }
-  // A merge of one pulled task on an object of its own, as the program's merge worker runs one;
-  // the object, or none when the merge failed.
-  std::unique_ptr<Library> merge_elsewhere() {
-    auto attached = library_attach(lib->path, "9.9.9");
-    if (!attached.ok()) return nullptr;
-    Json args = {{"user_id", "u1"},
-                 {"now", kNow},
-                 {"inbox", inbox_rows("tasks", {pulled_task("pulled", "2026-02-01T10:00:00.000Z", "from the phone")})}};
-    if (!lib_call(**attached, "sync.apply", json_write(args)).ok()) return nullptr;
-    return std::move(attached).value();
+  // A reader's listing kept as the program keeps it: whole once, then what changed.
+  struct TakenIn {
+    std::uint64_t at = 0;
+    Json genres;
+    std::map<std::string, Json> tasks;  // each task with its place
+  };
+  static std::map<std::string, Json> tasks_of(const Json& listing) {
+    std::map<std::string, Json> out;
+    for (std::size_t i = 0; i < listing["tasks"].size(); ++i)
+      out[listing["tasks"][i]["id"].get<std::string>()] = Json::array({listing["tasks"][i], listing["places"][i]});
+    return out;
   }
+  static Json read_on(Library& reader, const std::string& method, const Json& args) {
+    auto out = lib_call(reader, method, json_write(args));
+    EXPECT_TRUE(out.ok()) << method;
+    return out.ok() ? Json::parse(out->result) : Json::object();
+  }
+  TakenIn read_whole(Library* reader = nullptr) {
+    const Json listing = read_on(reader ? *reader : *lib, "listing.keyed", {{"now", kNow}});
+    return {listing["at"].get<std::uint64_t>(), listing["genres"], tasks_of(listing)};
+  }
+  // Takes in what changed after `after` (the listing's number unless given); false when told to
+  // read everything again.
+  bool take_in(TakenIn& taken, Library* reader = nullptr, bool leave_merges = false,
+               std::optional<std::uint64_t> after = std::nullopt) {
+    Library& on = reader ? *reader : *lib;
+    const Json changes = read_on(on, "changes.since",
+                                 {{"after", after.value_or(taken.at)}, {"leave_merges", leave_merges}, {"now", kNow}});
+    if (changes["whole"] == true) {
+      taken = read_whole(&on);
+      return false;
+    }
+    if (!changes["genres"].is_null()) taken.genres = changes["genres"];
+    for (const auto& id : changes["gone"]) taken.tasks.erase(id.get<std::string>());
+    for (auto& [id, task] : tasks_of(changes)) taken.tasks[id] = task;
+    taken.at = changes["at"].get<std::uint64_t>();
+    return true;
+  }
+  static void expect_equal(const TakenIn& taken, const TakenIn& fresh) {
+    EXPECT_EQ(taken.genres, fresh.genres);
+    EXPECT_EQ(taken.tasks, fresh.tasks);
+    EXPECT_EQ(taken.at, fresh.at);
+  }
+
+ public:
   // Writes through a connection of its own, as another program would.
   void write_elsewhere(const std::string& sql) {
     sqlite3* db = nullptr;
@@ -103,46 +152,273 @@ TEST_F(ListingChanges, WhatChangedAfterANumberIsReadAsRowsWithTheirPlaces) {
   EXPECT_EQ(lists["genres"], value("genres"));
 }
 
-// A merge on an object of its own, as the program's merge worker runs it, is journaled too.
-TEST_F(ListingChanges, AnotherObjectsWritesOnTheFileAreJournaled) {
+// A reader told to read everything again: the log no longer reaches back, holds more than is
+// worth reading row by row, or the number is past the newest (another file's).
+TEST_F(ListingChanges, AReaderReadsEverythingAgainWhenTheLogCannotSay) {
   const std::uint64_t at = keyed()["at"].get<std::uint64_t>();
-  ASSERT_TRUE(merge_elsewhere());
-  const Json changes = since(at);
-  EXPECT_EQ(changes["whole"], false);
-  EXPECT_EQ(ids(changes["tasks"]), std::vector<std::string>{"pulled"});
-}
-
-// The merge's object folds the log back and cuts it after a reader has read: the reader's view of
-// the file moves, but a checkpoint of this process is no other program's write.
-TEST_F(ListingChanges, ACheckpointThatCutsTheLogIsNoWriteOfAnotherProgram) {
-  add_task("before");
-  std::unique_ptr<Library> attached = merge_elsewhere();
-  ASSERT_TRUE(attached);
-  const std::uint64_t at = keyed()["at"].get<std::uint64_t>();
-  ASSERT_TRUE(library_checkpoint(*attached).ok());
-  const std::string added = add_task("after");
-  const Json changes = since(at);
-  EXPECT_EQ(changes["whole"], false);
-  EXPECT_EQ(ids(changes["tasks"]), std::vector<std::string>{added});
-}
-
-// A reader told to read everything again: the journal no longer reaches back, holds more than is
-// worth reading row by row, or a writer it cannot see changed the file.
-TEST_F(ListingChanges, AReaderReadsEverythingAgainWhenTheJournalCannotSay) {
-  std::uint64_t at = keyed()["at"].get<std::uint64_t>();
-  write_elsewhere("UPDATE tasks SET title = 'x'");
-  write_elsewhere("INSERT INTO meta(key, value) VALUES ('elsewhere', '1')");
+  exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+      "INSERT INTO tasks (id, genre_id, title, description, minutes, created_at, sort_order, completed) "
+      "SELECT 'bulk-' || i, '" +
+      personal() + "', 'Bulk', '', 30, '2026-01-01T09:00:00+00:00', i, 0 FROM n");
   Json changes = since(at);
   EXPECT_EQ(changes["whole"], true);
   EXPECT_FALSE(changes.contains("tasks"));
-  at = changes["at"].get<std::uint64_t>();
-  EXPECT_EQ(since(at)["whole"], false) << "once read again, the journal holds";
+  const std::uint64_t now_at = changes["at"].get<std::uint64_t>();
+  EXPECT_EQ(since(now_at)["whole"], false);
+  EXPECT_EQ(since(now_at + 1)["whole"], true);
+  // What every reader has read is pruned after a write; one further behind reads everything.
+  call("update_task", {{"task_id", "bulk-1"}, {"title", "one"}, {"now", kNow}});
+  ASSERT_TRUE(library_checkpoint(*lib).ok());
+  EXPECT_EQ(since(at + 1)["whole"], true);
+  EXPECT_EQ(ids(since(now_at)["tasks"]), std::vector<std::string>{"bulk-1"});
+  EXPECT_EQ(fail("changes.since", {{"after", -1}}).display(),
+            "bad arguments: 'after' must be a whole number of at least 0");
+}
 
-  exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
-       "INSERT INTO tasks (id, genre_id, title, description, minutes, created_at, sort_order, completed) "
-       "SELECT 'bulk-' || i, '" + personal() + "', 'Bulk', '', 30, '2026-01-01T09:00:00+00:00', i, 0 FROM n");
-  EXPECT_EQ(since(at)["whole"], true);
-  EXPECT_EQ(fail("changes.since", {{"after", -1}}).display(), "bad arguments: 'after' must be a whole number of at least 0");
+// The log keeps what the readers of this process have not read, and the newest row: numbers
+// never go back. After a command it is pruned a bounded share at a time, at a long write's end
+// as far as the readers have read.
+TEST_F(ListingChanges, TheLogIsPrunedToTheOldestReader) {
+  const auto oldest = [&] { return number("SELECT min(seq) FROM change_log"); };
+  keyed();
+  auto other = library_attach(lib->path, "9.9.9");
+  ASSERT_TRUE(other.ok());
+  ASSERT_TRUE(lib_call(**other, "listing.keyed", json_write(Json{{"now", kNow}})).ok());
+  exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+      "INSERT INTO tasks (id, genre_id, title, created_at, sort_order) "
+      "SELECT 'bulk-' || i, '" +
+      personal() + "', 'Bulk', '2026-01-01T09:00:00+00:00', i FROM n");
+  const std::uint64_t newest = keyed()["at"].get<std::uint64_t>();
+  call("update_task", {{"task_id", "bulk-1"}, {"title", "one"}, {"now", kNow}});
+  ASSERT_TRUE(library_checkpoint(*lib).ok());
+  EXPECT_EQ(oldest(), 1) << "the other object has read none of it";
+  other->reset();
+  call("update_task", {{"task_id", "bulk-2"}, {"title", "two"}, {"now", kNow}});
+  ASSERT_TRUE(library_checkpoint(*lib).ok());
+  EXPECT_EQ(oldest(), 2001);
+  {
+    SteppedWrite write(*lib, {});
+    ASSERT_TRUE(write.begin().ok());
+    ASSERT_TRUE(write.commit().ok());
+  }
+  EXPECT_EQ(oldest(), static_cast<std::int64_t>(newest) + 1);
+  EXPECT_EQ(ids(since(newest)["tasks"]), (std::vector<std::string>{"bulk-1", "bulk-2"}));
+  EXPECT_EQ(since(newest - 1)["whole"], true);
+  exec("DELETE FROM change_log WHERE seq < (SELECT max(seq) FROM change_log)");
+  call("update_task", {{"task_id", "bulk-3"}, {"title", "three"}, {"now", kNow}});
+  EXPECT_GT(keyed()["at"].get<std::uint64_t>(), newest + 2);
+}
+
+// Every writer of the file, every kind of write: the listing a reader takes in through the
+// changes equals a fresh reading, without reading everything again.
+struct Writer {
+  const char* name;
+  void (*write)(ListingChanges& test, const std::string& sql);
+};
+
+void PrintTo(const Writer& w, std::ostream* out) { *out << w.name; }
+
+class ListingChangesByWriter : public ListingChanges, public ::testing::WithParamInterface<Writer> {
+ public:
+  std::unique_ptr<Library> other;  // another object on the file
+  void other_runs(const std::string& method, const Json& args) {
+    ASSERT_TRUE(lib_call(*other, method, json_write(args)).ok()) << method;
+  }
+};
+
+TEST_P(ListingChangesByWriter, TheListingTakenInEqualsAFreshReading) {
+  auto attached = library_attach(lib->path, "9.9.9");
+  ASSERT_TRUE(attached.ok());
+  other = std::move(attached).value();
+  exec("INSERT INTO genres (id, name, color, sort_order, deleted_at) VALUES ('old', 'Old', '#112233', 9, " +
+       std::string(kGone) + ")");
+  exec("INSERT INTO tasks (id, genre_id, title, created_at, sort_order) VALUES ('a', '" + personal() +
+       "', 'A', '2026-01-01T09:00:00+00:00', 1), ('b', '" + personal() + "', 'B', '2026-01-01T09:00:00+00:00', 2)");
+  exec("INSERT INTO strikes (id, task_id, created_at) VALUES ('k1', 'a', '2026-01-02T09:00:00+00:00')");
+  TakenIn taken = read_whole();
+  const std::vector<std::pair<const char*, std::string>> writes = {
+      {"add", "INSERT INTO tasks (id, genre_id, title, created_at, sort_order) VALUES ('n', '" + personal() +
+                  "', 'New', '2026-01-03T09:00:00+00:00', 3)"},
+      {"rename", "UPDATE tasks SET title = 'Renamed' WHERE id = 'a'"},
+      {"tick", "UPDATE tasks SET completed = 1, completed_at = '2026-03-01T10:00:00+01:00' WHERE id = 'b'"},
+      {"delete", "UPDATE tasks SET deleted_at = " + std::string(kGone) + " WHERE id = 'b'"},
+      {"move", "UPDATE tasks SET genre_id = '" + school() + "' WHERE id = 'a'"},
+      {"a strike moved to another task", "UPDATE strikes SET task_id = 'n' WHERE id = 'k1'"},
+      {"a list revived", "UPDATE genres SET deleted_at = NULL WHERE id = 'old'"},
+      {"a list renamed", "UPDATE genres SET name = 'Older' WHERE id = 'old'"},
+      {"a row removed outright", "DELETE FROM tasks WHERE id = 'a'"},
+  };
+  for (const auto& [what, sql] : writes) {
+    SCOPED_TRACE(what);
+    GetParam().write(*this, sql);
+    EXPECT_TRUE(take_in(taken)) << "read everything again";
+    expect_equal(taken, read_whole());
+  }
+}
+
+// Writes through a connection of its own, as another program would.
+void program_writes(ListingChanges& test, const std::string& sql) { test.write_elsewhere(sql); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, ListingChangesByWriter,
+    ::testing::Values(
+        Writer{"ThisObject", [](ListingChanges& t, const std::string& sql) { ASSERT_TRUE(t.conn().exec(sql).ok()); }},
+        Writer{"AnotherObject",
+               [](ListingChanges& t, const std::string& sql) {
+                 ASSERT_TRUE(static_cast<ListingChangesByWriter&>(t).other->conn.exec(sql).ok());
+               }},
+        Writer{"ALongWriteOfAnotherObject",
+               [](ListingChanges& t, const std::string& sql) {
+                 Library& other = *static_cast<ListingChangesByWriter&>(t).other;
+                 SteppedWrite write(other, {});
+                 ASSERT_TRUE(write.begin().ok());
+                 ASSERT_TRUE(other.conn.exec(sql).ok());
+                 ASSERT_TRUE(write.commit().ok());
+               }},
+        Writer{"AnotherProgram", program_writes},
+        Writer{"AnotherProgramWhileAnotherObjectWrites",
+               [](ListingChanges& t, const std::string& sql) {
+                 program_writes(t, sql);
+                 static_cast<ListingChangesByWriter&>(t).other_runs("set_meta", {{"key", "theme"}, {"value", sql}});
+               }},
+        Writer{"AnotherProgramAndTheLogCut",
+               [](ListingChanges& t, const std::string& sql) {
+                 program_writes(t, sql);
+                 ASSERT_TRUE(library_truncate_log(*t.lib).ok());
+               }},
+        Writer{"AnotherProgramAndAFeedCommandOfTheReader",
+               [](ListingChanges& t, const std::string& sql) {
+                 program_writes(t, sql);
+                 t.call("feeds.remove", {{"id", "no-such-feed"}});
+               }}),
+    [](const ::testing::TestParamInfo<Writer>& info) { return std::string(info.param.name); });
+
+// A seeded run of writes from several connections while a merge is held at its steps. After
+// every step a reader that takes in what changed holds what a fresh reading holds; one that
+// leaves the merge out (as the window does until the merge lands) holds the same without the
+// merge's lists and tasks, and all of it once it takes the merge in.
+TEST_F(ListingChanges, ReadersHoldAFreshReadingThroughARandomRunOfWritersAndAMerge) {
+  std::mt19937 random(160);
+  auto attached = library_attach(lib->path, "9.9.9");
+  ASSERT_TRUE(attached.ok());
+  std::unique_ptr<Library> window = std::move(attached).value();
+  attached = library_attach(lib->path, "9.9.9");
+  ASSERT_TRUE(attached.ok());
+  std::unique_ptr<Library> other = std::move(attached).value();
+  sqlite3* program = nullptr;
+  ASSERT_EQ(sqlite3_open(lib->path.c_str(), &program), SQLITE_OK);
+  sqlite3_busy_timeout(program, 5000);
+  exec("INSERT INTO genres (id, name, color, sort_order, deleted_at) VALUES ('old', 'Old', '#112233', 9, " +
+       std::string(kGone) + ")");
+  std::vector<std::string> tasks, strikes;
+  for (int i = 0; i < 6; ++i) {
+    tasks.push_back("a" + std::to_string(i));
+    exec("INSERT INTO tasks (id, genre_id, title, created_at, sort_order) VALUES ('" + tasks.back() + "', '" +
+         (i % 2 ? school() : personal()) + "', 'A', '2026-01-01T09:00:00+00:00', " + std::to_string(i % 3) + ")");
+  }
+  for (int i = 0; i < 3; ++i) {
+    strikes.push_back("k" + std::to_string(i));
+    exec("INSERT INTO strikes (id, task_id, created_at) VALUES ('" + strikes.back() + "', 'a" + std::to_string(i) +
+         "', '2026-01-02T09:00:00+00:00')");
+  }
+  Json pulled = Json::array();
+  for (int i = 0; i < 8; ++i) {
+    Json t = pulled_task("p" + std::to_string(i), "2026-02-01T10:00:00.000Z", "pulled");
+    if (i % 2) t["genre_id"] = "remote";
+    pulled.push_back(std::move(t));
+  }
+  Json inbox = inbox_rows("genres", {{{"id", "remote"},
+                                      {"name", "Remote"},
+                                      {"color", "#000000"},
+                                      {"sort_order", 0},
+                                      {"updated_at", "2026-02-01T10:00:00.000Z"},
+                                      {"deleted_at", nullptr}}});
+  inbox["rows"]["tasks"] = pulled;
+
+  TakenIn plain = read_whole();
+  TakenIn leaving = read_whole(window.get());
+  const std::uint64_t leaving_from = leaving.at;
+  std::atomic<bool> merged{false};
+  hold_merges(true);
+  MergeOnWorker merge(lib->path, {{"inbox", inbox}, {"step_rows", 1}}, [&] { merged = true; });
+  wait_for_held_merge();
+  const auto held_is = [&](int at_hold) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!merged && value("test.merges_at_hold") != at_hold) {
+      ASSERT_LT(std::chrono::steady_clock::now(), until);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+  const auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+  const auto list = [&] { return random() % 2 ? personal() : school(); };
+  for (int step = 0; step < 60; ++step) {
+    const std::string n = std::to_string(step);
+    std::string sql;
+    switch (random() % 12) {
+      case 0:
+      case 11:
+        if (merged) continue;
+        hold_merges(false);  // a step or more of the merge
+        held_is(0);
+        hold_merges(true);
+        held_is(1);
+        break;
+      case 1:
+        tasks.push_back("n" + n);
+        sql = "INSERT INTO tasks (id, genre_id, title, created_at, sort_order) VALUES ('n" + n + "', '" + list() +
+              "', 'New', '2026-01-03T09:00:00+00:00', " + std::to_string(random() % 3) + ")";
+        break;
+      case 2: sql = "UPDATE tasks SET title = 'T" + n + "' WHERE id = '" + pick(tasks) + "'"; break;
+      case 3: sql = "UPDATE tasks SET completed = 1 - coalesce(completed, 0) WHERE id = '" + pick(tasks) + "'"; break;
+      case 4:
+        sql = "UPDATE tasks SET deleted_at = CASE WHEN deleted_at IS NULL THEN " + std::string(kGone) +
+              " END WHERE id = '" + pick(tasks) + "'";
+        break;
+      case 5: sql = "UPDATE tasks SET genre_id = '" + list() + "' WHERE id = '" + pick(tasks) + "'"; break;
+      case 6: sql = "UPDATE strikes SET task_id = '" + pick(tasks) + "' WHERE id = '" + pick(strikes) + "'"; break;
+      case 7:
+        strikes.push_back("s" + n);
+        sql = "INSERT INTO strikes (id, task_id, created_at) VALUES ('s" + n + "', '" + pick(tasks) +
+              "', '2026-01-04T09:00:00+00:00')";
+        break;
+      case 8:
+        sql = "UPDATE genres SET deleted_at = CASE WHEN deleted_at IS NULL THEN " + std::string(kGone) +
+              " END WHERE id = 'old'";
+        break;
+      case 9: sql = "UPDATE genres SET name = 'L" + n + "' WHERE id IN ('old', '" + list() + "')"; break;
+      case 10: {
+        if (tasks.size() < 3) continue;
+        const std::string gone = pick(tasks);
+        std::erase(tasks, gone);
+        sql = "DELETE FROM strikes WHERE task_id = '" + gone + "'; DELETE FROM tasks WHERE id = '" + gone + "'";
+      }
+    }
+    if (!sql.empty()) {
+      SCOPED_TRACE(sql);
+      switch (random() % 3) {
+        case 0: ASSERT_TRUE(lib->conn.exec(sql).ok()); break;
+        case 1: ASSERT_TRUE(other->conn.exec(sql).ok()); break;
+        default: ASSERT_EQ(sqlite3_exec(program, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+      }
+      if (random() % 4 == 0) ASSERT_TRUE(library_truncate_log(*lib).ok());
+    }
+    SCOPED_TRACE("step " + n);
+    EXPECT_TRUE(take_in(plain));
+    expect_equal(plain, read_whole());
+    EXPECT_TRUE(take_in(leaving, window.get(), true));
+    TakenIn without_merge = read_whole();
+    std::erase_if(without_merge.tasks, [](const auto& t) { return t.first.starts_with("p"); });
+    std::erase_if(without_merge.genres.get_ref<Json::array_t&>(), [](const Json& g) { return g["id"] == "remote"; });
+    EXPECT_EQ(leaving.tasks, without_merge.tasks);
+    EXPECT_EQ(leaving.genres, without_merge.genres);
+  }
+  hold_merges(false);
+  ASSERT_EQ(merge.join(), "");
+  sqlite3_close(program);
+  EXPECT_TRUE(take_in(leaving, window.get(), false, leaving_from));
+  expect_equal(leaving, read_whole());
 }
 
 }  // namespace

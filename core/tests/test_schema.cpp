@@ -16,7 +16,7 @@ TEST(Schema, NewFileGetsEverything) {
   ASSERT_TRUE(lib);
   auto& c = lib->conn;
   EXPECT_EQ(query_int(c, "PRAGMA user_version"), 4);
-  EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 15);
+  EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 24);
   EXPECT_EQ(query_int(c,
                       "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
                       "('feed_links_item', 'tasks_of_genre', 'tasks_open_in_genre', 'strikes_by_task')"),
@@ -161,7 +161,7 @@ TEST(Schema, UpgradeFromVersion3AndNoSecondCopy) {
     EXPECT_EQ(query_text(c, "SELECT updated_at FROM tasks WHERE id = 't2'"), "2025-02-01T10:00:01+01:00");
     // A signed-in account keeps imports clean; links are not re-marked.
     EXPECT_EQ(query_int(c, "SELECT dirty FROM feed_links"), 0);
-    EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 15);
+    EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 24);
     // The lookup indexes need the tombstone column that the upgrade adds.
     EXPECT_EQ(
         query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND sql LIKE '%deleted_at IS NULL%'"), 3);
@@ -262,7 +262,8 @@ TEST(Schema, IndexesKeyingCompletionAreRetired) {
   ASSERT_TRUE(lib_call(*lib, "toggle_complete", toggle).ok());
   const std::int64_t page = query_int(c, "PRAGMA page_size");
   const auto wal_frames = (static_cast<std::int64_t>(fs::file_size(path.string() + "-wal")) - 32) / (page + 24);
-  EXPECT_EQ(wal_frames, 2);
+  // The task's page, its list's open-task index page and the change log's last page.
+  EXPECT_EQ(wal_frames, 3);
 }
 
 // A tombstone still holding its text is blanked by the next open, whether the file comes

@@ -404,34 +404,64 @@ TEST_F(SyncApply, WritesBetweenTheMergesStepsGoThroughAndStay) {
   EXPECT_EQ(cursors(), R"({"tasks": "2026-02-01T10:00:00.000Z"})");
 }
 
-// A reader that leaves a merge's rows while it runs leaves the lists it added too, when another
-// write makes it read the lists again: they come with their tasks once the merge is whole.
-TEST_F(SyncApply, AReaderLeavingTheMergeLeavesTheListsItAdded) {
+// A reader that leaves a merge's rows while it runs leaves the lists it added or revived too,
+// when another write makes it read the lists again, also after the merge has ended and until
+// the reader stops leaving merges: they come with their tasks once it does.
+TEST_F(SyncApply, AReaderLeavingTheMergeLeavesTheListsItAddedOrRevived) {
   ScopedTz tz("UTC");
-  const auto lists_since = [&](std::uint64_t after, bool leave) {
-    const Json changes = Json::parse(
-        call("changes.since", {{"after", after}, {"leave_merges", leave}, {"now", "2026-03-01T10:00:00+01:00"}}).result);
-    std::vector<std::string> names;
-    for (const auto& g : changes["genres"]) names.push_back(g["name"].get<std::string>());
-    std::sort(names.begin(), names.end());
-    return names;
+  std::uint64_t after = 0;
+  bool left = false;
+  const auto since = [&](std::uint64_t from, bool leave) {
+    Json changes = Json::parse(
+        call("changes.since", {{"after", from}, {"leave_merges", leave}, {"now", "2026-03-01T10:00:00+01:00"}}).result);
+    EXPECT_EQ(changes["whole"], false);
+    left = left || changes.value("merges_left", false);
+    after = changes["at"].get<std::uint64_t>();
+    return changes;
   };
+  const auto names = [](const Json& changes) {
+    std::vector<std::string> out;
+    for (const auto& g : changes["genres"]) out.push_back(g["name"].get<std::string>());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  exec(
+      "INSERT INTO genres (id, name, color, sort_order, updated_at, deleted_at) VALUES ('revived', 'Revived', "
+      "'#000000', 1, '2026-01-01T00:00:00.000Z', '2026-01-01T00:00:00.000Z')");
   const std::uint64_t at = Json::parse(call("listing.keyed", {{"now", "2026-03-01T10:00:00+01:00"}}).result)["at"];
-  Json list = {{"id", "remote-list"}, {"name", "Remote"},   {"color", "#000000"}, {"sort_order", 0},
-               {"updated_at", "2026-02-01T10:00:00.000Z"}, {"deleted_at", nullptr}};
+  Json lists = Json::array();
+  for (const char* id : {"remote-list", "revived"})
+    lists.push_back({{"id", id},
+                     {"name", id == std::string("revived") ? "Revived" : "Remote"},
+                     {"color", "#000000"},
+                     {"sort_order", 0},
+                     {"updated_at", "2026-02-01T10:00:00.000Z"},
+                     {"deleted_at", nullptr}});
   Json rows = Json::array();
   for (const char* id : {"p1", "p2"}) rows.push_back(pulled_task(id, "2026-02-01T10:00:00.000Z", id));
-  Json inbox = inbox_rows("genres", {list});
+  Json inbox = inbox_rows("genres", lists);
   inbox["rows"]["tasks"] = rows;
   hold_merges(true);
   MergeOnWorker merge(lib->path, {{"inbox", inbox}, {"step_rows", 1}});
   wait_for_held_merge();
-  ASSERT_EQ(number("SELECT COUNT(*) FROM genres WHERE id = 'remote-list'"), 1) << "the list is in, its tasks not yet";
+  ASSERT_EQ(number("SELECT COUNT(*) FROM genres WHERE id IN ('remote-list', 'revived') AND deleted_at IS NULL"), 1)
+      << "a list is in, the other and the tasks not yet";
   call("update_genre", {{"genre_id", school()}, {"name", "Uni"}});
-  EXPECT_EQ(lists_since(at, true), (std::vector<std::string>{"Personal", "Uni"}));
+  EXPECT_EQ(names(since(at, true)), (std::vector<std::string>{"Personal", "Uni"}));
   hold_merges(false);
   ASSERT_EQ(merge.join(), "");
-  EXPECT_EQ(lists_since(at, false), (std::vector<std::string>{"Personal", "Remote", "Uni"}));
+  // Ended, but not yet taken in.
+  call("update_genre", {{"genre_id", personal()}, {"name", "Home"}});
+  const Json meanwhile = since(after, true);
+  EXPECT_EQ(names(meanwhile), (std::vector<std::string>{"Home", "Uni"}));
+  EXPECT_EQ(meanwhile["tasks"], Json::array());
+  EXPECT_TRUE(left);
+  const Json landed = since(at, false);
+  EXPECT_EQ(names(landed), (std::vector<std::string>{"Home", "Remote", "Revived", "Uni"}));
+  std::vector<std::string> tasks;
+  for (const auto& t : landed["tasks"]) tasks.push_back(t["id"].get<std::string>());
+  std::sort(tasks.begin(), tasks.end());
+  EXPECT_EQ(tasks, (std::vector<std::string>{"p1", "p2"}));
 }
 
 // An undo step recorded before a merge writes back only what the merge left alone: the other

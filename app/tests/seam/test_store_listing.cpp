@@ -102,7 +102,7 @@ TEST_F(StoreListingTest, EachWriteTakenInLeavesWhatAWholeReadingGives) {
   EXPECT_EQ(StoreTestAccess::whole_reads(s), reads) << "every write was taken in as a change";
 }
 
-TEST_F(StoreListingTest, AWriteNoConnectionOfOursJournaledIsReadWhole) {
+TEST_F(StoreListingTest, AWriteOfAnotherProgramIsTakenInAsAChange) {
   store::Store s;
   const library_fixture::Filled filled = library_fixture::fill(s, {2, 40});
   s.listing();
@@ -114,7 +114,7 @@ TEST_F(StoreListingTest, AWriteNoConnectionOfOursJournaledIsReadWhole) {
   }
   std::uint64_t seen = 0;
   s.listing_change_since(seen);
-  EXPECT_EQ(StoreTestAccess::whole_reads(s), reads + 1);
+  EXPECT_EQ(StoreTestAccess::whole_reads(s), reads) << "the file's own log names the row";
   expect_as_read_whole(s);
   const auto& all = s.listing().all();
   EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const auto& t) { return t->title == "Written elsewhere"; }));
