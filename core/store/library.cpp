@@ -221,7 +221,10 @@ Status library_checkpoint(Library& lib) {
   // writers out while it runs, so it waits its turn like one, and has little left to copy.
   (void)sqlite3_wal_checkpoint_v2(lib.conn.handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   FileTurns::Held turn = lib.turns ? lib.turns->take() : FileTurns::Held();
-  if (lib.turns && lib.turns->written_since_asked() && sqlite3_get_autocommit(lib.conn.handle()))
+  // Not while a long write runs: this commit would wait for the disk on the caller's thread for
+  // the long write's whole unsynced log, and the long write's end prunes anyway.
+  if (lib.turns && lib.turns->written_since_asked() && !lib.turns->long_write_under_way() &&
+      sqlite3_get_autocommit(lib.conn.handle()))
     (void)library_prune_change_log(lib, kPruneMostAfterACommand);
   return library_truncate_log(lib);
 }
