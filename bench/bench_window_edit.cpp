@@ -1,6 +1,8 @@
 // One edit in the main window at 1,000, 10,000, 50,000 and 100,000 tasks (twenty lists, the
 // board shown at the window's own size): a task added through a column's composer, a tick (its
-// pause and its save) and a list renamed. Each is measured as the longest stretch the main
+// pause and its save), a list renamed, a list added (which shows its page) and deleted, a switch
+// to a list's page and back to the board, and a sync's landing while a list's page is shown (its
+// merge and reading done beforehand on another thread, as the sync's worker does). Each is measured as the longest stretch the main
 // thread stays busy (the widest gap between the beats of a 1 ms timer on it) from the edit until
 // 300 ms after it; the same edit at 1,000 tasks is the anchor, run in the same iteration.
 #include <benchmark/benchmark.h>
@@ -18,14 +20,18 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app_goal_main.h"
+#include "cloud/engine.h"
+#include "seam/corebridge.h"
 #include "goal_table.h"
 #include "main_thread_beats.h"
 #include "seam/store.h"
 #include "system/prefs.h"
 #include "tests/support/library_fixture.h"
+#include "rules/project_dialogs.h"
 #include "views/tasks/task_composer.h"
 #include "windows/main_window.h"
 
@@ -35,6 +41,46 @@ namespace {
 
 using main_thread_beats::Heartbeat;
 using main_thread_beats::run_events_for;
+
+// The list dialogs answered at once: a new list of the next name, and yes to deleting one.
+struct ListDialogs : project_dialogs::DialogFactory {
+  int made = 0;
+  project_dialogs::DialogFactory* previous = project_dialogs::set_factory(this);
+  ~ListDialogs() override { project_dialogs::set_factory(previous); }
+
+  std::unique_ptr<project_dialogs::TaskDialog> task_dialog(QWidget*, const std::vector<models::Genre>&,
+                                                           const std::optional<models::Task>&,
+                                                           const std::optional<std::string>&, bool) override {
+    return nullptr;
+  }
+  std::unique_ptr<project_dialogs::ProjectPlanDialog> plan_dialog(QWidget*, const std::string&, std::int64_t,
+                                                                  const std::optional<timefmt::AwareDateTime>&,
+                                                                  std::int64_t) override {
+    return nullptr;
+  }
+  bool confirm(QWidget*, const project_dialogs::ConfirmSpec&) override { return true; }
+  bool confirm_delete_task(QWidget*, const std::string&, std::int64_t) override { return true; }
+  std::unique_ptr<project_dialogs::GenreDialog> genre_dialog(QWidget*,
+                                                             const project_dialogs::GenreDialogOptions&) override {
+    struct Form : project_dialogs::GenreDialog {
+      std::string name;
+      int exec() override { return ACCEPTED; }
+      project_dialogs::GenreValues values() override { return {name, "#4f8cff"}; }
+      std::optional<std::pair<bool, bool>> showing() override { return std::nullopt; }
+    };
+    auto form = std::make_unique<Form>();
+    form->name = "New list " + std::to_string(++made);
+    return form;
+  }
+  std::unique_ptr<project_dialogs::DeleteGenreDialog> delete_genre_dialog(QWidget*, const models::Genre&,
+                                                                          const std::vector<models::Genre>&) override {
+    struct Ask : project_dialogs::DeleteGenreDialog {
+      bool exec() override { return true; }
+      std::optional<std::string> move_to() override { return std::nullopt; }
+    };
+    return std::make_unique<Ask>();
+  }
+};
 
 // A library of `tasks` tasks in twenty lists and its main window, shown and settled.
 struct ShownWindow {
@@ -98,6 +144,43 @@ struct ShownWindow {
   void rename() {
     window->_settings_genre_changed(lists[1], {{QStringLiteral("name"), QStringLiteral("Renamed %1").arg(++edits)}});
   }
+  // A new list saved through its dialog: the window shows its page.
+  void add_list() {
+    window->add_genre();
+    added_list = window->selected_genre_id().value_or("");
+  }
+  void delete_list() {
+    window->delete_genre(added_list);
+  }
+  void show_list(const std::string& id) { window->_on_rail_genre(id); }
+  void show_board() { window->_on_rail_genre(std::nullopt); }
+
+  // Another device's title for a task of the third list, merged and read on another core as
+  // the sync's worker does; `land()` then does what the main thread does when it lands.
+  void merge_elsewhere() {
+    std::string task_id;
+    for (const auto& t : store->tasks(lists[2]))
+      if (!t.parent_id && !t.is_project) task_id = t.id;
+    store->_flush_app_transaction();
+    const store::Store::ListingWork work = store->_listing_work();
+    const std::string library = store->path().string();
+    const std::string args = R"({"task_id": ")" + task_id + R"(", "title": "From elsewhere )" +
+                             std::to_string(++edits) + R"(", "description": null, "genre_id": null})";
+    std::thread([&] {
+      orvane_core::LibraryCore core = corebridge::attach(library);
+      core.call("update_task", args);
+      const orvane_core::CallText keyed = core.call_text("listing.keyed", "{}");
+      auto [read, tasks] = store_listing::read_listing_apart(keyed.result.view());
+      merged = cloud::engine::Merged{R"({"pushed": 0, "pulled": 1})", {"tasks_changed", "changed"}, std::nullopt};
+      merged.listing = cloud::engine::Merged::Listing{std::move(read), {}};
+      if (work) merged.listing->worked = work(merged.listing->listing.genres, tasks);
+      store_listing::take_tasks(merged.listing->listing, std::move(tasks));
+    }).join();
+  }
+  void land() { cloud::engine::_finish_apply(*store, std::move(merged)); }
+
+  std::string added_list;
+  cloud::engine::Merged merged;
 };
 
 const std::vector<int> SIZES = {1000, 10000, 50000, 100000};
@@ -107,6 +190,7 @@ std::string sample(const char* edit, int tasks) { return std::string(edit) + " "
 void BM_EditInTheWindow(benchmark::State& state) {
   const int tasks = static_cast<int>(state.range(0));
   try {
+    ListDialogs dialogs;
     ShownWindow anchor(1000);
     ShownWindow shown(tasks);
     long n = 0;
@@ -120,6 +204,15 @@ void BM_EditInTheWindow(benchmark::State& state) {
         goal_table::samples()[sample("add", size) + suffix].push_back(w->busy([w] { w->add(); }));
         goal_table::samples()[sample("tick", size) + suffix].push_back(w->busy([w] { w->tick(); }, 700));
         goal_table::samples()[sample("rename", size) + suffix].push_back(w->busy([w] { w->rename(); }));
+        goal_table::samples()[sample("list add", size) + suffix].push_back(
+            w->busy([w] { w->add_list(); }, 500));
+        goal_table::samples()[sample("list delete", size) + suffix].push_back(
+            w->busy([w] { w->delete_list(); }, 500));
+        goal_table::samples()[sample("to list", size) + suffix].push_back(
+            w->busy([w] { w->show_list(w->lists[2]); }, 500));
+        w->merge_elsewhere();
+        goal_table::samples()[sample("landing on list", size) + suffix].push_back(w->busy([w] { w->land(); }, 500));
+        goal_table::samples()[sample("to board", size) + suffix].push_back(w->busy([w] { w->show_board(); }, 500));
       }
     }
   } catch (const std::exception& e) {
@@ -136,7 +229,7 @@ BENCHMARK(BM_EditInTheWindow)
 
 void print_goals() {
   goal_table::header("One edit in the main window: the longest busy stretch of the main thread");
-  for (const char* edit : {"add", "tick", "rename"}) {
+  for (const char* edit : {"add", "tick", "rename", "list add", "list delete", "to list", "landing on list", "to board"}) {
     for (int tasks : SIZES) {
       if (tasks == 1000) continue;
       const std::string name = sample(edit, tasks);
