@@ -1,8 +1,8 @@
 // One edit in the main window at 1,000, 10,000, 50,000 and 100,000 tasks (twenty lists, the
 // board shown at the window's own size): a task added through a column's composer, a tick (its
 // pause and its save), a list renamed, a list added (which shows its page) and deleted, a switch
-// to a list's page and back to the board, and a sync's landing while a list's page is shown (its
-// merge and reading done beforehand on another thread, as the sync's worker does). Each is measured as the longest stretch the main
+// to a list's page and back to the board, and the landing of a sync's merge of one row while a
+// list's page is shown (the merge written beforehand on another thread). Each is measured as the longest stretch the main
 // thread stays busy (the widest gap between the beats of a 1 ms timer on it) from the edit until
 // 300 ms after it; the same edit at 1,000 tasks is the anchor, run in the same iteration.
 #include <benchmark/benchmark.h>
@@ -155,27 +155,23 @@ struct ShownWindow {
   void show_list(const std::string& id) { window->_on_rail_genre(id); }
   void show_board() { window->_on_rail_genre(std::nullopt); }
 
-  // Another device's title for a task of the third list, merged and read on another core as
-  // the sync's worker does; `land()` then does what the main thread does when it lands.
+  // Another device's title for a task of the third list, written on another core as the sync's
+  // worker writes a merge of a few rows; `land()` then does what the main thread does when that
+  // merge lands: such a merge reaches the window through the change log, with no listing read.
   void merge_elsewhere() {
     std::string task_id;
     for (const auto& t : store->tasks(lists[2]))
       if (!t.parent_id && !t.is_project) task_id = t.id;
     store->_flush_app_transaction();
-    const store::Store::ListingWork work = store->_listing_work();
     const std::string library = store->path().string();
     const std::string args = R"({"task_id": ")" + task_id + R"(", "title": "From elsewhere )" +
                              std::to_string(++edits) + R"(", "description": null, "genre_id": null})";
     std::thread([&] {
       orvane_core::LibraryCore core = corebridge::attach(library);
       core.call("update_task", args);
-      const orvane_core::CallText keyed = core.call_text("listing.keyed", "{}");
-      auto [read, tasks] = store_listing::read_listing_apart(keyed.result.view());
-      merged = cloud::engine::Merged{R"({"pushed": 0, "pulled": 1})", {"tasks_changed", "changed"}, std::nullopt};
-      merged.listing = cloud::engine::Merged::Listing{std::move(read), {}};
-      if (work) merged.listing->worked = work(merged.listing->listing.genres, tasks);
-      store_listing::take_tasks(merged.listing->listing, std::move(tasks));
     }).join();
+    merged = cloud::engine::Merged{R"({"pushed": 0, "pulled": 1, "listing_whole": false})",
+                                   {"genres_changed", "tasks_changed", "changed"}, std::nullopt};
   }
   void land() { cloud::engine::_finish_apply(*store, std::move(merged)); }
 

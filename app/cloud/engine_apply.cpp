@@ -107,6 +107,13 @@ std::int64_t count_of(const Json& answer, const char* key) {
   return it->get<std::int64_t>();
 }
 
+bool listing_whole(const std::string& answer) {
+  const Json read = corebridge::json_loads(answer);
+  const auto it = read.is_object() ? read.find("listing_whole") : read.end();
+  // An answer that does not say is read whole, as before the core said.
+  return !read.is_object() || it == read.end() || corebridge::_truthy(*it);
+}
+
 }  // namespace
 
 std::string _apply_args_text(const Outbox& outbox, const Inbox& inbox) {
@@ -159,8 +166,9 @@ Merged _merge(const std::string& library, std::string_view args_text, bool listi
     core.checkpoint();
   } catch (const orvane_core::CoreException&) {
   }
-  if (!listing) return out;
-  // Read here rather than by the window's refresh on the main thread.
+  // A merge of a few rows reaches the window as any change does, through the change log; one of
+  // many is read here rather than by the window's refresh on the main thread.
+  if (!listing || !listing_whole(out.result)) return out;
   const orvane_core::CallText keyed = core.call_text("listing.keyed", "{}");
   auto [read, tasks] = store_listing::read_listing_apart(keyed.result.view());
   out.listing = Merged::Listing{std::move(read), {}};

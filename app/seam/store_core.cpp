@@ -12,7 +12,6 @@ GuardedCore::GuardedCore(const std::string& path, Store* store) : corebridge::Co
 
 template <class Run>
 auto GuardedCore::guarded(Run&& run) {
-  store_->_note_command();
   store_->_flush_app_transaction();
   writer = store_->_conn();  // the one the store holds, or a new one when it holds none (or a closed one)
   std::exception_ptr failure;

@@ -129,14 +129,13 @@ class Store : public QObject {
   const corebridge::ConnectionPtr& _held_conn() const { return conn_obj_; }
   // The core handle every command of this store goes through.
   GuardedCore& _core() { return *core_; }
-  // How many commands this store has sent: while it stands still, nothing can have changed the
-  // library through this store.
-  std::uint64_t commands_sent() const { return commands_sent_; }
   // Every list and live task, up to date: read whole the first time, then only what was written
   // since (through this store, a sync's merge, or anyone the core can see).
   const store_listing::Listing& listing();
   // What changed in the listing since the reader's `version`, which moves to the newest.
   store_listing::Change listing_change_since(std::uint64_t& version);
+  // The version of the listing as it stands now.
+  std::uint64_t listing_version() { return listing(), listing_.version(); }
   // Work a view wants done on a primed listing where it was read (the merge's worker): made on
   // the main thread from what the view reads there, then run on the worker with the listing. It
   // touches no store, widget or SQLite (pure rules over what it holds), and what it answers is
@@ -169,8 +168,6 @@ class Store : public QObject {
     std::uint64_t version = 0;
   };
   PrimedWork _take_primed_work();
-  // A command is on its way.
-  void _note_command() { ++commands_sent_; }
   static void _configure_app_conn(sqlite_conn::Connection& conn);
   // Commits the held connection's open transaction; opens nothing.
   void _flush_app_transaction();
@@ -297,7 +294,6 @@ class Store : public QObject {
   std::unique_ptr<GuardedCore> core_;
   std::optional<std::int64_t> import_limit_;
   int undo_groups_open_ = 0;
-  std::uint64_t commands_sent_ = 0;
   store_listing::Cache listing_;
   std::any primed_work_;
   std::uint64_t primed_version_ = 0;

@@ -1,6 +1,7 @@
 #include "seam/store_listing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 #include <stdexcept>
 #include <unordered_set>
@@ -100,6 +101,15 @@ void complete_places(std::vector<Place>& places, const std::vector<TaskPtr>& tas
     places[i].completed = tasks[i]->completed;
     places[i].sort_order = tasks[i]->sort_order;
   }
+}
+
+// Whether this is the last owner of the tasks, so they may be changed in place. The count is read
+// relaxed; the fence orders this thread's writes after the reads of a worker that has just let
+// its copy go (its release of the count happens before the fence).
+bool sole_owner(const std::shared_ptr<const std::vector<TaskPtr>>& tasks) {
+  if (tasks.use_count() != 1) return false;
+  std::atomic_thread_fence(std::memory_order_acquire);
+  return true;
 }
 
 element member(element object, const char* key) {
@@ -316,7 +326,7 @@ void Cache::place_written(Change& change, std::vector<const models::Task*> leavi
   };
   constexpr std::size_t kFewMoves = 12;
   if (leaving.size() + written.size() <= kFewMoves) {
-    if (listing.tasks.use_count() != 1) listing.tasks = std::make_shared<const std::vector<TaskPtr>>(listing.all());
+    if (!sole_owner(listing.tasks)) listing.tasks = std::make_shared<const std::vector<TaskPtr>>(listing.all());
     auto& tasks = const_cast<std::vector<TaskPtr>&>(*listing.tasks);
     for (const models::Task* t : leaving) {
       const Place* p = listing.place_of(t->id);
@@ -343,7 +353,7 @@ void Cache::place_written(Change& change, std::vector<const models::Task*> leavi
   const auto leaves = [&](const models::Task* t) { return std::binary_search(leaving.begin(), leaving.end(), t); };
   const std::vector<TaskPtr>& old_tasks = listing.all();
   // Moved when no worker holds them, else shared.
-  auto* movable = listing.tasks.use_count() == 1 ? const_cast<std::vector<TaskPtr>*>(listing.tasks.get()) : nullptr;
+  auto* movable = sole_owner(listing.tasks) ? const_cast<std::vector<TaskPtr>*>(listing.tasks.get()) : nullptr;
   auto tasks = std::make_shared<std::vector<TaskPtr>>();
   std::vector<Place> kept_places;
   tasks->reserve(old_tasks.size() + written.size());

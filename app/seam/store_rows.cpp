@@ -16,7 +16,6 @@ void Store::_tombstone(std::string_view table, std::string_view where, const std
   static constexpr std::array<std::string_view, 5> kTables = {"genres", "tasks", "strikes", "feeds", "feed_links"};
   if (std::find(kTables.begin(), kTables.end(), table) == kTables.end())
     throw orvane_core::ValueError(ORVANE_ERR_VALUE, "not a table with soft deletion: " + std::string(table));
-  _note_command();  // past the core, but a change all the same
   std::string sql = "UPDATE " + std::string(table) + " SET deleted_at = " + std::string(store::NOW_SQL) +
                     " WHERE deleted_at IS NULL AND (" + std::string(where) + ")";
   auto conn = _conn();

@@ -233,8 +233,9 @@ class TaskBoardBase : public QScrollArea {
   }
   // After a change of some lists' tasks: the board of exactly `genres`, in that order, shows the
   // tasks of `lists` again, read from `tasks_of`, and each column whose list record changed shows
-  // it; the other columns stay as they are, moved to the order given. False, with nothing done,
-  // when the board holds other lists: the caller then sets the whole board.
+  // it; a new list gets its column and a list that went loses it; the other columns stay as they
+  // are, moved to the order given. False, with nothing done, when the board cannot take a change:
+  // the caller then sets the whole board.
   virtual bool update_lists(const std::vector<Genre>& genres, const std::map<std::string, ListChange>& changes,
                             const std::function<std::vector<Task>(const std::string&)>& tasks_of,
                             bool hide_completed, const std::optional<std::string>& highlight_id) {

@@ -213,10 +213,27 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
   bool _refresh_changed(const store_listing::Listing& listing, const store_listing::Change& change);
   // The figures the worker worked out for the last ask, shown.
   void _show_figures(std::uint64_t number, const std::shared_ptr<const window_figures::Figures>& figures);
+  // A list's page, or the board as it was last drawn, shown without reading every task: from the
+  // list's own tasks or the board's change since it was drawn, with the figures over every task
+  // as last worked out until the worker brings the current ones. False, with nothing drawn, when
+  // the page must render whole. `primed` is taken when its figures serve.
+  bool _render_from_kept(store::Store::PrimedWork& primed, bool animate_rings);
+  // The shown list's page after a change: its cards, its header and the sidebar.
+  bool _refresh_list_page(const store_listing::Listing& listing, const store_listing::Change& change);
+  // The board's columns after a change; false when they must be set whole.
+  bool _update_board(const store_listing::Listing& listing, const store_listing::Change& change);
+  // Whether figures worked out earlier count the week as the window does now, on this day.
+  bool _figures_current(const window_figures::Figures& figures);
+  // Asks the worker for the figures over every task (and the shown list's own).
+  void _ask_figures();
+  // The list page's header, sidebar counts and rings, from its own figures and those of every task.
+  void _show_list_header(const insights::OverviewAndInsights& own, const window_figures::Figures& all,
+                         bool animate_rings);
+  // What shows which page: the rail's marks, the views shown, the header's mode.
+  void _show_page_widgets(const std::vector<models::Genre>& genres);
+  void _show_title(const models::OverviewStats& stats, const std::vector<models::Genre>& genres);
   // A new day began (`previous_day` the day that ended), or a setting every card shows changed.
   void invalidate_day(const std::optional<date::year_month_day>& previous_day = std::nullopt);
-  void _arm_overdue_timer(const std::vector<models::Task>& all_tasks,
-                          const std::optional<timefmt::AwareDateTime>& now = std::nullopt);
   // From the next overdue moment as it was counted at `counted_at`.
   void _arm_overdue_timer(const std::optional<std::int64_t>& next_overdue_ms, const timefmt::AwareDateTime& counted_at);
   // All tasks on the board: no list, no other page, not laid out as one list.
@@ -500,9 +517,20 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
   std::optional<RenderFrame> rendered_frame_;
   // The listing's version the views last took in.
   std::uint64_t listing_version_ = 0;
+  // The version the board's columns show and the frame they were drawn in: the board is taken
+  // back as it stood, with what changed since, when the window returns to it.
+  std::uint64_t board_version_ = 0;
+  std::optional<RenderFrame> board_frame_;
+  // The figures over every task as last worked out, the listing's version they are of, and the
+  // shown list's own.
+  std::shared_ptr<const window_figures::Figures> latest_figures_;
+  std::uint64_t figures_version_ = 0;
+  std::optional<insights::OverviewAndInsights> list_figures_;
   window_figures::Worker* figures_ = nullptr;
-  // The ask whose figures the window waits for; 0 when it shows current ones.
+  // The ask whose figures the window waits for; 0 when it shows current ones. The listing's
+  // version it was asked over.
   std::uint64_t awaited_figures_ = 0;
+  std::uint64_t awaited_figures_version_ = 0;
   int onboard_tries_ = 0;
   bool onboard_waiting_ = false;
   QPointer<views::SignInGateBase> gate_;

@@ -23,6 +23,7 @@
 #include "shell/guarded_connect.h"
 #include "windows/id_sets.h"
 #include "windows/main_window.h"
+#include "windows/listing_views.h"
 
 namespace main_window {
 
@@ -31,30 +32,6 @@ namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
 date::year_month_day today() { return date::year_month_day(date::floor<date::days>(timefmt::now_local().wall)); }
-
-// What a merge's worker worked out over the listing it read: every figure the window shows (with
-// what they were worked from), and the copy of the tasks the views take over, made there rather
-// than on this thread: sorted into their lists when the window showed the board.
-struct WorkedListing {
-  window_figures::Figures figures;
-  std::vector<models::Task> tasks;
-  std::optional<views::TasksByList> by_list;
-};
-
-// What each list's tasks lost and gained, from the rows written alone: the ids of the tasks that
-// changed or left, and those now in it that arrived or changed, in the listing's order.
-std::map<std::string, views::ListChange> list_changes(const store_listing::Listing& listing,
-                                                      const store_listing::Change& change) {
-  std::map<std::string, views::ListChange> out;
-  const auto before = [&listing](const models::Task& a, const models::Task& b) { return listing.before(a.id, b.id); };
-  for (const auto& t : change.before) out[t->genre_id].left.push_back(t->id);
-  std::vector<const models::Task*> arrived;
-  for (const auto& t : change.after) arrived.push_back(t.get());
-  std::sort(arrived.begin(), arrived.end(), [&](const models::Task* a, const models::Task* b) { return before(*a, *b); });
-  for (const models::Task* t : arrived) out[t->genre_id].arrived.push_back(*t);
-  for (auto& [id, list] : out) list.listing_before = before;
-  return out;
-}
 
 using window_figures::all_figures;
 using window_figures::open_counts_of;
@@ -98,6 +75,7 @@ void MainWindow::refresh(bool animate_rings) {
                                      [&](const models::Genre& g) { return g.id == *selected_genre_id_; });
     if (!present) selected_genre_id_.reset();
   }
+  if (_render_from_kept(primed, animate_rings)) return;
   const bool insights_mode = insights_active_, projects_mode = projects_active_, imports_mode = imports_active_,
              calendar_mode = calendar_active_;
   const bool other_page = insights_mode || projects_mode || imports_mode || calendar_mode;
@@ -118,13 +96,7 @@ void MainWindow::refresh(bool animate_rings) {
   // moment ago, and the overdue timer counts from that moment, so a due passed since turns them
   // over at once.
   const window_figures::Figures* worked_figures =
-      worked_listing && !list_page &&
-              worked_listing->figures.inputs.excluded == excluded &&
-              worked_listing->figures.inputs.week_start == prefs::current_week_start() &&
-              date::floor<date::days>(worked_listing->figures.at.wall) ==
-                  date::floor<date::days>(timefmt::now_local().wall)
-          ? &worked_listing->figures
-          : nullptr;
+      worked_listing && !list_page && _figures_current(worked_listing->figures) ? &worked_listing->figures : nullptr;
   // Without the board taking them, nothing of an older listing may stand.
   if (written_since && !worked_figures) worked_listing = nullptr;
   // The board takes the worker's lists as they are; any other page reads the tasks whole.
@@ -141,27 +113,13 @@ void MainWindow::refresh(bool animate_rings) {
   const views::OpenCounts open_counts =
       worked_listing ? worked_listing->figures.open_counts : open_counts_of(all_tasks);
   rail_->set_genres(genres, selected_genre_id_, open_counts);
-  composer_->set_context(genres, selected_genre_id_, selected_genre_id_.has_value());
   // A list's own tasks, read for it; every task otherwise, not copied.
   std::vector<models::Task> list_tasks;
   if (selected_genre_id_) list_tasks = listing.copies(selected_genre_id_);
   const std::vector<models::Task>& tasks = selected_genre_id_ ? list_tasks : all_tasks;
   views::GenreMap genre_map;
   for (const auto& g : genres) genre_map.emplace(g.id, g);
-
-  rail_->set_insights_active(insights_mode);
-  rail_->set_calendar_active(calendar_mode);
-  rail_->set_projects_active(projects_mode);
-  rail_->set_imports_active(imports_mode);
-
-  insights_view_->setVisible(insights_mode);
-  projects_view_->setVisible(projects_mode);
-  imports_view_->setVisible(imports_mode);
-  calendar_view_->setVisible(calendar_mode);
-  board_->setVisible(board_page);
-  tasks_->setVisible(!showing_board && !other_page);
-  tasks_->drop_genre_id = list_page ? selected_genre_id_ : std::nullopt;
-  composer_->setVisible((!showing_board && !other_page) || calendar_mode);
+  _show_page_widgets(genres);
 
   if (projects_mode) projects_view_->render(all_tasks, genre_map, hide_completed_);
   if (imports_mode) imports_view_->render();
@@ -175,20 +133,20 @@ void MainWindow::refresh(bool animate_rings) {
   }
 
   // The figures first, while the tasks are whole: the board takes them over below.
-  if (board_lists) _arm_overdue_timer(worked_figures->next_overdue_ms, worked_figures->at);
-  else _arm_overdue_timer(all_tasks, worked_figures ? std::optional(worked_figures->at) : std::nullopt);
+  const timefmt::AwareDateTime counted_at = worked_figures ? worked_figures->at : timefmt::now_local();
+  const std::optional<std::int64_t> next_overdue_ms =
+      board_lists ? worked_figures->next_overdue_ms : task_list::next_overdue_ms(all_tasks, counted_at);
+  _arm_overdue_timer(next_overdue_ms, counted_at);
   // Every task written once for the overview, the insights and the rings alike.
   const stats::StatsTasks all_lean = worked_figures ? stats::StatsTasks{} : stats::stats_tasks(all_tasks);
-  const std::optional<stats::StatsTasks> list_lean =
-      list_page ? std::optional(stats::stats_tasks(tasks, all_lean.week_start)) : std::nullopt;
   // Every list's overview and insights from one reading of the tasks; a list page's overview
   // counts its own tasks.
-  const insights::OverviewAndInsights figures =
-      list_page ? insights::OverviewAndInsights{stats::compute_overview_from(*list_lean, std::nullopt, excluded),
-                                                insights::compute_insights_from(all_lean, all_tasks, genres,
-                                                                                std::nullopt, excluded)}
-      : worked_figures ? worked_figures->figures
-                : all_figures(all_lean, all_tasks, genres, std::nullopt, excluded);
+  const insights::OverviewAndInsights all = worked_figures ? worked_figures->figures
+                                                           : all_figures(all_lean, all_tasks, genres, std::nullopt, excluded);
+  const std::optional<insights::OverviewAndInsights> own =
+      list_page ? std::optional(window_figures::list_figures(tasks, genres, std::nullopt, excluded, all_lean.week_start))
+                : std::nullopt;
+  const insights::OverviewAndInsights& figures = own ? *own : all;
   const models::OverviewStats& stats = figures.overview;
   std::vector<models::Genre> overview_genres;
   if (list_page) {
@@ -197,17 +155,29 @@ void MainWindow::refresh(bool animate_rings) {
   } else {
     overview_genres = genres;
   }
-  const insights::Insights& ins = figures.insights;
-  insights::Insights header_insights = ins;
-  if (list_page) {
-    header_insights = insights::compute_insights_from(*list_lean, tasks, genres, std::nullopt, excluded);
-    header_insights.streak = ins.streak;
-  }
+  const insights::Insights& ins = all.insights;
+  insights::Insights header_insights = figures.insights;
+  header_insights.streak = ins.streak;
   const std::int64_t strikes_week = store_.strikes_this_week();
 
   const std::int64_t completed_all =
       board_lists ? worked_figures->completed
                   : std::count_if(all_tasks.begin(), all_tasks.end(), [](const auto& t) { return t.completed; });
+  // Kept for the pages drawn from them later: the board taken back, a list's page.
+  if (worked_figures) {
+    latest_figures_ = std::make_shared<const window_figures::Figures>(*worked_figures);
+  } else {
+    auto made = std::make_shared<window_figures::Figures>();
+    made->inputs = window_figures::Inputs{genres, excluded, all_lean.week_start, std::nullopt};
+    made->at = counted_at;
+    made->figures = all;
+    made->open_counts = open_counts;
+    made->next_overdue_ms = next_overdue_ms;
+    made->completed = completed_all;
+    latest_figures_ = std::move(made);
+  }
+  figures_version_ = worked_figures ? primed.version : listing_version_;
+  list_figures_ = own;
 
   if (!other_page) {
     if (showing_board) {
@@ -232,10 +202,6 @@ void MainWindow::refresh(bool animate_rings) {
     }
   }
 
-  overview_->set_mode(views::HeaderMode{insights_mode || imports_mode, show_stats_bar_, calendar_mode});
-  overview_->set_completed_visible(!(insights_mode || imports_mode || calendar_mode));
-  overview_->list_gear()->setVisible(list_page);
-  overview_->search_button()->setVisible(!selected_genre_id_ && !other_page);
   overview_->render(stats, overview_genres, animate_rings, strikes_week, header_insights);
 
   std::optional<models::OverviewStats> overall;
@@ -247,40 +213,75 @@ void MainWindow::refresh(bool animate_rings) {
   }
   // The header's numbers of every list are the rings' numbers too: the same tasks, the same
   // lists left out of the week.
-  _report_rings(all_lean, excluded, overall ? overall : list_page ? std::nullopt : std::optional(stats));
+  _report_rings(stats::StatsTasks{}, excluded, all.overview);
 
   _show_completed_count(completed_all);
+  _show_title(stats, genres);
+  rendered_frame_ = _render_frame();
+  if (showing_board) {
+    board_frame_ = rendered_frame_;
+    board_version_ = board_from_worker && written_since ? primed.version : listing_version_;
+  }
+  if (board_from_worker && written_since) {
+    listing_version_ = primed.version;
+    refresh_changes();
+  }
+}
+
+void MainWindow::_show_page_widgets(const std::vector<models::Genre>& genres) {
+  const bool insights_mode = insights_active_, projects_mode = projects_active_, imports_mode = imports_active_,
+             calendar_mode = calendar_active_;
+  const bool other_page = insights_mode || projects_mode || imports_mode || calendar_mode;
+  const bool list_page = selected_genre_id_.has_value() && !other_page;
+  const bool showing_board = !selected_genre_id_ && board_->layout_mode() != "list";
+  composer_->set_context(genres, selected_genre_id_, selected_genre_id_.has_value());
+  rail_->set_insights_active(insights_mode);
+  rail_->set_calendar_active(calendar_mode);
+  rail_->set_projects_active(projects_mode);
+  rail_->set_imports_active(imports_mode);
+
+  insights_view_->setVisible(insights_mode);
+  projects_view_->setVisible(projects_mode);
+  imports_view_->setVisible(imports_mode);
+  calendar_view_->setVisible(calendar_mode);
+  board_->setVisible(_showing_board());
+  tasks_->setVisible(!showing_board && !other_page);
+  tasks_->drop_genre_id = list_page ? selected_genre_id_ : std::nullopt;
+  composer_->setVisible((!showing_board && !other_page) || calendar_mode);
+
+  overview_->set_mode(views::HeaderMode{insights_mode || imports_mode, show_stats_bar_, calendar_mode});
+  overview_->set_completed_visible(!(insights_mode || imports_mode || calendar_mode));
+  overview_->list_gear()->setVisible(list_page);
+  overview_->search_button()->setVisible(!selected_genre_id_ && !other_page);
   hide_switch_->blockSignals(true);
   hide_switch_->setChecked(hide_completed_);
   hide_switch_->blockSignals(false);
+}
 
+void MainWindow::_show_title(const models::OverviewStats& stats, const std::vector<models::Genre>& genres) {
   const std::string day = timefmt::strftime(timefmt::now_local(), "%A, %B %-d");
   const std::string dot = " \u00B7 ";
   std::string title, subtitle;
-  if (calendar_mode) {
+  if (calendar_active_) {
     title = "Calendar", subtitle = day;
-  } else if (imports_mode) {
+  } else if (imports_active_) {
     title = "Imports", subtitle = day;
-  } else if (projects_mode) {
+  } else if (projects_active_) {
     title = "Projects", subtitle = day + dot + "each project's sessions, in order";
-  } else if (insights_mode) {
+  } else if (insights_active_) {
     title = "Insights", subtitle = day + dot + "how you're doing, and how you're trending";
   } else {
     if (!selected_genre_id_) {
       title = "All tasks";
     } else {
-      auto g = genre_map.find(*selected_genre_id_);
-      title = g == genre_map.end() ? "List" : g->second.name;
+      const auto g = std::find_if(genres.begin(), genres.end(),
+                                  [&](const models::Genre& x) { return x.id == *selected_genre_id_; });
+      title = g == genres.end() ? "List" : g->name;
     }
     subtitle = _work_subtitle(stats, !selected_genre_id_);
   }
   view_title_->setText(q(title));
   view_subtitle_->setText(q(subtitle));
-  rendered_frame_ = _render_frame();
-  if (board_from_worker && written_since) {
-    listing_version_ = primed.version;
-    refresh_changes();
-  }
 }
 
 std::string MainWindow::greeting() {
@@ -321,21 +322,32 @@ void MainWindow::refresh_changes() {
 }
 
 bool MainWindow::_refresh_changed(const store_listing::Listing& listing, const store_listing::Change& change) {
-  // The board of every list, as the last render left it, and nothing else.
-  if (!rendered_frame_ || selected_genre_id_ || board_->layout_mode() == "list") return false;
-  if (*rendered_frame_ != _render_frame()) return false;
+  // The page the last render drew, in the frame it drew it in.
+  if (!rendered_frame_ || *rendered_frame_ != _render_frame()) return false;
   if (rendered_frame_->insights || rendered_frame_->projects || rendered_frame_->imports || rendered_frame_->calendar)
     return false;
+  if (selected_genre_id_) return _refresh_list_page(listing, change);
+  if (board_->layout_mode() == "list") return false;
   if (change.empty()) return true;
-  const IdSet& hidden = rendered_frame_->hidden;
+  if (!_update_board(listing, change)) return false;
+  board_version_ = listing_version_;
+  if (change.genres) composer_->set_context(listing.genres, selected_genre_id_, false);
+  // Every figure over all tasks comes back from the worker, in a moment.
+  _ask_figures();
+  return true;
+}
+
+bool MainWindow::_update_board(const store_listing::Listing& listing, const store_listing::Change& change) {
+  if (!board_frame_) return false;
+  const IdSet& hidden = board_frame_->hidden;
   std::vector<models::Genre> board_genres;
   for (const auto& g : listing.genres)
     if (!hidden.count(g.id)) board_genres.push_back(g);
   const auto tasks_of = [&](const std::string& genre_id) { return listing.copies(genre_id); };
-  if (!board_->update_lists(board_genres, list_changes(listing, change), tasks_of, hide_completed_, highlight_id_))
-    return false;
-  if (change.genres) composer_->set_context(listing.genres, selected_genre_id_, false);
-  // Every figure over all tasks comes back from the worker, in a moment.
+  return board_->update_lists(board_genres, list_changes(listing, change), tasks_of, hide_completed_, highlight_id_);
+}
+
+void MainWindow::_ask_figures() {
   if (!figures_) {
     figures_ = new window_figures::Worker(this);
     guarded::guarded_connect(figures_, &window_figures::Worker::ready, this,
@@ -343,16 +355,25 @@ bool MainWindow::_refresh_changed(const store_listing::Listing& listing, const s
                       _show_figures(number, figures);
                     });
   }
-  awaited_figures_ =
-      figures_->ask(listing.tasks, window_figures::Inputs{listing.genres, rendered_frame_->excluded,
-                                                         rendered_frame_->week_start});
-  return true;
+  const bool other_page = insights_active_ || projects_active_ || imports_active_ || calendar_active_;
+  const std::optional<std::string> list_id = other_page ? std::nullopt : selected_genre_id_;
+  const store_listing::Listing& listing = store_.listing();
+  awaited_figures_version_ = store_.listing_version();
+  awaited_figures_ = figures_->ask(
+      listing.tasks, window_figures::Inputs{listing.genres, _week_excluded_lists(), prefs::current_week_start(), list_id});
 }
 
 void MainWindow::_show_figures(std::uint64_t number, const std::shared_ptr<const window_figures::Figures>& figures) {
   // An older ask, one a whole render has overtaken, or one that failed: the next one shows.
   if (number != awaited_figures_ || !figures) return;
   awaited_figures_ = 0;
+  latest_figures_ = figures;
+  figures_version_ = awaited_figures_version_;
+  if (figures->inputs.list_id) {
+    if (figures->inputs.list_id != selected_genre_id_ || !figures->list) return;
+    list_figures_ = figures->list;
+    return _show_list_header(*figures->list, *figures, false);
+  }
   const store_listing::Listing& listing = store_.listing();
   rail_->set_genres(listing.genres, selected_genre_id_, figures->open_counts);
   const models::OverviewStats& stats = figures->figures.overview;
@@ -381,14 +402,10 @@ void MainWindow::invalidate_day(const std::optional<date::year_month_day>& previ
   tasks_->invalidate();
   for (const auto& [id, column] : board_->columns()) column->tasks()->invalidate();
   if (previous_day && calendar_view_->anchor == *previous_day) calendar_view_->anchor = today();
+  // What turned overdue since shows on every card and in every figure: nothing kept stands.
+  board_frame_.reset();
+  latest_figures_.reset();
   refresh(true);
-}
-
-void MainWindow::_arm_overdue_timer(const std::vector<models::Task>& all_tasks,
-                                    const std::optional<timefmt::AwareDateTime>& now) {
-  const auto ms = task_list::next_overdue_ms(all_tasks, now);
-  if (!ms) overdue_timer_->stop();
-  else overdue_timer_->start(static_cast<int>(*ms));
 }
 
 void MainWindow::_arm_overdue_timer(const std::optional<std::int64_t>& next_overdue_ms,

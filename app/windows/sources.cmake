@@ -4,9 +4,11 @@ set(ORVANE_APP_WINDOWS_SOURCES
   windows/genre_window.cpp windows/genre_window.h
   windows/genre_window_actions.cpp
   windows/id_sets.cpp windows/id_sets.h
+  windows/listing_views.cpp windows/listing_views.h
   windows/main_window.cpp windows/main_window.h
   windows/main_window_chrome.cpp
   windows/main_window_lifecycle.cpp
+  windows/main_window_kept_render.cpp
   windows/main_window_lists.cpp
   windows/main_window_menus.cpp
   windows/main_window_pages.cpp

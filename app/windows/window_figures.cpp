@@ -41,6 +41,14 @@ insights::OverviewAndInsights all_figures(const stats::StatsTasks& lean, const s
   return insights::compute_overview_and_insights_from(lean, tasks, genres, now, excluded);
 }
 
+insights::OverviewAndInsights list_figures(const std::vector<models::Task>& list_tasks,
+                                           const std::vector<models::Genre>& genres,
+                                           const std::optional<timefmt::AwareDateTime>& now, const IdSet& excluded,
+                                           const std::string& week_start) {
+  return insights::compute_overview_and_insights_from(stats::stats_tasks(list_tasks, week_start), list_tasks, genres,
+                                                      now, excluded);
+}
+
 Figures work_out(const std::vector<models::Task>& tasks, Inputs inputs) {
   Figures out;
   out.at = timefmt::now_local();
@@ -49,6 +57,12 @@ Figures work_out(const std::vector<models::Task>& tasks, Inputs inputs) {
   out.due_ranks = due_ranks(tasks);
   out.next_overdue_ms = task_list::next_overdue_ms(tasks, out.at);
   for (const auto& t : tasks) out.completed += t.completed ? 1 : 0;
+  if (inputs.list_id) {
+    std::vector<models::Task> own;
+    for (const auto& t : tasks)
+      if (t.genre_id == *inputs.list_id) own.push_back(t);
+    out.list = list_figures(own, inputs.genres, out.at, inputs.excluded, inputs.week_start);
+  }
   out.inputs = std::move(inputs);
   return out;
 }

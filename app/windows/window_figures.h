@@ -36,11 +36,19 @@ insights::OverviewAndInsights all_figures(const stats::StatsTasks& lean, const s
                                           const std::vector<models::Genre>& genres,
                                           const std::optional<timefmt::AwareDateTime>& now, const IdSet& excluded);
 
+// The overview and insights of one list's page, from that list's tasks.
+insights::OverviewAndInsights list_figures(const std::vector<models::Task>& list_tasks,
+                                           const std::vector<models::Genre>& genres,
+                                           const std::optional<timefmt::AwareDateTime>& now, const IdSet& excluded,
+                                           const std::string& week_start);
+
 // What the figures are worked out from, beside the tasks.
 struct Inputs {
   std::vector<models::Genre> genres;
   IdSet excluded;
   std::string week_start;
+  // The list whose page is shown, whose own figures are worked out too.
+  std::optional<std::string> list_id;
 };
 
 // Every figure of one listing, as it stood at `at`.
@@ -52,6 +60,8 @@ struct Figures {
   views::DueRanks due_ranks;
   std::optional<std::int64_t> next_overdue_ms;  // from `at`
   std::int64_t completed = 0;
+  // Of `inputs.list_id`'s tasks alone, when one was named.
+  std::optional<insights::OverviewAndInsights> list;
 };
 Figures work_out(const std::vector<models::Task>& tasks, Inputs inputs);
 

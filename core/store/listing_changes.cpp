@@ -172,6 +172,8 @@ constexpr CommandSpec kListingCommands[] = {
 
 }  // namespace
 
+bool changes_read_whole(std::uint64_t rows_behind) { return rows_behind > kMostChangedRows; }
+
 CommandTable listing_changes_command_table() { return kListingCommands; }
 
 }  // namespace orvane

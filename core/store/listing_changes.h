@@ -3,6 +3,8 @@
 // was read at and each task's place in the listing's order, then the rows written after a number.
 #pragma once
 
+#include <cstdint>
+
 #include "core/base/command_spec.h"
 
 namespace orvane {
@@ -19,5 +21,9 @@ namespace orvane {
 // where it began. "places" is null when the rows' keys need SQLite's own ordering. Both write
 // "tasks" last, so a reader can find the large array at the end of the text.
 CommandTable listing_changes_command_table();
+
+// Whether a reader behind by this many logged rows reads the whole listing rather than the
+// change: a write that logs more (a first sync's merge) is best handed over as a whole listing.
+bool changes_read_whole(std::uint64_t rows_behind);
 
 }  // namespace orvane

@@ -12,7 +12,9 @@
 #include "core/rules/datetime_readers.h"
 #include "core/feeds/feeds_after_pull.h"
 #include "core/store/lib_commands.h"
+#include "core/store/change_log.h"
 #include "core/store/library.h"
+#include "core/store/listing_changes.h"
 #include "core/store/meta.h"
 #include "core/store/stepped_write.h"
 #include "core/store/store_genres.h"
@@ -409,6 +411,7 @@ Result<Reply> sync_apply_command(Library& lib, const Json& args) {
   ORV_TRY(commit_open(conn));
   if (feeds_pulled) ORV_TRY(conn.exec("PRAGMA secure_delete = ON"));
   ORV_TRY(conn.exec("PRAGMA foreign_keys=OFF"));
+  ORV_ASSIGN(const std::uint64_t logged_before, change_log_at(conn));
   // The write's turn is held to its end: the imports' own transaction follows in it.
   SteppedWrite write(lib, limits);
   auto applied = apply_in_steps(lib, write, input, user_id, now);
@@ -427,6 +430,7 @@ Result<Reply> sync_apply_command(Library& lib, const Json& args) {
 
   const int rescued = applied->rescued;
   ORV_ASSIGN(int followed, feeds_after_pull(lib, args, previous));
+  ORV_ASSIGN(const std::uint64_t logged_after, change_log_at(conn));
 
   const std::int64_t pulled = static_cast<std::int64_t>(applied->written) +
                               static_cast<std::int64_t>(applied->changed_prefs.size()) + followed +
@@ -437,6 +441,12 @@ Result<Reply> sync_apply_command(Library& lib, const Json& args) {
   result["changed_prefs"] = applied->changed_prefs;
   result["clear_undo"] = pulled > 0;
   result["starter_lists_pending"] = applied->starter_pending;
+  // A reader takes a merge of a few rows in as a change; one of many is read whole where it ran.
+  const std::uint64_t logged = logged_after - logged_before;
+  const Json* whole_after = json_get_present(args, "listing_whole_after");
+  result["listing_whole"] = logged_after < logged_before ||
+                            (whole_after && whole_after->is_number_unsigned() ? logged > whole_after->get<std::uint64_t>()
+                                                                              : changes_read_whole(logged));
   Reply reply(std::move(result));
   if (pulled > 0) reply_emit(reply, {kEventGenresChanged, kEventTasksChanged, kEventChanged});
   if (!applied->changed_prefs.empty()) reply_emit(reply, {kEventPreferencesChanged});

@@ -6,6 +6,7 @@
 
 #include "core/commands/command_frame.h"
 #include "core/store/file_turns.h"
+#include "core/store/listing_changes.h"
 #include "core/store/schema.h"
 #include "sync_test_support.h"
 
@@ -645,6 +646,23 @@ TEST_F(SyncApply, AFirstSyncKeepsTheAccountsRowsOfTheStarterLists) {
     EXPECT_EQ(pushed.empty() ? "" : pushed.front(), c.pushed);
     EXPECT_LE(pushed.size(), 1u);
   }
+}
+
+// A merge that logs more rows than a reader takes in as a change tells the program to hand the
+// window a whole listing; a few rows reach it through the log. At the edge, by the rows logged.
+TEST_F(SyncApply, AMergeOfManyRowsSaysToReadTheListingWhole) {
+  EXPECT_FALSE(changes_read_whole(4000));
+  EXPECT_TRUE(changes_read_whole(4001));
+  const Json rows = inbox_rows("tasks", {pulled_task("a", "2026-02-01T10:00:00.000Z", "one"),
+                                         pulled_task("b", "2026-02-01T10:00:00.000Z", "two")});
+  Json at_edge = {{"inbox", rows}, {"listing_whole_after", 2}};
+  EXPECT_EQ(apply(at_edge)["listing_whole"], false) << "two rows logged";
+  Json again = {{"inbox", inbox_rows("tasks", {pulled_task("c", "2026-02-01T10:00:00.000Z", "three"),
+                                               pulled_task("d", "2026-02-01T10:00:00.000Z", "four"),
+                                               pulled_task("e", "2026-02-01T10:00:00.000Z", "five")})},
+                {"listing_whole_after", 2}};
+  EXPECT_EQ(apply(again)["listing_whole"], true) << "three rows logged";
+  EXPECT_EQ(apply({{"inbox", rows}})["listing_whole"], false) << "the core's own rule";
 }
 
 }  // namespace

@@ -444,7 +444,10 @@ TEST_F(ControllerSync, AViewsListingWorkRunsOnTheMergeWorkerAndIsServedOnceWithT
       own.store->listing_change_since(version);
     });
     Access::syncing(*c) = true;
-    c->_on_exchange_finished(exchanged_on(*own.store, one_pulled(*own.store)), s, nullptr, Access::generation(*c));
+    // Read whole where it ran however few rows it brings, as a first sync's merge is.
+    const std::string args = *exchanged_on(*own.store, one_pulled(*own.store));
+    const auto whole = std::make_shared<const std::string>("{\"listing_whole_after\": 0, " + args.substr(1));
+    c->_on_exchange_finished(whole, s, nullptr, Access::generation(*c));
     answered(*c);
     EXPECT_FALSE(c->has_error()) << "the merge stands whatever the view's work does";
     EXPECT_TRUE(own.store->task("t-pulled").has_value());

@@ -234,7 +234,10 @@ TEST_F(SyncApply, TheMergesListingIsTheStoresAndWhatWasWrittenAfterItIsReadOnTop
     const auto mine = s.add_task({.genre_id = list, .title = "mine"});
     engine::Inbox in;
     in.rows["tasks"] = {task("t-pulled", list)};
-    const std::string args = engine::_apply_args_text(engine::collect(s, "u1"), in);
+    // Read whole however few rows it brings, as a first sync's merge is.
+    corebridge::Json read_whole = corebridge::json_loads(engine::_apply_args_text(engine::collect(s, "u1"), in));
+    read_whole["listing_whole_after"] = 0;
+    const std::string args = read_whole.dump();
     const store::Store::ListingWork work = [](const auto&, const std::vector<models::Task>& tasks) {
       return std::any(tasks.size());
     };

@@ -1,6 +1,7 @@
 // The window over its real sidebar: a new list's row appears with its count and opens up, and
 // the rail's requests reach the window's actions.
 #include <QApplication>
+#include <QTest>
 
 #include "tests/windows/window_dialogs.h"
 #include "tests/windows/window_test_support.h"
@@ -47,8 +48,9 @@ TEST_F(RealRail, ANewListsRowAppearsWithItsCountAndOpensUp) {
   rail.arrival_animation()->pause();
   rail.arrival_animation()->setCurrentTime(90);
   add(made.id, "Buy stamps");
-  QApplication::processEvents();
-  EXPECT_EQ(rail.list()->item(row_of(made.id))->data(genre_rail::ROLE_COUNT).toInt(), 1);
+  // The counts over every task come from the figures worker.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return rail.list()->item(row_of(made.id))->data(genre_rail::ROLE_COUNT).toInt() == 1; }, 5000));
   EXPECT_EQ(rail.list()->item(row_of(made.id))->sizeHint().height(), 21);
   rail.arrival_animation()->setCurrentTime(900);
   EXPECT_EQ(rail.list()->item(row_of(made.id))->sizeHint().height(), 34);

@@ -455,9 +455,11 @@ class AfterMerge : public WindowFixture {
   }
 
   // Merges `in` on a worker of its own with the window's listing work, runs `between` once the
-  // worker has read its listing, then hands it over on this thread.
+  // worker has read its listing, then hands it over on this thread. The worker reads the whole
+  // listing, as for a first sync's merge, however few rows `in` holds.
   void merge(const engine::Inbox& in, const std::function<void()>& between = nullptr) {
-    const std::string args = engine::_apply_args_text(engine::collect(*store, "u-first"), in);
+    const std::string pulled = engine::_apply_args_text(engine::collect(*store, "u-first"), in);
+    const std::string args = "{\"listing_whole_after\": 0, " + pulled.substr(1);
     store->_flush_app_transaction();
     const store::Store::ListingWork work = store->_listing_work();
     std::optional<engine::Merged> merged;
@@ -553,6 +555,23 @@ TEST_F(AfterMerge, EachChangeTakenInShowsWhatAFreshWindowShows) {
            store->toggle_complete(first(home, false), true);
            add(other, "Added while merging");
          });
+       }},
+      // A merge of a few rows reaches the window through the change log: no listing is read.
+      {"a merge of a few rows",
+       [&] {
+         engine::Inbox in;
+         in.rows["tasks"] = {row("pulled-few", other, "Pulled few", "2025-03-05T15:00:00+00:00", nullptr,
+                                 "2025-03-02T09:30:00+00:00")};
+         const std::string args = engine::_apply_args_text(engine::collect(*store, "u-first"), in);
+         store->_flush_app_transaction();
+         store->_leave_merges(true);
+         std::optional<engine::Merged> merged;
+         std::thread worker([&] { merged = engine::_merge(store->path().string(), args, true, store->_listing_work()); });
+         worker.join();
+         ASSERT_TRUE(merged);
+         EXPECT_FALSE(merged->listing) << "no listing read for a few rows";
+         store->_leave_merges(false);
+         engine::_finish_apply(*store, std::move(*merged));
        }},
       {"a pulled page",
        [&] {

@@ -341,23 +341,48 @@ bool TaskBoard::update_lists(const std::vector<views::Genre>& genres,
                              const std::map<std::string, views::ListChange>& changes,
                              const std::function<std::vector<views::Task>(const std::string&)>& tasks_of,
                              bool hide_completed, const std::optional<std::string>& highlight_id) {
-  // A change is taken by built columns only.
-  _build_waiting(std::nullopt);
-  if (genres.size() != order_.size() || columns_.size() != order_.size()) return false;
-  for (const auto& g : genres)
-    if (!column(g.id)) return false;
-  // The same lists, perhaps in another order (a renamed list where names order them): the
-  // columns move, and nothing is built again for it.
-  order_.clear();
-  for (std::size_t i = 0; i < genres.size(); ++i) {
-    order_.push_back(genres[i].id);
-    _put_in_place(column(genres[i].id), static_cast<int>(i));
+  // Lists that went take their columns with them, built or waiting.
+  std::set<std::string> wanted;
+  for (const auto& g : genres) wanted.insert(g.id);
+  for (auto it = columns_.begin(); it != columns_.end();) {
+    if (wanted.count(it->first)) {
+      ++it;
+      continue;
+    }
+    layout_->removeWidget(it->second);
+    // Deferred: the leaving column may be the sender of what runs now.
+    it->second->deleteLater();
+    it = columns_.erase(it);
   }
+  std::erase_if(waiting_, [&](const auto& w) { return !wanted.count(w.first); });
+  // The lists in their order (a renamed list where names order them): the columns move, and
+  // nothing is built again for it. A column still waiting takes its list's tasks again when they
+  // changed, and is built when its turn comes.
+  order_.clear();
+  bool added = false;
+  int placed = 0;
   for (const auto& g : genres) {
+    order_.push_back(g.id);
+    const auto change = changes.find(g.id);
+    if (const auto waiting = waiting_.find(g.id); waiting != waiting_.end()) {
+      waiting->second.genre = g;
+      if (change != changes.end()) waiting->second.list = views::ListTasks{tasks_of(g.id), {}};
+      continue;
+    }
     GenreColumn* c = column(g.id);
+    if (!c) {
+      // A new list: its column now, with what it holds.
+      c = _make_column(g, placed++);
+      added = true;
+      std::vector<views::Task> tasks = tasks_of(g.id);
+      const bool lit = highlight_id && std::any_of(tasks.begin(), tasks.end(),
+                                                   [&](const views::Task& t) { return t.id == *highlight_id; });
+      c->set_tasks(std::move(tasks), hide_completed, lit ? highlight_id : std::nullopt, {});
+      continue;
+    }
+    _put_in_place(c, placed++);
     const bool renamed = !(c->genre() == g);
     if (renamed) c->set_genre(g);
-    const auto change = changes.find(g.id);
     const bool record_taken = renamed && c->tasks()->take_list_record(g);
     if (record_taken && change == changes.end()) continue;
     if (!renamed && change == changes.end()) continue;
@@ -370,6 +395,7 @@ bool TaskBoard::update_lists(const std::vector<views::Genre>& genres,
     c->set_tasks(std::move(tasks), hide_completed, highlight, {});
   }
   _arrange();
+  if (added) _size_row();
   return true;
 }
 

@@ -109,9 +109,9 @@ TEST(BoardInView, ListsRenderedTogetherAreMadeInSlicesAndEndTheSame) {
 }
 
 // A shown board builds the columns in sight when it takes its lists and the rest in later turns,
-// in order; a change that comes first builds them all and is taken as a change, and a new hand
-// of lists before they are built stands for them.
-TEST(BoardInView, ColumnsOutOfSightAreBuiltLaterAndAChangeFindsThemAll) {
+// in order; a change that comes first builds none of them but is what the late column shows when
+// built, and a new hand of lists before they are built stands for them.
+TEST(BoardInView, ColumnsOutOfSightAreBuiltLaterAndAChangeReachesThemAll) {
   ShownBoard shown;
   const std::vector<std::string> lists = list_ids(12);
   const auto genres = board_test::genres(lists);
@@ -121,7 +121,7 @@ TEST(BoardInView, ColumnsOutOfSightAreBuiltLaterAndAChangeFindsThemAll) {
   EXPECT_LT(at_once, lists.size());
   EXPECT_EQ(shown.board->order().size(), lists.size());
 
-  // A change first: every column is there for it, and the last takes its new task.
+  // A change first: no column is built for it, and the last shows its new task once built.
   std::vector<models::Task> last_list = tasks_over({lists.back()}, 3);
   last_list.push_back(board_test::task("new", lists.back()));
   std::map<std::string, views::ListChange> changes;
@@ -132,7 +132,8 @@ TEST(BoardInView, ColumnsOutOfSightAreBuiltLaterAndAChangeFindsThemAll) {
   };
   const bool taken = shown.board->update_lists(genres, changes, tasks_of, false, std::nullopt);
   EXPECT_TRUE(taken);
-  ASSERT_EQ(shown.board->columns().size(), lists.size());
+  EXPECT_EQ(shown.board->columns().size(), at_once);
+  ASSERT_TRUE(all_built(*shown.board, lists));
   EXPECT_EQ(shown.board->column(lists.back())->count(), 4);
   int place = 0;
   for (const auto& id : lists) EXPECT_EQ(shown.board->row_layout()->indexOf(shown.board->column(id)), place++) << id;
