@@ -281,6 +281,7 @@ void MainWindow::refresh(bool animate_rings) {
     listing_version_ = primed.version;
     refresh_changes();
   }
+  _give_back_heap_soon(listing.all().size());
 }
 
 std::string MainWindow::greeting() {
