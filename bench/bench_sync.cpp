@@ -1,5 +1,6 @@
 // Sync bookkeeping on a library of 10,000 tasks: collecting them all as dirty rows, and
-// applying a pulled inbox of 10,000 new rows, JSON in and out included.
+// applying a pulled inbox of 10,000 new rows, JSON in and out included. And the sync of one
+// edit on a library of 100,000 tasks: its collect and a one-row pull.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -44,10 +45,10 @@ struct BenchLibrary {
   }
 };
 
-void insert_dirty_tasks(BenchLibrary& b) {
+void insert_dirty_tasks(BenchLibrary& b, int count = kRows) {
   const std::string list = db_starter_list_id("Personal");
   b.exec("BEGIN");
-  b.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kRows) +
+  b.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count) +
          ") INSERT INTO tasks (id, genre_id, title, description, minutes, due_at, created_at, sort_order) "
          "SELECT 'task-' || i, '" +
          list +
@@ -96,6 +97,48 @@ void BM_SyncApply10k(benchmark::State& state) {
   state.counters["rows"] = kRows;
 }
 BENCHMARK(BM_SyncApply10k)->Unit(benchmark::kMillisecond);
+
+constexpr int kLargeRows = 100000;
+
+// 100,000 tasks all sent but one.
+void make_large_synced(BenchLibrary& b) {
+  insert_dirty_tasks(b, kLargeRows);
+  b.exec("UPDATE tasks SET dirty = 0; UPDATE genres SET dirty = 0; UPDATE meta SET dirty = 0");
+  b.exec("UPDATE tasks SET title = 'edited', dirty = 1 WHERE id = 'task-500'");
+}
+
+void BM_SyncCollectOneEdit100k(benchmark::State& state) {
+  BenchLibrary b;
+  make_large_synced(b);
+  const std::string args = R"({"user_id":"u1","tables":["genres","tasks","strikes","feeds","feed_links"]})";
+  for (auto _ : state) {
+    if (!b.call("sync.collect", args)) state.SkipWithError("collect failed");
+  }
+}
+BENCHMARK(BM_SyncCollectOneEdit100k)->Unit(benchmark::kMillisecond);
+
+// A pull of one task's new title, each newer than the last.
+void BM_SyncApplyOneRow100k(benchmark::State& state) {
+  BenchLibrary b;
+  make_large_synced(b);
+  const std::string list = db_starter_list_id("Personal");
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    char buf[1024];
+    std::snprintf(buf, sizeof buf,
+                  "{\"user_id\":\"u1\",\"now\":\"2026-05-06T15:00:00+02:00\",\"inbox\":{\"rows\":{\"tasks\":[{"
+                  "\"id\":\"task-7\",\"genre_id\":\"%s\",\"title\":\"Pulled %d\",\"description\":\"\","
+                  "\"minutes\":30,\"due_at\":null,\"completed\":false,\"completed_at\":null,"
+                  "\"created_at\":\"2026-04-01T07:00:00.000Z\",\"sort_order\":7,\"is_project\":false,"
+                  "\"parent_id\":null,\"updated_at\":\"2030-01-01T%02d:%02d:%02d.000Z\",\"deleted_at\":null}]}}}",
+                  list.c_str(), n, n / 3600 % 24, n / 60 % 60, n % 60);
+    ++n;
+    state.ResumeTiming();
+    if (!b.call("sync.apply", buf)) state.SkipWithError("apply failed");
+  }
+}
+BENCHMARK(BM_SyncApplyOneRow100k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

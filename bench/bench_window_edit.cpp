@@ -25,6 +25,7 @@
 
 #include "app_goal_main.h"
 #include "cloud/engine.h"
+#include "fixture_window.h"
 #include "seam/corebridge.h"
 #include "goal_table.h"
 #include "main_thread_beats.h"
@@ -34,8 +35,6 @@
 #include "rules/project_dialogs.h"
 #include "views/tasks/task_composer.h"
 #include "windows/main_window.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -83,34 +82,10 @@ struct ListDialogs : project_dialogs::DialogFactory {
 };
 
 // A library of `tasks` tasks in twenty lists and its main window, shown and settled.
-struct ShownWindow {
-  fs::path dir;
-  store::DatabasePathFn previous;
-  std::unique_ptr<store::Store> store;
-  std::unique_ptr<main_window::MainWindow> window;
-  std::vector<std::string> lists;
+struct ShownWindow : fixture_window::FixtureWindow {
   int edits = 0;
 
-  explicit ShownWindow(int tasks) {
-    std::random_device rd;
-    dir = fs::temp_directory_path() / ("orvane-bench-window-edit-" + std::to_string(rd()));
-    fs::create_directories(dir);
-    previous = store::set_database_path([this] { return dir / "velora.db"; });
-    store = std::make_unique<store::Store>();
-    prefs::set_reader([this](const std::string& key) { return store->get_meta(key); });
-    lists = library_fixture::fill(*store, {20, tasks}).genre_ids;
-    window = std::make_unique<main_window::MainWindow>(*store);
-    window->show();
-    run_events_for(800);
-  }
-  ~ShownWindow() {
-    window.reset();
-    prefs::set_reader(nullptr);
-    store.reset();
-    store::set_database_path(previous);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+  explicit ShownWindow(int tasks) : FixtureWindow(tasks, "orvane-bench-window-edit") {}
 
   // The widest busy stretch from `edit` until `settle_ms` after it.
   double busy(const std::function<void()>& edit, int settle_ms = 300) {

@@ -207,6 +207,12 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
   // Shows what changed in the library since the last render: drawn as a change where it can be,
   // else rendered whole.
   void refresh_changes();
+  // After a sheet has closed: what it changed that its setters have not shown already, through
+  // refresh_changes; nothing at all when neither the library nor the frame moved.
+  void _after_sheet();
+  // After a whole render over `tasks` tasks: a large library's freed copies go back to the
+  // system from the next turn of the loop, once however many renders came before it.
+  void _give_back_heap_soon(std::size_t tasks);
   // After a change of the library: the lists and cards it touched drawn again, the figures over
   // every task asked of the figures worker. False when the window must render whole (another
   // page, a list or its order changed, anything but the change moved since the last render).
@@ -502,6 +508,7 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
   bool imports_active_ = false;
   bool calendar_active_ = false;
   bool suppress_refresh_ = false;
+  bool heap_return_armed_ = false;
   // The overview the last rings were worked out from, until the library changes.
   std::optional<models::OverviewStats> rings_overview_;
   // What decides a render besides the library; an incremental render needs it unchanged.

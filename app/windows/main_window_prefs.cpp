@@ -55,8 +55,8 @@ void MainWindow::_set_week_start(const std::string& value) {
 void MainWindow::_set_stats_bar(bool visible) {
   if (!_save_setting("show_stats_bar", flag(visible))) return;
   show_stats_bar_ = visible;
-  // The settings sheet refreshes the window when it closes.
-  // The Calendar keeps its slim form: only the stats bar changes.
+  // The header holds its figures shown or not; the Calendar keeps its slim form: only the stats
+  // bar changes.
   overview_->set_mode(views::HeaderMode{insights_active_ || imports_active_, show_stats_bar_, calendar_active_});
 }
 

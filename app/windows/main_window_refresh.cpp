@@ -226,6 +226,7 @@ void MainWindow::refresh(bool animate_rings) {
     listing_version_ = primed.version;
     refresh_changes();
   }
+  _give_back_heap_soon(listing.all().size());
 }
 
 void MainWindow::_show_page_widgets(const std::vector<models::Genre>& genres) {

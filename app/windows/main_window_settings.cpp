@@ -1,5 +1,5 @@
 // Settings: the sheet opens with the values in force, each of its changes runs through the
-// window's own setter, and the window is rendered again once it has closed.
+// window's own setter, and the window takes in what it changed once it has closed.
 #include <QPointer>
 
 #include "dialogs/settings_dialog_base.h"
@@ -102,8 +102,9 @@ void MainWindow::open_settings() {
   });
 
   d->exec();
-  // However it closed: the window once more from the store, the rings set without animation.
-  refresh(false);
+  // However it closed: each change has shown through its setter; what the library took meanwhile
+  // comes in as a change, and a whole render, rings without animation, only where the frame moved.
+  _after_sheet();
   if (dialog) dialog->deleteLater();
 }
 

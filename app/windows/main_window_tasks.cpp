@@ -93,7 +93,7 @@ void MainWindow::new_project() {
       if (!project_actions::plan_project(this, store_, id)) store_.delete_task(id);
     });
   });
-  refresh(false);
+  _after_sheet();
 }
 
 void MainWindow::make_regular(const std::string& task_id) {

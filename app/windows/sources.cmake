@@ -16,6 +16,7 @@ set(ORVANE_APP_WINDOWS_SOURCES
   windows/main_window_prefs.cpp
   windows/main_window_refresh.cpp
   windows/main_window_settings.cpp
+  windows/main_window_settle.cpp
   windows/main_window_tasks.cpp
   windows/main_window_arrival.cpp
   windows/main_window_transfer.cpp

@@ -194,7 +194,8 @@ Status change_log_note_long_step(Connection& conn, std::uint64_t before) {
 }
 
 Result<std::int64_t> change_log_prune(Connection& conn, std::uint64_t through, std::int64_t least, std::int64_t most) {
-  ORV_ASSIGN(CachedStatement ends, conn.cached("SELECT coalesce(min(seq), 0), coalesce(max(seq), 0) FROM change_log"));
+  ORV_ASSIGN(CachedStatement ends, conn.cached("SELECT coalesce((SELECT min(seq) FROM change_log), 0), "
+                                                     "coalesce((SELECT max(seq) FROM change_log), 0)"));
   ORV_TRY(ends->step());
   const std::int64_t oldest = ends->column_int(0), newest = ends->column_int(1);
   ORV_TRY(ends->reset());

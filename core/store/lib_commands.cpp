@@ -40,7 +40,7 @@ Result<Reply> cmd_schema_version(Library&, const Json&) { return Reply(Json(kSch
 Result<Reply> cmd_pending_changes(Library& lib, const Json&) {
   std::int64_t total = 0;
   for (std::string_view table : kSyncedTables) {
-    ORV_ASSIGN(std::int64_t n, lib.conn.query_int("SELECT COUNT(*) FROM " + std::string(table) + " WHERE dirty = 1"));
+    ORV_ASSIGN(std::int64_t n, lib.conn.query_int("SELECT COUNT(*) FROM " + std::string(table) + " WHERE " + std::string(kUnsentSql)));
     total += n;
   }
   ORV_ASSIGN(std::int64_t prefs, lib.conn.query_int("SELECT COUNT(*) FROM meta WHERE dirty = 1"));

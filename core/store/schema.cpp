@@ -98,6 +98,20 @@ const std::string& lookup_indexes_sql() {
   return sql;
 }
 
+// The unsent rows of the tables that grow with use, for the outbox: partial on the flag, so
+// they hold only rows waiting to be sent and marking a row sent takes it out. An older build
+// keeps them up to date without knowing them, so the file needs no new version.
+const std::string& dirty_indexes_sql() {
+  static const std::string sql = [] {
+    std::string out;
+    for (std::string_view table : {"tasks", "strikes", "feed_links"})
+      out += "CREATE INDEX IF NOT EXISTS " + std::string(table) + "_unsent ON " + std::string(table) +
+             "(dirty) WHERE " + std::string(kUnsentSql) + ";";
+    return out;
+  }();
+  return sql;
+}
+
 // Indexes earlier versions made: two keyed `completed`, and the open-task index under its
 // earlier test of the flag (an IN list, which cost every task UPDATE two temporary tables). A
 // version that still makes them makes them again when it opens the file; both keep the file
@@ -355,6 +369,7 @@ Status db_migrate(Connection& conn) {
   ORV_TRY(db_add_local_revisions(conn));
   ORV_TRY(drop_retired_indexes(conn));
   ORV_TRY(conn.exec(lookup_indexes_sql()));
+  ORV_TRY(conn.exec(dirty_indexes_sql()));
   ORV_TRY(reset_prefs_cursor(conn));
   ORV_TRY(repair_dst_dues(conn));
   ORV_TRY(db_scrub_deleted_text(conn));

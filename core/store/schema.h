@@ -24,6 +24,10 @@ inline constexpr int kSchemaVersion = 4;
 inline constexpr std::string_view kOpenTaskSql =
     "(completed IS NULL OR completed = 0 OR completed = '' OR completed = x'')";
 
+// A row of a synced table not yet sent, in the very words of the unsent-row indexes' WHERE, so
+// that a query stating it can use them.
+inline constexpr std::string_view kUnsentSql = "dirty = 1";
+
 inline constexpr std::string_view kNowStampSql = "strftime('%Y-%m-%dT%H:%M:%fZ','now')";
 // What the tracking triggers make of a local change to a synced row (a new stamp, dirty, a
 // revision bump), as assignments. Statements that write thousands of rows set it themselves, so

@@ -312,6 +312,31 @@ Result<std::vector<std::string>> apply_prefs(Connection& conn, const std::vector
   return changed;
 }
 
+// The lists and tasks a merge wrote, by id.
+struct WrittenIds {
+  std::vector<std::string> lists, tasks;
+};
+
+// Whether the merge can have left a live task in no live list: it wrote a removed list, or a
+// live task naming a list the library lacks. Only then is every task looked through.
+Result<bool> may_leave_orphans(Connection& conn, const WrittenIds& written) {
+  for (const auto& id : written.lists) {
+    ORV_ASSIGN(bool removed,
+               conn.query_exists("SELECT 1 FROM genres WHERE id = ? AND deleted_at IS NOT NULL", {sql_text(id)}));
+    if (removed) return true;
+  }
+  if (written.tasks.empty()) return false;
+  ORV_ASSIGN(Statement st, conn.prepare("SELECT 1 FROM tasks t WHERE t.id = ? AND t.deleted_at IS NULL AND NOT EXISTS "
+                                        "(SELECT 1 FROM genres g WHERE g.id = t.genre_id AND g.deleted_at IS NULL)"));
+  for (const auto& id : written.tasks) {
+    ORV_TRY(st.bind(1, sql_text(id)));
+    ORV_ASSIGN(bool orphan, st.step());
+    ORV_TRY(st.reset());
+    if (orphan) return true;
+  }
+  return false;
+}
+
 struct Applied {
   int written = 0;
   std::vector<std::string> changed_prefs;
@@ -344,9 +369,16 @@ Result<Applied> apply_in_steps(Library& lib, SteppedWrite& write, ApplyInput& in
   ORV_TRY(mark_sent_prefs(conn, in.sent_prefs));
   ORV_TRY(mark_sent_rows(conn, in.sent, before_unit));
   ORV_ASSIGN(const bool first_merge, starter_discard_pending(conn));
+  WrittenIds written;
   for (const auto& [table, list] : in.rows) {
     RowHooks hooks{before_unit, nullptr, nullptr};
-    if (lib.turns) hooks.written = [&, name = table->name](const std::string& id) { lib.turns->note_pulled(name, id); };
+    std::vector<std::string>* kept = table->name == "genres" ? &written.lists
+                                     : table->name == "tasks" ? &written.tasks
+                                                              : nullptr;
+    hooks.written = [&, kept, name = table->name](const std::string& id) {
+      if (lib.turns) lib.turns->note_pulled(name, id);
+      if (kept) kept->push_back(id);
+    };
     if (first_merge && table->name == "genres")
       hooks.yields = [&](const SqlValue& id) { return pulled_replaces_starter(conn, id); };
     ORV_ASSIGN(int n, sync_apply_table_rows(conn, *table, list, now, hooks));
@@ -363,7 +395,10 @@ Result<Applied> apply_in_steps(Library& lib, SteppedWrite& write, ApplyInput& in
                "excluded.value",
                {sql_text(sync_json_text(*stored))}));
   ORV_TRY(db_ensure_lists(conn));
-  ORV_ASSIGN(out.rescued, store_rescue_orphans(conn));
+  ORV_ASSIGN(const bool orphans, may_leave_orphans(conn, written));
+  if (orphans) {
+    ORV_ASSIGN(out.rescued, store_rescue_orphans(conn));
+  }
   ORV_ASSIGN(out.starter_pending, starter_discard_pending(conn));
   ORV_TRY(write.commit());
   return out;

@@ -7,6 +7,7 @@
 #include "core/feeds/feed_limits.h"
 #include "core/store/lib_commands.h"
 #include "core/store/meta.h"
+#include "core/store/schema.h"
 #include "core/store/store_genres.h"
 #include "core/store/sync_owner.h"
 #include "core/base/text_limits.h"
@@ -166,7 +167,7 @@ Result<std::string> sync_collect(Connection& conn, std::string_view user_id,
     const auto& columns = t->columns;
     std::string sql = "SELECT ";
     for (std::size_t i = 0; i < columns.size(); ++i) sql.append(i ? ", " : "").append(columns[i]);
-    sql += ", local_rev FROM " + std::string(t->name) + " WHERE dirty = 1 ORDER BY rowid";
+    sql += ", local_rev FROM " + std::string(t->name) + " WHERE " + std::string(kUnsentSql) + " ORDER BY rowid";
     ORV_ASSIGN(Statement st, conn.prepare(sql));
     const std::size_t n = columns.size();
     const auto order = member_order(*t);

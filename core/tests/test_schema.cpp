@@ -219,8 +219,7 @@ TEST(Schema, ReopenChangesNothingButUnstampedPrefs) {
 // Earlier versions keyed `completed` in two indexes, and made the open-task index under
 // another name and test of the flag. An open drops them, and drops them again after such a
 // version has opened the file and made them anew; the file opens both ways. The list's
-// open-task reads find their partial index, and a toggle then writes two pages: the task's and
-// one of that index.
+// open-task reads find their partial index, and a toggle writes one page of each index it keeps.
 TEST(Schema, IndexesKeyingCompletionAreRetired) {
   TempDir dir;
   const auto path = dir / "x.db";
@@ -262,8 +261,34 @@ TEST(Schema, IndexesKeyingCompletionAreRetired) {
   ASSERT_TRUE(lib_call(*lib, "toggle_complete", toggle).ok());
   const std::int64_t page = query_int(c, "PRAGMA page_size");
   const auto wal_frames = (static_cast<std::int64_t>(fs::file_size(path.string() + "-wal")) - 32) / (page + 24);
-  // The task's page, its list's open-task index page and the change log's last page.
-  EXPECT_EQ(wal_frames, 3);
+  // The task's page, its list's open-task index page, the unsent rows' index page (the row stays
+  // unsent, but its entry is written again) and the change log's last page.
+  EXPECT_EQ(wal_frames, 4);
+}
+
+// The outbox finds the unsent rows of the tables that grow through an index of them alone, in
+// the order it sends them; a file made before the index takes it at its next open, keeping its
+// version.
+TEST(Schema, UnsentRowsAreFoundThroughTheirIndex) {
+  TempDir dir;
+  const auto path = dir / "x.db";
+  const std::vector<std::string> tables = {"tasks", "strikes", "feed_links"};
+  ASSERT_TRUE(open_library(path));
+  for (const auto& t : tables) exec_sql(path, "DROP INDEX " + t + "_unsent");
+  auto lib = open_library(path);
+  ASSERT_TRUE(lib);
+  auto& c = lib->conn;
+  EXPECT_EQ(query_int(c, "PRAGMA user_version"), kSchemaVersion);
+  for (const auto& t : tables) {
+    SCOPED_TRACE(t);
+    auto plan = c.prepare("EXPLAIN QUERY PLAN SELECT * FROM " + t + " WHERE " + std::string(kUnsentSql) +
+                          " ORDER BY rowid");
+    ASSERT_TRUE(plan.ok());
+    std::string steps;
+    while (*plan->step()) steps += plan->column_text(3).value_or("") + "; ";
+    EXPECT_NE(steps.find("USING INDEX " + t + "_unsent"), std::string::npos) << steps;
+    EXPECT_EQ(steps.find("TEMP B-TREE"), std::string::npos) << steps;
+  }
 }
 
 // A tombstone still holding its text is blanked by the next open, whether the file comes

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -375,6 +376,50 @@ TEST_F(SyncApply, TasksOfAPulledListRemovalMoveToALiveList) {
   Json result = apply({{"inbox", inbox_rows("genres", {gone})}});
   EXPECT_EQ(result["pulled"], 2);  // the list, and the rescue
   EXPECT_EQ(text("SELECT genre_id FROM tasks WHERE id = '" + id + "'"), personal());
+}
+
+// A pulled task naming a list the library lacks lands in a live list, as a removed list's
+// tasks do; a task naming a live list stays in it.
+TEST_F(SyncApply, APulledTaskOfAnUnknownListMovesToALiveList) {
+  ScopedTz tz("UTC");
+  Json stray = pulled_task("stray", "2099-01-01T00:00:00.000Z", "Stray");
+  stray["genre_id"] = "no-such-list";
+  Json kept = pulled_task("kept", "2099-01-01T00:00:00.000Z", "Kept");
+  kept["genre_id"] = school();
+  Json result = apply({{"inbox", inbox_rows("tasks", {kept, stray})}});
+  EXPECT_EQ(result["pulled"], 3);  // two tasks, and the rescue
+  EXPECT_EQ(text("SELECT genre_id FROM tasks WHERE id = 'stray'"), personal());
+  EXPECT_EQ(text("SELECT genre_id FROM tasks WHERE id = 'kept'"), school());
+}
+
+// A pull that neither removes a list nor brings a task of an unknown one costs what it wrote:
+// no statement of the apply walks the library's tasks.
+TEST_F(SyncApply, AOneRowPullDoesNotLookThroughEveryTask) {
+  ScopedTz tz("UTC");
+  constexpr int kTasks = 3000;
+  exec("INSERT INTO tasks (id, genre_id, title, created_at, sort_order) "
+       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+       std::to_string(kTasks) + ") SELECT 't' || i, '" + personal() + "', 'Task', '2026-01-01T00:00:00Z', i FROM n");
+  exec("UPDATE tasks SET dirty = 0");
+  // The change log of those writes goes first: its pruning is no part of the pull.
+  ASSERT_TRUE(library_prune_change_log(*lib, std::numeric_limits<std::int64_t>::max()).ok());
+  // The virtual machine's steps of every statement the apply runs: a walk over the tasks takes
+  // at least one per task.
+  std::int64_t steps = 0;
+  sqlite3_trace_v2(
+      conn().handle(), SQLITE_TRACE_PROFILE,
+      [](unsigned, void* total, void* stmt, void*) {
+        *static_cast<std::int64_t*>(total) +=
+            sqlite3_stmt_status(static_cast<sqlite3_stmt*>(stmt), SQLITE_STMTSTATUS_VM_STEP, 1);
+        return 0;
+      },
+      &steps);
+  Json row = pulled_task("t7", "2099-01-01T00:00:00.000Z", "Renamed elsewhere");
+  Json result = apply({{"inbox", inbox_rows("tasks", {row})}});
+  sqlite3_trace_v2(conn().handle(), 0, nullptr, nullptr);
+  EXPECT_EQ(result["pulled"], 1);
+  EXPECT_EQ(text("SELECT title FROM tasks WHERE id = 't7'"), "Renamed elsewhere");
+  EXPECT_LT(steps, kTasks);
 }
 
 // Other writers of the file go on between the merge's steps; what they wrote stays, and the

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTest>
 #include <QUrl>
 
 #include <climits>
@@ -17,7 +18,9 @@
 #include "system/identity.h"
 #include "system/paths.h"
 #include "tests/program/recording_scheduler.h"
+#include "tests/support/store_test_access.h"
 #include "tests/support/url_catcher.h"
+#include "tests/windows/main_window_test_access.h"
 #include "tests/windows/window_test_support.h"
 #include "views/tasks/task_card_text.h"
 #include "windows/window_prompts.h"
@@ -402,16 +405,43 @@ TEST_F(Life, TheSheetsRequestsForWorkOutsideIt) {
   EXPECT_GT(header().renders, renders);
 }
 
-TEST_F(Life, ClosingSettingsRefreshesOnceWithoutRings) {
+// Closing Settings takes in what it changed and nothing more: unchanged, the window renders
+// nothing again and the store reads nothing whole; what was changed in it shows once it has
+// closed as a fresh window shows it. The sheet is not kept.
+TEST_F(Life, ClosingSettingsTakesInOnlyWhatItChanged) {
+  const std::string genre = first_genre();
+  store::NewTask sunday;
+  sunday.genre_id = genre;
+  sunday.title = "Due on Sunday";
+  sunday.due_at = timefmt::parse_iso(std::string_view("2025-03-09T12:00:00+00:00"));
+  store->add_task(sunday);
   open_life();
-  const int renders = header().renders;
-  header().animate = true;
+  const int renders = header().renders, boards = board().set_calls;
+  const std::uint64_t reads = store_core::StoreTestAccess::whole_reads(*store);
   FakeSheet* sheet = settings([](FakeSheet& s) { s.reject(); });
-  EXPECT_EQ(header().renders, renders + 1);
-  EXPECT_FALSE(header().animate);
+  EXPECT_EQ(header().renders, renders);
+  EXPECT_EQ(board().set_calls, boards);
+  EXPECT_EQ(store_core::StoreTestAccess::whole_reads(*store), reads);
   ASSERT_TRUE(sheet);
   QCoreApplication::sendPostedEvents(sheet, QEvent::DeferredDelete);
   EXPECT_FALSE(parts.sheet);  // not kept by the window
+
+  ASSERT_TRUE(header().stats);
+  const models::SliceStats week = header().stats->week;
+  const QString g = QString::fromStdString(genre);
+  settings([g](FakeSheet& s) {
+    emit s.week_start_changed("mon@09");
+    emit s.genre_changed(g, QVariantMap{{"name", "Renamed"}});
+    emit s.stats_bar_changed(false);
+    s.accept();
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !main_window::MainWindowTestAccess::figures_awaited(*window); }, 10000));
+  EXPECT_NE(header().stats->week, week) << "the week starts on Monday now";
+  EXPECT_FALSE(header().mode.show_stats);
+  MainWindow fresh(*store, nullptr, main_window::MainWindowOptions{.parts = parts_.get()});
+  const auto& fresh_header = *dynamic_cast<stand_ins::Header*>(fresh.overview());
+  EXPECT_EQ(header().stats, fresh_header.stats);
+  EXPECT_EQ(rail().row_texts(), dynamic_cast<stand_ins::Rail*>(fresh.rail())->row_texts());
 }
 
 }  // namespace
