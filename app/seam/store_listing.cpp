@@ -22,6 +22,10 @@ constexpr std::size_t kKeptChanges = 32;
 
 constexpr std::string_view kTasksMember = ",\"tasks\":";
 
+// A head's parser keeps its buffers for the next answer up to this size (the changes of an edit
+// or of a small merge); a whole listing's, several times its text, goes once it is read.
+constexpr std::size_t kKeptHeadBytes = std::size_t{1} << 20;
+
 [[noreturn]] void unreadable(const char* what) {
   throw orvane_core::TypeError(ORVANE_ERR_TYPE, std::string("the listing's answer ") + what);
 }
@@ -84,23 +88,25 @@ std::vector<models::Genre> genres_of(orvane::FastDocument& doc, element e) {
   return corebridge::genre_list_from_value(*value);
 }
 
+// The tasks of one reading in one block, moved there whole: each pointer shares the block's
+// count, so no task is copied or allocated on its own. The block lives while any of them does.
 std::vector<TaskPtr> shared(std::vector<models::Task> read) {
+  auto block = std::make_shared<const std::vector<models::Task>>(std::move(read));
   std::vector<TaskPtr> out;
-  out.reserve(read.size());
-  for (models::Task& t : read) out.push_back(std::make_shared<const models::Task>(std::move(t)));
+  out.reserve(block->size());
+  for (const models::Task& t : *block) out.emplace_back(block, &t);
   return out;
 }
 
-// The places beside the tasks, each given its task's flag and position.
-void complete_places(std::vector<Place>& places, const std::vector<TaskPtr>& tasks) {
-  if (places.size() != tasks.size()) {
-    places.clear();
-    return;
-  }
+// The places beside the tasks, each given its task's flag and position; false when there is not
+// one for each.
+bool complete_places(std::vector<Place>& places, const std::vector<TaskPtr>& tasks) {
+  if (places.size() != tasks.size()) return false;
   for (std::size_t i = 0; i < tasks.size(); ++i) {
     places[i].completed = tasks[i]->completed;
     places[i].sort_order = tasks[i]->sort_order;
   }
+  return true;
 }
 
 // Whether this is the last owner of the tasks, so they may be changed in place. The count is read
@@ -111,6 +117,20 @@ bool sole_owner(const std::shared_ptr<const std::vector<TaskPtr>>& tasks) {
   std::atomic_thread_fence(std::memory_order_acquire);
   return true;
 }
+
+// The thread's parser of the answers' heads, trimmed when it has read one.
+struct HeadReader {
+  orvane::FastDocument& doc = document();
+  ~HeadReader() { doc.trim(kKeptHeadBytes); }
+  element root(const std::string& head) {
+    if (!doc.parse(head) || doc.root().type() != element_type::OBJECT) unreadable("is no object");
+    return doc.root();
+  }
+  static orvane::FastDocument& document() {
+    thread_local orvane::FastDocument doc;
+    return doc;
+  }
+};
 
 element member(element object, const char* key) {
   auto found = object.get_object().value_unsafe()[key];
@@ -144,7 +164,7 @@ const models::Task* Listing::find(std::string_view id) const {
 
 const Place* Listing::place_of(std::string_view id) const {
   const auto it = index.find(id);
-  return it == index.end() || !it->second.placed ? nullptr : &it->second.place;
+  return it == index.end() || !placed ? nullptr : &it->second.place;
 }
 
 bool Listing::before(std::string_view a, std::string_view b) const {
@@ -161,16 +181,6 @@ std::vector<models::Task> Listing::copies(const std::optional<std::string>& genr
   for (const auto& t : all())
     if (!one || t->genre_id == *genre_id) out.push_back(*t);
   return out;
-}
-
-void Listing::reindex() {
-  index.clear();
-  index.reserve(all().size());
-  const bool placed = places.size() == all().size();
-  for (std::size_t i = 0; i < all().size(); ++i) {
-    const TaskPtr& t = all()[i];
-    index.emplace(t->id, Indexed{t.get(), placed ? places[i] : Place{}, placed});
-  }
 }
 
 void Change::add(const Change& later) {
@@ -198,20 +208,28 @@ void Change::add(const Change& later) {
 
 std::pair<Listing, std::vector<models::Task>> read_listing_apart(std::string_view text) {
   const Parts parts = split(text);
-  thread_local orvane::FastDocument doc;
-  if (!doc.parse(parts.head) || doc.root().type() != element_type::OBJECT) unreadable("is no object");
   Listing out;
-  out.at = number_of(member(doc.root(), "at"), "has no journal number");
-  out.genres = genres_of(doc, member(doc.root(), "genres"));
-  out.places = places_of(member(doc.root(), "places"), out.created_texts);
+  {
+    HeadReader head;
+    const element root = head.root(parts.head);
+    out.at = number_of(member(root, "at"), "has no journal number");
+    out.genres = genres_of(head.doc, member(root, "genres"));
+    out.places = places_of(member(root, "places"), out.created_texts);
+  }
   return {std::move(out), corebridge::task_list_from_text(parts.tasks)};
 }
 
 void take_tasks(Listing& listing, std::vector<models::Task> tasks) {
-  auto shared_tasks = std::make_shared<std::vector<TaskPtr>>(shared(std::move(tasks)));
-  complete_places(listing.places, *shared_tasks);
+  auto shared_tasks = std::make_shared<const std::vector<TaskPtr>>(shared(std::move(tasks)));
+  std::vector<Place> places = std::exchange(listing.places, {});
+  listing.placed = complete_places(places, *shared_tasks);
+  listing.index.clear();
+  listing.index.reserve(shared_tasks->size());
+  for (std::size_t i = 0; i < shared_tasks->size(); ++i) {
+    const TaskPtr& t = (*shared_tasks)[i];
+    listing.index.emplace(t->id, Listing::Indexed{t.get(), listing.placed ? places[i] : Place{}});
+  }
   listing.tasks = std::move(shared_tasks);
-  listing.reindex();
 }
 
 Listing read_listing(std::string_view text) {
@@ -231,7 +249,14 @@ Change Cache::update(const Call& call) {
     change.whole = true;
   }
   if (change.whole) {
-    listing_ = read_listing(call("listing.keyed", "{}").view());
+    // The answer's text goes before the tasks are indexed: at a hundred thousand tasks it is
+    // tens of megabytes.
+    auto [read, tasks] = [&] {
+      const orvane_core::CoreText text = call("listing.keyed", "{}");
+      return read_listing_apart(text.view());
+    }();
+    take_tasks(read, std::move(tasks));
+    listing_ = std::move(read);
     merges_left_after_.reset();
     ++whole_reads_;
   }
@@ -246,12 +271,11 @@ void Cache::apply(Change& change, std::string_view text) {
     return;
   }
   const Parts parts = split(text);
-  thread_local orvane::FastDocument doc;
-  if (!doc.parse(parts.head) || doc.root().type() != element_type::OBJECT) unreadable("is no object");
-  const element root = doc.root();
+  HeadReader head;
+  const element root = head.root(parts.head);
   const element whole = member(root, "whole");
   if (whole.type() != element_type::BOOL) unreadable("says not whether it is whole");
-  if (whole.get_bool().value_unsafe() || listing_->places.size() != listing_->all().size()) {
+  if (whole.get_bool().value_unsafe() || !listing_->placed) {
     change.whole = true;
     return;
   }
@@ -264,7 +288,7 @@ void Cache::apply(Change& change, std::string_view text) {
   const std::uint64_t at = number_of(member(root, "at"), "has no journal number");
   const element genres = member(root, "genres");
   if (genres.type() != element_type::NULL_VALUE) {
-    std::vector<models::Genre> read = genres_of(doc, genres);
+    std::vector<models::Genre> read = genres_of(head.doc, genres);
     change.genres = read != listing.genres;
     listing.genres = std::move(read);
   }
@@ -278,11 +302,10 @@ void Cache::apply(Change& change, std::string_view text) {
   }
   std::vector<Place> places = places_of(member(root, "places"), listing.created_texts);
   std::vector<TaskPtr> written = shared(corebridge::task_list_from_text(parts.tasks));
-  if (places.size() != written.size()) {
+  if (!complete_places(places, written)) {
     change.whole = true;  // rows only SQLite orders
     return;
   }
-  complete_places(places, written);
   listing.at = at;
   if (written.empty() && gone.empty()) return;
 
@@ -292,42 +315,41 @@ void Cache::apply(Change& change, std::string_view text) {
   for (const auto& t : written)
     if (const models::Task* old = listing.find(t->id)) leaving.push_back(old);
   change.gone = std::move(gone);
-  place_written(change, std::move(leaving), std::move(written), std::move(places));
+  place_written(change, std::move(leaving), std::move(written), places);
 }
 
 void Cache::place_written(Change& change, std::vector<const models::Task*> leaving, std::vector<TaskPtr> written,
-                          std::vector<Place> places) {
+                          const std::vector<Place>& places) {
   Listing& listing = *listing_;
   const std::string_view texts = listing.created_texts;
   std::vector<std::size_t> order(written.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(),
             [&](std::size_t a, std::size_t b) { return place_before(places[a], places[b], texts); });
+  // Every task the vector holds is indexed, with its place.
+  const auto place_at = [&](const TaskPtr& t) -> const Place& { return listing.index.at(t->id).place; };
   const auto unlist = [&](const TaskPtr& t) {
     listing.index.erase(t->id);  // while its text lives
     change.before.push_back(t);
   };
-  const auto list_written = [&] {
-    for (std::size_t i = 0; i < written.size(); ++i) {
-      listing.index.erase(written[i]->id);  // a key kept would view an older copy's text
-      listing.index.emplace(written[i]->id, Listing::Indexed{written[i].get(), places[i], true});
-    }
-    change.after = std::move(written);
+  const auto list = [&](std::size_t k) {
+    listing.index.erase(written[k]->id);  // a key kept would view an older copy's text
+    listing.index.emplace(written[k]->id, Listing::Indexed{written[k].get(), places[k]});
   };
 
-  // A few, each found by its place and moved into or out of the vectors: the listing is not
+  // A few, each found by its place and moved into or out of the vector: the listing is not
   // walked, so an edit costs the same at any size. The tasks are copied first when a worker
   // still holds them.
-  const auto at_place = [&](const Place& p) {
-    return static_cast<std::size_t>(
-        std::lower_bound(listing.places.begin(), listing.places.end(), p,
-                         [&](const Place& a, const Place& b) { return place_before(a, b, texts); }) -
-        listing.places.begin());
-  };
   constexpr std::size_t kFewMoves = 12;
   if (leaving.size() + written.size() <= kFewMoves) {
     if (!sole_owner(listing.tasks)) listing.tasks = std::make_shared<const std::vector<TaskPtr>>(listing.all());
     auto& tasks = const_cast<std::vector<TaskPtr>&>(*listing.tasks);
+    const auto at_place = [&](const Place& p) {
+      return static_cast<std::size_t>(
+          std::lower_bound(tasks.begin(), tasks.end(), p,
+                           [&](const TaskPtr& t, const Place& b) { return place_before(place_at(t), b, texts); }) -
+          tasks.begin());
+    };
     for (const models::Task* t : leaving) {
       const Place* p = listing.place_of(t->id);
       std::size_t i = p ? at_place(*p) : tasks.size();
@@ -337,14 +359,12 @@ void Cache::place_written(Change& change, std::vector<const models::Task*> leavi
       if (i >= tasks.size()) continue;
       unlist(tasks[i]);
       tasks.erase(tasks.begin() + static_cast<std::ptrdiff_t>(i));
-      listing.places.erase(listing.places.begin() + static_cast<std::ptrdiff_t>(i));
     }
     for (std::size_t k : order) {
-      const std::size_t i = at_place(places[k]);
-      tasks.insert(tasks.begin() + static_cast<std::ptrdiff_t>(i), written[k]);
-      listing.places.insert(listing.places.begin() + static_cast<std::ptrdiff_t>(i), places[k]);
+      tasks.insert(tasks.begin() + static_cast<std::ptrdiff_t>(at_place(places[k])), written[k]);
+      list(k);
     }
-    list_written();
+    change.after = std::move(written);
     return;
   }
 
@@ -355,28 +375,22 @@ void Cache::place_written(Change& change, std::vector<const models::Task*> leavi
   // Moved when no worker holds them, else shared.
   auto* movable = sole_owner(listing.tasks) ? const_cast<std::vector<TaskPtr>*>(listing.tasks.get()) : nullptr;
   auto tasks = std::make_shared<std::vector<TaskPtr>>();
-  std::vector<Place> kept_places;
   tasks->reserve(old_tasks.size() + written.size());
-  kept_places.reserve(tasks->capacity());
   std::size_t next = 0;
   for (std::size_t i = 0; i <= old_tasks.size(); ++i) {
-    const bool more = i < old_tasks.size();
-    while (next < order.size() && (!more || place_before(places[order[next]], listing.places[i], texts))) {
-      tasks->push_back(written[order[next]]);
-      kept_places.push_back(places[order[next]]);
-      ++next;
-    }
-    if (!more) break;
+    const Place* here = i < old_tasks.size() ? &place_at(old_tasks[i]) : nullptr;
+    while (next < order.size() && (!here || place_before(places[order[next]], *here, texts)))
+      tasks->push_back(written[order[next++]]);
+    if (!here) break;
     if (!leaving.empty() && leaves(old_tasks[i].get())) {
       unlist(old_tasks[i]);
       continue;
     }
     tasks->push_back(movable ? std::move((*movable)[i]) : old_tasks[i]);
-    kept_places.push_back(listing.places[i]);
   }
   listing.tasks = std::move(tasks);
-  listing.places = std::move(kept_places);
-  list_written();
+  for (std::size_t k = 0; k < written.size(); ++k) list(k);
+  change.after = std::move(written);
 }
 
 void Cache::replace(Listing fresh) {
@@ -402,6 +416,9 @@ void Cache::leave_merges(bool on) {
 
 void Cache::record(Change change) {
   ++version_;
+  // A reader behind a whole change reads everything anyway: the changes before it go, and with
+  // them the tasks of an earlier listing they hold.
+  if (change.whole) recent_.clear();
   recent_.emplace_back(version_, std::move(change));
   while (recent_.size() > kKeptChanges) recent_.pop_front();
 }

@@ -38,11 +38,15 @@ bool place_before(const Place& a, const Place& b, std::string_view texts);
 struct Listing {
   std::uint64_t at = 0;
   std::vector<models::Genre> genres;
-  // Shared, so that a worker may keep the tasks of a moment while the listing moves on.
+  // Shared, so that a worker may keep the tasks of a moment while the listing moves on. The
+  // tasks of one reading share one block: no allocation or count of their own per task.
   std::shared_ptr<const std::vector<TaskPtr>> tasks = std::make_shared<const std::vector<TaskPtr>>();
-  // Beside the tasks; empty when the core could not give them (rows only SQLite orders).
-  std::vector<Place> places;
   std::string created_texts;
+  // Whether each task has its place; not when the core could not give them (rows only SQLite
+  // orders).
+  bool placed = false;
+  // The places read beside the tasks, until the tasks are taken in (`take_tasks`).
+  std::vector<Place> places;
 
   const std::vector<TaskPtr>& all() const { return *tasks; }
 
@@ -56,14 +60,13 @@ struct Listing {
   // Copies of the tasks, of one list when `genre_id` is given.
   std::vector<models::Task> copies(const std::optional<std::string>& genre_id = std::nullopt) const;
 
-  // Keyed by the tasks' own ids: the task and its place (of none when there are no places).
+  // Keyed by the tasks' own ids: the task and its place (of none when there are no places). The
+  // one home of the places: the order of `tasks` is theirs.
   struct Indexed {
     const models::Task* task = nullptr;
     Place place;
-    bool placed = false;
   };
   std::unordered_map<std::string_view, Indexed> index;
-  void reindex();
 };
 
 // What changed between two readings.
@@ -89,7 +92,7 @@ Listing read_listing(std::string_view text);
 // The same in two steps, for a reader that works over the tasks before they are shared: the
 // listing without its tasks, and the tasks.
 std::pair<Listing, std::vector<models::Task>> read_listing_apart(std::string_view text);
-// Shares the tasks into the listing, places and ids beside them.
+// Shares the tasks into the listing, each indexed with its place.
 void take_tasks(Listing& listing, std::vector<models::Task> tasks);
 
 class Cache {
@@ -121,7 +124,7 @@ class Cache {
   // The tasks that leave and the written ones at their places, one by one or in one pass over
   // the listing when there are many.
   void place_written(Change& change, std::vector<const models::Task*> leaving, std::vector<TaskPtr> written,
-                     std::vector<Place> places);
+                     const std::vector<Place>& places);
   void record(Change change);
 
   std::optional<Listing> listing_;

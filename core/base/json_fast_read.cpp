@@ -46,26 +46,34 @@ bool padding_readable(std::string_view text) {
 bool FastDocument::parse(std::string_view text) {
   text_ = text;
   minus_zero_.reset();
-  if (parser_.capacity() > kKeepCapacity) {
+  if (parser_.capacity() > kKeepCapacity || tree_.capacity() > kKeepCapacity) {
     parser_ = simdjson::dom::parser();
+    tree_ = simdjson::dom::document();
     padded_.reset();
     padded_capacity_ = 0;
   }
-  if (padding_readable(text)) return !parser_.parse(text.data(), text.size(), false).get(root_);
+  if (padding_readable(text))
+    return !parser_.parse_into_document(tree_, text.data(), text.size(), false).get(root_);
   if (!padded_ || padded_capacity_ < text.size()) {
     padded_capacity_ = text.size();
     padded_.reset(new char[padded_capacity_ + simdjson::SIMDJSON_PADDING]);
   }
   if (!text.empty()) std::memcpy(padded_.get(), text.data(), text.size());
   std::memset(padded_.get() + text.size(), 0, simdjson::SIMDJSON_PADDING);
-  return !parser_.parse(padded_.get(), text.size(), false).get(root_);
+  return !parser_.parse_into_document(tree_, padded_.get(), text.size(), false).get(root_);
 }
 
-void FastDocument::trim(std::size_t bytes) {
+void FastDocument::release_parser(std::size_t bytes) {
   if (text_.size() <= bytes) return;
   parser_ = simdjson::dom::parser();
   padded_.reset();
   padded_capacity_ = 0;
+}
+
+void FastDocument::trim(std::size_t bytes) {
+  if (text_.size() <= bytes) return;
+  release_parser(bytes);
+  tree_ = simdjson::dom::document();
   root_ = {};
   text_ = {};
   minus_zero_.reset();

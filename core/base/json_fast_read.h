@@ -35,6 +35,11 @@ class FastDocument {
   // Whether the text may hold a whole number written "-0", which simdjson reads as 0.
   bool has_minus_zero();
 
+  // Lets go of what only the parsing needed (the parser's index of the text, the padded copy)
+  // when the last text was over `bytes`: the elements stay valid. For a text of megabytes that
+  // index is larger than the text, and a reader that walks the tree for a while need not hold it.
+  void release_parser(std::size_t bytes);
+
   // Lets go of the buffers when the last text was over `bytes`: a reader kept for the next call
   // would otherwise hold several times the size of a text of tens of megabytes, read once per
   // window refresh. The elements of that text are invalid afterwards.
@@ -42,6 +47,8 @@ class FastDocument {
 
  private:
   simdjson::dom::parser parser_;
+  // The tree, apart from the parser, so that the parser's own buffers can go before it.
+  simdjson::dom::document tree_;
   simdjson::dom::element root_;
   // The text copied with the zeroed tail simdjson reads past the end; kept between calls.
   std::unique_ptr<char[]> padded_;

@@ -152,6 +152,8 @@ struct TrimmedReader {
   ~TrimmedReader() { doc.trim(kKeptReaderBytes); }
   std::optional<simdjson::dom::object> root_object(std::string_view text) {
     if (!doc.parse(text)) return std::nullopt;
+    // The command reads the tree for a while, beside the records it builds from it.
+    doc.release_parser(kKeptReaderBytes);
     simdjson::dom::object root;
     if (doc.root().get_object().get(root)) return std::nullopt;
     return root;

@@ -31,7 +31,10 @@ bool has_two_flags(const std::vector<ListingEntry>& entries) {
 // Enough room that a listing's text is seldom grown, and large enough to come from the pool.
 constexpr std::size_t kListingFirstBytes = std::size_t{1} << 20;
 
-constexpr std::size_t kKeptMaxBytes = std::size_t{32} << 20;
+// The buffers kept for the next listing: those of some twenty thousand rows. A large library's
+// whole listing is read seldom (the window keeps its own between changes); kept, its buffers
+// would stay beside that for as long as the thread lives.
+constexpr std::size_t kKeptMaxBytes = std::size_t{1} << 20;
 
 struct SpareKeys {
   std::string keys;

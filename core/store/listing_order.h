@@ -27,8 +27,8 @@ bool listing_parts_in_order(const std::vector<ListingEntry>& entries, const std:
 // Puts the entries in the listing's order.
 void listing_put_in_order(std::vector<ListingEntry>& entries, const std::string& keys);
 
-// The keys of a listing's rows, in buffers kept on the thread for its next listing: at a
-// hundred thousand rows they are megabytes, grown by doubling on every call otherwise.
+// The keys of a listing's rows, in buffers kept on the thread for its next listing while they
+// are small: a listing read often costs no fresh pages.
 class ListingKeys {
  public:
   std::string keys;

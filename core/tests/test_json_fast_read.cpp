@@ -2,6 +2,7 @@
 // and leaves every doubtful text to the careful reader.
 #include <gtest/gtest.h>
 
+#include "core/base/json_fast_read.h"
 #include "core/base/json_io.h"
 
 namespace orvane {
@@ -77,6 +78,26 @@ TEST(JsonFastRead, RefusesWhatTheParserRefusesWithItsMessage) {
     EXPECT_EQ(r.error().kind, ErrorKind::Value) << c.text;
     EXPECT_EQ(r.error().text.rfind(c.message_start, 0), 0u) << r.error().text;
   }
+}
+
+// Once the parser's own buffers go, the tree it built still reads as the text, and the next text
+// parses as usual.
+TEST(JsonFastRead, TheTreeOutlivesThePartsOnlyTheParsingNeeded) {
+  std::string text = "{\"tasks\":[";
+  for (int i = 0; i < 2000; ++i)
+    text += (i ? ",{\"id\":\"task-" : "{\"id\":\"task-") + std::to_string(i) + "\",\"n\":" + std::to_string(i) + "}";
+  text += "]}";
+  const Json expected = Json::parse(text);
+  FastDocument doc;
+  ASSERT_TRUE(doc.parse(text));
+  doc.release_parser(text.size());
+  doc.release_parser(0);
+  text.assign(text.size(), ' ');  // nothing of the tree lives in the text
+  const std::optional<Json> read = doc.to_json(doc.root());
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(*read, expected);
+  ASSERT_TRUE(doc.parse("[1,\"two\"]"));
+  EXPECT_EQ(*doc.to_json(doc.root()), Json::parse("[1,\"two\"]"));
 }
 
 TEST(JsonFastRead, NestingLimitHoldsInsideObjectsToo) {

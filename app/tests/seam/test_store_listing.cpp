@@ -120,4 +120,22 @@ TEST_F(StoreListingTest, AWriteOfAnotherProgramIsTakenInAsAChange) {
   EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const auto& t) { return t->title == "Written elsewhere"; }));
 }
 
+// The changes kept for readers behind hold tasks of the listing they were taken into: a whole
+// reading makes them moot, and the tasks read before it go with them.
+TEST_F(StoreListingTest, AWholeReadingLetsGoOfTheTasksReadBefore) {
+  store::Store s;
+  library_fixture::fill(s, {2, 30});
+  const std::weak_ptr<const models::Task> edited = s.listing().all().front();
+  const std::weak_ptr<const models::Task> untouched = s.listing().all().back();
+  std::uint64_t seen = 0;
+  s.listing_change_since(seen);
+  s.update_task(edited.lock()->id, {.title = "Edited"});
+  EXPECT_FALSE(s.listing_change_since(seen).before.empty());
+  s._prime_listing(StoreTestAccess::fresh_listing(s));
+  EXPECT_TRUE(edited.expired());
+  EXPECT_TRUE(untouched.expired());
+  EXPECT_TRUE(s.listing_change_since(seen).whole);
+  expect_as_read_whole(s);
+}
+
 }  // namespace
