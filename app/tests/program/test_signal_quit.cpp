@@ -204,8 +204,8 @@ class SignalQuitSync : public SignalQuit {
     database_.reset();
   }
 
-  // A new account with its tasks, signed in here; answers its id.
-  std::string sign_in(const std::string& email) {
+  // A new account with its tasks, signed in here.
+  void sign_in(const std::string& email) {
     const std::string user = test_backend::add_user(*gateway_, {.email = email});
     database_->query(
         "INSERT INTO public.genres (user_id, id, name, color, sort_order, updated_at) "
@@ -219,7 +219,6 @@ class SignalQuitSync : public SignalQuit {
     const cloud::auth::Session session = cloud::auth::_session_from(test_backend::issue_session(*gateway_, user));
     cloud::auth::FileBackend(paths::support_dir() / cloud::auth::SESSION_FILE)
         .set(cloud::auth::session_record(session));
-    return user;
   }
   // The backend's address over TLS and its authority; no desktop keyring.
   QProcessEnvironment backend_env() const {
@@ -237,6 +236,18 @@ class SignalQuitSync : public SignalQuit {
     return n;
   }
 
+  // Starts the program signed in, quits it by the signal once at `moment`, and expects the
+  // library sound and its own task kept.
+  void start_and_quit(const char* moment, int number) {
+    QProcess p;
+    launch(p, moment, backend_env());
+    const std::optional<std::string> ready = wait_for_line(p, "ready");
+    ASSERT_TRUE(ready) << p.readAllStandardError().toStdString() << gateway_->printed_log();
+    ASSERT_NO_FATAL_FAILURE(quit_by(p, number));
+    EXPECT_EQ(integrity_of(paths::database_path()), "ok");
+    EXPECT_TRUE(store::Store().task(task_id_)) << "a task of the library's own was lost";
+  }
+
   test_backend::Gateway* gateway_ = nullptr;
   std::optional<test_backend::TestDatabase> database_;
 };
@@ -249,29 +260,10 @@ TEST_F(SignalQuitSync, EachSignalDuringAFirstSyncQuitsAndTheNextStartFinishesThe
     for (const char* end : {"", "-wal", "-shm"}) fs::remove(library.string() + end);
     make_library();
     sign_in(std::string(name) + "@example.com");
-    {
-      QProcess p;
-      launch(p, "sync", backend_env());
-      const std::optional<std::string> ready = wait_for_line(p, "ready");
-      ASSERT_TRUE(ready) << p.readAllStandardError().toStdString() << gateway_->printed_log();
-      ASSERT_NO_FATAL_FAILURE(quit_by(p, number));
-    }
-    EXPECT_EQ(integrity_of(library), "ok");
-    {
-      store::Store s;
-      EXPECT_TRUE(s.window_state().contains("geometry"));
-      EXPECT_TRUE(s.task(task_id_)) << "a task of the library's own was lost";
-    }
-
-    QProcess p;
-    launch(p, "synced", backend_env());
-    const std::optional<std::string> ready = wait_for_line(p, "ready");
-    ASSERT_TRUE(ready) << p.readAllStandardError().toStdString() << gateway_->printed_log();
-    ASSERT_NO_FATAL_FAILURE(quit_by(p, number));
-    EXPECT_EQ(integrity_of(library), "ok");
+    ASSERT_NO_FATAL_FAILURE(start_and_quit("sync", number));
+    EXPECT_TRUE(store::Store().window_state().contains("geometry"));
+    ASSERT_NO_FATAL_FAILURE(start_and_quit("synced", number));
     EXPECT_EQ(account_tasks_here(), ACCOUNT_TASKS);
-    store::Store s;
-    EXPECT_TRUE(s.task(task_id_));
   }
 }
 
