@@ -59,6 +59,10 @@ Failure current_failure() {
 
 namespace {
 
+// How long a controller that goes waits for its merge: a quit stays well within seconds on a
+// library of 100,000 tasks, whose merge may take far longer.
+constexpr std::chrono::milliseconds MERGE_STOP_BOUND{1000};
+
 // Once per process: the values the relays carry across threads.
 void register_relay_types() {
   static const bool registered = [] {
@@ -155,6 +159,8 @@ CloudController::~CloudController() {
   // before the controller does.
   share_->cancel = true;
   threads_.stop_and_join();
+  // A merge about to land may; one further off is cut short by the process's end at a quit.
+  merge_threads_.stop_and_join(MERGE_STOP_BOUND);
 }
 
 SessionPtr CloudController::held_session() const {

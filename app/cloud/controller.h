@@ -111,6 +111,12 @@ using ListenerFactory = std::function<std::unique_ptr<LiveListener>(
 // The realtime listener of the account's change channel, as the controller's default.
 ListenerFactory realtime_listener_factory();
 
+// The syncs' merges handed to a thread of their own and not yet ended, in this process. A
+// merge cannot be cut short from outside, so a controller that goes waits for its merge only
+// briefly and lets it go on: the process must then end without its exit's clean-up, which would
+// pull the library code from under the merge, and the next sync finishes what it left.
+int merges_under_way();
+
 // The eight settings of a controller; an empty one takes its default.
 struct ControllerOptions {
   std::shared_ptr<auth::SessionStore> session_store{};  // nothing: made on first use of sessions()
@@ -336,6 +342,8 @@ class CloudController : public app::CloudApi {
   std::shared_ptr<detail::WorkerShare> share_;
   // The workers' threads, stopped and waited for when the controller goes.
   workers::ThreadGroup threads_;
+  // The merge's, waited for only briefly then (see merges_under_way).
+  workers::ThreadGroup merge_threads_;
 
   bool live_ = false;
   bool _applying = false;

@@ -3,6 +3,8 @@
 // merge's arguments; back on the main thread the answer is dropped, reported or handed to a
 // second worker that merges it on a core object of its own, and the store's signals fire once
 // that answer is back. A request while a sync runs becomes one more sync after it.
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -37,7 +39,20 @@ class Raised {
 // A refusal of the refresh itself, or nothing to refresh with: the person has to sign in again.
 bool refresh_refused(int status) { return status == 400 || status == 401 || status == 403; }
 
+std::atomic<int> merges_running{0};
+
+// Counts one merge while it lives.
+class MergeUnderWay {
+ public:
+  MergeUnderWay() { ++merges_running; }
+  ~MergeUnderWay() { --merges_running; }
+  MergeUnderWay(const MergeUnderWay&) = delete;
+  MergeUnderWay& operator=(const MergeUnderWay&) = delete;
+};
+
 }  // namespace
+
+int merges_under_way() { return merges_running.load(); }
 
 void CloudController::_on_store_changed() {
   if (_applying) return;  // the sync's own apply
@@ -161,8 +176,10 @@ void CloudController::_merge_in_background(const ApplyArgsPtr& args, const Sessi
     // Made here, from what the view reads on this thread; run there over the listing.
     store::Store::ListingWork work = listing ? store_->_listing_work() : nullptr;
     store_->_leave_merges(true);
-    threads_.start(detail::MERGE_THREAD, [share, args = ApplyArgsPtr(args), library = std::move(library), listing,
-                                          work = std::move(work), session, generation]() mutable {
+    // Counted from here, before its thread runs, to the end of its thread's work.
+    auto under_way = std::make_shared<MergeUnderWay>();
+    merge_threads_.start(detail::MERGE_THREAD, [share, args = ApplyArgsPtr(args), library = std::move(library), listing,
+                                                work = std::move(work), session, generation, under_way]() mutable {
       MergedPtr merged;
       FailurePtr failure;
       // On a thread of its own that has ended before the window hears of it: the pulled pages and

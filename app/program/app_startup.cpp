@@ -3,10 +3,12 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <optional>
 
+#include "cloud/controller.h"
 #include "platform/quit_signals.h"
 #include "program/app.h"
 #include "program/app_notices.h"
@@ -97,7 +99,17 @@ int run(int& argc, char** argv) {
       }
     });
   }
-  return application->run();
+  const int status = application->run();
+  // The quit's work is done: the windows saved, the lock file gone.
+  application.reset();
+  if (cloud::controller::merges_under_way() > 0) {
+    // The exit's clean-up would pull the library code from under the merge still running: the
+    // process ends under it as a kill would, and the next sync finishes what it left.
+    diagnostics::logger().info("quitting during a sync's merge: the next sync finishes it");
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
+  return status;
 }
 
 }  // namespace app

@@ -5,16 +5,22 @@
 //   list    a list window open and both windows moved
 //   sheet   the same with a message sheet open over the main window
 //   slow    the same, its quit held for a minute by a slow listener ("quitting" once in it)
-// The ready line names the places: "ready main=X,Y,W,H list=ID:X,Y,W,H".
+//   sync    signed in, its first sync's merge held between two steps until the quit begins
+//   synced  signed in, once a sync has ended ("sync failed: ..." if it failed)
+// The ready line names the places: "ready main=X,Y,W,H list=ID:X,Y,W,H" ("ready" alone at the
+// start and in a sync). ORVANE_SIGNAL_AUTHORITY, when set, holds a PEM text the TLS trust list
+// takes in: the test backend's authority.
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 
+#include "cloud/http_trust.h"
 #include "program/app.h"
 #include "views/tasks/task_card.h"
 #include "widgets/check.h"
@@ -69,9 +75,48 @@ void drive(const QByteArray& moment) {
   say(ready);
 }
 
+// Calls `done` on the loop once `ready` holds, asking again every 20 ms.
+void when(std::function<bool()> ready, std::function<void()> done) {
+  auto* poll = new QTimer(application());
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, ready = std::move(ready), done = std::move(done)] {
+    if (!ready()) return;
+    poll->deleteLater();
+    poll->stop();
+    done();
+  });
+  poll->start(20);
+}
+
+void drive_sync(const QByteArray& moment) {
+  app::AppRuntime& runtime = application()->runtime();
+  store::Store& store = *runtime.store;
+  if (moment == "sync") {
+    // Before the sync starts: its merge waits at its first step's end, and goes on once the
+    // quit has begun, as a long one would.
+    store._quiet("test.hold_merges", {{"hold", true}});
+    QObject::connect(application(), &QCoreApplication::aboutToQuit, [&store] {
+      store._quiet("test.hold_merges", {{"hold", false}});
+    });
+    return when([&store] { return store._quiet("test.merges_at_hold") == 1; }, [] { say("ready"); });
+  }
+  app::CloudApi* cloud = runtime.cloud;
+  if (!cloud) return say("sync failed: no account service");
+  when(
+      [cloud, &store] {
+        return !cloud->syncing() && (!cloud->error().isEmpty() || store.get_meta("sync_cursors").has_value());
+      },
+      [cloud] { say(cloud->error().isEmpty() ? "ready" : "sync failed: " + cloud->error().toStdString()); });
+}
+
 void arm() {
+  const QByteArray authority = qgetenv("ORVANE_SIGNAL_AUTHORITY");
+  if (!authority.isEmpty() && !cloud::http::trust_extra(authority.toStdString())) return say("no authority");
   const QByteArray moment = qgetenv("ORVANE_SIGNAL_MOMENT");
   if (moment == "start") return say("ready");
+  if (moment == "sync" || moment == "synced") {
+    QTimer::singleShot(0, [moment] { drive_sync(moment); });
+    return;
+  }
   // Once the window is up and has settled.
   QTimer::singleShot(1500, [moment] { drive(moment); });
 }
