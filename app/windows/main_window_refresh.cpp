@@ -165,7 +165,9 @@ void MainWindow::refresh(bool animate_rings) {
                   : std::count_if(all_tasks.begin(), all_tasks.end(), [](const auto& t) { return t.completed; });
   // Kept for the pages drawn from them later: the board taken back, a list's page.
   if (worked_figures) {
-    latest_figures_ = std::make_shared<const window_figures::Figures>(*worked_figures);
+    auto kept = std::make_shared<window_figures::Figures>(*worked_figures);
+    kept->due_ranks = {};  // the board's, taken below
+    latest_figures_ = std::move(kept);
   } else {
     auto made = std::make_shared<window_figures::Figures>();
     made->inputs = window_figures::Inputs{genres, excluded, all_lean.week_start, std::nullopt};

@@ -49,12 +49,12 @@ insights::OverviewAndInsights list_figures(const std::vector<models::Task>& list
                                                       now, excluded);
 }
 
-Figures work_out(const std::vector<models::Task>& tasks, Inputs inputs) {
+Figures work_out(const std::vector<models::Task>& tasks, Inputs inputs, bool with_due_ranks) {
   Figures out;
   out.at = timefmt::now_local();
   out.figures = all_figures(stats::stats_tasks(tasks, inputs.week_start), tasks, inputs.genres, out.at, inputs.excluded);
   out.open_counts = open_counts_of(tasks);
-  out.due_ranks = due_ranks(tasks);
+  if (with_due_ranks) out.due_ranks = due_ranks(tasks);
   out.next_overdue_ms = task_list::next_overdue_ms(tasks, out.at);
   for (const auto& t : tasks) out.completed += t.completed ? 1 : 0;
   if (inputs.list_id) {
@@ -88,7 +88,7 @@ void Worker::start(Job job) {
       tasks.reserve(shared->tasks->size());
       for (const auto& t : *shared->tasks) tasks.push_back(*t);
       shared->tasks.reset();
-      figures = std::make_shared<const Figures>(work_out(tasks, std::move(shared->inputs)));
+      figures = std::make_shared<const Figures>(work_out(tasks, std::move(shared->inputs), false));
     } catch (...) {
       diagnostics::logger().exception("the window's figures could not be worked out", std::current_exception());
     }

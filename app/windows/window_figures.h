@@ -63,7 +63,8 @@ struct Figures {
   // Of `inputs.list_id`'s tasks alone, when one was named.
   std::optional<insights::OverviewAndInsights> list;
 };
-Figures work_out(const std::vector<models::Task>& tasks, Inputs inputs);
+// `due_ranks` only when asked: the board takes them when it is set whole, not after a change.
+Figures work_out(const std::vector<models::Task>& tasks, Inputs inputs, bool with_due_ranks = true);
 
 class Worker : public QObject {
   Q_OBJECT
