@@ -243,12 +243,7 @@ GenreColumn* TaskBoard::_make_column(const views::Genre& genre, int place) {
   return c;
 }
 
-void TaskBoard::_set_columns(const std::vector<views::Genre>& genres, views::TasksByList by_list, bool hide_completed,
-                             const std::optional<std::string>& highlight_id) {
-  // What this hand brings stands for every list, those still waiting too.
-  waiting_.clear();
-  std::set<std::string> wanted;
-  for (const auto& g : genres) wanted.insert(g.id);
+void TaskBoard::_drop_columns_except(const std::set<std::string>& wanted) {
   for (auto it = columns_.begin(); it != columns_.end();) {
     if (wanted.count(it->first)) {
       ++it;
@@ -259,6 +254,15 @@ void TaskBoard::_set_columns(const std::vector<views::Genre>& genres, views::Tas
     it->second->deleteLater();
     it = columns_.erase(it);
   }
+}
+
+void TaskBoard::_set_columns(const std::vector<views::Genre>& genres, views::TasksByList by_list, bool hide_completed,
+                             const std::optional<std::string>& highlight_id) {
+  // What this hand brings stands for every list, those still waiting too.
+  waiting_.clear();
+  std::set<std::string> wanted;
+  for (const auto& g : genres) wanted.insert(g.id);
+  _drop_columns_except(wanted);
   // The lists of no column (hidden from the board) go now, before the columns build their entries.
   std::erase_if(by_list, [&](const auto& list) { return !wanted.count(list.first); });
   std::size_t board_tasks = 0;
@@ -344,16 +348,7 @@ bool TaskBoard::update_lists(const std::vector<views::Genre>& genres,
   // Lists that went take their columns with them, built or waiting.
   std::set<std::string> wanted;
   for (const auto& g : genres) wanted.insert(g.id);
-  for (auto it = columns_.begin(); it != columns_.end();) {
-    if (wanted.count(it->first)) {
-      ++it;
-      continue;
-    }
-    layout_->removeWidget(it->second);
-    // Deferred: the leaving column may be the sender of what runs now.
-    it->second->deleteLater();
-    it = columns_.erase(it);
-  }
+  _drop_columns_except(wanted);
   std::erase_if(waiting_, [&](const auto& w) { return !wanted.count(w.first); });
   // The lists in their order (a renamed list where names order them): the columns move, and
   // nothing is built again for it. A column still waiting takes its list's tasks again when they

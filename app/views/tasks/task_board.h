@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,6 +64,8 @@ class TaskBoard : public views::TaskBoardBase {
   bool focusNextPrevChild(bool next) override;
 
  private:
+  // The columns of lists not in `wanted` go.
+  void _drop_columns_except(const std::set<std::string>& wanted);
   void _set_columns(const std::vector<views::Genre>& genres, views::TasksByList by_list, bool hide_completed,
                     const std::optional<std::string>& highlight_id);
   // How many of the board's first lists are in sight or next to it, for a board that builds the
