@@ -595,3 +595,58 @@ TEST_F(AfterMerge, EachChangeTakenInShowsWhatAFreshWindowShows) {
     EXPECT_EQ(taken_in, shown_by(fresh));
   }
 }
+
+// A list's page, and the board taken back after it, take each change in without a whole render
+// (the figures over every task come from the worker) and show what a window opened fresh on the
+// same page shows.
+TEST_F(AfterMerge, AListsPageAndTheBoardTakenBackShowWhatAFreshWindowShows) {
+  const std::string home = first_genre();
+  const std::string other = store->add_genre("Other").id;
+  for (int i = 0; i < 8; ++i) add(i % 2 ? home : other, "Task " + std::to_string(i), 20 + i);
+  const auto first_open = [&](const std::string& list) {
+    for (const auto& t : store->tasks(list))
+      if (!t.completed && t.is_regular()) return t.id;
+    throw std::runtime_error("no open task");
+  };
+  // What the page shows: the board's columns, or the shown list's tasks, and the header.
+  const auto page_of = [](main_window::MainWindow& w) {
+    Shown out = shown_by(w);
+    if (const auto selected = w.selected_genre_id()) {
+      out.columns = {*selected};
+      out.entries = {dynamic_cast<stand_ins::TaskList*>(w.tasks())->given_ids};
+    }
+    return out;
+  };
+  open();
+  std::string made;
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    bool writes = true;
+  };
+  const std::vector<Step> steps = {
+      {"to a list's page", [&] { window->_on_rail_genre(home); }, false},
+      {"add on it", [&] { add(home, "Added on the page"); }},
+      {"tick on it", [&] { store->toggle_complete(first_open(home), true); }},
+      {"move one away", [&] { store->update_task(first_open(home), {.genre_id = other}); }},
+      {"rename its list", [&] { store->update_genre(home, {.name = "Renamed home"}); }},
+      {"an edit of another list", [&] { add(other, "Elsewhere"); }},
+      {"back to the board", [&] { window->_on_rail_genre(std::nullopt); }, false},
+      {"a list added", [&] { made = store->add_genre("Made").id; }},
+      {"a task in it", [&] { add(made, "In the new list"); }},
+      {"to the new list's page", [&] { window->_on_rail_genre(made); }, false},
+      {"the list deleted on its page", [&] { store->delete_genre(made, {}); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const std::uint64_t reads = store_core::StoreTestAccess::whole_reads(*store);
+    step.change();
+    EXPECT_EQ(store_core::StoreTestAccess::whole_reads(*store), reads) << "the change was read alone";
+    if (step.writes) EXPECT_TRUE(MainWindowTestAccess::figures_awaited(*window)) << "the figures come from the worker";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !MainWindowTestAccess::figures_awaited(*window); }, 10000));
+    const Shown taken_in = page_of(*window);
+    main_window::MainWindow fresh(*store, nullptr, main_window::MainWindowOptions{.parts = parts_.get()});
+    EXPECT_EQ(taken_in, page_of(fresh));
+  }
+  EXPECT_FALSE(window->selected_genre_id()) << "the deleted list's page gave way to the board";
+}
