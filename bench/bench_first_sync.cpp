@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -32,71 +31,17 @@
 #include "main_thread_beats.h"
 #include "seam/store.h"
 #include "sync_backend.h"
-#include "system/prefs.h"
-#include "temp_library.h"
+#include "synced_window.h"
 #include "views/tasks/task_composer.h"
 #include "windows/main_window.h"
 
-namespace cloud::controller {
-
-struct ControllerTestAccess {
-  static void hold(CloudController& c, SessionPtr session) { c.hold(std::move(session), nullptr); }
-};
-
-}  // namespace cloud::controller
-
 namespace {
 
-namespace fs = std::filesystem;
-namespace ctl = cloud::controller;
 namespace engine = cloud::engine;
 using sync_backend::Backend;
-
-// A new library in a folder of its own.
-struct NewLibrary : bench_library::TempLibrary {
-  NewLibrary() : TempLibrary("orvane-bench-first-sync") {}
-  fs::path file() const { return dir / "velora.db"; }
-};
-
-// The same with its window shown, as the program builds it without an account gate.
-struct ShownLibrary : NewLibrary {
-  store::DatabasePathFn previous;
-  std::unique_ptr<main_window::MainWindow> window;
-
-  ShownLibrary() {
-    previous = store::set_database_path([path = file()] { return path; });
-    prefs::set_reader([this](const std::string& key) { return store->get_meta(key); });
-    window = std::make_unique<main_window::MainWindow>(*store);
-    window->show();
-    // Painted and its fade-in over before the sync starts, as a window whose tasks are shown.
-    QElapsedTimer settling;
-    settling.start();
-    while (settling.elapsed() < 500) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  }
-  ~ShownLibrary() {
-    window.reset();
-    prefs::set_reader(nullptr);
-    store::set_database_path(previous);
-  }
-};
-
-std::unique_ptr<ctl::CloudController> controller(store::Store& s, const Backend::Account& a) {
-  Backend& b = sync_backend::backend();
-  ctl::ControllerOptions options;
-  options.listener_factory = ctl::ListenerFactory{};
-  const std::string url = b.gateway->url();
-  options.transport_factory = [url](const std::string& token) -> std::unique_ptr<engine::Transport> {
-    return std::make_unique<cloud::SupabaseTransport>(cloud::SupabaseTransport({url, "bench-key"}, token));
-  };
-  auto c = std::make_unique<ctl::CloudController>(s, std::move(options));
-  auto session = std::make_shared<ctl::Session>();
-  session->access_token = a.token;
-  session->user_id = a.id;
-  session->email = "first-sync@example.com";
-  session->expires_at = 4e9;
-  ctl::ControllerTestAccess::hold(*c, session);
-  return c;
-}
+using synced_window::controller;
+using synced_window::NewLibrary;
+using synced_window::ShownLibrary;
 
 using main_thread_beats::Heartbeat;
 using main_thread_beats::run_events_for;
