@@ -43,6 +43,7 @@
 namespace {
 
 using main_thread_beats::Heartbeat;
+using main_thread_beats::run_events_for;
 using sync_backend::Backend;
 using Access = main_window::MainWindowTestAccess;
 
@@ -62,15 +63,8 @@ double bytes_read() {
   throw std::runtime_error("/proc/self/io says nothing of rchar");
 }
 
-// The event loop run for `ms`, asleep between events: processEvents with a time limit never
-// waits, and a spinning main thread would be counted as processor time.
-void run_events_for(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-// The same until `done` holds, looked at every 10 ms, for at most `limit_ms`; false when it never did.
+// The event loop run until `done` holds, looked at every 10 ms, for at most `limit_ms`; false when
+// it never did.
 template <class Done>
 bool run_events_until(Done&& done, int limit_ms) {
   QElapsedTimer t;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
@@ -33,10 +34,12 @@ class Heartbeat {
   QTimer timer_;
 };
 
+// Runs the thread's events for `ms`, sleeping between them: processEvents with a time limit
+// ignores WaitForMoreEvents and would spin the thread, which makes any CPU figure meaningless.
 inline void run_events_for(int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  QEventLoop loop;
+  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 }  // namespace main_thread_beats

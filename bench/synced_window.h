@@ -13,6 +13,7 @@
 #include "cloud/controller.h"
 #include "cloud/engine.h"
 #include "seam/store.h"
+#include "main_thread_beats.h"
 #include "sync_backend.h"
 #include "system/prefs.h"
 #include "temp_library.h"
@@ -45,9 +46,7 @@ struct ShownLibrary : NewLibrary {
     window = std::make_unique<main_window::MainWindow>(*store);
     window->show();
     // Painted and its fade-in over before any sync starts, as a window whose tasks are shown.
-    QElapsedTimer settling;
-    settling.start();
-    while (settling.elapsed() < 500) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    main_thread_beats::run_events_for(500);
   }
   ~ShownLibrary() {
     window.reset();
