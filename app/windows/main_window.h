@@ -509,6 +509,7 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
   bool calendar_active_ = false;
   bool suppress_refresh_ = false;
   bool heap_return_armed_ = false;
+  workers::ThreadGroup heap_return_threads_;
   // The overview the last rings were worked out from, until the library changes.
   std::optional<models::OverviewStats> rings_overview_;
   // What decides a render besides the library; an incremental render needs it unchanged.

@@ -1,5 +1,7 @@
 // The window settling after a sheet and after a whole render: a sheet's closing takes in only what
 // it changed, and a large library's whole render gives back the heap it freed.
+#include <system_error>
+
 #include "system/heap_return.h"
 #include "windows/main_window.h"
 
@@ -9,6 +11,7 @@ namespace {
 
 // Below this many tasks a render frees too little to be worth the allocator's walk.
 constexpr std::size_t HEAP_RETURN_TASKS = 10000;
+constexpr int HEAP_RETURN_DELAY_MS = 1000;
 
 }  // namespace
 
@@ -22,9 +25,16 @@ void MainWindow::_after_sheet() {
 void MainWindow::_give_back_heap_soon(std::size_t tasks) {
   if (tasks < HEAP_RETURN_TASKS || heap_return_armed_) return;
   heap_return_armed_ = true;
-  scheduler_->single_shot(0, this, "give_back_heap", [this] {
+  // Once the work that freed it (a sync's landing) has settled, and on a thread of its own: the
+  // allocator's walk over a large heap would hold this thread for tens of milliseconds.
+  scheduler_->single_shot(HEAP_RETURN_DELAY_MS, this, "give_back_heap", [this] {
     heap_return_armed_ = false;
-    heap_return::give_back();
+    if (heap_return_threads_.running() > 0) return;
+    try {
+      heap_return_threads_.start("orvane-heap", [] { heap_return::give_back(); });
+    } catch (const std::system_error&) {
+      // No thread to spare: the heap stays with the process until the next whole render.
+    }
   });
 }
 
