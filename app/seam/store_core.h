@@ -134,8 +134,9 @@ class Store : public QObject {
   const store_listing::Listing& listing();
   // What changed in the listing since the reader's `version`, which moves to the newest.
   store_listing::Change listing_change_since(std::uint64_t& version);
-  // The version of the listing as it stands now.
-  std::uint64_t listing_version() { return listing(), listing_.version(); }
+  // The listing as last brought up to date, and its version, without asking the core again.
+  const store_listing::Listing& kept_listing() const { return listing_.listing(); }
+  std::uint64_t kept_listing_version() const { return listing_.version(); }
   // Work a view wants done on a primed listing where it was read (the merge's worker): made on
   // the main thread from what the view reads there, then run on the worker with the listing. It
   // touches no store, widget or SQLite (pure rules over what it holds), and what it answers is

@@ -93,7 +93,7 @@ bool MainWindow::_refresh_list_page(const store_listing::Listing& listing, const
 
 void MainWindow::_show_list_header(const insights::OverviewAndInsights& own, const window_figures::Figures& all,
                                    bool animate_rings) {
-  const store_listing::Listing& listing = store_.listing();
+  const store_listing::Listing& listing = store_.kept_listing();
   std::vector<models::Genre> shown;
   for (const auto& g : listing.genres)
     if (g.id == *selected_genre_id_) shown.push_back(g);

@@ -360,10 +360,13 @@ void MainWindow::_ask_figures() {
   }
   const bool other_page = insights_active_ || projects_active_ || imports_active_ || calendar_active_;
   const std::optional<std::string> list_id = other_page ? std::nullopt : selected_genre_id_;
-  const store_listing::Listing& listing = store_.listing();
-  awaited_figures_version_ = store_.listing_version();
-  awaited_figures_ = figures_->ask(
-      listing.tasks, window_figures::Inputs{listing.genres, _week_excluded_lists(), prefs::current_week_start(), list_id});
+  // Every caller has just brought the listing up to date and drawn in the frame it checked: no
+  // command here, which would wait for a merge's step.
+  const store_listing::Listing& listing = store_.kept_listing();
+  awaited_figures_version_ = store_.kept_listing_version();
+  const RenderFrame frame = rendered_frame_ ? *rendered_frame_ : _render_frame();
+  awaited_figures_ =
+      figures_->ask(listing.tasks, window_figures::Inputs{listing.genres, frame.excluded, frame.week_start, list_id});
 }
 
 void MainWindow::_show_figures(std::uint64_t number, const std::shared_ptr<const window_figures::Figures>& figures) {
@@ -377,7 +380,7 @@ void MainWindow::_show_figures(std::uint64_t number, const std::shared_ptr<const
     list_figures_ = figures->list;
     return _show_list_header(*figures->list, *figures, false);
   }
-  const store_listing::Listing& listing = store_.listing();
+  const store_listing::Listing& listing = store_.kept_listing();
   rail_->set_genres(listing.genres, selected_genre_id_, figures->open_counts);
   const models::OverviewStats& stats = figures->figures.overview;
   overview_->render(stats, listing.genres, false, store_.strikes_this_week(), figures->figures.insights);

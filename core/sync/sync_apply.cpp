@@ -312,6 +312,8 @@ Result<std::vector<std::string>> apply_prefs(Connection& conn, const std::vector
   return changed;
 }
 
+constexpr std::size_t kMostTasksLookedUp = 256;
+
 // The lists and tasks a merge wrote, by id.
 struct WrittenIds {
   std::vector<std::string> lists, tasks;
@@ -326,6 +328,8 @@ Result<bool> may_leave_orphans(Connection& conn, const WrittenIds& written) {
     if (removed) return true;
   }
   if (written.tasks.empty()) return false;
+  // Past a few hundred, one look through every task costs less than a look-up for each.
+  if (written.tasks.size() > kMostTasksLookedUp) return true;
   ORV_ASSIGN(Statement st, conn.prepare("SELECT 1 FROM tasks t WHERE t.id = ? AND t.deleted_at IS NULL AND NOT EXISTS "
                                         "(SELECT 1 FROM genres g WHERE g.id = t.genre_id AND g.deleted_at IS NULL)"));
   for (const auto& id : written.tasks) {
