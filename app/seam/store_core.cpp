@@ -78,6 +78,10 @@ const store_listing::Listing& Store::listing() {
 
 store_listing::Change Store::listing_change_since(std::uint64_t& version) {
   listing();
+  return kept_change_since(version);
+}
+
+store_listing::Change Store::kept_change_since(std::uint64_t& version) {
   store_listing::Change change = listing_.since(version);
   version = listing_.version();
   return change;

@@ -134,6 +134,8 @@ class Store : public QObject {
   const store_listing::Listing& listing();
   // What changed in the listing since the reader's `version`, which moves to the newest.
   store_listing::Change listing_change_since(std::uint64_t& version);
+  // The same over the listing as last brought up to date, without asking the core.
+  store_listing::Change kept_change_since(std::uint64_t& version);
   // The listing as last brought up to date, and its version, without asking the core again.
   const store_listing::Listing& kept_listing() const { return listing_.listing(); }
   std::uint64_t kept_listing_version() const { return listing_.version(); }

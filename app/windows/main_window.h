@@ -228,8 +228,19 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
   bool _refresh_list_page(const store_listing::Listing& listing, const store_listing::Change& change);
   // The board's columns after a change; false when they must be set whole.
   bool _update_board(const store_listing::Listing& listing, const store_listing::Change& change);
-  // Whether figures worked out earlier count the week as the window does now, on this day.
-  bool _figures_current(const window_figures::Figures& figures);
+  // What decides a render besides the library; an incremental render needs it unchanged.
+  struct RenderFrame {
+    bool insights = false, projects = false, imports = false, calendar = false;
+    std::optional<std::string> selected;
+    std::string layout, week_start, day;
+    bool hide_completed = false;
+    IdSet hidden, excluded;
+    bool operator==(const RenderFrame&) const = default;
+  };
+  // Whether figures worked out earlier count the week as `frame` does, on its day.
+  static bool _figures_current(const window_figures::Figures& figures, const RenderFrame& frame);
+  // The header, sidebar counts, rings and title of every list, from figures over every task.
+  void _show_all_figures(const window_figures::Figures& figures, bool animate_rings);
   // Asks the worker for the figures over every task (and the shown list's own).
   void _ask_figures();
   // The list page's header, sidebar counts and rings, from its own figures and those of every task.
@@ -512,15 +523,6 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
   workers::ThreadGroup heap_return_threads_;
   // The overview the last rings were worked out from, until the library changes.
   std::optional<models::OverviewStats> rings_overview_;
-  // What decides a render besides the library; an incremental render needs it unchanged.
-  struct RenderFrame {
-    bool insights = false, projects = false, imports = false, calendar = false;
-    std::optional<std::string> selected;
-    std::string layout, week_start, day;
-    bool hide_completed = false;
-    IdSet hidden, excluded;
-    bool operator==(const RenderFrame&) const = default;
-  };
   RenderFrame _render_frame();
   std::optional<RenderFrame> rendered_frame_;
   // The listing's version the views last took in.

@@ -3,28 +3,28 @@
 // stand as last worked out until the figures worker brings the current ones.
 #include <any>
 
-#include "system/prefs.h"
 #include "views/tasks/task_board.h"
 #include "windows/main_window.h"
 #include "windows/listing_views.h"
 
 namespace main_window {
 
-bool MainWindow::_figures_current(const window_figures::Figures& figures) {
-  return figures.inputs.excluded == _week_excluded_lists() &&
-         figures.inputs.week_start == prefs::current_week_start() &&
-         date::floor<date::days>(figures.at.wall) == date::floor<date::days>(timefmt::now_local().wall);
+bool MainWindow::_figures_current(const window_figures::Figures& figures, const RenderFrame& frame) {
+  return figures.inputs.excluded == frame.excluded && figures.inputs.week_start == frame.week_start &&
+         date::format("%F", date::year_month_day(date::floor<date::days>(figures.at.wall))) == frame.day;
 }
 
 bool MainWindow::_render_from_kept(store::Store::PrimedWork& primed, bool animate_rings) {
   const bool other_page = insights_active_ || projects_active_ || imports_active_ || calendar_active_;
   const bool list_page = selected_genre_id_.has_value() && !other_page;
   if (!list_page && !_showing_board()) return false;
-  const store_listing::Listing& listing = store_.listing();
+  // The caller has just brought the listing up to date.
+  const store_listing::Listing& listing = store_.kept_listing();
+  const RenderFrame frame = _render_frame();
   // A merge's worker worked the figures out over the listing as it is now: they are current.
   auto* worked = std::any_cast<WorkedListing>(&primed.worked);
-  const bool worked_now = worked && primed.version == listing_version_ && _figures_current(worked->figures);
-  const bool kept_current = latest_figures_ && _figures_current(*latest_figures_);
+  const bool worked_now = worked && primed.version == listing_version_ && _figures_current(worked->figures, frame);
+  const bool kept_current = latest_figures_ && _figures_current(*latest_figures_, frame);
   if (!worked_now && !kept_current) return false;
   if (list_page) {
     if (worked_now) {
@@ -37,36 +37,29 @@ bool MainWindow::_render_from_kept(store::Store::PrimedWork& primed, bool animat
     for (const auto& g : listing.genres) genre_map.emplace(g.id, g);
     _show_page_widgets(listing.genres);
     tasks_->set_tasks(own, genre_map, views::TaskListOptions{false, hide_completed_, highlight_id_, false});
-    list_figures_ = window_figures::list_figures(own, listing.genres, std::nullopt, _week_excluded_lists(),
-                                                 prefs::current_week_start());
+    list_figures_ = window_figures::list_figures(own, listing.genres, std::nullopt, frame.excluded, frame.week_start);
     _show_list_header(*list_figures_, *latest_figures_, animate_rings);
-    rendered_frame_ = _render_frame();
+    rendered_frame_ = frame;
     // The counts over every task stand when nothing was written since they were worked out.
     if (figures_version_ != listing_version_) _ask_figures();
     return true;
   }
   // The board as it was drawn, in the same frame, with what changed since.
-  if (!kept_current || !board_frame_ || *board_frame_ != _render_frame()) return false;
+  if (!kept_current || !board_frame_ || *board_frame_ != frame) return false;
   std::uint64_t seen = board_version_;
-  const store_listing::Change change = store_.listing_change_since(seen);
+  const store_listing::Change change = store_.kept_change_since(seen);
   if (change.whole || !_update_board(listing, change)) return false;
   board_version_ = seen;
   _show_page_widgets(listing.genres);
-  const window_figures::Figures& all = *latest_figures_;
-  rail_->set_genres(listing.genres, selected_genre_id_, all.open_counts);
-  overview_->render(all.figures.overview, listing.genres, animate_rings, store_.strikes_this_week(),
-                    all.figures.insights);
-  _report_rings(stats::StatsTasks{}, all.inputs.excluded, all.figures.overview);
-  _show_completed_count(all.completed);
-  _arm_overdue_timer(all.next_overdue_ms, all.at);
-  _show_title(all.figures.overview, listing.genres);
-  rendered_frame_ = _render_frame();
+  _show_all_figures(*latest_figures_, animate_rings);
+  rendered_frame_ = frame;
   if (figures_version_ != listing_version_) _ask_figures();
   return true;
 }
 
 bool MainWindow::_refresh_list_page(const store_listing::Listing& listing, const store_listing::Change& change) {
-  if (!latest_figures_ || !list_figures_ || !_figures_current(*latest_figures_)) return false;
+  // The caller has checked that the page's frame is the one it was drawn in.
+  if (!latest_figures_ || !list_figures_ || !_figures_current(*latest_figures_, *rendered_frame_)) return false;
   const std::string& id = *selected_genre_id_;
   const auto genre = std::find_if(listing.genres.begin(), listing.genres.end(),
                                   [&](const models::Genre& g) { return g.id == id; });

@@ -96,7 +96,9 @@ void MainWindow::refresh(bool animate_rings) {
   // moment ago, and the overdue timer counts from that moment, so a due passed since turns them
   // over at once.
   const window_figures::Figures* worked_figures =
-      worked_listing && !list_page && _figures_current(worked_listing->figures) ? &worked_listing->figures : nullptr;
+      worked_listing && !list_page && _figures_current(worked_listing->figures, _render_frame())
+          ? &worked_listing->figures
+          : nullptr;
   // Without the board taking them, nothing of an older listing may stand.
   if (written_since && !worked_figures) worked_listing = nullptr;
   // The board takes the worker's lists as they are; any other page reads the tasks whole.
@@ -380,14 +382,18 @@ void MainWindow::_show_figures(std::uint64_t number, const std::shared_ptr<const
     list_figures_ = figures->list;
     return _show_list_header(*figures->list, *figures, false);
   }
+  _show_all_figures(*figures, false);
+}
+
+void MainWindow::_show_all_figures(const window_figures::Figures& figures, bool animate_rings) {
   const store_listing::Listing& listing = store_.kept_listing();
-  rail_->set_genres(listing.genres, selected_genre_id_, figures->open_counts);
-  const models::OverviewStats& stats = figures->figures.overview;
-  overview_->render(stats, listing.genres, false, store_.strikes_this_week(), figures->figures.insights);
-  _report_rings(stats::StatsTasks{}, figures->inputs.excluded, stats);
-  _show_completed_count(figures->completed);
-  _arm_overdue_timer(figures->next_overdue_ms, figures->at);
-  view_subtitle_->setText(q(_work_subtitle(stats, true)));
+  const models::OverviewStats& stats = figures.figures.overview;
+  rail_->set_genres(listing.genres, selected_genre_id_, figures.open_counts);
+  overview_->render(stats, listing.genres, animate_rings, store_.strikes_this_week(), figures.figures.insights);
+  _report_rings(stats::StatsTasks{}, figures.inputs.excluded, stats);
+  _show_completed_count(figures.completed);
+  _arm_overdue_timer(figures.next_overdue_ms, figures.at);
+  _show_title(stats, listing.genres);
 }
 
 void MainWindow::_show_completed_count(std::int64_t count) {
