@@ -6,6 +6,7 @@
 #include "core/feeds/feeds_command_table.h"
 #include "core/feeds/feeds_pure_commands.h"
 #include "core/rules/analytics_commands.h"
+#include "core/rules/figures_tally.h"
 #include "core/rules/insight_sentences.h"
 #include "core/rules/insights.h"
 #include "core/rules/wrap.h"
@@ -24,7 +25,7 @@ std::vector<CommandTable> all_tables() {
           feeds_command_table(),    feeds_pure_command_table(),
           sync_command_table(),     backup_command_table(),
           safety_command_table(),   analytics_command_table(),
-          insights_command_table(), insight_sentences_command_table(),
+          insights_command_table(), insight_sentences_command_table(), figures_tally_command_table(),
           wrap_command_table()};
 }
 

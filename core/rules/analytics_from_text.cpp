@@ -6,6 +6,7 @@
 #include "core/base/args.h"
 #include "core/base/json_values.h"
 #include "core/rules/calendar.h"
+#include "core/rules/figures_tally.h"
 #include "core/rules/insights.h"
 #include "core/base/json_fast_read.h"
 #include "core/rules/stats.h"
@@ -279,6 +280,9 @@ std::optional<Result<std::string>> insights_with_overview_from_text(std::string_
 }
 std::optional<Result<std::string>> week_insights_from_text(std::string_view text) {
   return from_text(written<insights_week_command>, text);
+}
+std::optional<Result<std::string>> figures_tally_from_text(std::string_view text) {
+  return from_text(written<figures_tally_update>, text);
 }
 std::optional<Result<std::string>> calendar_week_from_text(std::string_view text) {
   return from_text(calendar_week_text, text);

@@ -16,6 +16,7 @@ std::optional<Result<std::string>> overview_from_text(std::string_view text);
 std::optional<Result<std::string>> insights_from_text(std::string_view text);
 std::optional<Result<std::string>> insights_with_overview_from_text(std::string_view text);
 std::optional<Result<std::string>> week_insights_from_text(std::string_view text);
+std::optional<Result<std::string>> figures_tally_from_text(std::string_view text);
 std::optional<Result<std::string>> calendar_week_from_text(std::string_view text);
 std::optional<Result<std::string>> calendar_month_from_text(std::string_view text);
 // The positions sort_by_due answers, read the same way.

@@ -15,14 +15,7 @@
 
 namespace orvane {
 
-namespace {
-
 using Day = date::sys_days;
-
-std::string text_member(const Json& obj, std::string_view key) {
-  const Json* v = json_get_member(obj, key);
-  return v && v->is_string() ? v->get<std::string>() : std::string();
-}
 
 // Offsets of the machine's zone, asked once per distinct instant within one command.
 class LocalDays {
@@ -49,6 +42,13 @@ class LocalDays {
   std::unordered_map<std::int64_t, std::optional<std::int32_t>> days_;
 };
 
+namespace {
+
+std::string text_member(const Json& obj, std::string_view key) {
+  const Json* v = json_get_member(obj, key);
+  return v && v->is_string() ? v->get<std::string>() : std::string();
+}
+
 std::string date_text(Day d) { return timeutil_date_text(date::year_month_day(d)); }
 std::string day_label(Day d) { return std::string(timefmt_weekday_abbr(timeutil_weekday(date::year_month_day(d)))); }
 
@@ -66,10 +66,6 @@ std::int64_t share_half_even(std::int64_t done, std::int64_t total) {
   if (twice_r > total || (twice_r == total && q % 2 != 0)) ++q;
   return q;
 }
-
-struct DayHash {
-  std::size_t operator()(Day d) const { return std::hash<long long>()(d.time_since_epoch().count()); }
-};
 
 Result<Json> cmd_compute(const Json& args) { return insights_command(args, JsonTaskSource(args)); }
 Result<Json> cmd_with_overview(const Json& args) { return insights_with_overview_command(args, JsonTaskSource(args)); }
@@ -194,47 +190,97 @@ Result<AwareTime> insights_deadline(const AwareTime& due) {
   return due;
 }
 
-Result<Json> insights_build(const std::vector<StatTask>& tasks, const TaskSource& source,
-                            const std::vector<GenreEntry>& genres, const AwareTime& now, const IdSet& excluded,
-                            int first_weekday) {
-  const auto counted = stats_split_project_indices(tasks);
-  const Day today(now.local_date());
+bool InsightSums::ByDue::operator()(const Candidate& a, const Candidate& b) const {
+  if (a.due != b.due) return a.due < b.due;
+  if (a.order != b.order) return a.order < b.order;
+  return a.task < b.task;
+}
+
+bool InsightSums::ByQuick::operator()(const Candidate& a, const Candidate& b) const {
+  if (a.minutes != b.minutes) return a.minutes < b.minutes;
+  return ByDue()(a, b);
+}
+
+InsightSums::InsightSums(InsightSums&&) noexcept = default;
+InsightSums& InsightSums::operator=(InsightSums&&) noexcept = default;
+InsightSums::~InsightSums() = default;
+
+Result<InsightSums> InsightSums::make(const AwareTime& now, IdSet excluded, int first_weekday, bool kept) {
+  InsightSums s;
+  s.now_ = now;
+  s.excluded_ = std::move(excluded);
+  s.today_ = Day(now.local_date());
   ORV_ASSIGN(AwareTime week_start, timeutil_start_of_week(now, first_weekday));
-  const Day week_first(week_start.local_date());
-  ORV_ASSIGN(AwareTime week_end, timeutil_add_days(week_start, 7));
-  ORV_ASSIGN(AwareTime tomorrow_start, timeutil_add_days(timeutil_start_of_day(now), 1));
-  LocalDays local_days(now.offset_s);
+  s.week_first_ = Day(week_start.local_date());
+  ORV_ASSIGN(s.week_end_, timeutil_add_days(week_start, 7));
+  ORV_ASSIGN(s.tomorrow_start_, timeutil_add_days(timeutil_start_of_day(now), 1));
+  s.kept_ = kept;
+  s.local_days_ = std::make_unique<LocalDays>(now.offset_s);
+  return s;
+}
 
-  std::map<Day, std::int64_t> activity;
-  std::unordered_map<Day, std::int64_t, DayHash> done_minutes, done_count, planned;
-  std::unordered_map<std::string_view, std::int64_t> list_done;
-  std::int64_t lifetime_count = 0, lifetime_minutes = 0, on_time = 0, late = 0;
-
-  for (std::size_t i : counted) {
-    const StatTask& t = tasks[i];
-    const std::int64_t m = stats_clamp_minutes(t.minutes);
-    const bool is_excluded = excluded.count(t.genre_id) > 0;
-    if (t.completed) {
-      ++lifetime_count;
-      lifetime_minutes += m;
-      if (t.completed_at) {
-        const Day d = local_days.day_of(*t.completed_at);
-        ++activity[d];
-        if (!is_excluded) {
-          done_minutes[d] += m;
-          ++done_count[d];
-        }
-        if (d >= week_first) list_done[t.genre_id] += m;
-        if (t.due_at) {
-          ORV_ASSIGN(AwareTime deadline, insights_deadline(*t.due_at));
-          if (*t.completed_at <= deadline) ++on_time;
-          else ++late;
-        }
+Status InsightSums::add(const StatTask& t, double order, std::size_t pos, int sign) {
+  const std::int64_t m = stats_clamp_minutes(t.minutes);
+  const bool is_excluded = excluded_.count(t.genre_id) > 0;
+  const auto by_id = [](auto& map, std::string_view id) -> auto& {
+    auto it = map.find(id);
+    if (it == map.end()) it = map.emplace(std::string(id), typename std::decay_t<decltype(map)>::mapped_type{}).first;
+    return it->second;
+  };
+  if (t.completed) {
+    lifetime_count_ += sign;
+    lifetime_minutes_ += sign * m;
+    if (t.completed_at) {
+      const Day d = local_days_->day_of(*t.completed_at);
+      // A day is active while any task done on it is counted.
+      if ((activity_[d] += sign) == 0) activity_.erase(d);
+      if (!is_excluded) {
+        done_minutes_[d] += sign * m;
+        done_count_[d] += sign;
       }
-    } else if (t.due_at && !is_excluded) {
-      planned[Day(t.due_at->local_date())] += m;
+      if (d >= week_first_) by_id(list_done_, t.genre_id) += sign * m;
+      if (t.due_at) {
+        ORV_ASSIGN(AwareTime deadline, insights_deadline(*t.due_at));
+        (*t.completed_at <= deadline ? on_time_ : late_) += sign;
+      }
     }
+    return Status();
   }
+  if (t.due_at && !is_excluded) planned_[Day(t.due_at->local_date())] += sign * m;
+  Row& row = by_id(rows_, t.genre_id);
+  row.open += sign;
+  if (!t.due_at) return Status();
+  ORV_ASSIGN(AwareTime deadline, insights_deadline(*t.due_at));
+  const bool overdue = now_ >= deadline;
+  if (overdue) {
+    row.overdue += sign;
+    row.todo += sign * m;
+  } else if (*t.due_at < week_end_) {
+    row.todo += sign * m;
+  }
+  const Candidate c{*t.due_at, order, m, pos, &t};
+  if (!kept_) {
+    candidates_.push_back(c);
+    return Status();
+  }
+  const bool quick = *t.due_at < tomorrow_start_ || overdue;
+  if (sign > 0) {
+    by_due_.insert(c);
+    if (quick) quick_.insert(c);
+  } else {
+    by_due_.erase(c);
+    if (quick) quick_.erase(c);
+  }
+  return Status();
+}
+
+Result<Json> InsightSums::json(const std::vector<GenreEntry>& genres, const Chosen& chosen) const {
+  const Day today = today_;
+  const Day week_first = week_first_;
+  const auto& activity = activity_;
+  const auto& done_minutes = done_minutes_;
+  const auto& done_count = done_count_;
+  const auto& planned = planned_;
 
   Json result = Json::object();
   Json week = Json::array();
@@ -286,42 +332,15 @@ Result<Json> insights_build(const std::vector<StatTask>& tasks, const TaskSource
   }
 
   // List rows: looked up by id, so a repeated id shows the later entry's name and colour.
-  struct Row {
-    std::int64_t todo = 0, open = 0, overdue = 0;
-  };
-  std::unordered_map<std::string_view, Row> rows;
   std::unordered_map<std::string_view, const GenreEntry*> by_id;
-  for (const auto& g : genres) {
-    rows.try_emplace(g.id);
-    by_id[g.id] = &g;
-  }
-  struct Candidate {
-    std::size_t pos;
-    const StatTask* task;
-  };
-  std::vector<Candidate> candidates;
-  for (std::size_t i : counted) {
-    const StatTask& t = tasks[i];
-    if (t.completed) continue;
-    if (t.due_at) candidates.push_back({i, &t});
-    auto row = rows.find(t.genre_id);
-    if (row == rows.end()) continue;
-    ++row->second.open;
-    if (!t.due_at) continue;
-    ORV_ASSIGN(AwareTime deadline, insights_deadline(*t.due_at));
-    if (now >= deadline) {
-      ++row->second.overdue;
-      row->second.todo += stats_clamp_minutes(t.minutes);
-    } else if (*t.due_at < week_end) {
-      row->second.todo += stats_clamp_minutes(t.minutes);
-    }
-  }
+  for (const auto& g : genres) by_id[g.id] = &g;
   Json by_list = Json::array();
   for (const auto& g : genres) {
-    const Row& row = rows[g.id];
+    const auto row_it = rows_.find(g.id);
+    const Row row = row_it == rows_.end() ? Row{} : row_it->second;
     const GenreEntry& shown = *by_id[g.id];
-    auto done_it = list_done.find(g.id);
-    const std::int64_t done = done_it == list_done.end() ? 0 : done_it->second;
+    auto done_it = list_done_.find(g.id);
+    const std::int64_t done = done_it == list_done_.end() ? 0 : done_it->second;
     Json percent = nullptr;
     if (done + row.todo > 0) percent = share_half_even(done, done + row.todo);
     by_list.push_back(Json{{"genre_id", shown.id},
@@ -334,39 +353,34 @@ Result<Json> insights_build(const std::vector<StatTask>& tasks, const TaskSource
                            {"percent", percent}});
   }
 
-  // By due, ties in list order: only the first six and two picks are needed, so no full sort.
-  auto earlier = [](const Candidate& a, const Candidate& b) {
-    if (*a.task->due_at != *b.task->due_at) return *a.task->due_at < *b.task->due_at;
-    return a.pos < b.pos;
-  };
-  std::vector<Candidate> first(std::min<std::size_t>(candidates.size(), 6));
-  std::partial_sort_copy(candidates.begin(), candidates.end(), first.begin(), first.end(), earlier);
+  // By due, ties in list order: only the first six and the quick win are needed, so no full sort.
+  std::vector<Candidate> first;
+  std::optional<Candidate> quick;
+  if (kept_) {
+    for (auto it = by_due_.begin(); it != by_due_.end() && first.size() < 6; ++it) first.push_back(*it);
+    if (!quick_.empty()) quick = *quick_.begin();
+  } else {
+    first.resize(std::min<std::size_t>(candidates_.size(), 6));
+    std::partial_sort_copy(candidates_.begin(), candidates_.end(), first.begin(), first.end(), ByDue());
+    // The fewest minutes among those due by tomorrow or overdue, the earliest of equals.
+    for (const Candidate& c : candidates_) {
+      ORV_ASSIGN(AwareTime deadline, insights_deadline(c.due));
+      if (!(c.due < tomorrow_start_ || now_ >= deadline)) continue;
+      if (!quick || ByQuick()(c, *quick)) quick = c;
+    }
+  }
   Json upcoming = Json::array();
   for (const Candidate& c : first) {
     const StatTask& t = *c.task;
     ORV_ASSIGN(AwareTime deadline, insights_deadline(*t.due_at));
     auto g = by_id.find(t.genre_id);
-    ORV_ASSIGN(std::string when, timefmt_format_due(t.due_at, now));
+    ORV_ASSIGN(std::string when, timefmt_format_due(t.due_at, now_));
     upcoming.push_back(Json{{"task_id", t.id},
                             {"title", t.title},
                             {"color", g == by_id.end() ? std::string("#8E8E93") : g->second->color},
                             {"when", when},
-                            {"overdue", now >= deadline},
-                            {"minutes", stats_clamp_minutes(t.minutes)}});
-  }
-  // The quick win: the fewest minutes among those due by tomorrow or overdue, the earliest of equals.
-  std::optional<Candidate> quick;
-  std::int64_t quick_minutes = 0;
-  for (const Candidate& c : candidates) {
-    const StatTask& t = *c.task;
-    ORV_ASSIGN(AwareTime deadline, insights_deadline(*t.due_at));
-    const bool overdue = now >= deadline;
-    const std::int64_t m = stats_clamp_minutes(t.minutes);
-    if (!(*t.due_at < tomorrow_start || overdue)) continue;
-    if (!quick || m < quick_minutes || (m == quick_minutes && earlier(c, *quick))) {
-      quick = c;
-      quick_minutes = m;
-    }
+                            {"overdue", now_ >= deadline},
+                            {"minutes", c.minutes}});
   }
 
   result["week"] = std::move(week);
@@ -378,26 +392,38 @@ Result<Json> insights_build(const std::vector<StatTask>& tasks, const TaskSource
   result["longest_streak"] = longest;
   result["active_days_14"] = active14;
   result["heat"] = std::move(heat);
-  result["lifetime_minutes"] = lifetime_minutes;
-  result["lifetime_count"] = lifetime_count;
-  const std::int64_t sample = on_time + late;
-  result["on_time_rate"] = sample ? Json(static_cast<double>(on_time) / static_cast<double>(sample)) : Json();
+  result["lifetime_minutes"] = lifetime_minutes_;
+  result["lifetime_count"] = lifetime_count_;
+  const std::int64_t sample = on_time_ + late_;
+  result["on_time_rate"] = sample ? Json(static_cast<double>(on_time_) / static_cast<double>(sample)) : Json();
   result["on_time_sample"] = sample;
-  result["avg_task_minutes"] = lifetime_count ? lifetime_minutes / lifetime_count : 0;
+  result["avg_task_minutes"] = lifetime_count_ ? lifetime_minutes_ / lifetime_count_ : 0;
   result["by_list"] = std::move(by_list);
   result["upcoming"] = std::move(upcoming);
-  auto chosen = [&](const std::optional<Candidate>& c, const char* value_key, const char* index_key) {
+  const auto pick = [&](const std::optional<Candidate>& c, const char* value_key, const char* index_key) {
     if (c) {
-      result[value_key] = source.sent(c->pos);
-      result[index_key] = c->pos;
+      chosen(result, *c->task, c->pos, value_key, index_key);
     } else {
       result[value_key] = nullptr;
       result[index_key] = nullptr;
     }
   };
-  chosen(quick, "quick_win", "quick_win_index");
-  chosen(first.empty() ? std::nullopt : std::optional<Candidate>(first.front()), "next_due", "next_due_index");
+  pick(quick, "quick_win", "quick_win_index");
+  pick(first.empty() ? std::nullopt : std::optional<Candidate>(first.front()), "next_due", "next_due_index");
   return result;
+}
+
+Result<Json> insights_build(const std::vector<StatTask>& tasks, const TaskSource& source,
+                            const std::vector<GenreEntry>& genres, const AwareTime& now, const IdSet& excluded,
+                            int first_weekday) {
+  ORV_ASSIGN(InsightSums sums, InsightSums::make(now, excluded, first_weekday, false));
+  for (std::size_t i : stats_split_project_indices(tasks))
+    ORV_TRY(sums.add(tasks[i], static_cast<double>(i), i, 1));
+  return sums.json(genres, [&](Json& result, const StatTask&, std::size_t pos, const char* value_key,
+                               const char* index_key) {
+    result[value_key] = source.sent(pos);
+    result[index_key] = pos;
+  });
 }
 
 Result<std::optional<date::year_month_day>> insights_first_week_start(const std::vector<StatTask>& tasks,

@@ -23,30 +23,6 @@ std::int64_t lenient_or_zero(const Json& obj, std::string_view key) {
   return v ? json_int_lenient(*v).value_or(0) : 0;
 }
 
-struct Slice {
-  std::int64_t completed_count = 0, total_count = 0, completed_minutes = 0, total_minutes = 0, remaining_minutes = 0;
-  void add(bool completed, std::int64_t m) {
-    ++total_count;
-    total_minutes += m;
-    if (completed) {
-      ++completed_count;
-      completed_minutes += m;
-    } else {
-      remaining_minutes += m;
-    }
-  }
-  Json json() const {
-    return Json{{"completed_count", completed_count},     {"total_count", total_count},
-                {"completed_minutes", completed_minutes}, {"total_minutes", total_minutes},
-                {"remaining_minutes", remaining_minutes}, {"percent", stats_percent(completed_minutes, total_minutes)}};
-  }
-};
-
-struct Bucket {
-  std::int64_t week_remaining = 0, all_remaining = 0, today_remaining = 0, today_planned = 0, open_count = 0,
-               overdue_count = 0;
-};
-
 }  // namespace
 
 std::int64_t stats_clamp_minutes(std::int64_t minutes) { return std::clamp<std::int64_t>(minutes, 1, 1000000); }
@@ -248,109 +224,133 @@ Result<Json> stats_overview_command(const Json& args, const TaskSource& source) 
   return stats_compute_overview(tasks, now, args_excluded_genre_ids(args), args_week_start(args).first_weekday);
 }
 
-Result<Json> stats_compute_overview(const std::vector<StatTask>& tasks, const AwareTime& now, const IdSet& excluded,
-                                    int first_weekday) {
-  const AwareTime today_start = timeutil_start_of_day(now);
-  ORV_ASSIGN(AwareTime tomorrow_start, timeutil_add_days(today_start, 1));
-  ORV_ASSIGN(AwareTime week_start, timeutil_start_of_week(now, first_weekday));
-  ORV_ASSIGN(AwareTime week_end, timeutil_add_days(week_start, 7));
+Result<OverviewFrame> stats_overview_frame(const AwareTime& now, int first_weekday) {
+  OverviewFrame f;
+  f.now = now;
+  f.today_start = timeutil_start_of_day(now);
+  ORV_ASSIGN(f.tomorrow_start, timeutil_add_days(f.today_start, 1));
+  ORV_ASSIGN(f.week_start, timeutil_start_of_week(now, first_weekday));
+  ORV_ASSIGN(f.week_end, timeutil_add_days(f.week_start, 7));
   const auto today = now.local_date();
-  ORV_ASSIGN(AwareTime month_start,
-             timeutil_add_days(today_start, -static_cast<std::int64_t>(static_cast<unsigned>(today.day()) - 1)));
-  const auto month_first = month_start.local_date();
+  ORV_ASSIGN(f.month_start,
+             timeutil_add_days(f.today_start, -static_cast<std::int64_t>(static_cast<unsigned>(today.day()) - 1)));
+  const auto month_first = f.month_start.local_date();
   const auto later = date::year_month_day(date::sys_days(month_first) + date::days(32));
   const auto next_first = later.year() / later.month() / 1;
-  ORV_ASSIGN(AwareTime month_end,
-             timeutil_add_days(month_start, (date::sys_days(next_first) - date::sys_days(month_first)).count()));
+  ORV_ASSIGN(f.month_end,
+             timeutil_add_days(f.month_start, (date::sys_days(next_first) - date::sys_days(month_first)).count()));
+  return f;
+}
 
-  Slice s_today, s_week, s_month, s_all;
-  std::unordered_map<std::string_view, Bucket> buckets;
-  std::vector<std::string_view> bucket_order;
-  std::int64_t open_count = 0, open_minutes = 0, overdue_count = 0, due_today_count = 0, completed_today = 0,
-               completed_week = 0, no_due = 0;
-  auto bucket = [&](std::string_view id) -> Bucket& {
-    auto [it, fresh] = buckets.try_emplace(id);
-    if (fresh) bucket_order.push_back(id);
-    return it->second;
-  };
-
-  for (std::size_t i : stats_split_project_indices(tasks)) {
-    const StatTask& t = tasks[i];
-    const std::int64_t m = stats_clamp_minutes(t.minutes);
-    bool done_today = false, done_week = false, done_month = false;
-    if (t.completed && t.completed_at) {
-      done_today = *t.completed_at >= today_start;
-      done_week = *t.completed_at >= week_start;
-      done_month = *t.completed_at >= month_start;
-    }
-    bool due_today = false, due_week = false, due_month = false;
-    if (t.due_at) {
-      due_today = today_start <= *t.due_at && *t.due_at < tomorrow_start;
-      due_week = week_start <= *t.due_at && *t.due_at < week_end;
-      due_month = month_start <= *t.due_at && *t.due_at < month_end;
-    }
-    ORV_ASSIGN(bool overdue, stats_is_overdue(t, now));
-    if (overdue) due_week = due_month = true;
-    const bool open = !t.completed;
-    const bool in_today = done_today || (open && (due_today || overdue));
-    // Hashing every task's list id costs even when nothing is left out.
-    const bool is_excluded = !excluded.empty() && excluded.count(t.genre_id) > 0;
-    const bool in_week = !is_excluded && (done_week || (open && due_week));
-    const bool in_month = !is_excluded && (done_month || (open && due_month));
-
-    s_all.add(t.completed, m);
-    if (open) {
-      ++open_count;
-      open_minutes += m;
-      Bucket& b = bucket(t.genre_id);
-      b.all_remaining += m;
-      ++b.open_count;
-      if (!t.due_at) ++no_due;
-      if (overdue) {
-        ++overdue_count;
-        ++b.overdue_count;
-      } else if (due_today) {
-        ++due_today_count;
-      }
-    } else {
-      if (done_today) ++completed_today;
-      if (done_week) ++completed_week;
-    }
-    if (in_today) {
-      s_today.add(t.completed, m);
-      Bucket& b = bucket(t.genre_id);
-      if (open) b.today_remaining += m;
-      b.today_planned += m;
-    }
-    if (in_week) {
-      s_week.add(t.completed, m);
-      if (open) bucket(t.genre_id).week_remaining += m;
-    }
-    if (in_month) s_month.add(t.completed, m);
+void OverviewSums::Slice::add(bool completed, std::int64_t m, int sign) {
+  total_count += sign;
+  total_minutes += sign * m;
+  if (completed) {
+    completed_count += sign;
+    completed_minutes += sign * m;
+  } else {
+    remaining_minutes += sign * m;
   }
+}
 
+Json OverviewSums::Slice::json() const {
+  return Json{{"completed_count", completed_count},     {"total_count", total_count},
+              {"completed_minutes", completed_minutes}, {"total_minutes", total_minutes},
+              {"remaining_minutes", remaining_minutes}, {"percent", stats_percent(completed_minutes, total_minutes)}};
+}
+
+Status OverviewSums::add(const StatTask& t, int sign) {
+  const OverviewFrame& f = frame_;
+  const std::int64_t m = stats_clamp_minutes(t.minutes);
+  bool done_today = false, done_week = false, done_month = false;
+  if (t.completed && t.completed_at) {
+    done_today = *t.completed_at >= f.today_start;
+    done_week = *t.completed_at >= f.week_start;
+    done_month = *t.completed_at >= f.month_start;
+  }
+  bool due_today = false, due_week = false, due_month = false;
+  if (t.due_at) {
+    due_today = f.today_start <= *t.due_at && *t.due_at < f.tomorrow_start;
+    due_week = f.week_start <= *t.due_at && *t.due_at < f.week_end;
+    due_month = f.month_start <= *t.due_at && *t.due_at < f.month_end;
+  }
+  ORV_ASSIGN(bool overdue, stats_is_overdue(t, f.now));
+  if (overdue) due_week = due_month = true;
+  const bool open = !t.completed;
+  const bool in_today = done_today || (open && (due_today || overdue));
+  // Hashing every task's list id costs even when nothing is left out.
+  const bool is_excluded = !excluded_.empty() && excluded_.count(t.genre_id) > 0;
+  const bool in_week = !is_excluded && (done_week || (open && due_week));
+  const bool in_month = !is_excluded && (done_month || (open && due_month));
+
+  Bucket* b = nullptr;
+  auto bucket = buckets_.end();
+  if (open || in_today) {
+    bucket = buckets_.find(t.genre_id);
+    if (bucket == buckets_.end()) bucket = buckets_.emplace(std::string(t.genre_id), Bucket{}).first;
+    b = &bucket->second;
+    b->tasks += sign;
+  }
+  all_.add(t.completed, m, sign);
+  if (open) {
+    open_count_ += sign;
+    open_minutes_ += sign * m;
+    b->all_remaining += sign * m;
+    b->open_count += sign;
+    if (!t.due_at) no_due_ += sign;
+    if (overdue) {
+      overdue_count_ += sign;
+      b->overdue_count += sign;
+    } else if (due_today) {
+      due_today_count_ += sign;
+    }
+  } else {
+    if (done_today) completed_today_ += sign;
+    if (done_week) completed_week_ += sign;
+  }
+  if (in_today) {
+    today_.add(t.completed, m, sign);
+    if (open) b->today_remaining += sign * m;
+    b->today_planned += sign * m;
+  }
+  if (in_week) {
+    week_.add(t.completed, m, sign);
+    if (open) b->week_remaining += sign * m;
+  }
+  if (in_month) month_.add(t.completed, m, sign);
+  if (b && b->tasks == 0) buckets_.erase(bucket);
+  return Status();
+}
+
+Json OverviewSums::json() const {
   Json by_genre = Json::object();
-  for (std::string_view id : bucket_order) {
-    const Bucket& b = buckets[id];
-    by_genre[std::string(id)] = Json{{"week_remaining", b.week_remaining},   {"all_remaining", b.all_remaining},
-                                     {"today_remaining", b.today_remaining}, {"today_planned", b.today_planned},
-                                     {"open_count", b.open_count},           {"overdue_count", b.overdue_count}};
-  }
-  return Json{{"today", s_today.json()},
-              {"week", s_week.json()},
-              {"month", s_month.json()},
-              {"all_time", s_all.json()},
-              {"planned_today_minutes", s_today.completed_minutes + s_today.remaining_minutes},
-              {"remaining_today_minutes", s_today.remaining_minutes},
+  for (const auto& [id, b] : buckets_)
+    by_genre[id] = Json{{"week_remaining", b.week_remaining},   {"all_remaining", b.all_remaining},
+                        {"today_remaining", b.today_remaining}, {"today_planned", b.today_planned},
+                        {"open_count", b.open_count},           {"overdue_count", b.overdue_count}};
+  return Json{{"today", today_.json()},
+              {"week", week_.json()},
+              {"month", month_.json()},
+              {"all_time", all_.json()},
+              {"planned_today_minutes", today_.completed_minutes + today_.remaining_minutes},
+              {"remaining_today_minutes", today_.remaining_minutes},
               {"by_genre", std::move(by_genre)},
-              {"open_count", open_count},
-              {"overdue_count", overdue_count},
-              {"due_today_count", due_today_count},
-              {"completed_today_count", completed_today},
-              {"completed_week_count", completed_week},
-              {"remaining_week_minutes", s_week.remaining_minutes},
-              {"no_due_count", no_due},
-              {"avg_open_minutes", open_count ? open_minutes / open_count : 0}};
+              {"open_count", open_count_},
+              {"overdue_count", overdue_count_},
+              {"due_today_count", due_today_count_},
+              {"completed_today_count", completed_today_},
+              {"completed_week_count", completed_week_},
+              {"remaining_week_minutes", week_.remaining_minutes},
+              {"no_due_count", no_due_},
+              {"avg_open_minutes", open_count_ ? open_minutes_ / open_count_ : 0}};
+}
+
+Result<Json> stats_compute_overview(const std::vector<StatTask>& tasks, const AwareTime& now, const IdSet& excluded,
+                                    int first_weekday) {
+  ORV_ASSIGN(OverviewFrame frame, stats_overview_frame(now, first_weekday));
+  OverviewSums sums(frame, excluded);
+  for (std::size_t i : stats_split_project_indices(tasks)) ORV_TRY(sums.add(tasks[i], 1));
+  return sums.json();
 }
 
 Result<Json> stats_project_progress(const Json& args) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -81,6 +82,42 @@ std::vector<std::size_t> stats_split_project_indices(const std::vector<StatTask>
 std::vector<std::size_t> stats_work_sessions(const std::vector<StatTask>& tasks, const std::string& project_id);
 // Open and past its deadline: the day after a whole-day due, else the due itself.
 Result<bool> stats_is_overdue(const StatTask& task, const AwareTime& now);
+
+// The bounds of now's day, week and month that the overview's sums are taken against.
+struct OverviewFrame {
+  AwareTime now, today_start, tomorrow_start, week_start, week_end, month_start, month_end;
+};
+Result<OverviewFrame> stats_overview_frame(const AwareTime& now, int first_weekday);
+
+// The overview's sums over counted tasks. A task taken back (sign -1) in the frame it was added
+// in leaves the sums as if it had never been added.
+class OverviewSums {
+ public:
+  OverviewSums(const OverviewFrame& frame, IdSet excluded) : frame_(frame), excluded_(std::move(excluded)) {}
+  Status add(const StatTask& t, int sign);
+  // A later moment of the same day, when no task's deadline falls between.
+  void move_now(const AwareTime& now) { frame_.now = now; }
+  Json json() const;
+
+ private:
+  struct Slice {
+    std::int64_t completed_count = 0, total_count = 0, completed_minutes = 0, total_minutes = 0,
+                 remaining_minutes = 0;
+    void add(bool completed, std::int64_t m, int sign);
+    Json json() const;
+  };
+  struct Bucket {
+    std::int64_t week_remaining = 0, all_remaining = 0, today_remaining = 0, today_planned = 0, open_count = 0,
+                 overdue_count = 0;
+    std::int64_t tasks = 0;  // that touched it; shown while any does
+  };
+  OverviewFrame frame_;
+  IdSet excluded_;
+  Slice today_, week_, month_, all_;
+  std::unordered_map<std::string, Bucket, IdHash, std::equal_to<>> buckets_;
+  std::int64_t open_count_ = 0, open_minutes_ = 0, overdue_count_ = 0, due_today_count_ = 0, completed_today_ = 0,
+               completed_week_ = 0, no_due_ = 0;
+};
 
 Result<Json> stats_overview_command(const Json& args, const TaskSource& source);
 Result<Json> stats_compute_overview(const std::vector<StatTask>& tasks, const AwareTime& now, const IdSet& excluded,

@@ -1,0 +1,348 @@
+#include "core/rules/figures_tally.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/base/args.h"
+#include "core/base/json_values.h"
+#include "core/rules/analytics_from_text.h"
+#include "core/rules/insights.h"
+#include "core/rules/time_args.h"
+#include "core/rules/timeutil.h"
+
+namespace orvane {
+
+namespace {
+
+// A task as the tally keeps it: its own copies of the texts its record reads.
+struct KeptTask {
+  std::string id, genre_id, title, parent_id, due_at, completed_at;
+  bool has_parent = false;
+  std::int64_t minutes = 0;
+  bool completed = false, is_project = false;
+  double order = 0;
+  bool counted = false;
+  StatTask record;
+  std::int32_t read_in = 0;  // the offset the record's times were read in
+
+  Status read(std::int32_t offset_s) {
+    read_in = offset_s;
+    TaskFields f;
+    f.id = id;
+    f.genre_id = genre_id;
+    f.title = title;
+    f.parent_id = parent_id;
+    f.due_at = due_at;
+    f.completed_at = completed_at;
+    f.minutes = minutes;
+    f.completed = completed;
+    f.is_project = is_project;
+    record = StatTask{};
+    ORV_TRY(stats_fill_task(record, f, offset_s));
+    if (!has_parent) record.parent_id.reset();
+    return Status();
+  }
+};
+
+std::unique_ptr<KeptTask> kept_copy(const StatTask& t, double order) {
+  auto k = std::make_unique<KeptTask>();
+  k->id = t.id;
+  k->genre_id = t.genre_id;
+  k->title = t.title;
+  k->has_parent = t.parent_id.has_value();
+  if (t.parent_id) k->parent_id = *t.parent_id;
+  if (t.due_at) k->due_at = t.due_text;
+  // Kept with its offset, so that a reading in another offset finds the same instant.
+  if (t.completed_at) k->completed_at = timeutil_isoformat(*t.completed_at);
+  k->minutes = t.minutes;
+  k->completed = t.completed;
+  k->is_project = t.is_project;
+  k->order = order;
+  return k;
+}
+
+// The moment a task's standing against now changes: its deadline, when it is open and due.
+std::optional<SysMicros> flip_of(const StatTask& t) {
+  if (t.completed || !t.due_at) return std::nullopt;
+  auto deadline = insights_deadline(*t.due_at);
+  return deadline.ok() ? std::optional<SysMicros>(deadline->instant) : std::nullopt;
+}
+
+class Tally {
+ public:
+  Result<Json> update(const Json& args, const TaskSource& source);
+
+ private:
+  struct Frame {
+    std::int32_t offset_s = 0;
+    int first_weekday = 0;
+    IdSet excluded;
+    date::year_month_day day;
+    AwareTime at;
+  };
+  Status count(KeptTask& k, int sign);
+  Status set_counted(KeptTask& k, bool counted);
+  void parent_named(std::string_view parent, int sign);
+  bool still_holds(const Frame& frame) const;
+  Status sum_again(const Frame& frame, const AwareTime& now);
+  Status remove(std::string_view id);
+  Status put(std::unique_ptr<KeptTask> k);
+  // The same, for the tasks alone, while the sums are to be worked out again.
+  void forget(std::string_view id);
+  void keep(std::unique_ptr<KeptTask> k);
+
+  // Set when a change failed half way: only a whole set of tasks is taken then.
+  bool broken_ = false;
+
+  std::unordered_map<std::string_view, std::unique_ptr<KeptTask>> tasks_;
+  // How many kept tasks name each id as their parent: a project so named counts through them.
+  std::unordered_map<std::string, std::int64_t, IdHash, std::equal_to<>> named_parents_;
+  std::multiset<SysMicros> flips_;
+  std::optional<Frame> frame_;
+  std::optional<OverviewSums> overview_;
+  std::optional<InsightSums> insights_;
+};
+
+Status Tally::count(KeptTask& k, int sign) {
+  ORV_TRY(overview_->add(k.record, sign));
+  ORV_TRY(insights_->add(k.record, k.order, 0, sign));
+  if (const auto flip = flip_of(k.record)) {
+    if (sign > 0) flips_.insert(*flip);
+    else flips_.erase(flips_.find(*flip));
+  }
+  return Status();
+}
+
+Status Tally::set_counted(KeptTask& k, bool counted) {
+  if (k.counted == counted) return Status();
+  k.counted = counted;
+  return count(k, counted ? 1 : -1);
+}
+
+void Tally::parent_named(std::string_view parent, int sign) {
+  auto it = named_parents_.find(parent);
+  if (it == named_parents_.end()) it = named_parents_.emplace(std::string(parent), 0).first;
+  it->second += sign;
+  if (it->second == 0) named_parents_.erase(it);
+}
+
+bool Tally::still_holds(const Frame& frame) const {
+  if (!frame_ || frame_->offset_s != frame.offset_s || frame_->first_weekday != frame.first_weekday ||
+      frame_->excluded != frame.excluded || frame_->day != frame.day || frame.at < frame_->at)
+    return false;
+  const auto next = flips_.lower_bound(frame_->at.instant);
+  return next == flips_.end() || *next > frame.at.instant;
+}
+
+Status Tally::sum_again(const Frame& frame, const AwareTime& now) {
+  ORV_ASSIGN(OverviewFrame overview_frame, stats_overview_frame(now, frame.first_weekday));
+  ORV_ASSIGN(InsightSums insights, InsightSums::make(now, frame.excluded, frame.first_weekday, true));
+  overview_.emplace(overview_frame, frame.excluded);
+  insights_.emplace(std::move(insights));
+  flips_.clear();
+  frame_ = frame;
+  for (auto& [id, k] : tasks_) {
+    if (k->read_in != frame.offset_s) ORV_TRY(k->read(frame.offset_s));
+    k->counted = !(k->is_project && named_parents_.count(k->id));
+    if (k->counted) ORV_TRY(count(*k, 1));
+  }
+  return Status();
+}
+
+Status Tally::remove(std::string_view id) {
+  const auto it = tasks_.find(id);
+  if (it == tasks_.end()) return Status();
+  KeptTask& k = *it->second;
+  if (k.counted) ORV_TRY(count(k, -1));
+  if (k.has_parent) {
+    parent_named(k.parent_id, -1);
+    if (!named_parents_.count(k.parent_id))
+      if (const auto p = tasks_.find(k.parent_id); p != tasks_.end() && p->second->is_project)
+        ORV_TRY(set_counted(*p->second, true));
+  }
+  tasks_.erase(it);
+  return Status();
+}
+
+Status Tally::put(std::unique_ptr<KeptTask> k) {
+  if (k->has_parent) {
+    parent_named(k->parent_id, 1);
+    if (const auto p = tasks_.find(k->parent_id); p != tasks_.end() && p->second->is_project)
+      ORV_TRY(set_counted(*p->second, false));
+  }
+  k->counted = !(k->is_project && named_parents_.count(k->id));
+  if (k->counted) ORV_TRY(count(*k, 1));
+  const std::string_view id = k->id;
+  tasks_[id] = std::move(k);
+  return Status();
+}
+
+void Tally::forget(std::string_view id) {
+  const auto it = tasks_.find(id);
+  if (it == tasks_.end()) return;
+  if (it->second->has_parent) parent_named(it->second->parent_id, -1);
+  tasks_.erase(it);
+}
+
+void Tally::keep(std::unique_ptr<KeptTask> k) {
+  forget(k->id);
+  if (k->has_parent) parent_named(k->parent_id, 1);
+  const std::string_view id = k->id;
+  tasks_[id] = std::move(k);
+}
+
+Result<Json> Tally::update(const Json& args, const TaskSource& source) {
+  ORV_ASSIGN(AwareTime now, args_now_required(args));
+  ORV_ASSIGN(auto genres, args_genres(args));
+  Frame frame{now.offset_s, args_week_start(args).first_weekday, args_excluded_genre_ids(args), now.local_date(),
+              now};
+  ORV_ASSIGN(auto records, source.records(now.offset_s));
+  const Json* orders = json_get_member(args, "orders");
+  if (orders && (!orders->is_array() || orders->size() != records.size()))
+    return core_error_bad_arguments("'orders' must hold one number for each task");
+  std::vector<std::string_view> gone;
+  if (const Json* g = json_get_member(args, "gone"); g && g->is_array())
+    for (const Json& id : *g)
+      if (id.is_string()) gone.push_back(id.get_ref<const std::string&>());
+
+  // Every task is read before the tally changes, so that a task it cannot read changes nothing.
+  std::vector<std::unique_ptr<KeptTask>> written;
+  written.reserve(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    double order = static_cast<double>(i);
+    if (orders) {
+      const Json& o = (*orders)[i];
+      if (!o.is_number()) return core_error_bad_arguments("'orders' must hold one number for each task");
+      order = o.get<double>();
+    }
+    written.push_back(kept_copy(records[i], order));
+    ORV_TRY(written.back()->read(now.offset_s));
+  }
+
+  if (json_truthy(json_get_member(args, "whole"))) {
+    tasks_.clear();
+    named_parents_.clear();
+    frame_.reset();
+    broken_ = false;
+  } else if (broken_) {
+    return core_error_bad_arguments("this tally takes only a whole set of tasks after a failed change");
+  }
+  const bool holds = still_holds(frame);
+  if (holds) {
+    overview_->move_now(now);
+    insights_->move_now(now);
+    frame_->at = now;
+  } else {
+    // Only the kept tasks change here; they are summed once below.
+    frame_.reset();
+    overview_.reset();
+    insights_.reset();
+  }
+  Status changed;
+  if (holds) {
+    for (std::string_view id : gone)
+      if (changed.ok()) changed = remove(id);
+    for (auto& k : written) {
+      if (changed.ok()) changed = remove(k->id);
+      if (changed.ok()) changed = put(std::move(k));
+    }
+  } else {
+    for (std::string_view id : gone) forget(id);
+    for (auto& k : written) keep(std::move(k));
+    changed = sum_again(frame, now);
+  }
+  if (!changed.ok()) {
+    // Sums half changed are worth nothing: the caller starts again from a whole set.
+    tasks_.clear();
+    named_parents_.clear();
+    frame_.reset();
+    broken_ = true;
+    return changed.error();
+  }
+
+  ORV_ASSIGN(Json insights, insights_->json(genres, [](Json& result, const StatTask& task, std::size_t,
+                                                        const char* value_key, const char* index_key) {
+    result[value_key] = nullptr;
+    result[index_key] = nullptr;
+    result[std::string(value_key) + "_id"] = std::string(task.id);
+  }));
+  for (const char* key : {"quick_win_id", "next_due_id"})
+    if (!insights.contains(key)) insights[key] = nullptr;
+  Json out = Json::object();
+  out["overview"] = overview_->json();
+  out["insights"] = std::move(insights);
+  return out;
+}
+
+// The tallies of this process by number; each is used by one caller at a time.
+struct Tallies {
+  std::mutex mutex;
+  std::int64_t last = 0;
+  std::unordered_map<std::int64_t, std::shared_ptr<Tally>> by_number;
+};
+
+Tallies& tallies() {
+  static Tallies* t = new Tallies();  // outlives every caller, also at exit
+  return *t;
+}
+
+Result<Json> cmd_update(const Json& args) { return figures_tally_update(args, JsonTaskSource(args)); }
+
+Result<Json> cmd_drop(const Json& args) {
+  const Json* number = json_get_member(args, "tally");
+  if (!number || !number->is_number_integer()) return core_error_bad_arguments("missing integer argument 'tally'");
+  Tallies& all = tallies();
+  std::lock_guard lock(all.mutex);
+  all.by_number.erase(number->get<std::int64_t>());
+  return Json(nullptr);
+}
+
+}  // namespace
+
+Result<Json> figures_tally_update(const Json& args, const TaskSource& source) {
+  Tallies& all = tallies();
+  std::shared_ptr<Tally> tally;
+  std::int64_t number = 0;
+  {
+    std::lock_guard lock(all.mutex);
+    const Json* asked = json_get_member(args, "tally");
+    if (asked && !asked->is_null()) {
+      if (!asked->is_number_integer()) return core_error_bad_arguments("'tally' must be a tally's number");
+      number = asked->get<std::int64_t>();
+      const auto it = all.by_number.find(number);
+      if (it == all.by_number.end()) return core_error_bad_arguments("no tally of that number");
+      tally = it->second;
+    } else {
+      number = ++all.last;
+      tally = std::make_shared<Tally>();
+      all.by_number.emplace(number, tally);
+    }
+  }
+  // One caller at a time per tally: its owner's worker; another call waits.
+  static std::mutex turn;
+  std::lock_guard lock(turn);
+  ORV_ASSIGN(Json out, tally->update(args, source));
+  out["tally"] = number;
+  return out;
+}
+
+namespace {
+
+std::optional<Result<std::string>> update_from_text(std::string_view text) { return figures_tally_from_text(text); }
+
+constexpr CommandSpec kTallyCommands[] = {
+    with_text(pure_command("figures_tally_update", cmd_update), update_from_text),
+    pure_command("figures_tally_drop", cmd_drop),
+};
+
+}  // namespace
+
+CommandTable figures_tally_command_table() { return kTallyCommands; }
+
+}  // namespace orvane
