@@ -120,21 +120,41 @@ Insights read_insights(const Json& answer, const std::vector<models::Task>& task
 }
 
 // Upcoming work sessions under the name the user sees: their project's title.
+void name_sessions(Insights& ins, const TasksByIds& find) {
+  std::set<std::string> ids;
+  for (const auto& row : ins.upcoming) ids.insert(row.task_id);
+  if (ids.empty()) return;
+  const auto upcoming = find(ids);
+  std::set<std::string> parents;
+  for (const auto& [id, t] : upcoming)
+    if (t->is_work_session()) parents.insert(*t->parent_id);
+  if (parents.empty()) return;
+  const auto projects = find(parents);
+  for (auto& row : ins.upcoming) {
+    const auto found = upcoming.find(row.task_id);
+    if (found == upcoming.end() || !found->second->is_work_session()) continue;
+    const models::Task& session = *found->second;
+    projects::TasksById project;
+    if (const auto p = projects.find(*session.parent_id); p != projects.end())
+      project.emplace(p->second->id, *p->second);
+    row.title = projects::shown_title(session, &project);
+  }
+}
+
+// Lookups in a list of tasks, a later task of the same id winning.
+TasksByIds in_list(const std::vector<models::Task>& tasks) {
+  return [&tasks](const std::set<std::string>& ids) {
+    std::unordered_map<std::string, const models::Task*> out;
+    for (const auto& t : tasks)
+      if (ids.count(t.id)) out[t.id] = &t;
+    return out;
+  };
+}
+
 void name_sessions(Insights& ins, const std::vector<models::Task>& tasks) {
   const bool any_session =
       std::any_of(tasks.begin(), tasks.end(), [](const models::Task& t) { return t.is_work_session(); });
-  if (!any_session) return;
-  std::unordered_map<std::string_view, const models::Task*> by_id;
-  by_id.reserve(tasks.size());
-  for (const auto& t : tasks) by_id[t.id] = &t;  // a later task of the same id wins
-  for (auto& row : ins.upcoming) {
-    const auto found = by_id.find(row.task_id);
-    if (found == by_id.end() || !found->second->is_work_session()) continue;
-    const models::Task& session = *found->second;
-    projects::TasksById project;
-    if (const auto p = by_id.find(*session.parent_id); p != by_id.end()) project.emplace(p->second->id, *p->second);
-    row.title = projects::shown_title(session, &project);
-  }
+  if (any_session) name_sessions(ins, in_list(tasks));
 }
 
 std::pair<std::string, std::string> two_texts(const Json& answer, std::string_view method) {
@@ -222,6 +242,56 @@ OverviewAndInsights compute_overview_and_insights_from(const stats::StatsTasks& 
   const Json answer = call_with_lists("compute_overview_and_insights", lean, genres, now, exclude_week_genre_ids);
   return {stats::read_overview(rr::member(answer, "overview")), insights_of(rr::member(answer, "insights"), tasks)};
 }
+
+TallyFigures tally_figures(const TallyChange& change, const std::vector<models::Genre>& genres,
+                           const timefmt::AwareDateTime& now, const std::set<std::string>& exclude_week_genre_ids,
+                           const std::string& week_start, const TasksByIds& find) {
+  std::string args;
+  args.reserve(change.written.size() * 300 + 256 + 64 * genres.size() + 40 * change.gone.size());
+  args += "{\"tasks\": [";
+  for (std::size_t i = 0; i < change.written.size(); ++i) {
+    if (i) args += ", ";
+    stats::append_lean_task(args, *change.written[i], true);
+  }
+  args += "], \"whole\": ";
+  args += change.whole ? "true" : "false";
+  if (change.tally) args += ", \"tally\": " + std::to_string(*change.tally);
+  if (!change.orders.empty()) {
+    Json orders = Json::array();
+    for (const double o : change.orders) orders.push_back(o);
+    args += ", \"orders\": ";
+    corebridge::append_json(args, orders);
+  }
+  args += ", \"gone\": ";
+  corebridge::append_json(args, Json(change.gone));
+  args += ", \"genres\": ";
+  append_genres(args, genres);
+  append_when(args, now, week_start, exclude_week_genre_ids);
+  args += '}';
+  const Json answer = corebridge::call_pure_text("figures_tally_update", args);
+  TallyFigures out;
+  out.tally = rr::integer(rr::member(answer, "tally"), "tally");
+  out.figures.overview = stats::read_overview(rr::member(answer, "overview"));
+  const Json& insights = rr::member(answer, "insights");
+  out.figures.insights = read_insights(insights, {});
+  std::set<std::string> picks;
+  for (const char* key : {"quick_win_id", "next_due_id"})
+    if (const Json& id = rr::member(insights, key); !id.is_null()) picks.insert(rr::text(id, key));
+  const auto picked = picks.empty() ? std::unordered_map<std::string, const models::Task*>() : find(picks);
+  const auto pick = [&](const char* key) -> std::optional<models::Task> {
+    const Json& id = rr::member(insights, key);
+    if (id.is_null()) return std::nullopt;
+    const auto it = picked.find(rr::text(id, key));
+    if (it == picked.end()) rr::value_error("'" + std::string(key) + "' names a task that was not sent");
+    return *it->second;
+  };
+  out.figures.insights.quick_win = pick("quick_win_id");
+  out.figures.insights.next_due = pick("next_due_id");
+  name_sessions(out.figures.insights, find);
+  return out;
+}
+
+void drop_tally(std::int64_t tally) { corebridge::call_pure("figures_tally_drop", Json{{"tally", tally}}); }
 
 WeekInsights week_insights(const std::vector<models::Task>& tasks, const std::vector<models::Genre>& genres,
                            std::int64_t weeks_back, const std::set<std::string>& exclude_week_genre_ids,

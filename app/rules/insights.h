@@ -2,6 +2,9 @@
 // them out from the tasks handed in, and the sentences that put them into words.
 #pragma once
 
+#include <functional>
+#include <unordered_map>
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -118,6 +121,28 @@ OverviewAndInsights compute_overview_and_insights_from(const stats::StatsTasks& 
                                                        const std::vector<models::Genre>& genres,
                                                        const std::optional<timefmt::AwareDateTime>& now = std::nullopt,
                                                        const std::set<std::string>& exclude_week_genre_ids = {});
+
+// The tasks a kept tally looks up by id: the answer names its picks and its upcoming tasks.
+using TasksByIds = std::function<std::unordered_map<std::string, const models::Task*>(const std::set<std::string>& ids)>;
+// What a kept tally in the core is sent: the tasks written since it was last sent, each with its
+// place among tasks of the same due (`orders`, none for a whole set: then their positions), and
+// the ids of those no longer live. No `tally` starts one, which `whole` must then be.
+struct TallyChange {
+  std::optional<std::int64_t> tally;
+  bool whole = false;
+  std::vector<const models::Task*> written;
+  std::vector<double> orders;
+  std::vector<std::string> gone;
+};
+struct TallyFigures {
+  std::int64_t tally = 0;
+  OverviewAndInsights figures;
+};
+TallyFigures tally_figures(const TallyChange& change, const std::vector<models::Genre>& genres,
+                           const timefmt::AwareDateTime& now, const std::set<std::string>& exclude_week_genre_ids,
+                           const std::string& week_start, const TasksByIds& find);
+// Lets the core forget a tally.
+void drop_tally(std::int64_t tally);
 
 // An earlier week as it stood at 23:59:59 of its last day (in that day's offset), no bar as
 // today: `weeks_back` is the weeks back the core used (clamped to the history: 0 without one),

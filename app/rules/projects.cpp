@@ -88,19 +88,24 @@ std::string shown_title(const models::Task& task, const TasksById* by_id) {
   return session_name(task.title);
 }
 
-std::vector<const models::Task*> tasks_for_counts(const std::vector<models::Task>& tasks) {
+std::vector<const models::Task*> tasks_for_counts(const std::vector<const models::Task*>& tasks) {
   std::set<std::string> with_open_session, with_session;
-  for (const auto& t : tasks)
-    if (t.is_work_session()) {
-      with_session.insert(*t.parent_id);
-      if (!t.completed) with_open_session.insert(*t.parent_id);
+  for (const auto* t : tasks)
+    if (t->is_work_session()) {
+      with_session.insert(*t->parent_id);
+      if (!t->completed) with_open_session.insert(*t->parent_id);
     }
   std::vector<const models::Task*> out;
-  for (const auto& t : tasks) {
-    const bool split = t.is_project && with_session.count(t.id);
-    if (!split || !with_open_session.count(t.id)) out.push_back(&t);
+  out.reserve(tasks.size());
+  for (const auto* t : tasks) {
+    const bool split = t->is_project && with_session.count(t->id);
+    if (!split || !with_open_session.count(t->id)) out.push_back(t);
   }
   return out;
+}
+
+std::vector<const models::Task*> tasks_for_counts(const std::vector<models::Task>& tasks) {
+  return tasks_for_counts(models::pointers_to(tasks));
 }
 
 SessionDays session_days(const std::vector<models::Task>& tasks) {

@@ -56,6 +56,7 @@ SessionDays session_days(const std::vector<models::Task>& tasks);
 // and, in its place, an open project whose work sessions are all completed, which is still
 // unfinished work. Pointers into `tasks`, which a refresh need not copy to count.
 std::vector<const models::Task*> tasks_for_counts(const std::vector<models::Task>& tasks);
+std::vector<const models::Task*> tasks_for_counts(const std::vector<const models::Task*>& tasks);
 
 // ---- Planning ---------------------------------------------------------------------------
 

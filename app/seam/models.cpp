@@ -25,6 +25,13 @@ std::int64_t SliceStats::percent() const {
   return floor_div(completed_minutes * 100 + floor_div(total_minutes, 2), total_minutes);
 }
 
+std::vector<const Task*> pointers_to(const std::vector<Task>& tasks) {
+  std::vector<const Task*> out;
+  out.reserve(tasks.size());
+  for (const auto& t : tasks) out.push_back(&t);
+  return out;
+}
+
 std::vector<Task> work_sessions_for(const std::vector<Task>& tasks, std::string_view project_id) {
   std::vector<Task> out;
   for (const auto& t : tasks)

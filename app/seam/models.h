@@ -99,6 +99,8 @@ inline constexpr std::array<std::string_view, 10> GENRE_PALETTE = {
 // The work sessions of one project: dated first (earliest due first), then undated; ties by
 // sort order, then creation time; stable.
 std::vector<Task> work_sessions_for(const std::vector<Task>& tasks, std::string_view project_id);
+// The address of each task, in order.
+std::vector<const Task*> pointers_to(const std::vector<Task>& tasks);
 // The order of a project's sessions: dated ones first, earliest first, then by sort order and
 // creation time (for a stable sort).
 bool session_order_less(const Task& a, const Task& b);

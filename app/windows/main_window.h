@@ -541,6 +541,8 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
   // version it was asked over.
   std::uint64_t awaited_figures_ = 0;
   std::uint64_t awaited_figures_version_ = 0;
+  // The listing's version the figures worker was last asked about.
+  std::optional<std::uint64_t> figures_asked_version_;
   int onboard_tries_ = 0;
   bool onboard_waiting_ = false;
   QPointer<views::SignInGateBase> gate_;

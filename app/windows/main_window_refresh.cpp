@@ -367,8 +367,12 @@ void MainWindow::_ask_figures() {
   const store_listing::Listing& listing = store_.kept_listing();
   awaited_figures_version_ = store_.kept_listing_version();
   const RenderFrame frame = rendered_frame_ ? *rendered_frame_ : _render_frame();
-  awaited_figures_ =
-      figures_->ask(listing.tasks, window_figures::Inputs{listing.genres, frame.excluded, frame.week_start, list_id});
+  // What was written since the last ask, so that the worker's tally takes only that.
+  std::optional<store_listing::Change> change;
+  if (figures_asked_version_) change = store_.kept_change_since(*figures_asked_version_);
+  figures_asked_version_ = awaited_figures_version_;
+  awaited_figures_ = figures_->ask(
+      listing.tasks, window_figures::Inputs{listing.genres, frame.excluded, frame.week_start, list_id}, std::move(change));
 }
 
 void MainWindow::_show_figures(std::uint64_t number, const std::shared_ptr<const window_figures::Figures>& figures) {

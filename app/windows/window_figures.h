@@ -13,10 +13,13 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "rules/insights.h"
+#include "rules/timefmt.h"
 #include "rules/stats.h"
 #include "seam/models.h"
 #include "seam/store_listing.h"
@@ -29,6 +32,7 @@ using IdSet = std::set<std::string>;
 
 // The open tasks of every list and of all of them, as the sidebar shows them.
 views::OpenCounts open_counts_of(const std::vector<models::Task>& tasks);
+views::OpenCounts open_counts_of(const std::vector<const models::Task*>& tasks);
 // Each task's place in the due order of all of them.
 views::DueRanks due_ranks(const std::vector<models::Task>& tasks);
 // The figures of every list from these tasks.
@@ -66,6 +70,45 @@ struct Figures {
 // `due_ranks` only when asked: the board takes them when it is set whole, not after a change.
 Figures work_out(const std::vector<models::Task>& tasks, Inputs inputs, bool with_due_ranks = true);
 
+// The figures over every task kept between asks, on the worker's thread: the core's tally is
+// sent only the tasks written since the last ask, each placed in the listing's order among
+// those it keeps, and the sidebar's counts and the overdue timer follow the same change.
+class KeptFigures {
+ public:
+  KeptFigures() = default;
+  KeptFigures(const KeptFigures&) = delete;
+  KeptFigures& operator=(const KeptFigures&) = delete;
+  ~KeptFigures();
+
+  // `change` is what was written since the last call's `tasks`; none when that is not known.
+  Figures work_out(std::shared_ptr<const std::vector<store_listing::TaskPtr>> tasks,
+                   const std::optional<store_listing::Change>& change, Inputs inputs);
+  // Whether the last call sent every task.
+  bool sent_whole() const { return sent_whole_; }
+
+ private:
+  // The tasks written in `change` as the tally is to be told them, in `tasks`' order; false
+  // when their places cannot be told apart from their neighbours' (all are sent then).
+  bool place_written(const std::vector<store_listing::TaskPtr>& tasks, const store_listing::Change& change,
+                     insights::TallyChange& out);
+  void keep_whole(const std::vector<store_listing::TaskPtr>& tasks, const timefmt::FixedZone& zone);
+  // False when the change touches what the counts cannot follow task by task (a project or a
+  // work session: a project counts while none of its sessions is open).
+  bool follow(const store_listing::Change& change);
+  void count(const models::Task& t, int sign);
+
+  std::optional<std::int64_t> tally_;
+  bool sent_whole_ = false;
+  // By each task's address: a task let go is in a change's `before`, so its entries go before
+  // another task can be given its address.
+  std::unordered_map<const models::Task*, double> order_of_;
+  std::unordered_map<std::string_view, const models::Task*> by_id_;
+  views::OpenCounts open_counts_;
+  std::int64_t completed_ = 0;
+  std::int32_t zone_offset_ = 0;
+  std::multiset<timefmt::WallMicros> overdue_walls_;
+};
+
 class Worker : public QObject {
   Q_OBJECT
  public:
@@ -73,8 +116,10 @@ class Worker : public QObject {
   // Waits for the job that runs.
   ~Worker() override;
 
-  // Asks for the figures of this snapshot; answers the ask's number, which `ready` carries.
-  std::uint64_t ask(std::shared_ptr<const std::vector<store_listing::TaskPtr>> tasks, Inputs inputs);
+  // Asks for the figures of this snapshot, `change` being what was written since the snapshot
+  // of the last ask (none when not known); answers the ask's number, which `ready` carries.
+  std::uint64_t ask(std::shared_ptr<const std::vector<store_listing::TaskPtr>> tasks, Inputs inputs,
+                    std::optional<store_listing::Change> change = std::nullopt);
   // The number of the last ask; 0 before any.
   std::uint64_t asked() const { return asked_; }
   // Whether a job runs or waits.
@@ -89,11 +134,14 @@ class Worker : public QObject {
     std::uint64_t number;
     std::shared_ptr<const std::vector<store_listing::TaskPtr>> tasks;
     Inputs inputs;
+    std::optional<store_listing::Change> change;
   };
   void start(Job job);
   void finished(std::uint64_t number, std::shared_ptr<const Figures> figures);
 
   workers::ThreadGroup threads_;
+  // Used by one job at a time, on the worker's thread.
+  std::shared_ptr<KeptFigures> kept_ = std::make_shared<KeptFigures>();
   std::uint64_t asked_ = 0;
   bool running_ = false;
   std::optional<Job> pending_;

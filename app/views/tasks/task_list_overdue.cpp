@@ -36,25 +36,40 @@ SysMicros reached_at(const timefmt::WallMicros& wall, std::int32_t now_offset) {
 
 std::optional<std::int64_t> next_overdue_ms(const std::vector<models::Task>& tasks,
                                             const std::optional<timefmt::AwareDateTime>& now) {
+  return next_overdue_ms(models::pointers_to(tasks), now);
+}
+
+std::optional<timefmt::WallMicros> overdue_wall(const models::Task& t, const timefmt::FixedZone& zone) {
+  if (t.completed || !t.due_at) return std::nullopt;
+  const timefmt::AwareDateTime due = timefmt::local_due(*t.due_at, zone);
+  // The core's own rule, run in process: a command per task would outweigh the whole render.
+  if (orvane::timefmt_is_date_only(orvane::AwareTime::from_wall(due.wall, due.offset_s))) return std::nullopt;
+  return due.wall;
+}
+
+std::optional<std::int64_t> overdue_ms_until(const std::optional<timefmt::WallMicros>& soonest,
+                                             const timefmt::AwareDateTime& at, bool local) {
+  if (!soonest) return std::nullopt;
+  const SysMicros reached = local ? reached_at(*soonest, at.offset_s) : read_at(*soonest, at.offset_s);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(reached - at.instant()).count();
+  return std::clamp<std::int64_t>(ms + 1000, 1000, OVERDUE_CHECK_CAP_MS);
+}
+
+std::optional<std::int64_t> next_overdue_ms(const std::vector<const models::Task*>& tasks,
+                                            const std::optional<timefmt::AwareDateTime>& now) {
   const timefmt::AwareDateTime at = now ? *now : timefmt::now_local();
   const timefmt::FixedZone zone = at.zone();
   // A moment given in an offset of its own keeps every due in that offset.
   const bool local = !now || timefmt::local_offset_at(at.instant()) == at.offset_s;
   // The soonest wall clock is the one reached first: the wall clock never runs back past now's.
+  // A due at or before now is overdue already by the overdue rule, which reads it at now's offset.
   std::optional<timefmt::WallMicros> soonest;
-  for (const auto& t : tasks) {
-    if (t.completed || !t.due_at) continue;
-    const timefmt::AwareDateTime due = timefmt::local_due(*t.due_at, zone);
-    // The core's own rule, run in process: a command per task would outweigh the whole render.
-    if (orvane::timefmt_is_date_only(orvane::AwareTime::from_wall(due.wall, due.offset_s))) continue;
-    // Overdue already by the overdue rule, which reads the due at now's offset.
-    if (due <= at) continue;
-    if (!soonest || due.wall < *soonest) soonest = due.wall;
+  for (const auto* t : tasks) {
+    const auto wall = overdue_wall(*t, zone);
+    if (!wall || *wall <= at.wall) continue;
+    if (!soonest || *wall < *soonest) soonest = wall;
   }
-  if (!soonest) return std::nullopt;
-  const SysMicros reached = local ? reached_at(*soonest, at.offset_s) : read_at(*soonest, at.offset_s);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(reached - at.instant()).count();
-  return std::clamp<std::int64_t>(ms + 1000, 1000, OVERDUE_CHECK_CAP_MS);
+  return overdue_ms_until(soonest, at, local);
 }
 
 }  // namespace task_list

@@ -22,5 +22,13 @@ inline constexpr std::int64_t OVERDUE_CHECK_CAP_MS = 10'800'000;
 // now's offset otherwise. Whole-day dues turn overdue with the new day.
 std::optional<std::int64_t> next_overdue_ms(const std::vector<models::Task>& tasks,
                                             const std::optional<timefmt::AwareDateTime>& now = std::nullopt);
+std::optional<std::int64_t> next_overdue_ms(const std::vector<const models::Task*>& tasks,
+                                            const std::optional<timefmt::AwareDateTime>& now = std::nullopt);
+// The wall clock at `zone` at which an open task with a timed due turns overdue; none for others.
+std::optional<timefmt::WallMicros> overdue_wall(const models::Task& t, const timefmt::FixedZone& zone);
+// The same milliseconds, from the soonest such wall clock after `at`'s; `local` when `at` is a
+// reading of the local clock.
+std::optional<std::int64_t> overdue_ms_until(const std::optional<timefmt::WallMicros>& soonest,
+                                             const timefmt::AwareDateTime& at, bool local);
 
 }  // namespace task_list
