@@ -7,7 +7,8 @@
 // time (user and system, every thread: the test backend's gateway serves the pull in this process
 // too, PostgreSQL does not; the 1 ms heartbeat costs some, measured alone as "idle"), the longest
 // stretch the main thread stays busy (the widest gap between the beats of a 1 ms timer on it),
-// and the bytes read (/proc/self/io rchar: files and sockets alike, the pull's answer and the
+// the minor page faults (getrusage ru_minflt: memory touched afresh, every thread), and the
+// bytes read (/proc/self/io rchar: files and sockets alike, the pull's answer and the
 // gateway's talk with PostgreSQL included, a few KiB; read_bytes would count only what the page
 // cache missed, nothing on a warm machine). After the span the library and the board's card must
 // hold the new title. Both programs run in each turn, alternating which goes first; the figures
@@ -53,6 +54,13 @@ double process_cpu_ms() {
   getrusage(RUSAGE_SELF, &u);
   const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
   return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
+// The minor page faults of the process so far: memory it touched for the first time.
+double minor_faults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_minflt);
 }
 
 // The bytes this process has read through read() and its kin, files and sockets.
@@ -135,6 +143,7 @@ struct SignedIn {
     const auto [id, title] = change_elsewhere();
     const double cpu = process_cpu_ms();
     const double read = bytes_read();
+    const double faults = minor_faults();
     double widest = 0;
     {
       Heartbeat beat;
@@ -148,6 +157,7 @@ struct SignedIn {
     goal_table::samples()[name + " CPU"].push_back(process_cpu_ms() - cpu);
     goal_table::samples()[name + " read"].push_back(bytes_read() - read);
     goal_table::samples()[name + " stretch"].push_back(widest);
+    goal_table::samples()[name + " faults"].push_back(minor_faults() - faults);
     const auto stored = lib.store->task(id);
     if (!stored || stored->title != title) throw std::runtime_error("the library does not hold the new title");
     const TaskCard* shown = revealed(id);
@@ -194,17 +204,30 @@ std::string kib(double bytes) {
   return buf;
 }
 
+std::string whole(double n) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.0f", n);
+  return buf;
+}
+
+// A row of the samples `what` at 100,000 tasks beside those at 1,000, each written by `write`.
+void against_anchor(const std::string& label, const std::string& what, std::string (*write)(double),
+                    const std::string& goal_text) {
+  const std::string large = sample(100000) + " " + what, small = sample(1000) + " " + what;
+  if (!goal_table::have(large)) return;
+  const double figure = goal_table::median_ms(large), anchor = goal_table::median_ms(small);
+  goal_table::row(label, write(figure), "at 1,000 " + write(anchor), goal_table::times(anchor > 0 ? figure / anchor : 0),
+                  goal_text);
+}
+
 void print_goals() {
   using goal_table::goal;
   const std::string large = sample(100000), small = sample(1000);
   goal_table::header("Another device's change of one task taken in by the program with its board shown");
   goal("remote change CPU 100000", large + " CPU", "at 1,000", small + " CPU", "<= 1.5x");
   goal("remote change UI stretch 100000", large + " stretch", "at 1,000", small + " stretch", "<= 16 ms");
-  if (goal_table::have(large + " read")) {
-    const double figure = goal_table::median_ms(large + " read"), anchor = goal_table::median_ms(small + " read");
-    goal_table::row("remote change files read 100000", kib(figure), "at 1,000 " + kib(anchor),
-                    goal_table::times(anchor > 0 ? figure / anchor : 0), "<= 1 MiB");
-  }
+  against_anchor("remote change files read 100000", "read", kib, "<= 1 MiB");
+  against_anchor("remote change page faults 100000", "faults", whole, "<= 1.5x");
   if (goal_table::have("idle CPU"))
     std::printf("The same span with no change (the heartbeat and both windows idle): %s of processor time\n",
                 goal_table::ms(goal_table::median_ms("idle CPU")).c_str());
