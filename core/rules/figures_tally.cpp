@@ -1,5 +1,6 @@
 #include "core/rules/figures_tally.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,46 +21,58 @@ namespace orvane {
 
 namespace {
 
-// A task as the tally keeps it: its own copies of the texts its record reads.
+// A task as the tally keeps it: its texts in one block, its times read again when it is summed
+// (a hundred thousand records would weigh more than the texts).
 struct KeptTask {
-  std::string id, genre_id, title, parent_id, due_at, completed_at;
-  bool has_parent = false;
+  enum Text { kId, kGenre, kTitle, kParent, kDue, kCompletedAt, kTexts };
+  std::string texts;
+  std::array<std::uint32_t, kTexts> ends{};
   std::int64_t minutes = 0;
-  bool completed = false, is_project = false;
   double order = 0;
-  bool counted = false;
-  StatTask record;
-  std::int32_t read_in = 0;  // the offset the record's times were read in
+  bool completed = false, is_project = false, has_parent = false, counted = false;
 
-  Status read(std::int32_t offset_s) {
-    read_in = offset_s;
+  std::string_view text(Text k) const {
+    const std::uint32_t begin = k == kId ? 0 : ends[k - 1];
+    return std::string_view(texts).substr(begin, ends[k] - begin);
+  }
+  std::string_view id() const { return text(kId); }
+  std::string_view parent_id() const { return text(kParent); }
+
+  // The record the sums read; its texts view this task's.
+  Result<StatTask> record(std::int32_t offset_s) const {
     TaskFields f;
-    f.id = id;
-    f.genre_id = genre_id;
-    f.title = title;
-    f.parent_id = parent_id;
-    f.due_at = due_at;
-    f.completed_at = completed_at;
+    f.id = text(kId);
+    f.genre_id = text(kGenre);
+    f.title = text(kTitle);
+    f.parent_id = text(kParent);
+    f.due_at = text(kDue);
+    f.completed_at = text(kCompletedAt);
     f.minutes = minutes;
     f.completed = completed;
     f.is_project = is_project;
-    record = StatTask{};
-    ORV_TRY(stats_fill_task(record, f, offset_s));
-    if (!has_parent) record.parent_id.reset();
-    return Status();
+    StatTask t;
+    ORV_TRY(stats_fill_task(t, f, offset_s));
+    if (has_parent) t.parent_id = f.parent_id;
+    else t.parent_id.reset();
+    return t;
   }
 };
 
 std::unique_ptr<KeptTask> kept_copy(const StatTask& t, double order) {
   auto k = std::make_unique<KeptTask>();
-  k->id = t.id;
-  k->genre_id = t.genre_id;
-  k->title = t.title;
-  k->has_parent = t.parent_id.has_value();
-  if (t.parent_id) k->parent_id = *t.parent_id;
-  if (t.due_at) k->due_at = t.due_text;
   // Kept with its offset, so that a reading in another offset finds the same instant.
-  if (t.completed_at) k->completed_at = timeutil_isoformat(*t.completed_at);
+  const std::string completed_at = t.completed_at ? timeutil_isoformat(*t.completed_at) : std::string();
+  const std::string_view parts[KeptTask::kTexts] = {
+      t.id, t.genre_id, t.title, t.parent_id.value_or(std::string_view()), t.due_at ? t.due_text : std::string_view(),
+      completed_at};
+  std::size_t size = 0;
+  for (const auto part : parts) size += part.size();
+  k->texts.reserve(size);
+  for (int i = 0; i < KeptTask::kTexts; ++i) {
+    k->texts += parts[i];
+    k->ends[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(k->texts.size());
+  }
+  k->has_parent = t.parent_id.has_value();
   k->minutes = t.minutes;
   k->completed = t.completed;
   k->is_project = t.is_project;
@@ -110,9 +123,10 @@ class Tally {
 };
 
 Status Tally::count(KeptTask& k, int sign) {
-  ORV_TRY(overview_->add(k.record, sign));
-  ORV_TRY(insights_->add(k.record, k.order, 0, sign));
-  if (const auto flip = flip_of(k.record)) {
+  ORV_ASSIGN(const StatTask record, k.record(frame_->offset_s));
+  ORV_TRY(overview_->add(record, sign));
+  ORV_TRY(insights_->add(record, k.order, 0, sign));
+  if (const auto flip = flip_of(record)) {
     if (sign > 0) flips_.insert(*flip);
     else flips_.erase(flips_.find(*flip));
   }
@@ -148,8 +162,7 @@ Status Tally::sum_again(const Frame& frame, const AwareTime& now) {
   flips_.clear();
   frame_ = frame;
   for (auto& [id, k] : tasks_) {
-    if (k->read_in != frame.offset_s) ORV_TRY(k->read(frame.offset_s));
-    k->counted = !(k->is_project && named_parents_.count(k->id));
+    k->counted = !(k->is_project && named_parents_.count(id));
     if (k->counted) ORV_TRY(count(*k, 1));
   }
   return Status();
@@ -161,9 +174,9 @@ Status Tally::remove(std::string_view id) {
   KeptTask& k = *it->second;
   if (k.counted) ORV_TRY(count(k, -1));
   if (k.has_parent) {
-    parent_named(k.parent_id, -1);
-    if (!named_parents_.count(k.parent_id))
-      if (const auto p = tasks_.find(k.parent_id); p != tasks_.end() && p->second->is_project)
+    parent_named(k.parent_id(), -1);
+    if (!named_parents_.count(k.parent_id()))
+      if (const auto p = tasks_.find(k.parent_id()); p != tasks_.end() && p->second->is_project)
         ORV_TRY(set_counted(*p->second, true));
   }
   tasks_.erase(it);
@@ -172,13 +185,13 @@ Status Tally::remove(std::string_view id) {
 
 Status Tally::put(std::unique_ptr<KeptTask> k) {
   if (k->has_parent) {
-    parent_named(k->parent_id, 1);
-    if (const auto p = tasks_.find(k->parent_id); p != tasks_.end() && p->second->is_project)
+    parent_named(k->parent_id(), 1);
+    if (const auto p = tasks_.find(k->parent_id()); p != tasks_.end() && p->second->is_project)
       ORV_TRY(set_counted(*p->second, false));
   }
-  k->counted = !(k->is_project && named_parents_.count(k->id));
+  k->counted = !(k->is_project && named_parents_.count(k->id()));
   if (k->counted) ORV_TRY(count(*k, 1));
-  const std::string_view id = k->id;
+  const std::string_view id = k->id();
   tasks_[id] = std::move(k);
   return Status();
 }
@@ -186,14 +199,14 @@ Status Tally::put(std::unique_ptr<KeptTask> k) {
 void Tally::forget(std::string_view id) {
   const auto it = tasks_.find(id);
   if (it == tasks_.end()) return;
-  if (it->second->has_parent) parent_named(it->second->parent_id, -1);
+  if (it->second->has_parent) parent_named(it->second->parent_id(), -1);
   tasks_.erase(it);
 }
 
 void Tally::keep(std::unique_ptr<KeptTask> k) {
-  forget(k->id);
-  if (k->has_parent) parent_named(k->parent_id, 1);
-  const std::string_view id = k->id;
+  forget(k->id());
+  if (k->has_parent) parent_named(k->parent_id(), 1);
+  const std::string_view id = k->id();
   tasks_[id] = std::move(k);
 }
 
@@ -222,7 +235,6 @@ Result<Json> Tally::update(const Json& args, const TaskSource& source) {
       order = o.get<double>();
     }
     written.push_back(kept_copy(records[i], order));
-    ORV_TRY(written.back()->read(now.offset_s));
   }
 
   if (json_truthy(json_get_member(args, "whole"))) {
@@ -249,7 +261,7 @@ Result<Json> Tally::update(const Json& args, const TaskSource& source) {
     for (std::string_view id : gone)
       if (changed.ok()) changed = remove(id);
     for (auto& k : written) {
-      if (changed.ok()) changed = remove(k->id);
+      if (changed.ok()) changed = remove(k->id());
       if (changed.ok()) changed = put(std::move(k));
     }
   } else {
@@ -266,11 +278,11 @@ Result<Json> Tally::update(const Json& args, const TaskSource& source) {
     return changed.error();
   }
 
-  ORV_ASSIGN(Json insights, insights_->json(genres, [](Json& result, const StatTask& task, std::size_t,
+  ORV_ASSIGN(Json insights, insights_->json(genres, [](Json& result, std::string_view id, std::size_t,
                                                         const char* value_key, const char* index_key) {
     result[value_key] = nullptr;
     result[index_key] = nullptr;
-    result[std::string(value_key) + "_id"] = std::string(task.id);
+    result[std::string(value_key) + "_id"] = std::string(id);
   }));
   for (const char* key : {"quick_win_id", "next_due_id"})
     if (!insights.contains(key)) insights[key] = nullptr;

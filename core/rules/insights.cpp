@@ -193,7 +193,7 @@ Result<AwareTime> insights_deadline(const AwareTime& due) {
 bool InsightSums::ByDue::operator()(const Candidate& a, const Candidate& b) const {
   if (a.due != b.due) return a.due < b.due;
   if (a.order != b.order) return a.order < b.order;
-  return a.task < b.task;
+  return a.id < b.id;
 }
 
 bool InsightSums::ByQuick::operator()(const Candidate& a, const Candidate& b) const {
@@ -258,7 +258,7 @@ Status InsightSums::add(const StatTask& t, double order, std::size_t pos, int si
   } else if (*t.due_at < week_end_) {
     row.todo += sign * m;
   }
-  const Candidate c{*t.due_at, order, m, pos, &t};
+  const Candidate c{*t.due_at, order, m, pos, t.id, t.title, t.genre_id};
   if (!kept_) {
     candidates_.push_back(c);
     return Status();
@@ -371,12 +371,11 @@ Result<Json> InsightSums::json(const std::vector<GenreEntry>& genres, const Chos
   }
   Json upcoming = Json::array();
   for (const Candidate& c : first) {
-    const StatTask& t = *c.task;
-    ORV_ASSIGN(AwareTime deadline, insights_deadline(*t.due_at));
-    auto g = by_id.find(t.genre_id);
-    ORV_ASSIGN(std::string when, timefmt_format_due(t.due_at, now_));
-    upcoming.push_back(Json{{"task_id", t.id},
-                            {"title", t.title},
+    ORV_ASSIGN(AwareTime deadline, insights_deadline(c.due));
+    auto g = by_id.find(c.genre_id);
+    ORV_ASSIGN(std::string when, timefmt_format_due(c.due, now_));
+    upcoming.push_back(Json{{"task_id", c.id},
+                            {"title", c.title},
                             {"color", g == by_id.end() ? std::string("#8E8E93") : g->second->color},
                             {"when", when},
                             {"overdue", now_ >= deadline},
@@ -402,7 +401,7 @@ Result<Json> InsightSums::json(const std::vector<GenreEntry>& genres, const Chos
   result["upcoming"] = std::move(upcoming);
   const auto pick = [&](const std::optional<Candidate>& c, const char* value_key, const char* index_key) {
     if (c) {
-      chosen(result, *c->task, c->pos, value_key, index_key);
+      chosen(result, c->id, c->pos, value_key, index_key);
     } else {
       result[value_key] = nullptr;
       result[index_key] = nullptr;
@@ -419,7 +418,7 @@ Result<Json> insights_build(const std::vector<StatTask>& tasks, const TaskSource
   ORV_ASSIGN(InsightSums sums, InsightSums::make(now, excluded, first_weekday, false));
   for (std::size_t i : stats_split_project_indices(tasks))
     ORV_TRY(sums.add(tasks[i], static_cast<double>(i), i, 1));
-  return sums.json(genres, [&](Json& result, const StatTask&, std::size_t pos, const char* value_key,
+  return sums.json(genres, [&](Json& result, std::string_view, std::size_t pos, const char* value_key,
                                const char* index_key) {
     result[value_key] = source.sent(pos);
     result[index_key] = pos;

@@ -40,12 +40,13 @@ class InsightSums {
   ~InsightSums();
 
   // `order` places the task among those of the same due, as the list orders them; `pos` is
-  // what a pick of it answers as its index. A kept task outlives its place in the sums.
+  // what a pick of it answers as its index. Kept sums view the task's id, title and list id
+  // until it is taken back.
   Status add(const StatTask& t, double order, std::size_t pos, int sign);
   // A later moment of the same day, when no task's deadline falls between.
   void move_now(const AwareTime& now) { now_ = now; }
   // Writes a pick's value and index members into the result.
-  using Chosen = std::function<void(Json& result, const StatTask& task, std::size_t pos, const char* value_key,
+  using Chosen = std::function<void(Json& result, std::string_view id, std::size_t pos, const char* value_key,
                                     const char* index_key)>;
   Result<Json> json(const std::vector<GenreEntry>& genres, const Chosen& chosen) const;
 
@@ -56,7 +57,7 @@ class InsightSums {
     double order = 0;
     std::int64_t minutes = 0;
     std::size_t pos = 0;
-    const StatTask* task = nullptr;
+    std::string_view id, title, genre_id;
   };
   struct ByDue {
     bool operator()(const Candidate& a, const Candidate& b) const;
