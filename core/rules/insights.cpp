@@ -201,6 +201,12 @@ bool InsightSums::ByQuick::operator()(const Candidate& a, const Candidate& b) co
   return ByDue()(a, b);
 }
 
+InsightSums::Candidate InsightSums::candidate_of(const Due& d) {
+  const StatTask& t = *d.task;
+  return Candidate{*t.due_at, static_cast<double>(d.pos), stats_clamp_minutes(t.minutes), d.pos, t.id, t.title,
+                   t.genre_id};
+}
+
 InsightSums::InsightSums(InsightSums&&) noexcept = default;
 InsightSums& InsightSums::operator=(InsightSums&&) noexcept = default;
 InsightSums::~InsightSums() = default;
@@ -258,11 +264,11 @@ Status InsightSums::add(const StatTask& t, double order, std::size_t pos, int si
   } else if (*t.due_at < week_end_) {
     row.todo += sign * m;
   }
-  const Candidate c{*t.due_at, order, m, pos, t.id, t.title, t.genre_id};
   if (!kept_) {
-    candidates_.push_back(c);
+    candidates_.push_back({&t, pos});
     return Status();
   }
+  const Candidate c{*t.due_at, order, m, pos, t.id, t.title, t.genre_id};
   const bool quick = *t.due_at < tomorrow_start_ || overdue;
   if (sign > 0) {
     by_due_.insert(c);
@@ -360,10 +366,13 @@ Result<Json> InsightSums::json(const std::vector<GenreEntry>& genres, const Chos
     for (auto it = by_due_.begin(); it != by_due_.end() && first.size() < 6; ++it) first.push_back(*it);
     if (!quick_.empty()) quick = *quick_.begin();
   } else {
-    first.resize(std::min<std::size_t>(candidates_.size(), 6));
-    std::partial_sort_copy(candidates_.begin(), candidates_.end(), first.begin(), first.end(), ByDue());
+    std::vector<Due> earliest(std::min<std::size_t>(candidates_.size(), 6));
+    std::partial_sort_copy(candidates_.begin(), candidates_.end(), earliest.begin(), earliest.end(),
+                           [](const Due& a, const Due& b) { return ByDue()(candidate_of(a), candidate_of(b)); });
+    for (const Due& d : earliest) first.push_back(candidate_of(d));
     // The fewest minutes among those due by tomorrow or overdue, the earliest of equals.
-    for (const Candidate& c : candidates_) {
+    for (const Due& d : candidates_) {
+      const Candidate c = candidate_of(d);
       ORV_ASSIGN(AwareTime deadline, insights_deadline(c.due));
       if (!(c.due < tomorrow_start_ || now_ >= deadline)) continue;
       if (!quick || ByQuick()(c, *quick)) quick = c;

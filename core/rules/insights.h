@@ -86,7 +86,13 @@ class InsightSums {
   ById<std::int64_t> list_done_;
   ById<Row> rows_;
   std::int64_t lifetime_count_ = 0, lifetime_minutes_ = 0, on_time_ = 0, late_ = 0;
-  std::vector<Candidate> candidates_;            // plain
+  // Plain sums hold each task due by its place alone: a library's worth of them is megabytes.
+  struct Due {
+    const StatTask* task;
+    std::size_t pos;
+  };
+  static Candidate candidate_of(const Due& d);
+  std::vector<Due> candidates_;                  // plain
   std::set<Candidate, ByDue> by_due_;            // kept
   std::set<Candidate, ByQuick> quick_;           // kept: due by tomorrow or overdue
 };
