@@ -288,6 +288,7 @@ bool TaskListView::apply_change(const views::ListChange& change, const std::opti
     e.measured_width = -1;
   }
   laid_width_ = -1;
+  visit_all_ = true;
   {
     const Rendering letting(*this);
     for (const QPointer<QWidget>& w : letting_go)
