@@ -368,10 +368,12 @@ void TaskListView::_sync_window(std::optional<std::size_t> must_build) {
     _sync_window(must_build);
     return;
   }
-  // Only what a rendering built fades in; cards built later by scrolling just appear. Only a
-  // change of the entries marks them, and it has every entry visited.
+  // Only what a rendering built fades in; cards built later by scrolling just appear. A change
+  // of the entries marks them, and has them visited.
   if (every)
     for (Entry& e : entries_) e.fade = false;
+  else
+    for (std::size_t i : visit) entries_[i].fade = false;
   visit_all_ = false;
 }
 
