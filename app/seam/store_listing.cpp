@@ -144,6 +144,12 @@ std::set<std::string> ids_of(const std::vector<TaskPtr>& tasks) {
   return out;
 }
 
+// Each list's tasks from the listing's order.
+void sort_into_lists(Listing& listing) {
+  listing.lists.clear();
+  for (const TaskPtr& t : listing.all()) listing.lists[t->genre_id].push_back(t.get());
+}
+
 }  // namespace
 
 bool place_before(const Place& a, const Place& b, std::string_view texts) {
@@ -176,11 +182,21 @@ bool Listing::before(std::string_view a, std::string_view b) const {
 
 std::vector<models::Task> Listing::copies(const std::optional<std::string>& genre_id) const {
   std::vector<models::Task> out;
-  const bool one = genre_id && !genre_id->empty();
-  out.reserve(one ? 0 : all().size());
-  for (const auto& t : all())
-    if (!one || t->genre_id == *genre_id) out.push_back(*t);
+  if (genre_id && !genre_id->empty()) {
+    const std::vector<const models::Task*>& own = of_list(*genre_id);
+    out.reserve(own.size());
+    for (const models::Task* t : own) out.push_back(*t);
+    return out;
+  }
+  out.reserve(all().size());
+  for (const auto& t : all()) out.push_back(*t);
   return out;
+}
+
+const std::vector<const models::Task*>& Listing::of_list(const std::string& genre_id) const {
+  static const std::vector<const models::Task*> none;
+  const auto it = lists.find(genre_id);
+  return it == lists.end() ? none : it->second;
 }
 
 void Change::add(const Change& later) {
@@ -230,6 +246,7 @@ void take_tasks(Listing& listing, std::vector<models::Task> tasks) {
     listing.index.emplace(t->id, Listing::Indexed{t.get(), listing.placed ? places[i] : Place{}});
   }
   listing.tasks = std::move(shared_tasks);
+  sort_into_lists(listing);
 }
 
 Listing read_listing(std::string_view text) {
@@ -350,6 +367,12 @@ void Cache::place_written(Change& change, std::vector<const models::Task*> leavi
                            [&](const TaskPtr& t, const Place& b) { return place_before(place_at(t), b, texts); }) -
           tasks.begin());
     };
+    // A list's tasks stand in the same order: a task is found among them, and put there, alike.
+    const auto in_list_at = [&](std::vector<const models::Task*>& own, const Place& p) {
+      return std::lower_bound(own.begin(), own.end(), p, [&](const models::Task* t, const Place& b) {
+        return place_before(listing.index.at(t->id).place, b, texts);
+      });
+    };
     for (const models::Task* t : leaving) {
       const Place* p = listing.place_of(t->id);
       std::size_t i = p ? at_place(*p) : tasks.size();
@@ -357,11 +380,19 @@ void Cache::place_written(Change& change, std::vector<const models::Task*> leavi
         i = static_cast<std::size_t>(
             std::find_if(tasks.begin(), tasks.end(), [&](const TaskPtr& x) { return x.get() == t; }) - tasks.begin());
       if (i >= tasks.size()) continue;
+      if (const auto own = listing.lists.find(t->genre_id); own != listing.lists.end()) {
+        auto at = p ? in_list_at(own->second, *p) : own->second.end();
+        if (at == own->second.end() || *at != t) at = std::find(own->second.begin(), own->second.end(), t);
+        if (at != own->second.end()) own->second.erase(at);
+        if (own->second.empty()) listing.lists.erase(own);
+      }
       unlist(tasks[i]);
       tasks.erase(tasks.begin() + static_cast<std::ptrdiff_t>(i));
     }
     for (std::size_t k : order) {
       tasks.insert(tasks.begin() + static_cast<std::ptrdiff_t>(at_place(places[k])), written[k]);
+      std::vector<const models::Task*>& own = listing.lists[written[k]->genre_id];
+      own.insert(in_list_at(own, places[k]), written[k].get());
       list(k);
     }
     change.after = std::move(written);
@@ -390,6 +421,7 @@ void Cache::place_written(Change& change, std::vector<const models::Task*> leavi
   }
   listing.tasks = std::move(tasks);
   for (std::size_t k = 0; k < written.size(); ++k) list(k);
+  sort_into_lists(listing);
   change.after = std::move(written);
 }
 

@@ -59,6 +59,8 @@ struct Listing {
   bool before(std::string_view a, std::string_view b) const;
   // Copies of the tasks, of one list when `genre_id` is given.
   std::vector<models::Task> copies(const std::optional<std::string>& genre_id = std::nullopt) const;
+  // The tasks of one list, in the listing's order (none for a list without tasks).
+  const std::vector<const models::Task*>& of_list(const std::string& genre_id) const;
 
   // Keyed by the tasks' own ids: the task and its place (of none when there are no places). The
   // one home of the places: the order of `tasks` is theirs.
@@ -67,6 +69,9 @@ struct Listing {
     Place place;
   };
   std::unordered_map<std::string_view, Indexed> index;
+  // Each list's tasks, in the listing's order, kept beside the tasks: a list's page or column
+  // reads its own without walking every task.
+  std::unordered_map<std::string, std::vector<const models::Task*>> lists;
 };
 
 // What changed between two readings.

@@ -32,12 +32,13 @@ bool MainWindow::_render_from_kept(store::Store::PrimedWork& primed, bool animat
       figures_version_ = primed.version;
     }
     primed = {};
-    const std::vector<models::Task> own = listing.copies(selected_genre_id_);
+    std::vector<models::Task> own = listing.copies(selected_genre_id_);
     views::GenreMap genre_map;
     for (const auto& g : listing.genres) genre_map.emplace(g.id, g);
     _show_page_widgets(listing.genres);
-    tasks_->set_tasks(own, genre_map, views::TaskListOptions{false, hide_completed_, highlight_id_, false});
     list_figures_ = window_figures::list_figures(own, listing.genres, std::nullopt, frame.excluded, frame.week_start);
+    // The list keeps the one copy of its tasks.
+    tasks_->set_tasks(std::move(own), genre_map, views::TaskListOptions{false, hide_completed_, highlight_id_, false});
     _show_list_header(*list_figures_, *latest_figures_, animate_rings);
     rendered_frame_ = frame;
     // The counts over every task stand when nothing was written since they were worked out.

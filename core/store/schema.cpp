@@ -87,10 +87,13 @@ CREATE INDEX IF NOT EXISTS feed_links_item ON feed_links(source, item_key);
 // live rows, so they need `deleted_at`, which older files gain only in the sync migration.
 // No index holds `completed` as a key: a toggle would move the task's entry between two
 // leaves of each such index, and every extra page is a page the commit writes. Listings are
-// put in order after reading.
+// put in order after reading. A list's tasks deleted ones included, for what goes with the list
+// when it is deleted (their strikes): not partial, so a file without `deleted_at` has it too, and
+// a toggle or a deletion writes none of its pages.
 const std::string& lookup_indexes_sql() {
   static const std::string sql =
       "CREATE INDEX IF NOT EXISTS tasks_of_genre ON tasks(genre_id) WHERE deleted_at IS NULL;"
+      "CREATE INDEX IF NOT EXISTS tasks_of_genre_all ON tasks(genre_id);"
       "CREATE INDEX IF NOT EXISTS tasks_open_in_genre ON tasks(genre_id, sort_order) WHERE deleted_at IS NULL AND " +
       std::string(kOpenTaskSql) +
       ";"

@@ -19,8 +19,9 @@ TEST(Schema, NewFileGetsEverything) {
   EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 24);
   EXPECT_EQ(query_int(c,
                       "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
-                      "('feed_links_item', 'tasks_of_genre', 'tasks_open_in_genre', 'strikes_by_task')"),
-            4);
+                      "('feed_links_item', 'tasks_of_genre', 'tasks_of_genre_all', 'tasks_open_in_genre', "
+                      "'strikes_by_task')"),
+            5);
   EXPECT_EQ(query_text(c, "SELECT value FROM meta WHERE key = 'dst_dues_repaired'"), "0");
   auto feeds = db_table_columns(c, "feeds");
   ASSERT_TRUE(feeds.ok());
@@ -289,6 +290,25 @@ TEST(Schema, UnsentRowsAreFoundThroughTheirIndex) {
     EXPECT_NE(steps.find("USING INDEX " + t + "_unsent"), std::string::npos) << steps;
     EXPECT_EQ(steps.find("TEMP B-TREE"), std::string::npos) << steps;
   }
+}
+
+// Deleting a list finds its tasks, deleted ones too, through an index rather than every task;
+// a file made before the index takes it at its next open.
+TEST(Schema, AListsTasksWithTheDeletedAreFoundThroughAnIndex) {
+  TempDir dir;
+  const auto path = dir / "x.db";
+  ASSERT_TRUE(open_library(path));
+  exec_sql(path, "DROP INDEX tasks_of_genre_all");
+  auto lib = open_library(path);
+  ASSERT_TRUE(lib);
+  auto plan = lib->conn.prepare(
+      "EXPLAIN QUERY PLAN UPDATE strikes SET deleted_at = 'x' WHERE deleted_at IS NULL AND "
+      "task_id IN (SELECT id FROM tasks WHERE genre_id = ?)");
+  ASSERT_TRUE(plan.ok());
+  std::string steps;
+  while (*plan->step()) steps += plan->column_text(3).value_or("") + "; ";
+  EXPECT_NE(steps.find("SEARCH tasks USING INDEX tasks_of_genre_all"), std::string::npos) << steps;
+  EXPECT_EQ(steps.find("SCAN tasks"), std::string::npos) << steps;
 }
 
 // A tombstone still holding its text is blanked by the next open, whether the file comes

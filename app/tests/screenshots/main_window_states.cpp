@@ -110,6 +110,17 @@ void add_main_window_states(Registry& states) {
                       w->_on_rail_genre(w->store().genres().at(1).id);
                       return w;
                     }});
+  // The board shown again after a list's page, once the window shows: its columns keep their
+  // cards in place.
+  states.push_back({"window-board-again", false, [] {
+                      auto* w = window_over({});
+                      QTimer::singleShot(0, w, [w] {
+                        w->_on_rail_genre(w->store().genres().at(1).id);
+                        w->_on_rail_genre(std::nullopt);
+                        finish_fades(w);
+                      });
+                      return w;
+                    }});
   states.push_back(
       {"window-list-layout", false,
        [] { return window_over([](store::Store& s) { s.set_meta(std::string(prefs::BOARD_LAYOUT_KEY), "list"); }); }});

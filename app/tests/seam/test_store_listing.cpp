@@ -2,6 +2,7 @@
 // read whole holds, in the same order, and it says what changed.
 #include <algorithm>
 #include <functional>
+#include <map>
 
 #include "seam/sqlite_conn.h"
 #include "tests/support/library_fixture.h"
@@ -27,6 +28,14 @@ void expect_as_read_whole(store::Store& s) {
     if (i > 0) EXPECT_TRUE(kept.before(kept.all()[i - 1]->id, t.id)) << "at " << i;
   }
   EXPECT_EQ(kept.index.size(), kept.all().size());
+  // Each list's tasks are the listing's of that list, in its order, and a list without any has none.
+  std::map<std::string, std::vector<const models::Task*>> lists;
+  for (const auto& t : kept.all()) lists[t->genre_id].push_back(t.get());
+  EXPECT_EQ(kept.lists.size(), lists.size());
+  for (const auto& [id, own] : lists) EXPECT_EQ(kept.of_list(id), own) << id;
+  for (const auto& g : fresh.genres) {
+    if (!lists.count(g.id)) EXPECT_TRUE(kept.of_list(g.id).empty()) << g.id;
+  }
 }
 
 std::vector<std::string> ids(const std::vector<store_listing::TaskPtr>& tasks) {

@@ -23,6 +23,12 @@ constexpr std::size_t kMostChanged = 32;
 // result (ascending); every other element keeps its order and is moved at most twice.
 template <class T>
 void splice(std::vector<T>& v, const std::vector<std::size_t>& removed, std::vector<std::pair<std::size_t, T>> added) {
+  // Put in where they were taken out (tasks changed in place): nothing else moves.
+  if (removed.size() == added.size() &&
+      std::equal(removed.begin(), removed.end(), added.begin(), [](std::size_t r, const auto& a) { return r == a.first; })) {
+    for (auto& [at, value] : added) v[at] = std::move(value);
+    return;
+  }
   if (!removed.empty()) {
     std::size_t write = removed.front();
     std::size_t next = 0;
@@ -261,21 +267,36 @@ bool TaskListView::apply_change(const views::ListChange& change, const std::opti
   std::size_t first_moved = entries_.size();
   if (!gone_entries.empty()) first_moved = gone_entries.front();
   if (!arrived_entries.empty()) first_moved = std::min(first_moved, arrived_entries.front().first);
+  // Cards changed where they stand: every other entry and key stays, and only theirs are indexed
+  // again (by the ids they held, while those live).
+  const bool in_place = gone_entries.size() == arrived_entries.size() &&
+                        std::equal(gone_entries.begin(), gone_entries.end(), arrived_entries.begin(),
+                                   [](std::size_t gone, const auto& arrived) { return gone == arrived.first; });
+  if (in_place)
+    for (std::size_t i : gone_entries) index_.erase(entries_[i].id);
   const Entry* const entries_were = entries_.data();
   const EntryKey* const keys_were = signature.keys.data();
   splice(entries_, gone_entries, std::move(arrived_entries));
   splice(signature.keys, gone_entries, std::move(arrived_keys));
-  if (entries_.data() != entries_were) first_moved = 0;
-  // A moved entry's id is no longer where its key viewed it: those keys go by their values.
-  if (first_moved == 0) index_.clear();
-  else std::erase_if(index_, [&](const auto& kept) { return kept.second >= first_moved; });
-  index_.reserve(entries_.size());
-  const std::size_t keys_from = signature.keys.data() == keys_were ? first_moved : 0;
-  for (std::size_t i = std::min(keys_from, first_moved); i < entries_.size(); ++i) {
-    Entry& e = entries_[i];
-    if (e.kind != Entry::Kind::Card) continue;
-    e.key = &*signature.keys[i].card;
-    if (i >= first_moved) index_.emplace(e.id, i);
+  if (in_place) {
+    for (std::size_t i : gone_entries) {
+      Entry& e = entries_[i];
+      e.key = &*signature.keys[i].card;
+      index_.emplace(e.id, i);
+    }
+  } else {
+    if (entries_.data() != entries_were) first_moved = 0;
+    // A moved entry's id is no longer where its key viewed it: those keys go by their values.
+    if (first_moved == 0) index_.clear();
+    else std::erase_if(index_, [&](const auto& kept) { return kept.second >= first_moved; });
+    index_.reserve(entries_.size());
+    const std::size_t keys_from = signature.keys.data() == keys_were ? first_moved : 0;
+    for (std::size_t i = std::min(keys_from, first_moved); i < entries_.size(); ++i) {
+      Entry& e = entries_[i];
+      if (e.kind != Entry::Kind::Card) continue;
+      e.key = &*signature.keys[i].card;
+      if (i >= first_moved) index_.emplace(e.id, i);
+    }
   }
   // The header shows a new count on a label made anew.
   for (std::size_t i = 0; i < entries_.size(); ++i) {
@@ -288,6 +309,9 @@ bool TaskListView::apply_change(const views::ListChange& change, const std::opti
     e.measured_width = -1;
   }
   laid_width_ = -1;
+  // Entries that moved are all visited at the next pass; those changed in place alone else.
+  if (in_place) held_.insert(held_.end(), gone_entries.begin(), gone_entries.end());
+  else visit_all_ = true;
   {
     const Rendering letting(*this);
     for (const QPointer<QWidget>& w : letting_go)

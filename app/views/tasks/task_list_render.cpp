@@ -341,6 +341,7 @@ void TaskListView::_make_entries(Pending& plan, std::optional<qint64> budget_ms)
     force_ = false;
     populated_ = true;
     laid_width_ = -1;
+    visit_all_ = true;
   }
 
   std::optional<std::size_t> highlighted;

@@ -282,6 +282,10 @@ class TaskListView : public views::TaskListViewBase {
   // Keyed by the entries' own ids: rebuilt whenever the entries are.
   std::unordered_map<std::string_view, std::size_t> index_;
   int laid_width_ = -1;
+  // Whether the next pass visits every entry (they changed since the last), and the entries that
+  // held a widget after it.
+  bool visit_all_ = true;
+  std::vector<std::size_t> held_;
   int placed_width_ = -1;  // the width the entries' places were worked out at
   bool placing_ = false;   // the list moves its own scroll bar: no pass of its own for that
   // The clock read once per pass, for the due texts of the cards it builds.

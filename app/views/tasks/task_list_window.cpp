@@ -286,10 +286,9 @@ void TaskListView::_sync_window(std::optional<std::size_t> must_build) {
   // being made would build cards only to let most of them go at its first show, and would
   // measure every entry at a width its first layout changes.
   const bool showing = isVisible() || (window()->isVisible() && isVisibleTo(window()));
-  if (!showing && !build_unshown_) {
-    laid_width_ = -1;
-    return;
-  }
+  // A list hidden and shown again at the width it was laid out at keeps its places: whatever
+  // changes its entries lays them out again.
+  if (!showing && !build_unshown_) return;
   const int width = std::max(1, viewport()->width());
   pass_now_.reset();
   // A list scrolled out of sight (a column beside the board's view) places and builds nothing
@@ -307,7 +306,27 @@ void TaskListView::_sync_window(std::optional<std::size_t> must_build) {
     return !nothing_seen && e.y + e.height >= from && e.y <= to;
   };
   const QWidget* focused = QApplication::focusWidget();
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
+  // Every entry once the entries changed; else those that held a widget at the last pass and
+  // those near the visible part (they stand in the order of their places): a pass costs what it
+  // shows, not the length of the list.
+  const bool every = visit_all_;
+  std::vector<std::size_t> visit;
+  if (!every) {
+    visit = held_;
+    if (!nothing_seen) {
+      const auto first = std::partition_point(entries_.begin(), entries_.end(),
+                                              [&](const Entry& e) { return e.y + e.height < top - 2 * reach; });
+      for (auto it = first; it != entries_.end() && it->y <= bottom + 2 * reach; ++it)
+        visit.push_back(static_cast<std::size_t>(it - entries_.begin()));
+    }
+    if (must_build && *must_build < entries_.size()) visit.push_back(*must_build);
+    std::sort(visit.begin(), visit.end());
+    visit.erase(std::unique(visit.begin(), visit.end()), visit.end());
+  }
+  std::vector<std::size_t> held;
+  const std::size_t count = every ? entries_.size() : visit.size();
+  for (std::size_t n = 0; n < count; ++n) {
+    const std::size_t i = every ? n : visit[n];
     Entry& e = entries_[i];
     const bool near = within(e, top - reach, bottom + reach) || (must_build && *must_build == i);
     bool built = false;
@@ -335,6 +354,7 @@ void TaskListView::_sync_window(std::optional<std::size_t> must_build) {
       e.widget = nullptr;
       continue;
     }
+    held.push_back(i);
     const QRect place(0, e.y, width, e.height);
     if (w->geometry() != place) w->setGeometry(place);
     if (built || w->isHidden()) {
@@ -342,13 +362,19 @@ void TaskListView::_sync_window(std::optional<std::size_t> must_build) {
       if (built && e.fade) anim::fade_in(w, FADE_MS);
     }
   }
+  held_ = std::move(held);
   // A built card measured otherwise than its face: placed again with the card's own height.
   if (laid_width_ == -1 && !out_of_sight) {
     _sync_window(must_build);
     return;
   }
-  // Only what a rendering built fades in; cards built later by scrolling just appear.
-  for (Entry& e : entries_) e.fade = false;
+  // Only what a rendering built fades in; cards built later by scrolling just appear. A change
+  // of the entries marks them, and has them visited.
+  if (every)
+    for (Entry& e : entries_) e.fade = false;
+  else
+    for (std::size_t i : visit) entries_[i].fade = false;
+  visit_all_ = false;
 }
 
 void TaskListView::_watch_scrolling() {

@@ -444,4 +444,53 @@ TEST_F(TaskListRender, AChangeDuringALongRenderingGoesIntoWhatIsBeingMade) {
   EXPECT_EQ(view->entry_count(), at_once.entry_count());
 }
 
+// A task changed where it stands (its title) is taken in as a change: its card alone is made
+// anew, the card is found by its id, and a later change that moves tasks still lands right.
+TEST_F(TaskListRender, AChangeWhereATaskStandsRebuildsItsCardAlone) {
+  std::vector<models::Task> tasks;
+  for (int i = 0; i < 12; ++i) {
+    const std::string due = "2026-03-" + std::to_string(10 + i) + "T09:00:00+00:00";
+    tasks.push_back(task("t" + std::to_string(i), "Task " + std::to_string(i), due.c_str()));
+  }
+  view->resize(360, 2000);
+  view->show();
+  view->set_tasks(tasks, genres(), false, false);
+  std::map<std::string, std::size_t> place;
+  for (std::size_t i = 0; i < tasks.size(); ++i) place[tasks[i].id] = i;
+  place["added"] = tasks.size();
+  const auto listing_before = [&place](const models::Task& a, const models::Task& b) {
+    return place.at(a.id) < place.at(b.id);
+  };
+  const auto matches_one_rendering = [&] {
+    task_list::TaskListView at_once;
+    at_once.resize(360, 2000);
+    at_once.show();
+    at_once.set_tasks(tasks, genres(), false, false);
+    EXPECT_EQ(shown(*view), shown(at_once));
+    EXPECT_EQ(view->entry_count(), at_once.entry_count());
+  };
+
+  const auto before = snapshot();
+  tasks[5].title = "Renamed in place";
+  views::ListChange renamed;
+  renamed.left = {"t5"};
+  renamed.arrived = {tasks[5]};
+  renamed.listing_before = listing_before;
+  ASSERT_TRUE(view->apply_change(renamed, std::nullopt));
+  EXPECT_EQ(rebuilt(before), std::set<std::string>{"t5"});
+  ASSERT_NE(view->card_for("t5"), nullptr);
+  EXPECT_EQ(view->card_for("t5")->task().title, "Renamed in place");
+  matches_one_rendering();
+
+  views::ListChange moved;
+  moved.left = {"t2"};
+  moved.arrived = {task("added", "Added", "2026-03-09T09:00:00+00:00")};
+  moved.listing_before = listing_before;
+  ASSERT_TRUE(view->apply_change(moved, std::nullopt));
+  tasks.erase(tasks.begin() + 2);
+  tasks.push_back(moved.arrived.front());
+  matches_one_rendering();
+  for (const auto& t : tasks) EXPECT_EQ(view->card_for(t.id)->task().title, t.title) << t.id;
+}
+
 }  // namespace
