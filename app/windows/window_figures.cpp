@@ -33,12 +33,9 @@ views::OpenCounts open_counts_of(const std::vector<const models::Task*>& tasks) 
 }
 
 views::DueRanks due_ranks(const std::vector<models::Task>& tasks) {
-  std::vector<const models::Task*> all;
-  all.reserve(tasks.size());
-  for (const auto& t : tasks) all.push_back(&t);
   views::DueRanks ranks(tasks.size());
   std::uint32_t place = 0;
-  for (const std::size_t i : timefmt::due_order(all)) ranks[i] = place++;
+  for (const std::size_t i : timefmt::due_order(models::pointers_to(tasks))) ranks[i] = place++;
   return ranks;
 }
 
@@ -56,6 +53,24 @@ insights::OverviewAndInsights list_figures(const std::vector<models::Task>& list
                                                       now, excluded);
 }
 
+namespace {
+
+const models::Task& task_of(const models::Task& t) { return t; }
+const models::Task& task_of(const store_listing::TaskPtr& t) { return *t; }
+
+// The figures of the shown list alone, from its tasks among `tasks`; none when no list is shown.
+template <class Tasks>
+std::optional<insights::OverviewAndInsights> shown_list_figures(const Tasks& tasks, const Inputs& inputs,
+                                                                const timefmt::AwareDateTime& at) {
+  if (!inputs.list_id) return std::nullopt;
+  std::vector<models::Task> own;
+  for (const auto& t : tasks)
+    if (task_of(t).genre_id == *inputs.list_id) own.push_back(task_of(t));
+  return list_figures(own, inputs.genres, at, inputs.excluded, inputs.week_start);
+}
+
+}  // namespace
+
 Figures work_out(const std::vector<models::Task>& tasks, Inputs inputs, bool with_due_ranks) {
   Figures out;
   out.at = timefmt::now_local();
@@ -64,12 +79,7 @@ Figures work_out(const std::vector<models::Task>& tasks, Inputs inputs, bool wit
   if (with_due_ranks) out.due_ranks = due_ranks(tasks);
   out.next_overdue_ms = task_list::next_overdue_ms(tasks, out.at);
   for (const auto& t : tasks) out.completed += t.completed ? 1 : 0;
-  if (inputs.list_id) {
-    std::vector<models::Task> own;
-    for (const auto& t : tasks)
-      if (t.genre_id == *inputs.list_id) own.push_back(t);
-    out.list = list_figures(own, inputs.genres, out.at, inputs.excluded, inputs.week_start);
-  }
+  out.list = shown_list_figures(tasks, inputs, out.at);
   out.inputs = std::move(inputs);
   return out;
 }
@@ -227,12 +237,7 @@ Figures KeptFigures::work_out(std::shared_ptr<const std::vector<store_listing::T
   out.next_overdue_ms = task_list::overdue_ms_until(
       soonest == overdue_walls_.end() ? std::nullopt : std::optional<timefmt::WallMicros>(*soonest), out.at, local);
   out.completed = completed_;
-  if (inputs.list_id) {
-    std::vector<models::Task> own;
-    for (const auto& t : *tasks)
-      if (t->genre_id == *inputs.list_id) own.push_back(*t);
-    out.list = list_figures(own, inputs.genres, out.at, inputs.excluded, inputs.week_start);
-  }
+  out.list = shown_list_figures(*tasks, inputs, out.at);
   out.inputs = std::move(inputs);
   return out;
 }

@@ -1,7 +1,6 @@
 #include "core/rules/figures_tally.h"
 
 #include <array>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
