@@ -12,12 +12,17 @@ class SystemIconSurface : public AppIconSurface {
  public:
   explicit SystemIconSurface(std::unique_ptr<Tray>& tray) : tray_(tray) {}
   void set_icon(const QIcon& icon) override {
+    // The same drawing again changes nothing on X11, where the window holds its icon as a
+    // property: and a new application icon walks every widget of every window.
+    if (shown_ && icon.cacheKey() == shown_->cacheKey()) return;
     QGuiApplication::setWindowIcon(icon);
     if (tray_) tray_->set_icon(icon);
+    shown_ = icon;
   }
 
  private:
   std::unique_ptr<Tray>& tray_;
+  std::optional<QIcon> shown_;
 };
 
 }  // namespace
@@ -49,11 +54,16 @@ void AppRuntime::_init_icons_and_accounts(RuntimeOptions& options) {
 
 bool AppRuntime::_is_interactive() const { return interactive_.value_or(_interactive()); }
 
+const QIcon& AppRuntime::_dock_icon_drawn() {
+  if (!dock_icon_drawn_ || dock_icon_drawn_->first != _dock_rings) dock_icon_drawn_.emplace(_dock_rings, _dock_icon(_dock_rings));
+  return dock_icon_drawn_->second;
+}
+
 void AppRuntime::_apply_dock_icon() {
   _stub("_apply_dock_icon");
-  icon_surface_->set_icon(_dock_icon(_dock_rings));
+  icon_surface_->set_icon(_dock_icon_drawn());
   // Set again once the loop runs: an icon set during start-up may wait for the next redraw.
-  _after(0, "_apply_dock_icon.again", [this] { icon_surface_->set_icon(_dock_icon(_dock_rings)); });
+  _after(0, "_apply_dock_icon.again", [this] { icon_surface_->set_icon(_dock_icon_drawn()); });
 }
 
 void AppRuntime::_show_dock_rings(const main_window::RingFractions& rings) {

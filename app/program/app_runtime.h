@@ -118,6 +118,8 @@ class AppRuntime : public QObject {
 
   // ---- Declared here, their bodies come with the icons and account libraries ----
   void _apply_dock_icon();
+  // The Dock icon of the current rings, drawn once for as long as they stay.
+  const QIcon& _dock_icon_drawn();
   void _show_dock_rings(const main_window::RingFractions& rings);
   void open_genre_window(const std::string& genre_id);
   void _genre_window_closed(const std::string& genre_id);
@@ -138,6 +140,7 @@ class AppRuntime : public QObject {
   std::map<std::string, QPointer<QWidget>> genre_windows;
   QPointer<QWidget> demo_window;
   main_window::RingFractions _dock_rings{};
+  std::optional<std::pair<main_window::RingFractions, QIcon>> dock_icon_drawn_;
   std::unique_ptr<Tray> _tray;
   std::unique_ptr<QLocalServer> _show_server;
   bool _reminders_waiting = false;

@@ -49,8 +49,10 @@ class RecordingSurface : public app::AppIconSurface {
   void set_icon(const QIcon& icon) override {
     ++settings;
     last = icon;
+    keys.push_back(icon.cacheKey());
   }
   int settings = 0;
+  std::vector<qint64> keys;
   QIcon last;
 };
 
@@ -179,6 +181,23 @@ TEST_F(AppWindowsTest, RingsRepaintOnlyWhenAHundredthMoves) {
   // Switched off: the artwork is back.
   EXPECT_FALSE(r._dock_rings.has_value());
   EXPECT_EQ(image_of(surface.last), image_of(app::_dock_icon(std::array<double, 3>{0.92, 0.38, 0.64})));
+}
+
+// The system surface leaves out a setting of the icon it already shows (a new application icon
+// walks every widget): the same rings hand it the same drawing, new ones a new drawing.
+TEST_F(AppWindowsTest, SameRingsHandTheSameDrawing) {
+  app::AppRuntime& r = build();
+  scheduler.fire_once("_apply_dock_icon");  // at 0 ms and 1200 ms
+  scheduler.fire_once("_apply_dock_icon.again");
+  const std::vector<qint64> artwork = std::exchange(surface.keys, {});
+  r._show_dock_rings(std::array<double, 3>{0.25, 0.5, 0.75});
+  scheduler.fire_once("_apply_dock_icon.again");
+  ASSERT_EQ(artwork.size(), 4u);
+  ASSERT_EQ(surface.keys.size(), 2u);
+  for (qint64 key : artwork) EXPECT_EQ(key, artwork.front());
+  EXPECT_NE(surface.keys[0], artwork.front());
+  EXPECT_EQ(surface.keys[1], surface.keys[0]);
+  EXPECT_EQ(image_of(surface.last), image_of(app::_dock_icon(std::array<double, 3>{0.25, 0.5, 0.75})));
 }
 
 TEST_F(AppWindowsTest, RingsOffFromTheStartLeaveTheArtwork) {
