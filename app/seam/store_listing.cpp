@@ -173,13 +173,6 @@ const Place* Listing::place_of(std::string_view id) const {
   return it == index.end() || !placed ? nullptr : &it->second.place;
 }
 
-bool Listing::before(std::string_view a, std::string_view b) const {
-  const Place* pa = place_of(a);
-  const Place* pb = place_of(b);
-  if (!pa || !pb) return pa != nullptr;
-  return place_before(*pa, *pb, created_texts);
-}
-
 std::vector<models::Task> Listing::copies(const std::optional<std::string>& genre_id) const {
   std::vector<models::Task> out;
   if (genre_id && !genre_id->empty()) {
@@ -199,6 +192,46 @@ const std::vector<const models::Task*>& Listing::of_list(const std::string& genr
   return it == lists.end() ? none : it->second;
 }
 
+Splice Splice::then(const Splice& later) const {
+  Splice out = *this;
+  // A place among the list between the two: one this put in, or else the place of the task it
+  // held before this, counted past those this took out.
+  std::vector<bool> taken_out_again(inserted.size(), false);
+  for (const auto& [at, id] : later.removed) {
+    const auto put = std::lower_bound(inserted.begin(), inserted.end(), at,
+                                      [](const auto& in, std::size_t i) { return in.first < i; });
+    if (put != inserted.end() && put->first == at) {
+      taken_out_again[static_cast<std::size_t>(put - inserted.begin())] = true;
+      continue;
+    }
+    std::size_t was = at - static_cast<std::size_t>(put - inserted.begin());
+    for (const auto& r : removed) {
+      if (r.first > was) break;
+      ++was;
+    }
+    out.removed.emplace_back(was, id);
+  }
+  std::sort(out.removed.begin(), out.removed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // What this put in and the later kept moves past what the later took out and put in.
+  out.inserted.clear();
+  for (std::size_t j = 0; j < inserted.size(); ++j) {
+    if (taken_out_again[j]) continue;
+    const std::size_t at = inserted[j].first;
+    std::size_t now = at - static_cast<std::size_t>(
+                               std::lower_bound(later.removed.begin(), later.removed.end(), at,
+                                                [](const auto& r, std::size_t i) { return r.first < i; }) -
+                               later.removed.begin());
+    for (const auto& in : later.inserted) {
+      if (in.first > now) break;
+      ++now;
+    }
+    out.inserted.emplace_back(now, inserted[j].second);
+  }
+  out.inserted.insert(out.inserted.end(), later.inserted.begin(), later.inserted.end());
+  std::sort(out.inserted.begin(), out.inserted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  return out;
+}
+
 void Change::add(const Change& later) {
   whole = whole || later.whole;
   genres = genres || later.genres;
@@ -206,7 +239,12 @@ void Change::add(const Change& later) {
     before.clear();
     after.clear();
     gone.clear();
+    lists.clear();
     return;
+  }
+  for (const auto& [id, splice] : later.lists) {
+    const auto [it, fresh] = lists.try_emplace(id, splice);
+    if (!fresh) it->second = it->second.then(splice);
   }
   // The earliest state of each task is kept, and the latest.
   std::set<std::string> seen = ids_of(before);
@@ -335,8 +373,56 @@ void Cache::apply(Change& change, std::string_view text) {
   place_written(change, std::move(leaving), std::move(written), places);
 }
 
+namespace {
+
+// Where `task` stands among its list's tasks `own`, found by its place in the listing's order.
+std::optional<std::size_t> index_in_list(const Listing& listing, const std::vector<const models::Task*>& own,
+                                         const models::Task* task) {
+  const Place* p = listing.place_of(task->id);
+  auto at = own.end();
+  if (p)
+    at = std::lower_bound(own.begin(), own.end(), *p, [&](const models::Task* t, const Place& b) {
+      return place_before(listing.index.at(t->id).place, b, listing.created_texts);
+    });
+  if (at == own.end() || *at != task) at = std::find(own.begin(), own.end(), task);
+  if (at == own.end()) return std::nullopt;
+  return static_cast<std::size_t>(at - own.begin());
+}
+
+// The places the leaving tasks hold among their lists, while the listing still holds them.
+std::map<std::string, Splice> taken_from_lists(const Listing& listing, const std::vector<const models::Task*>& leaving) {
+  std::map<std::string, Splice> out;
+  for (const models::Task* t : leaving)
+    if (const auto own = listing.lists.find(t->genre_id); own != listing.lists.end())
+      if (const auto at = index_in_list(listing, own->second, t)) out[t->genre_id].removed.emplace_back(*at, t->id);
+  return out;
+}
+
+// The places the written tasks took among their lists, once the listing holds them.
+void put_in_lists(const Listing& listing, const std::vector<TaskPtr>& written, std::map<std::string, Splice>& lists) {
+  for (const TaskPtr& t : written)
+    if (const auto own = listing.lists.find(t->genre_id); own != listing.lists.end())
+      if (const auto at = index_in_list(listing, own->second, t.get())) lists[t->genre_id].inserted.emplace_back(*at, t);
+  for (auto& [id, splice] : lists) {
+    const auto by_place = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::sort(splice.removed.begin(), splice.removed.end(), by_place);
+    std::sort(splice.inserted.begin(), splice.inserted.end(), by_place);
+  }
+}
+
+}  // namespace
+
 void Cache::place_written(Change& change, std::vector<const models::Task*> leaving, std::vector<TaskPtr> written,
                           const std::vector<Place>& places) {
+  Listing& listing = *listing_;
+  change.lists = taken_from_lists(listing, leaving);
+  place_in_listing(change, std::move(leaving), written, places);
+  put_in_lists(listing, written, change.lists);
+  change.after = std::move(written);
+}
+
+void Cache::place_in_listing(Change& change, std::vector<const models::Task*> leaving,
+                             const std::vector<TaskPtr>& written, const std::vector<Place>& places) {
   Listing& listing = *listing_;
   const std::string_view texts = listing.created_texts;
   std::vector<std::size_t> order(written.size());
@@ -367,12 +453,6 @@ void Cache::place_written(Change& change, std::vector<const models::Task*> leavi
                            [&](const TaskPtr& t, const Place& b) { return place_before(place_at(t), b, texts); }) -
           tasks.begin());
     };
-    // A list's tasks stand in the same order: a task is found among them, and put there, alike.
-    const auto in_list_at = [&](std::vector<const models::Task*>& own, const Place& p) {
-      return std::lower_bound(own.begin(), own.end(), p, [&](const models::Task* t, const Place& b) {
-        return place_before(listing.index.at(t->id).place, b, texts);
-      });
-    };
     for (const models::Task* t : leaving) {
       const Place* p = listing.place_of(t->id);
       std::size_t i = p ? at_place(*p) : tasks.size();
@@ -381,9 +461,8 @@ void Cache::place_written(Change& change, std::vector<const models::Task*> leavi
             std::find_if(tasks.begin(), tasks.end(), [&](const TaskPtr& x) { return x.get() == t; }) - tasks.begin());
       if (i >= tasks.size()) continue;
       if (const auto own = listing.lists.find(t->genre_id); own != listing.lists.end()) {
-        auto at = p ? in_list_at(own->second, *p) : own->second.end();
-        if (at == own->second.end() || *at != t) at = std::find(own->second.begin(), own->second.end(), t);
-        if (at != own->second.end()) own->second.erase(at);
+        if (const auto at = index_in_list(listing, own->second, t))
+          own->second.erase(own->second.begin() + static_cast<std::ptrdiff_t>(*at));
         if (own->second.empty()) listing.lists.erase(own);
       }
       unlist(tasks[i]);
@@ -392,10 +471,14 @@ void Cache::place_written(Change& change, std::vector<const models::Task*> leavi
     for (std::size_t k : order) {
       tasks.insert(tasks.begin() + static_cast<std::ptrdiff_t>(at_place(places[k])), written[k]);
       std::vector<const models::Task*>& own = listing.lists[written[k]->genre_id];
-      own.insert(in_list_at(own, places[k]), written[k].get());
+      // A list's tasks stand in the listing's order too.
+      own.insert(std::lower_bound(own.begin(), own.end(), places[k],
+                                  [&](const models::Task* t, const Place& b) {
+                                    return place_before(listing.index.at(t->id).place, b, texts);
+                                  }),
+                 written[k].get());
       list(k);
     }
-    change.after = std::move(written);
     return;
   }
 
@@ -422,7 +505,6 @@ void Cache::place_written(Change& change, std::vector<const models::Task*> leavi
   listing.tasks = std::move(tasks);
   for (std::size_t k = 0; k < written.size(); ++k) list(k);
   sort_into_lists(listing);
-  change.after = std::move(written);
 }
 
 void Cache::replace(Listing fresh) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,9 +55,6 @@ struct Listing {
   const models::Task* find(std::string_view id) const;
   // Where the task of that id stands, or nullptr (none, or a listing without places).
   const Place* place_of(std::string_view id) const;
-  // Whether the task of id `a` comes before that of `b` in the listing's order; one the listing
-  // does not hold comes after every other.
-  bool before(std::string_view a, std::string_view b) const;
   // Copies of the tasks, of one list when `genre_id` is given.
   std::vector<models::Task> copies(const std::optional<std::string>& genre_id = std::nullopt) const;
   // The tasks of one list, in the listing's order (none for a list without tasks).
@@ -74,6 +72,17 @@ struct Listing {
   std::unordered_map<std::string, std::vector<const models::Task*>> lists;
 };
 
+// Where a change goes among one list's tasks, in the listing's order: the tasks taken out, by
+// their places before it (ascending), and those put in, by their places after it (ascending).
+// A task written where it stands is taken out and put in at the same place.
+struct Splice {
+  std::vector<std::pair<std::size_t, std::string>> removed;
+  std::vector<std::pair<std::size_t, TaskPtr>> inserted;
+
+  // This splice followed by `later`, as one: from the list before this to the list after that.
+  Splice then(const Splice& later) const;
+};
+
 // What changed between two readings.
 struct Change {
   bool whole = false;   // read whole again: anything may have changed
@@ -83,6 +92,9 @@ struct Change {
   std::vector<TaskPtr> before;
   std::vector<TaskPtr> after;
   std::vector<std::string> gone;
+  // Each list's part of it, keyed by the list's id (a task moved between lists leaves one and
+  // enters the other).
+  std::map<std::string, Splice> lists;
 
   bool empty() const { return !whole && !genres && after.empty() && gone.empty(); }
   // What this and a later change together changed.
@@ -126,10 +138,13 @@ class Cache {
 
  private:
   void apply(Change& change, std::string_view text);
-  // The tasks that leave and the written ones at their places, one by one or in one pass over
-  // the listing when there are many.
+  // The tasks that leave go and the written ones come in at their places, with where each list's
+  // tasks changed.
   void place_written(Change& change, std::vector<const models::Task*> leaving, std::vector<TaskPtr> written,
                      const std::vector<Place>& places);
+  // The same in the listing and its lists: one by one, or in one pass when there are many.
+  void place_in_listing(Change& change, std::vector<const models::Task*> leaving, const std::vector<TaskPtr>& written,
+                        const std::vector<Place>& places);
   void record(Change change);
 
   std::optional<Listing> listing_;

@@ -87,13 +87,16 @@ struct TaskListOptions {
   std::size_t rendered_beside = 0;  // the tasks of the other lists rendered with these at once
 };
 
-// What changed of one list's tasks: the ids that left it or changed, and the tasks now in it
-// that arrived or changed, in the listing's order. `listing_before` orders any two of the list's
-// tasks now (staying or arrived) as the listing does.
+// What changed of one list's tasks, held in the listing's order: the ids that left it or changed,
+// each with the place it had (ascending), and the tasks now in it that arrived or changed, each
+// with the place it has now (ascending); a task changed where it stands leaves and arrives at
+// one place. `count_after` is how many tasks the list holds after it.
 struct ListChange {
   std::vector<std::string> left;
+  std::vector<std::size_t> left_at;
   std::vector<Task> arrived;
-  std::function<bool(const Task&, const Task&)> listing_before;
+  std::vector<std::size_t> arrived_at;
+  std::size_t count_after = 0;
 };
 
 class TaskListViewBase : public QScrollArea {

@@ -22,8 +22,7 @@ struct WorkedListing {
   std::optional<views::TasksByList> by_list;
 };
 
-// What each list's tasks lost and gained, from the rows written alone: the ids of the tasks that
-// changed or left, and those now in it that arrived or changed, in the listing's order.
+// Each list's part of a change, as the cache placed it: what left and arrived, and where.
 std::map<std::string, views::ListChange> list_changes(const store_listing::Listing& listing,
                                                       const store_listing::Change& change);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <random>
+#include <set>
 
 #include "seam/sqlite_conn.h"
 #include "tests/support/library_fixture.h"
@@ -25,7 +27,10 @@ void expect_as_read_whole(store::Store& s) {
     EXPECT_EQ(kept.find(t.id), kept.all()[i].get()) << t.id;
     ASSERT_NE(kept.place_of(t.id), nullptr) << t.id;
     EXPECT_EQ(kept.place_of(t.id)->rowid, fresh.place_of(t.id)->rowid) << t.id;
-    if (i > 0) EXPECT_TRUE(kept.before(kept.all()[i - 1]->id, t.id)) << "at " << i;
+    if (i > 0)
+      EXPECT_TRUE(store_listing::place_before(*kept.place_of(kept.all()[i - 1]->id), *kept.place_of(t.id),
+                                              kept.created_texts))
+          << "at " << i;
   }
   EXPECT_EQ(kept.index.size(), kept.all().size());
   // Each list's tasks are the listing's of that list, in its order, and a list without any has none.
@@ -43,6 +48,37 @@ std::vector<std::string> ids(const std::vector<store_listing::TaskPtr>& tasks) {
   for (const auto& t : tasks) out.push_back(t->id);
   std::sort(out.begin(), out.end());
   return out;
+}
+
+// Each list's task ids, in the listing's order.
+using ListIds = std::map<std::string, std::vector<std::string>>;
+
+ListIds list_ids(const store_listing::Listing& listing) {
+  ListIds out;
+  for (const auto& [id, own] : listing.lists)
+    for (const models::Task* t : own) out[id].push_back(t->id);
+  return out;
+}
+
+// The lists as a change's splices leave them: each taken out at its place before, each put in
+// at its place after.
+ListIds spliced(ListIds lists, const store_listing::Change& change) {
+  for (const auto& [id, splice] : change.lists) {
+    std::vector<std::string>& own = lists[id];
+    for (auto r = splice.removed.rbegin(); r != splice.removed.rend(); ++r) {
+      EXPECT_LT(r->first, own.size()) << id;
+      if (r->first >= own.size()) return {};
+      EXPECT_EQ(own[r->first], r->second) << id << " at " << r->first;
+      own.erase(own.begin() + static_cast<std::ptrdiff_t>(r->first));
+    }
+    for (const auto& [at, task] : splice.inserted) {
+      EXPECT_LE(at, own.size()) << id;
+      if (at > own.size()) return {};
+      own.insert(own.begin() + static_cast<std::ptrdiff_t>(at), task->id);
+    }
+  }
+  std::erase_if(lists, [](const auto& list) { return list.second.empty(); });
+  return lists;
 }
 
 class StoreListingTest : public StoreFixture {};
@@ -93,13 +129,25 @@ TEST_F(StoreListingTest, EachWriteTakenInLeavesWhatAWholeReadingGives) {
        }, nullptr},
       {"delete a list with its tasks", [&] { s.delete_genre(other); }, nullptr},
   };
+  // Two writes back, for the splices of two changes taken as one.
+  std::uint64_t two_back = 0;
+  s.listing_change_since(two_back);
+  ListIds lists_two_back = list_ids(s.listing());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::uint64_t seen = 0;
     s.listing_change_since(seen);
+    const std::uint64_t at_start = seen;
+    const ListIds lists_before = list_ids(s.listing());
     c.write();
     const store_listing::Change change = s.listing_change_since(seen);
     EXPECT_FALSE(change.whole);
+    EXPECT_EQ(spliced(lists_before, change), list_ids(s.listing())) << "the splices lead to the lists";
+    std::uint64_t from_two_back = two_back;
+    EXPECT_EQ(spliced(lists_two_back, s.listing_change_since(from_two_back)), list_ids(s.listing()))
+        << "two changes as one";
+    two_back = at_start;
+    lists_two_back = lists_before;
     if (c.written) {
       const std::vector<std::string> expected = c.written();
       std::vector<std::string> named = ids(change.after);
@@ -148,3 +196,56 @@ TEST_F(StoreListingTest, AWholeReadingLetsGoOfTheTasksReadBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list of ids changed at random: some taken out, a few new ones put in anywhere.
+std::vector<std::string> changed_at_random(const std::vector<std::string>& list, std::mt19937& random, int& next) {
+  std::vector<std::string> out;
+  for (const auto& id : list)
+    if (random() % 5 != 0) out.push_back(id);
+  for (int n = static_cast<int>(random() % 4); n > 0; --n)
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(random() % (out.size() + 1)), "t" + std::to_string(next++));
+  return out;
+}
+
+// What leads from one list to the other, found by comparing them whole.
+store_listing::Splice splice_between(const std::vector<std::string>& from, const std::vector<std::string>& to) {
+  const std::set<std::string> was(from.begin(), from.end()), is(to.begin(), to.end());
+  store_listing::Splice out;
+  for (std::size_t i = 0; i < from.size(); ++i)
+    if (!is.count(from[i])) out.removed.emplace_back(i, from[i]);
+  for (std::size_t j = 0; j < to.size(); ++j)
+    if (!was.count(to[j])) {
+      auto task = std::make_shared<models::Task>();
+      task->id = to[j];
+      out.inserted.emplace_back(j, std::move(task));
+    }
+  return out;
+}
+
+std::vector<std::pair<std::size_t, std::string>> inserted_ids(const store_listing::Splice& splice) {
+  std::vector<std::pair<std::size_t, std::string>> out;
+  for (const auto& [at, task] : splice.inserted) out.emplace_back(at, task->id);
+  return out;
+}
+
+}  // namespace
+
+// Two changes of a list taken as one: the splice leads where the two lead, and is the one a
+// comparison of the first list with the last finds.
+TEST(ListSplice, TwoChangesTakenAsOneLeadWhereBothLead) {
+  std::mt19937 random(20261231);
+  int next = 0;
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::string> first;
+    for (int n = static_cast<int>(random() % 12); n > 0; --n) first.push_back("t" + std::to_string(next++));
+    const std::vector<std::string> middle = changed_at_random(first, random, next);
+    const std::vector<std::string> last = changed_at_random(middle, random, next);
+    const store_listing::Splice both = splice_between(first, middle).then(splice_between(middle, last));
+    const store_listing::Splice whole = splice_between(first, last);
+    EXPECT_EQ(both.removed, whole.removed);
+    EXPECT_EQ(inserted_ids(both), inserted_ids(whole));
+  }
+}

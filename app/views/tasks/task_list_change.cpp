@@ -66,9 +66,10 @@ bool leaves(const views::ListChange& change, std::string_view id) {
 }
 
 // Where a change goes among a list's tasks: the indices of those that leave (ascending), and for
-// each arrived task the number of staying tasks before it. Nothing when the change needs a whole
-// rendering: a project or a work session leaves or arrives, a task of another list arrives in a
-// column, or the arrived do not come in the listing's order.
+// each arrived task the number of staying tasks before it, from the places the change holds.
+// Nothing when the change needs a whole rendering: a project or a work session leaves or arrives,
+// a task of another list arrives in a column, or the places are not those of these tasks (the
+// view holds another moment of the list).
 struct TasksSplice {
   std::vector<std::size_t> gone;
   std::vector<std::size_t> placed_before;
@@ -78,23 +79,22 @@ std::optional<TasksSplice> tasks_splice(const std::vector<models::Task>& tasks, 
                                         const std::string* only_list) {
   for (const auto& t : change.arrived)
     if (!t.is_regular() || (only_list && t.genre_id != *only_list)) return std::nullopt;
+  if (change.left.size() != change.left_at.size() || change.arrived.size() != change.arrived_at.size() ||
+      tasks.size() + change.arrived.size() != change.count_after + change.left.size())
+    return std::nullopt;
   TasksSplice out;
-  std::vector<const models::Task*> staying;
-  staying.reserve(tasks.size());
-  for (std::size_t i = 0; i < tasks.size(); ++i) {
-    if (!leaves(change, tasks[i].id)) {
-      staying.push_back(&tasks[i]);
-    } else {
-      if (!tasks[i].is_regular()) return std::nullopt;
-      out.gone.push_back(i);
-    }
+  for (std::size_t i = 0; i < change.left_at.size(); ++i) {
+    const std::size_t at = change.left_at[i];
+    if (at >= tasks.size() || (i > 0 && at <= change.left_at[i - 1]) || tasks[at].id != change.left[i] ||
+        !tasks[at].is_regular())
+      return std::nullopt;
+    out.gone.push_back(at);
   }
-  for (const auto& t : change.arrived)
-    out.placed_before.push_back(static_cast<std::size_t>(
-        std::lower_bound(staying.begin(), staying.end(), &t,
-                         [&](const models::Task* a, const models::Task* b) { return change.listing_before(*a, *b); }) -
-        staying.begin()));
-  if (!std::is_sorted(out.placed_before.begin(), out.placed_before.end())) return std::nullopt;
+  for (std::size_t j = 0; j < change.arrived_at.size(); ++j) {
+    const std::size_t at = change.arrived_at[j];
+    if (at < j || at >= change.count_after || (j > 0 && at <= change.arrived_at[j - 1])) return std::nullopt;
+    out.placed_before.push_back(at - j);
+  }
   return out;
 }
 
@@ -144,7 +144,7 @@ std::size_t TaskListView::card_count() const {
 }
 
 bool TaskListView::apply_change(const views::ListChange& change, const std::optional<std::string>& highlight_id) {
-  if (rendering_ || !last_ || !change.listing_before || change.left.size() + change.arrived.size() > kMostChanged)
+  if (rendering_ || !last_ || change.left.size() + change.arrived.size() > kMostChanged)
     return false;
   // A long rendering under way takes the change into its input rather than being finished first,
   // when no shown entry points into that input.

@@ -126,7 +126,8 @@ TEST(BoardInView, ColumnsOutOfSightAreBuiltLaterAndAChangeReachesThemAll) {
   last_list.push_back(board_test::task("new", lists.back()));
   std::map<std::string, views::ListChange> changes;
   changes[lists.back()].arrived = {last_list.back()};
-  changes[lists.back()].listing_before = [](const models::Task& a, const models::Task& b) { return a.id < b.id; };
+  changes[lists.back()].arrived_at = {3};
+  changes[lists.back()].count_after = 4;
   const auto tasks_of = [&](const std::string& id) {
     return id == lists.back() ? last_list : tasks_over({id}, 3);
   };

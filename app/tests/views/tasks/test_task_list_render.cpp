@@ -417,15 +417,14 @@ TEST_F(TaskListRender, AChangeDuringALongRenderingGoesIntoWhatIsBeingMade) {
 
   tasks.front().title = "Renamed first";
   view->set_tasks(tasks, genres(), false, false);
-  std::map<std::string, std::size_t> place;
-  for (std::size_t i = 0; i < tasks.size(); ++i) place[tasks[i].id] = i;
-  place["added"] = tasks.size();
   const models::Task ticked = done(tasks[1], "2026-03-04T12:00:00+00:00");
   const models::Task added = task("added", "Added meanwhile", "2026-03-12T09:00:00+00:00");
   views::ListChange change;
   change.left = {"t1"};
+  change.left_at = {1};
   change.arrived = {ticked, added};
-  change.listing_before = [place](const models::Task& a, const models::Task& b) { return place.at(a.id) < place.at(b.id); };
+  change.arrived_at = {1, tasks.size()};
+  change.count_after = tasks.size() + 1;
   ASSERT_TRUE(view->apply_change(change, std::string("added")));
   models::Genre renamed = genres().at("g1");
   renamed.name = "Renamed list";
@@ -455,12 +454,6 @@ TEST_F(TaskListRender, AChangeWhereATaskStandsRebuildsItsCardAlone) {
   view->resize(360, 2000);
   view->show();
   view->set_tasks(tasks, genres(), false, false);
-  std::map<std::string, std::size_t> place;
-  for (std::size_t i = 0; i < tasks.size(); ++i) place[tasks[i].id] = i;
-  place["added"] = tasks.size();
-  const auto listing_before = [&place](const models::Task& a, const models::Task& b) {
-    return place.at(a.id) < place.at(b.id);
-  };
   const auto matches_one_rendering = [&] {
     task_list::TaskListView at_once;
     at_once.resize(360, 2000);
@@ -474,8 +467,10 @@ TEST_F(TaskListRender, AChangeWhereATaskStandsRebuildsItsCardAlone) {
   tasks[5].title = "Renamed in place";
   views::ListChange renamed;
   renamed.left = {"t5"};
+  renamed.left_at = {5};
   renamed.arrived = {tasks[5]};
-  renamed.listing_before = listing_before;
+  renamed.arrived_at = {5};
+  renamed.count_after = tasks.size();
   ASSERT_TRUE(view->apply_change(renamed, std::nullopt));
   EXPECT_EQ(rebuilt(before), std::set<std::string>{"t5"});
   ASSERT_NE(view->card_for("t5"), nullptr);
@@ -484,13 +479,26 @@ TEST_F(TaskListRender, AChangeWhereATaskStandsRebuildsItsCardAlone) {
 
   views::ListChange moved;
   moved.left = {"t2"};
+  moved.left_at = {2};
   moved.arrived = {task("added", "Added", "2026-03-09T09:00:00+00:00")};
-  moved.listing_before = listing_before;
+  moved.arrived_at = {tasks.size() - 1};
+  moved.count_after = tasks.size();
   ASSERT_TRUE(view->apply_change(moved, std::nullopt));
   tasks.erase(tasks.begin() + 2);
   tasks.push_back(moved.arrived.front());
   matches_one_rendering();
   for (const auto& t : tasks) EXPECT_EQ(view->card_for(t.id)->task().title, t.title) << t.id;
+
+  // Places of another moment of the list (a task not where the change says, a count that is not
+  // the list's) are not taken: the list is handed over whole instead.
+  views::ListChange elsewhere = renamed;
+  elsewhere.left = {"t3"};
+  EXPECT_FALSE(view->apply_change(elsewhere, std::nullopt));
+  views::ListChange miscounted = renamed;
+  miscounted.left = {tasks[5].id};
+  miscounted.count_after = tasks.size() + 1;
+  EXPECT_FALSE(view->apply_change(miscounted, std::nullopt));
+  matches_one_rendering();
 }
 
 }  // namespace
