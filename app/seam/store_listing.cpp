@@ -375,15 +375,21 @@ void Cache::apply(Change& change, std::string_view text) {
 
 namespace {
 
+// The first of a list's tasks `own` that does not come before `place`: a list's tasks stand in the
+// listing's order too.
+std::vector<const models::Task*>::const_iterator list_place(const Listing& listing,
+                                                             const std::vector<const models::Task*>& own,
+                                                             const Place& place) {
+  return std::lower_bound(own.begin(), own.end(), place, [&](const models::Task* t, const Place& b) {
+    return place_before(listing.index.at(t->id).place, b, listing.created_texts);
+  });
+}
+
 // Where `task` stands among its list's tasks `own`, found by its place in the listing's order.
 std::optional<std::size_t> index_in_list(const Listing& listing, const std::vector<const models::Task*>& own,
                                          const models::Task* task) {
   const Place* p = listing.place_of(task->id);
-  auto at = own.end();
-  if (p)
-    at = std::lower_bound(own.begin(), own.end(), *p, [&](const models::Task* t, const Place& b) {
-      return place_before(listing.index.at(t->id).place, b, listing.created_texts);
-    });
+  auto at = p ? list_place(listing, own, *p) : own.end();
   if (at == own.end() || *at != task) at = std::find(own.begin(), own.end(), task);
   if (at == own.end()) return std::nullopt;
   return static_cast<std::size_t>(at - own.begin());
@@ -471,12 +477,7 @@ void Cache::place_in_listing(Change& change, std::vector<const models::Task*> le
     for (std::size_t k : order) {
       tasks.insert(tasks.begin() + static_cast<std::ptrdiff_t>(at_place(places[k])), written[k]);
       std::vector<const models::Task*>& own = listing.lists[written[k]->genre_id];
-      // A list's tasks stand in the listing's order too.
-      own.insert(std::lower_bound(own.begin(), own.end(), places[k],
-                                  [&](const models::Task* t, const Place& b) {
-                                    return place_before(listing.index.at(t->id).place, b, texts);
-                                  }),
-                 written[k].get());
+      own.insert(list_place(listing, own, places[k]), written[k].get());
       list(k);
     }
     return;

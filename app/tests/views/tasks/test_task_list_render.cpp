@@ -37,6 +37,15 @@ class TaskListRender : public card_test::CardTest {
       if (!before.contains(id) || before.at(id).data() != card.data()) out.insert(id);
     return out;
   }
+  // The view shows what a list rendered at once from `tasks`, at the view's width and `height`, shows.
+  void expect_as_rendered_at_once(const std::vector<models::Task>& tasks, int height) const {
+    task_list::TaskListView at_once;
+    at_once.resize(360, height);
+    at_once.show();
+    at_once.set_tasks(tasks, genres(), false, false);
+    EXPECT_EQ(shown(*view), shown(at_once));
+    EXPECT_EQ(view->entry_count(), at_once.entry_count());
+  }
   std::set<std::string> fading() const {
     std::set<std::string> out;
     for (TaskCard* c : cards(*view))
@@ -378,12 +387,7 @@ TEST_F(TaskListRender, ALongListIsMadeInSlicesAndShowsWhatOneRenderingShows) {
   view->set_tasks(tasks, genres(), false, false);
   EXPECT_TRUE(built(*view).isEmpty()) << "nothing is built before every entry is made";
   ASSERT_TRUE(settled({}));
-  task_list::TaskListView at_once;
-  at_once.resize(360, 600);
-  at_once.show();
-  at_once.set_tasks(tasks, genres(), false, false);
-  EXPECT_EQ(shown(*view), shown(at_once));
-  EXPECT_EQ(view->entry_count(), at_once.entry_count());
+  expect_as_rendered_at_once(tasks, 600);
 
   // Two inputs one after the other: the first's entries never stand in.
   const QStringList first = built(*view);
@@ -454,14 +458,7 @@ TEST_F(TaskListRender, AChangeWhereATaskStandsRebuildsItsCardAlone) {
   view->resize(360, 2000);
   view->show();
   view->set_tasks(tasks, genres(), false, false);
-  const auto matches_one_rendering = [&] {
-    task_list::TaskListView at_once;
-    at_once.resize(360, 2000);
-    at_once.show();
-    at_once.set_tasks(tasks, genres(), false, false);
-    EXPECT_EQ(shown(*view), shown(at_once));
-    EXPECT_EQ(view->entry_count(), at_once.entry_count());
-  };
+  const auto matches_one_rendering = [&] { expect_as_rendered_at_once(tasks, 2000); };
 
   const auto before = snapshot();
   tasks[5].title = "Renamed in place";
