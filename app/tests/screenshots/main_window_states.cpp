@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVariantAnimation>
 
 #include <functional>
 
@@ -44,6 +45,14 @@ std::string next_library() {
 void finish_fades(QWidget* window) {
   for (auto* widget : window->findChildren<QWidget*>())
     if (qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect())) widget->setGraphicsEffect(nullptr);
+}
+
+// The header's rings at the end of the sweep a page switch starts, as they stand a moment later.
+void finish_ring_sweeps(QWidget* window) {
+  for (auto* animation : window->findChildren<QVariantAnimation*>())
+    if (animation->state() == QAbstractAnimation::Running && animation->parent() &&
+        animation->parent()->inherits("ActivityRings"))
+      animation->setCurrentTime(animation->totalDuration());
 }
 
 // A window over its own filled library; the store is the window's child and goes with it.
@@ -108,6 +117,7 @@ void add_main_window_states(Registry& states) {
   states.push_back({"window-one-list", false, [] {
                       auto* w = window_over({});
                       w->_on_rail_genre(w->store().genres().at(1).id);
+                      QTimer::singleShot(0, w, [w] { finish_ring_sweeps(w); });
                       return w;
                     }});
   // The board shown again after a list's page, once the window shows: its columns keep their
@@ -118,6 +128,7 @@ void add_main_window_states(Registry& states) {
                         w->_on_rail_genre(w->store().genres().at(1).id);
                         w->_on_rail_genre(std::nullopt);
                         finish_fades(w);
+                        finish_ring_sweeps(w);
                       });
                       return w;
                     }});
