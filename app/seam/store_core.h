@@ -145,7 +145,7 @@ class Store : public QObject {
   // served with the listing.
   using ListingWork = std::function<std::any(const std::vector<models::Genre>&, const std::vector<models::Task>&)>;
   // The listing read on another connection (a sync's merge on its worker) becomes the store's,
-  // at the journal number it was read at: what was written after it is read next, so it stands
+  // at the change log number it was read at: what was written after it is read next, so it stands
   // whatever came between. `worked` is what the view's listing work answered over it, taken once
   // by _take_primed_work while the library has not changed since.
   void _prime_listing(store_listing::Listing listing, std::any worked = {});

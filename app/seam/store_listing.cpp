@@ -266,7 +266,7 @@ std::pair<Listing, std::vector<models::Task>> read_listing_apart(std::string_vie
   {
     HeadReader head;
     const element root = head.root(parts.head);
-    out.at = number_of(member(root, "at"), "has no journal number");
+    out.at = number_of(member(root, "at"), "has no change log number");
     out.genres = genres_of(head.doc, member(root, "genres"));
     out.places = places_of(member(root, "places"), out.created_texts);
   }
@@ -294,6 +294,13 @@ Listing read_listing(std::string_view text) {
 }
 
 Change Cache::update(const Call& call) {
+  Change change = read_on(call);
+  if (!change.empty() && listing_->at <= version_) change.add(read_past_mark(call));
+  if (!change.empty()) record(change);
+  return change;
+}
+
+Change Cache::read_on(const Call& call) {
   Change change;
   if (listing_) {
     const std::string args = "{\"after\": " + std::to_string(listing_->at) +
@@ -315,8 +322,16 @@ Change Cache::update(const Call& call) {
     merges_left_after_.reset();
     ++whole_reads_;
   }
-  if (!change.empty()) record(change);
   return change;
+}
+
+Change Cache::read_past_mark(const Call& call) {
+  try {
+    call("changes.mark", "{\"above\": " + std::to_string(version_) + "}");
+  } catch (const std::exception&) {
+    return {};  // a file this process cannot write: the change counts on from the last number
+  }
+  return read_on(call);
 }
 
 void Cache::apply(Change& change, std::string_view text) {
@@ -340,7 +355,7 @@ void Cache::apply(Change& change, std::string_view text) {
                                                             left.value_unsafe().get_bool().value_unsafe() &&
       !merges_left_after_)
     merges_left_after_ = listing.at;
-  const std::uint64_t at = number_of(member(root, "at"), "has no journal number");
+  const std::uint64_t at = number_of(member(root, "at"), "has no change log number");
   const element genres = member(root, "genres");
   if (genres.type() != element_type::NULL_VALUE) {
     std::vector<models::Genre> read = genres_of(head.doc, genres);
@@ -530,18 +545,25 @@ void Cache::leave_merges(bool on) {
 }
 
 void Cache::record(Change change) {
-  ++version_;
+  const std::uint64_t before = version_;
+  version_ = std::max(listing_->at, version_ + 1);
   // A reader behind a whole change reads everything anyway: the changes before it go, and with
   // them the tasks of an earlier listing they hold.
-  if (change.whole) recent_.clear();
+  if (change.whole) {
+    recent_.clear();
+    kept_from_ = before;
+  }
   recent_.emplace_back(version_, std::move(change));
-  while (recent_.size() > kKeptChanges) recent_.pop_front();
+  while (recent_.size() > kKeptChanges) {
+    kept_from_ = recent_.front().first;
+    recent_.pop_front();
+  }
 }
 
 Change Cache::since(std::uint64_t version) const {
   Change out;
   if (version >= version_) return out;
-  if (recent_.empty() || recent_.front().first > version + 1) {
+  if (version < kept_from_) {
     out.whole = true;
     return out;
   }

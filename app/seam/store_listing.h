@@ -1,5 +1,5 @@
 // The library's lists and live tasks as the window shows them, kept by the store between changes:
-// read whole once, then brought up to date with only the rows written since (the core's journal),
+// read whole once, then brought up to date with only the rows written since (the file's change log),
 // each put back at its place in the listing's order. A reader learns what changed since it last
 // looked, so it redraws that alone.
 #pragma once
@@ -35,7 +35,7 @@ struct Place {
 // The listing's order of two places whose texts are in `texts`.
 bool place_before(const Place& a, const Place& b, std::string_view texts);
 
-// Every list and live task, in the listing's order, as the journal stood at `at`.
+// Every list and live task, in the listing's order, as the change log stood at `at`.
 struct Listing {
   std::uint64_t at = 0;
   std::vector<models::Genre> genres;
@@ -118,7 +118,7 @@ class Cache {
   Change update(const Call& call);
   const Listing& listing() const { return *listing_; }
   bool has_listing() const { return listing_.has_value(); }
-  // A listing read elsewhere (the merge's worker), at its journal number: the next update reads
+  // A listing read elsewhere (the merge's worker), at its change log number: the next update reads
   // what was written after it.
   void replace(Listing fresh);
   // Read whole at the next update.
@@ -129,7 +129,10 @@ class Cache {
   // the merge replaced it.
   void leave_merges(bool on);
 
-  // Counts the updates that changed something; a reader keeps the count it drew.
+  // The change log's number of the listing as the last change left it; a reader keeps the number
+  // it drew. Numbers only grow: where the log has not moved past the last one though the
+  // listing changed (read again from further back, another file at the path), a mark in the log
+  // gives a fresh one, and on a file that cannot take one the number counts on by one.
   std::uint64_t version() const { return version_; }
   // How many times the whole listing was read here.
   std::uint64_t whole_reads() const { return whole_reads_; }
@@ -137,6 +140,10 @@ class Cache {
   Change since(std::uint64_t version) const;
 
  private:
+  // What changed since the listing's number, read whole when the core says so.
+  Change read_on(const Call& call);
+  // The same after a mark that puts the log past the last number.
+  Change read_past_mark(const Call& call);
   void apply(Change& change, std::string_view text);
   // The tasks that leave go and the written ones come in at their places, with where each list's
   // tasks changed.
@@ -149,12 +156,14 @@ class Cache {
 
   std::optional<Listing> listing_;
   bool leave_merges_ = false;
-  // The journal number after which the first update left a merge's rows out.
+  // The change log number after which the first update left a merge's rows out.
   std::optional<std::uint64_t> merges_left_after_;
   std::uint64_t version_ = 0;
   std::uint64_t whole_reads_ = 0;
-  // The changes of the last versions, oldest first: (version, change).
+  // The changes of the last versions, oldest first: (version, change), and the version before
+  // the oldest of them.
   std::deque<std::pair<std::uint64_t, Change>> recent_;
+  std::uint64_t kept_from_ = 0;
 };
 
 }  // namespace store_listing

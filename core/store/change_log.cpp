@@ -1,6 +1,7 @@
 #include "core/store/change_log.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_set>
 #include <utility>
 
@@ -11,8 +12,9 @@ namespace orvane {
 namespace {
 
 // What a row of the log names. Numbers, not texts: a merge logs a row for each row it writes.
-enum LoggedTable : int { kLists = 0, kTasks = 1 };
-enum LoggedOp : int { kWritten = 0, kAdded = 1, kRevived = 2, kRemoved = 3 };
+// A mark names no row: it only takes a number (a long write's end, or a reader's fresh one).
+enum LoggedTable : int { kLists = 0, kTasks = 1, kMarks = 2 };
+enum LoggedOp : int { kWritten = 0, kAdded = 1, kRevived = 2, kRemoved = 3, kLongEnd = 4, kNumber = 5 };
 
 // A reader reads more rows of the log than this many times its limit only to learn it reads
 // everything again.
@@ -31,7 +33,17 @@ CREATE TABLE IF NOT EXISTS change_log_long_steps (
   last_seq INTEGER NOT NULL,
   lists INTEGER NOT NULL
 );
+CREATE TABLE IF NOT EXISTS change_log_long_ends (
+  seq INTEGER PRIMARY KEY
+);
 )sql";
+
+// A file whose log holds no row yet gets one, so that every listing read of it has a number
+// above 0, which a reader holds for "nothing read".
+std::string first_number_sql() {
+  return "INSERT INTO change_log(tbl, row, op) SELECT " + std::to_string(kMarks) + ", 0, " + std::to_string(kNumber) +
+         " WHERE NOT EXISTS (SELECT 1 FROM change_log)";
+}
 
 // Of an UPDATE, only one that changes a column a listing shows is logged: a push that marks
 // rows sent, or a stamp the tracking triggers write after an edit, logs nothing.
@@ -126,7 +138,8 @@ Result<std::vector<std::int64_t>> lists_added_in_long_steps(Connection& conn, st
 
 Status change_log_create(Connection& conn) {
   ORV_TRY(conn.exec(kTables));
-  return conn.exec(logged_row_triggers("genres", kLists) + logged_row_triggers("tasks", kTasks) + strike_triggers());
+  ORV_TRY(conn.exec(logged_row_triggers("genres", kLists) + logged_row_triggers("tasks", kTasks) + strike_triggers()));
+  return conn.exec(first_number_sql());
 }
 
 Result<std::uint64_t> change_log_at(Connection& conn) {
@@ -147,6 +160,16 @@ Result<LoggedChanges> change_log_read(Connection& conn, std::uint64_t after, std
   }
   std::vector<Span> left;
   if (leave_since) {
+    // Not past a long write's end: what the reader holds then is named by a number below it, and
+    // a reading after the end (the merge's own) by one above it.
+    ORV_ASSIGN(CachedStatement ends,
+               conn.cached("SELECT coalesce(min(seq), 0) FROM change_log_long_ends WHERE seq > ?"));
+    ORV_TRY(ends->bind(1, static_cast<std::int64_t>(after)));
+    ORV_TRY(ends->step());
+    const std::int64_t end = ends->column_int(0);
+    ORV_TRY(ends->reset());
+    if (end > 0) out.at = std::min(out.at, static_cast<std::uint64_t>(end) - 1);
+    if (after == out.at) return out;
     ORV_ASSIGN(left, long_steps_after(conn, after));
     out.long_writes_left = std::any_of(left.begin(), left.end(), [&](const Span& s) { return s.first <= out.at; });
   }
@@ -161,7 +184,9 @@ Result<LoggedChanges> change_log_read(Connection& conn, std::uint64_t after, std
     while (true) {
       ORV_ASSIGN(bool row, st->step());
       if (!row) break;
-      if (st->column_int(0) == kLists) {
+      const std::int64_t table = st->column_int(0);
+      if (table == kMarks) continue;
+      if (table == kLists) {
         out.genres = true;
       } else {
         tasks.insert(st->column_int(1));
@@ -193,6 +218,21 @@ Status change_log_note_long_step(Connection& conn, std::uint64_t before) {
   return {};
 }
 
+Status change_log_note_long_end(Connection& conn) {
+  ORV_TRY(conn.run("INSERT INTO change_log(tbl, row, op) VALUES (?, 0, ?)", {sql_int(kMarks), sql_int(kLongEnd)}));
+  ORV_TRY(conn.exec("INSERT INTO change_log_long_ends(seq) VALUES (last_insert_rowid())"));
+  return {};
+}
+
+Result<std::uint64_t> change_log_mark_above(Connection& conn, std::uint64_t above) {
+  if (above >= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+    return core_error_bad_arguments("a change log number beyond any the log can hold");
+  ORV_TRY(conn.run("INSERT INTO change_log(seq, tbl, row, op) VALUES "
+                   "(max(?1, coalesce((SELECT max(seq) FROM change_log), 0)) + 1, ?2, 0, ?3)",
+                   {sql_int(static_cast<std::int64_t>(above)), sql_int(kMarks), sql_int(kNumber)}));
+  return change_log_at(conn);
+}
+
 Result<std::int64_t> change_log_prune(Connection& conn, std::uint64_t through, std::int64_t least, std::int64_t most) {
   ORV_ASSIGN(CachedStatement ends, conn.cached("SELECT coalesce((SELECT min(seq) FROM change_log), 0), "
                                                      "coalesce((SELECT max(seq) FROM change_log), 0)"));
@@ -207,6 +247,7 @@ Result<std::int64_t> change_log_prune(Connection& conn, std::uint64_t through, s
   ORV_ASSIGN(int removed, conn.run("DELETE FROM change_log WHERE seq <= ?", {sql_int(last)}));
   // A step whose rows are gone names nothing any more.
   ORV_TRY(conn.run("DELETE FROM change_log_long_steps WHERE last_seq <= ?", {sql_int(last)}));
+  ORV_TRY(conn.run("DELETE FROM change_log_long_ends WHERE seq <= ?", {sql_int(last)}));
   ORV_TRY(sp.release());
   return removed;
 }

@@ -38,12 +38,22 @@ struct LoggedChanges {
 
 // What was logged after `after`, up to the number the transaction sees; whole when more than
 // `most` rows changed. With `leave_since`, rows of long writes are left out, and the lists
-// they added or revived after that number are named.
+// they added or revived after that number are named; and nothing is read past a long write's
+// end, so that what such a reader holds is always named by a number below the end, and the
+// listing read after the long write (which holds it) by one above.
 Result<LoggedChanges> change_log_read(Connection& conn, std::uint64_t after, std::size_t most,
                                       std::optional<std::uint64_t> leave_since);
 
 // Inside a long write's step, before it commits: the rows logged after `before` are the step's.
 Status change_log_note_long_step(Connection& conn, std::uint64_t before);
+
+// Inside a long write's last step: logs its end.
+Status change_log_note_long_end(Connection& conn);
+
+// Logs a mark numbered past both `above` and the newest row, and answers its number: a reader
+// whose listing changed without the log moving past the number it last named (a listing read
+// again from further back, a file put back) takes a fresh one.
+Result<std::uint64_t> change_log_mark_above(Connection& conn, std::uint64_t above);
 
 // Removes up to `most` of the oldest rows numbered `through` or less, in one savepoint, when at
 // least `least` can go; answers how many went.

@@ -165,9 +165,19 @@ Result<Reply> cmd_changes_since(Library& lib, const Json& args) {
   return reply;
 }
 
+Result<Reply> cmd_changes_mark(Library& lib, const Json& args) {
+  const Json* above = json_get_present(args, "above");
+  if (!above || !above->is_number_unsigned()) return core_error_bad_arguments("'above' must be a whole number of at least 0");
+  ORV_ASSIGN(std::uint64_t at, change_log_mark_above(lib.conn, above->get<std::uint64_t>()));
+  Reply reply;
+  reply.text = "{\"at\":" + std::to_string(at) + "}";
+  return reply;
+}
+
 constexpr CommandSpec kListingCommands[] = {
     library_command("listing.keyed", cmd_listing_keyed, CommandFrame::Read),
     library_command("changes.since", cmd_changes_since, CommandFrame::Read),
+    library_command("changes.mark", cmd_changes_mark, CommandFrame::Transactional),
 };
 
 }  // namespace

@@ -19,7 +19,11 @@ namespace orvane {
 // out, with the lists they added or revived since the reader began leaving them, and
 // "merges_left" says when some were: the reader takes them in by reading again without it from
 // where it began. "places" is null when the rows' keys need SQLite's own ordering. Both write
-// "tasks" last, so a reader can find the large array at the end of the text.
+// "tasks" last, so a reader can find the large array at the end of the text. A reader leaving
+// long writes out reads nothing past one's end: the listing read after it is named above.
+// "changes.mark" {"above"}: {"at"}: logs a mark numbered past "above" and the newest row, for a
+// reader whose listing changed while the log stood (read again from further back, or another
+// file at the path): it names the listing by that number.
 CommandTable listing_changes_command_table();
 
 // Whether a reader behind by this many logged rows reads the whole listing rather than the

@@ -126,6 +126,13 @@ Status SteppedWrite::commit() {
   // Its end prunes the change log, off the callers' threads, as far as the readers have read; a
   // prune that fails leaves the rows to a later one.
   if (open_) (void)library_prune_change_log(lib_, std::numeric_limits<std::int64_t>::max());
+  if (open_) {
+    Status ended = change_log_note_long_end(lib_.conn);
+    if (!ended.ok()) {
+      roll_back();
+      return ended;
+    }
+  }
   return commit_step();
 }
 

@@ -481,7 +481,8 @@ Result<Reply> sync_apply_command(Library& lib, const Json& args) {
   result["clear_undo"] = pulled > 0;
   result["starter_lists_pending"] = applied->starter_pending;
   // A reader takes a merge of a few rows in as a change; one of many is read whole where it ran.
-  const std::uint64_t logged = logged_after - logged_before;
+  // Less the mark of the write's end, which names no row.
+  const std::uint64_t logged = logged_after > logged_before ? logged_after - logged_before - 1 : 0;
   const Json* whole_after = json_get_present(args, "listing_whole_after");
   result["listing_whole"] = logged_after < logged_before ||
                             (whole_after && whole_after->is_number_unsigned() ? logged > whole_after->get<std::uint64_t>()

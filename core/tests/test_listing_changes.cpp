@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -176,6 +177,31 @@ TEST_F(ListingChanges, AReaderReadsEverythingAgainWhenTheLogCannotSay) {
             "bad arguments: 'after' must be a whole number of at least 0");
 }
 
+// A mark takes a number past the one asked and past the newest; readers pass over it, and the
+// rows after it are numbered on from it. A number the log cannot hold writes nothing.
+TEST_F(ListingChanges, AMarkTakesAFreshNumberThatReadersPassOver) {
+  const std::uint64_t at = keyed()["at"].get<std::uint64_t>();
+  EXPECT_GT(at, 0u);  // every file's log has a number, which no reader holds for "nothing read"
+  EXPECT_EQ(value("changes.mark", {{"above", at + 50}})["at"], at + 51);
+  EXPECT_EQ(value("changes.mark", {{"above", 0}})["at"], at + 52);
+  const Json passed = since(at);
+  EXPECT_EQ(passed["whole"], false);
+  EXPECT_EQ(passed["at"], at + 52);
+  EXPECT_TRUE(passed["genres"].is_null());
+  EXPECT_TRUE(passed["tasks"].empty());
+  EXPECT_TRUE(passed["gone"].empty());
+  const std::string added = add_task("after the mark");
+  const Json later = since(at + 52);
+  EXPECT_EQ(ids(later["tasks"]), std::vector<std::string>{added});
+  EXPECT_GT(later["at"].get<std::uint64_t>(), at + 52);
+  const std::string before = dump();
+  const std::int64_t newest = number("SELECT max(seq) FROM change_log");
+  for (const Json& bad : {Json(-1), Json("1"), Json(std::numeric_limits<std::int64_t>::max())})
+    fail("changes.mark", {{"above", bad}});
+  EXPECT_EQ(number("SELECT max(seq) FROM change_log"), newest);
+  EXPECT_EQ(dump(), before);
+}
+
 // The log keeps what the readers of this process have not read, and the newest row: numbers
 // never go back. After a command it is pruned a bounded share at a time, at a long write's end
 // as far as the readers have read.
@@ -341,6 +367,7 @@ TEST_F(ListingChanges, ReadersHoldAFreshReadingThroughARandomRunOfWritersAndAMer
   TakenIn leaving = read_whole(window.get());
   const std::uint64_t leaving_from = leaving.at;
   std::atomic<bool> merged{false};
+  bool landed = false;
   hold_merges(true);
   MergeOnWorker merge(lib->path, {{"inbox", inbox}, {"step_rows", 1}}, [&] { merged = true; });
   wait_for_held_merge();
@@ -407,6 +434,23 @@ TEST_F(ListingChanges, ReadersHoldAFreshReadingThroughARandomRunOfWritersAndAMer
     SCOPED_TRACE("step " + n);
     EXPECT_TRUE(take_in(plain));
     expect_equal(plain, read_whole());
+    if (landed) {
+      EXPECT_TRUE(take_in(leaving, window.get()));
+      expect_equal(leaving, read_whole());
+      continue;
+    }
+    if (merged) {
+      // Nothing past the merge's end while it is left out: the reading after it is named above.
+      const std::uint64_t end = static_cast<std::uint64_t>(
+          number("SELECT min(seq) FROM change_log_long_ends WHERE seq > " + std::to_string(leaving_from)));
+      EXPECT_TRUE(take_in(leaving, window.get(), true));
+      EXPECT_LT(leaving.at, end);
+      EXPECT_TRUE(take_in(leaving, window.get(), false, leaving_from));
+      EXPECT_GE(leaving.at, end);
+      expect_equal(leaving, read_whole());
+      landed = true;
+      continue;
+    }
     EXPECT_TRUE(take_in(leaving, window.get(), true));
     TakenIn without_merge = read_whole();
     std::erase_if(without_merge.tasks, [](const auto& t) { return t.first.starts_with("p"); });
@@ -417,7 +461,7 @@ TEST_F(ListingChanges, ReadersHoldAFreshReadingThroughARandomRunOfWritersAndAMer
   hold_merges(false);
   ASSERT_EQ(merge.join(), "");
   sqlite3_close(program);
-  EXPECT_TRUE(take_in(leaving, window.get(), false, leaving_from));
+  EXPECT_TRUE(take_in(leaving, window.get(), false, landed ? std::nullopt : std::optional(leaving_from)));
   expect_equal(leaving, read_whole());
 }
 

@@ -496,11 +496,13 @@ TEST_F(SyncApply, AReaderLeavingTheMergeLeavesTheListsItAddedOrRevived) {
   EXPECT_EQ(names(since(at, true)), (std::vector<std::string>{"Personal", "Uni"}));
   hold_merges(false);
   ASSERT_EQ(merge.join(), "");
-  // Ended, but not yet taken in.
+  // Ended, but not yet taken in: nothing past its end is read while it is left out, so what the
+  // reader holds is named by a number below the listing read after the merge.
   call("update_genre", {{"genre_id", personal()}, {"name", "Home"}});
   const Json meanwhile = since(after, true);
-  EXPECT_EQ(names(meanwhile), (std::vector<std::string>{"Home", "Uni"}));
+  EXPECT_TRUE(meanwhile["genres"].is_null());
   EXPECT_EQ(meanwhile["tasks"], Json::array());
+  EXPECT_LT(after, static_cast<std::uint64_t>(number("SELECT max(seq) FROM change_log_long_ends")));
   EXPECT_TRUE(left);
   const Json landed = since(at, false);
   EXPECT_EQ(names(landed), (std::vector<std::string>{"Home", "Remote", "Revived", "Uni"}));

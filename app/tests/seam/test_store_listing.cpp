@@ -1,6 +1,7 @@
 // The listing the store keeps between changes: after each kind of write it holds what a listing
 // read whole holds, in the same order, and it says what changed.
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <random>
@@ -175,6 +176,37 @@ TEST_F(StoreListingTest, AWriteOfAnotherProgramIsTakenInAsAChange) {
   expect_as_read_whole(s);
   const auto& all = s.listing().all();
   EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const auto& t) { return t->title == "Written elsewhere"; }));
+}
+
+// The kept listing is named by the file's change log number, which only grows: read again at the
+// same number, or from a file put back with an older log, it takes a fresh number from a mark,
+// and a reader of the number before reads everything.
+TEST_F(StoreListingTest, TheListingIsNamedByTheLogsNumberWhichOnlyGrows) {
+  store::Store s;
+  library_fixture::fill(s, {2, 20});
+  const auto newest = [&] {
+    auto raw = sqlite_conn::Connection::open(s.path().string());
+    return static_cast<std::uint64_t>(std::get<std::int64_t>(raw->query("SELECT max(seq) FROM change_log")[0][0]));
+  };
+  std::uint64_t seen = 0;
+  s.listing_change_since(seen);
+  EXPECT_EQ(seen, newest());
+  const std::filesystem::path older = s.path().string() + ".older";
+  std::filesystem::copy_file(s.path(), older);
+  s.update_task(s.listing().all().front()->id, {.title = "Edited"});
+  EXPECT_FALSE(s.listing_change_since(seen).empty());
+  EXPECT_EQ(seen, newest());
+  for (const bool put_back : {false, true}) {
+    SCOPED_TRACE(put_back ? "an older file put back" : "the same file again");
+    const std::uint64_t before = seen;
+    s.with_file_released([&] {
+      if (put_back) std::filesystem::copy_file(older, s.path(), std::filesystem::copy_options::overwrite_existing);
+    });
+    EXPECT_TRUE(s.listing_change_since(seen).whole);
+    EXPECT_GT(seen, before);
+    EXPECT_EQ(seen, newest());
+    expect_as_read_whole(s);
+  }
 }
 
 // The changes kept for readers behind hold tasks of the listing they were taken into: a whole

@@ -18,7 +18,7 @@ TEST_F(StoreListsTest, EachMethodSendsExactlyItsArguments) {
   const Names reported = {"genres_changed", "changed", "undo_changed"};
   const std::vector<SeamCase> cases = {
       // The lists come with the listing the store keeps.
-      {"listing.keyed", R"({"at":0,"genres":[],"places":[],"tasks":[]})",
+      {"listing.keyed", R"({"at":1,"genres":[],"places":[],"tasks":[]})",
        [](auto& s) { EXPECT_TRUE(s.genres().empty()); }, "{}", false},
       {"genre", "null", [](auto& s) { EXPECT_EQ(s.genre("g1"), std::nullopt); }, R"({"genre_id": "g1"})", false},
       {"genre", "{}", [](auto& s) { EXPECT_EQ(s.genre("g1"), std::nullopt); }, R"({"genre_id": "g1"})", false},

@@ -29,7 +29,7 @@ TEST_F(StoreTasksTest, EachMethodSendsExactlyItsArguments) {
   const std::string one = task_object("t1");
   const std::vector<SeamCase> cases = {
       // The tasks come from the listing the store keeps, of every list or of one.
-      {"listing.keyed", R"({"at":0,"genres":[],"places":[[1,null]],"tasks":[)" + one + "]}",
+      {"listing.keyed", R"({"at":1,"genres":[],"places":[[1,null]],"tasks":[)" + one + "]}",
        [](auto& s) {
          EXPECT_EQ(s.tasks().at(0).id, "t1");
          EXPECT_EQ(s.tasks("").at(0).id, "t1");
