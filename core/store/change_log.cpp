@@ -1,7 +1,6 @@
 #include "core/store/change_log.h"
 
 #include <algorithm>
-#include <limits>
 #include <unordered_set>
 #include <utility>
 
@@ -80,6 +79,9 @@ std::string strike_triggers() {
          "= OLD.task_id; END;\n";
 }
 
+// Far below the largest row id, so that numbers taken after it still grow.
+constexpr std::int64_t kMostNumber = std::int64_t{1} << 62;
+
 struct Span {
   std::uint64_t first = 0, last = 0;
 };
@@ -138,6 +140,13 @@ Result<std::vector<std::int64_t>> lists_added_in_long_steps(Connection& conn, st
 
 Status change_log_create(Connection& conn) {
   ORV_TRY(conn.exec(kTables));
+  // A log numbered near the end of its numbers (a file written elsewhere) could not go on
+  // counting up: it starts again, and every reader holding a number past its newest reads whole.
+  const std::string most = std::to_string(kMostNumber);
+  const std::string past_the_end = " WHERE EXISTS (SELECT 1 FROM change_log WHERE seq > " + most + ")";
+  ORV_TRY(conn.exec("DELETE FROM change_log_long_steps" + past_the_end + "; DELETE FROM change_log_long_ends" +
+                    past_the_end + "; DELETE FROM change_log" + past_the_end + " AND seq <= " + most +
+                    "; DELETE FROM change_log WHERE seq > " + most));
   ORV_TRY(conn.exec(logged_row_triggers("genres", kLists) + logged_row_triggers("tasks", kTasks) + strike_triggers()));
   return conn.exec(first_number_sql());
 }
@@ -225,7 +234,7 @@ Status change_log_note_long_end(Connection& conn) {
 }
 
 Result<std::uint64_t> change_log_mark_above(Connection& conn, std::uint64_t above) {
-  if (above >= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+  if (above >= static_cast<std::uint64_t>(kMostNumber))
     return core_error_bad_arguments("a change log number beyond any the log can hold");
   ORV_TRY(conn.run("INSERT INTO change_log(seq, tbl, row, op) VALUES "
                    "(max(?1, coalesce((SELECT max(seq) FROM change_log), 0)) + 1, ?2, 0, ?3)",

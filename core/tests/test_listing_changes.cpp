@@ -202,6 +202,21 @@ TEST_F(ListingChanges, AMarkTakesAFreshNumberThatReadersPassOver) {
   EXPECT_EQ(dump(), before);
 }
 
+// A file whose log is numbered near the end of its numbers starts its log again when opened:
+// numbers go on growing, and a reader holding one past the new newest reads whole.
+TEST_F(ListingChanges, ALogNumberedNearItsEndStartsAgain) {
+  const std::uint64_t at = keyed()["at"].get<std::uint64_t>();
+  exec("INSERT INTO change_log(seq, tbl, row, op) VALUES (9223372036854775807, 2, 0, 5)");
+  exec("INSERT INTO change_log_long_ends(seq) VALUES (9223372036854775807)");
+  ASSERT_TRUE(db_migrate(lib->conn).ok());
+  EXPECT_EQ(number("SELECT count(*) FROM change_log_long_ends"), 0);
+  const std::uint64_t again = keyed()["at"].get<std::uint64_t>();
+  EXPECT_EQ(again, 1u);
+  EXPECT_EQ(since(at + 5)["whole"], true);
+  const std::string added = add_task("counted on");
+  EXPECT_EQ(ids(since(again)["tasks"]), std::vector<std::string>{added});
+}
+
 // The log keeps what the readers of this process have not read, and the newest row: numbers
 // never go back. After a command it is pruned a bounded share at a time, at a long write's end
 // as far as the readers have read.
