@@ -27,17 +27,26 @@ struct Families {
   std::unordered_map<std::string, SessionPlace> numbered;
 };
 
-// Pointers into `tasks`: valid while `tasks` is.
-Families families(const std::vector<models::Task>& tasks);
+// Each rule takes the tasks held (models::Task) or shared (models::TaskPtr).
 
-// The tasks, in input order, that get a card: hidden completed ones and the sessions of a folded
-// completed project left out; an open project with sessions on show is left out too, since its
-// numbered sessions stand for it. A project none of whose sessions is on show keeps its card.
-std::vector<const models::Task*> carded(const std::vector<models::Task>& tasks, const Families& families,
-                                        bool hide_completed, const std::set<std::string>& collapsed);
+// Pointers to the tasks of `tasks`: valid while they are.
+template <class T = models::Task>
+Families families(const std::vector<T>& tasks);
+
+// The indices, in input order, of the tasks that get a card: hidden completed ones and the
+// sessions of a folded completed project left out; an open project with sessions on show is left
+// out too, since its numbered sessions stand for it. A project none of whose sessions is on show
+// keeps its card.
+template <class T = models::Task>
+std::vector<std::size_t> carded_at(const std::vector<T>& tasks, const Families& families, bool hide_completed,
+                                   const std::set<std::string>& collapsed);
+// The same tasks themselves.
+template <class T = models::Task>
+std::vector<const models::Task*> carded(const std::vector<T>& tasks, const Families& families, bool hide_completed,
+                                        const std::set<std::string>& collapsed);
 
 // How many cards a list of these tasks shows.
-std::size_t shown_count(const std::vector<models::Task>& tasks, bool hide_completed,
-                        const std::set<std::string>& collapsed = {});
+template <class T = models::Task>
+std::size_t shown_count(const std::vector<T>& tasks, bool hide_completed, const std::set<std::string>& collapsed = {});
 
 }  // namespace task_families

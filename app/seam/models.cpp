@@ -32,6 +32,14 @@ std::vector<const Task*> pointers_to(const std::vector<Task>& tasks) {
   return out;
 }
 
+std::vector<TaskPtr> share(std::vector<Task> tasks) {
+  auto block = std::make_shared<const std::vector<Task>>(std::move(tasks));
+  std::vector<TaskPtr> out;
+  out.reserve(block->size());
+  for (const Task& t : *block) out.emplace_back(block, &t);
+  return out;
+}
+
 std::vector<Task> work_sessions_for(const std::vector<Task>& tasks, std::string_view project_id) {
   std::vector<Task> out;
   for (const auto& t : tasks)

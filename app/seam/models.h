@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -101,6 +102,16 @@ inline constexpr std::array<std::string_view, 10> GENRE_PALETTE = {
 std::vector<Task> work_sessions_for(const std::vector<Task>& tasks, std::string_view project_id);
 // The address of each task, in order.
 std::vector<const Task*> pointers_to(const std::vector<Task>& tasks);
+
+// A task shared between the listing and the views that show it, never copied for them.
+using TaskPtr = std::shared_ptr<const Task>;
+// The tasks moved whole into one block: each pointer shares the block's count, so no task is
+// copied or allocated on its own. The block lives while any of them does.
+std::vector<TaskPtr> share(std::vector<Task> tasks);
+// The task an element of a list of tasks stands for, held or shared: one rule serves both.
+inline const Task& task_of(const Task& t) { return t; }
+inline const Task& task_of(const Task* t) { return *t; }
+inline const Task& task_of(const TaskPtr& t) { return *t; }
 // The order of a project's sessions: dated ones first, earliest first, then by sort order and
 // creation time (for a stable sort).
 bool session_order_less(const Task& a, const Task& b);

@@ -88,16 +88,6 @@ std::vector<models::Genre> genres_of(orvane::FastDocument& doc, element e) {
   return corebridge::genre_list_from_value(*value);
 }
 
-// The tasks of one reading in one block, moved there whole: each pointer shares the block's
-// count, so no task is copied or allocated on its own. The block lives while any of them does.
-std::vector<TaskPtr> shared(std::vector<models::Task> read) {
-  auto block = std::make_shared<const std::vector<models::Task>>(std::move(read));
-  std::vector<TaskPtr> out;
-  out.reserve(block->size());
-  for (const models::Task& t : *block) out.emplace_back(block, &t);
-  return out;
-}
-
 // The places beside the tasks, each given its task's flag and position; false when there is not
 // one for each.
 bool complete_places(std::vector<Place>& places, const std::vector<TaskPtr>& tasks) {
@@ -147,7 +137,7 @@ std::set<std::string> ids_of(const std::vector<TaskPtr>& tasks) {
 // Each list's tasks from the listing's order.
 void sort_into_lists(Listing& listing) {
   listing.lists.clear();
-  for (const TaskPtr& t : listing.all()) listing.lists[t->genre_id].push_back(t.get());
+  for (const TaskPtr& t : listing.all()) listing.lists[t->genre_id].push_back(t);
 }
 
 }  // namespace
@@ -173,21 +163,20 @@ const Place* Listing::place_of(std::string_view id) const {
   return it == index.end() || !placed ? nullptr : &it->second.place;
 }
 
+const std::vector<TaskPtr>& Listing::tasks_of(const std::optional<std::string>& genre_id) const {
+  return genre_id && !genre_id->empty() ? of_list(*genre_id) : all();
+}
+
 std::vector<models::Task> Listing::copies(const std::optional<std::string>& genre_id) const {
+  const std::vector<TaskPtr>& chosen = tasks_of(genre_id);
   std::vector<models::Task> out;
-  if (genre_id && !genre_id->empty()) {
-    const std::vector<const models::Task*>& own = of_list(*genre_id);
-    out.reserve(own.size());
-    for (const models::Task* t : own) out.push_back(*t);
-    return out;
-  }
-  out.reserve(all().size());
-  for (const auto& t : all()) out.push_back(*t);
+  out.reserve(chosen.size());
+  for (const TaskPtr& t : chosen) out.push_back(*t);
   return out;
 }
 
-const std::vector<const models::Task*>& Listing::of_list(const std::string& genre_id) const {
-  static const std::vector<const models::Task*> none;
+const std::vector<TaskPtr>& Listing::of_list(const std::string& genre_id) const {
+  static const std::vector<TaskPtr> none;
   const auto it = lists.find(genre_id);
   return it == lists.end() ? none : it->second;
 }
@@ -274,7 +263,7 @@ std::pair<Listing, std::vector<models::Task>> read_listing_apart(std::string_vie
 }
 
 void take_tasks(Listing& listing, std::vector<models::Task> tasks) {
-  auto shared_tasks = std::make_shared<const std::vector<TaskPtr>>(shared(std::move(tasks)));
+  auto shared_tasks = std::make_shared<const std::vector<TaskPtr>>(models::share(std::move(tasks)));
   std::vector<Place> places = std::exchange(listing.places, {});
   listing.placed = complete_places(places, *shared_tasks);
   listing.index.clear();
@@ -371,7 +360,7 @@ void Cache::apply(Change& change, std::string_view text) {
     gone.emplace_back(id.get_string().value_unsafe());
   }
   std::vector<Place> places = places_of(member(root, "places"), listing.created_texts);
-  std::vector<TaskPtr> written = shared(corebridge::task_list_from_text(parts.tasks));
+  std::vector<TaskPtr> written = models::share(corebridge::task_list_from_text(parts.tasks));
   if (!complete_places(places, written)) {
     change.whole = true;  // rows only SQLite orders
     return;
@@ -392,20 +381,20 @@ namespace {
 
 // The first of a list's tasks `own` that does not come before `place`: a list's tasks stand in the
 // listing's order too.
-std::vector<const models::Task*>::const_iterator list_place(const Listing& listing,
-                                                             const std::vector<const models::Task*>& own,
-                                                             const Place& place) {
-  return std::lower_bound(own.begin(), own.end(), place, [&](const models::Task* t, const Place& b) {
+std::vector<TaskPtr>::const_iterator list_place(const Listing& listing, const std::vector<TaskPtr>& own,
+                                                const Place& place) {
+  return std::lower_bound(own.begin(), own.end(), place, [&](const TaskPtr& t, const Place& b) {
     return place_before(listing.index.at(t->id).place, b, listing.created_texts);
   });
 }
 
 // Where `task` stands among its list's tasks `own`, found by its place in the listing's order.
-std::optional<std::size_t> index_in_list(const Listing& listing, const std::vector<const models::Task*>& own,
+std::optional<std::size_t> index_in_list(const Listing& listing, const std::vector<TaskPtr>& own,
                                          const models::Task* task) {
   const Place* p = listing.place_of(task->id);
   auto at = p ? list_place(listing, own, *p) : own.end();
-  if (at == own.end() || *at != task) at = std::find(own.begin(), own.end(), task);
+  if (at == own.end() || at->get() != task)
+    at = std::find_if(own.begin(), own.end(), [&](const TaskPtr& t) { return t.get() == task; });
   if (at == own.end()) return std::nullopt;
   return static_cast<std::size_t>(at - own.begin());
 }
@@ -491,8 +480,8 @@ void Cache::place_in_listing(Change& change, std::vector<const models::Task*> le
     }
     for (std::size_t k : order) {
       tasks.insert(tasks.begin() + static_cast<std::ptrdiff_t>(at_place(places[k])), written[k]);
-      std::vector<const models::Task*>& own = listing.lists[written[k]->genre_id];
-      own.insert(list_place(listing, own, places[k]), written[k].get());
+      std::vector<TaskPtr>& own = listing.lists[written[k]->genre_id];
+      own.insert(list_place(listing, own, places[k]), written[k]);
       list(k);
     }
     return;

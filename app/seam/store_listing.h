@@ -20,7 +20,7 @@
 
 namespace store_listing {
 
-using TaskPtr = std::shared_ptr<const models::Task>;
+using TaskPtr = models::TaskPtr;
 
 // Where the core's listing puts a task: by its completed flag, its position, its creation time as
 // stored (none before any text, texts byte by byte; the text kept in the listing's pool of
@@ -55,10 +55,13 @@ struct Listing {
   const models::Task* find(std::string_view id) const;
   // Where the task of that id stands, or nullptr (none, or a listing without places).
   const Place* place_of(std::string_view id) const;
-  // Copies of the tasks, of one list when `genre_id` is given.
+  // The tasks of one list when `genre_id` names one, else every task: shared, for a view to hold.
+  const std::vector<TaskPtr>& tasks_of(const std::optional<std::string>& genre_id = std::nullopt) const;
+  // Copies of the same tasks.
   std::vector<models::Task> copies(const std::optional<std::string>& genre_id = std::nullopt) const;
-  // The tasks of one list, in the listing's order (none for a list without tasks).
-  const std::vector<const models::Task*>& of_list(const std::string& genre_id) const;
+  // The tasks of one list, in the listing's order (none for a list without tasks): shared, so a
+  // view holds them without a copy.
+  const std::vector<TaskPtr>& of_list(const std::string& genre_id) const;
 
   // Keyed by the tasks' own ids: the task and its place (of none when there are no places). The
   // one home of the places: the order of `tasks` is theirs.
@@ -69,7 +72,7 @@ struct Listing {
   std::unordered_map<std::string_view, Indexed> index;
   // Each list's tasks, in the listing's order, kept beside the tasks: a list's page or column
   // reads its own without walking every task.
-  std::unordered_map<std::string, std::vector<const models::Task*>> lists;
+  std::unordered_map<std::string, std::vector<TaskPtr>> lists;
 };
 
 // Where a change goes among one list's tasks, in the listing's order: the tasks taken out, by

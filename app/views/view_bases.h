@@ -69,11 +69,20 @@ using OpenCounts = std::map<std::optional<std::string>, std::int64_t>;
 using Day = date::year_month_day;
 using models::Genre;
 using models::Task;
+using models::TaskPtr;
 using project_dialogs::TaskValues;
 // Each handed task's place in the due order of all of them (open undated by creation, open dated
 // by due, completed by completion), which orders any part of them too: known beforehand, or
 // empty to have it worked out.
 using DueRanks = std::vector<std::uint32_t>;
+
+// Copies of shared tasks, for a view that holds its own.
+inline std::vector<Task> copies_of(const std::vector<TaskPtr>& tasks) {
+  std::vector<Task> out;
+  out.reserve(tasks.size());
+  for (const TaskPtr& t : tasks) out.push_back(*t);
+  return out;
+}
 
 // ---- Task list ----------------------------------------------------------------------------
 
@@ -94,7 +103,7 @@ struct TaskListOptions {
 struct ListChange {
   std::vector<std::string> left;
   std::vector<std::size_t> left_at;
-  std::vector<Task> arrived;
+  std::vector<TaskPtr> arrived;
   std::vector<std::size_t> arrived_at;
   std::size_t count_after = 0;
 };
@@ -108,6 +117,10 @@ class TaskListViewBase : public QScrollArea {
   // The same, the tasks handed over: a view that keeps them need not copy them.
   virtual void set_tasks(std::vector<Task>&& tasks, const GenreMap& genres, const TaskListOptions& options) {
     set_tasks(static_cast<const std::vector<Task>&>(tasks), genres, options);
+  }
+  // The same, the tasks shared with the listing: a view that keeps them keeps no copy.
+  virtual void set_shared_tasks(std::vector<TaskPtr> tasks, const GenreMap& genres, const TaskListOptions& options) {
+    set_tasks(copies_of(tasks), genres, options);
   }
   // After a change of a few of the list's tasks: the left go and the arrived come in at their
   // places; the other cards stay. False, with nothing changed, when the change needs the list's
@@ -207,7 +220,7 @@ class GenreColumnBase : public GlassCard {
 
 // One list's tasks in the listing's order, with their due ranks when known.
 struct ListTasks {
-  std::vector<Task> tasks;
+  std::vector<TaskPtr> tasks;
   DueRanks ranks;
 };
 // Every list's tasks, by list id.
@@ -227,12 +240,17 @@ class TaskBoardBase : public QScrollArea {
     (void)due_ranks;
     set_board(genres, static_cast<const std::vector<Task>&>(tasks), hide_completed, highlight_id);
   }
+  // The same, the tasks shared with the listing: a board whose columns keep them keeps no copy.
+  virtual void set_shared_board(const std::vector<Genre>& genres, std::vector<TaskPtr> tasks, bool hide_completed,
+                                const std::optional<std::string>& highlight_id, const DueRanks& due_ranks = {}) {
+    set_board(genres, copies_of(tasks), hide_completed, highlight_id, due_ranks);
+  }
   // The same, the tasks already sorted into their lists (those of no column are left out).
   virtual void set_board_by_list(const std::vector<Genre>& genres, TasksByList&& by_list, bool hide_completed,
                                  const std::optional<std::string>& highlight_id) {
-    std::vector<Task> tasks;
+    std::vector<TaskPtr> tasks;
     for (auto& [id, list] : by_list) std::move(list.tasks.begin(), list.tasks.end(), std::back_inserter(tasks));
-    set_board(genres, std::move(tasks), hide_completed, highlight_id);
+    set_shared_board(genres, std::move(tasks), hide_completed, highlight_id);
   }
   // After a change of some lists' tasks: the board of exactly `genres`, in that order, shows the
   // tasks of `lists` again, read from `tasks_of`, and each column whose list record changed shows
@@ -240,7 +258,7 @@ class TaskBoardBase : public QScrollArea {
   // are, moved to the order given. False, with nothing done, when the board cannot take a change:
   // the caller then sets the whole board.
   virtual bool update_lists(const std::vector<Genre>& genres, const std::map<std::string, ListChange>& changes,
-                            const std::function<std::vector<Task>(const std::string&)>& tasks_of,
+                            const std::function<std::vector<TaskPtr>(const std::string&)>& tasks_of,
                             bool hide_completed, const std::optional<std::string>& highlight_id) {
     (void)genres, (void)changes, (void)tasks_of, (void)hide_completed, (void)highlight_id;
     return false;

@@ -203,7 +203,8 @@ void GenreWindow::refresh(bool animate_rings) {
 
   composer_->set_context(genres, genre_id_, true);
   // A list window shows its completed tasks whatever the main window hides.
-  tasks_->set_tasks(list_tasks, views::GenreMap{{genre_id_, *genre}},
+  // The list holds the listing's own tasks, not the copy the figures are worked from.
+  tasks_->set_shared_tasks(store_.listing().tasks_of(genre_id_), views::GenreMap{{genre_id_, *genre}},
                     views::TaskListOptions{false, false, highlight_id_, false});
 
   // Every insight is the list's but the day streak, which is the person's across all lists.

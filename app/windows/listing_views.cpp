@@ -13,7 +13,7 @@ std::map<std::string, views::ListChange> list_changes(const store_listing::Listi
       list.left_at.push_back(at);
     }
     for (const auto& [at, task] : splice.inserted) {
-      list.arrived.push_back(*task);
+      list.arrived.push_back(task);
       list.arrived_at.push_back(at);
     }
     list.count_after = listing.of_list(id).size();

@@ -189,20 +189,23 @@ void MainWindow::refresh(bool animate_rings) {
       std::vector<models::Genre> board_genres;
       for (const auto& g : genres)
         if (!hidden.count(g.id)) board_genres.push_back(g);
-      // Handed over: nothing below reads the tasks, and the board keeps one copy, not two.
+      // The board holds the listing's own tasks: the copy the figures were worked from goes
+      // first, as nothing below reads it.
+      std::vector<models::Task>().swap(all_tasks);
       if (board_lists)
         board_->set_board_by_list(board_genres, std::move(*board_lists), hide_completed_, highlight);
       else
-        board_->set_board(board_genres, std::move(all_tasks), hide_completed_, highlight,
+        board_->set_shared_board(board_genres, listing.all(), hide_completed_, highlight,
                           worked_listing ? worked_listing->figures.due_ranks : views::DueRanks());
     } else if (flat_list) {
       const IdSet hidden = _hidden_board_lists();
-      std::vector<models::Task> shown;
-      for (const auto& t : all_tasks)
-        if (!hidden.count(t.genre_id)) shown.push_back(t);
-      tasks_->set_tasks(shown, genre_map, views::TaskListOptions{true, hide_completed_, highlight, true});
+      std::vector<models::TaskPtr> shown;
+      for (const auto& t : listing.all())
+        if (!hidden.count(t->genre_id)) shown.push_back(t);
+      tasks_->set_shared_tasks(std::move(shown), genre_map, views::TaskListOptions{true, hide_completed_, highlight, true});
     } else {
-      tasks_->set_tasks(tasks, genre_map, views::TaskListOptions{false, hide_completed_, highlight, false});
+      tasks_->set_shared_tasks(listing.tasks_of(selected_genre_id_), genre_map,
+                        views::TaskListOptions{false, hide_completed_, highlight, false});
     }
   }
 
@@ -348,7 +351,7 @@ bool MainWindow::_update_board(const store_listing::Listing& listing, const stor
   std::vector<models::Genre> board_genres;
   for (const auto& g : listing.genres)
     if (!hidden.count(g.id)) board_genres.push_back(g);
-  const auto tasks_of = [&](const std::string& genre_id) { return listing.copies(genre_id); };
+  const auto tasks_of = [&](const std::string& genre_id) { return listing.tasks_of(genre_id); };
   return board_->update_lists(board_genres, list_changes(listing, change), tasks_of, hide_completed_, highlight_id_);
 }
 

@@ -55,8 +55,7 @@ insights::OverviewAndInsights list_figures(const std::vector<models::Task>& list
 
 namespace {
 
-const models::Task& task_of(const models::Task& t) { return t; }
-const models::Task& task_of(const store_listing::TaskPtr& t) { return *t; }
+using models::task_of;
 
 // The figures of the shown list alone, from its tasks among `tasks`; none when no list is shown.
 template <class Tasks>

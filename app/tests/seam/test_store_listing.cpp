@@ -35,8 +35,8 @@ void expect_as_read_whole(store::Store& s) {
   }
   EXPECT_EQ(kept.index.size(), kept.all().size());
   // Each list's tasks are the listing's of that list, in its order, and a list without any has none.
-  std::map<std::string, std::vector<const models::Task*>> lists;
-  for (const auto& t : kept.all()) lists[t->genre_id].push_back(t.get());
+  std::map<std::string, std::vector<store_listing::TaskPtr>> lists;
+  for (const auto& t : kept.all()) lists[t->genre_id].push_back(t);
   EXPECT_EQ(kept.lists.size(), lists.size());
   for (const auto& [id, own] : lists) EXPECT_EQ(kept.of_list(id), own) << id;
   for (const auto& g : fresh.genres) {
@@ -57,7 +57,7 @@ using ListIds = std::map<std::string, std::vector<std::string>>;
 ListIds list_ids(const store_listing::Listing& listing) {
   ListIds out;
   for (const auto& [id, own] : listing.lists)
-    for (const models::Task* t : own) out[id].push_back(t->id);
+    for (const auto& t : own) out[id].push_back(t->id);
   return out;
 }
 

@@ -211,6 +211,12 @@ void GenreColumn::set_genre(const views::Genre& genre) {
 void GenreColumn::set_tasks(std::vector<views::Task> tasks, bool hide_completed,
                             const std::optional<std::string>& highlight_id, views::DueRanks due_ranks,
                             std::size_t rendered_beside) {
+  set_shared_tasks(models::share(std::move(tasks)), hide_completed, highlight_id, std::move(due_ranks), rendered_beside);
+}
+
+void GenreColumn::set_shared_tasks(std::vector<views::TaskPtr> tasks, bool hide_completed,
+                                   const std::optional<std::string>& highlight_id, views::DueRanks due_ranks,
+                                   std::size_t rendered_beside) {
   composer_->set_context({genre_}, genre_.id, true);
   count_ = static_cast<std::int64_t>(task_families::shown_count(tasks, hide_completed));
   count_label_->setText(QString::number(count_));
@@ -221,7 +227,7 @@ void GenreColumn::set_tasks(std::vector<views::Task> tasks, bool hide_completed,
   options.due_ranks = std::move(due_ranks);
   options.of_one_list = true;
   options.rendered_beside = rendered_beside;
-  tasks_->set_tasks(std::move(tasks), {{genre_.id, genre_}}, options);
+  tasks_->set_shared_tasks(std::move(tasks), {{genre_.id, genre_}}, options);
 }
 
 bool GenreColumn::apply_change(const views::ListChange& change, const std::optional<std::string>& highlight_id) {

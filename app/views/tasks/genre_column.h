@@ -65,6 +65,10 @@ class GenreColumn : public views::GenreColumnBase {
   void set_genre(const views::Genre& genre);
   // The tasks of this list only; the column doesn't filter them. Its card list keeps them.
   // `rendered_beside`: the tasks of the board's other columns rendered at the same time.
+  void set_shared_tasks(std::vector<views::TaskPtr> tasks, bool hide_completed,
+                        const std::optional<std::string>& highlight_id = std::nullopt, views::DueRanks due_ranks = {},
+                        std::size_t rendered_beside = 0);
+  // The same for tasks of the caller's own, shared once.
   void set_tasks(std::vector<views::Task> tasks, bool hide_completed,
                  const std::optional<std::string>& highlight_id = std::nullopt, views::DueRanks due_ranks = {},
                  std::size_t rendered_beside = 0);

@@ -163,6 +163,10 @@ void TaskBoard::_wire(GenreColumn* c) {
 }
 
 views::TasksByList group_by_list(std::vector<views::Task>&& tasks, const views::DueRanks& due_ranks) {
+  return group_by_list(models::share(std::move(tasks)), due_ranks);
+}
+
+views::TasksByList group_by_list(std::vector<views::TaskPtr>&& tasks, const views::DueRanks& due_ranks) {
   views::TasksByList out;
   const bool ranked = !due_ranks.empty() && due_ranks.size() == tasks.size();
   // Each task's list found once (a run of tasks of one list asks once), then each list's tasks
@@ -174,7 +178,7 @@ views::TasksByList group_by_list(std::vector<views::Task>&& tasks, const views::
   const std::string* last_id = nullptr;
   std::uint32_t last = 0;
   for (std::size_t i = 0; i < tasks.size(); ++i) {
-    const std::string& id = tasks[i].genre_id;
+    const std::string& id = tasks[i]->genre_id;
     if (!last_id || id != *last_id) {
       auto found = index.find(id);
       if (found == index.end()) {
@@ -204,18 +208,24 @@ views::TasksByList group_by_list(std::vector<views::Task>&& tasks, const views::
     list.tasks.push_back(std::move(tasks[i]));
     if (ranked) list.ranks.push_back(due_ranks[i]);
   }
-  std::vector<views::Task>().swap(tasks);
+  std::vector<views::TaskPtr>().swap(tasks);
   return out;
 }
 
 void TaskBoard::set_board(const std::vector<views::Genre>& genres, const std::vector<views::Task>& tasks,
                           bool hide_completed, const std::optional<std::string>& highlight_id) {
-  _set_columns(genres, group_by_list(std::vector<views::Task>(tasks)), hide_completed, highlight_id);
+  _set_columns(genres, group_by_list(models::share(tasks)), hide_completed, highlight_id);
 }
 
 void TaskBoard::set_board(const std::vector<views::Genre>& genres, std::vector<views::Task>&& tasks,
                           bool hide_completed, const std::optional<std::string>& highlight_id,
                           const views::DueRanks& due_ranks) {
+  _set_columns(genres, group_by_list(std::move(tasks), due_ranks), hide_completed, highlight_id);
+}
+
+void TaskBoard::set_shared_board(const std::vector<views::Genre>& genres, std::vector<views::TaskPtr> tasks,
+                                 bool hide_completed, const std::optional<std::string>& highlight_id,
+                                 const views::DueRanks& due_ranks) {
   _set_columns(genres, group_by_list(std::move(tasks), due_ranks), hide_completed, highlight_id);
 }
 
@@ -278,7 +288,7 @@ void TaskBoard::_set_columns(const std::vector<views::Genre>& genres, views::Tas
     if (const auto it = by_list.find(g.id); it != by_list.end()) list = std::move(it->second);
     std::optional<std::string> highlight;
     if (highlight_id && std::any_of(list.tasks.begin(), list.tasks.end(),
-                                    [&](const views::Task& t) { return t.id == *highlight_id; }))
+                                    [&](const views::TaskPtr& t) { return t->id == *highlight_id; }))
       highlight = highlight_id;
     const std::size_t beside = board_tasks - list.tasks.size();
     GenreColumn* c = column(g.id);
@@ -295,7 +305,7 @@ void TaskBoard::_set_columns(const std::vector<views::Genre>& genres, views::Tas
     }
     ++placed;
     // The column's list keeps its tasks: handed over, not copied again.
-    c->set_tasks(std::move(list.tasks), hide_completed, highlight, std::move(list.ranks), beside);
+    c->set_shared_tasks(std::move(list.tasks), hide_completed, highlight, std::move(list.ranks), beside);
   }
   _arrange();
   if (added) _size_row();
@@ -332,8 +342,8 @@ void TaskBoard::_build_waiting(std::optional<qint64> budget_ms) {
     waiting_.erase(it);
     GenreColumn* c = _make_column(waiting.genre, placed++);
     added = true;
-    c->set_tasks(std::move(waiting.list.tasks), waiting_hide_completed_, std::nullopt, std::move(waiting.list.ranks),
-                 waiting.rendered_beside);
+    c->set_shared_tasks(std::move(waiting.list.tasks), waiting_hide_completed_, std::nullopt,
+                        std::move(waiting.list.ranks), waiting.rendered_beside);
   }
   if (!added) return;
   _arrange();
@@ -343,7 +353,7 @@ void TaskBoard::_build_waiting(std::optional<qint64> budget_ms) {
 
 bool TaskBoard::update_lists(const std::vector<views::Genre>& genres,
                              const std::map<std::string, views::ListChange>& changes,
-                             const std::function<std::vector<views::Task>(const std::string&)>& tasks_of,
+                             const std::function<std::vector<views::TaskPtr>(const std::string&)>& tasks_of,
                              bool hide_completed, const std::optional<std::string>& highlight_id) {
   // Lists that went take their columns with them, built or waiting.
   std::set<std::string> wanted;
@@ -369,10 +379,10 @@ bool TaskBoard::update_lists(const std::vector<views::Genre>& genres,
       // A new list: its column now, with what it holds.
       c = _make_column(g, placed++);
       added = true;
-      std::vector<views::Task> tasks = tasks_of(g.id);
+      std::vector<views::TaskPtr> tasks = tasks_of(g.id);
       const bool lit = highlight_id && std::any_of(tasks.begin(), tasks.end(),
-                                                   [&](const views::Task& t) { return t.id == *highlight_id; });
-      c->set_tasks(std::move(tasks), hide_completed, lit ? highlight_id : std::nullopt, {});
+                                                   [&](const views::TaskPtr& t) { return t->id == *highlight_id; });
+      c->set_shared_tasks(std::move(tasks), hide_completed, lit ? highlight_id : std::nullopt, {});
       continue;
     }
     _put_in_place(c, placed++);
@@ -383,11 +393,12 @@ bool TaskBoard::update_lists(const std::vector<views::Genre>& genres,
     if (!renamed && change == changes.end()) continue;
     // A list whose record is the same takes its tasks' change as a change.
     if ((!renamed || record_taken) && c->apply_change(change->second, highlight_id)) continue;
-    std::vector<views::Task> tasks = tasks_of(g.id);
+    std::vector<views::TaskPtr> tasks = tasks_of(g.id);
     std::optional<std::string> highlight;
-    if (highlight_id && std::any_of(tasks.begin(), tasks.end(), [&](const views::Task& t) { return t.id == *highlight_id; }))
+    if (highlight_id &&
+        std::any_of(tasks.begin(), tasks.end(), [&](const views::TaskPtr& t) { return t->id == *highlight_id; }))
       highlight = highlight_id;
-    c->set_tasks(std::move(tasks), hide_completed, highlight, {});
+    c->set_shared_tasks(std::move(tasks), hide_completed, highlight, {});
   }
   _arrange();
   if (added) _size_row();

@@ -22,6 +22,8 @@ namespace board {
 
 // The tasks sorted into their lists, each list's in the order given, moved out of `tasks` (whose
 // room goes); the due ranks, when there is one per task, go with them.
+views::TasksByList group_by_list(std::vector<views::TaskPtr>&& tasks, const views::DueRanks& due_ranks = {});
+// The same for tasks of the caller's own, shared once.
 views::TasksByList group_by_list(std::vector<views::Task>&& tasks, const views::DueRanks& due_ranks = {});
 
 class TaskBoard : public views::TaskBoardBase {
@@ -33,6 +35,8 @@ class TaskBoard : public views::TaskBoardBase {
                  const std::optional<std::string>& highlight_id) override;
   void set_board(const std::vector<views::Genre>& genres, std::vector<views::Task>&& tasks, bool hide_completed,
                  const std::optional<std::string>& highlight_id, const views::DueRanks& due_ranks = {}) override;
+  void set_shared_board(const std::vector<views::Genre>& genres, std::vector<views::TaskPtr> tasks, bool hide_completed,
+                        const std::optional<std::string>& highlight_id, const views::DueRanks& due_ranks = {}) override;
   void set_board_by_list(const std::vector<views::Genre>& genres, views::TasksByList&& by_list, bool hide_completed,
                          const std::optional<std::string>& highlight_id) override;
   void set_layout_mode(const std::string& mode) override;
@@ -40,7 +44,7 @@ class TaskBoard : public views::TaskBoardBase {
   std::map<std::string, views::GenreColumnBase*> columns() const override;
   std::vector<std::string> order() const override { return order_; }
   bool update_lists(const std::vector<views::Genre>& genres, const std::map<std::string, views::ListChange>& changes,
-                    const std::function<std::vector<views::Task>(const std::string&)>& tasks_of, bool hide_completed,
+                    const std::function<std::vector<views::TaskPtr>(const std::string&)>& tasks_of, bool hide_completed,
                     const std::optional<std::string>& highlight_id) override;
 
   GenreColumn* column(const std::string& genre_id) const;

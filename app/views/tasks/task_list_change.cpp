@@ -75,18 +75,18 @@ struct TasksSplice {
   std::vector<std::size_t> placed_before;
 };
 
-std::optional<TasksSplice> tasks_splice(const std::vector<models::Task>& tasks, const views::ListChange& change,
+std::optional<TasksSplice> tasks_splice(const std::vector<models::TaskPtr>& tasks, const views::ListChange& change,
                                         const std::string* only_list) {
   for (const auto& t : change.arrived)
-    if (!t.is_regular() || (only_list && t.genre_id != *only_list)) return std::nullopt;
+    if (!t->is_regular() || (only_list && t->genre_id != *only_list)) return std::nullopt;
   if (change.left.size() != change.left_at.size() || change.arrived.size() != change.arrived_at.size() ||
       tasks.size() + change.arrived.size() != change.count_after + change.left.size())
     return std::nullopt;
   TasksSplice out;
   for (std::size_t i = 0; i < change.left_at.size(); ++i) {
     const std::size_t at = change.left_at[i];
-    if (at >= tasks.size() || (i > 0 && at <= change.left_at[i - 1]) || tasks[at].id != change.left[i] ||
-        !tasks[at].is_regular())
+    if (at >= tasks.size() || (i > 0 && at <= change.left_at[i - 1]) || tasks[at]->id != change.left[i] ||
+        !tasks[at]->is_regular())
       return std::nullopt;
     out.gone.push_back(at);
   }
@@ -98,8 +98,8 @@ std::optional<TasksSplice> tasks_splice(const std::vector<models::Task>& tasks, 
   return out;
 }
 
-void take_in(std::vector<models::Task>& tasks, const views::ListChange& change, const TasksSplice& at) {
-  std::vector<std::pair<std::size_t, models::Task>> arrived;
+void take_in(std::vector<models::TaskPtr>& tasks, const views::ListChange& change, const TasksSplice& at) {
+  std::vector<std::pair<std::size_t, models::TaskPtr>> arrived;
   for (std::size_t j = 0; j < change.arrived.size(); ++j) arrived.emplace_back(at.placed_before[j] + j, change.arrived[j]);
   splice(tasks, at.gone, std::move(arrived));
 }
@@ -182,43 +182,37 @@ bool TaskListView::apply_change(const views::ListChange& change, const std::opti
     done_after += e.task->completed ? 1 : 0;
   }
   for (const auto& t : change.arrived) {
-    if (in.hide_completed && t.completed) continue;
+    if (in.hide_completed && t->completed) continue;
     ++cards_after;
-    done_after += t.completed ? 1 : 0;
+    done_after += t->completed ? 1 : 0;
   }
   // The completed header coming or going, or no card left: rendered whole.
   if (header_at.has_value() != (done_after > 0) || cards_after == 0) return false;
 
-  // Each card's task where it stands now, taken before the tasks move.
-  std::vector<std::size_t> entry_task(entries_.size(), SIZE_MAX), entry_project(entries_.size(), SIZE_MAX);
-  const auto task_index = [&](const models::Task* t) { return static_cast<std::size_t>(t - in.tasks.data()); };
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    const Entry& e = entries_[i];
-    if (e.kind != Entry::Kind::Card || leaves(change, e.id)) continue;
-    entry_task[i] = task_index(e.task);
-    if (e.key->project) entry_project[i] = task_index(e.key->project);
-  }
+  // The tasks move as pointers: the staying cards' tasks and projects stay where they are, and
+  // only their indices among the tasks move.
   take_in(in.tasks, change, *tasks_at);
   in.due_ranks.clear();
   in.highlight_id = highlight_id;
-
-  Signature& signature = *signature_;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
-    if (entry_task[i] == SIZE_MAX) continue;
     Entry& e = entries_[i];
-    CardKey& key = *signature.keys[i].card;
-    e.task = key.task = &in.tasks[moved_index(entry_task[i], gone_tasks, task_placed_before)];
-    // A numbered session's project stays too, moved with the others.
-    if (entry_project[i] != SIZE_MAX) key.project = &in.tasks[moved_index(entry_project[i], gone_tasks, task_placed_before)];
+    if (e.kind == Entry::Kind::Card && !leaves(change, e.id))
+      e.task_at = moved_index(e.task_at, gone_tasks, task_placed_before);
   }
 
+  Signature& signature = *signature_;
   // Each arrived task that gets a card goes among the staying cards of its group by the due
   // order, ties by the listing's order.
-  const auto before = [](const models::Task* a, const models::Task* b) {
+  struct Placed {
+    std::size_t before_count;
+    const models::Task* task;
+    std::size_t task_at;
+  };
+  const auto before = [](const models::Task* a, std::size_t a_at, const models::Task* b, std::size_t b_at) {
     const orvane::DueOrderKey ka = timefmt::due_order_key(*a), kb = timefmt::due_order_key(*b);
     if (orvane::timefmt_due_order_before(ka, kb)) return true;
     if (orvane::timefmt_due_order_before(kb, ka)) return false;
-    return a < b;
+    return a_at < b_at;
   };
   std::vector<std::size_t> staying_entries;
   staying_entries.reserve(entries_.size());
@@ -226,21 +220,21 @@ bool TaskListView::apply_change(const views::ListChange& change, const std::opti
     if (!std::binary_search(gone_entries.begin(), gone_entries.end(), i)) staying_entries.push_back(i);
   const auto header_rank = header_at ? static_cast<std::size_t>(std::lower_bound(staying_entries.begin(), staying_entries.end(), *header_at) - staying_entries.begin())
                                      : staying_entries.size();
-  struct Placed {
-    std::size_t before_count;
-    const models::Task* task;
-  };
   std::vector<Placed> placed;
   for (std::size_t j = 0; j < change.arrived.size(); ++j) {
-    const models::Task* t = &in.tasks[task_placed_before[j] + j];
+    const std::size_t t_at = task_placed_before[j] + j;
+    const models::Task* t = in.tasks[t_at].get();
     if (in.hide_completed && t->completed) continue;
     const auto from = t->completed ? staying_entries.begin() + static_cast<std::ptrdiff_t>(header_rank) + 1 : staying_entries.begin();
     const auto to = t->completed ? staying_entries.end() : staying_entries.begin() + static_cast<std::ptrdiff_t>(header_rank);
-    const auto at = std::lower_bound(from, to, t, [&](std::size_t i, const models::Task* x) { return before(entries_[i].task, x); });
-    placed.push_back({static_cast<std::size_t>(at - staying_entries.begin()), t});
+    const auto at = std::lower_bound(from, to, t_at, [&](std::size_t i, std::size_t x_at) {
+      return before(entries_[i].task, entries_[i].task_at, t, x_at);
+    });
+    placed.push_back({static_cast<std::size_t>(at - staying_entries.begin()), t, t_at});
   }
   std::sort(placed.begin(), placed.end(), [&](const Placed& a, const Placed& b) {
-    return a.before_count != b.before_count ? a.before_count < b.before_count : before(a.task, b.task);
+    return a.before_count != b.before_count ? a.before_count < b.before_count
+                                            : before(a.task, a.task_at, b.task, b.task_at);
   });
   std::vector<std::pair<std::size_t, Entry>> arrived_entries;
   std::vector<std::pair<std::size_t, EntryKey>> arrived_keys;
@@ -248,6 +242,7 @@ bool TaskListView::apply_change(const views::ListChange& change, const std::opti
     const models::Task* t = placed[j].task;
     Entry e;
     e.task = t;
+    e.task_at = placed[j].task_at;
     e.id = t->id;
     e.options = _options(*t, std::nullopt, std::nullopt);
     e.fade = true;

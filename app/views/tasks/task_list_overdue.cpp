@@ -34,11 +34,6 @@ SysMicros reached_at(const timefmt::WallMicros& wall, std::int32_t now_offset) {
 
 }  // namespace
 
-std::optional<std::int64_t> next_overdue_ms(const std::vector<models::Task>& tasks,
-                                            const std::optional<timefmt::AwareDateTime>& now) {
-  return next_overdue_ms(models::pointers_to(tasks), now);
-}
-
 std::optional<timefmt::WallMicros> overdue_wall(const models::Task& t, const timefmt::FixedZone& zone) {
   if (t.completed || !t.due_at) return std::nullopt;
   const timefmt::AwareDateTime due = timefmt::local_due(*t.due_at, zone);
@@ -55,8 +50,8 @@ std::optional<std::int64_t> overdue_ms_until(const std::optional<timefmt::WallMi
   return std::clamp<std::int64_t>(ms + 1000, 1000, OVERDUE_CHECK_CAP_MS);
 }
 
-std::optional<std::int64_t> next_overdue_ms(const std::vector<const models::Task*>& tasks,
-                                            const std::optional<timefmt::AwareDateTime>& now) {
+template <class T>
+std::optional<std::int64_t> next_overdue_ms(const std::vector<T>& tasks, const std::optional<timefmt::AwareDateTime>& now) {
   const timefmt::AwareDateTime at = now ? *now : timefmt::now_local();
   const timefmt::FixedZone zone = at.zone();
   // A moment given in an offset of its own keeps every due in that offset.
@@ -64,12 +59,19 @@ std::optional<std::int64_t> next_overdue_ms(const std::vector<const models::Task
   // The soonest wall clock is the one reached first: the wall clock never runs back past now's.
   // A due at or before now is overdue already by the overdue rule, which reads it at now's offset.
   std::optional<timefmt::WallMicros> soonest;
-  for (const auto* t : tasks) {
-    const auto wall = overdue_wall(*t, zone);
+  for (const auto& t : tasks) {
+    const auto wall = overdue_wall(models::task_of(t), zone);
     if (!wall || *wall <= at.wall) continue;
     if (!soonest || *wall < *soonest) soonest = wall;
   }
   return overdue_ms_until(soonest, at, local);
 }
+
+template std::optional<std::int64_t> next_overdue_ms(const std::vector<models::Task>&,
+                                                     const std::optional<timefmt::AwareDateTime>&);
+template std::optional<std::int64_t> next_overdue_ms(const std::vector<const models::Task*>&,
+                                                     const std::optional<timefmt::AwareDateTime>&);
+template std::optional<std::int64_t> next_overdue_ms(const std::vector<models::TaskPtr>&,
+                                                     const std::optional<timefmt::AwareDateTime>&);
 
 }  // namespace task_list

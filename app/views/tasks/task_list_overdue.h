@@ -19,10 +19,10 @@ inline constexpr std::int64_t OVERDUE_CHECK_CAP_MS = 10'800'000;
 // A due keeps its wall clock and turns overdue when the wall clock passes it: read at the local
 // offset in force at that moment when `now` is a reading of the local clock (a due beyond a
 // daylight-saving change is reached at its own offset, one the change skips at the change), in
-// now's offset otherwise. Whole-day dues turn overdue with the new day.
-std::optional<std::int64_t> next_overdue_ms(const std::vector<models::Task>& tasks,
-                                            const std::optional<timefmt::AwareDateTime>& now = std::nullopt);
-std::optional<std::int64_t> next_overdue_ms(const std::vector<const models::Task*>& tasks,
+// now's offset otherwise. Whole-day dues turn overdue with the new day. The tasks are held,
+// pointed at or shared (models::Task, const models::Task*, models::TaskPtr).
+template <class T = models::Task>
+std::optional<std::int64_t> next_overdue_ms(const std::vector<T>& tasks,
                                             const std::optional<timefmt::AwareDateTime>& now = std::nullopt);
 // The wall clock at `zone` at which an open task with a timed due turns overdue; none for others.
 std::optional<timefmt::WallMicros> overdue_wall(const models::Task& t, const timefmt::FixedZone& zone);

@@ -43,17 +43,17 @@ std::optional<std::pair<timefmt::WallMicros, std::int32_t>> due_shown(const mode
   return std::pair{t.due_at->wall, t.due_at->offset_s};
 }
 
-// The due order of the carded tasks (pointers into `tasks`): from the ranks of `tasks` when
-// they came with them, else asked of the core.
-std::vector<std::size_t> due_order(const std::vector<const models::Task*>& carded, const std::vector<models::Task>& tasks,
+// The due order of the carded tasks (`carded_at` their indices among the input's `task_count`):
+// from the ranks of the input's tasks when they came with them, else asked of the core.
+std::vector<std::size_t> due_order(const std::vector<const models::Task*>& carded,
+                                   const std::vector<std::size_t>& carded_at, std::size_t task_count,
                                    const views::DueRanks& ranks) {
-  if (ranks.empty() || ranks.size() != tasks.size()) return timefmt::due_order(carded);
+  if (ranks.empty() || ranks.size() != task_count) return timefmt::due_order(carded);
   // The ranks are places among all the tasks a board held, so a column's are a part of them: the
   // carded tasks sorted by their own, read side by side.
   std::vector<std::pair<std::uint32_t, std::size_t>> ranked;
   ranked.reserve(carded.size());
-  for (std::size_t i = 0; i < carded.size(); ++i)
-    ranked.emplace_back(ranks[static_cast<std::size_t>(carded[i] - tasks.data())], i);
+  for (std::size_t i = 0; i < carded.size(); ++i) ranked.emplace_back(ranks[carded_at[i]], i);
   std::sort(ranked.begin(), ranked.end());
   // Two tasks at one place: not a due order, so the core decides.
   if (std::adjacent_find(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first == b.first; }) !=
@@ -87,8 +87,10 @@ struct TaskListView::Pending {
   bool staged = false;
   bool prepared = false;
   task_families::Families fam;
-  // The carded tasks in order, open then done; nullptr stands for the completed header.
+  // The carded tasks in order, open then done; nullptr stands for the completed header. Beside
+  // them, each one's index among the input's tasks.
   std::vector<const models::Task*> tops;
+  std::vector<std::size_t> tops_at;
   std::int64_t done_count = 0;
   timefmt::AwareDateTime now;
   // Project figures once, here: the same go to the card, and a failure stops before any widget.
@@ -121,7 +123,7 @@ CardKey TaskListView::_key_of(Pending& plan, const models::Task& t) const {
   if (t.is_project) {
     std::vector<const models::Task*> sessions;
     if (const auto s = plan.fam.sessions_of.find(t.id); s != plan.fam.sessions_of.end())
-      for (auto i : s->second) sessions.push_back(&in.tasks[i]);
+      for (auto i : s->second) sessions.push_back(in.tasks[i].get());
     const auto p = plan.progress.emplace(t.id, stats::project_progress(t, nullptr, &sessions)).first->second;
     k.progress = std::tuple{p.percent, p.remaining_minutes, p.total_sessions};
   }
@@ -180,19 +182,32 @@ void TaskListView::_make_entries(Pending& plan, std::optional<qint64> budget_ms)
 
   if (!plan.prepared) {
     plan.fam = task_families::families(tasks);
-    const auto carded = task_families::carded(tasks, plan.fam, in.hide_completed, collapsed_);
+    const auto carded_at = task_families::carded_at(tasks, plan.fam, in.hide_completed, collapsed_);
+    std::vector<const models::Task*> carded;
+    carded.reserve(carded_at.size());
+    for (const std::size_t i : carded_at) carded.push_back(tasks[i].get());
     plan.signature.any_visible = std::any_of(tasks.begin(), tasks.end(),
-                                             [&in](const auto& t) { return !in.hide_completed || !t.completed; });
+                                             [&in](const auto& t) { return !in.hide_completed || !t->completed; });
     // One ordering call per rendering; the order comes back as positions among the carded tasks.
-    std::vector<const models::Task*> open_tops, done_tops;
-    for (const std::size_t i : due_order(carded, tasks, in.due_ranks))
-      (carded[i]->completed ? done_tops : open_tops).push_back(carded[i]);
+    std::vector<std::size_t> open_tops, done_tops;
+    for (const std::size_t i : due_order(carded, carded_at, tasks.size(), in.due_ranks))
+      (carded[i]->completed ? done_tops : open_tops).push_back(i);
     if (undated_last_)
-      std::stable_partition(open_tops.begin(), open_tops.end(), [](const auto* t) { return t->due_at.has_value(); });
-    plan.tops = std::move(open_tops);
+      std::stable_partition(open_tops.begin(), open_tops.end(),
+                            [&](std::size_t i) { return carded[i]->due_at.has_value(); });
     plan.done_count = static_cast<std::int64_t>(done_tops.size());
-    if (!done_tops.empty()) plan.tops.push_back(nullptr);
-    plan.tops.insert(plan.tops.end(), done_tops.begin(), done_tops.end());
+    plan.tops.reserve(open_tops.size() + done_tops.size() + 1);
+    plan.tops_at.reserve(open_tops.size() + done_tops.size() + 1);
+    const auto put = [&](std::size_t i) {
+      plan.tops.push_back(carded[i]);
+      plan.tops_at.push_back(carded_at[i]);
+    };
+    for (const std::size_t i : open_tops) put(i);
+    if (!done_tops.empty()) {
+      plan.tops.push_back(nullptr);
+      plan.tops_at.push_back(SIZE_MAX);
+    }
+    for (const std::size_t i : done_tops) put(i);
     plan.now = timefmt::now_local();
     plan.signature.day = date::format("%F", date::year_month_day(date::floor<date::days>(plan.now.wall)));
     plan.signature.show_genre = in.show_genre;
@@ -210,7 +225,7 @@ void TaskListView::_make_entries(Pending& plan, std::optional<qint64> budget_ms)
   if (!plan.compared) {
     plan.compared = true;
     if (signature_ == plan.signature && !force_) {
-      // The same entries over the new input's copies of the tasks, and the keys that point there;
+      // The same entries over the new input's tasks, and the keys that point there;
       // a list that shows anything has an entry per key, in order.
       signature_ = std::move(plan.signature);
       pending_.reset();
@@ -219,6 +234,7 @@ void TaskListView::_make_entries(Pending& plan, std::optional<qint64> budget_ms)
         if (e.kind != Entry::Kind::Card) continue;
         e.key = &*signature_->keys[i].card;
         e.task = e.key->task;
+        e.task_at = plan.tops_at[i];
       }
       drawn_.reset();
       // Builds what an earlier failure left unbuilt.
@@ -271,6 +287,7 @@ void TaskListView::_make_entries(Pending& plan, std::optional<qint64> budget_ms)
     }
     e.key = &*k.card;
     e.task = e.key->task;
+    e.task_at = plan.tops_at[plan.made];
     e.id = e.task->id;
     // The key found the task's session place and project figures already.
     std::optional<SessionInfo> info;

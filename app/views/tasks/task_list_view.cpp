@@ -82,6 +82,11 @@ TaskListView::TaskListView(QWidget* parent) : views::TaskListViewBase(parent) {
 
 void TaskListView::set_tasks(std::vector<models::Task> tasks, views::GenreMap genres, bool show_genre,
                              bool hide_completed, ListExtras extras) {
+  set_shared_tasks(models::share(std::move(tasks)), std::move(genres), show_genre, hide_completed, std::move(extras));
+}
+
+void TaskListView::set_shared_tasks(std::vector<models::TaskPtr> tasks, views::GenreMap genres, bool show_genre,
+                                    bool hide_completed, ListExtras extras) {
   undated_last_ = extras.undated_last;
   // The entries point into the tasks they were made from until a rendering replaces them: those
   // stay while it runs, and after it failed.
@@ -100,14 +105,17 @@ void TaskListView::set_tasks(std::vector<models::Task> tasks, views::GenreMap ge
 
 void TaskListView::set_tasks(const std::vector<models::Task>& tasks, const views::GenreMap& genres,
                              const views::TaskListOptions& options) {
-  set_tasks(tasks, genres, options.show_genre, options.hide_completed,
-            ListExtras{options.highlight_id, options.undated_last, options.due_ranks, options.of_one_list,
-                       options.rendered_beside});
+  set_shared_tasks(models::share(tasks), genres, options);
 }
 
 void TaskListView::set_tasks(std::vector<models::Task>&& tasks, const views::GenreMap& genres,
                              const views::TaskListOptions& options) {
-  set_tasks(std::move(tasks), genres, options.show_genre, options.hide_completed,
+  set_shared_tasks(models::share(std::move(tasks)), genres, options);
+}
+
+void TaskListView::set_shared_tasks(std::vector<models::TaskPtr> tasks, const views::GenreMap& genres,
+                                    const views::TaskListOptions& options) {
+  set_shared_tasks(std::move(tasks), genres, options.show_genre, options.hide_completed,
             ListExtras{options.highlight_id, options.undated_last, options.due_ranks, options.of_one_list,
                        options.rendered_beside});
 }

@@ -117,13 +117,18 @@ class TaskListView : public views::TaskListViewBase {
  public:
   explicit TaskListView(QWidget* parent = nullptr);
 
-  // Shows these tasks; both switches are stated by every caller.
+  // Shows these tasks, kept shared; both switches are stated by every caller.
+  void set_shared_tasks(std::vector<models::TaskPtr> tasks, views::GenreMap genres, bool show_genre,
+                        bool hide_completed, ListExtras extras = {});
+  // The same for tasks of the caller's own, shared once.
   void set_tasks(std::vector<models::Task> tasks, views::GenreMap genres, bool show_genre, bool hide_completed,
                  ListExtras extras = {});
   void set_tasks(const std::vector<models::Task>& tasks, const views::GenreMap& genres,
                  const views::TaskListOptions& options) override;
   void set_tasks(std::vector<models::Task>&& tasks, const views::GenreMap& genres,
                  const views::TaskListOptions& options) override;
+  void set_shared_tasks(std::vector<models::TaskPtr> tasks, const views::GenreMap& genres,
+                        const views::TaskListOptions& options) override;
   void invalidate() override;
   // After a change of a few of the list's tasks: `left` (by id) go, `arrived` come in, each with
   // its place among the list's tasks in the listing's order (ascending), and only their cards
@@ -175,7 +180,9 @@ class TaskListView : public views::TaskListViewBase {
 
  private:
   struct Input {
-    std::vector<models::Task> tasks;
+    // Shared with the listing: the entries and keys point at the tasks, which stay while this
+    // holds them, wherever the pointers move.
+    std::vector<models::TaskPtr> tasks;
     views::GenreMap genres;
     bool show_genre = false;
     bool hide_completed = false;
@@ -190,6 +197,7 @@ class TaskListView : public views::TaskListViewBase {
     std::string id;
     const CardKey* key = nullptr;  // a card's, in the signature it was rendered from
     const models::Task* task = nullptr;
+    std::size_t task_at = 0;       // a card's task's index among the input's tasks
     TaskCardOptions options;
     std::unique_ptr<task_card::Face> face;  // made when its card was first built, then kept
     QPointer<QWidget> widget;               // the card or label, while built

@@ -125,9 +125,9 @@ TEST(TaskBoard, TasksSortedIntoListsKeepTheirOrderRanksAndColumns) {
     for (const auto& [id, list] : by_list) {
       ASSERT_EQ(list.ranks.size(), list.tasks.size());
       for (std::size_t i = 0; i < list.tasks.size(); ++i) {
-        got[id].push_back(list.tasks[i].id);
-        const auto at = std::find_if(given.begin(), given.end(), [&](const auto& t) { return t.id == list.tasks[i].id; });
-        EXPECT_EQ(list.ranks[i], ranks[static_cast<std::size_t>(at - given.begin())]) << list.tasks[i].id;
+        got[id].push_back(list.tasks[i]->id);
+        const auto at = std::find_if(given.begin(), given.end(), [&](const auto& t) { return t.id == list.tasks[i]->id; });
+        EXPECT_EQ(list.ranks[i], ranks[static_cast<std::size_t>(at - given.begin())]) << list.tasks[i]->id;
       }
     }
     EXPECT_EQ(got, c.lists);

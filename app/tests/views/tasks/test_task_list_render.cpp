@@ -426,7 +426,7 @@ TEST_F(TaskListRender, AChangeDuringALongRenderingGoesIntoWhatIsBeingMade) {
   views::ListChange change;
   change.left = {"t1"};
   change.left_at = {1};
-  change.arrived = {ticked, added};
+  change.arrived = {std::make_shared<const models::Task>(ticked), std::make_shared<const models::Task>(added)};
   change.arrived_at = {1, tasks.size()};
   change.count_after = tasks.size() + 1;
   ASSERT_TRUE(view->apply_change(change, std::string("added")));
@@ -465,7 +465,7 @@ TEST_F(TaskListRender, AChangeWhereATaskStandsRebuildsItsCardAlone) {
   views::ListChange renamed;
   renamed.left = {"t5"};
   renamed.left_at = {5};
-  renamed.arrived = {tasks[5]};
+  renamed.arrived = {std::make_shared<const models::Task>(tasks[5])};
   renamed.arrived_at = {5};
   renamed.count_after = tasks.size();
   ASSERT_TRUE(view->apply_change(renamed, std::nullopt));
@@ -477,12 +477,12 @@ TEST_F(TaskListRender, AChangeWhereATaskStandsRebuildsItsCardAlone) {
   views::ListChange moved;
   moved.left = {"t2"};
   moved.left_at = {2};
-  moved.arrived = {task("added", "Added", "2026-03-09T09:00:00+00:00")};
+  moved.arrived = {std::make_shared<const models::Task>(task("added", "Added", "2026-03-09T09:00:00+00:00"))};
   moved.arrived_at = {tasks.size() - 1};
   moved.count_after = tasks.size();
   ASSERT_TRUE(view->apply_change(moved, std::nullopt));
   tasks.erase(tasks.begin() + 2);
-  tasks.push_back(moved.arrived.front());
+  tasks.push_back(*moved.arrived.front());
   matches_one_rendering();
   for (const auto& t : tasks) EXPECT_EQ(view->card_for(t.id)->task().title, t.title) << t.id;
 
@@ -496,6 +496,35 @@ TEST_F(TaskListRender, AChangeWhereATaskStandsRebuildsItsCardAlone) {
   miscounted.count_after = tasks.size() + 1;
   EXPECT_FALSE(view->apply_change(miscounted, std::nullopt));
   matches_one_rendering();
+}
+
+// Tasks shared with the list, each in a block of its own and laid out in memory against the
+// list's order: the list holds them (no copy), and an arrived task among others of the same due
+// goes by the list's order, as one rendering places it.
+TEST_F(TaskListRender, SharedTasksAreHeldAndAChangeAmongEqualDuesKeepsTheListsOrder) {
+  const char* due = "2026-03-10T09:00:00+00:00";
+  std::vector<models::Task> tasks;
+  for (int i = 0; i < 6; ++i) tasks.push_back(task("t" + std::to_string(i), "Task " + std::to_string(i), due));
+  std::vector<models::TaskPtr> shared(tasks.size());
+  for (std::size_t i = tasks.size(); i-- > 0;) shared[i] = std::make_shared<const models::Task>(tasks[i]);
+  const std::weak_ptr<const models::Task> first = shared.front();
+  view->resize(360, 2000);
+  view->show();
+  view->set_shared_tasks(std::move(shared), genres(), false, false);
+  EXPECT_FALSE(first.expired()) << "the list holds the tasks it was given";
+  expect_as_rendered_at_once(tasks, 2000);
+
+  for (const std::size_t at : {std::size_t{0}, std::size_t{3}, std::size_t{6}}) {
+    SCOPED_TRACE(at);
+    const models::Task added = task("added" + std::to_string(at), "Added at " + std::to_string(at), due);
+    views::ListChange change;
+    change.arrived = {std::make_shared<const models::Task>(added)};
+    change.arrived_at = {at};
+    change.count_after = tasks.size() + 1;
+    ASSERT_TRUE(view->apply_change(change, std::nullopt));
+    tasks.insert(tasks.begin() + static_cast<std::ptrdiff_t>(at), added);
+    expect_as_rendered_at_once(tasks, 2000);
+  }
 }
 
 }  // namespace
