@@ -71,15 +71,15 @@ std::vector<R> rows(const Json& answer, std::string_view key, std::string_view r
 std::int64_t number(const Json& answer, std::string_view key) { return rr::integer(rr::member(answer, key), key); }
 
 // The caller's task at the position the core named, or none for null.
-std::optional<models::Task> at_position(const Json& answer, std::string_view key,
-                                        const std::vector<models::Task>& tasks) {
+template <class T>
+std::optional<models::Task> at_position(const Json& answer, std::string_view key, const std::vector<T>& tasks) {
   const Json& v = rr::member(answer, key);
   if (v.is_null()) return std::nullopt;
   const std::int64_t pos = rr::integer(v, key);
   if (pos < 0 || static_cast<std::uint64_t>(pos) >= tasks.size())
     rr::value_error("'" + std::string(key) + "' " + std::to_string(pos) + " is outside the " +
                     std::to_string(tasks.size()) + " tasks sent");
-  return tasks[static_cast<std::size_t>(pos)];
+  return models::task_of(tasks[static_cast<std::size_t>(pos)]);
 }
 
 // The bar of `week` on the best day's date; none for null, {} or a date no bar has.
@@ -93,7 +93,8 @@ std::optional<std::size_t> best_day_of(const Json& answer, const std::vector<Day
   return std::nullopt;
 }
 
-Insights read_insights(const Json& answer, const std::vector<models::Task>& tasks) {
+template <class T = models::Task>
+Insights read_insights(const Json& answer, const std::vector<T>& tasks) {
   Insights out;
   out.week = rows(answer, "week", "DayBar", kDayFields);
   out.week_done_minutes = number(answer, "week_done_minutes");
@@ -142,18 +143,20 @@ void name_sessions(Insights& ins, const TasksByIds& find) {
 }
 
 // Lookups in a list of tasks, a later task of the same id winning.
-TasksByIds in_list(const std::vector<models::Task>& tasks) {
+template <class T>
+TasksByIds in_list(const std::vector<T>& tasks) {
   return [&tasks](const std::set<std::string>& ids) {
     std::unordered_map<std::string, const models::Task*> out;
-    for (const auto& t : tasks)
-      if (ids.count(t.id)) out[t.id] = &t;
+    for (const auto& held : tasks)
+      if (const models::Task& t = models::task_of(held); ids.count(t.id)) out[t.id] = &t;
     return out;
   };
 }
 
-void name_sessions(Insights& ins, const std::vector<models::Task>& tasks) {
+template <class T>
+void name_sessions(Insights& ins, const std::vector<T>& tasks) {
   const bool any_session =
-      std::any_of(tasks.begin(), tasks.end(), [](const models::Task& t) { return t.is_work_session(); });
+      std::any_of(tasks.begin(), tasks.end(), [](const T& t) { return models::task_of(t).is_work_session(); });
   if (any_session) name_sessions(ins, in_list(tasks));
 }
 
@@ -219,7 +222,8 @@ Json call_with_lists(std::string_view command, const stats::StatsTasks& lean, co
   });
 }
 
-Insights insights_of(const Json& answer, const std::vector<models::Task>& tasks) {
+template <class T>
+Insights insights_of(const Json& answer, const std::vector<T>& tasks) {
   Insights out = read_insights(answer, tasks);
   name_sessions(out, tasks);
   return out;
@@ -234,14 +238,24 @@ Insights compute_insights_from(const stats::StatsTasks& lean, const std::vector<
   return insights_of(call_with_lists("compute_insights", lean, genres, now, exclude_week_genre_ids), tasks);
 }
 
-OverviewAndInsights compute_overview_and_insights_from(const stats::StatsTasks& lean,
-                                                       const std::vector<models::Task>& tasks,
+template <class T>
+OverviewAndInsights compute_overview_and_insights_from(const stats::StatsTasks& lean, const std::vector<T>& tasks,
                                                        const std::vector<models::Genre>& genres,
                                                        const std::optional<timefmt::AwareDateTime>& now,
                                                        const std::set<std::string>& exclude_week_genre_ids) {
   const Json answer = call_with_lists("compute_overview_and_insights", lean, genres, now, exclude_week_genre_ids);
   return {stats::read_overview(rr::member(answer, "overview")), insights_of(rr::member(answer, "insights"), tasks)};
 }
+template OverviewAndInsights compute_overview_and_insights_from(const stats::StatsTasks&,
+                                                                const std::vector<models::Task>&,
+                                                                const std::vector<models::Genre>&,
+                                                                const std::optional<timefmt::AwareDateTime>&,
+                                                                const std::set<std::string>&);
+template OverviewAndInsights compute_overview_and_insights_from(const stats::StatsTasks&,
+                                                                const std::vector<models::TaskPtr>&,
+                                                                const std::vector<models::Genre>&,
+                                                                const std::optional<timefmt::AwareDateTime>&,
+                                                                const std::set<std::string>&);
 
 TallyFigures tally_figures(const TallyChange& change, const std::vector<models::Genre>& genres,
                            const timefmt::AwareDateTime& now, const std::set<std::string>& exclude_week_genre_ids,

@@ -116,8 +116,9 @@ struct OverviewAndInsights {
   models::OverviewStats overview;
   Insights insights;
 };
-OverviewAndInsights compute_overview_and_insights_from(const stats::StatsTasks& lean,
-                                                       const std::vector<models::Task>& tasks,
+// The tasks are held or shared (models::Task, models::TaskPtr).
+template <class T = models::Task>
+OverviewAndInsights compute_overview_and_insights_from(const stats::StatsTasks& lean, const std::vector<T>& tasks,
                                                        const std::vector<models::Genre>& genres,
                                                        const std::optional<timefmt::AwareDateTime>& now = std::nullopt,
                                                        const std::set<std::string>& exclude_week_genre_ids = {});

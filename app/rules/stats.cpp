@@ -94,7 +94,8 @@ namespace {
 
 constexpr std::string_view kTasksHead = "{\"tasks\": ";
 
-StatsTasks lean_text(const std::vector<models::Task>& tasks, bool titles, const std::optional<std::string>& week_start) {
+template <class T>
+StatsTasks lean_text(const std::vector<T>& tasks, bool titles, const std::optional<std::string>& week_start) {
   StatsTasks out;
   // A lean task runs to about 200 bytes, and a command's members to a few hundred: no regrowth.
   out.args_head.reserve(tasks.size() * 256 + 1024);
@@ -124,9 +125,12 @@ Json StatsTasks::call(std::string_view command, const std::function<void(std::st
   return corebridge::call_pure_text(command, args_head);
 }
 
-StatsTasks stats_tasks(const std::vector<models::Task>& tasks, const std::optional<std::string>& week_start) {
+template <class T>
+StatsTasks stats_tasks(const std::vector<T>& tasks, const std::optional<std::string>& week_start) {
   return lean_text(tasks, true, week_start);
 }
+template StatsTasks stats_tasks(const std::vector<models::Task>&, const std::optional<std::string>&);
+template StatsTasks stats_tasks(const std::vector<models::TaskPtr>&, const std::optional<std::string>&);
 
 models::OverviewStats compute_overview(const std::vector<models::Task>& tasks,
                                        const std::optional<timefmt::AwareDateTime>& now,

@@ -31,8 +31,9 @@ struct StatsTasks {
   corebridge::Json call(std::string_view command, const std::function<void(std::string&)>& tail) const;
 };
 // `week_start` when another render's reader has it already, else the stored preference.
-StatsTasks stats_tasks(const std::vector<models::Task>& tasks,
-                       const std::optional<std::string>& week_start = std::nullopt);
+// The tasks are held or shared (models::Task, models::TaskPtr).
+template <class T = models::Task>
+StatsTasks stats_tasks(const std::vector<T>& tasks, const std::optional<std::string>& week_start = std::nullopt);
 
 // `now` defaults to the local time now; the lists in `exclude_week_genre_ids` count in neither
 // the week nor the month. An answer key the record does not know is refused (TypeError), as is a

@@ -60,14 +60,17 @@ void append_lean_task(std::string& out, const models::Task& task, bool title, bo
   out += '}';
 }
 
-void append_lean_tasks(std::string& out, const std::vector<models::Task>& tasks, bool title, bool created) {
+template <class T>
+void append_lean_tasks(std::string& out, const std::vector<T>& tasks, bool title, bool created) {
   out += '[';
   for (std::size_t i = 0; i < tasks.size(); ++i) {
     if (i) out += ", ";
-    append_lean_task(out, tasks[i], title, created);
+    append_lean_task(out, models::task_of(tasks[i]), title, created);
   }
   out += ']';
 }
+template void append_lean_tasks(std::string&, const std::vector<models::Task>&, bool, bool);
+template void append_lean_tasks(std::string&, const std::vector<models::TaskPtr>&, bool, bool);
 
 // The fields of lean_fields, assigned one by one so that each text reuses the storage it has.
 void keep_lean_fields(models::Task& kept, const models::Task& task) {

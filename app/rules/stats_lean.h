@@ -16,8 +16,9 @@ corebridge::Json lean_task(const models::Task& task, bool title = false);
 // members that are null or false (the core reads an absent member so): a library's worth of
 // tasks is tens of megabytes to write and read.
 void append_lean_task(std::string& out, const models::Task& task, bool title = false, bool created = false);
-void append_lean_tasks(std::string& out, const std::vector<models::Task>& tasks, bool title = false,
-                       bool created = false);
+// The tasks are held or shared (models::Task, models::TaskPtr).
+template <class T = models::Task>
+void append_lean_tasks(std::string& out, const std::vector<T>& tasks, bool title = false, bool created = false);
 // Makes `kept` hold what the lean object of `task` writes, titles and creation times included,
 // reusing its texts' storage; the fields the lean object leaves out keep what they held.
 void keep_lean_fields(models::Task& kept, const models::Task& task);

@@ -25,13 +25,6 @@ std::int64_t SliceStats::percent() const {
   return floor_div(completed_minutes * 100 + floor_div(total_minutes, 2), total_minutes);
 }
 
-std::vector<const Task*> pointers_to(const std::vector<Task>& tasks) {
-  std::vector<const Task*> out;
-  out.reserve(tasks.size());
-  for (const auto& t : tasks) out.push_back(&t);
-  return out;
-}
-
 std::vector<TaskPtr> share(std::vector<Task> tasks) {
   auto block = std::make_shared<const std::vector<Task>>(std::move(tasks));
   std::vector<TaskPtr> out;

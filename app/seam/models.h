@@ -100,8 +100,6 @@ inline constexpr std::array<std::string_view, 10> GENRE_PALETTE = {
 // The work sessions of one project: dated first (earliest due first), then undated; ties by
 // sort order, then creation time; stable.
 std::vector<Task> work_sessions_for(const std::vector<Task>& tasks, std::string_view project_id);
-// The address of each task, in order.
-std::vector<const Task*> pointers_to(const std::vector<Task>& tasks);
 
 // A task shared between the listing and the views that show it, never copied for them.
 using TaskPtr = std::shared_ptr<const Task>;
@@ -112,6 +110,14 @@ std::vector<TaskPtr> share(std::vector<Task> tasks);
 inline const Task& task_of(const Task& t) { return t; }
 inline const Task& task_of(const Task* t) { return *t; }
 inline const Task& task_of(const TaskPtr& t) { return *t; }
+// The address of each task, in order.
+template <class T>
+std::vector<const Task*> pointers_to(const std::vector<T>& tasks) {
+  std::vector<const Task*> out;
+  out.reserve(tasks.size());
+  for (const auto& t : tasks) out.push_back(&task_of(t));
+  return out;
+}
 // The order of a project's sessions: dated ones first, earliest first, then by sort order and
 // creation time (for a stable sort).
 bool session_order_less(const Task& a, const Task& b);

@@ -101,19 +101,19 @@ void MainWindow::refresh(bool animate_rings) {
           : nullptr;
   // Without the board taking them, nothing of an older listing may stand.
   if (written_since && !worked_figures) worked_listing = nullptr;
-  // The board takes the worker's lists as they are; any other page reads the tasks whole.
+  // The board takes the worker's lists as they are. The figures are worked out over the listing's
+  // own tasks; only the pages that keep tasks of their own read them whole.
   std::optional<views::TasksByList> board_lists;
   std::vector<models::Task> all_tasks;
+  const std::vector<models::TaskPtr>& every = listing.all();
   if (worked_listing && worked_figures && worked_listing->by_list && board_page)
     board_lists = std::move(worked_listing->by_list);
-  else if (worked_listing && !worked_listing->by_list)
-    all_tasks = std::move(worked_listing->tasks);
-  else
-    all_tasks = listing.copies();
+  else if (other_page)
+    all_tasks = worked_listing && !worked_listing->by_list ? std::move(worked_listing->tasks) : listing.copies();
   const bool board_from_worker = board_lists.has_value();
 
   const views::OpenCounts open_counts =
-      worked_listing ? worked_listing->figures.open_counts : open_counts_of(all_tasks);
+      worked_listing ? worked_listing->figures.open_counts : open_counts_of(models::pointers_to(every));
   rail_->set_genres(genres, selected_genre_id_, open_counts);
   // A list's own tasks, read for it; every task otherwise, not copied.
   std::vector<models::Task> list_tasks;
@@ -134,17 +134,17 @@ void MainWindow::refresh(bool animate_rings) {
     calendar_view_->render(shown, genre_map, notes);
   }
 
-  // The figures first, while the tasks are whole: the board takes them over below.
+  // The figures first, from the listing as it stands.
   const timefmt::AwareDateTime counted_at = worked_figures ? worked_figures->at : timefmt::now_local();
   const std::optional<std::int64_t> next_overdue_ms =
-      board_lists ? worked_figures->next_overdue_ms : task_list::next_overdue_ms(all_tasks, counted_at);
+      board_lists ? worked_figures->next_overdue_ms : task_list::next_overdue_ms(every, counted_at);
   _arm_overdue_timer(next_overdue_ms, counted_at);
   // Every task written once for the overview, the insights and the rings alike.
-  const stats::StatsTasks all_lean = worked_figures ? stats::StatsTasks{} : stats::stats_tasks(all_tasks);
+  const stats::StatsTasks all_lean = worked_figures ? stats::StatsTasks{} : stats::stats_tasks(every);
   // Every list's overview and insights from one reading of the tasks; a list page's overview
   // counts its own tasks.
   const insights::OverviewAndInsights all = worked_figures ? worked_figures->figures
-                                                           : all_figures(all_lean, all_tasks, genres, std::nullopt, excluded);
+                                                           : all_figures(all_lean, every, genres, std::nullopt, excluded);
   const std::optional<insights::OverviewAndInsights> own =
       list_page ? std::optional(window_figures::list_figures(tasks, genres, std::nullopt, excluded, all_lean.week_start))
                 : std::nullopt;
@@ -164,7 +164,7 @@ void MainWindow::refresh(bool animate_rings) {
 
   const std::int64_t completed_all =
       board_lists ? worked_figures->completed
-                  : std::count_if(all_tasks.begin(), all_tasks.end(), [](const auto& t) { return t.completed; });
+                  : std::count_if(every.begin(), every.end(), [](const auto& t) { return t->completed; });
   // Kept for the pages drawn from them later: the board taken back, a list's page.
   if (worked_figures) {
     auto kept = std::make_shared<window_figures::Figures>(*worked_figures);
@@ -189,9 +189,7 @@ void MainWindow::refresh(bool animate_rings) {
       std::vector<models::Genre> board_genres;
       for (const auto& g : genres)
         if (!hidden.count(g.id)) board_genres.push_back(g);
-      // The board holds the listing's own tasks: the copy the figures were worked from goes
-      // first, as nothing below reads it.
-      std::vector<models::Task>().swap(all_tasks);
+      // The board holds the listing's own tasks.
       if (board_lists)
         board_->set_board_by_list(board_genres, std::move(*board_lists), hide_completed_, highlight);
       else

@@ -39,11 +39,18 @@ views::DueRanks due_ranks(const std::vector<models::Task>& tasks) {
   return ranks;
 }
 
-insights::OverviewAndInsights all_figures(const stats::StatsTasks& lean, const std::vector<models::Task>& tasks,
+template <class T>
+insights::OverviewAndInsights all_figures(const stats::StatsTasks& lean, const std::vector<T>& tasks,
                                           const std::vector<models::Genre>& genres,
                                           const std::optional<timefmt::AwareDateTime>& now, const IdSet& excluded) {
   return insights::compute_overview_and_insights_from(lean, tasks, genres, now, excluded);
 }
+template insights::OverviewAndInsights all_figures(const stats::StatsTasks&, const std::vector<models::Task>&,
+                                                   const std::vector<models::Genre>&,
+                                                   const std::optional<timefmt::AwareDateTime>&, const IdSet&);
+template insights::OverviewAndInsights all_figures(const stats::StatsTasks&, const std::vector<models::TaskPtr>&,
+                                                   const std::vector<models::Genre>&,
+                                                   const std::optional<timefmt::AwareDateTime>&, const IdSet&);
 
 insights::OverviewAndInsights list_figures(const std::vector<models::Task>& list_tasks,
                                            const std::vector<models::Genre>& genres,

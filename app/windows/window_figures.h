@@ -35,8 +35,9 @@ views::OpenCounts open_counts_of(const std::vector<models::Task>& tasks);
 views::OpenCounts open_counts_of(const std::vector<const models::Task*>& tasks);
 // Each task's place in the due order of all of them.
 views::DueRanks due_ranks(const std::vector<models::Task>& tasks);
-// The figures of every list from these tasks.
-insights::OverviewAndInsights all_figures(const stats::StatsTasks& lean, const std::vector<models::Task>& tasks,
+// The figures of every list from these tasks, held or shared.
+template <class T>
+insights::OverviewAndInsights all_figures(const stats::StatsTasks& lean, const std::vector<T>& tasks,
                                           const std::vector<models::Genre>& genres,
                                           const std::optional<timefmt::AwareDateTime>& now, const IdSet& excluded);
 
