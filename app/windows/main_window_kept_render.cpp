@@ -32,14 +32,13 @@ bool MainWindow::_render_from_kept(store::Store::PrimedWork& primed, bool animat
       figures_version_ = primed.version;
     }
     primed = {};
-    std::vector<models::Task> own = listing.copies(selected_genre_id_);
     views::GenreMap genre_map;
     for (const auto& g : listing.genres) genre_map.emplace(g.id, g);
     _show_page_widgets(listing.genres);
+    // The figures and the list read the listing's own tasks, not copies.
+    const std::vector<models::TaskPtr>& own = listing.tasks_of(selected_genre_id_);
     list_figures_ = window_figures::list_figures(own, listing.genres, std::nullopt, frame.excluded, frame.week_start);
-    // The list holds the listing's own tasks, not the copy the figures were worked from.
-    tasks_->set_shared_tasks(listing.tasks_of(selected_genre_id_), genre_map,
-                      views::TaskListOptions{false, hide_completed_, highlight_id_, false});
+    tasks_->set_shared_tasks(own, genre_map, views::TaskListOptions{false, hide_completed_, highlight_id_, false});
     _show_list_header(*list_figures_, *latest_figures_, animate_rings);
     rendered_frame_ = frame;
     // The counts over every task stand when nothing was written since they were worked out.
@@ -74,7 +73,8 @@ bool MainWindow::_refresh_list_page(const store_listing::Listing& listing, const
   if (!record_kept || (own != changes.end() && !tasks_->apply_change(own->second, highlight_id_))) {
     views::GenreMap genre_map;
     for (const auto& g : listing.genres) genre_map.emplace(g.id, g);
-    tasks_->set_shared_tasks(listing.tasks_of(id), genre_map, views::TaskListOptions{false, hide_completed_, highlight_id_, false});
+    tasks_->set_shared_tasks(listing.tasks_of(id), genre_map,
+                             views::TaskListOptions{false, hide_completed_, highlight_id_, false});
   }
   if (change.genres) {
     composer_->set_context(listing.genres, selected_genre_id_, true);

@@ -115,10 +115,6 @@ void MainWindow::refresh(bool animate_rings) {
   const views::OpenCounts open_counts =
       worked_listing ? worked_listing->figures.open_counts : open_counts_of(models::pointers_to(every));
   rail_->set_genres(genres, selected_genre_id_, open_counts);
-  // A list's own tasks, read for it; every task otherwise, not copied.
-  std::vector<models::Task> list_tasks;
-  if (selected_genre_id_) list_tasks = listing.copies(selected_genre_id_);
-  const std::vector<models::Task>& tasks = selected_genre_id_ ? list_tasks : all_tasks;
   views::GenreMap genre_map;
   for (const auto& g : genres) genre_map.emplace(g.id, g);
   _show_page_widgets(genres);
@@ -146,7 +142,8 @@ void MainWindow::refresh(bool animate_rings) {
   const insights::OverviewAndInsights all = worked_figures ? worked_figures->figures
                                                            : all_figures(all_lean, every, genres, std::nullopt, excluded);
   const std::optional<insights::OverviewAndInsights> own =
-      list_page ? std::optional(window_figures::list_figures(tasks, genres, std::nullopt, excluded, all_lean.week_start))
+      list_page ? std::optional(window_figures::list_figures(listing.tasks_of(selected_genre_id_), genres, std::nullopt,
+                                                                excluded, all_lean.week_start))
                 : std::nullopt;
   const insights::OverviewAndInsights& figures = own ? *own : all;
   const models::OverviewStats& stats = figures.overview;

@@ -52,13 +52,20 @@ template insights::OverviewAndInsights all_figures(const stats::StatsTasks&, con
                                                    const std::vector<models::Genre>&,
                                                    const std::optional<timefmt::AwareDateTime>&, const IdSet&);
 
-insights::OverviewAndInsights list_figures(const std::vector<models::Task>& list_tasks,
-                                           const std::vector<models::Genre>& genres,
+template <class T>
+insights::OverviewAndInsights list_figures(const std::vector<T>& list_tasks, const std::vector<models::Genre>& genres,
                                            const std::optional<timefmt::AwareDateTime>& now, const IdSet& excluded,
                                            const std::string& week_start) {
   return insights::compute_overview_and_insights_from(stats::stats_tasks(list_tasks, week_start), list_tasks, genres,
                                                       now, excluded);
 }
+template insights::OverviewAndInsights list_figures(const std::vector<models::Task>&, const std::vector<models::Genre>&,
+                                                    const std::optional<timefmt::AwareDateTime>&, const IdSet&,
+                                                    const std::string&);
+template insights::OverviewAndInsights list_figures(const std::vector<models::TaskPtr>&,
+                                                    const std::vector<models::Genre>&,
+                                                    const std::optional<timefmt::AwareDateTime>&, const IdSet&,
+                                                    const std::string&);
 
 namespace {
 
@@ -80,7 +87,8 @@ std::optional<insights::OverviewAndInsights> shown_list_figures(const Tasks& tas
 Figures work_out(const std::vector<models::Task>& tasks, Inputs inputs, bool with_due_ranks) {
   Figures out;
   out.at = timefmt::now_local();
-  out.figures = all_figures(stats::stats_tasks(tasks, inputs.week_start), tasks, inputs.genres, out.at, inputs.excluded);
+  out.figures = all_figures(stats::stats_tasks(tasks, inputs.week_start), tasks, inputs.genres, out.at,
+                            inputs.excluded);
   out.open_counts = open_counts_of(tasks);
   if (with_due_ranks) out.due_ranks = due_ranks(tasks);
   out.next_overdue_ms = task_list::next_overdue_ms(tasks, out.at);
@@ -99,8 +107,8 @@ KeptFigures::~KeptFigures() {
   }
 }
 
-bool KeptFigures::place_written(const std::vector<store_listing::TaskPtr>& tasks,
-                                const store_listing::Change& change, insights::TallyChange& out) {
+bool KeptFigures::place_written(const std::vector<store_listing::TaskPtr>& tasks, const store_listing::Change& change,
+                                insights::TallyChange& out) {
   for (const auto& t : change.before) order_of_.erase(t.get());
   std::vector<const models::Task*> written;
   for (const auto& t : change.after) written.push_back(t.get());
@@ -222,8 +230,8 @@ Figures KeptFigures::work_out(std::shared_ptr<const std::vector<store_listing::T
     return found;
   };
   try {
-    insights::TallyFigures answer =
-        insights::tally_figures(sent, inputs.genres, out.at, inputs.excluded, inputs.week_start, find);
+    insights::TallyFigures answer = insights::tally_figures(sent, inputs.genres, out.at, inputs.excluded,
+                                                            inputs.week_start, find);
     tally_ = answer.tally;
     out.figures = std::move(answer.figures);
   } catch (...) {

@@ -41,9 +41,9 @@ insights::OverviewAndInsights all_figures(const stats::StatsTasks& lean, const s
                                           const std::vector<models::Genre>& genres,
                                           const std::optional<timefmt::AwareDateTime>& now, const IdSet& excluded);
 
-// The overview and insights of one list's page, from that list's tasks.
-insights::OverviewAndInsights list_figures(const std::vector<models::Task>& list_tasks,
-                                           const std::vector<models::Genre>& genres,
+// The overview and insights of one list's page, from that list's tasks, held or shared.
+template <class T>
+insights::OverviewAndInsights list_figures(const std::vector<T>& list_tasks, const std::vector<models::Genre>& genres,
                                            const std::optional<timefmt::AwareDateTime>& now, const IdSet& excluded,
                                            const std::string& week_start);
 
