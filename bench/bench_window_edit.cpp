@@ -107,15 +107,15 @@ struct ShownWindow : fixture_window::FixtureWindow {
     }
     throw std::runtime_error("no composer opened");
   }
-  // An open task of the first list ticked; it is saved after the tick's pause.
-  void tick() {
+  // An open task of the first list, found before the measure starts: reading a whole list
+  // through the store is the benchmark's own work, not the tick's.
+  std::string open_task() {
     for (const auto& t : store->tasks(lists.front()))
-      if (!t.completed && !t.parent_id && !t.is_project) {
-        window->_toggle_task(t.id, true);
-        return;
-      }
+      if (!t.completed && !t.parent_id && !t.is_project) return t.id;
     throw std::runtime_error("no open task to tick");
   }
+  // The task ticked; it is saved after the tick's pause.
+  void tick(const std::string& id) { window->_toggle_task(id, true); }
   void rename() {
     window->_settings_genre_changed(lists[1], {{QStringLiteral("name"), QStringLiteral("Renamed %1").arg(++edits)}});
   }
@@ -173,7 +173,8 @@ void BM_EditInTheWindow(benchmark::State& state) {
         const int size = w == &anchor ? 1000 : tasks;
         const std::string suffix = w == &anchor ? " anchor " + std::to_string(tasks) : "";
         goal_table::samples()[sample("add", size) + suffix].push_back(w->busy([w] { w->add(); }));
-        goal_table::samples()[sample("tick", size) + suffix].push_back(w->busy([w] { w->tick(); }, 700));
+        const std::string open = w->open_task();
+        goal_table::samples()[sample("tick", size) + suffix].push_back(w->busy([w, &open] { w->tick(open); }, 700));
         goal_table::samples()[sample("rename", size) + suffix].push_back(w->busy([w] { w->rename(); }));
         goal_table::samples()[sample("list add", size) + suffix].push_back(
             w->busy([w] { w->add_list(); }, 500));
