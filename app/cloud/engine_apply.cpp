@@ -170,17 +170,15 @@ Merged _merge(const std::string& library, std::string_view args_text, bool listi
   // many is read here rather than by the window's refresh on the main thread.
   if (!listing || !listing_whole(out.result)) return out;
   const orvane_core::CallText keyed = core.call_text("listing.keyed", "{}");
-  auto [read, tasks] = store_listing::read_listing_apart(keyed.result.view());
-  out.listing = Merged::Listing{std::move(read), {}};
+  out.listing = Merged::Listing{store_listing::read_listing(keyed.result.view()), {}};
   // The merge stands whatever the view's work does: without its answer the view works it out
-  // itself.
+  // itself. What it answers shares the listing's tasks rather than copying them.
   if (work) {
     try {
-      out.listing->worked = work(out.listing->listing.genres, tasks);
+      out.listing->worked = work(out.listing->listing.genres, out.listing->listing.all());
     } catch (...) {
     }
   }
-  store_listing::take_tasks(out.listing->listing, std::move(tasks));
   return out;
 }
 

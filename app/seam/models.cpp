@@ -33,6 +33,13 @@ std::vector<TaskPtr> share(std::vector<Task> tasks) {
   return out;
 }
 
+std::vector<Task> copies_of(const std::vector<TaskPtr>& tasks) {
+  std::vector<Task> out;
+  out.reserve(tasks.size());
+  for (const TaskPtr& t : tasks) out.push_back(*t);
+  return out;
+}
+
 std::vector<Task> work_sessions_for(const std::vector<Task>& tasks, std::string_view project_id) {
   std::vector<Task> out;
   for (const auto& t : tasks)

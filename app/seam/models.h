@@ -106,6 +106,8 @@ using TaskPtr = std::shared_ptr<const Task>;
 // The tasks moved whole into one block: each pointer shares the block's count, so no task is
 // copied or allocated on its own. The block lives while any of them does.
 std::vector<TaskPtr> share(std::vector<Task> tasks);
+// A copy of each shared task, in order, for a view that keeps tasks of its own.
+std::vector<Task> copies_of(const std::vector<TaskPtr>& tasks);
 // The task an element of a list of tasks stands for, held or shared: one rule serves both.
 inline const Task& task_of(const Task& t) { return t; }
 inline const Task& task_of(const Task* t) { return *t; }

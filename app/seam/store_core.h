@@ -142,8 +142,10 @@ class Store : public QObject {
   // Work a view wants done on a primed listing where it was read (the merge's worker): made on
   // the main thread from what the view reads there, then run on the worker with the listing. It
   // touches no store, widget or SQLite (pure rules over what it holds), and what it answers is
-  // served with the listing.
-  using ListingWork = std::function<std::any(const std::vector<models::Genre>&, const std::vector<models::Task>&)>;
+  // served with the listing. It is handed the listing's own shared tasks, which what it answers
+  // may hold.
+  using ListingWork =
+      std::function<std::any(const std::vector<models::Genre>&, const std::vector<models::TaskPtr>&)>;
   // The listing read on another connection (a sync's merge on its worker) becomes the store's,
   // at the change log number it was read at: what was written after it is read next, so it stands
   // whatever came between. `worked` is what the view's listing work answered over it, taken once

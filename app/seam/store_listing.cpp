@@ -168,11 +168,7 @@ const std::vector<TaskPtr>& Listing::tasks_of(const std::optional<std::string>& 
 }
 
 std::vector<models::Task> Listing::copies(const std::optional<std::string>& genre_id) const {
-  const std::vector<TaskPtr>& chosen = tasks_of(genre_id);
-  std::vector<models::Task> out;
-  out.reserve(chosen.size());
-  for (const TaskPtr& t : chosen) out.push_back(*t);
-  return out;
+  return models::copies_of(tasks_of(genre_id));
 }
 
 const std::vector<TaskPtr>& Listing::of_list(const std::string& genre_id) const {

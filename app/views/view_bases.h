@@ -76,13 +76,7 @@ using project_dialogs::TaskValues;
 // empty to have it worked out.
 using DueRanks = std::vector<std::uint32_t>;
 
-// Copies of shared tasks, for a view that holds its own.
-inline std::vector<Task> copies_of(const std::vector<TaskPtr>& tasks) {
-  std::vector<Task> out;
-  out.reserve(tasks.size());
-  for (const TaskPtr& t : tasks) out.push_back(*t);
-  return out;
-}
+using models::copies_of;
 
 // ---- Task list ----------------------------------------------------------------------------
 

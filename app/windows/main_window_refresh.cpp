@@ -41,12 +41,13 @@ using window_figures::open_counts_of;
 store::Store::ListingWork MainWindow::_listing_work() {
   return [inputs = window_figures::Inputs{{}, _week_excluded_lists(), prefs::current_week_start()},
           board = _showing_board()](const std::vector<models::Genre>& genres,
-                                    const std::vector<models::Task>& tasks) -> std::any {
+                                    const std::vector<models::TaskPtr>& tasks) -> std::any {
     window_figures::Inputs asked = inputs;
     asked.genres = genres;
     WorkedListing out{window_figures::work_out(tasks, std::move(asked)), {}, std::nullopt};
-    if (board) out.by_list = board::group_by_list(std::vector<models::Task>(tasks), out.figures.due_ranks);
-    else out.tasks = tasks;
+    // The board holds the listing's own tasks; the pages that keep tasks of their own, copies.
+    if (board) out.by_list = board::group_by_list(std::vector<models::TaskPtr>(tasks), out.figures.due_ranks);
+    else out.tasks = models::copies_of(tasks);
     return out;
   };
 }

@@ -32,7 +32,7 @@ views::OpenCounts open_counts_of(const std::vector<const models::Task*>& tasks) 
   return counts;
 }
 
-views::DueRanks due_ranks(const std::vector<models::Task>& tasks) {
+views::DueRanks due_ranks(const std::vector<models::TaskPtr>& tasks) {
   views::DueRanks ranks(tasks.size());
   std::uint32_t place = 0;
   for (const std::size_t i : timefmt::due_order(models::pointers_to(tasks))) ranks[i] = place++;
@@ -84,15 +84,15 @@ std::optional<insights::OverviewAndInsights> shown_list_figures(const Tasks& tas
 
 }  // namespace
 
-Figures work_out(const std::vector<models::Task>& tasks, Inputs inputs, bool with_due_ranks) {
+Figures work_out(const std::vector<models::TaskPtr>& tasks, Inputs inputs, bool with_due_ranks) {
   Figures out;
   out.at = timefmt::now_local();
   out.figures = all_figures(stats::stats_tasks(tasks, inputs.week_start), tasks, inputs.genres, out.at,
                             inputs.excluded);
-  out.open_counts = open_counts_of(tasks);
+  out.open_counts = open_counts_of(models::pointers_to(tasks));
   if (with_due_ranks) out.due_ranks = due_ranks(tasks);
   out.next_overdue_ms = task_list::next_overdue_ms(tasks, out.at);
-  for (const auto& t : tasks) out.completed += t.completed ? 1 : 0;
+  for (const auto& t : tasks) out.completed += t->completed ? 1 : 0;
   out.list = shown_list_figures(tasks, inputs, out.at);
   out.inputs = std::move(inputs);
   return out;

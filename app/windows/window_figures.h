@@ -34,7 +34,7 @@ using IdSet = std::set<std::string>;
 views::OpenCounts open_counts_of(const std::vector<models::Task>& tasks);
 views::OpenCounts open_counts_of(const std::vector<const models::Task*>& tasks);
 // Each task's place in the due order of all of them.
-views::DueRanks due_ranks(const std::vector<models::Task>& tasks);
+views::DueRanks due_ranks(const std::vector<models::TaskPtr>& tasks);
 // The figures of every list from these tasks, held or shared.
 template <class T>
 insights::OverviewAndInsights all_figures(const stats::StatsTasks& lean, const std::vector<T>& tasks,
@@ -69,7 +69,7 @@ struct Figures {
   std::optional<insights::OverviewAndInsights> list;
 };
 // `due_ranks` only when asked: the board takes them when it is set whole, not after a change.
-Figures work_out(const std::vector<models::Task>& tasks, Inputs inputs, bool with_due_ranks = true);
+Figures work_out(const std::vector<models::TaskPtr>& tasks, Inputs inputs, bool with_due_ranks = true);
 
 // The figures over every task kept between asks, on the worker's thread: the core's tally is
 // sent only the tasks written since the last ask, each placed in the listing's order among

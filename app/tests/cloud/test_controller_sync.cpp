@@ -424,7 +424,7 @@ TEST_F(ControllerSync, AViewsListingWorkRunsOnTheMergeWorkerAndIsServedOnceWithT
     const std::thread::id main = std::this_thread::get_id();
     std::atomic<bool> ran_elsewhere = false;
     own.store->_want_primed_listing([&, fails = k.fails] {
-      return store::Store::ListingWork([&, fails](const std::vector<models::Genre>&, const std::vector<models::Task>& tasks) {
+      return store::Store::ListingWork([&, fails](const std::vector<models::Genre>&, const std::vector<models::TaskPtr>& tasks) {
         ran_elsewhere = std::this_thread::get_id() != main;
         if (fails) throw std::runtime_error("the view's work failed");
         return std::any(tasks.size());

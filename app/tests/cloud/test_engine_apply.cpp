@@ -238,7 +238,7 @@ TEST_F(SyncApply, TheMergesListingIsTheStoresAndWhatWasWrittenAfterItIsReadOnTop
     corebridge::Json read_whole = corebridge::json_loads(engine::_apply_args_text(engine::collect(s, "u1"), in));
     read_whole["listing_whole_after"] = 0;
     const std::string args = read_whole.dump();
-    const store::Store::ListingWork work = [](const auto&, const std::vector<models::Task>& tasks) {
+    const store::Store::ListingWork work = [](const auto&, const std::vector<models::TaskPtr>& tasks) {
       return std::any(tasks.size());
     };
     engine::Merged merged = engine::_merge(s.path().string(), args, true, work);

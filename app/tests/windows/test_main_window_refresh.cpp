@@ -493,6 +493,16 @@ TEST_F(AfterMerge, TheWindowShowsWhatAWindowOpenedFreshOnTheLibraryShows) {
     open();
     first_sync();
     EXPECT_TRUE(primed_at_change) << "the refresh was served the merge's work";
+    // The columns hold the listing's own tasks, not a second copy of them.
+    std::map<std::string, const models::Task*> listed;
+    for (const auto& t : store->kept_listing().all()) listed[t->id] = t.get();
+    std::size_t held = 0;
+    for (const auto& [id, column] : window->board()->columns())
+      for (const models::TaskPtr& t : dynamic_cast<task_list::TaskListView*>(column->tasks())->held_tasks()) {
+        ++held;
+        EXPECT_EQ(t.get(), listed.at(t->id)) << t->id;
+      }
+    EXPECT_EQ(held, listed.size());
     const Shown synced = shown();
     ASSERT_EQ(std::count(synced.columns.begin(), synced.columns.end(), "g-pulled"), 1);
     ASSERT_GE(synced.entries.at(0).size(), hide_completed ? 5u : 8u);

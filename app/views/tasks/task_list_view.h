@@ -155,6 +155,11 @@ class TaskListView : public views::TaskListViewBase {
   TaskCard* reveal(const std::string& task_id);
   // The column's built cards and labels, top to bottom.
   QList<QWidget*> shown_widgets() const;
+  // The tasks last handed in, as the list holds them.
+  const std::vector<models::TaskPtr>& held_tasks() const {
+    static const std::vector<models::TaskPtr> none;
+    return last_ ? last_->tasks : none;
+  }
   // How many entries (cards, the completed header, the empty text) the list shows in all.
   std::size_t entry_count() const {
     _finish_pending();
