@@ -211,7 +211,7 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
   // refresh_changes; nothing at all when neither the library nor the frame moved.
   void _after_sheet();
   // After a whole render over `tasks` tasks: a large library's freed copies go back to the
-  // system from the next turn of the loop, once however many renders came before it.
+  // system once the window has gone a while without another whole render.
   void _give_back_heap_soon(std::size_t tasks);
   // After a change of the library: the lists and cards it touched drawn again, the figures over
   // every task asked of the figures worker. False when the window must render whole (another
@@ -519,7 +519,7 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
   bool imports_active_ = false;
   bool calendar_active_ = false;
   bool suppress_refresh_ = false;
-  bool heap_return_armed_ = false;
+  std::uint64_t heap_return_asked_ = 0;  // whole renders asking; the last one's wait gives back
   workers::ThreadGroup heap_return_threads_;
   // The overview the last rings were worked out from, until the library changes.
   std::optional<models::OverviewStats> rings_overview_;

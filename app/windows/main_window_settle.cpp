@@ -11,7 +11,9 @@ namespace {
 
 // Below this many tasks a render frees too little to be worth the allocator's walk.
 constexpr std::size_t HEAP_RETURN_TASKS = 10000;
-constexpr int HEAP_RETURN_DELAY_MS = 1000;
+// Pages handed back are faulted in and zeroed again by the next large render: they go only
+// once edits have paused, not between the steps of a burst.
+constexpr int HEAP_RETURN_QUIET_MS = 5000;
 
 }  // namespace
 
@@ -23,13 +25,12 @@ void MainWindow::_after_sheet() {
 }
 
 void MainWindow::_give_back_heap_soon(std::size_t tasks) {
-  if (tasks < HEAP_RETURN_TASKS || heap_return_armed_) return;
-  heap_return_armed_ = true;
+  if (tasks < HEAP_RETURN_TASKS) return;
+  const std::uint64_t asked = ++heap_return_asked_;
   // Once the work that freed it (a sync's landing) has settled, and on a thread of its own: the
   // allocator's walk over a large heap would hold this thread for tens of milliseconds.
-  scheduler_->single_shot(HEAP_RETURN_DELAY_MS, this, "give_back_heap", [this] {
-    heap_return_armed_ = false;
-    if (heap_return_threads_.running() > 0) return;
+  scheduler_->single_shot(HEAP_RETURN_QUIET_MS, this, "give_back_heap", [this, asked] {
+    if (asked != heap_return_asked_ || heap_return_threads_.running() > 0) return;
     try {
       heap_return_threads_.start("orvane-heap", [] { heap_return::give_back(); });
     } catch (const std::system_error&) {
