@@ -169,8 +169,12 @@ Merged _merge(const std::string& library, std::string_view args_text, bool listi
   // A merge of a few rows reaches the window as any change does, through the change log; one of
   // many is read here rather than by the window's refresh on the main thread.
   if (!listing || !listing_whole(out.result)) return out;
-  const orvane_core::CallText keyed = core.call_text("listing.keyed", "{}");
-  out.listing = Merged::Listing{store_listing::read_listing(keyed.result.view()), {}};
+  // Its answer's text is let go before the view's work runs over the tasks.
+  out.listing = Merged::Listing{
+      store_listing::read_whole_listing([&core](std::string_view method, std::string_view args) {
+        return std::move(core.call_text(method, args).result);
+      }),
+      {}};
   // The merge stands whatever the view's work does: without its answer the view works it out
   // itself. What it answers shares the listing's tasks rather than copying them.
   if (work) {

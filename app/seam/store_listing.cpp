@@ -245,6 +245,9 @@ void Change::add(const Change& later) {
   gone.insert(gone.end(), later.gone.begin(), later.gone.end());
 }
 
+namespace {
+
+// The listing without its tasks, and the tasks.
 std::pair<Listing, std::vector<models::Task>> read_listing_apart(std::string_view text) {
   const Parts parts = split(text);
   Listing out;
@@ -272,10 +275,17 @@ void take_tasks(Listing& listing, std::vector<models::Task> tasks) {
   sort_into_lists(listing);
 }
 
-Listing read_listing(std::string_view text) {
-  auto [listing, tasks] = read_listing_apart(text);
-  take_tasks(listing, std::move(tasks));
-  return std::move(listing);
+}  // namespace
+
+Listing read_whole_listing(const Call& call) {
+  // The answer's text goes before the tasks are indexed: at a hundred thousand tasks it is tens
+  // of megabytes.
+  auto [read, tasks] = [&] {
+    const orvane_core::CoreText text = call("listing.keyed", "{}");
+    return read_listing_apart(text.view());
+  }();
+  take_tasks(read, std::move(tasks));
+  return std::move(read);
 }
 
 Change Cache::update(const Call& call) {
@@ -296,14 +306,7 @@ Change Cache::read_on(const Call& call) {
     change.whole = true;
   }
   if (change.whole) {
-    // The answer's text goes before the tasks are indexed: at a hundred thousand tasks it is
-    // tens of megabytes.
-    auto [read, tasks] = [&] {
-      const orvane_core::CoreText text = call("listing.keyed", "{}");
-      return read_listing_apart(text.view());
-    }();
-    take_tasks(read, std::move(tasks));
-    listing_ = std::move(read);
+    listing_ = read_whole_listing(call);
     merges_left_after_.reset();
     ++whole_reads_;
   }

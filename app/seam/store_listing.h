@@ -107,13 +107,9 @@ struct Change {
 // Reads a whole listing ("listing.keyed") or what changed after a number ("changes.since").
 using Call = std::function<orvane_core::CoreText(std::string_view method, std::string_view args_json)>;
 
-// Reads a "listing.keyed" answer; raises on a text that is not one.
-Listing read_listing(std::string_view text);
-// The same in two steps, for a reader that works over the tasks before they are shared: the
-// listing without its tasks, and the tasks.
-std::pair<Listing, std::vector<models::Task>> read_listing_apart(std::string_view text);
-// Shares the tasks into the listing, each indexed with its place.
-void take_tasks(Listing& listing, std::vector<models::Task> tasks);
+// Reads the whole listing ("listing.keyed") through `call`, its tasks shared and indexed with
+// their places; raises on an answer that is not one.
+Listing read_whole_listing(const Call& call);
 
 class Cache {
  public:

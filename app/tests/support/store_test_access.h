@@ -14,7 +14,9 @@ struct StoreTestAccess {
   static std::uint64_t whole_reads(const Store& s) { return s.listing_.whole_reads(); }
   // The listing as the core gives it whole now, past the store's own.
   static store_listing::Listing fresh_listing(Store& s) {
-    return store_listing::read_listing(s.core_->call_text("listing.keyed", corebridge::Json::object()).view());
+    return store_listing::read_whole_listing([&s](std::string_view method, std::string_view args) {
+      return s.core_->call_text(method, corebridge::json_loads(args));
+    });
   }
 };
 
