@@ -210,7 +210,9 @@ void paint_glass_panel(QPainter& painter, const QRectF& rect, const PanelOptions
                                &t.border_strong, &t.line, &t.line_strong, &t.accent})
     key.add(*token);
   const auto layers = [&rect, &o](QPainter& p) { _paint_panel_layers(p, rect, o); };
-  if (!layer_cache::paint(painter, rect, key, layers)) _paint_panel_layers(painter, rect, o);
+  // Each frame of an ease is a state of its own: a picture of it would be drawn, copied once and
+  // would push the resting ones out.
+  if (o.easing || !layer_cache::paint(painter, rect, key, layers)) _paint_panel_layers(painter, rect, o);
 }
 
 double contrast(const QColor& a, const QColor& b) {

@@ -158,7 +158,7 @@ void ChipButton::paintEvent(QPaintEvent*) {
   key.add(checked).add(h).add(isDown()).add(isEnabled());
   for (const QString* token : {&t.chip, &t.chip_active, &t.glass_hover, &t.accent, &t.border, &t.border_strong})
     key.add(*token);
-  if (!layer_cache::paint(p, r, key, capsule)) capsule(p);
+  if (hover_.easing() || !layer_cache::paint(p, r, key, capsule)) capsule(p);
 
   p.setFont(_font());
   p.setPen(checked ? _color(t.accent) : _color(t.text));

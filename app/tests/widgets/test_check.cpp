@@ -75,6 +75,17 @@ TEST_F(Check, DiscColourFollowsDone) {
   EXPECT_LT(disc().alpha(), 40) << "the faint ring's fill, whatever done holds";
 }
 
+// The disc is copied from a kept picture: a theme with other colours paints its own.
+TEST_F(Check, DiscColourFollowsTheTheme) {
+  tick->setChecked(true);
+  for (const theme::ThemeTokens& t : theme::THEMES()) {
+    theme::apply_theme(qApp, t.id);
+    SCOPED_TRACE(t.id.toStdString());
+    EXPECT_TRUE(near_color(paint(*tick).pixelColor(11, 5), QColor(theme::colors().TODAY), 2));
+  }
+  theme::apply_theme(qApp, QStringLiteral("moonlight"));
+}
+
 TEST_F(Check, AnOwnerRebuildingTheCardInToggledRunsClean) {
   QPointer<QWidget> old_card(card);
   QObject::connect(tick, &QAbstractButton::toggled, card, [this](bool) {

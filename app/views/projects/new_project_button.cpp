@@ -57,6 +57,7 @@ void NewProjectButton::paintEvent(QPaintEvent*) {
   glass_paint::PanelOptions panel;
   panel.radius = RADIUS;
   panel.hover = 0.55 * level;
+  panel.easing = hover_.easing();
   glass_paint::paint_glass_panel(p, bar, panel);
 
   QColor accent(t.accent);

@@ -17,6 +17,7 @@ void TaskCard::paintEvent(QPaintEvent*) {
   glass_paint::PanelOptions options;
   options.radius = density_.radius;
   options.hover = hover_.level();
+  options.easing = hover_.easing();
   options.muted = task_.completed;
   options.accent = accent_;
   options.accent_width = density_.accent;

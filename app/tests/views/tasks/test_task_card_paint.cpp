@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "look/glass_paint.h"
+#include "look/layer_cache.h"
 #include "tests/views/tasks/card_test_support.h"
 #include "tests/widgets/widget_test_support.h"
 
@@ -102,6 +103,29 @@ TEST_F(TaskCardPaint, HoverEasesInAndTurnsBackFromTheLevelReached) {
   EXPECT_LE(card->hover_level(), reached);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !card->hover_animation(); }, 2000));
   EXPECT_EQ(card->hover_level(), 0.0);
+}
+
+// Each frame of a hover ease is a state of its own: painted directly, it keeps no picture that
+// would be drawn once and push the resting ones out. The hovered rest is kept and copied again.
+TEST_F(TaskCardPaint, HoverFramesKeepNoPictureAndTheHoveredRestIsKept) {
+  theme::set_tahoe(true);
+  auto card = this->card(plain_task());
+  layer_cache::clear();
+  widget_test::paint(*card);
+  const qint64 at_rest = layer_cache::_bytes();
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QApplication::sendEvent(card.get(), &enter);
+  QTest::qWait(40);
+  ASSERT_TRUE(card->hover_animation());
+  const QImage easing = widget_test::paint(*card);
+  EXPECT_EQ(layer_cache::_bytes(), at_rest);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !card->hover_animation(); }, 2000));
+  const QImage rest = widget_test::paint(*card);
+  const qint64 kept = layer_cache::_bytes();
+  EXPECT_GT(kept, at_rest);
+  EXPECT_EQ(widget_test::paint(*card), rest);
+  EXPECT_EQ(layer_cache::_bytes(), kept);
+  EXPECT_NE(easing, rest);
 }
 
 }  // namespace
