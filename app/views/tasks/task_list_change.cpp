@@ -20,7 +20,8 @@ namespace {
 constexpr std::size_t kMostChanged = 32;
 
 // Takes out the elements at `removed` (ascending) and puts each of `added` at its index in the
-// result (ascending); every other element keeps its order and is moved at most twice.
+// result (ascending); every other element keeps its order and is moved at most twice. When as many
+// go as come, the elements past the last index either names keep their places and are not moved.
 template <class T>
 void splice(std::vector<T>& v, const std::vector<std::size_t>& removed, std::vector<std::pair<std::size_t, T>> added) {
   // Put in where they were taken out (tasks changed in place): nothing else moves.
@@ -29,22 +30,32 @@ void splice(std::vector<T>& v, const std::vector<std::size_t>& removed, std::vec
     for (auto& [at, value] : added) v[at] = std::move(value);
     return;
   }
+  const bool same_count = removed.size() == added.size();
+  const std::size_t end = same_count ? std::max(removed.back(), added.back().first) + 1 : v.size();
+  std::size_t src = v.size();
   if (!removed.empty()) {
     std::size_t write = removed.front();
     std::size_t next = 0;
-    for (std::size_t read = removed.front(); read < v.size(); ++read) {
+    for (std::size_t read = removed.front(); read < end; ++read) {
       if (next < removed.size() && removed[next] == read) {
         ++next;
         continue;
       }
       v[write++] = std::move(v[read]);
     }
-    v.erase(v.begin() + static_cast<std::ptrdiff_t>(write), v.end());
+    if (same_count) {
+      src = write;
+    } else {
+      v.erase(v.begin() + static_cast<std::ptrdiff_t>(write), v.end());
+      src = v.size();
+    }
   }
   if (added.empty()) return;
-  std::size_t src = v.size();
-  v.resize(v.size() + added.size());
-  std::size_t dst = v.size();
+  std::size_t dst = end;
+  if (!same_count) {
+    v.resize(v.size() + added.size());
+    dst = v.size();
+  }
   for (std::size_t j = added.size(); j-- > 0;) {
     const std::size_t at = added[j].first;
     while (dst > at + 1) v[--dst] = std::move(v[--src]);
@@ -59,10 +70,6 @@ std::size_t moved_index(std::size_t old, const std::vector<std::size_t>& removed
   const std::size_t rank = old - static_cast<std::size_t>(std::lower_bound(removed.begin(), removed.end(), old) - removed.begin());
   return rank + static_cast<std::size_t>(std::upper_bound(placed_before.begin(), placed_before.end(), rank) -
                                          placed_before.begin());
-}
-
-bool leaves(const views::ListChange& change, std::string_view id) {
-  return std::find(change.left.begin(), change.left.end(), id) != change.left.end();
 }
 
 // Where a change goes among a list's tasks: the indices of those that leave (ascending), and for
@@ -164,22 +171,31 @@ bool TaskListView::apply_change(const views::ListChange& change, const std::opti
   const std::vector<std::size_t>& gone_tasks = tasks_at->gone;
   const std::vector<std::size_t>& task_placed_before = tasks_at->placed_before;
 
-  // The entries: those that go, the header, and whether the change keeps the list's shape.
+  // The entries: those that go (found by the index: a long list's tasks and ids are not walked),
+  // the header, and whether the change keeps the list's shape.
   const QWidget* focused = QApplication::focusWidget();
   std::vector<std::size_t> gone_entries;
+  for (const std::string& id : change.left) {
+    const auto it = index_.find(id);
+    if (it == index_.end()) continue;  // a hidden completed task has no card
+    const Entry& e = entries_[it->second];
+    if (e.kind != Entry::Kind::Card || e.id != id) return false;
+    if (QWidget* w = e.widget.data(); w && focused && (w == focused || w->isAncestorOf(focused))) return false;
+    gone_entries.push_back(it->second);
+  }
+  std::sort(gone_entries.begin(), gone_entries.end());
   std::optional<std::size_t> header_at;
   std::size_t done_after = 0, cards_after = 0;
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
+  for (std::size_t i = 0, gone = 0; i < entries_.size(); ++i) {
     const Entry& e = entries_[i];
     if (e.kind == Entry::Kind::Header) header_at = i;
     if (e.kind != Entry::Kind::Card) continue;
-    if (leaves(change, e.id)) {
-      if (QWidget* w = e.widget.data(); w && focused && (w == focused || w->isAncestorOf(focused))) return false;
-      gone_entries.push_back(i);
+    if (gone < gone_entries.size() && gone_entries[gone] == i) {
+      ++gone;
       continue;
     }
     ++cards_after;
-    done_after += e.task->completed ? 1 : 0;
+    done_after += e.done ? 1 : 0;
   }
   for (const auto& t : change.arrived) {
     if (in.hide_completed && t->completed) continue;
@@ -194,10 +210,13 @@ bool TaskListView::apply_change(const views::ListChange& change, const std::opti
   take_in(in.tasks, change, *tasks_at);
   in.due_ranks.clear();
   in.highlight_id = highlight_id;
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
+  for (std::size_t i = 0, gone = 0; i < entries_.size(); ++i) {
     Entry& e = entries_[i];
-    if (e.kind == Entry::Kind::Card && !leaves(change, e.id))
-      e.task_at = moved_index(e.task_at, gone_tasks, task_placed_before);
+    if (gone < gone_entries.size() && gone_entries[gone] == i) {
+      ++gone;
+      continue;
+    }
+    if (e.kind == Entry::Kind::Card) e.task_at = moved_index(e.task_at, gone_tasks, task_placed_before);
   }
 
   Signature& signature = *signature_;
@@ -242,6 +261,7 @@ bool TaskListView::apply_change(const views::ListChange& change, const std::opti
     const models::Task* t = placed[j].task;
     Entry e;
     e.task = t;
+    e.done = t->completed;
     e.task_at = placed[j].task_at;
     e.id = t->id;
     e.options = _options(*t, std::nullopt, std::nullopt);
@@ -267,8 +287,15 @@ bool TaskListView::apply_change(const views::ListChange& change, const std::opti
   const bool in_place = gone_entries.size() == arrived_entries.size() &&
                         std::equal(gone_entries.begin(), gone_entries.end(), arrived_entries.begin(),
                                    [](std::size_t gone, const auto& arrived) { return gone == arrived.first; });
+  // As many taken out as put in (a tick moves its card to the completed ones): the entries past
+  // the last place the change names keep theirs, and only those before it are indexed again.
+  const std::size_t moved_end = !in_place && gone_entries.size() == arrived_entries.size()
+                                    ? std::max(gone_entries.back(), arrived_entries.back().first) + 1
+                                    : 0;
   if (in_place)
     for (std::size_t i : gone_entries) index_.erase(entries_[i].id);
+  for (std::size_t i = first_moved; i < moved_end; ++i)
+    if (entries_[i].kind == Entry::Kind::Card) index_.erase(entries_[i].id);
   const Entry* const entries_were = entries_.data();
   const EntryKey* const keys_were = signature.keys.data();
   splice(entries_, gone_entries, std::move(arrived_entries));
@@ -276,6 +303,13 @@ bool TaskListView::apply_change(const views::ListChange& change, const std::opti
   if (in_place) {
     for (std::size_t i : gone_entries) {
       Entry& e = entries_[i];
+      e.key = &*signature.keys[i].card;
+      index_.emplace(e.id, i);
+    }
+  } else if (moved_end > 0) {
+    for (std::size_t i = first_moved; i < moved_end; ++i) {
+      Entry& e = entries_[i];
+      if (e.kind != Entry::Kind::Card) continue;
       e.key = &*signature.keys[i].card;
       index_.emplace(e.id, i);
     }

@@ -202,6 +202,7 @@ class TaskListView : public views::TaskListViewBase {
     std::string id;
     const CardKey* key = nullptr;  // a card's, in the signature it was rendered from
     const models::Task* task = nullptr;
+    bool done = false;             // its task is completed: read here, a change walks no task
     std::size_t task_at = 0;       // a card's task's index among the input's tasks
     TaskCardOptions options;
     std::unique_ptr<task_card::Face> face;  // made when its card was first built, then kept
