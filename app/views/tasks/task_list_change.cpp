@@ -288,14 +288,17 @@ bool TaskListView::apply_change(const views::ListChange& change, const std::opti
                         std::equal(gone_entries.begin(), gone_entries.end(), arrived_entries.begin(),
                                    [](std::size_t gone, const auto& arrived) { return gone == arrived.first; });
   // As many taken out as put in (a tick moves its card to the completed ones): the entries past
-  // the last place the change names keep theirs, and only those before it are indexed again.
+  // the last place the change names keep theirs, and their keys too.
   const std::size_t moved_end = !in_place && gone_entries.size() == arrived_entries.size()
                                     ? std::max(gone_entries.back(), arrived_entries.back().first) + 1
-                                    : 0;
-  if (in_place)
-    for (std::size_t i : gone_entries) index_.erase(entries_[i].id);
-  for (std::size_t i = first_moved; i < moved_end; ++i)
-    if (entries_[i].kind == Entry::Kind::Card) index_.erase(entries_[i].id);
+                                    : entries_.size() + arrived_entries.size() - gone_entries.size();
+  // Where the staying entries go: each arrived one has this many of them before it.
+  std::vector<std::size_t> arrived_at, staying_before;
+  for (std::size_t j = 0; j < arrived_entries.size(); ++j) {
+    arrived_at.push_back(arrived_entries[j].first);
+    staying_before.push_back(arrived_entries[j].first - j);
+  }
+  for (std::size_t i : gone_entries) index_.erase(entries_[i].id);
   const Entry* const entries_were = entries_.data();
   const EntryKey* const keys_were = signature.keys.data();
   splice(entries_, gone_entries, std::move(arrived_entries));
@@ -306,26 +309,31 @@ bool TaskListView::apply_change(const views::ListChange& change, const std::opti
       e.key = &*signature.keys[i].card;
       index_.emplace(e.id, i);
     }
-  } else if (moved_end > 0) {
-    for (std::size_t i = first_moved; i < moved_end; ++i) {
-      Entry& e = entries_[i];
-      if (e.kind != Entry::Kind::Card) continue;
-      e.key = &*signature.keys[i].card;
-      index_.emplace(e.id, i);
-    }
   } else {
-    if (entries_.data() != entries_were) first_moved = 0;
-    // A moved entry's id is no longer where its key viewed it: those keys go by their values.
-    if (first_moved == 0) index_.clear();
-    else std::erase_if(index_, [&](const auto& kept) { return kept.second >= first_moved; });
-    index_.reserve(entries_.size());
     const std::size_t keys_from = signature.keys.data() == keys_were ? first_moved : 0;
-    for (std::size_t i = std::min(keys_from, first_moved); i < entries_.size(); ++i) {
-      Entry& e = entries_[i];
-      if (e.kind != Entry::Kind::Card) continue;
-      e.key = &*signature.keys[i].card;
-      if (i >= first_moved) index_.emplace(e.id, i);
+    for (std::size_t i = keys_from; i < moved_end; ++i)
+      if (Entry& e = entries_[i]; e.kind == Entry::Kind::Card) e.key = &*signature.keys[i].card;
+    // The index follows the staying entries to their new places by counting, without hashing
+    // them again; only a key that viewed an id kept inside its entry (a short one, moved with
+    // the entry) is made again where the entry went.
+    const std::size_t kept_from = entries_.data() == entries_were ? first_moved : 0;
+    std::vector<std::size_t> keyed_again;
+    for (auto it = index_.begin(); it != index_.end();) {
+      if (it->second < kept_from) {
+        ++it;
+        continue;
+      }
+      const std::size_t to = moved_index(it->second, gone_entries, staying_before);
+      if (it->first.data() == entries_[to].id.data()) {
+        it->second = to;
+        ++it;
+      } else {
+        keyed_again.push_back(to);
+        it = index_.erase(it);
+      }
     }
+    for (std::size_t i : keyed_again) index_.emplace(entries_[i].id, i);
+    for (std::size_t i : arrived_at) index_.emplace(entries_[i].id, i);
   }
   // The header shows a new count on a label made anew.
   for (std::size_t i = 0; i < entries_.size(); ++i) {

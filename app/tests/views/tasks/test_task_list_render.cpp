@@ -500,48 +500,77 @@ TEST_F(TaskListRender, AChangeWhereATaskStandsRebuildsItsCardAlone) {
 
 // A change that takes out as many cards as it puts in elsewhere (a tick or an untick across the
 // completed header, a due moved earlier or later) moves only the entries between the two places:
-// after each, the list shows what one rendering shows, and every card is found by its id.
+// after each, the list shows what one rendering shows, and every card is found by its id. Short
+// ids are kept inside their entries and long ones apart: both kinds move.
 TEST_F(TaskListRender, ACardMovedElsewhereKeepsEveryOtherCardFoundByItsId) {
-  std::vector<models::Task> tasks;
-  for (int i = 0; i < 12; ++i) {
-    const std::string due = "2026-03-" + std::to_string(10 + i) + "T09:00:00+00:00";
-    tasks.push_back(task("t" + std::to_string(i), "Task " + std::to_string(i), due.c_str()));
-  }
-  for (int i : {9, 10, 11}) tasks[i] = done(tasks[i], "2026-03-01T09:00:00+00:00");
-  view->resize(360, 3000);
-  view->show();
-  view->set_tasks(tasks, genres(), false, false);
+  for (const std::string prefix : {"t", "5f0c2a9e-7d1b-4c3a-9e8f-00000000000"}) {
+    SCOPED_TRACE(prefix);
+    view = std::make_unique<task_list::TaskListView>();
+    std::vector<models::Task> tasks;
+    for (int i = 0; i < 12; ++i) {
+      const std::string due = "2026-03-" + std::to_string(10 + i) + "T09:00:00+00:00";
+      tasks.push_back(task(prefix + std::to_string(i), "Task " + std::to_string(i), due.c_str()));
+    }
+    for (int i : {9, 10, 11}) tasks[i] = done(tasks[i], "2026-03-01T09:00:00+00:00");
+    view->resize(360, 3000);
+    view->show();
+    view->set_tasks(tasks, genres(), false, false);
 
-  struct Case {
-    const char* name;
-    std::size_t at;
-    std::function<void(models::Task&)> edit;
-  };
-  const std::vector<Case> cases = {
-      {"ticked", 2, [](models::Task& t) { t = done(t, "2026-03-02T09:00:00+00:00"); }},
-      {"unticked", 10, [](models::Task& t) { t.completed = false; t.completed_at.reset(); }},
-      {"due later", 0, [](models::Task& t) { t.due_at = at("2026-03-30T09:00:00+00:00"); }},
-      {"due earlier", 7, [](models::Task& t) { t.due_at = at("2026-03-01T09:00:00+00:00"); }},
-      {"last ticked", 8, [](models::Task& t) { t = done(t, "2026-03-03T09:00:00+00:00"); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    models::Task changed = tasks[c.at];
-    c.edit(changed);
-    views::ListChange change;
-    change.left = {tasks[c.at].id};
-    change.left_at = {c.at};
-    change.arrived = {std::make_shared<const models::Task>(changed)};
-    change.arrived_at = {c.at};
-    change.count_after = tasks.size();
-    ASSERT_TRUE(view->apply_change(change, std::nullopt));
-    tasks[c.at] = changed;
+    struct Case {
+      const char* name;
+      std::size_t at;
+      std::function<void(models::Task&)> edit;
+    };
+    const std::vector<Case> cases = {
+        {"ticked", 2, [](models::Task& t) { t = done(t, "2026-03-02T09:00:00+00:00"); }},
+        {"unticked", 10,
+         [](models::Task& t) {
+           t.completed = false;
+           t.completed_at.reset();
+         }},
+        {"due later", 0, [](models::Task& t) { t.due_at = at("2026-03-30T09:00:00+00:00"); }},
+        {"due earlier", 7, [](models::Task& t) { t.due_at = at("2026-03-01T09:00:00+00:00"); }},
+        {"last ticked", 8, [](models::Task& t) { t = done(t, "2026-03-03T09:00:00+00:00"); }},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      models::Task changed = tasks[c.at];
+      c.edit(changed);
+      views::ListChange change;
+      change.left = {tasks[c.at].id};
+      change.left_at = {c.at};
+      change.arrived = {std::make_shared<const models::Task>(changed)};
+      change.arrived_at = {c.at};
+      change.count_after = tasks.size();
+      ASSERT_TRUE(view->apply_change(change, std::nullopt));
+      tasks[c.at] = changed;
+      expect_as_rendered_at_once(tasks, 3000);
+      for (const auto& t : tasks) {
+        TaskCard* card = view->card_for(t.id);
+        ASSERT_NE(card, nullptr) << t.id;
+        EXPECT_EQ(card->task().completed, t.completed) << t.id;
+        EXPECT_EQ(card->task().due_at, t.due_at) << t.id;
+      }
+    }
+    // One card more, then one fewer: every entry after the place moves.
+    const models::Task added = task(prefix + "a", "Added", "2026-03-12T12:00:00+00:00");
+    views::ListChange arrival;
+    arrival.arrived = {std::make_shared<const models::Task>(added)};
+    arrival.arrived_at = {3};
+    arrival.count_after = tasks.size() + 1;
+    ASSERT_TRUE(view->apply_change(arrival, std::nullopt));
+    tasks.insert(tasks.begin() + 3, added);
+    views::ListChange removal;
+    removal.left = {tasks[1].id};
+    removal.left_at = {1};
+    removal.count_after = tasks.size() - 1;
+    ASSERT_TRUE(view->apply_change(removal, std::nullopt));
+    tasks.erase(tasks.begin() + 1);
     expect_as_rendered_at_once(tasks, 3000);
     for (const auto& t : tasks) {
       TaskCard* card = view->card_for(t.id);
       ASSERT_NE(card, nullptr) << t.id;
-      EXPECT_EQ(card->task().completed, t.completed) << t.id;
-      EXPECT_EQ(card->task().due_at, t.due_at) << t.id;
+      EXPECT_EQ(card->task().title, t.title) << t.id;
     }
   }
 }
