@@ -14,6 +14,14 @@ std::string two(int n) {
   return out;
 }
 
+// The i-th task's id, shaped as the ids the core makes (36 characters): a short id would be kept
+// inside its string, which the real ones never are.
+std::string task_id(int i) {
+  char out[40];
+  std::snprintf(out, sizeof out, "f1c7e0a2-0000-4000-8000-%012d", i);
+  return out;
+}
+
 // `days` from today at hour:minute, ISO text with the local offset of that day.
 std::string due_text(int days, int hour, int minute) {
   const auto today = date::floor<date::days>(timefmt::now_local().wall);
@@ -53,7 +61,7 @@ Filled fill(store::Store& store, const Spec& spec) {
   };
   for (int i = 0; written < spec.tasks; ++i) {
     const std::string& genre = out.genre_ids[i % out.genre_ids.size()];
-    const std::string id = "fx-" + std::to_string(i);
+    const std::string id = task_id(i);
     if (i % 50 == 7 && written + 4 <= spec.tasks) {
       ++out.projects;
       insert(id, genre, "Project " + std::to_string(i), 240, due_text(10 + i % 5, 17, 0), false, true, std::nullopt);
