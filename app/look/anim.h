@@ -36,6 +36,12 @@ bool reduce_motion();
 // Stops the animation if it still exists; an empty or stale handle is ignored.
 void _stop(const QPointer<QAbstractAnimation>& animation);
 
+// The animation still exists and runs (a paused or stopped one does not).
+template <class Animation>
+bool running(const QPointer<Animation>& animation) {
+  return animation && animation->state() == QAbstractAnimation::Running;
+}
+
 // Fades `widget` in from transparent; afterwards the widget has no graphics effect, unless
 // another one was installed meanwhile.
 QPointer<QPropertyAnimation> fade_in(QWidget* widget, int duration = NORMAL);

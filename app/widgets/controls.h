@@ -56,7 +56,7 @@ class HoverLevel {
   // Sets the level at once, stopping any easing (for owners that show a state without motion).
   void set(double level);
   QPointer<QVariantAnimation> animation() const { return anim_; }
-  bool easing() const { return anim_ && anim_->state() == QAbstractAnimation::Running; }
+  bool easing() const { return anim::running(anim_); }
 
  private:
   QWidget* widget_;

@@ -5,6 +5,7 @@
 #include <QRadialGradient>
 #include <cmath>
 
+#include "look/anim.h"
 #include "look/layer_cache.h"
 #include "look/theme.h"
 #include "widgets/charts.h"
@@ -127,7 +128,7 @@ void ActivityRings::paintEvent(QPaintEvent*) {
   const QRectF bounds(rect());
   layer_cache::Key tracks("activity-rings-tracks");
   tracks.add(size_).add(vars.TODAY).add(vars.WEEK).add(vars.ALL_TIME);
-  const bool at_rest = !anim_ || anim_->state() != QAbstractAnimation::Running;
+  const bool at_rest = !anim::running(anim_);
   if (at_rest) {
     layer_cache::Key face(tracks);
     face.add(QStringLiteral("face")).add(shown_[0]).add(shown_[1]).add(shown_[2]);

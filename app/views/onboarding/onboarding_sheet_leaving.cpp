@@ -93,7 +93,7 @@ void OnboardingSheet::hideEvent(QHideEvent* event) {
   guarded::run([this] {
     // Hidden by anything but its own accept while fading out (the window went to the tray),
     // the sheet still ends, or the window would keep a dead sheet and never record the outcome.
-    const bool cut_short = _closing && ob::_running(fade_);
+    const bool cut_short = _closing && ob::running(fade_);
     _finish_animations();
     if (cut_short) {
       later(0, "_accept_after_hide", [this] {

@@ -179,7 +179,7 @@ void OnboardingSheet::_finish_animations() {
   std::vector<QPointer<QAbstractAnimation>> all;
   for (QAbstractAnimation* a : findChildren<QAbstractAnimation*>()) all.emplace_back(a);
   for (const QPointer<QAbstractAnimation>& a : all) {
-    if (!a || a->state() != QAbstractAnimation::Running) continue;
+    if (!anim::running(a)) continue;
     logged([&] {
       if (a->parent() == this || a->totalDuration() < 0) a->stop();
       else a->setCurrentTime(a->totalDuration());

@@ -39,7 +39,7 @@ void TaskComposer::paintEvent(QPaintEvent*) {
   glass_paint::PanelOptions panel;
   panel.radius = RADIUS;
   panel.hover = expanded_ ? 0.0 : 0.55 * hover_;
-  panel.easing = !expanded_ && hover_anim_ && hover_anim_->state() == QAbstractAnimation::Running;
+  panel.easing = !expanded_ && anim::running(hover_anim_);
   glass_paint::paint_glass_panel(p, r, panel);
 
   const double f = flash_level_;

@@ -260,8 +260,7 @@ bool TaskListView::apply_change(const views::ListChange& change, const std::opti
   for (std::size_t j = 0; j < placed.size(); ++j) {
     const models::Task* t = placed[j].task;
     Entry e;
-    e.task = t;
-    e.done = t->completed;
+    e.take_task(t);
     e.task_at = placed[j].task_at;
     e.id = t->id;
     e.options = _options(*t, std::nullopt, std::nullopt);

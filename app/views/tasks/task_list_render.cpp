@@ -233,8 +233,7 @@ void TaskListView::_make_entries(Pending& plan, std::optional<qint64> budget_ms)
         Entry& e = entries_[i];
         if (e.kind != Entry::Kind::Card) continue;
         e.key = &*signature_->keys[i].card;
-        e.task = e.key->task;
-        e.done = e.task->completed;
+        e.take_task(e.key->task);
         e.task_at = plan.tops_at[i];
       }
       drawn_.reset();
@@ -287,8 +286,7 @@ void TaskListView::_make_entries(Pending& plan, std::optional<qint64> budget_ms)
       continue;
     }
     e.key = &*k.card;
-    e.task = e.key->task;
-    e.done = e.task->completed;
+    e.take_task(e.key->task);
     e.task_at = plan.tops_at[plan.made];
     e.id = e.task->id;
     // The key found the task's session place and project figures already.

@@ -213,6 +213,11 @@ class TaskListView : public views::TaskListViewBase {
     int y = -1;       // where the last layout placed it; -1 before any
     int shape = -1;   // its card's task_card::Shape index, once asked
     bool fade = false;  // fades in when it is built by this rendering
+    // A card's task, and the completion kept beside it.
+    void take_task(const models::Task* t) {
+      task = t;
+      done = t->completed;
+    }
   };
   // An entry kept at its place on screen while the heights around it change: `offset` from the
   // top of the viewport, or the end of the list when `at_end`.

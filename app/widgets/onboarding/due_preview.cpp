@@ -47,7 +47,7 @@ void CalendarPage::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) set_fonts();
 }
 
-bool CalendarPage::flipping() const { return _running(anim_); }
+bool CalendarPage::flipping() const { return running(anim_); }
 
 void CalendarPage::set_time_text(const QString& text, bool animate) {
   if (text == time_text_) return;

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <utility>
 
+#include "look/anim.h"
 #include "seam/aware_time.h"
 #include "seam/models.h"
 #include "system/prefs.h"
@@ -74,11 +75,7 @@ const models::Genre& PREVIEW_LIST();
 // A theme colour text (hex or rgba(...)) with its alpha set to `alpha` of 255, never multiplied.
 QColor _alpha(const QString& color, double alpha);
 
-// The animation still exists and runs (a paused or stopped one does not).
-template <class Animation>
-bool _running(const QPointer<Animation>& animation) {
-  return animation && animation->state() == QAbstractAnimation::Running;
-}
+using anim::running;
 
 // The theme's display name ("Deep Blue" for "azure"); an unknown id comes back as it is.
 QString theme_name(const QString& theme_id);
@@ -97,7 +94,7 @@ class PlayedPicture : public QWidget {
   Q_OBJECT
  public:
   void play();
-  bool playing() const { return _running(anim_); }
+  bool playing() const { return running(anim_); }
   double progress() const { return progress_; }
   // Sets the progress and repaints.
   void set_progress(double progress);

@@ -60,7 +60,7 @@ void StepDots::set_shown(bool shown, bool animate) {
   const double target = shown ? 1.0 : 0.0;
   if (std::abs(shown_ - target) < 0.001) {
     // A fade the other way may not have moved yet: it would carry the row off its target.
-    if (_running(fade_)) {
+    if (running(fade_)) {
       anim::_stop(fade_.data());
       _set_opacity(target);
     }

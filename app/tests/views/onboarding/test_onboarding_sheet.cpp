@@ -479,7 +479,7 @@ TEST_F(ObSheet, HiddenOrCalmLeavingAcceptsAtOnce) {
 TEST_F(ObSheet, FadesInAndOutThroughTheWindowOpacity) {
   OnboardingSheet& s = shown<FadingSheet>();
   QPointer<QVariantAnimation> opening = s._window_fade();
-  ASSERT_TRUE(ob::_running(opening));
+  ASSERT_TRUE(ob::running(opening));
   EXPECT_EQ(opening->duration(), ob::OPEN_MS);
   EXPECT_EQ(s.windowOpacity(), 0.0);
   widget_test::hold(opening, 110);
@@ -489,9 +489,9 @@ TEST_F(ObSheet, FadesInAndOutThroughTheWindowOpacity) {
   // Leaving while it fades in stops the opening fade: only the closing one writes.
   QSignalSpy finished(&s, &QDialog::finished);
   s.skip();
-  EXPECT_FALSE(ob::_running(opening));
+  EXPECT_FALSE(ob::running(opening));
   QPointer<QVariantAnimation> closing = s._window_fade();
-  ASSERT_TRUE(ob::_running(closing));
+  ASSERT_TRUE(ob::running(closing));
   EXPECT_NE(closing, opening);
   EXPECT_EQ(closing->duration(), ob::CLOSE_MS);
   widget_test::hold(closing, 85);
@@ -514,7 +514,7 @@ TEST_F(ObSheet, HiddenWhileFadingOutStillEndsOnce) {
   const double opacity = s.windowOpacity();
   closing->resume();
   s.hide();
-  EXPECT_FALSE(ob::_running(closing));
+  EXPECT_FALSE(ob::running(closing));
   EXPECT_EQ(s.windowOpacity(), opacity);
   EXPECT_EQ(finished.count(), 0);
   EXPECT_EQ(shots.fire_once("_accept_after_hide"), 1);
@@ -543,11 +543,11 @@ TEST_F(ObSheet, ShowingAgainFadesAgainButIntroducesOnce) {
   first->resume();
   const double stood = s.windowOpacity();
   s.hide();
-  EXPECT_FALSE(ob::_running(first));
+  EXPECT_FALSE(ob::running(first));
   EXPECT_EQ(s.windowOpacity(), stood);
   s.show();
   EXPECT_EQ(s.windowOpacity(), 0.0);
-  EXPECT_TRUE(ob::_running(s._window_fade()));
+  EXPECT_TRUE(ob::running(s._window_fade()));
   EXPECT_EQ(shots.armed("_intro", 0), 1);
   EXPECT_EQ(s.focusWidget(), s.setup_button);
   shots.fire_once("_intro");
@@ -726,7 +726,7 @@ TEST_F(ObSheet, FinishAnimationsEndsJumpsAndStops) {
   const double stood = s.windowOpacity();
   s.go_to(3);  // the dots travel and a transition runs
   QPointer<QVariantAnimation> dots_move = s.dots->move_animation();
-  ASSERT_TRUE(ob::_running(dots_move));
+  ASSERT_TRUE(ob::running(dots_move));
   auto* looping = new QVariantAnimation(s.pages[2]);
   looping->setStartValue(0.0);
   looping->setEndValue(1.0);
@@ -742,10 +742,10 @@ TEST_F(ObSheet, FinishAnimationsEndsJumpsAndStops) {
   QPointer<QVariantAnimation> loop_guard(looping), paused_guard(paused);
   s._finish_animations();
   EXPECT_FALSE(s.sliding());
-  EXPECT_FALSE(ob::_running(dots_move));
+  EXPECT_FALSE(ob::running(dots_move));
   EXPECT_EQ(s.dots->_head(), 2.0);
   EXPECT_EQ(s.dots->_tail(), 2.0);
-  EXPECT_FALSE(ob::_running(opening));
+  EXPECT_FALSE(ob::running(opening));
   EXPECT_EQ(s.windowOpacity(), stood);
   EXPECT_EQ(loop_guard->state(), QAbstractAnimation::Stopped);
   EXPECT_EQ(paused_guard->state(), QAbstractAnimation::Paused);
@@ -764,7 +764,7 @@ TEST_F(ObSheet, DeletedMidTransitionAndMidFade) {
   QApplication::processEvents();
   OnboardingSheet& s = shown<FadingSheet>();
   s.skip();
-  ASSERT_TRUE(ob::_running(s._window_fade()));
+  ASSERT_TRUE(ob::running(s._window_fade()));
   sheet.reset();
   QApplication::processEvents();
   widget_test::drop_stopped_animations();

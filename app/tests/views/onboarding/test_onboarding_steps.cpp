@@ -304,17 +304,17 @@ TEST_F(ObSteps, RingsRefillOnAnotherThemeMovingOnlyOnScreenWithMotion) {
   // Not on screen: straight back to the sample.
   s.theme_tiles[1].second->click();
   EXPECT_EQ(s.theme_rings->shown(), (std::array<double, 3>{0.82, 0.6, 0.4}));
-  EXPECT_FALSE(ob::_running(s.theme_rings->animation()));
+  EXPECT_FALSE(ob::running(s.theme_rings->animation()));
   s.show();
   s._show_step(2, false);
   s.theme_tiles[2].second->click();
-  ASSERT_TRUE(ob::_running(s.theme_rings->animation()));
+  ASSERT_TRUE(ob::running(s.theme_rings->animation()));
   EXPECT_EQ(s.theme_rings->shown(), (std::array<double, 3>{0, 0, 0}));
   widget_test::finish_animations(s);
   EXPECT_EQ(s.theme_rings->shown(), (std::array<double, 3>{0.82, 0.6, 0.4}));
   app_testing::ScopedEnv calm(anim::REDUCE_MOTION_ENV, "1");
   s.theme_tiles[3].second->click();
-  EXPECT_FALSE(ob::_running(s.theme_rings->animation()));
+  EXPECT_FALSE(ob::running(s.theme_rings->animation()));
   EXPECT_EQ(s.theme_rings->shown(), (std::array<double, 3>{0.82, 0.6, 0.4}));
 }
 

@@ -47,19 +47,19 @@ TEST(OnboardingRules, Easings) {
 
 TEST(OnboardingRules, RunningOnlyWhileAliveAndRunning) {
   QObject owner;
-  EXPECT_FALSE(ob::_running(QPointer<QVariantAnimation>()));
+  EXPECT_FALSE(ob::running(QPointer<QVariantAnimation>()));
   QPointer<QVariantAnimation> a = anim::animate_variant(0.0, 1.0, 1000, {}, {.parent = &owner});
-  EXPECT_TRUE(ob::_running(a));
+  EXPECT_TRUE(ob::running(a));
   a->pause();
-  EXPECT_FALSE(ob::_running(a)) << "paused";
+  EXPECT_FALSE(ob::running(a)) << "paused";
   a->resume();
   a->stop();
-  EXPECT_FALSE(ob::_running(a)) << "stopped";
+  EXPECT_FALSE(ob::running(a)) << "stopped";
   QPointer<QVariantAnimation> b = anim::animate_variant(0.0, 1.0, 1000, {}, {.parent = &owner});
   b->setCurrentTime(1000);
   widget_test::drop_stopped_animations();
   EXPECT_TRUE(b.isNull());
-  EXPECT_FALSE(ob::_running(b)) << "finished and gone";
+  EXPECT_FALSE(ob::running(b)) << "finished and gone";
 }
 
 TEST(OnboardingRules, ThemeNames) {
