@@ -203,16 +203,32 @@ void paint_glass_panel(QPainter& painter, const QRectF& rect, const PanelOptions
   painter.setRenderHint(QPainter::Antialiasing, true);
   // Everything the layers read besides the rectangle: the look, the options and the tokens.
   const theme::ThemeTokens& t = theme::current_tokens();
-  layer_cache::Key key("glass panel");
-  key.add(theme::tahoe()).add(o.radius).add(clamp01(o.hover)).add(o.muted).add(o.accent).add(o.accent_width);
-  key.add(o.drop_target).add(o.quiet);
-  for (const QString* token : {&t.tint, &t.panel, &t.panel_strong, &t.panel_muted, &t.drop_fill, &t.border,
-                               &t.border_strong, &t.line, &t.line_strong, &t.accent})
-    key.add(*token);
-  const auto layers = [&rect, &o](QPainter& p) { _paint_panel_layers(p, rect, o); };
-  // Each frame of an ease is a state of its own: a picture of it would be drawn, copied once and
-  // would push the resting ones out.
-  if (o.easing || !layer_cache::paint(painter, rect, key, layers)) _paint_panel_layers(painter, rect, o);
+  const auto key_of = [&t](const PanelOptions& x) {
+    layer_cache::Key key("glass panel");
+    key.add(theme::tahoe()).add(x.radius).add(clamp01(x.hover)).add(x.muted).add(x.accent).add(x.accent_width);
+    key.add(x.drop_target).add(x.quiet);
+    for (const QString* token : {&t.tint, &t.panel, &t.panel_strong, &t.panel_muted, &t.drop_fill, &t.border,
+                                 &t.border_strong, &t.line, &t.line_strong, &t.accent})
+      key.add(*token);
+    return key;
+  };
+  const auto layers_of = [&rect](const PanelOptions& x) {
+    return [&rect, x](QPainter& p) { _paint_panel_layers(p, rect, x); };
+  };
+  if (o.easing) {
+    // A frame of a hover ease: the pictures of its two ends, mixed as far as it has come. A
+    // picture of each frame would be drawn, copied once and push the resting ones out.
+    PanelOptions rest = o, hovered = o;
+    rest.hover = 0.0;
+    hovered.hover = clamp01(o.hover_top);
+    rest.easing = hovered.easing = false;
+    const double t = hovered.hover > 0.0 ? clamp01(clamp01(o.hover) / hovered.hover) : 0.0;
+    if (!layer_cache::paint_between(painter, rect, key_of(rest), layers_of(rest), key_of(hovered),
+                                    layers_of(hovered), t))
+      _paint_panel_layers(painter, rect, o);
+    return;
+  }
+  if (!layer_cache::paint(painter, rect, key_of(o), layers_of(o))) _paint_panel_layers(painter, rect, o);
 }
 
 double contrast(const QColor& a, const QColor& b) {

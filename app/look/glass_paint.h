@@ -31,7 +31,8 @@ struct PanelOptions {
   double accent_width = 4.0;  // the stripe's width in px
   bool drop_target = false;   // drop fill and accent outline in place of the edge
   bool quiet = false;         // no sheen, depth or rim; a solid stripe; a faint edge at rest
-  bool easing = false;        // a frame of a running ease: painted directly, no picture kept
+  bool easing = false;        // a frame of a hover ease: its two ends' pictures mixed, none of its own kept
+  double hover_top = 1.0;     // the level the ease moves toward from 0, or back from
 };
 
 // Paints a whole panel. Leaves antialiasing on, the edge pen and no brush; the rest of the

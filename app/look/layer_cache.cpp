@@ -6,6 +6,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 
 namespace layer_cache {
@@ -25,6 +26,7 @@ struct Entry {
 struct Store {
   QHash<QByteArray, Entry> entries;
   QImage scratch;
+  QImage mixed;  // where two pictures are mixed for a frame between them
   qint64 bytes = 0;
   quint64 clock = 0;
 
@@ -72,8 +74,12 @@ Key& Key::add(const QString& text) {
   return *this;
 }
 
-bool paint(QPainter& painter, const QRectF& bounds, const Key& key, const std::function<void(QPainter&)>& draw) {
-  if (!QCoreApplication::instance() || !copyable(painter)) return false;
+namespace {
+
+// Where a picture of `bounds` stands on `painter`'s device, and the entry that holds it, drawn
+// first when there is none. Null where the picture would be too large to keep.
+const Entry* kept(QPainter& painter, const QRectF& bounds, const Key& key, const std::function<void(QPainter&)>& draw,
+                  QPointF* at) {
   const QTransform device = painter.deviceTransform();
   const QRectF area = device.mapRect(bounds);
   // The picture starts at a whole device pixel; where the layer falls within that pixel and the
@@ -82,7 +88,7 @@ bool paint(QPainter& painter, const QRectF& bounds, const Key& key, const std::f
   const double top = std::floor(area.top()) - MARGIN;
   const QSize size(static_cast<int>(std::ceil(area.right() - left)) + MARGIN,
                    static_cast<int>(std::ceil(area.bottom() - top)) + MARGIN);
-  if (size.isEmpty() || qint64(size.width()) * size.height() * 4 > LARGEST) return false;
+  if (size.isEmpty() || qint64(size.width()) * size.height() * 4 > LARGEST) return nullptr;
 
   Key full = key;
   full.add(device.m11()).add(area.left() - left).add(area.top() - top).add(bounds.width()).add(bounds.height());
@@ -113,19 +119,65 @@ bool paint(QPainter& painter, const QRectF& bounds, const Key& key, const std::f
     it = s.entries.insert(full.bytes(), std::move(entry));
   }
   it->used = ++s.clock;
+  it->image.setDevicePixelRatio(device.m11());
+  *at = device.inverted().map(QPointF(left, top));
+  return &*it;
+}
 
-  const double scale = device.m11();
-  QImage& image = it->image;
-  image.setDevicePixelRatio(scale);
-  painter.drawImage(device.inverted().map(QPointF(left, top)), image);
-  painter.setPen(it->pen);
-  painter.setBrush(it->brush);
+}  // namespace
+
+bool paint(QPainter& painter, const QRectF& bounds, const Key& key, const std::function<void(QPainter&)>& draw) {
+  if (!QCoreApplication::instance() || !copyable(painter)) return false;
+  QPointF at;
+  const Entry* entry = kept(painter, bounds, key, draw, &at);
+  if (!entry) return false;
+  painter.drawImage(at, entry->image);
+  painter.setPen(entry->pen);
+  painter.setBrush(entry->brush);
+  return true;
+}
+
+bool paint_between(QPainter& painter, const QRectF& bounds, const Key& from_key,
+                   const std::function<void(QPainter&)>& from, const Key& to_key,
+                   const std::function<void(QPainter&)>& to, double t) {
+  if (!QCoreApplication::instance() || !copyable(painter)) return false;
+  QPointF at;
+  const Entry* first = kept(painter, bounds, from_key, from, &at);
+  if (!first) return false;
+  // Held by value: keeping the second picture may push the first out of the store.
+  const QImage start = first->image;
+  const Entry* second = kept(painter, bounds, to_key, to, &at);
+  if (!second || second->image.size() != start.size()) return false;
+  // Premultiplied pixels mixed channel by channel, two channels at a time: the first at 1 - t,
+  // the second at t, in 256ths. A mix of two valid premultiplied pixels is one.
+  QImage& mixed = store().mixed;
+  const QImage& end = second->image;
+  const QSize size = start.size();
+  if (mixed.width() < size.width() || mixed.height() < size.height())
+    mixed = QImage(size.expandedTo(mixed.size()), QImage::Format_ARGB32_Premultiplied);
+  const QRect used(QPoint(0, 0), size);
+  const quint32 w = static_cast<quint32>(std::lround(std::clamp(t, 0.0, 1.0) * 256.0));
+  for (int y = 0; y < size.height(); ++y) {
+    const auto* a = reinterpret_cast<const quint32*>(start.constScanLine(y));
+    const auto* b = reinterpret_cast<const quint32*>(end.constScanLine(y));
+    auto* out = reinterpret_cast<quint32*>(mixed.scanLine(y));
+    for (int x = 0; x < size.width(); ++x) {
+      const quint32 rb = (((a[x] & 0xff00ffu) * (256 - w) + (b[x] & 0xff00ffu) * w) >> 8) & 0xff00ffu;
+      const quint32 ag = (((a[x] >> 8) & 0xff00ffu) * (256 - w) + ((b[x] >> 8) & 0xff00ffu) * w) & 0xff00ff00u;
+      out[x] = rb | ag;
+    }
+  }
+  const double scale = start.devicePixelRatio();
+  painter.drawImage(QRectF(at, QSizeF(size) / scale), mixed, QRectF(used));
+  painter.setPen(second->pen);
+  painter.setBrush(second->brush);
   return true;
 }
 
 void clear() {
   store().entries.clear();
   store().scratch = QImage();
+  store().mixed = QImage();
   store().bytes = 0;
 }
 

@@ -44,6 +44,13 @@ class Key {
 // source-over, a picture too large to keep, or a thread other than the application's.
 bool paint(QPainter& painter, const QRectF& bounds, const Key& key, const std::function<void(QPainter&)>& draw);
 
+// One frame of a change between two kept states: the pictures of `from` and `to` (each kept as
+// `paint` keeps it), mixed `t` of the way from the first to the second, so that no picture of the
+// frame itself is drawn or kept. Answers false, having painted nothing, where `paint` would.
+bool paint_between(QPainter& painter, const QRectF& bounds, const Key& from_key,
+                   const std::function<void(QPainter&)>& from, const Key& to_key,
+                   const std::function<void(QPainter&)>& to, double t);
+
 // Drops every kept picture.
 void clear();
 // Bytes the kept pictures hold.

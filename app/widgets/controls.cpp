@@ -54,7 +54,9 @@ int glass_depth(const QWidget* widget) {
 }
 
 QColor glass_ink(const QColor& ink, const QWidget* widget) {
-  return glass_paint::on_glass(ink, theme::current_tokens(), theme::tahoe(), glass_depth(widget));
+  // Asked at every paint of every card: the ancestors are walked only where the depth counts.
+  if (!theme::tahoe()) return ink;
+  return glass_paint::on_glass(ink, theme::current_tokens(), true, glass_depth(widget));
 }
 
 }  // namespace controls

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <QFontMetrics>
 #include <QHash>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QRect>
 #include <QStringList>
@@ -49,6 +50,14 @@ QString laid_text(const QString& text) {
 
 bool one_line(const QString& text) { return !text.contains(QChar('\n')) && !text.contains(QChar::LineSeparator); }
 
+// What QPainter::drawText treats apart from a plain line: line breaks, tabs and its
+// multi-length separator.
+bool plain_line(const QString& text) {
+  return std::none_of(text.begin(), text.end(), [](QChar c) {
+    return c == QChar('\n') || c == QChar('\t') || c == QChar::LineSeparator || c == QChar(ushort(0x9c));
+  });
+}
+
 // One line through each laid line, a third of the ascent above its baseline, rounded to a pixel row.
 void strike_out(QPainter& painter, const QTextLayout& layout, const QPointF& origin, const QColor& color) {
   const qreal thickness = std::max<qreal>(1.0, std::round(QFontMetricsF(layout.font()).lineWidth()));
@@ -62,6 +71,14 @@ void strike_out(QPainter& painter, const QTextLayout& layout, const QPointF& ori
 }
 
 }  // namespace
+
+struct PaintedText::KeptLine {
+  QString shown;
+  int dpi = 0;
+  QTextLayout layout;
+  qreal height = 0;  // unrounded, as drawText centres it
+  qreal width = 0;
+};
 
 PaintedText::PaintedText(QString text, QFont font, bool wrap) : text_(std::move(text)), font_(std::move(font)), wrap_(wrap) {}
 
@@ -111,6 +128,9 @@ void PaintedText::set_break_long_words(bool on) {
 
 void PaintedText::forget_measures() {
   layout_.reset();
+  line_.reset();
+  elided_width_ = -1;
+  elided_.clear();
   layout_width_ = -1;
   natural_ = QSize();
   advance_ = -1;
@@ -191,11 +211,49 @@ void PaintedText::paint(QPainter& painter, const QRect& rect, const QColor& colo
     layout.draw(&painter, rect.topLeft());
     if (font_.strikeOut()) strike_out(painter, layout, rect.topLeft(), color);
   } else {
-    const QString shown =
-        elide ? QFontMetrics(font_).elidedText(text_, Qt::ElideRight, rect.width()) : text_;
-    painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, shown);
+    paint_kept_line(painter, QRectF(rect), elide ? elided_to(rect.width()) : text_);
   }
   painter.restore();
+}
+
+const QString& PaintedText::elided_to(int width) const {
+  if (elided_width_ != width) {
+    elided_ = QFontMetrics(font_).elidedText(text_, Qt::ElideRight, width);
+    elided_width_ = width;
+  }
+  return elided_;
+}
+
+void PaintedText::paint_kept_line(QPainter& painter, const QRectF& box, const QString& shown) const {
+  if (painter.layoutDirection() != Qt::LeftToRight || !plain_line(shown)) {
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, shown);
+    return;
+  }
+  const int dpi = painter.device() ? painter.device()->logicalDpiY() : 0;
+  if (!line_ || line_->shown != shown || line_->dpi != dpi) {
+    auto kept = std::make_shared<KeptLine>();
+    kept->shown = shown;
+    kept->dpi = dpi;
+    kept->layout.setText(shown);
+    kept->layout.setFont(painter.font());  // as the painter holds it for its device
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::ManualWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    kept->layout.setTextOption(option);
+    kept->layout.setCacheEnabled(true);
+    kept->layout.beginLayout();
+    QTextLine line = kept->layout.createLine();
+    line.setLineWidth(0);
+    line.setPosition(QPointF(0, 0));
+    kept->layout.endLayout();
+    kept->height = line.ascent() + line.descent();
+    kept->width = line.naturalTextWidth();
+    line_ = std::move(kept);
+  }
+  const qreal y = box.y() + (box.height() - line_->height) / 2;
+  // drawText clips only a line that overflows its box.
+  if (!box.contains(QRectF(box.x(), y, line_->width, line_->height))) painter.setClipRect(box, Qt::IntersectClip);
+  line_->layout.draw(&painter, QPointF(box.x(), y));
 }
 
 QStringList PaintedText::lines(int width) const {
@@ -213,7 +271,7 @@ void PaintedText::paint_line(QPainter& painter, const QRectF& box, const QColor&
   painter.save();
   painter.setPen(color);
   painter.setFont(font_);
-  painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text_);
+  paint_kept_line(painter, box, text_);
   painter.restore();
 }
 

@@ -63,6 +63,10 @@ class PaintedText {
 
  private:
   const QTextLayout& layout_for(int width) const;
+  // One line painted where QPainter::drawText(box, AlignLeft | AlignVCenter) puts it, from a
+  // layout kept between paints: a repaint does not shape the text again.
+  void paint_kept_line(QPainter& painter, const QRectF& box, const QString& shown) const;
+  const QString& elided_to(int width) const;
 
   QString text_;
   QFont font_;
@@ -73,6 +77,10 @@ class PaintedText {
   mutable int layout_width_ = -1;
   mutable int layout_height_ = 0;
   mutable std::unique_ptr<QTextLayout> layout_;
+  struct KeptLine;
+  mutable std::shared_ptr<const KeptLine> line_;
+  mutable int elided_width_ = -1;
+  mutable QString elided_;
   // Width-free measures, kept until the text changes: a list measures its cards at every width.
   mutable QSize natural_;
   mutable int advance_ = -1;  // the width of the text on one line

@@ -56,8 +56,10 @@ void NewProjectButton::paintEvent(QPaintEvent*) {
   const QRectF bar = bar_rect();
   glass_paint::PanelOptions panel;
   panel.radius = RADIUS;
-  panel.hover = 0.55 * level;
+  constexpr double HOVER_TOP = 0.55;
+  panel.hover = HOVER_TOP * level;
   panel.easing = hover_.easing();
+  panel.hover_top = HOVER_TOP;
   glass_paint::paint_glass_panel(p, bar, panel);
 
   QColor accent(t.accent);

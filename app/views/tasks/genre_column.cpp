@@ -1,6 +1,7 @@
 #include "views/tasks/genre_column.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QApplication>
 #include <QDrag>
@@ -248,14 +249,29 @@ void GenreColumn::apply_theme() {
 void GenreColumn::paintEvent(QPaintEvent* event) {
   views::GenreColumnBase::paintEvent(event);
   if (property("dropTarget").toString() == QLatin1String("true")) return;
+  const double r = theme::corner(RADIUS) - 0.5;
+  // A card's repaint inside the column (each frame of its hover) leaves the outline alone.
+  if (!_reaches_outline(event->rect(), r)) return;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   QColor color(QString::fromStdString(genre_.color));
   color.setAlpha(150);
   painter.setPen(QPen(color, 1.5));
   painter.setBrush(Qt::NoBrush);
-  const double r = theme::corner(RADIUS) - 0.5;
   painter.drawRoundedRect(QRectF(rect()).adjusted(1.0, 1.0, -1.0, -1.0), r, r);
+}
+
+bool GenreColumn::_reaches_outline(const QRect& dirty, double radius) const {
+  // The stroke keeps within a few pixels of the edges, and within its corners' squares.
+  constexpr int BAND = 3;
+  const int corner = static_cast<int>(std::ceil(radius)) + BAND;
+  const QRect all = rect();
+  if (!all.adjusted(BAND, BAND, -BAND, -BAND).contains(dirty)) return true;
+  for (const QPoint& at : {all.topLeft(), QPoint(all.right() - corner + 1, all.top()),
+                           QPoint(all.left(), all.bottom() - corner + 1),
+                           QPoint(all.right() - corner + 1, all.bottom() - corner + 1)})
+    if (QRect(at, QSize(corner, corner)).intersects(dirty)) return true;
+  return false;
 }
 
 void GenreColumn::_set_drop_style(bool active) {

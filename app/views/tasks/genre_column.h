@@ -105,6 +105,8 @@ class GenreColumn : public views::GenreColumnBase {
  private:
   void _style_title();
   void _set_drop_style(bool active);
+  // Whether a repaint of `dirty` can touch the column's outline of corner `radius`.
+  bool _reaches_outline(const QRect& dirty, double radius) const;
   void _fit_tasks_height();
   void _set_size_policy(QSizePolicy::Policy vertical);
 

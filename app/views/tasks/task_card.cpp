@@ -49,13 +49,14 @@ class LengthLabel : public QLabel {
   }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.setPen(ink_());
-    p.setFont(font());
-    p.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, text());
+    // Kept between paints: each frame of the card's hover repaints this label too.
+    if (shown_.text() != text() || shown_.font() != font()) shown_ = PaintedText(text(), font(), false);
+    shown_.paint(p, contentsRect(), ink_());
   }
 
  private:
   std::function<QColor()> ink_;
+  PaintedText shown_;
 };
 
 }  // namespace

@@ -38,8 +38,10 @@ void TaskComposer::paintEvent(QPaintEvent*) {
 
   glass_paint::PanelOptions panel;
   panel.radius = RADIUS;
-  panel.hover = expanded_ ? 0.0 : 0.55 * hover_;
+  constexpr double HOVER_TOP = 0.55;
+  panel.hover = expanded_ ? 0.0 : HOVER_TOP * hover_;
   panel.easing = !expanded_ && anim::running(hover_anim_);
+  panel.hover_top = HOVER_TOP;
   glass_paint::paint_glass_panel(p, r, panel);
 
   const double f = flash_level_;

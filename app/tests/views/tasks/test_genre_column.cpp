@@ -281,6 +281,33 @@ TEST(GenreColumnPaint, BorderInTheListColour) {
 
 // The header takes the theme from the application's sheet, and the cards keep theirs: they
 // paint in the colours of the moment.
+QImage paint_part(GenreColumn& column, const QRegion& part) {
+  QImage image(column.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  // The region's top left lands at the offset given: where it stands in the column.
+  column.render(&image, part.boundingRect().topLeft(), part, QWidget::DrawChildren);
+  return image;
+}
+
+// A part of a column repainted alone (a card's hover) skips the outline only where the outline
+// cannot reach: near the edges and in the corners it is painted as the whole painting has it.
+TEST(GenreColumnPaint, APartRepaintedAloneShowsWhatTheWholePaintingShowsThere) {
+  theme::apply_theme(qApp);
+  GenreColumn column(genre("A"), parts());
+  column.resize(260, 400);
+  const QImage whole = paint_part(column, column.rect());
+  const QRect all = column.rect();
+  for (const QRect part : {QRect(20, 120, 200, 60), QRect(2, 150, 20, 10), QRect(all.right() - 22, 150, 20, 10),
+                           QRect(4, 4, 8, 8), QRect(all.right() - 12, all.bottom() - 12, 8, 8),
+                           QRect(30, all.bottom() - 3, 40, 3), QRect(3, 3, all.width() - 6, all.height() - 6)}) {
+    SCOPED_TRACE(testing::Message() << part.x() << "," << part.y() << " " << part.width() << "x" << part.height());
+    const QImage piece = paint_part(column, part);
+    for (int y = part.top(); y <= part.bottom(); ++y)
+      for (int x = part.left(); x <= part.right(); ++x)
+        ASSERT_EQ(piece.pixel(x, y), whole.pixel(x, y)) << x << "," << y;
+  }
+}
+
 TEST(GenreColumnTheme, TheHeaderFollowsTheThemeAndTheCardsStay) {
   theme::apply_theme(qApp, QStringLiteral("ember"));
   GenreColumn column(genre("A"), parts());

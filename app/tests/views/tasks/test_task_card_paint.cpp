@@ -18,7 +18,7 @@ using look_test::near_color;
 class TaskCardPaint : public CardTest {};
 
 // What the card should paint behind its children.
-QImage panel(const TaskCard& card, bool muted, bool ring) {
+QImage panel(const TaskCard& card, bool muted, bool ring, double hover = 0.0) {
   QImage image(card.size(), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter p(&image);
@@ -29,6 +29,7 @@ QImage panel(const TaskCard& card, bool muted, bool ring) {
   o.accent = card.accent();
   o.accent_width = card.density().accent;
   o.quiet = card.density().quiet;
+  o.hover = hover;
   glass_paint::paint_glass_panel(p, r, o);
   if (ring) glass_paint::paint_focus_ring(p, r, theme::corner(o.radius));
   p.end();
@@ -107,25 +108,39 @@ TEST_F(TaskCardPaint, HoverEasesInAndTurnsBackFromTheLevelReached) {
 
 // Each frame of a hover ease is a state of its own: painted directly, it keeps no picture that
 // would be drawn once and push the resting ones out. The hovered rest is kept and copied again.
-TEST_F(TaskCardPaint, HoverFramesKeepNoPictureAndTheHoveredRestIsKept) {
-  theme::set_tahoe(true);
-  auto card = this->card(plain_task());
-  layer_cache::clear();
-  widget_test::paint(*card);
-  const qint64 at_rest = layer_cache::_bytes();
-  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-  QApplication::sendEvent(card.get(), &enter);
-  QTest::qWait(40);
-  ASSERT_TRUE(card->hover_animation());
-  const QImage easing = widget_test::paint(*card);
-  EXPECT_EQ(layer_cache::_bytes(), at_rest);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !card->hover_animation(); }, 2000));
-  const QImage rest = widget_test::paint(*card);
-  const qint64 kept = layer_cache::_bytes();
-  EXPECT_GT(kept, at_rest);
-  EXPECT_EQ(widget_test::paint(*card), rest);
-  EXPECT_EQ(layer_cache::_bytes(), kept);
-  EXPECT_NE(easing, rest);
+TEST_F(TaskCardPaint, HoverFramesMixTheTwoRestsAndKeepNoPictureOfTheirOwn) {
+  for (bool tahoe : {true, false}) {
+    SCOPED_TRACE(tahoe ? "glass" : "minimal");
+    theme::set_tahoe(tahoe);
+    auto card = this->card(plain_task());
+    layer_cache::clear();
+    widget_test::paint(*card);
+    const qint64 at_rest = layer_cache::_bytes();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(card.get(), &enter);
+    QTest::qWait(40);
+    ASSERT_TRUE(card->hover_animation());
+    const QImage easing = widget_test::paint(*card);
+    // The hovered end is kept from the first frame on; no frame keeps a picture of itself.
+    const qint64 with_ends = layer_cache::_bytes();
+    EXPECT_GT(with_ends, at_rest);
+    QTest::qWait(30);
+    ASSERT_TRUE(card->hover_animation());
+    const double level = card->hover_level();
+    const QImage later = widget_test::paint(*card);
+    EXPECT_EQ(layer_cache::_bytes(), with_ends);
+    EXPECT_NE(later, easing);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !card->hover_animation(); }, 2000));
+    const QImage rest = widget_test::paint(*card);
+    EXPECT_EQ(layer_cache::_bytes(), with_ends);
+    EXPECT_EQ(widget_test::paint(*card), rest);
+    EXPECT_NE(easing, rest);
+    // A mixed frame looks as the panel painted at its level does.
+    const QImage direct = panel(*card, false, false, level);
+    for (const QPoint at : {QPoint(card->width() - 30, card->height() / 2), QPoint(card->width() / 2, 2),
+                            QPoint(card->width() - 2, card->height() / 2), QPoint(1, card->height() / 2)})
+      EXPECT_TRUE(near_color(later.pixelColor(at), direct.pixelColor(at), 3)) << at.x() << "," << at.y();
+  }
 }
 
 }  // namespace
