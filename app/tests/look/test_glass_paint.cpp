@@ -5,9 +5,11 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <functional>
 
 #include "look/glass_paint.h"
+#include "look/layer_cache.h"
 #include "look/theme.h"
 #include "tests/look/look_test_support.h"
 
@@ -319,6 +321,45 @@ TEST(GlassParts, MixAndQuietEdge) {
   EXPECT_EQ(glass_paint::_mix(a, b, 0.5), QColor(60, 70, 80, 30));  // 30.5 truncated
   EXPECT_EQ(glass_paint::_quiet_edge(QColor(9, 9, 9, 100), QColor(0, 0, 0, 255), 0), QColor(9, 9, 9, 55));
   EXPECT_EQ(glass_paint::_quiet_edge(QColor(9, 9, 9, 100), QColor(0, 0, 0, 255), 1), QColor(0, 0, 0, 255));
+}
+
+}  // namespace
+
+namespace {
+
+// A frame of a hover ease is the two ends' pictures mixed: inside the edge, whose colour steps
+// at 0.45, it looks as the panel painted at its level does, in every look and density, and a
+// second frame at another level keeps no picture of its own.
+TEST_F(GlassPaint, AnEasingFrameLooksAsItsLevelAndKeepsNoPictureOfItsOwn) {
+  for (const bool tahoe : {true, false}) {
+    for (const bool quiet : {false, true}) {
+      theme::set_tahoe(tahoe);
+      layer_cache::clear();
+      qint64 with_ends = -1;
+      for (const double level : {0.2, 0.5, 0.8}) {
+        SCOPED_TRACE(testing::Message() << (tahoe ? "glass" : "minimal") << (quiet ? " quiet" : "") << " at " << level);
+        PanelOptions o = hovered(level);
+        o.quiet = quiet;
+        o.accent = QStringLiteral("#81C784");
+        const QImage direct = paint(o, true, {200, 90});
+        o.easing = true;
+        const qint64 before = layer_cache::_bytes();
+        const QImage frame = paint(o, true, {200, 90});
+        if (with_ends < 0) with_ends = layer_cache::_bytes();
+        else EXPECT_EQ(layer_cache::_bytes(), before);
+        int worst = 0;
+        // Inside the edge and its rounded corners.
+        for (int y = 3; y < 87; ++y)
+          for (int x = 24; x < 176; ++x) {
+            const QColor a = frame.pixelColor(x, y), b = direct.pixelColor(x, y);
+            worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                              std::abs(a.blue() - b.blue())});
+          }
+        EXPECT_LE(worst, 4);
+        EXPECT_NE(frame, paint(hovered(0.0), true, {200, 90}));
+      }
+    }
+  }
 }
 
 }  // namespace
