@@ -2,6 +2,8 @@
 // pixel; a copy lands where the layer would have been painted; the kept pictures stay bounded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QImage>
 #include <QPainter>
 
@@ -77,6 +79,67 @@ TEST(LayerCache, KeptPicturesStayWithinTheirBudget) {
   EXPECT_LE(layer_cache::_bytes(), layer_cache::BUDGET);
   // One too large to keep is left to the caller.
   EXPECT_FALSE(layer_cache::paint(p, QRectF(0, 0, 1000, 1100), layer_cache::Key("large"), [](QPainter&) {}));
+}
+
+}  // namespace
+
+namespace {
+
+// A frame between two kept pictures: at its ends it is each picture exactly, in between every
+// channel lies between theirs, at any scale and position within a pixel; it draws each end once
+// and keeps nothing of its own.
+TEST(LayerCache, AFrameBetweenTwoPicturesIsEachAtItsEndsAndTheirMixBetween) {
+  for (const double scale : {1.0, 2.0}) {
+    for (const QRectF bounds : {QRectF(10.5, 10.5, 40, 30), QRectF(12.25, 9.75, 41, 29)}) {
+      SCOPED_TRACE(testing::Message() << "scale " << scale << " at " << bounds.x() << "," << bounds.y());
+      layer_cache::clear();
+      int drawn = 0;
+      const auto disc = [&](const char* colour) {
+        return [&drawn, bounds, colour](QPainter& q) {
+          ++drawn;
+          q.setPen(QPen(Qt::white, 1.0));
+          q.setBrush(QColor(colour));
+          q.drawEllipse(bounds);
+        };
+      };
+      const layer_cache::Key from = layer_cache::Key("disc").add(QStringLiteral("from"));
+      const layer_cache::Key to = layer_cache::Key("disc").add(QStringLiteral("to"));
+      const auto frame = [&](double t) {
+        QImage img(QSize(120, 80) * scale, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.scale(scale, scale);
+        EXPECT_TRUE(layer_cache::paint_between(p, bounds, from, disc("#204A9FFF"), to, disc("#F0FF8040"), t));
+        return img;
+      };
+      const auto rest = [&](const layer_cache::Key& key, const char* colour) {
+        QImage img(QSize(120, 80) * scale, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.scale(scale, scale);
+        EXPECT_TRUE(layer_cache::paint(p, bounds, key, disc(colour)));
+        return img;
+      };
+      const QImage start = frame(0.0);
+      const qint64 kept = layer_cache::_bytes();
+      const QImage middle = frame(0.4);
+      const QImage end = frame(1.0);
+      EXPECT_EQ(drawn, 2);
+      EXPECT_EQ(layer_cache::_bytes(), kept);
+      EXPECT_EQ(start, rest(from, "#204A9FFF"));
+      EXPECT_EQ(end, rest(to, "#F0FF8040"));
+      EXPECT_EQ(drawn, 2);
+      for (int y = 0; y < start.height(); ++y)
+        for (int x = 0; x < start.width(); ++x) {
+          const QRgb a = start.pixel(x, y), b = end.pixel(x, y), m = middle.pixel(x, y);
+          for (const int shift : {0, 8, 16, 24}) {
+            const int ca = (a >> shift) & 0xff, cb = (b >> shift) & 0xff, cm = (m >> shift) & 0xff;
+            ASSERT_GE(cm, std::min(ca, cb) - 1) << x << "," << y;
+            ASSERT_LE(cm, std::max(ca, cb) + 1) << x << "," << y;
+          }
+        }
+    }
+  }
 }
 
 }  // namespace
