@@ -50,12 +50,9 @@ QString laid_text(const QString& text) {
 
 bool one_line(const QString& text) { return !text.contains(QChar('\n')) && !text.contains(QChar::LineSeparator); }
 
-// What QPainter::drawText treats apart from a plain line: line breaks, tabs and its
-// multi-length separator.
+// One line without what QPainter::drawText treats apart: tabs and its multi-length separator.
 bool plain_line(const QString& text) {
-  return std::none_of(text.begin(), text.end(), [](QChar c) {
-    return c == QChar('\n') || c == QChar('\t') || c == QChar::LineSeparator || c == QChar(ushort(0x9c));
-  });
+  return one_line(text) && !text.contains(QChar('\t')) && !text.contains(QChar(ushort(0x9c)));
 }
 
 // One line through each laid line, a third of the ascent above its baseline, rounded to a pixel row.
