@@ -1,9 +1,9 @@
 #include "seam/aware_time.h"
 
-#include <cstdlib>
 #include <ctime>
 #include <mutex>
 
+#include "core/rules/timeutil.h"
 #include "library_core.hpp"
 
 namespace timefmt {
@@ -140,30 +140,8 @@ ClockFn set_clock(ClockFn clock) {
   return clock;
 }
 
-namespace {
-
-// localtime_r need not look at TZ again; tzset makes a changed zone take effect. It reads the
-// zone at once when TZ changes and else at most once a second (the system's zone file is looked
-// at then), not for every instant turned into local time: a page of dates would stat the file
-// once per date.
-void read_zone_if_changed() {
-  static std::mutex mu;
-  static std::optional<std::string> last_tz;
-  static std::optional<std::chrono::steady_clock::time_point> read_at;
-  const auto now = std::chrono::steady_clock::now();
-  std::lock_guard<std::mutex> lock(mu);
-  const char* tz = std::getenv("TZ");
-  const bool same_tz = tz ? last_tz && *last_tz == tz : !last_tz;
-  if (read_at && same_tz && now - *read_at < seconds(1)) return;
-  tzset();
-  read_at = now;
-  last_tz = tz ? std::optional<std::string>(tz) : std::nullopt;
-}
-
-}  // namespace
-
 std::int32_t local_offset_at(SysMicros instant, std::optional<std::string>* abbrev) {
-  read_zone_if_changed();
+  orvane::timeutil_read_zone_if_changed();
   std::time_t t = static_cast<std::time_t>(date::floor<seconds>(instant).time_since_epoch().count());
   std::tm tm{};
   if (!localtime_r(&t, &tm)) {

@@ -1,8 +1,13 @@
 #include "core/rules/timeutil.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <mutex>
+#include <optional>
+#include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -471,9 +476,25 @@ Result<date::year_month_day> args_date(const Json& args, std::string_view key) {
 
 static_assert(sizeof(std::time_t) >= sizeof(std::int64_t), "Unix seconds must fit time_t");
 
-std::optional<std::int32_t> timeutil_local_offset_at(std::int64_t unix_seconds) {
-  // localtime_r need not look at TZ again; tzset makes a changed zone take effect.
+void timeutil_read_zone_if_changed() {
+  // localtime_r need not look at TZ again; tzset makes a changed zone take effect. It stats the
+  // system's zone file each time, which a merge turning every row's stamps into local time
+  // would do tens of thousands of times: read at once when TZ changes, else once a second.
+  static std::mutex mu;
+  static std::optional<std::string> last_tz;
+  static std::optional<std::chrono::steady_clock::time_point> read_at;
+  const auto now = std::chrono::steady_clock::now();
+  std::lock_guard<std::mutex> lock(mu);
+  const char* tz = std::getenv("TZ");
+  const bool same_tz = tz ? last_tz && *last_tz == tz : !last_tz;
+  if (read_at && same_tz && now - *read_at < std::chrono::seconds(1)) return;
   tzset();
+  read_at = now;
+  last_tz = tz ? std::optional<std::string>(tz) : std::nullopt;
+}
+
+std::optional<std::int32_t> timeutil_local_offset_at(std::int64_t unix_seconds) {
+  timeutil_read_zone_if_changed();
   std::time_t t = static_cast<std::time_t>(unix_seconds);
   std::tm tm{};
   if (!localtime_r(&t, &tm)) return std::nullopt;

@@ -75,6 +75,8 @@ Result<date::year_month_day> args_date(const Json& args, std::string_view key);
 // The machine's local zone: the one place the core asks the operating system about time zones.
 // Goes through localtime_r and tm_gmtoff, so it follows TZ.
 std::optional<std::int32_t> timeutil_local_offset_at(std::int64_t unix_seconds);
+// Before localtime_r: a changed TZ takes effect at once, a changed system zone within a second.
+void timeutil_read_zone_if_changed();
 SysMicros timeutil_clock_now();
 // Now on the machine's clock in the local zone's current offset.
 AwareTime timeutil_local_now();
