@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <functional>
 #include <map>
@@ -115,6 +116,7 @@ class GenreRail : public views::GenreRailBase {
   std::vector<views::Genre> genres_;
   QMetaObject::Connection order_link_;
   QPointer<QVariantAnimation> entrance_;
+  QTimer* entrance_fallback_ = nullptr;
   bool entering_ = false;
   QPointer<QVariantAnimation> arrival_anim_;
 };

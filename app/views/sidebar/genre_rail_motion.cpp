@@ -55,17 +55,25 @@ void GenreRail::prepare_entrance() {
   entering_ = true;
   for (const EntranceItem& item : _entrance_items()) _set_pop(item, 0.0);
   list_->viewport()->update();
-  // Never an empty sidebar: when nobody plays the entrance, this does.
-  QTimer::singleShot(3000, Qt::PreciseTimer, this, [this] {
-    guarded::run([this] {
+  // Never an empty sidebar: when nobody plays the entrance, this does. Stopped once it plays,
+  // so an idle window is not woken for nothing.
+  if (!entrance_fallback_) {
+    entrance_fallback_ = new QTimer(this);
+    entrance_fallback_->setSingleShot(true);
+    entrance_fallback_->setTimerType(Qt::PreciseTimer);
+    entrance_fallback_->setInterval(3000);
+    guarded_connect(entrance_fallback_, &QTimer::timeout, this, [this] {
       if (entering_ && !entrance_) play_entrance();
     });
-  });
+  }
+  // A later preparation keeps the first one's time.
+  if (!entrance_fallback_->isActive()) entrance_fallback_->start();
 }
 
 void GenreRail::play_entrance() {
   // A second play while one runs would write every pop twice and end the first one early.
   if (!entering_ || entrance_) return;
+  if (entrance_fallback_) entrance_fallback_->stop();
   const int n = static_cast<int>(_entrance_items().size());
   if (!isVisible()) {
     end_entrance();
