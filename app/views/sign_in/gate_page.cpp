@@ -84,7 +84,7 @@ GatePage::GatePage(QWidget* parent, int card_width, const QString& sheet) : QWid
   setStyleSheet(sheet);
   // The page takes the keyboard only when it hands it itself: Tab never rests on it unmarked.
   setFocusPolicy(Qt::NoFocus);
-  logo = new gate_page::SmallLogo(gate_page::icon_pixmap());
+  logo = new gate_page::SmallLogo(login_parts::LogoMark::Source(gate_page::icon_pixmap));
 
   card = new login_card::Card;
   card->setFixedWidth(card_width_);

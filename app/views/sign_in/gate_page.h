@@ -102,6 +102,7 @@ class SmallLogo : public login_parts::LogoMark {
  public:
   static constexpr int SIZE = 56;
   explicit SmallLogo(const QPixmap& pixmap) : LogoMark(pixmap, SIZE) {}
+  explicit SmallLogo(Source source) : LogoMark(std::move(source), SIZE) {}
 };
 
 }  // namespace gate_page

@@ -144,7 +144,7 @@ LoginView::LoginView(app::CloudApi& cloud, QWidget* parent, Options options)
   _timer->setInterval(login_view::FRAME_MS);
   guarded::guarded_connect(_timer, &QTimer::timeout, this, &LoginView::_advance);
 
-  logo = new login_parts::LogoMark(logo_pixmap());
+  logo = new login_parts::LogoMark(login_parts::LogoMark::Source(logo_pixmap));
   title = new login_parts::Wordmark(QStringLiteral("Orvane"));
   tagline = _label(login_view::TAGLINE, Role::Tagline, Qt::AlignHCenter);
   version = _label(QStringLiteral("Version ") + QString::fromUtf8(identity::VERSION.data(), qsizetype(identity::VERSION.size())),

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <utility>
 
 #include "widgets/controls.h"
 
@@ -35,7 +36,13 @@ void Wordmark::paintEvent(QPaintEvent*) {
 
 LogoMark::LogoMark(const QPixmap& pixmap) : LogoMark(pixmap, SIZE) {}
 
+LogoMark::LogoMark(Source source) : LogoMark(std::move(source), SIZE) {}
+
 LogoMark::LogoMark(const QPixmap& pixmap, int side) : pixmap_(pixmap), side_(side) {
+  setFixedSize(side_ + 56, side_ + 56);
+}
+
+LogoMark::LogoMark(Source source, int side) : source_(std::move(source)), side_(side) {
   setFixedSize(side_ + 56, side_ + 56);
 }
 
@@ -53,6 +60,7 @@ void LogoMark::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(glow);
   p.drawEllipse(centre, radius, radius);
+  if (source_) pixmap_ = std::exchange(source_, nullptr)();
   if (pixmap_.isNull()) return;
   const double side = side_;
   const QRectF target(centre.x() - side / 2.0, centre.y() - side / 2.0, side, side);

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 namespace login_parts {
 
@@ -37,17 +38,24 @@ class LogoMark : public QWidget {
   // The side of the square the icon is drawn into; the widget is 28 px wider on each side.
   static constexpr int SIZE = 104;
 
+  // Where the picture comes from, asked at the first paint: decoding the icon is a large part
+  // of building a page that may never show (the log-in page behind a restored sign-in).
+  using Source = std::function<QPixmap()>;
+
   // A null pixmap paints the glow alone.
   explicit LogoMark(const QPixmap& pixmap);
+  explicit LogoMark(Source source);
 
   int side() const { return side_; }
 
  protected:
   // For a smaller mark: its fixed size and its painting both follow `side`.
   LogoMark(const QPixmap& pixmap, int side);
+  LogoMark(Source source, int side);
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  Source source_;
   QPixmap pixmap_;
   int side_;
 };

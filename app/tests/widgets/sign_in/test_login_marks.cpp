@@ -138,6 +138,22 @@ TEST_F(LoginMarksTest, TheIconFillsItsSquareTwentyEightPixelsIn) {
   EXPECT_EQ(qAlpha(little.pixel(111, 56)), 0);
 }
 
+TEST_F(LoginMarksTest, AMarkFromASourceAsksForItsPictureOnceAtItsFirstPaint) {
+  const QColor blue(0x2A, 0x7B, 0xDE);
+  int asked = 0;
+  LogoMark lazy(LogoMark::Source([&] {
+    ++asked;
+    return solid({104, 104}, blue);
+  }));
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(lazy.size(), QSize(160, 160));
+  LogoMark ready(solid({104, 104}, blue));
+  const QImage first = widget_test::paint(lazy);
+  EXPECT_EQ(first, widget_test::paint(ready));
+  EXPECT_EQ(widget_test::paint(lazy), first);
+  EXPECT_EQ(asked, 1);
+}
+
 TEST_F(LoginMarksTest, AWidePixmapIsStretchedToTheSquare) {
   // Red on the left half, green on the right, blue along the bottom quarter.
   QPixmap wide(200, 100);
