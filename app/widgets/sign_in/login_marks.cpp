@@ -42,9 +42,7 @@ LogoMark::LogoMark(const QPixmap& pixmap, int side) : pixmap_(pixmap), side_(sid
   setFixedSize(side_ + 56, side_ + 56);
 }
 
-LogoMark::LogoMark(Source source, int side) : source_(std::move(source)), side_(side) {
-  setFixedSize(side_ + 56, side_ + 56);
-}
+LogoMark::LogoMark(Source source, int side) : LogoMark(QPixmap(), side) { source_ = std::move(source); }
 
 void LogoMark::paintEvent(QPaintEvent*) {
   QPainter p(this);
