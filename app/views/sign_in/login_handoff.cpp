@@ -23,6 +23,7 @@ HandOff::HandOff(QStackedWidget* stack, HandOffPage& page, QWidget* app_page, bo
   HandOffPicture picture = _login.hand_off_picture();
   _page = std::move(picture.page);
   _ring_rect = picture.rings;
+  _rings_reach = picture.rings_reach.toAlignedRect();
   _card_centre = _login.hand_off_card_centre();
 
   stack->setCurrentWidget(app_page);
@@ -68,7 +69,11 @@ void HandOff::_tick(const QVariant& value) {
   // The app's picture is taken when its fade begins, a frame after the first: rendering the
   // whole app and painting the first frame in one go would hold the window twice as long.
   if (_app.isNull() && _elapsed > _fade_at && _stack) _take_app_picture();
-  update();
+  // Until the fade, only the rings move: the backdrop and the page's picture stand still.
+  if (_elapsed <= _fade_at && !_rings_reach.isEmpty())
+    update(_rings_reach);
+  else
+    update();
 }
 
 void HandOff::_take_app_picture() {

@@ -68,6 +68,7 @@ class HandOff : public QWidget {
   double _elapsed = 0.0;
   QPixmap _page;
   QRectF _ring_rect;
+  QRect _rings_reach;  // what a frame of the fill paints again; empty: the whole overlay
   QPointF _card_centre;
   QPixmap _app;
   bool _aside = false;  // while the app's picture is taken

@@ -47,8 +47,8 @@ HandOffPicture LoginView::hand_off_picture() {
     pixmap.fill(Qt::transparent);
     render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
   }
-  const QPointF pos = loader->mapTo(this, QPoint(0, 0));
-  return {pixmap, QRectF(pos, QSizeF(loader->size()))};
+  const QRectF rings(loader->mapTo(this, QPoint(0, 0)), QSizeF(loader->size()));
+  return {pixmap, rings, login_parts::RingLoader::frame_reach(rings)};
 }
 
 void LoginView::paint_backdrop(QPainter& painter, const QRectF& rect) {

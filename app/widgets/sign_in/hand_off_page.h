@@ -14,6 +14,7 @@
 struct HandOffPicture {
   QPixmap page;  // the page's content alone: transparent where the backdrop shows, no rings
   QRectF rings;  // where the rings go, in page coordinates; empty for a page without rings
+  QRectF rings_reach;  // all that painting them touches; empty when the page does not say
 };
 
 class HandOffPage {

@@ -176,6 +176,8 @@ class RingLoader : public QWidget {
   static QPainterPath _check_path(QPointF centre, double check_r, double ease);
 
   FramePlan plan_frame(const QRectF& rect, std::optional<double> fill = std::nullopt) const;
+  // The square, about `rect`'s centre, that holds everything a frame fitted to `rect` draws.
+  static QRectF frame_reach(const QRectF& rect);
   // Paints the frame fitted to `rect` into the caller's painter, which is saved and restored; its
   // opacity, transform and clip apply, and nothing is clipped to `rect`.
   void paint_frame(QPainter& painter, const QRectF& rect, std::optional<double> fill = std::nullopt) const;

@@ -17,6 +17,8 @@ namespace {
 
 constexpr double NOMINAL = 112.0;
 constexpr double LEAD = 8.0;  // degrees of full strength ahead of the head
+constexpr double OUTER = 38.0;  // the outer ring's radius at the nominal size
+constexpr double GLOW = 1.7;    // the glow's radius against the outer ring's
 
 // Degrees as QPainter's sixteenths, truncated toward zero. A loader left loading for about a
 // week passes the int range; it then holds at the end of the range instead of overflowing.
@@ -101,6 +103,14 @@ QPainterPath RingLoader::_check_path(QPointF centre, double check_r, double ease
   return path;
 }
 
+QRectF RingLoader::frame_reach(const QRectF& rect) {
+  const double size = std::min(rect.width(), rect.height());
+  // The glow reaches past the shorter side; the burst, the rings and the check stay inside it.
+  // Two pixels more for antialiased edges.
+  const double half = std::max(GLOW * OUTER * size / NOMINAL, size / 2.0) + 2.0;
+  return {rect.center() - QPointF(half, half), QSizeF(2.0 * half, 2.0 * half)};
+}
+
 FramePlan RingLoader::plan_frame(const QRectF& rect, std::optional<double> fill) const {
   FramePlan p;
   p.centre = rect.center();
@@ -108,7 +118,7 @@ FramePlan RingLoader::plan_frame(const QRectF& rect, std::optional<double> fill)
   p.k = p.size / NOMINAL;
   p.stroke = 5.6 * p.k;
   const double gap = 2.8 * p.k;
-  p.outer = 38.0 * p.k;
+  p.outer = OUTER * p.k;
   p.check_r = 0.33 * p.size;
 
   const std::optional<double> elapsed = _success_elapsed();
@@ -121,7 +131,7 @@ FramePlan RingLoader::plan_frame(const QRectF& rect, std::optional<double> fill)
 
   p.tint = _mix(colours[0], done_colour, p.fold);
   p.flare = p.burst > 0.0 ? std::sin(std::numbers::pi * p.burst) : 0.0;
-  p.glow_radius = 1.7 * p.outer;
+  p.glow_radius = GLOW * p.outer;
   p.glow = {controls::rgba(p.tint, 26.0 + 14.0 * p.breath + 40.0 * p.flare),
             controls::rgba(p.tint, 8.0 + 6.0 * p.breath + 14.0 * p.flare), controls::rgba(p.tint, 0)};
   if (p.fold > 0.0) p.disc = controls::rgba(done_colour, 34.0 * p.fold);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -29,6 +30,7 @@ const QColor APP(0xFF, 0, 0);
 class RecordingPage : public QWidget, public HandOffPage {
  public:
   QRectF rings = QRectF(10, 10, 50, 50);
+  QRectF reach;
   bool throw_in_backdrop = false;
   int backdrops = 0;
   std::vector<std::pair<QRectF, std::optional<double>>> ring_calls;
@@ -38,7 +40,7 @@ class RecordingPage : public QWidget, public HandOffPage {
     page.fill(Qt::transparent);
     QPainter p(&page);
     p.fillRect(QRect(QPoint(), size()), CONTENT);
-    return {page, rings};
+    return {page, rings, reach};
   }
   void paint_backdrop(QPainter& painter, const QRectF& rect) override {
     ++backdrops;
@@ -159,6 +161,43 @@ TEST_F(HandOffTest, TheFillPhaseHandsTheElapsedSecondsToTheRings) {
   ASSERT_TRUE(page_->ring_calls.back().second.has_value());
   EXPECT_NEAR(*page_->ring_calls.back().second, 0.25 * 0.54, 1e-9);
   EXPECT_EQ(frame(0.5).pixelColor(200, 150), CONTENT) << "no fade before 0.32 s";
+}
+
+// The paint regions one widget received.
+class PaintRecorder : public QObject {
+ public:
+  QRegion painted;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+    return false;
+  }
+};
+
+TEST_F(HandOffTest, WhileTheRingsFillOnlyTheirReachIsPaintedAgainAndTheFadePaintsAll) {
+  for (const bool told : {true, false}) {
+    SCOPED_TRACE(told ? "the page says the rings' reach" : "the page does not say it");
+    page_->reach = told ? QRectF(0.5, 0, 69.5, 70) : QRectF();
+    stack_->setCurrentWidget(page_);
+    start(true);
+    overlay_->_clock()->pause();
+    const auto flush = [this] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+      QEvent request(QEvent::UpdateRequest);
+      QCoreApplication::sendEvent(window_->windowHandle(), &request);
+    };
+    flush();
+    PaintRecorder recorder;
+    overlay_->installEventFilter(&recorder);
+    overlay_->_tick(0.2);  // 0.108 s in, before the fade at 0.32 s
+    flush();
+    EXPECT_EQ(recorder.painted, told ? QRegion(0, 0, 70, 70) : QRegion(overlay_->rect()));
+    recorder.painted = {};
+    overlay_->_tick(0.7);
+    flush();
+    EXPECT_EQ(recorder.painted, QRegion(overlay_->rect())) << "the fade moves everything";
+    overlay_->removeEventFilter(&recorder);
+    overlay_->finish_now();
+  }
 }
 
 TEST_F(HandOffTest, ItEndsOnceWhateverEndsIt) {

@@ -390,6 +390,34 @@ TEST(RingLoaderPixels, TheGlowReachesBeyondTheRectOnALargerSurface) {
   EXPECT_EQ(qAlpha(image.pixel(100 + 66, 100)), 0) << "past the glow's 64.6";
 }
 
+// A caller repaints only the frame's reach while the loader moves: nothing of any phase may lie
+// outside it.
+TEST(RingLoaderPixels, EveryPhaseOfTheFrameLiesInsideItsReach) {
+  for (const QRectF rect : {QRectF(60, 60, 112, 112), QRectF(40, 70, 180, 90)}) {
+    const QRect reach = RingLoader::frame_reach(rect).toAlignedRect();
+    const double side = std::min(rect.width(), rect.height());
+    EXPECT_LE(reach.width(), 1.2 * side + 6) << "about the frame, not the surface";
+    for (const double now : {0.75, RingLoader::BURST_AT + RingLoader::BURST / 2, 5.0}) {
+      RingLoader loader;
+      if (now > 1.0) succeeded(loader, 0.0, now);
+      else loader.set_time(now);
+      QImage image(300, 300, QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::transparent);
+      QPainter p(&image);
+      loader.paint_frame(p, rect, now > 1.0 ? std::nullopt : std::optional<double>(0.2));
+      p.end();
+      int inside = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+          if (qAlpha(image.pixel(x, y)) == 0) continue;
+          ASSERT_TRUE(reach.contains(x, y)) << x << "," << y << " at " << now;
+          ++inside;
+        }
+      EXPECT_GT(inside, 0) << now;
+    }
+  }
+}
+
 TEST(RingLoaderPixels, TheCallersOpacityAppliesAndItsPainterStateComesBack) {
   RingLoader loader;
   loader.set_time(0.75);
