@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
@@ -14,8 +16,10 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 
 #include "look/glass_paint.h"
+#include "look/png_image.h"
 #include "look/theme.h"
 #include "look/theme_qss.h"
 
@@ -97,10 +101,32 @@ Tracker* tracker() {
   return one;
 }
 
+// Qt's own pictures of a tool or menu bar's extension arrow, smallest first.
+QStringList extension_arrow_files(QStyle::StandardPixmap which, bool rtl) {
+  const QString base = QStringLiteral(":/qt-project.org/styles/commonstyle/images/toolbar-ext-");
+  const bool across = which == QStyle::SP_ToolBarHorizontalExtensionButton;
+  const QString kind = across ? (rtl ? QStringLiteral("h-rtl-") : QStringLiteral("h-")) : QStringLiteral("v-");
+  static constexpr std::array<int, 3> ACROSS{8, 16, 32}, DOWN{5, 10, 20};
+  QStringList files;
+  for (const int size : across ? ACROSS : DOWN) files << base + kind + QString::number(size) + QStringLiteral(".png");
+  return files;
+}
+
 // Fusion with the ring in place of its focus box on buttons and check boxes.
 class RingStyle : public QProxyStyle {
  public:
   RingStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+  // Every menu bar asks for its extension arrow as it is built, and Qt reads that picture through
+  // every image plugin: the same pictures, read as the PNGs they are.
+  QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override {
+    if (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton) {
+      const bool rtl = option ? option->direction == Qt::RightToLeft
+                              : (widget ? widget->isRightToLeft() : QGuiApplication::isRightToLeft());
+      if (const QIcon icon = png_image::icon_of(extension_arrow_files(which, rtl)); !icon.isNull()) return icon;
+    }
+    return QProxyStyle::standardIcon(which, option, widget);
+  }
 
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {

@@ -5,7 +5,8 @@
 // click took over (nor where Qt moved the focus on its own with Tab's reason before the person
 // pressed Tab). Focus the program moves on its own inside the window Tab last moved in (a rebuilt
 // card, the window coming back) keeps the way the last one came; focus another window takes on
-// its own does not.
+// its own does not. Its bars' extension arrows are Qt's own pictures, read as PNGs
+// (png_image.h).
 #pragma once
 
 class QStyle;

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include "look/glass_paint.h"
+#include "look/png_image.h"
 #include "look/theme.h"
 
 namespace theme {
@@ -60,8 +61,9 @@ bool glyph_usable(int dir_fd, const QByteArray& name) {
     bytes.truncate(got);
   }
   ::close(fd);
-  QImage image;
-  return image.loadFromData(bytes, "PNG") && image.width() == GLYPH_SIZE && image.height() == GLYPH_SIZE;
+  QBuffer buffer(&bytes);
+  const QImage image = png_image::read(buffer);
+  return image.width() == GLYPH_SIZE && image.height() == GLYPH_SIZE;
 }
 
 QByteArray draw_glyph(const QString& color_hex, const std::vector<QPoint>& points) {

@@ -15,6 +15,7 @@
 #include <map>
 
 #include "dialogs/settings/settings_dialog.h"
+#include "look/png_image.h"
 #include "shell/guarded_connect.h"
 #include "system/identity.h"
 #include "system/paths.h"
@@ -55,8 +56,8 @@ QImage scaled_icon(const std::filesystem::path& path, int side) {
   if (!file.isFile()) return {};
   const Key key{path.string(), file.size(), file.lastModified().toMSecsSinceEpoch(), side};
   if (const auto it = kept.find(key); it != kept.end()) return it->second;
-  QImage image;
-  if (!image.load(file.filePath())) return {};
+  const QImage image = png_image::read(file.filePath());
+  if (image.isNull()) return {};
   const QImage scaled = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
   return kept.emplace(key, scaled).first->second;

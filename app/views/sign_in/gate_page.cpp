@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "look/png_image.h"
 #include "system/paths.h"
 
 namespace gate_page {
@@ -69,7 +70,8 @@ void apply_kind(QPushButton* button, const QString& kind) {
 
 // The application icon, decoded once per process; each page scales it as it paints.
 const QPixmap& icon_pixmap() {
-  static const QPixmap icon(QString::fromStdString(paths::resource_path("icon.png").string()));
+  static const QPixmap icon =
+      QPixmap::fromImage(png_image::read(QString::fromStdString(paths::resource_path("icon.png").string())));
   return icon;
 }
 
