@@ -288,7 +288,9 @@ TEST(LibraryCore, AttachingRefusesAFileThatOpeningWouldChangeAndChangesNothing) 
     const std::string before = existed ? read_file(path) : "";
     EXPECT_THROW(LibraryCore::attach(path.string(), "1.7.6"), orvane_core::ValueError);
     EXPECT_EQ(fs::exists(path), existed);
-    if (existed) EXPECT_EQ(read_file(path), before);
+    if (existed) {
+      EXPECT_EQ(read_file(path), before);
+    }
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++files;
     EXPECT_EQ(files, existed ? 1u : 0u) << "no journal, copy or log left beside it";

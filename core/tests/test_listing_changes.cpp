@@ -140,8 +140,12 @@ TEST_F(ListingChanges, WhatChangedAfterANumberIsReadAsRowsWithTheirPlaces) {
   EXPECT_EQ(changes["gone"], Json::array({deleted}));
   EXPECT_EQ(changes["places"].size(), changes["tasks"].size());
   for (const auto& t : changes["tasks"]) {
-    if (t["id"] == struck) EXPECT_EQ(t["strikes"], 1);
-    if (t["id"] == edited) EXPECT_EQ(t["title"], "edited twice");
+    if (t["id"] == struck) {
+      EXPECT_EQ(t["strikes"], 1);
+    }
+    if (t["id"] == edited) {
+      EXPECT_EQ(t["title"], "edited twice");
+    }
   }
   EXPECT_GT(changes["at"].get<std::uint64_t>(), at);
   EXPECT_EQ(since(changes["at"].get<std::uint64_t>())["tasks"], Json::array());
@@ -444,7 +448,9 @@ TEST_F(ListingChanges, ReadersHoldAFreshReadingThroughARandomRunOfWritersAndAMer
         case 1: ASSERT_TRUE(other->conn.exec(sql).ok()); break;
         default: ASSERT_EQ(sqlite3_exec(program, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
       }
-      if (random() % 4 == 0) ASSERT_TRUE(library_truncate_log(*lib).ok());
+      if (random() % 4 == 0) {
+        ASSERT_TRUE(library_truncate_log(*lib).ok());
+      }
     }
     SCOPED_TRACE("step " + n);
     EXPECT_TRUE(take_in(plain));

@@ -147,8 +147,11 @@ TEST(SafetyRecover, EveryKindOfDamagedFileIsSetAside) {
     EXPECT_EQ(out["set_aside"], aside.string()) << c.kind;
     EXPECT_EQ(out["restored_from"], (dir / "backups" / "velora-2025-03-01.db").string()) << c.kind;
     const std::string kept = read_file(aside);
-    if (c.kept_whole) EXPECT_EQ(kept, c.bytes) << c.kind;
-    else EXPECT_EQ(kept.find(kAddress), std::string::npos) << c.kind;
+    if (c.kept_whole) {
+      EXPECT_EQ(kept, c.bytes) << c.kind;
+    } else {
+      EXPECT_EQ(kept.find(kAddress), std::string::npos) << c.kind;
+    }
     auto lib = open_library(library);
     ASSERT_TRUE(lib) << c.kind;
     EXPECT_EQ(query_text(lib->conn, "SELECT title FROM tasks WHERE id = 't'"), "from the snapshot") << c.kind;

@@ -157,11 +157,14 @@ TEST_F(Tasks, ListingWritesEveryStoredFormAsTheRecordDoes) {
                   .ok());
   // Then a sparse row id, then integer flags besides 0 and 1.
   for (int round = 0; round < 3; ++round) {
-    if (round == 1) ASSERT_TRUE(conn().exec("UPDATE tasks SET rowid = 1000000000 WHERE id = 't6'").ok());
-    if (round == 2)
+    if (round == 1) {
+      ASSERT_TRUE(conn().exec("UPDATE tasks SET rowid = 1000000000 WHERE id = 't6'").ok());
+    }
+    if (round == 2) {
       ASSERT_TRUE(conn().exec("UPDATE tasks SET completed = -1 WHERE id = 't7'; "
                               "UPDATE tasks SET completed = 2 WHERE id IN ('t8', 'p0')")
                       .ok());
+    }
     for (const std::string& list : {std::string(), school()}) {
       const std::string listing = call("tasks", {{"now", kNow}, {"genre_id", list}}).result;
       EXPECT_EQ(listing, records_in_order(list)) << "round " << round << ", list '" << list << "'";
@@ -201,9 +204,10 @@ TEST_F(Tasks, ListingOrdersRowsWhetherOrNotTheTableHoldsThemInOrder) {
                                                                           "T09:00:00+01:00"),
                             sql_text(id)})
                       .ok());
-      if (made % 3 == 0)
+      if (made % 3 == 0) {
         ASSERT_TRUE(conn().run("INSERT INTO strikes (id, task_id, created_at) VALUES (?, ?, 'x')",
                                {sql_text("s" + id), sql_text(id)}).ok());
+      }
     }
     for (const std::string& list : {std::string(), school()})
       EXPECT_EQ(call("tasks", {{"now", kNow}, {"genre_id", list}}).result, records_in_order(list))

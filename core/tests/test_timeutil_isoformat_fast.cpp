@@ -103,13 +103,17 @@ TEST(TimeutilIsoformatFast, StoredTextAlreadyInWrittenForm) {
     // Judged from the text alone: only a text that reads and writes back as itself passes (a
     // rarer one may be written again instead).
     EXPECT_EQ(timeutil_is_isoformat_text(c.text), c.same) << c.text;
-    if (c.same) EXPECT_TRUE(t.ok() && timeutil_isoformat(*t) == c.text) << c.text;
+    if (c.same) {
+      EXPECT_TRUE(t.ok() && timeutil_isoformat(*t) == c.text) << c.text;
+    }
     if (!t.ok()) {
       EXPECT_FALSE(c.same) << c.text;
       continue;
     }
     EXPECT_EQ(timeutil_isoformat_is(c.text, *t), c.same) << c.text;
-    if (c.same) EXPECT_EQ(timeutil_isoformat(*t), c.text);
+    if (c.same) {
+      EXPECT_EQ(timeutil_isoformat(*t), c.text);
+    }
   }
 }
 

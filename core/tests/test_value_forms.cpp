@@ -79,8 +79,11 @@ TEST(ValueForms, ReadingIntegers) {
     auto r = backup_read_int(c.value);
     ASSERT_TRUE(r.ok()) << c.value;
     EXPECT_EQ(r->too_large, c.too_large) << c.value;
-    if (c.too_large) EXPECT_EQ(r->negative, c.negative) << c.value;
-    else EXPECT_EQ(r->value, c.number) << c.value;
+    if (c.too_large) {
+      EXPECT_EQ(r->negative, c.negative) << c.value;
+    } else {
+      EXPECT_EQ(r->value, c.number) << c.value;
+    }
   }
   struct Bad {
     Json value;

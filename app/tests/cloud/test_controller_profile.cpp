@@ -121,7 +121,9 @@ TEST_F(ControllerProfile, ACheckStartsOnlyWhenNoNameIsHeldForThisAccount) {
     EXPECT_EQ(parts.scheduler.pending_shots(), shots + (want.started ? 1 : 0));
     EXPECT_EQ(Access::profile_loading(*c), want.started);
     EXPECT_EQ(texts(*names), want.changed);
-    if (want.signed_in) EXPECT_EQ(profile::owner(store()), user);
+    if (want.signed_in) {
+      EXPECT_EQ(profile::owner(store()), user);
+    }
     idle();
     parts.scheduler.advance(3000);
     EXPECT_EQ(checked(), want.started ? std::vector<bool>{false} : std::vector<bool>{});
@@ -310,7 +312,9 @@ TEST_F(ControllerProfile, TheLoadedNameIsAppliedOrTheShownOneSent) {
     EXPECT_EQ(profile::pending(store()), want.pending_after);
     EXPECT_EQ(texts(*names), want.changed);
     EXPECT_EQ(asked("/rest/v1/rpc/set_display_name").size(), want.sends);
-    if (want.sends) EXPECT_EQ(server_name(), "Sam");
+    if (want.sends) {
+      EXPECT_EQ(server_name(), "Sam");
+    }
   }
 }
 

@@ -453,8 +453,12 @@ TEST_F(ControllerSync, AViewsListingWorkRunsOnTheMergeWorkerAndIsServedOnceWithT
     EXPECT_TRUE(own.store->task("t-pulled").has_value());
     EXPECT_TRUE(ran_elsewhere.load());
     ASSERT_EQ(worked.worked.has_value(), !k.fails);
-    if (!k.fails) EXPECT_EQ(std::any_cast<std::size_t>(worked.worked), listed) << "worked over the listing served";
-    if (!k.fails) EXPECT_EQ(worked.version != version, k.write_first) << "a write after it is a change since its version";
+    if (!k.fails) {
+      EXPECT_EQ(std::any_cast<std::size_t>(worked.worked), listed) << "worked over the listing served";
+    }
+    if (!k.fails) {
+      EXPECT_EQ(worked.version != version, k.write_first) << "a write after it is a change since its version";
+    }
     EXPECT_FALSE(again.worked.has_value()) << "served once";
   }
 }

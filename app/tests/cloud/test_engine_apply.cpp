@@ -404,18 +404,26 @@ TEST_F(SyncApply, AKillAtAnyFileChangeOfTheMergeLosesNothingAndTheNextMergeOfThe
         kills += run.crashed ? 1 : 0;
         edited = run.out.starts_with("edited\n");
         where = reached();
-        if (!run.crashed) EXPECT_TRUE(run.out.ends_with("merged\n")) << run.err;
-        if (run.out.ends_with("merged\n")) EXPECT_EQ(where, Reached::Whole);
+        if (!run.crashed) {
+          EXPECT_TRUE(run.out.ends_with("merged\n")) << run.err;
+        }
+        if (run.out.ends_with("merged\n")) {
+          EXPECT_EQ(where, Reached::Whole);
+        }
         if (run.crashed) ++seen[where];
         // An edit the store had taken is there, whatever came of the merge.
-        if (edited) EXPECT_TRUE(meanwhile_there());
+        if (edited) {
+          EXPECT_TRUE(meanwhile_there());
+        }
       }
       if (where == Reached::Whole) continue;
       // The next sync pulls the same rows again, since the cursors stayed: its merge finishes.
       const auto again = shell_testing::run_probe(probe_args, QStringLiteral(ORVANE_ENGINE_PROBE));
       EXPECT_EQ(again.out, "merged\n") << again.err;
       EXPECT_EQ(reached(), Reached::Whole);
-      if (edited) EXPECT_TRUE(meanwhile_there());
+      if (edited) {
+        EXPECT_TRUE(meanwhile_there());
+      }
     }
   }
   EXPECT_GT(kills, 0);

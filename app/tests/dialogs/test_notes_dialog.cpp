@@ -47,8 +47,11 @@ TEST(ReleaseNotesDialog, RowsGroupTheVersionsUnderTheirCore) {
   EXPECT_EQ(d.versions->item(2)->data(Qt::UserRole).toString(), "1.7.5");
   const QFont base = d.versions->item(1)->font();
   const QFont head = d.versions->item(0)->font();
-  if (base.pointSizeF() > 0) EXPECT_DOUBLE_EQ(head.pointSizeF(), base.pointSizeF() + 2);
-  else EXPECT_EQ(head.pixelSize(), base.pixelSize() + 2);
+  if (base.pointSizeF() > 0) {
+    EXPECT_DOUBLE_EQ(head.pointSizeF(), base.pointSizeF() + 2);
+  } else {
+    EXPECT_EQ(head.pixelSize(), base.pixelSize() + 2);
+  }
   EXPECT_EQ(d.windowTitle(), "What\u2019s new");
   EXPECT_TRUE(d.isModal());
 }

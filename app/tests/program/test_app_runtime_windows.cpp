@@ -347,9 +347,13 @@ TEST_F(ListWindowUnderAWindowManager, AWindowOffEveryScreenOrNewOpensBesideTheMa
     EXPECT_EQ(shown.top(), std::clamp(main.top(), area.top(), area.bottom() + 1 - shown.height()));
     // Beside it where the screen leaves room; else against the screen's edge on the roomier side.
     const int right_room = area.right() - main.right(), left_room = main.left() - area.left();
-    if (right_room > shown.width() + window_place::GAP) EXPECT_GT(shown.left(), main.right());
-    else if (left_room > shown.width() + window_place::GAP) EXPECT_LT(shown.right(), main.left());
-    else EXPECT_TRUE(shown.right() == area.right() || shown.left() == area.left());
+    if (right_room > shown.width() + window_place::GAP) {
+      EXPECT_GT(shown.left(), main.right());
+    } else if (left_room > shown.width() + window_place::GAP) {
+      EXPECT_LT(shown.right(), main.left());
+    } else {
+      EXPECT_TRUE(shown.right() == area.right() || shown.left() == area.left());
+    }
   };
   scheduler.fire_once("_restore_genre_windows");
   {

@@ -102,7 +102,9 @@ TEST_F(StartupFaults, ADataFolderThatTakesNoFileStopsTheStartWithItsCause) {
         << c.name << ": " << run.err;
     // The notice names a log folder only when one could be made.
     const bool folder = fs::is_directory(folders_.support() / "logs");
-    if (!c.fill) EXPECT_FALSE(folder);
+    if (!c.fill) {
+      EXPECT_FALSE(folder);
+    }
     EXPECT_EQ(run.err.find("Details are in") != std::string::npos, folder) << c.name << ": " << run.err;
     EXPECT_EQ(run.err.find("already running"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(folders_.support() / "velora.db")) << c.name;
@@ -212,8 +214,11 @@ TEST_F(StartupFaults, ALogPathThatIsNoFileRunsWithoutALog) {
   for (const Case& c : {Case{"fifo", " is not a regular file"}, Case{"folder", " is not a regular file"}}) {
     fresh_support();
     fs::create_directories(log_file().parent_path());
-    if (std::string(c.name) == "fifo") ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
-    else fs::create_directories(log_file());
+    if (std::string(c.name) == "fifo") {
+      ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+    } else {
+      fs::create_directories(log_file());
+    }
     QProcess p;
     start(p);
     const std::string line = "Orvane runs without a log: " + log + c.reason + "\n";
@@ -271,8 +276,11 @@ TEST_F(StartupFaults, EveryKindOfDamagedLibraryIsSetAsideAndTheStartGoesOn) {
     const std::string name = err.substr(at + kept_as.size(), err.find(" in the data folder.", at) - at - kept_as.size());
     EXPECT_EQ(name.rfind("velora.db.damaged-", 0), 0u) << name;
     const std::string kept = read_text(folders_.support() / name);
-    if (c.kept_whole) EXPECT_EQ(kept, c.bytes) << c.kind;
-    else EXPECT_EQ(kept.find("https://"), std::string::npos) << c.kind;
+    if (c.kept_whole) {
+      EXPECT_EQ(kept, c.bytes) << c.kind;
+    } else {
+      EXPECT_EQ(kept.find("https://"), std::string::npos) << c.kind;
+    }
     EXPECT_FALSE(kept.empty() && !c.bytes.empty()) << c.kind;
     EXPECT_EQ(titles_in(folders_.support() / "velora.db"),
               c.snapshot ? std::vector<std::string>{"From the snapshot"} : std::vector<std::string>{})

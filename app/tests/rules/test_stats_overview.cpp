@@ -160,8 +160,11 @@ TEST(ComputeOverview, RefusesAnAnswerThatIsNoOverview) {
     corebridge::Json answer = real;
     c.change(answer);
     recorder.answer("compute_overview", answer.dump());
-    if (c.month_empty) EXPECT_EQ(stats::compute_overview({}, now).month, models::SliceStats{});
-    else EXPECT_THROW(stats::compute_overview({}, now), orvane_core::TypeError);
+    if (c.month_empty) {
+      EXPECT_EQ(stats::compute_overview({}, now).month, models::SliceStats{});
+    } else {
+      EXPECT_THROW(stats::compute_overview({}, now), orvane_core::TypeError);
+    }
   }
 }
 

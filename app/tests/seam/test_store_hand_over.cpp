@@ -225,8 +225,11 @@ void expect_reported_work_kept(const std::vector<std::string>& lines, store::Sto
     auto t = s.task(id);
     ASSERT_TRUE(t);
     // An undo that committed before it could say so leaves the first title.
-    if (undone.count(id)) EXPECT_EQ(t->title, "two");
-    else EXPECT_TRUE(t->title == "two edited" || t->title == "two") << t->title;
+    if (undone.count(id)) {
+      EXPECT_EQ(t->title, "two");
+    } else {
+      EXPECT_TRUE(t->title == "two edited" || t->title == "two") << t->title;
+    }
   }
 }
 

@@ -28,10 +28,11 @@ void expect_as_read_whole(store::Store& s) {
     EXPECT_EQ(kept.find(t.id), kept.all()[i].get()) << t.id;
     ASSERT_NE(kept.place_of(t.id), nullptr) << t.id;
     EXPECT_EQ(kept.place_of(t.id)->rowid, fresh.place_of(t.id)->rowid) << t.id;
-    if (i > 0)
+    if (i > 0) {
       EXPECT_TRUE(store_listing::place_before(*kept.place_of(kept.all()[i - 1]->id), *kept.place_of(t.id),
                                               kept.created_texts))
           << "at " << i;
+    }
   }
   EXPECT_EQ(kept.index.size(), kept.all().size());
   // Each list's tasks are the listing's of that list, in its order, and a list without any has none.
@@ -40,7 +41,9 @@ void expect_as_read_whole(store::Store& s) {
   EXPECT_EQ(kept.lists.size(), lists.size());
   for (const auto& [id, own] : lists) EXPECT_EQ(kept.of_list(id), own) << id;
   for (const auto& g : fresh.genres) {
-    if (!lists.count(g.id)) EXPECT_TRUE(kept.of_list(g.id).empty()) << g.id;
+    if (!lists.count(g.id)) {
+      EXPECT_TRUE(kept.of_list(g.id).empty()) << g.id;
+    }
   }
 }
 

@@ -54,8 +54,11 @@ TEST(ReleaseNotes, OnlyWholeNotesFileNamesMatch) {
   };
   for (const auto& [name, version] : cases) {
     const auto got = release_notes::version_of_file_name(QString::fromUtf8(name));
-    if (version) EXPECT_EQ(got, std::string(version)) << name;
-    else EXPECT_EQ(got, std::nullopt) << name;
+    if (version) {
+      EXPECT_EQ(got, std::string(version)) << name;
+    } else {
+      EXPECT_EQ(got, std::nullopt) << name;
+    }
   }
 }
 

@@ -213,7 +213,9 @@ TEST_F(UpdateArchive, ALinkToTheExecutableFindsItsBundleOnceResolved) {
   EXPECT_EQ(bundle_of(fs::canonical(dir() / "orvane")), app);
   EXPECT_EQ(bundle_of(dir() / "orvane"), std::nullopt);
   // A build run from its sources has no bundle, whatever it is handed.
-  if (!paths::is_frozen()) EXPECT_EQ(running_bundle(app / "Contents/MacOS/Orvane"), std::nullopt);
+  if (!paths::is_frozen()) {
+    EXPECT_EQ(running_bundle(app / "Contents/MacOS/Orvane"), std::nullopt);
+  }
 }
 
 TEST_F(UpdateArchive, CanInstallWantsABundleAZipADigestAndAWritableParent) {
@@ -233,7 +235,9 @@ TEST_F(UpdateArchive, CanInstallWantsABundleAZipADigestAndAWritableParent) {
       {"63 digits", {"1.8.0", "", "", "", "", {}, "https://example.com/a.zip", std::string(63, 'a')}},
   };
   for (const Case& c : refused) EXPECT_FALSE(can_install(c.info, app)) << c.what;
-  if (!paths::is_frozen()) EXPECT_FALSE(can_install(good));  // no running bundle
+  if (!paths::is_frozen()) {
+    EXPECT_FALSE(can_install(good));
+  }  // no running bundle
   EXPECT_FALSE(can_install(good, dir() / "missing" / "Orvane.app"));
 }
 

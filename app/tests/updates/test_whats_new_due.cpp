@@ -79,7 +79,9 @@ TEST_F(WhatsNewDue, DueFollowsTheSeenVersionTheLibraryAndOnboarding) {
     else fake.control.fail_at["call"] = 2;  // the seen read, then the pristine check
     const auto due = release_notes::due_notes(s);
     EXPECT_EQ(versions(due), c.shown);
-    if (due) EXPECT_EQ(due->last_seen, c.seen);  // exactly as stored
+    if (due) {
+      EXPECT_EQ(due->last_seen, c.seen);
+    }                                                                     // exactly as stored
     EXPECT_EQ(s.get_meta(std::string(release_notes::SEEN_KEY)), c.seen);  // nothing written
   }
 }

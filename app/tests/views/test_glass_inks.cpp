@@ -104,7 +104,9 @@ TEST_F(GlassInks, EverySecondaryInkReadsThreeToOneOnTheGlassOfEveryTheme) {
       for (const auto& [what, area] : inks) {
         if (tahoe && what == overdue) continue;  // read against its own fill below
         const double ratio = measured(shot, area);
-        if (tahoe) EXPECT_GE(ratio, 3.0) << what.toStdString();
+        if (tahoe) {
+          EXPECT_GE(ratio, 3.0) << what.toStdString();
+        }
       }
       // Overdue keeps its red in both looks; on glass it stands on a fill of its own that it reads
       // 3:1 on, painted under it.

@@ -167,7 +167,9 @@ TEST_F(Controls, ChipRepaintsInEachThemeStateAndSize) {
   for (const theme::ThemeTokens& t : theme::THEMES()) {
     theme::apply_theme(qApp, t.id);
     const QImage img = paint(chip);
-    if (t.id != QLatin1String("moonlight")) EXPECT_NE(img, previous) << t.id.toStdString();
+    if (t.id != QLatin1String("moonlight")) {
+      EXPECT_NE(img, previous) << t.id.toStdString();
+    }
     EXPECT_EQ(img, fresh()) << t.id.toStdString();
     previous = img;
   }

@@ -157,8 +157,12 @@ TEST_F(ClampedLabelTest, NeverCutsInsideAPairAndSetsOnlyChanges) {
     ClampedLabel* label = make(text, width);
     const QString shown = label->text();
     for (int i = 0; i < shown.size(); ++i) {
-      if (shown[i].isHighSurrogate()) ASSERT_TRUE(i + 1 < shown.size() && shown[i + 1].isLowSurrogate()) << width;
-      if (shown[i].isLowSurrogate()) ASSERT_TRUE(i > 0 && shown[i - 1].isHighSurrogate()) << width;
+      if (shown[i].isHighSurrogate()) {
+        ASSERT_TRUE(i + 1 < shown.size() && shown[i + 1].isLowSurrogate()) << width;
+      }
+      if (shown[i].isLowSurrogate()) {
+        ASSERT_TRUE(i > 0 && shown[i - 1].isHighSurrogate()) << width;
+      }
     }
   }
   // Not laid out yet: the whole text.

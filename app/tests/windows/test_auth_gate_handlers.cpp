@@ -223,7 +223,9 @@ TEST_F(GateHandlersTest, ANameArrivingMovesOnFromTheNameAndTheWaitButNotTheTerms
     profile::apply_server_name(*store_, "Ada");
     emit cloud_.profile_changed("Ada");
     EXPECT_EQ(gate.state(), c.after);
-    if (c.checking) EXPECT_EQ(gate._name_check, "done");
+    if (c.checking) {
+      EXPECT_EQ(gate._name_check, "done");
+    }
     gate_.reset();
   }
 }

@@ -135,8 +135,11 @@ TEST_F(ListWindow, ASavedPlaceIsAppliedOnlyWhenWholeAndOnAScreen) {
       store->set_meta("commit", "1");
     }
     GenreWindow& w = open_list(id, ListWindowFixture::stand_in_views());
-    if (c.expected) EXPECT_EQ(w.geometry(), *c.expected);
-    else EXPECT_EQ(w.size(), QSize(520, 680));
+    if (c.expected) {
+      EXPECT_EQ(w.geometry(), *c.expected);
+    } else {
+      EXPECT_EQ(w.size(), QSize(520, 680));
+    }
     // Unplaced, its opener places it.
     EXPECT_EQ(w.testAttribute(Qt::WA_Moved), c.expected.has_value());
   }

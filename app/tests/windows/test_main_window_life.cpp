@@ -200,7 +200,9 @@ TEST_F(Life, AClosingSavesOnlyThePlaceThenHidesOrCloses) {
     EXPECT_EQ(hidden.count(), row.hidden ? 1 : 0);
     EXPECT_EQ(closed.count(), row.hidden ? 0 : 1);
     EXPECT_EQ(event.isAccepted(), !row.hidden);
-    if (row.hidden) EXPECT_FALSE(w.isVisible());
+    if (row.hidden) {
+      EXPECT_FALSE(w.isVisible());
+    }
     window.reset();
   }
 }
@@ -277,7 +279,9 @@ TEST_F(Life, ACriticalUpdateLeavesOnlyAboutAndQuitUntilItEnds) {
   EXPECT_TRUE(w.undo_action()->isEnabled());
   EXPECT_FALSE(w.redo_action()->isEnabled());  // nothing to redo
   for (QAction* a : w._lockable_actions())
-    if (a != w.redo_action()) EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    if (a != w.redo_action()) {
+      EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    }
 }
 
 // ---- Settings ----

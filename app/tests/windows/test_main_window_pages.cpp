@@ -40,13 +40,21 @@ TEST_F(Pages, EachSwitchFollowsTheStateTable) {
       (window.get()->*to.show)();
       EXPECT_TRUE(to.page(*window)->isVisibleTo(window.get()));
       for (const auto& other : cases)
-        if (other.page != to.page) EXPECT_FALSE(other.page(*window)->isVisibleTo(window.get())) << other.name;
+        if (other.page != to.page) {
+          EXPECT_FALSE(other.page(*window)->isVisibleTo(window.get())) << other.name;
+        }
       EXPECT_EQ(rail().current, to.destination);
       const bool same = from.name == to.name;
       EXPECT_EQ(header().renders - renders, same ? 0 : 1);
-      if (!same) EXPECT_TRUE(header().animate);
-      if (std::string(to.name) == "calendar") EXPECT_EQ(calendar().anchor, same ? day(2024, 1, 10) : day(2025, 3, 4));
-      if (std::string(to.name) == "insights") EXPECT_EQ(window->insights_view()->week_back, same ? 3 : 0);
+      if (!same) {
+        EXPECT_TRUE(header().animate);
+      }
+      if (std::string(to.name) == "calendar") {
+        EXPECT_EQ(calendar().anchor, same ? day(2024, 1, 10) : day(2025, 3, 4));
+      }
+      if (std::string(to.name) == "insights") {
+        EXPECT_EQ(window->insights_view()->week_back, same ? 3 : 0);
+      }
     }
   }
 }

@@ -73,7 +73,9 @@ TEST_F(Preferences, EachSetterStoresItsTextAndBringsTheWindowUpToDate) {
     row.set(*window);
     EXPECT_EQ(store->get_meta(row.key), row.stored);
     EXPECT_EQ(header().renders - before, row.refreshes);
-    if (row.refreshes) EXPECT_EQ(header().animate, row.animated);
+    if (row.refreshes) {
+      EXPECT_EQ(header().animate, row.animated);
+    }
     // Re-dressing in the theme shown never writes the theme, also on a library without one.
     EXPECT_EQ(store->get_meta("theme"), std::nullopt);
   }
@@ -437,10 +439,13 @@ TEST_F(Preferences, TheStartPageOpensItsPageAndLeadsTheSidebar) {
     open();
     EXPECT_EQ(rail().home, row.home);
     EXPECT_TRUE(row.page(*window)->isVisibleTo(window.get()));
-    if (row.home == "calendar")
+    if (row.home == "calendar") {
       EXPECT_EQ(window->calendar_view()->anchor,
                 (date::year_month_day{date::year{2025}, date::month{3}, date::day{4}}));
-    if (row.home == "projects") EXPECT_EQ(window->selected_genre_id(), first_genre());
+    }
+    if (row.home == "projects") {
+      EXPECT_EQ(window->selected_genre_id(), first_genre());
+    }
     window.reset();
   }
 }

@@ -652,7 +652,9 @@ TEST_F(AfterMerge, AListsPageAndTheBoardTakenBackShowWhatAFreshWindowShows) {
     const std::uint64_t reads = store_core::StoreTestAccess::whole_reads(*store);
     step.change();
     EXPECT_EQ(store_core::StoreTestAccess::whole_reads(*store), reads) << "the change was read alone";
-    if (step.writes) EXPECT_TRUE(MainWindowTestAccess::figures_awaited(*window)) << "the figures come from the worker";
+    if (step.writes) {
+      EXPECT_TRUE(MainWindowTestAccess::figures_awaited(*window)) << "the figures come from the worker";
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !MainWindowTestAccess::figures_awaited(*window); }, 10000));
     const Shown taken_in = page_of(*window);
     main_window::MainWindow fresh(*store, nullptr, main_window::MainWindowOptions{.parts = parts_.get()});

@@ -265,7 +265,9 @@ TEST_F(LinkDialogTest, ExistingPageListsSuggestionsFirstUpToTheCap) {
     d->_ensure_filled();
     EXPECT_EQ(d->results->count(), c.rows);
     EXPECT_EQ(!d->more->isHidden(), !c.note.isEmpty());
-    if (!c.note.isEmpty()) EXPECT_EQ(d->more->text(), c.note);
+    if (!c.note.isEmpty()) {
+      EXPECT_EQ(d->more->text(), c.note);
+    }
     EXPECT_EQ(d->link_button->isEnabled(), c.rows > 0);
     EXPECT_EQ(d->results->currentRow(), c.rows > 0 ? 0 : -1);
   }

@@ -282,7 +282,9 @@ TEST_F(CalendarParts, ATitleCutsAtAWord) {
         // Whole words, and no further word would fit.
         ASSERT_TRUE(full.startsWith(kept + QLatin1Char(' '))) << kept.toStdString();
         const qsizetype next = full.indexOf(QLatin1Char(' '), kept.size() + 1);
-        if (next > 0) EXPECT_GT(metrics.horizontalAdvance(full.left(next) + ellipsis), width);
+        if (next > 0) {
+          EXPECT_GT(metrics.horizontalAdvance(full.left(next) + ellipsis), width);
+        }
       } else {
         EXPECT_TRUE(first_word.startsWith(kept));
       }

@@ -73,8 +73,11 @@ TEST_P(ButtonPaint, PillInItsFourLooks) {
     point_at(pill, c.lit);
     const QImage img = widget_test::paint(pill);
     const QColor got = img.pixelColor(fill);
-    if (c.fill.alpha() == 0) EXPECT_EQ(got.alpha(), 0);
-    else EXPECT_TRUE(near_color(got, c.fill, 3));
+    if (c.fill.alpha() == 0) {
+      EXPECT_EQ(got.alpha(), 0);
+    } else {
+      EXPECT_TRUE(near_color(got, c.fill, 3));
+    }
   }
   // The outline: border_strong under the pointer, border otherwise, accent while checked.
   pill.setChecked(false);

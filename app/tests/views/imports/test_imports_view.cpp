@@ -76,7 +76,9 @@ TEST_F(PageTest, DrawsTheColumnsTheLimitAllows) {
     int shown_adds = 0;
     for (ImportColumn* c : in_order()) shown_adds += c->add_button->isHidden() == false ? 1 : 0;
     EXPECT_EQ(shown_adds, k.header_add ? 1 : 0);
-    if (k.header_add) EXPECT_TRUE(in_order().back()->add_button->isHidden() == false);
+    if (k.header_add) {
+      EXPECT_TRUE(in_order().back()->add_button->isHidden() == false);
+    }
     if (k.placeholder) {
       const std::vector<QString> texts = [&] {
         std::vector<QString> t;

@@ -376,7 +376,9 @@ TEST_F(WeekFixture, KeptHistoryGivesTheWeeksOfTheFullLists) {
       EXPECT_EQ(kept->oldest_weeks_back, full.oldest_weeks_back);
       EXPECT_EQ(comparable(kept->insights), comparable(full.insights)) << tasks.size() << " tasks, " << back << " back";
       EXPECT_EQ(kept->insights.next_due.has_value(), full.insights.next_due.has_value());
-      if (kept->insights.next_due) EXPECT_EQ(kept->insights.next_due->id, full.insights.next_due->id);
+      if (kept->insights.next_due) {
+        EXPECT_EQ(kept->insights.next_due->id, full.insights.next_due->id);
+      }
     }
   }
 }

@@ -153,7 +153,9 @@ TEST_F(ObSteps, EveryPageSaysWhatItShouldOnAnEmptyLibrary) {
       EXPECT_TRUE(named(page, "obBody")->text().startsWith(QString::fromUtf8(table[i].body_start)));
       EXPECT_EQ(page->findChild<SyncTag*>() != nullptr, table[i].synced);
       for (QLabel* label : page->findChildren<QLabel*>())
-        if (!qobject_cast<SyncTag*>(label)) EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        if (!qobject_cast<SyncTag*>(label)) {
+          EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        }
     }
     EXPECT_EQ(s.defaults_button->text(), "Use defaults");
     EXPECT_EQ(s.setup_button->text(), "Continue setup (Recommended)");

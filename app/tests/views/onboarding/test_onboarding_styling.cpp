@@ -138,8 +138,11 @@ TEST_F(ObStyling, PanelsTakeTheLookTheirSheetTells) {
     const QImage image = s.grab().toImage();
     const QPoint top = summary->mapTo(&s, QPoint(summary->width() / 2, 3));
     const QPoint low = summary->mapTo(&s, QPoint(summary->width() / 2, summary->height() - 4));
-    if (tahoe) EXPECT_NE(image.pixelColor(top), image.pixelColor(low));
-    else EXPECT_TRUE(look_test::near_color(image.pixelColor(top), image.pixelColor(low), 1));
+    if (tahoe) {
+      EXPECT_NE(image.pixelColor(top), image.pixelColor(low));
+    } else {
+      EXPECT_TRUE(look_test::near_color(image.pixelColor(top), image.pixelColor(low), 1));
+    }
     // The panel is painted over the sheet's own background.
     const QColor sheet_bg = image.pixelColor(summary->mapTo(&s, QPoint(-3, summary->height() / 2)));
     EXPECT_FALSE(look_test::near_color(image.pixelColor(low), sheet_bg, 2));

@@ -105,7 +105,9 @@ TEST_F(ProjectCardTest, NumbersItsSessionsAndColoursThemByState) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const auto* row = rows[i];
     EXPECT_EQ(row->number_text().text(), want[i].number) << i;
-    if (!want[i].due.isEmpty()) EXPECT_EQ(row->due_text().text(), want[i].due) << i;
+    if (!want[i].due.isEmpty()) {
+      EXPECT_EQ(row->due_text().text(), want[i].due) << i;
+    }
     EXPECT_EQ(row->minutes_text().text(), want[i].minutes) << i;
     EXPECT_EQ(QColor(row->number_ink().color).name(), QColor(want[i].number_ink).name()) << i;
     EXPECT_EQ(QColor(row->due_ink().color).name(), QColor(want[i].due_ink).name()) << i;

@@ -266,7 +266,9 @@ TEST(GenreColumnPaint, BorderInTheListColour) {
     QImage image = render();
     EXPECT_TRUE(reddish(image.pixel(1, 200))) << tahoe;
     EXPECT_TRUE(reddish(image.pixel(corner_in, corner_in))) << tahoe;
-    if (tahoe) EXPECT_FALSE(reddish(image.pixel(4, 4)));
+    if (tahoe) {
+      EXPECT_FALSE(reddish(image.pixel(4, 4)));
+    }
     // α 150 over the panel: not full red.
     EXPECT_LT(qRed(image.pixel(1, 200)), 250) << tahoe;
 
@@ -357,7 +359,9 @@ TEST(GenreColumnCards, AsWideAsTheComposerWhetherTheListScrollsOrNot) {
     EXPECT_EQ(card_right, composer_right) << column->genre().id;
     // The bar, where there is one, stays inside the column's own margin.
     QScrollBar* bar = list->verticalScrollBar();
-    if (bar->isVisible()) EXPECT_LE(bar->mapTo(column, QPoint(bar->width(), 0)).x(), column->width());
+    if (bar->isVisible()) {
+      EXPECT_LE(bar->mapTo(column, QPoint(bar->width(), 0)).x(), column->width());
+    }
   }
 }
 

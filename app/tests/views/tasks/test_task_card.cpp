@@ -211,8 +211,11 @@ TEST_F(TaskCardBuild, AListColourAsTextReadsOnTheCard) {
       const QColor ground = card->card_ground();
       const QColor ink = card->chip_color(0);  // "Project", in the list colour
       EXPECT_GE(controls::contrast(ink, ground), 3.0);
-      if (controls::contrast(QColor(stored), ground) >= 3.0) EXPECT_EQ(ink, QColor(stored));
-      else EXPECT_LT(controls::contrast(controls::_lerp(ink, QColor(stored), 0.05), ground), 3.0);
+      if (controls::contrast(QColor(stored), ground) >= 3.0) {
+        EXPECT_EQ(ink, QColor(stored));
+      } else {
+        EXPECT_LT(controls::contrast(controls::_lerp(ink, QColor(stored), 0.05), ground), 3.0);
+      }
       EXPECT_EQ(card->accent(), QColor(stored).name());
       const QImage image = widget_test::paint(*card);
       EXPECT_TRUE(inked(image, card->parts().chips[0], ink));
@@ -314,12 +317,18 @@ TEST_F(TaskCardBuild, PartsSitWhereTheRowsPutThem) {
     EXPECT_EQ(g.title, c.title);
     EXPECT_EQ(g.chips, c.chips);
     EXPECT_EQ(g.pill, c.pill);
-    if (card.push_button()) EXPECT_EQ(card.push_button()->geometry(), c.pill);
+    if (card.push_button()) {
+      EXPECT_EQ(card.push_button()->geometry(), c.pill);
+    }
     EXPECT_EQ(g.bar, c.bar);
     EXPECT_EQ(g.chevron, c.chevron);
-    if (card.chevron()) EXPECT_EQ(card.chevron()->geometry(), c.chevron);
+    if (card.chevron()) {
+      EXPECT_EQ(card.chevron()->geometry(), c.chevron);
+    }
     EXPECT_EQ(g.trash, c.trash);
-    if (card.delete_button()) EXPECT_EQ(card.delete_button()->geometry(), c.trash);
+    if (card.delete_button()) {
+      EXPECT_EQ(card.delete_button()->geometry(), c.trash);
+    }
     EXPECT_EQ(g.notes, c.notes);
     EXPECT_GE(card.sizeHint().height(), card.density().min_height);
   }
@@ -348,7 +357,8 @@ TEST_F(TaskCardBuild, ACardOfOneLineTextsIsAsTallAsItsShape) {
       {"project with a bar and sessions", project, {.project_percent = 40, .project_remaining = 90, .session_count = 2}},
       {"a session's place", dated, {.heading = QStringLiteral("#2 Essay"), .badge = QStringLiteral("2 of 3")}},
   };
-  for (const std::optional<std::string> density : {std::optional<std::string>(), std::optional<std::string>("compact")}) {
+  for (const std::optional<std::string>& density :
+       {std::optional<std::string>(), std::optional<std::string>("compact")}) {
     task_card::set_density(density);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (density ? ", compact" : ""));

@@ -79,7 +79,9 @@ TEST(HeatGrid, ShadesAndTheTodayOutline) {
   EXPECT_GT(qAlpha(edge(8)), 60);
   EXPECT_TRUE(near_color(rgb(edge(8)), rgb(_color(t.text)), 2));
   for (std::size_t i = 0; i < 8; ++i)
-    if (i != 2) EXPECT_EQ(qAlpha(edge(i)), 0) << i;
+    if (i != 2) {
+      EXPECT_EQ(qAlpha(edge(i)), 0) << i;
+    }
   // Nothing after the last given cell.
   EXPECT_EQ(qAlpha(image.pixel(HeatGrid::cell_rect(9).center().toPoint())), 0);
   EXPECT_EQ(qAlpha(edge(9)), 0);

@@ -137,7 +137,9 @@ TEST(PreviewClips, TheHeaderClipGoesFromTheFullHeaderToTheCompactOne) {
   QList<QImage> states;
   ASSERT_TRUE(movie.jumpToFrame(0));
   for (int i = 0; i < movie.frameCount(); ++i) {
-    if (i > 0) ASSERT_TRUE(movie.jumpToNextFrame()) << i;
+    if (i > 0) {
+      ASSERT_TRUE(movie.jumpToNextFrame()) << i;
+    }
     if (i % 2 == 0) states << movie.currentImage().convertToFormat(QImage::Format_RGB32);
   }
   ASSERT_EQ(states.size(), 4);

@@ -119,7 +119,9 @@ TEST_F(UpdatePanelScreens, EveryStoreScreenFollowsItsTableEntry) {
     const bool spins = key == "installing" || key == "critical";
     EXPECT_EQ(panel_->progress()->live(), spins);
     EXPECT_DOUBLE_EQ(RingsAccess::dim(*panel_->progress()), failed ? 0.42 : 1.0);
-    if (spins) EXPECT_EQ(panel_->progress()->show_percent(), key == "critical");
+    if (spins) {
+      EXPECT_EQ(panel_->progress()->show_percent(), key == "critical");
+    }
     EXPECT_DOUBLE_EQ(Access::warm_to(*panel_), failed ? 0.0 : 1.0);
   }
   make(false);

@@ -158,8 +158,11 @@ TEST_F(UpdatePanelFrame, TheDimIsTheThemesBackgroundFadingInWithTheArrival) {
     Access::set_arrive(*panel_, c.arrive);
     EXPECT_EQ(Access::dim(*panel_), widget_test::with_alpha(bg, c.alpha)) << c.critical << " " << c.arrive;
     // In the corner the light under the card adds next to nothing.
-    if (c.alpha == 0) EXPECT_LE(corner(*panel_).alpha(), 1);
-    else EXPECT_TRUE(look_test::near_color(corner(*panel_), widget_test::with_alpha(bg, c.alpha), 6)) << c.critical;
+    if (c.alpha == 0) {
+      EXPECT_LE(corner(*panel_).alpha(), 1);
+    } else {
+      EXPECT_TRUE(look_test::near_color(corner(*panel_), widget_test::with_alpha(bg, c.alpha), 6)) << c.critical;
+    }
   }
   // Before any screen: the dim alone.
   make(false);

@@ -224,7 +224,9 @@ TEST_F(UpdateOffers, AFinishedCheckTakesTheFirstRuleThatApplies) {
       EXPECT_EQ(c._prompting, was_prompting);
     }
     // Offered once is offered for the run; nothing else is noted.
-    if (t.info) EXPECT_EQ(c._offered.contains(t.info->version()), was_offered || t.offered);
+    if (t.info) {
+      EXPECT_EQ(c._offered.contains(t.info->version()), was_offered || t.offered);
+    }
   }
 }
 

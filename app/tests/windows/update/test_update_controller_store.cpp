@@ -345,7 +345,9 @@ TEST_F(StoreControllerTest, EachStateAnswersEachEventAsTheTransitionsSay) {
     ctl._store_ready_offered = row.ready_offered;
     ctl._store_offered = row.offered;
     if (!row.screen.isEmpty()) ctl._show_store(row.screen);
-    if (row.running == Running::download) ASSERT_TRUE(updater().download());
+    if (row.running == Running::download) {
+      ASSERT_TRUE(updater().download());
+    }
     if (row.running == Running::install) updater().install_silently(false);
     ASSERT_TRUE(noted(row.running == Running::install ? 2 : row.running == Running::download ? 1 : 0));
     ASSERT_TRUE(updater().busy() == (row.running != Running::none));
@@ -388,14 +390,19 @@ TEST_F(StoreControllerTest, EachStateAnswersEachEventAsTheTransitionsSay) {
     EXPECT_EQ(log_from(from), expect_calls);
     EXPECT_EQ(screen(), row.expect_screen);
     EXPECT_EQ(ctl._store_screen, row.expect_screen);
-    if (row.expect_screen.isEmpty()) EXPECT_FALSE(ctl.panel_visible());
-    else if (tray->isVisible()) EXPECT_TRUE(ctl.panel_visible());
+    if (row.expect_screen.isEmpty()) {
+      EXPECT_FALSE(ctl.panel_visible());
+    } else if (tray->isVisible()) {
+      EXPECT_TRUE(ctl.panel_visible());
+    }
     EXPECT_EQ(ctl.store_update_ready, row.expect_ready);
     EXPECT_EQ(ctl._store_critical, row.expect_critical);
     EXPECT_EQ(ctl.critical_active(), row.expect_critical);
     EXPECT_EQ(critical_changes(), row.expect_changes);
     // The failure's message leads the status line; a retry's countdown may follow it.
-    if (!row.expect_status.isEmpty()) EXPECT_TRUE(status().startsWith(row.expect_status)) << status().toStdString();
+    if (!row.expect_status.isEmpty()) {
+      EXPECT_TRUE(status().startsWith(row.expect_status)) << status().toStdString();
+    }
     EXPECT_EQ(ctl.retries_scheduled, row.expect_retries);
     EXPECT_EQ(urls.opened, row.expect_downloads_page ? QList<QUrl>{QUrl(DOWNLOADS)} : QList<QUrl>{});
     fake->gate.open();
@@ -407,7 +414,7 @@ TEST_F(StoreControllerTest, EachStateAnswersEachEventAsTheTransitionsSay) {
 class StoreControllerQuit : public StoreControllerTest {};
 
 TEST_F(StoreControllerQuit, QuitOrvaneQuitsFromTheRequiredAndTheFailedScreens) {
-  for (const QString screen : {QStringLiteral("required"), QStringLiteral("critical_failed")}) {
+  for (const QString& screen : {QStringLiteral("required"), QStringLiteral("critical_failed")}) {
     SCOPED_TRACE(screen.toStdString());
     StoreController& ctl = make_store();
     ctl._store_critical = true;
@@ -521,7 +528,7 @@ TEST_F(StoreControllerTest, AutomaticChecksOfferOptionalOncePerRunAndManualOnesE
 
 TEST_F(StoreControllerTest, TheReadyScreenIsOfferedOncePerRun) {
   StoreController& ctl = make_store();
-  for (const QString expect : {QStringLiteral("ready"), QString()}) {
+  for (const QString& expect : {QStringLiteral("ready"), QString()}) {
     ASSERT_TRUE(updater().download());
     let_answer(*downloaded);
     EXPECT_EQ(screen(), expect);
@@ -816,7 +823,9 @@ TEST_F(StoreControllerTest, MessagesSayWhatTheStoreAnswered) {
     }
     EXPECT_EQ(urls.opened, k.expect_downloads_page ? QList<QUrl>{QUrl(DOWNLOADS)} : QList<QUrl>{});
     // The offer of a manual check is up at once, under the sheet when one is open.
-    if (k.manual && k.answer.count > 0 && !k.fails) EXPECT_EQ(screen(), "optional");
+    if (k.manual && k.answer.count > 0 && !k.fails) {
+      EXPECT_EQ(screen(), "optional");
+    }
     sheet.reset();
     fake->gate.open();
     controller.reset();

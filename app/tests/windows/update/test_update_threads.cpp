@@ -278,7 +278,9 @@ TEST(UpdateCheckWorker, ReportsTheEntryNoneOrTheFailure) {
       ASSERT_EQ(finished.count(), 1);
       const auto info = finished.at(0).at(0).value<std::optional<updates::UpdateInfo>>();
       EXPECT_EQ(info.has_value(), !c.none);
-      if (info) EXPECT_EQ(info->version(), *c.version);
+      if (info) {
+        EXPECT_EQ(info->version(), *c.version);
+      }
       // Why there is none travels with it.
       if (c.none) {
         EXPECT_EQ(finished.at(0).at(1).value<updates::FeedMiss>(), updates::FeedMiss::TooLarge);
