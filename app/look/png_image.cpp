@@ -24,6 +24,8 @@ QImage read(const QString& path) {
   return read_with(reader);
 }
 
+QImage read(const std::filesystem::path& path) { return read(QString::fromStdString(path.string())); }
+
 QIcon icon_of(const QStringList& paths) {
   QIcon icon;
   for (const QString& path : paths)

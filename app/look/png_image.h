@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <filesystem>
 
 class QIODevice;
 
@@ -16,6 +17,7 @@ namespace png_image {
 // The image, or a null one when the bytes are not a PNG.
 QImage read(QIODevice& device);
 QImage read(const QString& path);
+QImage read(const std::filesystem::path& path);
 // An icon with one picture per file, in the order given; null when none of them reads.
 QIcon icon_of(const QStringList& paths);
 

@@ -52,7 +52,7 @@ QIcon _icon_sizes(const QImage& image) {
 QIcon _load_icon_from(const std::filesystem::path& path) {
   std::error_code ec;
   QImage image;
-  if (std::filesystem::exists(path, ec)) image = png_image::read(QString::fromStdString(path.string()));
+  if (std::filesystem::exists(path, ec)) image = png_image::read(path);
   if (!image.isNull()) return _icon_sizes(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
   QPixmap plain(256, 256);
   plain.fill(QColor(app_icon::TILE));

@@ -234,7 +234,7 @@ void add_main_window_states(Registry& states) {
                       return w;
                     }});
   // The release notes sheet over the window, in the default theme and a light-text one.
-  for (const QString theme_id : {QString(), QStringLiteral("ember")}) {
+  for (const QString& theme_id : {QString(), QStringLiteral("ember")}) {
     states.push_back({theme_id.isEmpty() ? QStringLiteral("window-release-notes") : "window-release-notes-" + theme_id, false,
                       [theme_id] {
                         const QString saved = theme::active_theme();

@@ -70,8 +70,7 @@ void apply_kind(QPushButton* button, const QString& kind) {
 
 // The application icon, decoded once per process; each page scales it as it paints.
 const QPixmap& icon_pixmap() {
-  static const QPixmap icon =
-      QPixmap::fromImage(png_image::read(QString::fromStdString(paths::resource_path("icon.png").string())));
+  static const QPixmap icon = QPixmap::fromImage(png_image::read(paths::resource_path("icon.png")));
   return icon;
 }
 

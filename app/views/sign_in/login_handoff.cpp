@@ -70,10 +70,8 @@ void HandOff::_tick(const QVariant& value) {
   // whole app and painting the first frame in one go would hold the window twice as long.
   if (_app.isNull() && _elapsed > _fade_at && _stack) _take_app_picture();
   // Until the fade, only the rings move: the backdrop and the page's picture stand still.
-  if (_elapsed <= _fade_at && !_rings_reach.isEmpty())
-    update(_rings_reach);
-  else
-    update();
+  if (_elapsed <= _fade_at && !_rings_reach.isEmpty()) update(_rings_reach);
+  else update();
 }
 
 void HandOff::_take_app_picture() {

@@ -115,7 +115,7 @@ using login_view::NOTE_PX;
 // per process, at the sharpest ratio of the screens.
 const QPixmap& logo_pixmap() {
   static const QPixmap scaled = [] {
-    const QPixmap icon = QPixmap::fromImage(png_image::read(QString::fromStdString(paths::resource_path("icon.png").string())));
+    const QPixmap icon = QPixmap::fromImage(png_image::read(paths::resource_path("icon.png")));
     if (icon.isNull()) return icon;
     const double ratio = std::max(1.0, qApp ? qApp->devicePixelRatio() : 1.0);
     const int side = int(std::ceil(login_parts::LogoMark::SIZE * ratio));
