@@ -24,6 +24,12 @@ std::deque<Step>& waiting() {
   return steps;
 }
 
+// Steps that go only once `waiting()` is empty.
+std::deque<Step>& behind() {
+  static std::deque<Step> steps;
+  return steps;
+}
+
 qint64 thread_cpu_us() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -65,26 +71,33 @@ void rest_then_turn() {
 }
 
 void run_turn() {
-  auto& steps = waiting();
   QElapsedTimer clock;
   clock.start();
-  while (!steps.empty() && clock.elapsed() < SLICE_MS) {
+  while (clock.elapsed() < SLICE_MS) {
+    // A step of the first lane that queues itself again keeps going before the second lane.
+    auto& steps = !waiting().empty() ? waiting() : behind();
+    if (steps.empty()) break;
     Step step = std::move(steps.front());
     steps.pop_front();
     if (!step.owner) continue;
     guarded::run([&] { step.run(SLICE_MS - clock.elapsed()); });
   }
   rest().armed = false;
-  if (!steps.empty()) rest_then_turn();
+  if (!waiting().empty() || !behind().empty()) rest_then_turn();
+}
+
+void enqueue(std::deque<Step>& steps, QObject* owner, std::function<void(qint64)> step) {
+  if (std::any_of(steps.begin(), steps.end(), [owner](const Step& s) { return s.owner == owner; })) return;
+  steps.push_back({owner, std::move(step)});
+  if (!rest().armed) rest_then_turn();
 }
 
 }  // namespace
 
-void queue(QObject* owner, std::function<void(qint64 budget_ms)> step) {
-  auto& steps = waiting();
-  if (std::any_of(steps.begin(), steps.end(), [owner](const Step& s) { return s.owner == owner; })) return;
-  steps.push_back({owner, std::move(step)});
-  if (!rest().armed) rest_then_turn();
+void queue(QObject* owner, std::function<void(qint64 budget_ms)> step) { enqueue(waiting(), owner, std::move(step)); }
+
+void queue_behind(QObject* owner, std::function<void(qint64 budget_ms)> step) {
+  enqueue(behind(), owner, std::move(step));
 }
 
 }  // namespace shared_turns

@@ -18,4 +18,8 @@ inline constexpr int REST_MS = 6;
 // Nothing runs for an owner that is gone.
 void queue(QObject* owner, std::function<void(qint64 budget_ms)> step);
 
+// The same for work out of sight: its steps run only in what turns leave once no step of
+// `queue` waits, so that what shows is made first.
+void queue_behind(QObject* owner, std::function<void(qint64 budget_ms)> step);
+
 }  // namespace shared_turns

@@ -323,7 +323,7 @@ void TaskBoard::_size_row() {
 }
 
 void TaskBoard::_queue_waiting() {
-  if (!waiting_.empty()) shared_turns::queue(this, [this](qint64 budget_ms) { _build_waiting(budget_ms); });
+  if (!waiting_.empty()) shared_turns::queue_behind(this, [this](qint64 budget_ms) { _build_waiting(budget_ms); });
 }
 
 void TaskBoard::_build_waiting(std::optional<qint64> budget_ms) {

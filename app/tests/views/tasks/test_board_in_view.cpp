@@ -6,8 +6,10 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/views/tasks/board_test_support.h"
@@ -95,8 +97,8 @@ TEST(BoardInView, OnlyTheColumnsInViewBuildCards) {
 // (out of sight) shows.
 TEST(BoardInView, ListsRenderedTogetherAreMadeInSlicesAndEndTheSame) {
   const std::vector<std::string> lists = list_ids(20);
-  const std::vector<models::Task> tasks =
-      tasks_over(lists, static_cast<int>(task_list::TaskListView::STAGED_FROM / lists.size()) + 1);
+  const std::vector<models::Task> tasks = tasks_over(
+      lists, static_cast<int>(task_list::TaskListView::STAGED_FROM / lists.size()) + 1);
   ShownBoard shown;
   shown.board->set_board(board_test::genres(lists), tasks, false, std::nullopt);
   EXPECT_EQ(built(*shown.board, lists.front()), 0) << "made in slices, not at once";
@@ -106,6 +108,40 @@ TEST(BoardInView, ListsRenderedTogetherAreMadeInSlicesAndEndTheSame) {
   at_once.set_board(board_test::genres(lists), tasks, false, std::nullopt);
   for (const auto& id : lists)
     EXPECT_EQ(list_of(*shown.board, id).entry_count(), list_of(at_once, id).entry_count()) << id;
+}
+
+// Lists rendered together in a shown window: the columns in view have made their cards before the
+// first column out of sight is built, which waits behind them.
+TEST(BoardInView, TheColumnsInViewMakeTheirCardsBeforeThoseOutOfSightAreBuilt) {
+  const std::vector<std::string> lists = list_ids(20);
+  ShownBoard shown;
+  shown.board->set_board(board_test::genres(lists),
+                         tasks_over(lists, static_cast<int>(task_list::TaskListView::STAGED_FROM / lists.size()) + 1),
+                         false, std::nullopt);
+  ASSERT_LT(shown.board->columns().size(), lists.size());
+  const QRect seen(QPoint(shown.board->horizontalScrollBar()->value(), 0), shown.board->viewport()->size());
+  std::vector<std::string> in_view;
+  for (const auto& id : lists)
+    if (shown.board->column(id) && shown.board->column(id)->geometry().intersects(seen)) in_view.push_back(id);
+  ASSERT_GE(in_view.size(), 2u);
+
+  // Taken the moment a later column joins the row, before it or anything after it runs.
+  struct FirstLateColumn : QObject {
+    std::function<void()> seen;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::ChildAdded && seen) std::exchange(seen, nullptr)();
+      return false;
+    }
+  } first_late;
+  std::map<std::string, std::size_t> made_by_then;
+  first_late.seen = [&] {
+    for (const auto& id : in_view)
+      made_by_then[id] = list_of(*shown.board, id).column()->findChildren<TaskCard*>().size();
+  };
+  shown.board->row()->installEventFilter(&first_late);
+  ASSERT_TRUE(all_built(*shown.board, lists));
+  ASSERT_EQ(made_by_then.size(), in_view.size());
+  for (const auto& id : in_view) EXPECT_GT(made_by_then[id], 0u) << id;
 }
 
 // A shown board builds the columns in sight when it takes its lists and the rest in later turns,

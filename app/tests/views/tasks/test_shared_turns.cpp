@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,22 @@ TEST(SharedTurns, AStepThatSpendsItsTurnRunsAgainAfterARest) {
   EXPECT_EQ(turns.size(), 6u);
   for (std::size_t i = 1; i < turns.size(); ++i)
     EXPECT_GE(turns[i].first - turns[i - 1].second, (shared_turns::REST_MS - 1) * 1000) << i;
+}
+
+// A step queued behind waits for every step of the first lane, one asked again while its turn
+// runs too, and then takes what turns are left.
+TEST(SharedTurns, AStepQueuedBehindRunsOnceNoOtherWaits) {
+  QObject first, second, late;
+  std::vector<std::string> ran;
+  shared_turns::queue_behind(&late, [&](qint64) { ran.push_back("late"); });
+  std::function<void(qint64)> again = [&](qint64) {
+    ran.push_back("first");
+    if (ran.size() < 3) shared_turns::queue(&first, again);
+  };
+  shared_turns::queue(&first, again);
+  shared_turns::queue(&second, [&](qint64) { ran.push_back("second"); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ran.size() >= 4; }, 10000));
+  EXPECT_EQ(ran, (std::vector<std::string>{"first", "second", "first", "late"}));
 }
 
 // Nothing runs for an owner that is gone.
