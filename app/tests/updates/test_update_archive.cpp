@@ -236,8 +236,8 @@ TEST_F(UpdateArchive, CanInstallWantsABundleAZipADigestAndAWritableParent) {
   };
   for (const Case& c : refused) EXPECT_FALSE(can_install(c.info, app)) << c.what;
   if (!paths::is_frozen()) {
-    EXPECT_FALSE(can_install(good));
-  }  // no running bundle
+    EXPECT_FALSE(can_install(good));  // no running bundle
+  }
   EXPECT_FALSE(can_install(good, dir() / "missing" / "Orvane.app"));
 }
 

@@ -1,7 +1,7 @@
 // Work that the task views do in slices shares the event loop's turns: each turn runs about
-// SLICE_MS of the queued steps in the order they were asked for, then the thread rests at least
-// REST_MS without running anything, so that painting, input and the rest of the machine get their
-// share however many lists render at once.
+// SLICE_MS of the queued steps in the order they were asked for (work out of sight once nothing
+// else waits), then the thread rests at least REST_MS without running anything, so that
+// painting, input and the rest of the machine get their share however many lists render at once.
 #pragma once
 
 #include <QObject>

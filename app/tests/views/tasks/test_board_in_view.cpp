@@ -127,14 +127,14 @@ TEST(BoardInView, TheColumnsInViewMakeTheirCardsBeforeThoseOutOfSightAreBuilt) {
 
   // Taken the moment a later column joins the row, before it or anything after it runs.
   struct FirstLateColumn : QObject {
-    std::function<void()> seen;
+    std::function<void()> joined;
     bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::ChildAdded && seen) std::exchange(seen, nullptr)();
+      if (event->type() == QEvent::ChildAdded && joined) std::exchange(joined, nullptr)();
       return false;
     }
   } first_late;
   std::map<std::string, std::size_t> made_by_then;
-  first_late.seen = [&] {
+  first_late.joined = [&] {
     for (const auto& id : in_view)
       made_by_then[id] = list_of(*shown.board, id).column()->findChildren<TaskCard*>().size();
   };
