@@ -7,6 +7,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <ranges>
 
 #include "rules/task_families.h"
 #include "rules/timefmt_order.h"
@@ -25,8 +26,8 @@ constexpr std::size_t kMostChanged = 32;
 template <class T>
 void splice(std::vector<T>& v, const std::vector<std::size_t>& removed, std::vector<std::pair<std::size_t, T>> added) {
   // Put in where they were taken out (tasks changed in place): nothing else moves.
-  if (removed.size() == added.size() &&
-      std::equal(removed.begin(), removed.end(), added.begin(), [](std::size_t r, const auto& a) { return r == a.first; })) {
+  if (removed.size() == added.size() && std::equal(removed.begin(), removed.end(), added.begin(),
+                                                   [](std::size_t r, const auto& a) { return r == a.first; })) {
     for (auto& [at, value] : added) v[at] = std::move(value);
     return;
   }
@@ -67,7 +68,8 @@ void splice(std::vector<T>& v, const std::vector<std::size_t>& removed, std::vec
 // put in before it. `placed_before[j]` is the number of staying elements before added j.
 std::size_t moved_index(std::size_t old, const std::vector<std::size_t>& removed,
                         const std::vector<std::size_t>& placed_before) {
-  const std::size_t rank = old - static_cast<std::size_t>(std::lower_bound(removed.begin(), removed.end(), old) - removed.begin());
+  const std::size_t rank = old - static_cast<std::size_t>(std::lower_bound(removed.begin(), removed.end(), old) -
+                                                          removed.begin());
   return rank + static_cast<std::size_t>(std::upper_bound(placed_before.begin(), placed_before.end(), rank) -
                                          placed_before.begin());
 }
@@ -107,13 +109,15 @@ std::optional<TasksSplice> tasks_splice(const std::vector<models::TaskPtr>& task
 
 void take_in(std::vector<models::TaskPtr>& tasks, const views::ListChange& change, const TasksSplice& at) {
   std::vector<std::pair<std::size_t, models::TaskPtr>> arrived;
-  for (std::size_t j = 0; j < change.arrived.size(); ++j) arrived.emplace_back(at.placed_before[j] + j, change.arrived[j]);
+  for (std::size_t j = 0; j < change.arrived.size(); ++j)
+    arrived.emplace_back(at.placed_before[j] + j, change.arrived[j]);
   splice(tasks, at.gone, std::move(arrived));
 }
 
 }  // namespace
 
-bool TaskListView::_change_pending_input(const views::ListChange& change, const std::optional<std::string>& highlight_id) {
+bool TaskListView::_change_pending_input(const views::ListChange& change,
+                                         const std::optional<std::string>& highlight_id) {
   Input& in = *last_;
   const auto at = tasks_splice(in.tasks, change, in.of_one_list ? &in.genres.begin()->first : nullptr);
   if (!at) return false;
@@ -151,8 +155,7 @@ std::size_t TaskListView::card_count() const {
 }
 
 bool TaskListView::apply_change(const views::ListChange& change, const std::optional<std::string>& highlight_id) {
-  if (rendering_ || !last_ || change.left.size() + change.arrived.size() > kMostChanged)
-    return false;
+  if (rendering_ || !last_ || change.left.size() + change.arrived.size() > kMostChanged) return false;
   // A long rendering under way takes the change into its input rather than being finished first,
   // when no shown entry points into that input.
   if (_staging() && (drawn_ || entries_.empty())) return _change_pending_input(change, highlight_id);
@@ -184,19 +187,20 @@ bool TaskListView::apply_change(const views::ListChange& change, const std::opti
     gone_entries.push_back(it->second);
   }
   std::sort(gone_entries.begin(), gone_entries.end());
+  // A rendering stands the open cards first, then the completed header and the completed cards:
+  // the header is where the open cards end, and the cards after it are the completed ones.
+  const auto open_end = std::partition_point(entries_.begin(), entries_.end(),
+                                             [](const Entry& e) { return e.kind == Entry::Kind::Card && !e.done; });
   std::optional<std::size_t> header_at;
-  std::size_t done_after = 0, cards_after = 0;
-  for (std::size_t i = 0, gone = 0; i < entries_.size(); ++i) {
-    const Entry& e = entries_[i];
-    if (e.kind == Entry::Kind::Header) header_at = i;
-    if (e.kind != Entry::Kind::Card) continue;
-    if (gone < gone_entries.size() && gone_entries[gone] == i) {
-      ++gone;
-      continue;
-    }
-    ++cards_after;
-    done_after += e.done ? 1 : 0;
+  if (open_end != entries_.end()) {
+    if (open_end->kind != Entry::Kind::Header) return false;
+    header_at = static_cast<std::size_t>(open_end - entries_.begin());
   }
+  Q_ASSERT(std::all_of(open_end + (header_at ? 1 : 0), entries_.end(),
+                       [](const Entry& e) { return e.kind == Entry::Kind::Card && e.done; }));
+  std::size_t cards_after = entries_.size() - (header_at ? 1 : 0) - gone_entries.size();
+  std::size_t done_after = header_at ? entries_.size() - *header_at - 1 : 0;
+  for (std::size_t i : gone_entries) done_after -= entries_[i].done ? 1 : 0;
   for (const auto& t : change.arrived) {
     if (in.hide_completed && t->completed) continue;
     ++cards_after;
@@ -210,14 +214,19 @@ bool TaskListView::apply_change(const views::ListChange& change, const std::opti
   take_in(in.tasks, change, *tasks_at);
   in.due_ranks.clear();
   in.highlight_id = highlight_id;
-  for (std::size_t i = 0, gone = 0; i < entries_.size(); ++i) {
-    Entry& e = entries_[i];
-    if (gone < gone_entries.size() && gone_entries[gone] == i) {
-      ++gone;
-      continue;
+  // Tasks changed where they stand in the listing (a tick, a rename) move no other task.
+  bool tasks_in_place = gone_tasks.size() == task_placed_before.size();
+  for (std::size_t j = 0; tasks_in_place && j < gone_tasks.size(); ++j)
+    tasks_in_place = gone_tasks[j] == task_placed_before[j] + j;
+  if (!tasks_in_place)
+    for (std::size_t i = 0, gone = 0; i < entries_.size(); ++i) {
+      Entry& e = entries_[i];
+      if (gone < gone_entries.size() && gone_entries[gone] == i) {
+        ++gone;
+        continue;
+      }
+      if (e.kind == Entry::Kind::Card) e.task_at = moved_index(e.task_at, gone_tasks, task_placed_before);
     }
-    if (e.kind == Entry::Kind::Card) e.task_at = moved_index(e.task_at, gone_tasks, task_placed_before);
-  }
 
   Signature& signature = *signature_;
   // Each arrived task that gets a card goes among the staying cards of its group by the due
@@ -233,23 +242,31 @@ bool TaskListView::apply_change(const views::ListChange& change, const std::opti
     if (orvane::timefmt_due_order_before(kb, ka)) return false;
     return a_at < b_at;
   };
-  std::vector<std::size_t> staying_entries;
-  staying_entries.reserve(entries_.size());
-  for (std::size_t i = 0; i < entries_.size(); ++i)
-    if (!std::binary_search(gone_entries.begin(), gone_entries.end(), i)) staying_entries.push_back(i);
-  const auto header_rank = header_at ? static_cast<std::size_t>(std::lower_bound(staying_entries.begin(), staying_entries.end(), *header_at) - staying_entries.begin())
-                                     : staying_entries.size();
+  // The staying entries by their rank among themselves, found from the few that go.
+  const std::size_t staying_count = entries_.size() - gone_entries.size();
+  const auto staying_entry = [&](std::size_t rank) {
+    std::size_t i = rank;
+    for (std::size_t gone : gone_entries) i += gone <= i ? 1 : 0;
+    return i;
+  };
+  const auto gone_before = [&](std::size_t i) {
+    return static_cast<std::size_t>(std::lower_bound(gone_entries.begin(), gone_entries.end(), i) -
+                                    gone_entries.begin());
+  };
+  const std::size_t header_rank = header_at ? *header_at - gone_before(*header_at) : staying_count;
   std::vector<Placed> placed;
   for (std::size_t j = 0; j < change.arrived.size(); ++j) {
     const std::size_t t_at = task_placed_before[j] + j;
     const models::Task* t = in.tasks[t_at].get();
     if (in.hide_completed && t->completed) continue;
-    const auto from = t->completed ? staying_entries.begin() + static_cast<std::ptrdiff_t>(header_rank) + 1 : staying_entries.begin();
-    const auto to = t->completed ? staying_entries.end() : staying_entries.begin() + static_cast<std::ptrdiff_t>(header_rank);
-    const auto at = std::lower_bound(from, to, t_at, [&](std::size_t i, std::size_t x_at) {
-      return before(entries_[i].task, entries_[i].task_at, t, x_at);
+    // A completed task goes among the staying cards after the header, an open one before it.
+    const std::size_t first = t->completed ? header_rank + 1 : 0;
+    const auto ranks = std::views::iota(first, t->completed ? staying_count : header_rank);
+    const auto at = std::ranges::partition_point(ranks, [&](std::size_t rank) {
+      const Entry& e = entries_[staying_entry(rank)];
+      return before(e.task, e.task_at, t, t_at);
     });
-    placed.push_back({static_cast<std::size_t>(at - staying_entries.begin()), t, t_at});
+    placed.push_back({first + static_cast<std::size_t>(std::ranges::distance(ranks.begin(), at)), t, t_at});
   }
   std::sort(placed.begin(), placed.end(), [&](const Placed& a, const Placed& b) {
     return a.before_count != b.before_count ? a.before_count < b.before_count
@@ -335,19 +352,30 @@ bool TaskListView::apply_change(const views::ListChange& change, const std::opti
     for (std::size_t i : arrived_at) index_.emplace(entries_[i].id, i);
   }
   // The header shows a new count on a label made anew.
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    Entry& e = entries_[i];
-    if (e.kind != Entry::Kind::Header || signature.keys[i].header_count == static_cast<std::int64_t>(done_after)) continue;
-    e.text = QStringLiteral("Completed \u00b7 %1").arg(done_after);
-    signature.keys[i].header_count = static_cast<std::int64_t>(done_after);
-    if (e.widget) letting_go.push_back(e.widget);
-    e.widget = nullptr;
-    e.measured_width = -1;
+  std::size_t relaid_from = first_moved;
+  if (header_at)
+    if (const std::size_t i = moved_index(*header_at, gone_entries, staying_before);
+        signature.keys[i].header_count != static_cast<std::int64_t>(done_after)) {
+      Entry& e = entries_[i];
+      e.text = QStringLiteral("Completed \u00b7 %1").arg(done_after);
+      signature.keys[i].header_count = static_cast<std::int64_t>(done_after);
+      if (e.widget) letting_go.push_back(e.widget);
+      e.widget = nullptr;
+      e.measured_width = -1;
+      relaid_from = std::min(relaid_from, i);
+    }
+  _lay_out_again(relaid_from);
+  // The next pass visits the entries that held a widget, at their new places, and those that
+  // came in; unless it visits every entry anyway.
+  if (!visit_all_) {
+    std::vector<std::size_t> held;
+    held.reserve(held_.size() + arrived_at.size());
+    for (std::size_t i : held_)
+      if (!std::binary_search(gone_entries.begin(), gone_entries.end(), i))
+        held.push_back(moved_index(i, gone_entries, staying_before));
+    held.insert(held.end(), arrived_at.begin(), arrived_at.end());
+    held_ = std::move(held);
   }
-  laid_width_ = -1;
-  // Entries that moved are all visited at the next pass; those changed in place alone else.
-  if (in_place) held_.insert(held_.end(), gone_entries.begin(), gone_entries.end());
-  else visit_all_ = true;
   {
     const Rendering letting(*this);
     for (const QPointer<QWidget>& w : letting_go)

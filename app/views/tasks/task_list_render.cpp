@@ -357,7 +357,7 @@ void TaskListView::_make_entries(Pending& plan, std::optional<qint64> budget_ms)
     signature_ = std::move(plan.signature);
     force_ = false;
     populated_ = true;
-    laid_width_ = -1;
+    _lay_out_again();
     visit_all_ = true;
   }
 

@@ -202,16 +202,16 @@ class TaskListView : public views::TaskListViewBase {
     std::string id;
     const CardKey* key = nullptr;  // a card's, in the signature it was rendered from
     const models::Task* task = nullptr;
-    bool done = false;             // its task is completed: read here, a change walks no task
-    std::size_t task_at = 0;       // a card's task's index among the input's tasks
+    bool done = false;        // its task is completed: read here, a change walks no task
+    std::size_t task_at = 0;  // a card's task's index among the input's tasks
     TaskCardOptions options;
     std::unique_ptr<task_card::Face> face;  // made when its card was first built, then kept
     QPointer<QWidget> widget;               // the card or label, while built
     QString text;                           // a label's text
     int height = 0;
     int measured_width = -1;
-    int y = -1;       // where the last layout placed it; -1 before any
-    int shape = -1;   // its card's task_card::Shape index, once asked
+    int y = -1;         // where the last layout placed it; -1 before any
+    int shape = -1;     // its card's task_card::Shape index, once asked
     bool fade = false;  // fades in when it is built by this rendering
     // A card's task, and the completion kept beside it.
     void take_task(const models::Task* t) {
@@ -258,6 +258,8 @@ class TaskListView : public views::TaskListViewBase {
   int _shape(Entry& entry);
   // Places every entry at the column's width; answers the column's height.
   int _lay_out(int width);
+  // The next layout places the entries from `from` on again; those before keep their places.
+  void _lay_out_again(std::size_t from = 0);
   int _total_height(int width);
   // Lays the column out again at `width`, keeping the entry under the pointer (after a change of
   // width) or the first one shown where it was, or the end at the end.
@@ -301,6 +303,8 @@ class TaskListView : public views::TaskListViewBase {
   // Keyed by the entries' own ids: rebuilt whenever the entries are.
   std::unordered_map<std::string_view, std::size_t> index_;
   int laid_width_ = -1;
+  // The first entry whose place the next layout works out again.
+  std::size_t relay_from_ = 0;
   // Whether the next pass visits every entry (they changed since the last), and the entries that
   // held a widget after it.
   bool visit_all_ = true;
@@ -313,6 +317,7 @@ class TaskListView : public views::TaskListViewBase {
   struct ShapeHeights {
     int one_line = -1;
     int learned = -1;
+    bool operator==(const ShapeHeights&) const = default;
   };
   std::array<ShapeHeights, task_card::SHAPES> shape_heights_{};
   int shaped_width_ = -1;

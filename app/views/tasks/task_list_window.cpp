@@ -72,8 +72,9 @@ void TaskListView::_connect(TaskCard* card) {
   // Re-rendering reaches the core and the preferences, which can fail: kept inside the slot.
   guarded::guarded_connect(card, &TaskCard::toggle_sessions, this, &TaskListView::_toggle_sessions);
   connect(card, &TaskCard::height_changed, this, [this, card] {
-    if (const int i = _index_of(card); i >= 0) entries_[static_cast<std::size_t>(i)].measured_width = -1;
-    laid_width_ = -1;
+    const int i = _index_of(card);
+    if (i >= 0) entries_[static_cast<std::size_t>(i)].measured_width = -1;
+    _lay_out_again(i >= 0 ? static_cast<std::size_t>(i) : 0);
     _schedule_sync();
   });
 }
@@ -83,8 +84,7 @@ TaskCard* TaskListView::_make_card(Entry& entry) {
   if (entry.face && entry.face->push_days) options.push_days = entry.face->push_days;
   else if (!options.push_days && push_days_) options.push_days = push_days_;
   const auto found = last_->genres.find(entry.task->genre_id);
-  const std::optional<models::Genre> genre =
-      found == last_->genres.end() ? std::nullopt : std::optional(found->second);
+  const std::optional<models::Genre> genre = found == last_->genres.end() ? std::nullopt : std::optional(found->second);
   // Kept past the card, so the entry is measured exactly once it has come near.
   if (!entry.face)
     entry.face = std::make_unique<task_card::Face>(task_card::make_face(
@@ -166,26 +166,40 @@ void TaskListView::_learn(Entry& entry, int width, int height) {
     if (e.kind == Entry::Kind::Card && e.measured_width == width && !e.widget && !e.face && e.shape == shape &&
         e.height != height) {
       e.measured_width = -1;
-      laid_width_ = -1;
+      _lay_out_again();
     }
 }
 
+void TaskListView::_lay_out_again(std::size_t from) {
+  laid_width_ = -1;
+  relay_from_ = std::min(relay_from_, from);
+}
+
 int TaskListView::_lay_out(int width) {
+  // The entries before `from` keep the places they had at this width.
+  std::size_t from = std::exchange(relay_from_, SIZE_MAX);
   if (width != shaped_width_ || density_ != shaped_density_) {
     shape_heights_.fill({});
     shaped_width_ = width;
     shaped_density_ = density_;
+    from = 0;
   }
-  // The exact heights first: what they teach of each shape holds for every estimate of the pass.
-  for (Entry& e : entries_)
-    if (e.kind == Entry::Kind::Card && (e.widget || e.face)) _measure(e, width);
+  if (width != placed_width_) from = 0;
+  from = std::min(from, entries_.size());
+  // The exact heights first: what they teach of each shape holds for every estimate of the pass,
+  // so a shape learned anew places every entry again.
+  const auto known_shapes = shape_heights_;
+  for (std::size_t i = from; i < entries_.size(); ++i)
+    if (Entry& e = entries_[i]; e.kind == Entry::Kind::Card && (e.widget || e.face)) _measure(e, width);
+  if (shape_heights_ != known_shapes) from = 0;
   const int gap = density_.gap;
-  int y = 0;
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
+  int y = from > 0 ? entries_[from - 1].y + entries_[from - 1].height : 0;
+  for (std::size_t i = from; i < entries_.size(); ++i) {
     if (i > 0) y += gap;
     entries_[i].y = y;
     y += _measure(entries_[i], width);
   }
+  relay_from_ = SIZE_MAX;
   placed_width_ = width;
   return y;
 }
@@ -339,7 +353,7 @@ void TaskListView::_sync_window(std::optional<std::size_t> must_build) {
         _learn(e, width, height);
         if (height != e.height) {
           e.measured_width = -1;
-          laid_width_ = -1;
+          _lay_out_again(i);
         }
       } else {
         e.widget = _make_label(e);

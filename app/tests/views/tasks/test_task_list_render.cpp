@@ -5,9 +5,11 @@
 #include <QCoreApplication>
 #include <QGraphicsEffect>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -602,6 +604,147 @@ TEST_F(TaskListRender, SharedTasksAreHeldAndAChangeAmongEqualDuesKeepsTheListsOr
     tasks.insert(tasks.begin() + static_cast<std::ptrdiff_t>(at), added);
     expect_as_rendered_at_once(tasks, 2000);
   }
+}
+
+// What a list shows in its viewport, top to bottom: each entry's name or text at its place.
+// Every shown widget stands below the one before it.
+std::vector<std::string> in_view(const task_list::TaskListView& v) {
+  const QRect seen(0, v.verticalScrollBar()->value(), v.column()->width(), v.viewport()->height());
+  std::vector<std::string> out;
+  int bottom = -1;
+  for (QWidget* w : v.shown_widgets()) {
+    if (w->isHidden()) continue;
+    EXPECT_GT(w->y(), bottom) << "overlapping entries";
+    bottom = w->geometry().bottom();
+    if (!w->geometry().intersects(seen)) continue;
+    const auto* card = qobject_cast<TaskCard*>(w);
+    out.push_back(
+        QStringLiteral("%1 @%2").arg(card ? card->name() : qobject_cast<QLabel*>(w)->text()).arg(w->y()).toStdString());
+  }
+  return out;
+}
+
+// In a list far longer than its viewport, scrolled to its middle, changes above, in and below
+// the view (a tick, an untick, a due moved, a card grown to two lines, a task added and one
+// removed) leave the viewport showing what a list rendered at once and scrolled alike shows:
+// the cards that moved are placed again, those gone far are let go, and every card is found by
+// its id.
+TEST_F(TaskListRender, ChangesInALongScrolledListPlaceEveryEntryAsOneRendering) {
+  std::vector<models::Task> tasks;
+  for (int i = 0; i < 400; ++i) {
+    // The listing's order is not the due order.
+    const int slot = (i * 37) % 400;
+    char due[32];
+    std::snprintf(due, sizeof due, "2026-03-%02dT%02d:%02d:00+00:00", 10 + slot / 48, slot % 48 / 2, slot % 2 * 30);
+    models::Task t = task("5f0c2a9e-7d1b-4c3a-9e8f-" + std::to_string(100000 + i), "Task " + std::to_string(i), due);
+    tasks.push_back(i % 9 == 4 ? done(t, "2026-03-04T11:00:00+00:00") : t);
+  }
+  view->resize(360, 600);
+  view->show();
+  view->set_tasks(tasks, genres(), false, false);
+  QScrollBar* bar = view->verticalScrollBar();
+  bar->setValue(bar->maximum() / 3);
+  ASSERT_GT(bar->value(), 0);
+  const auto index_of = [&](const QString& name) {
+    return static_cast<std::size_t>(
+        std::find_if(tasks.begin(), tasks.end(),
+                     [&](const auto& t) { return QString::fromStdString(t.title) == name; }) -
+        tasks.begin());
+  };
+  const auto first_in_view = [&] {
+    return index_of(QString::fromStdString(in_view(*view).front()).section(QStringLiteral(" @"), 0, 0));
+  };
+  // The task whose due comes first: its card stands far above the view.
+  const std::size_t earliest = static_cast<std::size_t>(
+      std::min_element(tasks.begin(), tasks.end(),
+                       [](const auto& a, const auto& b) { return a.due_at->wall < b.due_at->wall; }) -
+      tasks.begin());
+
+  struct Case {
+    const char* name;
+    std::function<std::size_t()> which;
+    std::function<void(models::Task&)> edit;
+  };
+  const std::vector<Case> cases = {
+      {"ticked above", [&] { return earliest; }, [](models::Task& t) { t = done(t, "2026-03-05T09:00:00+00:00"); }},
+      {"ticked in view", first_in_view, [](models::Task& t) { t = done(t, "2026-03-05T10:00:00+00:00"); }},
+      {"unticked below", [&] { return std::size_t{4}; },
+       [](models::Task& t) {
+         t.completed = false;
+         t.completed_at.reset();
+       }},
+      {"due moved to the end", first_in_view, [](models::Task& t) { t.due_at = at("2026-04-30T09:00:00+00:00"); }},
+      {"grown to two lines", first_in_view,
+       [](models::Task& t) {
+         t.title = "A title long enough to take a second line on a card of this width, at least";
+       }},
+  };
+  const auto matches_one_rendering = [&] {
+    task_list::TaskListView at_once;
+    at_once.resize(360, 600);
+    at_once.show();
+    at_once.set_tasks(tasks, genres(), false, false);
+    at_once.verticalScrollBar()->setValue(bar->value());
+    EXPECT_EQ(at_once.verticalScrollBar()->value(), bar->value());
+    EXPECT_EQ(in_view(*view), in_view(at_once));
+    EXPECT_EQ(view->column()->height(), at_once.column()->height());
+    EXPECT_EQ(view->entry_count(), at_once.entry_count());
+    for (const std::string& line : in_view(*view)) {
+      const QString name = QString::fromStdString(line).section(QStringLiteral(" @"), 0, 0);
+      if (name.startsWith(QStringLiteral("Completed"))) continue;
+      const std::size_t i = index_of(name);
+      ASSERT_LT(i, tasks.size()) << name.toStdString();
+      TaskCard* card = view->card_for(tasks[i].id);
+      ASSERT_NE(card, nullptr) << name.toStdString();
+      EXPECT_EQ(card->task().completed, tasks[i].completed) << name.toStdString();
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t i = c.which();
+    ASSERT_LT(i, tasks.size());
+    models::Task changed = tasks[i];
+    c.edit(changed);
+    views::ListChange change;
+    change.left = {tasks[i].id};
+    change.left_at = {i};
+    change.arrived = {std::make_shared<const models::Task>(changed)};
+    change.arrived_at = {i};
+    change.count_after = tasks.size();
+    ASSERT_TRUE(view->apply_change(change, std::nullopt));
+    tasks[i] = changed;
+    matches_one_rendering();
+  }
+  {
+    SCOPED_TRACE("added above, one in view removed");
+    const models::Task added = task("5f0c2a9e-7d1b-4c3a-9e8f-000000000001", "Added", "2026-03-01T08:00:00+00:00");
+    views::ListChange arrival;
+    arrival.arrived = {std::make_shared<const models::Task>(added)};
+    arrival.arrived_at = {7};
+    arrival.count_after = tasks.size() + 1;
+    ASSERT_TRUE(view->apply_change(arrival, std::nullopt));
+    tasks.insert(tasks.begin() + 7, added);
+    matches_one_rendering();
+    const std::size_t gone = first_in_view();
+    views::ListChange removal;
+    removal.left = {tasks[gone].id};
+    removal.left_at = {gone};
+    removal.count_after = tasks.size() - 1;
+    ASSERT_TRUE(view->apply_change(removal, std::nullopt));
+    tasks.erase(tasks.begin() + static_cast<std::ptrdiff_t>(gone));
+    matches_one_rendering();
+  }
+  // Back at the top, the list holds only the cards near it: no card a change moved was left
+  // built where it stood.
+  bar->setValue(0);
+  task_list::TaskListView at_top;
+  at_top.resize(360, 600);
+  at_top.show();
+  at_top.set_tasks(tasks, genres(), false, false);
+  QStringList held = built(*view), expected = built(at_top);
+  held.sort();
+  expected.sort();
+  EXPECT_EQ(held.join(u'|').toStdString(), expected.join(u'|').toStdString());
 }
 
 }  // namespace
