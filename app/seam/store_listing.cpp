@@ -338,10 +338,9 @@ void Cache::apply(Change& change, std::string_view text) {
     return;
   }
   Listing& listing = *listing_;
-  if (auto left = root.get_object().value_unsafe()["merges_left"]; !left.error() &&
-                                                            left.value_unsafe().type() == element_type::BOOL &&
-                                                            left.value_unsafe().get_bool().value_unsafe() &&
-      !merges_left_after_)
+  if (auto left = root.get_object().value_unsafe()["merges_left"];
+      !left.error() && left.value_unsafe().type() == element_type::BOOL &&
+      left.value_unsafe().get_bool().value_unsafe() && !merges_left_after_)
     merges_left_after_ = listing.at;
   const std::uint64_t at = number_of(member(root, "at"), "has no change log number");
   const element genres = member(root, "genres");
@@ -378,6 +377,19 @@ void Cache::apply(Change& change, std::string_view text) {
 
 namespace {
 
+// Puts `value` in place of the element at `from`, where `to` is its place counted with that
+// element still in: only the elements between the two places move, each once.
+void move_into_place(std::vector<TaskPtr>& v, std::size_t from, std::size_t to, TaskPtr value) {
+  const auto at = [&](std::size_t i) { return v.begin() + static_cast<std::ptrdiff_t>(i); };
+  if (to <= from) {
+    std::move_backward(at(to), at(from), at(from + 1));
+  } else {
+    std::move(at(from + 1), at(to), at(from));
+    --to;
+  }
+  v[to] = std::move(value);
+}
+
 // The first of a list's tasks `own` that does not come before `place`: a list's tasks stand in the
 // listing's order too.
 std::vector<TaskPtr>::const_iterator list_place(const Listing& listing, const std::vector<TaskPtr>& own,
@@ -399,7 +411,8 @@ std::optional<std::size_t> index_in_list(const Listing& listing, const std::vect
 }
 
 // The places the leaving tasks hold among their lists, while the listing still holds them.
-std::map<std::string, Splice> taken_from_lists(const Listing& listing, const std::vector<const models::Task*>& leaving) {
+std::map<std::string, Splice> taken_from_lists(const Listing& listing,
+                                               const std::vector<const models::Task*>& leaving) {
   std::map<std::string, Splice> out;
   for (const models::Task* t : leaving)
     if (const auto own = listing.lists.find(t->genre_id); own != listing.lists.end())
@@ -411,7 +424,8 @@ std::map<std::string, Splice> taken_from_lists(const Listing& listing, const std
 void put_in_lists(const Listing& listing, const std::vector<TaskPtr>& written, std::map<std::string, Splice>& lists) {
   for (const TaskPtr& t : written)
     if (const auto own = listing.lists.find(t->genre_id); own != listing.lists.end())
-      if (const auto at = index_in_list(listing, own->second, t.get())) lists[t->genre_id].inserted.emplace_back(*at, t);
+      if (const auto at = index_in_list(listing, own->second, t.get()))
+        lists[t->genre_id].inserted.emplace_back(*at, t);
   for (auto& [id, splice] : lists) {
     const auto by_place = [](const auto& a, const auto& b) { return a.first < b.first; };
     std::sort(splice.removed.begin(), splice.removed.end(), by_place);
@@ -462,25 +476,62 @@ void Cache::place_in_listing(Change& change, std::vector<const models::Task*> le
                            [&](const TaskPtr& t, const Place& b) { return place_before(place_at(t), b, texts); }) -
           tasks.begin());
     };
-    for (const models::Task* t : leaving) {
+    const auto index_in_all = [&](const models::Task* t) -> std::optional<std::size_t> {
       const Place* p = listing.place_of(t->id);
       std::size_t i = p ? at_place(*p) : tasks.size();
       if (i >= tasks.size() || tasks[i].get() != t)
         i = static_cast<std::size_t>(
             std::find_if(tasks.begin(), tasks.end(), [&](const TaskPtr& x) { return x.get() == t; }) - tasks.begin());
-      if (i >= tasks.size()) continue;
+      if (i >= tasks.size()) return std::nullopt;
+      return i;
+    };
+    const auto leave_list = [&](const models::Task* t) {
       if (const auto own = listing.lists.find(t->genre_id); own != listing.lists.end()) {
         if (const auto at = index_in_list(listing, own->second, t))
           own->second.erase(own->second.begin() + static_cast<std::ptrdiff_t>(*at));
         if (own->second.empty()) listing.lists.erase(own);
       }
-      unlist(tasks[i]);
-      tasks.erase(tasks.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-    for (std::size_t k : order) {
-      tasks.insert(tasks.begin() + static_cast<std::ptrdiff_t>(at_place(places[k])), written[k]);
+    };
+    const auto join_list = [&](std::size_t k) {
       std::vector<TaskPtr>& own = listing.lists[written[k]->genre_id];
       own.insert(list_place(listing, own, places[k]), written[k]);
+    };
+    // The old copy of a task written again stays until its new copy takes its place below.
+    const auto old_copy = [&](const TaskPtr& w) -> const models::Task* {
+      const auto it = std::find_if(leaving.begin(), leaving.end(),
+                                   [&](const models::Task* t) { return t->id == w->id; });
+      return it == leaving.end() ? nullptr : *it;
+    };
+    for (const models::Task* t : leaving) {
+      if (std::any_of(written.begin(), written.end(), [&](const TaskPtr& w) { return w->id == t->id; })) continue;
+      const std::optional<std::size_t> i = index_in_all(t);
+      if (!i) continue;
+      leave_list(t);
+      unlist(tasks[*i]);
+      tasks.erase(tasks.begin() + static_cast<std::ptrdiff_t>(*i));
+    }
+    for (std::size_t k : order) {
+      const models::Task* old = old_copy(written[k]);
+      const std::optional<std::size_t> from = old ? index_in_all(old) : std::nullopt;
+      if (!from) {
+        tasks.insert(tasks.begin() + static_cast<std::ptrdiff_t>(at_place(places[k])), written[k]);
+        join_list(k);
+        list(k);
+        continue;
+      }
+      // Found while the old copy still stands with its place: only the tasks between move.
+      const std::size_t to = at_place(places[k]);
+      const auto own = old->genre_id == written[k]->genre_id ? listing.lists.find(old->genre_id) : listing.lists.end();
+      const std::optional<std::size_t> own_from = own != listing.lists.end() ? index_in_list(listing, own->second, old)
+                                                                             : std::nullopt;
+      if (own_from)
+        move_into_place(own->second, *own_from,
+                        static_cast<std::size_t>(list_place(listing, own->second, places[k]) - own->second.begin()),
+                        written[k]);
+      else leave_list(old);
+      unlist(tasks[*from]);
+      move_into_place(tasks, *from, to, written[k]);
+      if (!own_from) join_list(k);
       list(k);
     }
     return;
