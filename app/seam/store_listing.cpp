@@ -496,14 +496,15 @@ void Cache::place_in_listing(Change& change, std::vector<const models::Task*> le
       std::vector<TaskPtr>& own = listing.lists[written[k]->genre_id];
       own.insert(list_place(listing, own, places[k]), written[k]);
     };
-    // The old copy of a task written again stays until its new copy takes its place below.
-    const auto old_copy = [&](const TaskPtr& w) -> const models::Task* {
-      const auto it = std::find_if(leaving.begin(), leaving.end(),
-                                   [&](const models::Task* t) { return t->id == w->id; });
-      return it == leaving.end() ? nullptr : *it;
-    };
+    // The old copy of each task written again stays until its new copy takes its place below.
+    std::vector<const models::Task*> old_copies(written.size(), nullptr);
+    for (std::size_t k = 0; k < written.size(); ++k)
+      if (const auto it = std::find_if(leaving.begin(), leaving.end(),
+                                       [&](const models::Task* t) { return t->id == written[k]->id; });
+          it != leaving.end())
+        old_copies[k] = *it;
     for (const models::Task* t : leaving) {
-      if (std::any_of(written.begin(), written.end(), [&](const TaskPtr& w) { return w->id == t->id; })) continue;
+      if (std::find(old_copies.begin(), old_copies.end(), t) != old_copies.end()) continue;
       const std::optional<std::size_t> i = index_in_all(t);
       if (!i) continue;
       leave_list(t);
@@ -511,7 +512,7 @@ void Cache::place_in_listing(Change& change, std::vector<const models::Task*> le
       tasks.erase(tasks.begin() + static_cast<std::ptrdiff_t>(*i));
     }
     for (std::size_t k : order) {
-      const models::Task* old = old_copy(written[k]);
+      const models::Task* old = old_copies[k];
       const std::optional<std::size_t> from = old ? index_in_all(old) : std::nullopt;
       if (!from) {
         tasks.insert(tasks.begin() + static_cast<std::ptrdiff_t>(at_place(places[k])), written[k]);

@@ -54,6 +54,34 @@ class TaskListRender : public card_test::CardTest {
       if (c->graphicsEffect()) out.insert(c->task_id().toStdString());
     return out;
   }
+  // One change to the view and to `tasks`, the listing it shows: whether the view took it as a
+  // change.
+  bool change_in_place(std::vector<models::Task>& tasks, std::size_t at, const models::Task& changed) {
+    views::ListChange change;
+    change.left = {tasks[at].id};
+    change.left_at = {at};
+    change.arrived = {std::make_shared<const models::Task>(changed)};
+    change.arrived_at = {at};
+    change.count_after = tasks.size();
+    tasks[at] = changed;
+    return view->apply_change(change, std::nullopt);
+  }
+  bool arrive(std::vector<models::Task>& tasks, std::size_t at, const models::Task& added) {
+    views::ListChange change;
+    change.arrived = {std::make_shared<const models::Task>(added)};
+    change.arrived_at = {at};
+    change.count_after = tasks.size() + 1;
+    tasks.insert(tasks.begin() + static_cast<std::ptrdiff_t>(at), added);
+    return view->apply_change(change, std::nullopt);
+  }
+  bool leave(std::vector<models::Task>& tasks, std::size_t at) {
+    views::ListChange change;
+    change.left = {tasks[at].id};
+    change.left_at = {at};
+    change.count_after = tasks.size() - 1;
+    tasks.erase(tasks.begin() + static_cast<std::ptrdiff_t>(at));
+    return view->apply_change(change, std::nullopt);
+  }
 };
 
 models::Task& by_id(std::vector<models::Task>& tasks, const std::string& id) {
@@ -538,14 +566,7 @@ TEST_F(TaskListRender, ACardMovedElsewhereKeepsEveryOtherCardFoundByItsId) {
       SCOPED_TRACE(c.name);
       models::Task changed = tasks[c.at];
       c.edit(changed);
-      views::ListChange change;
-      change.left = {tasks[c.at].id};
-      change.left_at = {c.at};
-      change.arrived = {std::make_shared<const models::Task>(changed)};
-      change.arrived_at = {c.at};
-      change.count_after = tasks.size();
-      ASSERT_TRUE(view->apply_change(change, std::nullopt));
-      tasks[c.at] = changed;
+      ASSERT_TRUE(change_in_place(tasks, c.at, changed));
       expect_as_rendered_at_once(tasks, 3000);
       for (const auto& t : tasks) {
         TaskCard* card = view->card_for(t.id);
@@ -556,18 +577,8 @@ TEST_F(TaskListRender, ACardMovedElsewhereKeepsEveryOtherCardFoundByItsId) {
     }
     // One card more, then one fewer: every entry after the place moves.
     const models::Task added = task(prefix + "a", "Added", "2026-03-12T12:00:00+00:00");
-    views::ListChange arrival;
-    arrival.arrived = {std::make_shared<const models::Task>(added)};
-    arrival.arrived_at = {3};
-    arrival.count_after = tasks.size() + 1;
-    ASSERT_TRUE(view->apply_change(arrival, std::nullopt));
-    tasks.insert(tasks.begin() + 3, added);
-    views::ListChange removal;
-    removal.left = {tasks[1].id};
-    removal.left_at = {1};
-    removal.count_after = tasks.size() - 1;
-    ASSERT_TRUE(view->apply_change(removal, std::nullopt));
-    tasks.erase(tasks.begin() + 1);
+    ASSERT_TRUE(arrive(tasks, 3, added));
+    ASSERT_TRUE(leave(tasks, 1));
     expect_as_rendered_at_once(tasks, 3000);
     for (const auto& t : tasks) {
       TaskCard* card = view->card_for(t.id);
@@ -596,12 +607,7 @@ TEST_F(TaskListRender, SharedTasksAreHeldAndAChangeAmongEqualDuesKeepsTheListsOr
   for (const std::size_t at : {std::size_t{0}, std::size_t{3}, std::size_t{6}}) {
     SCOPED_TRACE(at);
     const models::Task added = task("added" + std::to_string(at), "Added at " + std::to_string(at), due);
-    views::ListChange change;
-    change.arrived = {std::make_shared<const models::Task>(added)};
-    change.arrived_at = {at};
-    change.count_after = tasks.size() + 1;
-    ASSERT_TRUE(view->apply_change(change, std::nullopt));
-    tasks.insert(tasks.begin() + static_cast<std::ptrdiff_t>(at), added);
+    ASSERT_TRUE(arrive(tasks, at, added));
     expect_as_rendered_at_once(tasks, 2000);
   }
 }
@@ -705,33 +711,15 @@ TEST_F(TaskListRender, ChangesInALongScrolledListPlaceEveryEntryAsOneRendering) 
     ASSERT_LT(i, tasks.size());
     models::Task changed = tasks[i];
     c.edit(changed);
-    views::ListChange change;
-    change.left = {tasks[i].id};
-    change.left_at = {i};
-    change.arrived = {std::make_shared<const models::Task>(changed)};
-    change.arrived_at = {i};
-    change.count_after = tasks.size();
-    ASSERT_TRUE(view->apply_change(change, std::nullopt));
-    tasks[i] = changed;
+    ASSERT_TRUE(change_in_place(tasks, i, changed));
     matches_one_rendering();
   }
   {
     SCOPED_TRACE("added above, one in view removed");
     const models::Task added = task("5f0c2a9e-7d1b-4c3a-9e8f-000000000001", "Added", "2026-03-01T08:00:00+00:00");
-    views::ListChange arrival;
-    arrival.arrived = {std::make_shared<const models::Task>(added)};
-    arrival.arrived_at = {7};
-    arrival.count_after = tasks.size() + 1;
-    ASSERT_TRUE(view->apply_change(arrival, std::nullopt));
-    tasks.insert(tasks.begin() + 7, added);
+    ASSERT_TRUE(arrive(tasks, 7, added));
     matches_one_rendering();
-    const std::size_t gone = first_in_view();
-    views::ListChange removal;
-    removal.left = {tasks[gone].id};
-    removal.left_at = {gone};
-    removal.count_after = tasks.size() - 1;
-    ASSERT_TRUE(view->apply_change(removal, std::nullopt));
-    tasks.erase(tasks.begin() + static_cast<std::ptrdiff_t>(gone));
+    ASSERT_TRUE(leave(tasks, first_in_view()));
     matches_one_rendering();
   }
   // Back at the top, the list holds only the cards near it: no card a change moved was left
