@@ -141,6 +141,8 @@ CloudController::CloudController(store::Store& store, ControllerOptions options)
   _rest_timer = scheduler_->timer(this, "_rest_timer", [this] { _rest(); });
   _rest_timer->set_single_shot(true);
   _rest_timer->set_interval(REST_AFTER_MS);
+  _profile_limit = scheduler_->timer(this, "_profile_check", [this] { _finish_profile_check(); });
+  _profile_limit->set_single_shot(true);
 
   guarded_connect(&store, &store_core::Store::changed, this, &CloudController::_on_store_changed);
   guarded_connect(&store, &store_core::Store::undo_group_closed, this, &CloudController::_on_undo_group_closed);

@@ -276,7 +276,7 @@ class CloudController : public app::CloudApi {
   QString display_name() const;
   void _claim_profile();
   bool fetch_profile_now(double timeout_s = 3.0) override;
-  void _finish_profile_check(std::optional<int> wait_id = std::nullopt);
+  void _finish_profile_check();
   void _cancel_profile_check();
   // True when the typed name is kept as the pending one; never empty.
   std::optional<bool> submit_name(const QString& name) override;
@@ -368,7 +368,6 @@ class CloudController : public app::CloudApi {
   bool _terms_sending = false;
   QString server_terms_version_;
   bool _profile_waiting = false;
-  int _profile_wait_id = 0;
   // The live channel's notices (another device's ping, a rejoin after a drop), counted; the
   // count when the running sync started; and the count the last completed sync started after.
   std::uint64_t _notices = 0;
@@ -398,6 +397,8 @@ class CloudController : public app::CloudApi {
   std::unique_ptr<app::Timer> _debounce;
   std::unique_ptr<app::Timer> _live_debounce;
   std::unique_ptr<app::Timer> _rest_timer;
+  // The name check's time limit, stopped as soon as the check ends.
+  std::unique_ptr<app::Timer> _profile_limit;
 };
 
 }  // namespace cloud::controller

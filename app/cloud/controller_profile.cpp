@@ -50,24 +50,23 @@ bool CloudController::fetch_profile_now(double timeout_s) {
   // The waiting check's one answer serves this caller too.
   if (_profile_waiting) return true;
   _profile_waiting = true;
-  const int id = ++_profile_wait_id;
-  scheduler_->single_shot(check_limit_ms(timeout_s), this, "_profile_check",
-                          [this, id] { _finish_profile_check(id); });
+  _profile_limit->set_interval(check_limit_ms(timeout_s));
+  _profile_limit->start();
   load_profile();
   return true;
 }
 
-void CloudController::_finish_profile_check(std::optional<int> wait_id) {
+void CloudController::_finish_profile_check() {
+  // An answered check stops its limit, so an idle program is not woken to find nothing to do.
+  _profile_limit->stop();
   if (!_profile_waiting) return;
-  // The timer of a check that has already ended.
-  if (wait_id && *wait_id != _profile_wait_id) return;
   _profile_waiting = false;
   emit profile_checked(!::profile::name(*store_).empty());
 }
 
 void CloudController::_cancel_profile_check() {
   _profile_waiting = false;
-  ++_profile_wait_id;
+  _profile_limit->stop();
 }
 
 std::optional<bool> CloudController::submit_name(const QString& name) {

@@ -47,6 +47,12 @@ AuthGate::AuthGate(app::CloudApi& cloud_api, QStackedWidget* page_stack, QWidget
       scheduler_(options.scheduler ? *options.scheduler : qt_scheduler()),
       due_notes_(options.due_notes ? std::move(options.due_notes) : DueNotesFn(release_notes::due_notes)),
       clock_(options.clock ? std::move(options.clock) : std::function<double()>(steady_seconds)) {
+  _restore_limit = scheduler_.timer(this, "gate restore", [this] { _timeout(); });
+  _restore_limit->set_single_shot(true);
+  _restore_limit->set_interval(timing.restore_timeout_ms);
+  _name_limit = scheduler_.timer(this, "gate name check", [this] { _name_check_over(); });
+  _name_limit->set_single_shot(true);
+  _name_limit->set_interval(timing.name_check_ms);
   if (store) {
     terms_page = options.terms_page;
     name_page = options.name_page;
@@ -73,7 +79,7 @@ AuthGate::AuthGate(app::CloudApi& cloud_api, QStackedWidget* page_stack, QWidget
   stack->setCurrentWidget(login_page);
   log().info("gate: " + std::string(state_));
   guarded::guarded_connect(&cloud, &app::CloudApi::state_changed, this, &AuthGate::evaluate);
-  scheduler_.single_shot(timing.restore_timeout_ms, this, "gate restore", [this] { _timeout(); });
+  _restore_limit->start();
   evaluate();
 }
 
@@ -89,6 +95,7 @@ void AuthGate::_timeout() {
 }
 
 void AuthGate::evaluate() {
+  if (cloud.restored()) _restore_limit->stop();
   const std::string_view wanted = wanted_state(cloud, _timed_out);
   if (state_ == SUCCESS) {
     if (wanted != APP) {

@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -113,8 +114,9 @@ class AuthGate : public views::SignInGateBase {
   // the gate waits on the log-in page at most NAME_CHECK_MS for the answer.
   void _ask_for_the_name();
   void _wait_for_the_name();
-  // A time-out carries the check's number; none is the answer itself.
-  void _name_check_over(std::optional<int> seq = std::nullopt);
+  // The answer or the limit, whichever comes first, ends the wait.
+  void _name_check_over();
+  void _end_name_wait();
   void _on_profile_checked(bool has_name);
   void _on_whats_new_read();
   void _on_terms_accepted();
@@ -141,9 +143,11 @@ class AuthGate : public views::SignInGateBase {
   std::optional<release_notes::DueNotes> _whats_new;
   bool _whats_new_decided = false;
   std::string _name_check;
-  int _name_check_seq = 0;
   double _born = 0.0;
   bool _timed_out = false;
+  // The two time limits, stopped once their question is answered so they wake nobody later.
+  std::unique_ptr<app::Timer> _restore_limit;
+  std::unique_ptr<app::Timer> _name_limit;
   int _seq = 0;
   bool _entering = false;
   // The running overlay; it deletes itself, so the gate only watches it.

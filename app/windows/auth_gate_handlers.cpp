@@ -40,22 +40,25 @@ void AuthGate::_ask_for_the_name() {
     return;
   }
   _name_check = "waiting";
-  const int seq = ++_name_check_seq;
-  scheduler_.single_shot(timing.name_check_ms, this, "gate name check", [this, seq] { _name_check_over(seq); });
+  _name_limit->start();
 }
 
-void AuthGate::_name_check_over(std::optional<int> seq) {
-  if (seq && *seq != _name_check_seq) return;
+void AuthGate::_name_check_over() {
   if (_name_check != "waiting") return;
-  _name_check = "done";
+  _end_name_wait();
   if (state_ == CHECKING) _advance();
+}
+
+void AuthGate::_end_name_wait() {
+  _name_check = "done";
+  _name_limit->stop();
 }
 
 void AuthGate::_on_profile_checked(bool /*has_name*/) { _name_check_over(); }
 
 void AuthGate::_on_profile_changed(const QString& /*name*/) {
   if ((state_ != NAME && state_ != CHECKING) || !store || profile::needs_name(*store)) return;
-  if (_name_check == "waiting") _name_check = "done";
+  if (_name_check == "waiting") _end_name_wait();
   _advance();
 }
 

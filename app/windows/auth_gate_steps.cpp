@@ -24,7 +24,7 @@ void AuthGate::_lock(std::string_view state) {
   const bool was_usable = usable();
   _set(state);
   _name_check.clear();
-  ++_name_check_seq;
+  _name_limit->stop();
   if (handoff) handoff->finish_now();
   QWidget* showing = stack->currentWidget();
   const std::vector<QWidget*> pages = _gate_pages();

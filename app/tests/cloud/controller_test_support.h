@@ -53,7 +53,6 @@ struct ControllerTestAccess {
   static bool& name_sending(CloudController& c) { return c._name_sending; }
   static bool& terms_sending(CloudController& c) { return c._terms_sending; }
   static bool& profile_waiting(CloudController& c) { return c._profile_waiting; }
-  static int& profile_wait_id(CloudController& c) { return c._profile_wait_id; }
   static std::optional<double>& profile_at(CloudController& c) { return c._profile_at; }
   static QSet<QString>& connected(CloudController& c) { return c.connected_; }
   static QString& primary_provider(CloudController& c) { return c.primary_provider_; }

@@ -70,7 +70,6 @@ TEST_F(ControllerObject, ANewControllerHoldsItsFirstValuesAndTouchesNothing) {
   EXPECT_EQ(c->server_terms_version(), "");
   EXPECT_EQ(c->error(), "");
   EXPECT_EQ(Access::generation(*c), 0);
-  EXPECT_EQ(Access::profile_wait_id(*c), 0);
   EXPECT_EQ(Access::provider_id_field(*c), "google");
   EXPECT_EQ(Access::session(*c), nullptr);
   EXPECT_EQ(Access::saved(*c), nullptr);
@@ -79,7 +78,7 @@ TEST_F(ControllerObject, ANewControllerHoldsItsFirstValuesAndTouchesNothing) {
   EXPECT_EQ(&c->sessions(), parts.sessions.get()) << "a given store is kept";
 }
 
-TEST_F(ControllerObject, TheFourTimersExistStoppedWithTheirIntervals) {
+TEST_F(ControllerObject, TheTimersExistStoppedWithTheirIntervals) {
   const auto c = parts.make();
   struct Case {
     const char* name;
@@ -88,7 +87,7 @@ TEST_F(ControllerObject, TheFourTimersExistStoppedWithTheirIntervals) {
   };
   for (const Case& want : {Case{"_poll", ctl::POLL_MS, false}, Case{"_debounce", ctl::DEBOUNCE_MS, true},
                            Case{"_live_debounce", ctl::LIVE_DEBOUNCE_MS, true},
-                           Case{"_rest_timer", ctl::REST_AFTER_MS, true}}) {
+                           Case{"_rest_timer", ctl::REST_AFTER_MS, true}, Case{"_profile_check", 0, true}}) {
     SCOPED_TRACE(want.name);
     const auto* timer = parts.scheduler.find(want.name);
     ASSERT_NE(timer, nullptr);

@@ -38,6 +38,7 @@ class ControllerProfile : public test_backend::BackendTest {
     gateway().reset();
   }
   void sign_in() { Access::hold(*c, session, nullptr); }
+  bool limit_running() { return parts.scheduler.find("_profile_check")->is_active(); }
   store::Store& store() { return *parts.store; }
   void meta(std::string_view key, const std::string& value) { store().set_meta(std::string(key), value); }
   std::string meta(std::string_view key) { return store().get_meta(std::string(key)).value_or(""); }
@@ -115,10 +116,8 @@ TEST_F(ControllerProfile, ACheckStartsOnlyWhenNoNameIsHeldForThisAccount) {
     if (!want.shown.empty()) meta(profile::NAME_KEY, want.shown);
     if (!want.pending.empty()) meta(profile::PENDING_KEY, want.pending);
     Access::hold(*c, want.signed_in ? session : nullptr, nullptr);
-    const std::size_t shots = parts.scheduler.pending_shots();
-
     EXPECT_EQ(c->fetch_profile_now(), want.started);
-    EXPECT_EQ(parts.scheduler.pending_shots(), shots + (want.started ? 1 : 0));
+    EXPECT_EQ(limit_running(), want.started);
     EXPECT_EQ(Access::profile_loading(*c), want.started);
     EXPECT_EQ(texts(*names), want.changed);
     if (want.signed_in) {
@@ -135,11 +134,13 @@ TEST_F(ControllerProfile, TwoCallsShareOneTimerOneLoadAndOneAnswer) {
   gateway().answer("/rest/v1/profiles", {.method = "GET", .hold = true, .then_route = true});
   EXPECT_TRUE(c->fetch_profile_now());
   EXPECT_TRUE(c->fetch_profile_now(10.0));
-  EXPECT_EQ(parts.scheduler.pending_shots(), 1u);
+  EXPECT_TRUE(limit_running());
+  EXPECT_EQ(parts.scheduler.find("_profile_check")->interval(), 3000) << "the waiting check's limit";
   release_until([&] { return !loading(); });
   idle();
   EXPECT_EQ(asked("/rest/v1/profiles").size(), 1u) << gateway().printed_log();
   EXPECT_EQ(checked(), std::vector<bool>{false}) << "the load ended it";
+  EXPECT_FALSE(limit_running()) << "an ended check wakes nobody later";
   parts.scheduler.advance(3000);
   EXPECT_EQ(checks->size(), 1) << "the timer of an ended check does nothing";
 }
@@ -183,6 +184,7 @@ TEST_F(ControllerProfile, ASignOutEndsTheCheckSilentlyAndItsTimerSparesTheNextOn
   ASSERT_TRUE(settle_until([&] { return asked("/rest/v1/profiles").size() >= 1; }));
   c->sign_out();
   EXPECT_FALSE(Access::profile_waiting(*c));
+  EXPECT_FALSE(limit_running());
   release_until([&] { return !loading(); });
   idle();
   EXPECT_FALSE(Access::profile_at(*c).has_value()) << "a stale load only frees its flag";

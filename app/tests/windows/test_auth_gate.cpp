@@ -174,11 +174,14 @@ TEST_F(AuthGateTest, NoSavedSignInRestoresThenLogsInOnce) {
     EXPECT_GE(stack_->indexOf(page), 0);
   EXPECT_EQ(stack_->count(), 5);
 
+  // The limit passes with the sign-in still unrestored: the gate waits on.
+  EXPECT_EQ(scheduler_.fire_once("gate restore"), 1);
+  EXPECT_TRUE(gate._timed_out);
+  EXPECT_EQ(gate.state(), g::RESTORING);
+
   cloud_.change([](RecordingCloud& c) { c.restored_now = true; });
   EXPECT_EQ(gate.state(), g::LOGIN);
   cloud_.change([](RecordingCloud&) {});
-  scheduler_.fire("gate restore");
-  EXPECT_TRUE(gate._timed_out);
   EXPECT_EQ(gate.state(), g::LOGIN);
   EXPECT_EQ(stack_->currentWidget(), login_);
   EXPECT_EQ(usable_->count(), 0);
@@ -194,6 +197,7 @@ TEST_F(AuthGateTest, ASavedSignInEntersAtOnceWithoutTheSuccess) {
   EXPECT_TRUE(gate.usable());
   EXPECT_NE(login_->state(), login_view::SUCCESS);
   EXPECT_EQ(scheduler_.armed("gate success", 1500), 0);
+  EXPECT_EQ(scheduler_.armed("gate restore", 3500), 0) << "restored at once: nothing wakes later";
   EXPECT_EQ(stack_->currentWidget(), app_page_);
   EXPECT_FALSE(gate._entering);
   expect_invariants();
@@ -279,10 +283,10 @@ TEST_F(AuthGateTest, OnlyTheLatestHoldEnters) {
   cloud_.change([](RecordingCloud& c) { c.signed_in_now = true; });
   cloud_.change([](RecordingCloud& c) { c.signed_in_now = false; });
   cloud_.change([](RecordingCloud& c) { c.signed_in_now = true; });
-  ASSERT_EQ(scheduler_.shots.size(), 3u);  // restore, two holds
-  scheduler_.shots[1].call();              // the first hold: stale
+  ASSERT_EQ(scheduler_.shots.size(), 2u);  // two holds
+  scheduler_.shots[0].call();              // the first hold: stale
   EXPECT_EQ(gate.state(), g::SUCCESS);
-  scheduler_.shots[2].call();
+  scheduler_.shots[1].call();
   EXPECT_EQ(gate.state(), g::APP);
   expect_invariants();
 }

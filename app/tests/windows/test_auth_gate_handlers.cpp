@@ -137,11 +137,10 @@ TEST_F(GateHandlersTest, AFreshSignInAsksForTheNameBeforeTheSuccess) {
   EXPECT_EQ(gate.state(), g::SUCCESS);
   EXPECT_EQ(scheduler_.armed("gate name check", 3500), 1);
   emit cloud_.profile_checked(false);  // the answer during the success: no wait later
+  EXPECT_EQ(scheduler_.armed("gate name check", 3500), 0) << "answered: the limit is stopped";
   scheduler_.fire_once("gate success");
   EXPECT_EQ(gate.state(), g::NAME);
   EXPECT_EQ(stack_->currentWidget(), name_page_);
-  scheduler_.fire_once("gate name check");  // over already: nothing
-  EXPECT_EQ(gate.state(), g::NAME);
   EXPECT_EQ(cloud_.fetches, 1);
 }
 
@@ -167,24 +166,23 @@ TEST_F(GateHandlersTest, ARestoredSignInWaitsOnTheRestoringPanelUntilTheAnswerOr
   }
 }
 
-TEST_F(GateHandlersTest, AnEarlierSignInsShotIsStale) {
+TEST_F(GateHandlersTest, ASignOutStopsTheNameLimitAndTheNextSignInStartsItAgain) {
   accept_terms();
   cloud_.fetch_answer = true;
   cloud_.signed_in_now = true;
   g::AuthGate& gate = make();
   ASSERT_EQ(gate.state(), g::CHECKING);
+  EXPECT_EQ(scheduler_.armed("gate name check", 3500), 1);
   sign_out();
+  EXPECT_EQ(scheduler_.armed("gate name check", 3500), 0);
   sign_in();
   EXPECT_EQ(cloud_.fetches, 2);
-  ASSERT_EQ(scheduler_.armed("gate name check", 3500), 2);
+  ASSERT_EQ(scheduler_.armed("gate name check", 3500), 1);
   scheduler_.fire_once("gate success");
   EXPECT_EQ(gate.state(), g::CHECKING);
-  auto first = std::find_if(scheduler_.shots.begin(), scheduler_.shots.end(),
-                            [](const auto& s) { return s.what == std::string("gate name check"); });
-  first->call();
-  EXPECT_EQ(gate.state(), g::CHECKING);
-  scheduler_.fire_once("gate name check");
+  EXPECT_EQ(scheduler_.fire_once("gate name check"), 1);
   EXPECT_EQ(gate.state(), g::NAME);
+  EXPECT_EQ(scheduler_.armed("gate name check", 3500), 0);
 }
 
 TEST_F(GateHandlersTest, ACheckThatDoesNotStartShowsTheNamePageAtOnce) {
