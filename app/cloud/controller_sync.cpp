@@ -175,7 +175,6 @@ void CloudController::_merge_in_background(const ApplyArgsPtr& args, const Sessi
     const bool listing = store_->_primed_listing_wanted();
     // Made here, from what the view reads on this thread; run there over the listing.
     store::Store::ListingWork work = listing ? store_->_listing_work() : nullptr;
-    store_->_leave_merges(true);
     // Counted from here, before its thread runs, to the end of its thread's work.
     auto under_way = std::make_shared<MergeUnderWay>();
     merge_threads_.start(detail::MERGE_THREAD, [share, args = ApplyArgsPtr(args), library = std::move(library), listing,
@@ -215,12 +214,17 @@ void CloudController::_on_merge_finished(const MergedPtr& merged, const SessionP
     _waiting_result = WaitingResult{nullptr, merged, session, generation};
     return;
   }
-  // Before anything reads the listing again: what the merge wrote comes in now.
-  store_->_leave_merges(false);
   syncing_ = false;
   verifying_ = false;
   const bool current_generation = generation == share_->generation.load();
   if (exc) {
+    // What the steps committed before the failure, and every edit made meanwhile, come in now.
+    try {
+      const Raised applying(_applying);
+      store_->_land_long_write({});
+    } catch (...) {
+      log().exception("reading the library after a failed merge failed");
+    }
     if (!current_generation) return _end_stale_sync();
     log().log(diagnostics::Level::Error, "merging cloud changes failed",
               detail::one_line(exc->type_name) + ": " + detail::one_line(exc->message));

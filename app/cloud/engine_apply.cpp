@@ -212,10 +212,7 @@ SyncResult _finish_apply(store::Store& store, Merged merged) {
   }
   // Whatever was written after the worker's reading is read on top of it.
   if (merged.listing) store._prime_listing(std::move(merged.listing->listing), std::move(merged.listing->worked));
-  for (const std::string& name : merged.events) {
-    if (name == "preferences_changed") emit store.preferences_changed(keys);
-    else store._emit({name});
-  }
+  store._land_long_write(std::move(merged.events), keys);
   return result;
 }
 

@@ -69,10 +69,14 @@ void Store::_configure_app_conn(sqlite_conn::Connection& conn) {
   conn.query("SELECT COUNT(*) FROM sqlite_master");
 }
 
-const store_listing::Listing& Store::listing() {
-  listing_.update([this](std::string_view method, std::string_view args) {
+store_listing::Call Store::listing_call() {
+  return [this](std::string_view method, std::string_view args) {
     return core_->call_text(method, corebridge::json_loads(args));
-  });
+  };
+}
+
+const store_listing::Listing& Store::listing() {
+  listing_.update(listing_call());
   return listing_.listing();
 }
 
@@ -88,18 +92,28 @@ store_listing::Change Store::kept_change_since(std::uint64_t& version) {
 }
 
 void Store::_prime_listing(store_listing::Listing listing, std::any worked) {
-  listing_.replace(std::move(listing));
-  primed_work_ = std::move(worked);
-  primed_version_ = listing_.version();
+  // A window that read on past the merge's reading already holds it all: the work goes with it.
+  if (!listing_.replace(std::move(listing))) return;
+  primed_ = PrimedWork{std::move(worked), listing_.version()};
 }
 
 Store::PrimedWork Store::_take_primed_work() {
-  if (!primed_work_.has_value()) return {};
+  if (!primed_.worked.has_value()) return {};
   listing();
   // Moved out, not copied: it may hold a copy of every task.
-  PrimedWork primed{std::exchange(primed_work_, std::any()), primed_version_};
-  if (listing_.since(primed_version_).whole) return {};
+  PrimedWork primed = std::exchange(primed_, PrimedWork{});
+  if (listing_.since(primed.version).whole) return {};
   return primed;
+}
+
+void Store::_land_long_write(std::vector<std::string> events, const QStringList& preference_keys) {
+  // A store whose listing nobody reads has nothing to take in.
+  const bool read = listing_.has_listing() && std::find(events.begin(), events.end(), "changed") == events.end();
+  if (read && !listing_.update(listing_call()).empty()) events.emplace_back("changed");
+  for (const std::string& name : events) {
+    if (name == "preferences_changed") emit preferences_changed(preference_keys);
+    else _emit({name});
+  }
 }
 
 void Store::_flush_app_transaction() {

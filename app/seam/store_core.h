@@ -148,13 +148,14 @@ class Store : public QObject {
       std::function<std::any(const std::vector<models::Genre>&, const std::vector<models::TaskPtr>&)>;
   // The listing read on another connection (a sync's merge on its worker) becomes the store's,
   // at the change log number it was read at: what was written after it is read next, so it stands
-  // whatever came between. `worked` is what the view's listing work answered over it, taken once
-  // by _take_primed_work while the library has not changed since.
+  // whatever came between; unless the store's own has read that far already. `worked` is what
+  // the view's listing work answered over it, taken once by _take_primed_work while the library
+  // has not changed since.
   void _prime_listing(store_listing::Listing listing, std::any worked = {});
-  // On while a sync's merge writes: the window's refreshes meanwhile take in only the other
-  // writes, not the merge's rows, which come with the listing read after it (or, without one,
-  // with a whole reading once it is off).
-  void _leave_merges(bool on) { listing_.leave_merges(on); }
+  // Where a sync's merge lands (well or not): its events fire, and a listing that is read takes
+  // in what the merge and every writer beside it wrote, with a `changed` when that moved it,
+  // whatever the merge pulled.
+  void _land_long_write(std::vector<std::string> events, const QStringList& preference_keys = {});
   // A view that reads every list and every task after each change (the main window) asks for
   // that listing to be primed after a sync's merge; without one nobody would read it. `work`,
   // when given, makes the work to run over it.
@@ -170,7 +171,7 @@ class Store : public QObject {
   // version. Empty when nothing was primed with it or the listing has been read whole since.
   struct PrimedWork {
     std::any worked;
-    std::uint64_t version = 0;
+    std::uint64_t version = 0;  // the primed listing's number
   };
   PrimedWork _take_primed_work();
   static void _configure_app_conn(sqlite_conn::Connection& conn);
@@ -294,14 +295,15 @@ class Store : public QObject {
   // The tests' way to the members (app/tests/support/store_test_access.h).
   friend struct StoreTestAccess;
 
+  store_listing::Call listing_call();
+
   const std::filesystem::path path_;
   corebridge::ConnectionPtr conn_obj_;
   std::unique_ptr<GuardedCore> core_;
   std::optional<std::int64_t> import_limit_;
   int undo_groups_open_ = 0;
   store_listing::Cache listing_;
-  std::any primed_work_;
-  std::uint64_t primed_version_ = 0;
+  PrimedWork primed_;
   bool primed_listing_wanted_ = false;
   std::function<ListingWork()> listing_work_;
 };

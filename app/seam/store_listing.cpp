@@ -108,6 +108,31 @@ bool sole_owner(const std::shared_ptr<const std::vector<TaskPtr>>& tasks) {
   return true;
 }
 
+bool same_place(const Place& a, const Place& b, std::string_view texts) {
+  return a.completed == b.completed && a.sort_order == b.sort_order && a.created_null == b.created_null &&
+         a.rowid == b.rowid &&
+         texts.substr(a.created_at, a.created_size) == texts.substr(b.created_at, b.created_size);
+}
+
+// A task read again as the listing holds it, at the same place, changed nothing: a reading that
+// goes back over rows it took in already (after a merge it left out) names no change for it.
+void drop_unchanged(const Listing& listing, std::vector<TaskPtr>& written, std::vector<Place>& places) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const auto held = listing.index.find(written[i]->id);
+    if (held != listing.index.end() && *held->second.task == *written[i] &&
+        same_place(held->second.place, places[i], listing.created_texts))
+      continue;
+    if (kept != i) {
+      written[kept] = std::move(written[i]);
+      places[kept] = places[i];
+    }
+    ++kept;
+  }
+  written.resize(kept);
+  places.resize(kept);
+}
+
 // The thread's parser of the answers' heads, trimmed when it has read one.
 struct HeadReader {
   orvane::FastDocument& doc = document();
@@ -277,11 +302,12 @@ void take_tasks(Listing& listing, std::vector<models::Task> tasks) {
 
 }  // namespace
 
-Listing read_whole_listing(const Call& call) {
+Listing read_whole_listing(const Call& call, std::optional<std::uint64_t> above) {
   // The answer's text goes before the tasks are indexed: at a hundred thousand tasks it is tens
   // of megabytes.
   auto [read, tasks] = [&] {
-    const orvane_core::CoreText text = call("listing.keyed", "{}");
+    const orvane_core::CoreText text =
+        call("listing.keyed", above ? "{\"above\": " + std::to_string(*above) + "}" : std::string("{}"));
     return read_listing_apart(text.view());
   }();
   take_tasks(read, std::move(tasks));
@@ -289,37 +315,36 @@ Listing read_whole_listing(const Call& call) {
 }
 
 Change Cache::update(const Call& call) {
+  const std::uint64_t before = version();
   Change change = read_on(call);
-  if (!change.empty() && listing_->at <= version_) change.add(read_past_mark(call));
+  // Numbers only grow: a change the log did not number past the last one is read whole, under a
+  // number of its own.
+  if (!change.empty() && !change.whole && listing_->at <= before) {
+    read_whole(call, before);
+    change = Change{};
+    change.whole = true;
+  }
   if (!change.empty()) record(change);
   return change;
+}
+
+void Cache::read_whole(const Call& call, std::uint64_t above) {
+  listing_ = read_whole_listing(call, above > 0 ? std::optional(above) : std::nullopt);
+  ++whole_reads_;
 }
 
 Change Cache::read_on(const Call& call) {
   Change change;
   if (listing_) {
-    const std::string args = "{\"after\": " + std::to_string(listing_->at) +
-                             (leave_merges_ ? ", \"leave_merges\": true}" : "}");
+    // The window is a leaving reader: a merge's rows come in once it has ended.
+    const std::string args = "{\"after\": " + std::to_string(listing_->at) + ", \"leave_merges\": true}";
     const orvane_core::CoreText answer = call("changes.since", args);
     apply(change, answer.view());
   } else {
     change.whole = true;
   }
-  if (change.whole) {
-    listing_ = read_whole_listing(call);
-    merges_left_after_.reset();
-    ++whole_reads_;
-  }
+  if (change.whole) read_whole(call, version());
   return change;
-}
-
-Change Cache::read_past_mark(const Call& call) {
-  try {
-    call("changes.mark", "{\"above\": " + std::to_string(version_) + "}");
-  } catch (const std::exception&) {
-    return {};  // a file this process cannot write: the change counts on from the last number
-  }
-  return read_on(call);
 }
 
 void Cache::apply(Change& change, std::string_view text) {
@@ -338,10 +363,6 @@ void Cache::apply(Change& change, std::string_view text) {
     return;
   }
   Listing& listing = *listing_;
-  if (auto left = root.get_object().value_unsafe()["merges_left"];
-      !left.error() && left.value_unsafe().type() == element_type::BOOL &&
-      left.value_unsafe().get_bool().value_unsafe() && !merges_left_after_)
-    merges_left_after_ = listing.at;
   const std::uint64_t at = number_of(member(root, "at"), "has no change log number");
   const element genres = member(root, "genres");
   if (genres.type() != element_type::NULL_VALUE) {
@@ -364,6 +385,7 @@ void Cache::apply(Change& change, std::string_view text) {
     return;
   }
   listing.at = at;
+  drop_unchanged(listing, written, places);
   if (written.empty() && gone.empty()) return;
 
   std::vector<const models::Task*> leaving;
@@ -563,46 +585,41 @@ void Cache::place_in_listing(Change& change, std::vector<const models::Task*> le
   sort_into_lists(listing);
 }
 
-void Cache::replace(Listing fresh) {
+bool Cache::replace(Listing fresh) {
+  // A listing this one has read past already holds all the other did.
+  if (listing_ && listing_->at >= fresh.at) return false;
   listing_ = std::move(fresh);
-  merges_left_after_.reset();
   Change change;
   change.whole = true;
   record(std::move(change));
+  return true;
 }
 
 void Cache::drop() {
+  dropped_at_ = version();
   listing_.reset();
-  merges_left_after_.reset();
-}
-
-void Cache::leave_merges(bool on) {
-  leave_merges_ = on;
-  if (on || !merges_left_after_) return;
-  // Read again from there: the merge's rows, and the others once more, which changes nothing.
-  if (listing_) listing_->at = *merges_left_after_;
-  merges_left_after_.reset();
 }
 
 void Cache::record(Change change) {
-  const std::uint64_t before = version_;
-  version_ = std::max(listing_->at, version_ + 1);
+  const std::uint64_t before = recent_.empty() ? kept_from_ : recent_.back().first;
   // A reader behind a whole change reads everything anyway: the changes before it go, and with
   // them the tasks of an earlier listing they hold.
   if (change.whole) {
     recent_.clear();
     kept_from_ = before;
   }
-  recent_.emplace_back(version_, std::move(change));
+  recent_.emplace_back(listing_->at, std::move(change));
   while (recent_.size() > kKeptChanges) {
     kept_from_ = recent_.front().first;
     recent_.pop_front();
   }
 }
 
+std::uint64_t Cache::version() const { return listing_ ? listing_->at : dropped_at_; }
+
 Change Cache::since(std::uint64_t version) const {
   Change out;
-  if (version >= version_) return out;
+  if (version >= this->version()) return out;
   if (version < kept_from_) {
     out.whole = true;
     return out;

@@ -108,8 +108,9 @@ struct Change {
 using Call = std::function<orvane_core::CoreText(std::string_view method, std::string_view args_json)>;
 
 // Reads the whole listing ("listing.keyed") through `call`, its tasks shared and indexed with
-// their places; raises on an answer that is not one.
-Listing read_whole_listing(const Call& call);
+// their places, named by a number past `above` when one is given; raises on an answer that is
+// not one.
+Listing read_whole_listing(const Call& call, std::optional<std::uint64_t> above = std::nullopt);
 
 class Cache {
  public:
@@ -118,21 +119,15 @@ class Cache {
   const Listing& listing() const { return *listing_; }
   bool has_listing() const { return listing_.has_value(); }
   // A listing read elsewhere (the merge's worker), at its change log number: the next update reads
-  // what was written after it.
-  void replace(Listing fresh);
+  // what was written after it. False, with nothing changed, when this one has read that far.
+  bool replace(Listing fresh);
   // Read whole at the next update.
   void drop();
-  // While a merge runs, its rows are left out of the updates: the listing read after it takes
-  // them in when it lands. At its end, a listing that left some reads again what was written
-  // since the first update that left them (whole when that is too much), unless one read after
-  // the merge replaced it.
-  void leave_merges(bool on);
 
-  // The change log's number of the listing as the last change left it; a reader keeps the number
-  // it drew. Numbers only grow: where the log has not moved past the last one though the
-  // listing changed (read again from further back, another file at the path), a mark in the log
-  // gives a fresh one, and on a file that cannot take one the number counts on by one.
-  std::uint64_t version() const { return version_; }
+  // The change log's number of the listing as the last change left it, which names it
+  // everywhere; a reader keeps the number it drew. Numbers only grow: a whole reading is named
+  // past the last one (the core logs a mark where the log stands below it).
+  std::uint64_t version() const;
   // How many times the whole listing was read here.
   std::uint64_t whole_reads() const { return whole_reads_; }
   // Everything changed since `version`: whole when the reader is further behind than kept.
@@ -141,8 +136,7 @@ class Cache {
  private:
   // What changed since the listing's number, read whole when the core says so.
   Change read_on(const Call& call);
-  // The same after a mark that puts the log past the last number.
-  Change read_past_mark(const Call& call);
+  void read_whole(const Call& call, std::uint64_t above);
   void apply(Change& change, std::string_view text);
   // The tasks that leave go and the written ones come in at their places, with where each list's
   // tasks changed.
@@ -154,10 +148,7 @@ class Cache {
   void record(Change change);
 
   std::optional<Listing> listing_;
-  bool leave_merges_ = false;
-  // The change log number after which the first update left a merge's rows out.
-  std::optional<std::uint64_t> merges_left_after_;
-  std::uint64_t version_ = 0;
+  std::uint64_t dropped_at_ = 0;  // the number of the listing dropped last
   std::uint64_t whole_reads_ = 0;
   // The changes of the last versions, oldest first: (version, change), and the version before
   // the oldest of them.

@@ -1,6 +1,7 @@
 #include "core/commands/command_frame.h"
 
 #include "core/commands/command_registry.h"
+#include "core/store/library.h"
 #include "core/store/store_command_table.h"
 #include "core/store/undo.h"
 
@@ -91,7 +92,10 @@ Result<Reply> run_library_command(Library& lib, const CommandSpec& spec, const J
   const sqlite3_int64 changes_before = db ? sqlite3_total_changes64(db) : 0;
   const LeaveSyncToLongWrite leave_sync(lib.conn, turns->long_write_under_way());
   Result<Reply> reply = run_in_frame(lib, spec, args);
-  if (lib.conn.handle() != db || (db && sqlite3_total_changes64(db) != changes_before)) turns->note_write();
+  if (lib.conn.handle() != db || (db && sqlite3_total_changes64(db) != changes_before)) {
+    turns->note_write();
+    library_prune_after_command(lib);
+  }
   // Counted whatever it wrote: a sync too many costs little, one too few loses an edit.
   if (leave_sync.leaving()) turns->note_commit_left_to_long_write();
   return reply;

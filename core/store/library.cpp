@@ -51,8 +51,9 @@ void watch_connection(Library& lib) {
 
 // The change log is pruned once this many of its rows have been read by every reader.
 constexpr std::int64_t kPruneLeast = 2000;
-// After a command, on its caller's thread, no more than this many go at a time: a few
-// milliseconds at most.
+// After a command, on its caller's thread, no more than this many go at a time beside those the
+// file logged since the last command: a few milliseconds at most, and the log never outgrows its
+// readers however much one write (an import, a restore) logged.
 constexpr std::int64_t kPruneMostAfterACommand = 2000;
 
 std::vector<fs::path> old_copy_candidates(const fs::path& library_path) {
@@ -209,6 +210,7 @@ Status library_reopen(Library& lib) {
   // The file at the path may be another one now; what was seen of it no longer holds.
   lib.read_mark.clear();
   lib.leaving_since.reset();
+  lib.log_at_last_prune = 0;
   lib.turns = file_turns_for(lib.path);
   lib.reopened = true;
   watch_connection(lib);
@@ -221,12 +223,20 @@ Status library_checkpoint(Library& lib) {
   // writers out while it runs, so it waits its turn like one, and has little left to copy.
   (void)sqlite3_wal_checkpoint_v2(lib.conn.handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   FileTurns::Held turn = lib.turns ? lib.turns->take() : FileTurns::Held();
-  // Not while a long write runs: this commit would wait for the disk on the caller's thread for
-  // the long write's whole unsynced log, and the long write's end prunes anyway.
-  if (lib.turns && lib.turns->written_since_asked() && !lib.turns->long_write_under_way() &&
-      sqlite3_get_autocommit(lib.conn.handle()))
-    (void)library_prune_change_log(lib, kPruneMostAfterACommand);
   return library_truncate_log(lib);
+}
+
+void library_prune_after_command(Library& lib) {
+  // Not while a long write runs: this commit would wait for the disk on the caller's thread for
+  // the long write's whole unsynced log, and the long write's end prunes anyway. Not inside the
+  // caller's own transaction either, which would keep the rows it cannot see go.
+  if (!lib.turns || lib.turns->long_write_under_way() || !sqlite3_get_autocommit(lib.conn.handle())) return;
+  auto at = change_log_at(lib.conn);
+  if (!at.ok()) return;
+  const std::uint64_t logged = *at > lib.log_at_last_prune ? *at - lib.log_at_last_prune : 0;
+  lib.log_at_last_prune = *at;
+  const std::uint64_t most = std::min<std::uint64_t>(logged, std::uint64_t{1} << 40) + kPruneMostAfterACommand;
+  (void)library_prune_change_log(lib, static_cast<std::int64_t>(most));
 }
 
 Status library_prune_change_log(Library& lib, std::int64_t most) {

@@ -31,6 +31,8 @@ struct Library {
   std::optional<std::uint64_t> leaving_since;
   // The file was opened again (another may stand at the path): a reader reads everything again.
   bool reopened = false;
+  // The change log's number when a command last pruned it.
+  std::uint64_t log_at_last_prune = 0;
 };
 
 // Opens (or creates) a library file: settings, upgrade copy, migration, first-open seeding,
@@ -48,6 +50,10 @@ void library_scrub_old_copies(const std::filesystem::path& library_path);
 std::optional<std::string> library_release(Library& lib);
 Status library_reopen(Library& lib);
 Status library_checkpoint(Library& lib);
+// After a command that changed the file, on whatever path the program takes: removes what every
+// reader of this process has read of the change log, a bounded amount beside what was logged
+// since the last command, so the log stays within a few thousand rows past its oldest reader.
+void library_prune_after_command(Library& lib);
 // Removes up to `most` rows of the change log that every reader of this process has read (a
 // reader elsewhere that falls behind reads everything again), when enough of them have gathered.
 // In the caller's transaction when it holds one.

@@ -49,8 +49,27 @@ void put_places(std::string& out, const std::optional<std::string>& places) {
   out += places ? *places : std::string("null");
 }
 
+// A reader that held a listing at `above` names its whole reading by a number past it: on a file
+// put back, or one whose log started again, the log's own number may stand at or below it.
+Status number_above(Library& lib, std::uint64_t above) {
+  ORV_ASSIGN(std::uint64_t at, change_log_at(lib.conn));
+  if (at > above) return {};
+  if (!sqlite3_get_autocommit(lib.conn.handle())) {
+    ORV_TRY(change_log_mark_above(lib.conn, above));
+    return {};
+  }
+  FileTurns::Held turn = lib.turns ? lib.turns->take() : FileTurns::Held();
+  ORV_ASSIGN(Transaction tx, Transaction::begin(lib.conn));
+  ORV_TRY(change_log_mark_above(lib.conn, above));
+  return tx.commit();
+}
+
 Result<Reply> cmd_listing_keyed(Library& lib, const Json& args) {
   ORV_ASSIGN(AwareTime now, args_now(args));
+  if (const Json* above = json_get_present(args, "above")) {
+    if (!above->is_number_unsigned()) return core_error_bad_arguments("'above' must be a whole number of at least 0");
+    ORV_TRY(number_above(lib, above->get<std::uint64_t>()));
+  }
   ORV_ASSIGN(ReadTransaction read, ReadTransaction::begin(lib.conn));
   ORV_ASSIGN(std::uint64_t at, change_log_at(lib.conn));
   ORV_ASSIGN(Json genres, store_genres_listing(lib.conn));
@@ -125,11 +144,17 @@ Result<Reply> cmd_changes_since(Library& lib, const Json& args) {
   const std::uint64_t after = after_arg->get<std::uint64_t>();
   const Json* leave_arg = json_get_present(args, "leave_merges");
   if (leave_arg && !leave_arg->is_boolean()) return core_error_bad_arguments("'leave_merges' must be true or false");
-  const bool leave_merges = leave_arg && leave_arg->get<bool>();
+  const bool leaving_reader = leave_arg && leave_arg->get<bool>();
   ORV_ASSIGN(ReadTransaction read, ReadTransaction::begin(lib.conn));
-  const std::optional<std::uint64_t> leave_since = leave_merges ? std::optional(lib.leaving_since.value_or(after))
-                                                                : std::nullopt;
-  ORV_ASSIGN(LoggedChanges changed, change_log_read(lib.conn, after, kMostChangedRows, leave_since));
+  // A leaving reader leaves the rows of a long write out while one is under way in this process;
+  // its first reading once none is reads on from where the leave began, so that whatever the
+  // long write did (pulled rows, pulled nothing, failed after some steps) and whatever was
+  // written beside it comes in then.
+  const bool leaving = leaving_reader && lib.turns && lib.turns->long_write_under_way();
+  const std::optional<std::uint64_t> leave_since = leaving ? std::optional(lib.leaving_since.value_or(after))
+                                                           : std::nullopt;
+  const std::uint64_t from = !leaving && lib.leaving_since ? std::min(after, *lib.leaving_since) : after;
+  ORV_ASSIGN(LoggedChanges changed, change_log_read(lib.conn, from, kMostChangedRows, leave_since));
   Reply reply;
   std::string& out = reply.text.emplace();
   out += "{\"at\":" + std::to_string(changed.at);
@@ -154,7 +179,8 @@ Result<Reply> cmd_changes_since(Library& lib, const Json& args) {
   }
   ORV_ASSIGN(Json gone, gone_ids(lib.conn, changed));
   ORV_TRY(read.commit());
-  lib.leaving_since = leave_since;
+  // Kept while the reader leaves rows out, from the first reading that left some.
+  lib.leaving_since = leave_since && (lib.leaving_since || changed.long_writes_left) ? leave_since : std::nullopt;
   mark_read(lib, changed.at);
   out += ",\"gone\":";
   json_write_to(out, gone);
@@ -165,19 +191,9 @@ Result<Reply> cmd_changes_since(Library& lib, const Json& args) {
   return reply;
 }
 
-Result<Reply> cmd_changes_mark(Library& lib, const Json& args) {
-  const Json* above = json_get_present(args, "above");
-  if (!above || !above->is_number_unsigned()) return core_error_bad_arguments("'above' must be a whole number of at least 0");
-  ORV_ASSIGN(std::uint64_t at, change_log_mark_above(lib.conn, above->get<std::uint64_t>()));
-  Reply reply;
-  reply.text = "{\"at\":" + std::to_string(at) + "}";
-  return reply;
-}
-
 constexpr CommandSpec kListingCommands[] = {
     library_command("listing.keyed", cmd_listing_keyed, CommandFrame::Read),
     library_command("changes.since", cmd_changes_since, CommandFrame::Read),
-    library_command("changes.mark", cmd_changes_mark, CommandFrame::Transactional),
 };
 
 }  // namespace

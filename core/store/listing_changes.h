@@ -9,21 +9,21 @@
 
 namespace orvane {
 
-// "listing.keyed": {"at", "genres", "places", "tasks"}, read in one transaction at the change
-// log's number "at".
+// "listing.keyed" {"above"}: {"at", "genres", "places", "tasks"}, read in one transaction at the
+// change log's number "at"; with "above" (the number of the listing the reader held), a mark is
+// logged first where the log stands at or below it, so every reading a reader takes is named by a
+// number of its own (a file put back, a log that started again).
 // "changes.since" {"after", "leave_merges"}: {"at", "whole", "genres", "gone", "places", "tasks"}:
 // the lists when any changed (else null), the live tasks written after "after" in the listing's
 // order with their places, and the ids of those no longer live; "whole" true (and nothing else)
 // when the log no longer reaches back that far or holds too much: the reader then reads the
-// whole listing again. With "leave_merges", the rows of long writes (a sync's merge) are left
-// out, with the lists they added or revived since the reader began leaving them, and
-// "merges_left" says when some were: the reader takes them in by reading again without it from
-// where it began. "places" is null when the rows' keys need SQLite's own ordering. Both write
-// "tasks" last, so a reader can find the large array at the end of the text. A reader leaving
-// long writes out reads nothing past one's end: the listing read after it is named above.
-// "changes.mark" {"above"}: {"at"}: logs a mark numbered past "above" and the newest row, for a
-// reader whose listing changed while the log stood (read again from further back, or another
-// file at the path): it names the listing by that number.
+// whole listing again. A reader that says "leave_merges" leaves the rows of a long write (a
+// sync's merge) out while one is under way in this process, with the lists it added or revived,
+// and reads nothing past a long write's end meanwhile ("merges_left" says when rows were left);
+// its first reading once none is under way reads on from where it began leaving them, so the
+// long write's rows and everything written beside them come in then, however it ended.
+// "places" is null when the rows' keys need SQLite's own ordering. Both write "tasks" last, so a
+// reader can find the large array at the end of the text.
 CommandTable listing_changes_command_table();
 
 // Whether a reader behind by this many logged rows reads the whole listing rather than the

@@ -30,6 +30,7 @@ SteppedWrite::SteppedWrite(Library& lib, Limits limits) : lib_(lib), limits_(lim
 SteppedWrite::~SteppedWrite() {
   roll_back();
   if (synchronous_) (void)lib_.conn.exec("PRAGMA synchronous=" + std::to_string(*synchronous_));
+  if (steps_committed_ && !ended_) note_end_alone();
   end_long_write();
   turn_.give_back();
 }
@@ -41,6 +42,13 @@ void SteppedWrite::end_long_write() {
   const bool commands_left = lib_.turns->take_commits_left_to_long_write() > 0;
   if (commands_left || unsynced_steps_) sync_log(lib_.conn);
   unsynced_steps_ = false;
+}
+
+void SteppedWrite::note_end_alone() {
+  if (lib_.turns && !turn_.held()) turn_ = lib_.turns->take();
+  if (!lib_.conn.exec("BEGIN IMMEDIATE").ok()) return;
+  if (change_log_note_long_end(lib_.conn).ok() && lib_.conn.exec("COMMIT").ok()) return;
+  if (!sqlite3_get_autocommit(lib_.conn.handle())) (void)lib_.conn.exec("ROLLBACK");
 }
 
 void SteppedWrite::roll_back() {
@@ -74,6 +82,7 @@ Status SteppedWrite::commit_step() {
     return committed;
   }
   open_ = false;
+  steps_committed_ = true;
   if (synchronous_) unsynced_steps_ = true;
   if (lib_.turns) lib_.turns->note_write();
   return {};
@@ -133,7 +142,9 @@ Status SteppedWrite::commit() {
       return ended;
     }
   }
-  return commit_step();
+  ORV_TRY(commit_step());
+  ended_ = true;
+  return {};
 }
 
 }  // namespace orvane

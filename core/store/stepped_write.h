@@ -7,7 +7,8 @@
 // Commands of other connections committed meanwhile leave their wait for the disk to it too:
 // its end, well or not, syncs the log for them while it still holds the turn, and only then
 // gives the turn back, so every command after it waits for the disk itself again. Each step
-// names its rows in the file's change log as a long write's.
+// names its rows in the file's change log as a long write's, and its end, well or not once a
+// step has committed, is logged there too.
 #pragma once
 
 #include <chrono>
@@ -53,6 +54,10 @@ class SteppedWrite {
   // In the turn: no command commits without waiting for the disk after this, and what they
   // committed before is on the disk.
   void end_long_write();
+  // A long write that fails after committing steps logs its end in a transaction of its own,
+  // before it stops being under way: a leaving reader's next reading, which takes its rows in,
+  // then stands at a number past every one it read while leaving them.
+  void note_end_alone();
 
   Library& lib_;
   Limits limits_;
@@ -64,6 +69,8 @@ class SteppedWrite {
   std::uint64_t logged_before_ = 0;  // the change log's number when the step began
   // Steps committed without waiting for the disk since the log was last synced.
   bool unsynced_steps_ = false;
+  bool steps_committed_ = false;
+  bool ended_ = false;  // its last step, with its end, committed
   std::optional<std::int64_t> synchronous_;
 };
 

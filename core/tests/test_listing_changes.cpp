@@ -172,22 +172,25 @@ TEST_F(ListingChanges, AReaderReadsEverythingAgainWhenTheLogCannotSay) {
   const std::uint64_t now_at = changes["at"].get<std::uint64_t>();
   EXPECT_EQ(since(now_at)["whole"], false);
   EXPECT_EQ(since(now_at + 1)["whole"], true);
-  // What every reader has read is pruned after a write; one further behind reads everything.
+  // What every reader has read is pruned by the next write; one further behind reads everything.
   call("update_task", {{"task_id", "bulk-1"}, {"title", "one"}, {"now", kNow}});
-  ASSERT_TRUE(library_checkpoint(*lib).ok());
   EXPECT_EQ(since(at + 1)["whole"], true);
   EXPECT_EQ(ids(since(now_at)["tasks"]), std::vector<std::string>{"bulk-1"});
   EXPECT_EQ(fail("changes.since", {{"after", -1}}).display(),
             "bad arguments: 'after' must be a whole number of at least 0");
 }
 
-// A mark takes a number past the one asked and past the newest; readers pass over it, and the
-// rows after it are numbered on from it. A number the log cannot hold writes nothing.
-TEST_F(ListingChanges, AMarkTakesAFreshNumberThatReadersPassOver) {
+// A whole reading asked to stand above a number takes a fresh one past it where the log stands at
+// or below it (a file put back, a log begun again), and none where the log is past it already;
+// readers pass over the mark, and the rows after it are numbered on from it. A number the log
+// cannot hold writes nothing.
+TEST_F(ListingChanges, AWholeReadingAboveANumberTakesAFreshOne) {
   const std::uint64_t at = keyed()["at"].get<std::uint64_t>();
   EXPECT_GT(at, 0u);  // every file's log has a number, which no reader holds for "nothing read"
-  EXPECT_EQ(value("changes.mark", {{"above", at + 50}})["at"], at + 51);
-  EXPECT_EQ(value("changes.mark", {{"above", 0}})["at"], at + 52);
+  const auto keyed_above = [&](const Json& above) { return value("listing.keyed", {{"above", above}, {"now", kNow}}); };
+  EXPECT_EQ(keyed_above(at + 50)["at"], at + 51);
+  EXPECT_EQ(keyed_above(0)["at"], at + 51) << "the log is past it already: no mark";
+  EXPECT_EQ(keyed_above(at + 51)["at"], at + 52);
   const Json passed = since(at);
   EXPECT_EQ(passed["whole"], false);
   EXPECT_EQ(passed["at"], at + 52);
@@ -201,7 +204,7 @@ TEST_F(ListingChanges, AMarkTakesAFreshNumberThatReadersPassOver) {
   const std::string before = dump();
   const std::int64_t newest = number("SELECT max(seq) FROM change_log");
   for (const Json& bad : {Json(-1), Json("1"), Json(std::numeric_limits<std::int64_t>::max())})
-    fail("changes.mark", {{"above", bad}});
+    fail("listing.keyed", {{"above", bad}, {"now", kNow}});
   EXPECT_EQ(number("SELECT max(seq) FROM change_log"), newest);
   EXPECT_EQ(dump(), before);
 }
@@ -222,8 +225,8 @@ TEST_F(ListingChanges, ALogNumberedNearItsEndStartsAgain) {
 }
 
 // The log keeps what the readers of this process have not read, and the newest row: numbers
-// never go back. After a command it is pruned a bounded share at a time, at a long write's end
-// as far as the readers have read.
+// never go back. The command after a write of any size prunes what was logged since the last
+// one and a bounded share more; a long write's end prunes as far as the readers have read.
 TEST_F(ListingChanges, TheLogIsPrunedToTheOldestReader) {
   const auto oldest = [&] { return number("SELECT min(seq) FROM change_log"); };
   keyed();
@@ -237,12 +240,10 @@ TEST_F(ListingChanges, TheLogIsPrunedToTheOldestReader) {
       personal() + "', 'Bulk', '2026-01-01T09:00:00+00:00', i FROM n");
   const std::uint64_t newest = keyed()["at"].get<std::uint64_t>();
   call("update_task", {{"task_id", "bulk-1"}, {"title", "one"}, {"now", kNow}});
-  ASSERT_TRUE(library_checkpoint(*lib).ok());
   EXPECT_EQ(oldest(), 1) << "the other object has read none of it";
   other->reset();
   call("update_task", {{"task_id", "bulk-2"}, {"title", "two"}, {"now", kNow}});
-  ASSERT_TRUE(library_checkpoint(*lib).ok());
-  EXPECT_EQ(oldest(), 2001);
+  EXPECT_EQ(oldest(), 2002) << "the row logged since the last command and 2,000 more";
   {
     SteppedWrite write(*lib, {});
     ASSERT_TRUE(write.begin().ok());
@@ -340,12 +341,24 @@ INSTANTIATE_TEST_SUITE_P(
                }}),
     [](const ::testing::TestParamInfo<Writer>& info) { return std::string(info.param.name); });
 
+// How the merge of the random run below ends.
+enum class MergeEnd { PullsRows, PullsNothing, FailsInItsLastStep };
+
+class ListingChangesThroughAMerge : public ListingChanges, public ::testing::WithParamInterface<MergeEnd> {};
+
 // A seeded run of writes from several connections while a merge is held at its steps. After
 // every step a reader that takes in what changed holds what a fresh reading holds; one that
-// leaves the merge out (as the window does until the merge lands) holds the same without the
-// merge's lists and tasks, and all of it once it takes the merge in.
-TEST_F(ListingChanges, ReadersHoldAFreshReadingThroughARandomRunOfWritersAndAMerge) {
+// leaves the merge out (as the window does while it runs) holds the same without the merge's
+// lists and tasks, and all of it at its first reading once the merge has ended, however it
+// ended.
+TEST_P(ListingChangesThroughAMerge, ReadersHoldAFreshReadingThroughARandomRunOfWriters) {
+  const MergeEnd end_kind = GetParam();
   std::mt19937 random(160);
+  // Made before any reader: a change of the schema makes readers read whole.
+  if (end_kind == MergeEnd::FailsInItsLastStep)
+    for (const char* when : {"INSERT", "UPDATE"})
+      exec(std::string("CREATE TRIGGER refuse_cursors_") + when + " BEFORE " + when +
+           " ON meta WHEN NEW.key = 'sync_cursors' BEGIN SELECT RAISE(ABORT, 'refused'); END");
   auto attached = library_attach(lib->path, "9.9.9");
   ASSERT_TRUE(attached.ok());
   std::unique_ptr<Library> window = std::move(attached).value();
@@ -381,6 +394,7 @@ TEST_F(ListingChanges, ReadersHoldAFreshReadingThroughARandomRunOfWritersAndAMer
                                       {"updated_at", "2026-02-01T10:00:00.000Z"},
                                       {"deleted_at", nullptr}}});
   inbox["rows"]["tasks"] = pulled;
+  if (end_kind == MergeEnd::PullsNothing) inbox = inbox_rows("tasks", Json::array());
 
   TakenIn plain = read_whole();
   TakenIn leaving = read_whole(window.get());
@@ -461,13 +475,12 @@ TEST_F(ListingChanges, ReadersHoldAFreshReadingThroughARandomRunOfWritersAndAMer
       continue;
     }
     if (merged) {
-      // Nothing past the merge's end while it is left out: the reading after it is named above.
-      const std::uint64_t end = static_cast<std::uint64_t>(
-          number("SELECT min(seq) FROM change_log_long_ends WHERE seq > " + std::to_string(leaving_from)));
+      // Its first reading once the merge has ended reads on from where it began leaving, to a
+      // number past the merge's end (logged however it ended) and so past every one it held.
+      const std::uint64_t before = leaving.at;
       EXPECT_TRUE(take_in(leaving, window.get(), true));
-      EXPECT_LT(leaving.at, end);
-      EXPECT_TRUE(take_in(leaving, window.get(), false, leaving_from));
-      EXPECT_GE(leaving.at, end);
+      EXPECT_GT(leaving.at, before);
+      EXPECT_GT(number("SELECT count(*) FROM change_log_long_ends WHERE seq > " + std::to_string(leaving_from)), 0);
       expect_equal(leaving, read_whole());
       landed = true;
       continue;
@@ -480,11 +493,25 @@ TEST_F(ListingChanges, ReadersHoldAFreshReadingThroughARandomRunOfWritersAndAMer
     EXPECT_EQ(leaving.genres, without_merge.genres);
   }
   hold_merges(false);
-  ASSERT_EQ(merge.join(), "");
+  EXPECT_EQ(merge.join().empty(), end_kind != MergeEnd::FailsInItsLastStep);
   sqlite3_close(program);
-  EXPECT_TRUE(take_in(leaving, window.get(), false, landed ? std::nullopt : std::optional(leaving_from)));
+  EXPECT_TRUE(take_in(leaving, window.get(), true));
   expect_equal(leaving, read_whole());
+  if (end_kind == MergeEnd::FailsInItsLastStep)
+    EXPECT_GT(number("SELECT count(*) FROM tasks WHERE id LIKE 'p%'"), 0) << "its committed steps stay";
 }
+
+INSTANTIATE_TEST_SUITE_P(EachEnd, ListingChangesThroughAMerge,
+                         ::testing::Values(MergeEnd::PullsRows, MergeEnd::PullsNothing,
+                                           MergeEnd::FailsInItsLastStep),
+                         [](const ::testing::TestParamInfo<MergeEnd>& info) {
+                           switch (info.param) {
+                             case MergeEnd::PullsRows: return std::string("PullsRows");
+                             case MergeEnd::PullsNothing: return std::string("PullsNothing");
+                             case MergeEnd::FailsInItsLastStep: return std::string("FailsInItsLastStep");
+                           }
+                           return std::string();
+                         });
 
 }  // namespace
 }  // namespace orvane::testing

@@ -451,8 +451,8 @@ TEST_F(SyncApply, WritesBetweenTheMergesStepsGoThroughAndStay) {
 }
 
 // A reader that leaves a merge's rows while it runs leaves the lists it added or revived too,
-// when another write makes it read the lists again, also after the merge has ended and until
-// the reader stops leaving merges: they come with their tasks once it does.
+// when another write makes it read the lists again; its first reading once the merge has ended
+// takes them in with their tasks.
 TEST_F(SyncApply, AReaderLeavingTheMergeLeavesTheListsItAddedOrRevived) {
   ScopedTz tz("UTC");
   std::uint64_t after = 0;
@@ -494,17 +494,14 @@ TEST_F(SyncApply, AReaderLeavingTheMergeLeavesTheListsItAddedOrRevived) {
       << "a list is in, the other and the tasks not yet";
   call("update_genre", {{"genre_id", school()}, {"name", "Uni"}});
   EXPECT_EQ(names(since(at, true)), (std::vector<std::string>{"Personal", "Uni"}));
+  EXPECT_TRUE(left);
+  const std::uint64_t held_at = after;
   hold_merges(false);
   ASSERT_EQ(merge.join(), "");
-  // Ended, but not yet taken in: nothing past its end is read while it is left out, so what the
-  // reader holds is named by a number below the listing read after the merge.
   call("update_genre", {{"genre_id", personal()}, {"name", "Home"}});
-  const Json meanwhile = since(after, true);
-  EXPECT_TRUE(meanwhile["genres"].is_null());
-  EXPECT_EQ(meanwhile["tasks"], Json::array());
-  EXPECT_LT(after, static_cast<std::uint64_t>(number("SELECT max(seq) FROM change_log_long_ends")));
-  EXPECT_TRUE(left);
-  const Json landed = since(at, false);
+  const Json landed = since(after, true);
+  EXPECT_GT(after, static_cast<std::uint64_t>(number("SELECT max(seq) FROM change_log_long_ends")));
+  EXPECT_GT(after, held_at);
   EXPECT_EQ(names(landed), (std::vector<std::string>{"Home", "Remote", "Revived", "Uni"}));
   std::vector<std::string> tasks;
   for (const auto& t : landed["tasks"]) tasks.push_back(t["id"].get<std::string>());

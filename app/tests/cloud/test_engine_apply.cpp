@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -67,6 +69,7 @@ TEST_F(SyncApply, NothingPulledMarksTheSentRowsCleanAndKeepsTheCursorsQuietly) {
   engine::Outbox out = engine::collect(s, "u1");
   engine::Inbox in;
   in.cursors["tasks"] = PULLED_AT;
+  s.listing();  // as a window reads at each change
   store_testing::SignalLog spy(s);
   const engine::SyncResult result = engine::apply(s, out, in);
   EXPECT_EQ(result.pulled, 0);
@@ -277,8 +280,9 @@ TEST_F(SyncApply, TheMergesListingIsTheStoresAndWhatWasWrittenAfterItIsReadOnTop
   }
 }
 
-// A refresh during a merge leaves the merge's rows; once it ends they are read as a change (with
-// the other writes since once more), not the whole listing, when no listing read after it came.
+// A refresh during a merge leaves the merge's rows; the first once it has ended reads them as a
+// change (with the other writes since once more), not the whole listing, when no listing read
+// after it came.
 TEST_F(SyncApply, RowsAMergeWroteWhileTheyWereLeftOutAreReadAsAChangeAtItsEnd) {
   app_testing::TempDir own;
   store::Store s{own.file("velora.db")};
@@ -286,23 +290,32 @@ TEST_F(SyncApply, RowsAMergeWroteWhileTheyWereLeftOutAreReadAsAChangeAtItsEnd) {
   const auto mine = s.add_task({.genre_id = list, .title = "mine"});
   s.listing();
   engine::Inbox in;
-  in.rows["tasks"] = {task("t-pulled", list)};
-  const std::string args = engine::_apply_args_text(engine::collect(s, "u1"), in);
-  s._leave_merges(true);
-  std::thread([&] { (void)engine::_merge(s.path().string(), args); }).join();
+  in.rows["tasks"] = {task("t-pulled", list), task("t-pulled-2", list)};
+  const std::string args = "{\"step_rows\": 1, " + engine::_apply_args_text(engine::collect(s, "u1"), in).substr(1);
+  s._quiet("test.hold_merges", {{"hold", true}});
+  std::thread merge([&] { (void)engine::_merge(s.path().string(), args); });
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (s._quiet("test.merges_at_hold") != 1 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   s.update_task(mine.id, {.title = std::string("edited during the merge")});
   std::uint64_t seen = 0;
   s.listing_change_since(seen);
   EXPECT_FALSE(s.listing().find("t-pulled")) << "left out while the merge runs";
+  EXPECT_EQ(s.listing().find(mine.id)->title, "edited during the merge");
+  s._quiet("test.hold_merges", {{"hold", false}});
+  merge.join();
   const std::uint64_t whole = store_core::StoreTestAccess::whole_reads(s);
-  s._leave_merges(false);
   const store_listing::Change change = s.listing_change_since(seen);
   EXPECT_FALSE(change.whole);
   EXPECT_EQ(store_core::StoreTestAccess::whole_reads(s), whole);
   ASSERT_TRUE(s.listing().find("t-pulled"));
   ASSERT_TRUE(s.listing().find(mine.id));
   EXPECT_EQ(s.listing().find(mine.id)->title, "edited during the merge");
-  EXPECT_EQ(s.listing().all().size(), 2u);
+  EXPECT_EQ(s.listing().all().size(), 3u);
+  std::vector<std::string> written;
+  for (const auto& t : change.after) written.push_back(t->id);
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::string>{"t-pulled", "t-pulled-2"})) << "the task read again unchanged is no change";
 }
 
 // The environment of every program this process starts while it lives: "NAME=value" items.

@@ -219,10 +219,13 @@ TEST_F(StoreListingTest, AWholeReadingLetsGoOfTheTasksReadBefore) {
   library_fixture::fill(s, {2, 30});
   const std::weak_ptr<const models::Task> edited = s.listing().all().front();
   const std::weak_ptr<const models::Task> untouched = s.listing().all().back();
+  const std::string other = s.listing().all().at(1)->id;
   std::uint64_t seen = 0;
   s.listing_change_since(seen);
   s.update_task(edited.lock()->id, {.title = "Edited"});
   EXPECT_FALSE(s.listing_change_since(seen).before.empty());
+  // Read past the store's own, as a merge's worker reads after its end.
+  s.update_task(other, {.title = "Edited too"});
   s._prime_listing(StoreTestAccess::fresh_listing(s));
   EXPECT_TRUE(edited.expired());
   EXPECT_TRUE(untouched.expired());

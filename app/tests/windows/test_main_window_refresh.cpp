@@ -463,13 +463,10 @@ class AfterMerge : public WindowFixture {
     store->_flush_app_transaction();
     const store::Store::ListingWork work = store->_listing_work();
     std::optional<engine::Merged> merged;
-    // As the cloud controller does: the window's refreshes meanwhile leave the merge's rows.
-    store->_leave_merges(true);
     std::thread worker([&] { merged = engine::_merge(store->path().string(), args, true, work); });
     worker.join();
     ASSERT_TRUE(merged && merged->listing && merged->listing->worked.has_value());
     if (between) between();
-    store->_leave_merges(false);
     engine::_finish_apply(*store, std::move(*merged));
     EXPECT_FALSE(store_core::StoreTestAccess::work_primed(*store)) << "the refresh took what the merge worked out";
   }
@@ -574,13 +571,11 @@ TEST_F(AfterMerge, EachChangeTakenInShowsWhatAFreshWindowShows) {
                                  "2025-03-02T09:30:00+00:00")};
          const std::string args = engine::_apply_args_text(engine::collect(*store, "u-first"), in);
          store->_flush_app_transaction();
-         store->_leave_merges(true);
          std::optional<engine::Merged> merged;
          std::thread worker([&] { merged = engine::_merge(store->path().string(), args, true, store->_listing_work()); });
          worker.join();
          ASSERT_TRUE(merged);
          EXPECT_FALSE(merged->listing) << "no listing read for a few rows";
-         store->_leave_merges(false);
          engine::_finish_apply(*store, std::move(*merged));
        }},
       {"a pulled page",
