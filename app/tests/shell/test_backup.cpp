@@ -492,3 +492,30 @@ TEST_F(Backup, AnImportIsOneUndoStepAndAWrongModeSendsNothing) {
 }
 
 }  // namespace
+
+// A local copy prunes its change log after its own commands: after thousands of ticks and
+// several imports of thousands of tasks, with the window reading as it does after changes, the
+// log holds a few thousand rows at most.
+TEST_F(Backup, ALocalCopysChangeLogStaysBoundedThroughTicksAndImports) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < 1000; ++i) ids.push_back(add("Task " + std::to_string(i)).id);
+  const fs::path file = dir.file("many.orvane.json");
+  backup::write_export(*store, file);
+  const auto logged_rows = [&] {
+    return std::get<std::int64_t>(store->_conn()->query("SELECT count(*) FROM change_log").at(0)[0]);
+  };
+  store->listing();
+  for (int i = 0; i < 2500; ++i) {
+    store->toggle_complete(ids[static_cast<std::size_t>(i % 40)]);
+    if (i % 8 == 0) store->listing();
+  }
+  store->listing();
+  store->toggle_complete(ids[0]);
+  EXPECT_LT(logged_rows(), 3500);
+  for (int round = 0; round < 2; ++round) {
+    backup::import_backup(*store, backup::load_backup(file, std::size_t{64} << 20));
+    store->listing();
+  }
+  store->toggle_complete(ids[1]);
+  EXPECT_LT(logged_rows(), 3500) << "an import's rows go with the next command";
+}

@@ -4,6 +4,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -656,4 +658,96 @@ TEST_F(AfterMerge, AListsPageAndTheBoardTakenBackShowWhatAFreshWindowShows) {
     EXPECT_EQ(taken_in, page_of(fresh));
   }
   EXPECT_FALSE(window->selected_genre_id()) << "the deleted list's page gave way to the board";
+}
+
+// How a merge beside a window edit ends, and where the edit falls.
+enum class MergeEnds { PullsRows, PullsNothing, FailsAfterAStep, FailsWithNothingCommitted };
+enum class EditAt { BeforeTheMerge, DuringIt, BetweenItsEndAndTheLanding, AfterTheLanding };
+
+// An add, a tick and a list's rename made beside a merge show in the window once the merge has
+// landed, with no further edit, however it ended: its listing equals a fresh reading and its
+// cards what a fresh window shows. The merge runs as the controller runs it: on a worker of its
+// own, then landed on this thread (a failed one through the same step the controller takes).
+TEST_F(AfterMerge, AnEditBesideAMergeShowsAtTheLandingHoweverTheMergeEnds) {
+  const std::pair<MergeEnds, const char*> ends[] = {{MergeEnds::PullsRows, "pulls rows"},
+                                                    {MergeEnds::PullsNothing, "pulls nothing"},
+                                                    {MergeEnds::FailsAfterAStep, "fails after a committed step"},
+                                                    {MergeEnds::FailsWithNothingCommitted, "fails with nothing pulled"}};
+  const std::pair<EditAt, const char*> times[] = {{EditAt::BeforeTheMerge, "before it"},
+                                                  {EditAt::DuringIt, "during it"},
+                                                  {EditAt::BetweenItsEndAndTheLanding, "between its end and the landing"},
+                                                  {EditAt::AfterTheLanding, "after the landing"}};
+  int n = 0;
+  for (const auto& [end, end_name] : ends)
+    for (const auto& [at, at_name] : times) {
+      SCOPED_TRACE(std::string("a merge that ") + end_name + ", the edit " + at_name);
+      window.reset();
+      store.reset();
+      const std::filesystem::path file = dir.file("beside-" + std::to_string(n++) + ".db");
+      store::set_database_path([file] { return file; });
+      store = std::make_unique<store::Store>();
+      const std::string home = first_genre();
+      const std::string ticked = add(home, "To tick").id;
+      add(home, "Stays open");
+      const bool fails = end == MergeEnds::FailsAfterAStep || end == MergeEnds::FailsWithNothingCommitted;
+      // Before the window opens: a change of the schema makes the store read whole.
+      if (fails)
+        for (const char* when : {"INSERT", "UPDATE"})
+          store->_conn()->query(std::string("CREATE TRIGGER refuse_cursors_") + when + " BEFORE " + when +
+                                " ON meta WHEN NEW.key = 'sync_cursors' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+      store->_flush_app_transaction();
+      open();
+      std::string added;
+      const auto edit = [&] {
+        added = add(home, "Added beside the merge").id;
+        store->toggle_complete(ticked, true);
+        store->update_genre(home, {.name = std::string("Renamed beside the merge")});
+      };
+      if (at == EditAt::BeforeTheMerge) edit();
+      engine::Inbox in;
+      if (end == MergeEnds::PullsRows || end == MergeEnds::FailsAfterAStep)
+        in.rows["tasks"] = {
+            row("p-first", home, "Pulled first", "2025-03-05T15:00:00+00:00", nullptr, "2025-03-02T09:00:00+00:00"),
+            row("p-second", home, "Pulled second", nullptr, nullptr, "2025-03-02T09:30:00+00:00")};
+      // A step a row, so that the merge commits steps before it ends.
+      const std::string args =
+          "{\"step_rows\": 1, " + engine::_apply_args_text(engine::collect(*store, "u-first"), in).substr(1);
+      store->_flush_app_transaction();
+      if (at == EditAt::DuringIt) store->_quiet("test.hold_merges", {{"hold", true}});
+      std::optional<engine::Merged> merged;
+      std::thread worker([&, path = store->path().string()] {
+        try {
+          merged = engine::_merge(path, args);
+        } catch (const std::exception&) {
+        }
+      });
+      if (at == EditAt::DuringIt) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (store->_quiet("test.merges_at_hold") != 1 && std::chrono::steady_clock::now() < until)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        edit();
+        store->_quiet("test.hold_merges", {{"hold", false}});
+      }
+      worker.join();
+      ASSERT_EQ(merged.has_value(), !fails);
+      if (at == EditAt::BetweenItsEndAndTheLanding) edit();
+      if (merged) engine::_finish_apply(*store, std::move(*merged));
+      else store->_land_long_write({});
+      if (at == EditAt::AfterTheLanding) edit();
+
+      const store_listing::Listing fresh = store_core::StoreTestAccess::fresh_listing(*store);
+      EXPECT_EQ(models::copies_of(store->kept_listing().all()), models::copies_of(fresh.all()));
+      EXPECT_EQ(store->kept_listing().genres, fresh.genres);
+      if (end == MergeEnds::PullsRows || end == MergeEnds::FailsAfterAStep)
+        EXPECT_NE(fresh.find("p-first"), nullptr) << "the merge's committed step stays";
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !MainWindowTestAccess::figures_awaited(*window); }, 10000));
+      const Shown taken_in = shown();
+      const auto& entries = taken_in.entries.at(0);
+      EXPECT_NE(std::find(entries.begin(), entries.end(), added), entries.end()) << "the added task has its card";
+      EXPECT_EQ(rail().row_texts().at(0).rfind("Renamed beside the merge", 0), 0u) << rail().row_texts().at(0);
+      const models::Task* tick = store->kept_listing().find(ticked);
+      EXPECT_TRUE(tick && tick->completed) << "the ticked card is done";
+      main_window::MainWindow fresh_window(*store, nullptr, main_window::MainWindowOptions{.parts = parts_.get()});
+      EXPECT_EQ(taken_in, shown_by(fresh_window));
+    }
 }
