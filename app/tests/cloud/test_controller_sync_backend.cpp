@@ -331,3 +331,33 @@ TEST_F(ControllerSyncBackend, AFirstSyncKeepsTheAccountsRenamedStarterListsAndSe
 }
 
 }  // namespace
+
+// A merge that fails after committing steps: what those steps wrote stays in the library, and
+// the store's listing takes it in where the failure lands, with no further edit, as it takes in
+// an edit made while the merge ran.
+TEST_F(ControllerSyncBackend, AMergeThatFailsAfterCommittedStepsLandsWhatTheyWroteInTheListing) {
+  seed_account(6);
+  parts.store = std::make_unique<store::Store>(parts.library());
+  store::Store& s = *parts.store;
+  // Made before the listing is read: a change of the schema makes the store read whole.
+  for (const char* when : {"INSERT", "UPDATE"})
+    s._conn()->query(std::string("CREATE TRIGGER refuse_cursors_") + when + " BEFORE " + when +
+                     " ON meta WHEN NEW.key = 'sync_cursors' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  s._flush_app_transaction();
+  parts.sessions->save(issued(ada));
+  const auto c = parts.make({.listener_factory = recording_listeners(listeners)});
+  const std::string starter = s.genres().at(0).id;
+  hold_merges(true);
+  c->start();
+  ASSERT_TRUE(settle_until([&] { return merge_held(); }, WAIT_MS)) << gateway().printed_log();
+  const std::string added = s.add_task({.genre_id = starter, .title = "added during the sync"}).id;
+  EXPECT_NE(s.listing().find(added), nullptr);
+  hold_merges(false);
+  ASSERT_TRUE(settle_until([&] { return !c->syncing(); }, WAIT_MS));
+  EXPECT_TRUE(c->has_error());
+  EXPECT_EQ(c->error().toStdString().rfind("Couldn't merge changes from the cloud: ", 0), 0u) << c->error().toStdString();
+  const store_listing::Listing fresh = store_core::StoreTestAccess::fresh_listing(s);
+  EXPECT_NE(fresh.find("acct-task-1"), nullptr) << "the committed steps stay";
+  EXPECT_EQ(models::copies_of(s.kept_listing().all()), models::copies_of(fresh.all()));
+  EXPECT_EQ(s.kept_listing().genres, fresh.genres);
+}
