@@ -202,8 +202,13 @@ const std::vector<TaskPtr>& Listing::of_list(const std::string& genre_id) const 
   return it == lists.end() ? none : it->second;
 }
 
-Splice Splice::then(const Splice& later) const {
-  Splice out = *this;
+namespace {
+
+// Two splices with nothing changed in place, as one.
+Splice join_moves(const Splice& earlier, const Splice& later) {
+  Splice out = earlier;
+  const auto& removed = earlier.removed;
+  const auto& inserted = earlier.inserted;
   // A place among the list between the two: one this put in, or else the place of the task it
   // held before this, counted past those this took out.
   std::vector<bool> taken_out_again(inserted.size(), false);
@@ -239,6 +244,51 @@ Splice Splice::then(const Splice& later) const {
   }
   out.inserted.insert(out.inserted.end(), later.inserted.begin(), later.inserted.end());
   std::sort(out.inserted.begin(), out.inserted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  return out;
+}
+
+const auto by_place = [](const auto& a, const auto& b) { return a.first < b.first; };
+
+}  // namespace
+
+std::size_t Splice::was_at(std::size_t at) const {
+  // Among the tasks that stay it has as many before it as it has after the change; before it,
+  // those that were taken out stood between them too.
+  std::size_t was = at - static_cast<std::size_t>(
+                             std::lower_bound(inserted.begin(), inserted.end(), at,
+                                              [](const auto& in, std::size_t i) { return in.first < i; }) -
+                             inserted.begin());
+  for (const auto& r : removed) {
+    if (r.first > was) break;
+    ++was;
+  }
+  return was;
+}
+
+Splice Splice::moved_form() const {
+  Splice out = *this;
+  out.changed.clear();
+  for (const auto& [at, task] : changed) {
+    out.removed.emplace_back(was_at(at), task->id);
+    out.inserted.emplace_back(at, task);
+  }
+  std::sort(out.removed.begin(), out.removed.end(), by_place);
+  std::sort(out.inserted.begin(), out.inserted.end(), by_place);
+  return out;
+}
+
+Splice Splice::then(const Splice& later) const {
+  // Changes in place alone, both: the later copy of each task stands.
+  if (removed.empty() && inserted.empty() && later.removed.empty() && later.inserted.empty()) {
+    Splice out = later;
+    for (const auto& [at, task] : changed)
+      if (std::none_of(later.changed.begin(), later.changed.end(), [&](const auto& c) { return c.first == at; }))
+        out.changed.emplace_back(at, task);
+    std::sort(out.changed.begin(), out.changed.end(), by_place);
+    return out;
+  }
+  Splice out = join_moves(moved_form(), later.moved_form());
+  out.count_after = later.count_after;
   return out;
 }
 
@@ -442,16 +492,21 @@ std::map<std::string, Splice> taken_from_lists(const Listing& listing,
   return out;
 }
 
-// The places the written tasks took among their lists, once the listing holds them.
-void put_in_lists(const Listing& listing, const std::vector<TaskPtr>& written, std::map<std::string, Splice>& lists) {
-  for (const TaskPtr& t : written)
+// The places the written tasks took among their lists, once the listing holds them, and how
+// many tasks each list holds then.
+void put_in_lists(const Listing& listing, const std::vector<TaskPtr>& written, const std::vector<bool>& in_place,
+                  std::map<std::string, Splice>& lists) {
+  for (std::size_t k = 0; k < written.size(); ++k) {
+    const TaskPtr& t = written[k];
     if (const auto own = listing.lists.find(t->genre_id); own != listing.lists.end())
       if (const auto at = index_in_list(listing, own->second, t.get()))
-        lists[t->genre_id].inserted.emplace_back(*at, t);
+        (in_place[k] ? lists[t->genre_id].changed : lists[t->genre_id].inserted).emplace_back(*at, t);
+  }
   for (auto& [id, splice] : lists) {
-    const auto by_place = [](const auto& a, const auto& b) { return a.first < b.first; };
     std::sort(splice.removed.begin(), splice.removed.end(), by_place);
     std::sort(splice.inserted.begin(), splice.inserted.end(), by_place);
+    std::sort(splice.changed.begin(), splice.changed.end(), by_place);
+    splice.count_after = listing.of_list(id).size();
   }
 }
 
@@ -460,9 +515,20 @@ void put_in_lists(const Listing& listing, const std::vector<TaskPtr>& written, s
 void Cache::place_written(Change& change, std::vector<const models::Task*> leaving, std::vector<TaskPtr> written,
                           const std::vector<Place>& places) {
   Listing& listing = *listing_;
-  change.lists = taken_from_lists(listing, leaving);
+  // A task written again at the same place of the same list changes in place: it moves no other.
+  std::vector<bool> in_place(written.size(), false);
+  std::vector<const models::Task*> moving;
+  for (std::size_t k = 0; k < written.size(); ++k)
+    if (const auto held = listing.index.find(written[k]->id); held != listing.index.end())
+      in_place[k] = held->second.task->genre_id == written[k]->genre_id &&
+                    same_place(held->second.place, places[k], listing.created_texts);
+  for (const models::Task* t : leaving) {
+    const auto k = std::find_if(written.begin(), written.end(), [&](const TaskPtr& w) { return w->id == t->id; });
+    if (k == written.end() || !in_place[static_cast<std::size_t>(k - written.begin())]) moving.push_back(t);
+  }
+  change.lists = taken_from_lists(listing, moving);
   place_in_listing(change, std::move(leaving), written, places);
-  put_in_lists(listing, written, change.lists);
+  put_in_lists(listing, written, in_place, change.lists);
   change.after = std::move(written);
 }
 

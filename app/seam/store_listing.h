@@ -76,12 +76,21 @@ struct Listing {
 };
 
 // Where a change goes among one list's tasks, in the listing's order: the tasks taken out, by
-// their places before it (ascending), and those put in, by their places after it (ascending).
-// A task written where it stands is taken out and put in at the same place.
+// their places before it (ascending), those put in, by their places after it (ascending), and
+// those changed in place (written again at the same place of the same list), by their places
+// after it (ascending), with their new copies. It is the one shape a change of a list has, from
+// the kept listing to the views that show it.
 struct Splice {
   std::vector<std::pair<std::size_t, std::string>> removed;
   std::vector<std::pair<std::size_t, TaskPtr>> inserted;
+  std::vector<std::pair<std::size_t, TaskPtr>> changed;
+  std::size_t count_after = 0;  // the list's tasks after it
 
+  bool empty() const { return removed.empty() && inserted.empty() && changed.empty(); }
+  // Where a task that stays, at `at` after the change, stood before it.
+  std::size_t was_at(std::size_t at) const;
+  // The same change with each task changed in place taken out and put in where it stands.
+  Splice moved_form() const;
   // This splice followed by `later`, as one: from the list before this to the list after that.
   Splice then(const Splice& later) const;
 };

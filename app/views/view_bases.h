@@ -28,6 +28,7 @@
 #include "rules/project_dialogs.h"
 #include "seam/corebridge_json.h"
 #include "seam/models.h"
+#include "seam/store_listing.h"
 
 class QLabel;
 class ToggleSwitch;
@@ -90,17 +91,8 @@ struct TaskListOptions {
   std::size_t rendered_beside = 0;  // the tasks of the other lists rendered with these at once
 };
 
-// What changed of one list's tasks, held in the listing's order: the ids that left it or changed,
-// each with the place it had (ascending), and the tasks now in it that arrived or changed, each
-// with the place it has now (ascending); a task changed where it stands leaves and arrives at
-// one place. `count_after` is how many tasks the list holds after it.
-struct ListChange {
-  std::vector<std::string> left;
-  std::vector<std::size_t> left_at;
-  std::vector<TaskPtr> arrived;
-  std::vector<std::size_t> arrived_at;
-  std::size_t count_after = 0;
-};
+// What changed of one list's tasks, in the listing's order: the kept listing's own splice.
+using ListChange = store_listing::Splice;
 
 class TaskListViewBase : public QScrollArea {
   Q_OBJECT

@@ -22,8 +22,7 @@ struct WorkedListing {
   std::optional<views::TasksByList> by_list;
 };
 
-// Each list's part of a change, as the cache placed it: what left and arrived, and where.
-std::map<std::string, views::ListChange> list_changes(const store_listing::Listing& listing,
-                                                      const store_listing::Change& change);
+// Each list's part of a change that moved anything, as the cache placed it.
+std::map<std::string, views::ListChange> list_changes(const store_listing::Change& change);
 
 }  // namespace main_window

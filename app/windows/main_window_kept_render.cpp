@@ -67,7 +67,7 @@ bool MainWindow::_refresh_list_page(const store_listing::Listing& listing, const
   if (genre == listing.genres.end()) return false;
   if (change.empty()) return true;
   // The list's own cards: its change alone, or its tasks again when the change needs them whole.
-  const std::map<std::string, views::ListChange> changes = list_changes(listing, change);
+  const std::map<std::string, views::ListChange> changes = list_changes(change);
   const auto own = changes.find(id);
   const bool record_kept = !change.genres || tasks_->take_list_record(*genre);
   if (!record_kept || (own != changes.end() && !tasks_->apply_change(own->second, highlight_id_))) {

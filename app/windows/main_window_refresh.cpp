@@ -348,7 +348,7 @@ bool MainWindow::_update_board(const store_listing::Listing& listing, const stor
   for (const auto& g : listing.genres)
     if (!hidden.count(g.id)) board_genres.push_back(g);
   const auto tasks_of = [&](const std::string& genre_id) { return listing.tasks_of(genre_id); };
-  return board_->update_lists(board_genres, list_changes(listing, change), tasks_of, hide_completed_, highlight_id_);
+  return board_->update_lists(board_genres, list_changes(change), tasks_of, hide_completed_, highlight_id_);
 }
 
 void MainWindow::_ask_figures() {

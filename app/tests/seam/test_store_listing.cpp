@@ -80,6 +80,12 @@ ListIds spliced(ListIds lists, const store_listing::Change& change) {
       if (at > own.size()) return {};
       own.insert(own.begin() + static_cast<std::ptrdiff_t>(at), task->id);
     }
+    for (const auto& [at, task] : splice.changed) {
+      EXPECT_LT(at, own.size()) << id;
+      if (at >= own.size()) return {};
+      EXPECT_EQ(own[at], task->id) << id << " changed in place at " << at;
+    }
+    EXPECT_EQ(splice.count_after, own.size()) << id;
   }
   std::erase_if(lists, [](const auto& list) { return list.second.empty(); });
   return lists;
@@ -105,8 +111,10 @@ TEST_F(StoreListingTest, EachWriteTakenInLeavesWhatAWholeReadingGives) {
     std::function<void()> write;
     // The ids the change names as written (before or after), when the case knows them.
     std::function<std::vector<std::string>()> written;
+    // Written again where it stands: the list's splice changes it in place and moves nothing.
+    bool in_place = false;
   };
-  std::string ticked, unticked, moved;
+  std::string ticked, unticked, moved, renamed;
   const std::vector<Case> cases = {
       {"add", [&] { added = s.add_task({.genre_id = home, .title = "Added"}).id; }, [&] { return std::vector{added}; }},
       {"tick", [&] { s.toggle_complete(ticked = first(false), true); }, [&] { return std::vector{ticked}; }},
@@ -114,7 +122,9 @@ TEST_F(StoreListingTest, EachWriteTakenInLeavesWhatAWholeReadingGives) {
       {"move to another list", [&] { s.update_task(moved = first(false), {.genre_id = other}); },
        [&] { return std::vector{moved}; }},
       {"new due", [&] { s.update_task(added, {.due_at = store_core::DueEdit::set(timefmt::now_local())}); },
-       [&] { return std::vector{added}; }},
+       [&] { return std::vector{added}; }, true},
+      {"rename", [&] { s.update_task(renamed = first(false), {.title = std::string("Renamed")}); },
+       [&] { return std::vector{renamed}; }, true},
       {"delete", [&] { s.delete_task(added); }, [&] { return std::vector{added}; }},
       {"undo", [&] { s.undo(); }, nullptr},
       {"redo", [&] { s.redo(); }, nullptr},
@@ -152,6 +162,12 @@ TEST_F(StoreListingTest, EachWriteTakenInLeavesWhatAWholeReadingGives) {
         << "two changes as one";
     two_back = at_start;
     lists_two_back = lists_before;
+    if (c.in_place) {
+      ASSERT_EQ(change.lists.size(), 1u);
+      const store_listing::Splice& splice = change.lists.begin()->second;
+      EXPECT_TRUE(splice.removed.empty() && splice.inserted.empty());
+      EXPECT_EQ(splice.changed.size(), 1u);
+    }
     if (c.written) {
       const std::vector<std::string> expected = c.written();
       std::vector<std::string> named = ids(change.after);

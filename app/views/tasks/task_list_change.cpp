@@ -74,44 +74,55 @@ std::size_t moved_index(std::size_t old, const std::vector<std::size_t>& removed
                                          placed_before.begin());
 }
 
-// Where a change goes among a list's tasks: the indices of those that leave (ascending), and for
-// each arrived task the number of staying tasks before it, from the places the change holds.
-// Nothing when the change needs a whole rendering: a project or a work session leaves or arrives,
-// a task of another list arrives in a column, or the places are not those of these tasks (the
-// view holds another moment of the list).
-struct TasksSplice {
+// The indices a splice names, checked against the view's tasks: those that leave (ascending),
+// and for each arrived task the number of staying tasks before it. Nothing when the change needs
+// a whole rendering: a project or a work session leaves, arrives or changes, a task of another
+// list arrives in a column, or the places are not those of these tasks (the view holds another
+// moment of the list).
+struct SpliceIndices {
   std::vector<std::size_t> gone;
   std::vector<std::size_t> placed_before;
 };
 
-std::optional<TasksSplice> tasks_splice(const std::vector<models::TaskPtr>& tasks, const views::ListChange& change,
-                                        const std::string* only_list) {
-  for (const auto& t : change.arrived)
-    if (!t->is_regular() || (only_list && t->genre_id != *only_list)) return std::nullopt;
-  if (change.left.size() != change.left_at.size() || change.arrived.size() != change.arrived_at.size() ||
-      tasks.size() + change.arrived.size() != change.count_after + change.left.size())
-    return std::nullopt;
-  TasksSplice out;
-  for (std::size_t i = 0; i < change.left_at.size(); ++i) {
-    const std::size_t at = change.left_at[i];
-    if (at >= tasks.size() || (i > 0 && at <= change.left_at[i - 1]) || tasks[at]->id != change.left[i] ||
+std::optional<SpliceIndices> splice_indices(const std::vector<models::TaskPtr>& tasks,
+                                            const views::ListChange& change, const std::string* only_list) {
+  const auto foreign = [&](const models::TaskPtr& t) {
+    return !t->is_regular() || (only_list && t->genre_id != *only_list);
+  };
+  for (const auto& [at, t] : change.inserted)
+    if (foreign(t)) return std::nullopt;
+  for (const auto& [at, t] : change.changed)
+    if (foreign(t) || at >= change.count_after) return std::nullopt;
+  if (tasks.size() + change.inserted.size() != change.count_after + change.removed.size()) return std::nullopt;
+  SpliceIndices out;
+  for (std::size_t i = 0; i < change.removed.size(); ++i) {
+    const auto& [at, id] = change.removed[i];
+    if (at >= tasks.size() || (i > 0 && at <= change.removed[i - 1].first) || tasks[at]->id != id ||
         !tasks[at]->is_regular())
       return std::nullopt;
     out.gone.push_back(at);
   }
-  for (std::size_t j = 0; j < change.arrived_at.size(); ++j) {
-    const std::size_t at = change.arrived_at[j];
-    if (at < j || at >= change.count_after || (j > 0 && at <= change.arrived_at[j - 1])) return std::nullopt;
+  for (std::size_t j = 0; j < change.inserted.size(); ++j) {
+    const std::size_t at = change.inserted[j].first;
+    if (at < j || at >= change.count_after || (j > 0 && at <= change.inserted[j - 1].first)) return std::nullopt;
     out.placed_before.push_back(at - j);
+  }
+  for (std::size_t k = 0; k < change.changed.size(); ++k) {
+    const auto& [at, t] = change.changed[k];
+    const std::size_t was = change.was_at(at);
+    if ((k > 0 && at <= change.changed[k - 1].first) || was >= tasks.size() || tasks[was]->id != t->id ||
+        std::binary_search(out.gone.begin(), out.gone.end(), was))
+      return std::nullopt;
   }
   return out;
 }
 
-void take_in(std::vector<models::TaskPtr>& tasks, const views::ListChange& change, const TasksSplice& at) {
+void take_in(std::vector<models::TaskPtr>& tasks, const views::ListChange& change, const SpliceIndices& at) {
   std::vector<std::pair<std::size_t, models::TaskPtr>> arrived;
-  for (std::size_t j = 0; j < change.arrived.size(); ++j)
-    arrived.emplace_back(at.placed_before[j] + j, change.arrived[j]);
+  for (std::size_t j = 0; j < change.inserted.size(); ++j)
+    arrived.emplace_back(at.placed_before[j] + j, change.inserted[j].second);
   splice(tasks, at.gone, std::move(arrived));
+  for (const auto& [i, t] : change.changed) tasks[i] = t;
 }
 
 }  // namespace
@@ -119,7 +130,7 @@ void take_in(std::vector<models::TaskPtr>& tasks, const views::ListChange& chang
 bool TaskListView::_change_pending_input(const views::ListChange& change,
                                          const std::optional<std::string>& highlight_id) {
   Input& in = *last_;
-  const auto at = tasks_splice(in.tasks, change, in.of_one_list ? &in.genres.begin()->first : nullptr);
+  const auto at = splice_indices(in.tasks, change, in.of_one_list ? &in.genres.begin()->first : nullptr);
   if (!at) return false;
   take_in(in.tasks, change, *at);
   in.due_ranks.clear();
@@ -155,7 +166,8 @@ std::size_t TaskListView::card_count() const {
 }
 
 bool TaskListView::apply_change(const views::ListChange& change, const std::optional<std::string>& highlight_id) {
-  if (rendering_ || !last_ || change.left.size() + change.arrived.size() > kMostChanged) return false;
+  if (rendering_ || !last_ || change.removed.size() + change.inserted.size() + change.changed.size() > kMostChanged)
+    return false;
   // A long rendering under way takes the change into its input rather than being finished first,
   // when no shown entry points into that input.
   if (_staging() && (drawn_ || entries_.empty())) return _change_pending_input(change, highlight_id);
@@ -169,21 +181,36 @@ bool TaskListView::apply_change(const views::ListChange& change, const std::opti
   // The tasks: those that go, and each arrived one's place among those that stay. Projects and
   // their sessions are placed by their families: a change of one goes whole; a change of other
   // tasks leaves every family as it was.
-  const auto tasks_at = tasks_splice(in.tasks, change, in.of_one_list ? &in.genres.begin()->first : nullptr);
+  const auto tasks_at = splice_indices(in.tasks, change, in.of_one_list ? &in.genres.begin()->first : nullptr);
   if (!tasks_at) return false;
+  const QWidget* focused = QApplication::focusWidget();
+  const auto holds_focus = [&](const Entry& e) {
+    QWidget* w = e.widget.data();
+    return w && focused && (w == focused || w->isAncestorOf(focused));
+  };
+  // A task changed in place keeps its card where it stands while the due order, which the cards
+  // show, puts it there still and its card holds no focus; else it goes and comes as any other.
+  for (const auto& [at, t] : change.changed) {
+    const auto it = index_.find(t->id);
+    if (it == index_.end()) continue;  // a hidden completed task has no card
+    const Entry& e = entries_[it->second];
+    const orvane::DueOrderKey was = timefmt::due_order_key(*e.task), is = timefmt::due_order_key(*t);
+    if (e.kind != Entry::Kind::Card || holds_focus(e) || orvane::timefmt_due_order_before(was, is) ||
+        orvane::timefmt_due_order_before(is, was) ||
+        timefmt::is_overdue(e.task->due_at, now, e.task->completed) != timefmt::is_overdue(t->due_at, now, t->completed))
+      return apply_change(change.moved_form(), highlight_id);
+  }
   const std::vector<std::size_t>& gone_tasks = tasks_at->gone;
   const std::vector<std::size_t>& task_placed_before = tasks_at->placed_before;
 
   // The entries: those that go (found by the index: a long list's tasks and ids are not walked),
   // the header, and whether the change keeps the list's shape.
-  const QWidget* focused = QApplication::focusWidget();
   std::vector<std::size_t> gone_entries;
-  for (const std::string& id : change.left) {
+  for (const auto& [at, id] : change.removed) {
     const auto it = index_.find(id);
     if (it == index_.end()) continue;  // a hidden completed task has no card
     const Entry& e = entries_[it->second];
-    if (e.kind != Entry::Kind::Card || e.id != id) return false;
-    if (QWidget* w = e.widget.data(); w && focused && (w == focused || w->isAncestorOf(focused))) return false;
+    if (e.kind != Entry::Kind::Card || e.id != id || holds_focus(e)) return false;
     gone_entries.push_back(it->second);
   }
   std::sort(gone_entries.begin(), gone_entries.end());
@@ -201,7 +228,7 @@ bool TaskListView::apply_change(const views::ListChange& change, const std::opti
   std::size_t cards_after = entries_.size() - (header_at ? 1 : 0) - gone_entries.size();
   std::size_t done_after = header_at ? entries_.size() - *header_at - 1 : 0;
   for (std::size_t i : gone_entries) done_after -= entries_[i].done ? 1 : 0;
-  for (const auto& t : change.arrived) {
+  for (const auto& [at, t] : change.inserted) {
     if (in.hide_completed && t->completed) continue;
     ++cards_after;
     done_after += t->completed ? 1 : 0;
@@ -255,7 +282,7 @@ bool TaskListView::apply_change(const views::ListChange& change, const std::opti
   };
   const std::size_t header_rank = header_at ? *header_at - gone_before(*header_at) : staying_count;
   std::vector<Placed> placed;
-  for (std::size_t j = 0; j < change.arrived.size(); ++j) {
+  for (std::size_t j = 0; j < change.inserted.size(); ++j) {
     const std::size_t t_at = task_placed_before[j] + j;
     const models::Task* t = in.tasks[t_at].get();
     if (in.hide_completed && t->completed) continue;
@@ -364,6 +391,23 @@ bool TaskListView::apply_change(const views::ListChange& change, const std::opti
       e.measured_width = -1;
       relaid_from = std::min(relaid_from, i);
     }
+  // A card changed in place takes its new task where it stands and is built again without a
+  // fade; every other entry stays.
+  for (const auto& [at, t] : change.changed) {
+    const auto it = index_.find(t->id);
+    if (it == index_.end()) continue;
+    Entry& e = entries_[it->second];
+    e.take_task(t.get());
+    e.options = _options(*t, std::nullopt, std::nullopt);
+    signature.keys[it->second].card->task = t.get();
+    if (e.widget) letting_go.push_back(e.widget);
+    e.widget = nullptr;
+    e.face.reset();
+    e.measured_width = -1;
+    e.shape = -1;
+    e.fade = false;
+    relaid_from = std::min(relaid_from, it->second);
+  }
   _lay_out_again(relaid_from);
   // The next pass visits the entries that held a widget, at their new places, and those that
   // came in; unless it visits every entry anyway.

@@ -161,8 +161,7 @@ TEST(BoardInView, ColumnsOutOfSightAreBuiltLaterAndAChangeReachesThemAll) {
   std::vector<models::Task> last_list = tasks_over({lists.back()}, 3);
   last_list.push_back(board_test::task("new", lists.back()));
   std::map<std::string, views::ListChange> changes;
-  changes[lists.back()].arrived = {std::make_shared<const models::Task>(last_list.back())};
-  changes[lists.back()].arrived_at = {3};
+  changes[lists.back()].inserted = {{3, std::make_shared<const models::Task>(last_list.back())}};
   changes[lists.back()].count_after = 4;
   const auto tasks_of = [&](const std::string& id) {
     return models::share(id == lists.back() ? last_list : tasks_over({id}, 3));

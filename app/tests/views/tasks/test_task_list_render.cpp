@@ -58,26 +58,21 @@ class TaskListRender : public card_test::CardTest {
   // change.
   bool change_in_place(std::vector<models::Task>& tasks, std::size_t at, const models::Task& changed) {
     views::ListChange change;
-    change.left = {tasks[at].id};
-    change.left_at = {at};
-    change.arrived = {std::make_shared<const models::Task>(changed)};
-    change.arrived_at = {at};
+    change.changed = {{at, std::make_shared<const models::Task>(changed)}};
     change.count_after = tasks.size();
     tasks[at] = changed;
     return view->apply_change(change, std::nullopt);
   }
   bool arrive(std::vector<models::Task>& tasks, std::size_t at, const models::Task& added) {
     views::ListChange change;
-    change.arrived = {std::make_shared<const models::Task>(added)};
-    change.arrived_at = {at};
+    change.inserted = {{at, std::make_shared<const models::Task>(added)}};
     change.count_after = tasks.size() + 1;
     tasks.insert(tasks.begin() + static_cast<std::ptrdiff_t>(at), added);
     return view->apply_change(change, std::nullopt);
   }
   bool leave(std::vector<models::Task>& tasks, std::size_t at) {
     views::ListChange change;
-    change.left = {tasks[at].id};
-    change.left_at = {at};
+    change.removed = {{at, tasks[at].id}};
     change.count_after = tasks.size() - 1;
     tasks.erase(tasks.begin() + static_cast<std::ptrdiff_t>(at));
     return view->apply_change(change, std::nullopt);
@@ -454,10 +449,9 @@ TEST_F(TaskListRender, AChangeDuringALongRenderingGoesIntoWhatIsBeingMade) {
   const models::Task ticked = done(tasks[1], "2026-03-04T12:00:00+00:00");
   const models::Task added = task("added", "Added meanwhile", "2026-03-12T09:00:00+00:00");
   views::ListChange change;
-  change.left = {"t1"};
-  change.left_at = {1};
-  change.arrived = {std::make_shared<const models::Task>(ticked), std::make_shared<const models::Task>(added)};
-  change.arrived_at = {1, tasks.size()};
+  change.removed = {{1, "t1"}};
+  change.inserted = {{1, std::make_shared<const models::Task>(ticked)},
+                     {tasks.size(), std::make_shared<const models::Task>(added)}};
   change.count_after = tasks.size() + 1;
   ASSERT_TRUE(view->apply_change(change, std::string("added")));
   models::Genre renamed = genres().at("g1");
@@ -477,8 +471,9 @@ TEST_F(TaskListRender, AChangeDuringALongRenderingGoesIntoWhatIsBeingMade) {
   EXPECT_EQ(view->entry_count(), at_once.entry_count());
 }
 
-// A task changed where it stands (its title) is taken in as a change: its card alone is made
-// anew, the card is found by its id, and a later change that moves tasks still lands right.
+// A task changed in place (its title) is taken in as a change: its card alone is made anew,
+// where it stands and without a fade; the card is found by its id, and a later change that
+// moves tasks still lands right.
 TEST_F(TaskListRender, AChangeWhereATaskStandsRebuildsItsCardAlone) {
   std::vector<models::Task> tasks;
   for (int i = 0; i < 12; ++i) {
@@ -493,36 +488,33 @@ TEST_F(TaskListRender, AChangeWhereATaskStandsRebuildsItsCardAlone) {
   const auto before = snapshot();
   tasks[5].title = "Renamed in place";
   views::ListChange renamed;
-  renamed.left = {"t5"};
-  renamed.left_at = {5};
-  renamed.arrived = {std::make_shared<const models::Task>(tasks[5])};
-  renamed.arrived_at = {5};
+  renamed.changed = {{5, std::make_shared<const models::Task>(tasks[5])}};
   renamed.count_after = tasks.size();
   ASSERT_TRUE(view->apply_change(renamed, std::nullopt));
   EXPECT_EQ(rebuilt(before), std::set<std::string>{"t5"});
+  EXPECT_FALSE(fading().contains("t5")) << "changed in place: no fade";
   ASSERT_NE(view->card_for("t5"), nullptr);
   EXPECT_EQ(view->card_for("t5")->task().title, "Renamed in place");
   matches_one_rendering();
 
   views::ListChange moved;
-  moved.left = {"t2"};
-  moved.left_at = {2};
-  moved.arrived = {std::make_shared<const models::Task>(task("added", "Added", "2026-03-09T09:00:00+00:00"))};
-  moved.arrived_at = {tasks.size() - 1};
+  moved.removed = {{2, "t2"}};
+  moved.inserted = {
+      {tasks.size() - 1, std::make_shared<const models::Task>(task("added", "Added", "2026-03-09T09:00:00+00:00"))}};
   moved.count_after = tasks.size();
   ASSERT_TRUE(view->apply_change(moved, std::nullopt));
   tasks.erase(tasks.begin() + 2);
-  tasks.push_back(*moved.arrived.front());
+  tasks.push_back(*moved.inserted.front().second);
   matches_one_rendering();
   for (const auto& t : tasks) EXPECT_EQ(view->card_for(t.id)->task().title, t.title) << t.id;
 
   // Places of another moment of the list (a task not where the change says, a count that is not
   // the list's) are not taken: the list is handed over whole instead.
   views::ListChange elsewhere = renamed;
-  elsewhere.left = {"t3"};
+  elsewhere.changed = {{5, std::make_shared<const models::Task>(tasks[3])}};
   EXPECT_FALSE(view->apply_change(elsewhere, std::nullopt));
   views::ListChange miscounted = renamed;
-  miscounted.left = {tasks[5].id};
+  miscounted.changed = {{5, std::make_shared<const models::Task>(tasks[5])}};
   miscounted.count_after = tasks.size() + 1;
   EXPECT_FALSE(view->apply_change(miscounted, std::nullopt));
   matches_one_rendering();
