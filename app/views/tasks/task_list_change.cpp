@@ -17,6 +17,26 @@ namespace task_list {
 
 namespace {
 
+// The proxy between the listing's order, which a splice addresses, and the order the cards show:
+// by due order, ties by the place in the listing. An arriving card goes among the staying cards
+// of its group where this puts it, found by halving them; a card changed in place keeps its
+// place while this finds it alike to its old task.
+namespace due_proxy {
+
+bool shown_before(const models::Task& a, std::size_t a_at, const models::Task& b, std::size_t b_at) {
+  const orvane::DueOrderKey ka = timefmt::due_order_key(a), kb = timefmt::due_order_key(b);
+  if (orvane::timefmt_due_order_before(ka, kb)) return true;
+  if (orvane::timefmt_due_order_before(kb, ka)) return false;
+  return a_at < b_at;
+}
+
+bool shown_alike(const models::Task& a, const models::Task& b) {
+  const orvane::DueOrderKey ka = timefmt::due_order_key(a), kb = timefmt::due_order_key(b);
+  return !orvane::timefmt_due_order_before(ka, kb) && !orvane::timefmt_due_order_before(kb, ka);
+}
+
+}  // namespace due_proxy
+
 // Few enough that placing each one by itself costs less than ordering the list again.
 constexpr std::size_t kMostChanged = 32;
 
@@ -194,9 +214,7 @@ bool TaskListView::apply_change(const views::ListChange& change, const std::opti
     const auto it = index_.find(t->id);
     if (it == index_.end()) continue;  // a hidden completed task has no card
     const Entry& e = entries_[it->second];
-    const orvane::DueOrderKey was = timefmt::due_order_key(*e.task), is = timefmt::due_order_key(*t);
-    if (e.kind != Entry::Kind::Card || holds_focus(e) || orvane::timefmt_due_order_before(was, is) ||
-        orvane::timefmt_due_order_before(is, was) ||
+    if (e.kind != Entry::Kind::Card || holds_focus(e) || !due_proxy::shown_alike(*e.task, *t) ||
         timefmt::is_overdue(e.task->due_at, now, e.task->completed) != timefmt::is_overdue(t->due_at, now, t->completed))
       return apply_change(change.moved_form(), highlight_id);
   }
@@ -263,12 +281,6 @@ bool TaskListView::apply_change(const views::ListChange& change, const std::opti
     const models::Task* task;
     std::size_t task_at;
   };
-  const auto before = [](const models::Task* a, std::size_t a_at, const models::Task* b, std::size_t b_at) {
-    const orvane::DueOrderKey ka = timefmt::due_order_key(*a), kb = timefmt::due_order_key(*b);
-    if (orvane::timefmt_due_order_before(ka, kb)) return true;
-    if (orvane::timefmt_due_order_before(kb, ka)) return false;
-    return a_at < b_at;
-  };
   // The staying entries by their rank among themselves, found from the few that go.
   const std::size_t staying_count = entries_.size() - gone_entries.size();
   const auto staying_entry = [&](std::size_t rank) {
@@ -291,13 +303,13 @@ bool TaskListView::apply_change(const views::ListChange& change, const std::opti
     const auto ranks = std::views::iota(first, t->completed ? staying_count : header_rank);
     const auto at = std::ranges::partition_point(ranks, [&](std::size_t rank) {
       const Entry& e = entries_[staying_entry(rank)];
-      return before(e.task, e.task_at, t, t_at);
+      return due_proxy::shown_before(*e.task, e.task_at, *t, t_at);
     });
     placed.push_back({first + static_cast<std::size_t>(std::ranges::distance(ranks.begin(), at)), t, t_at});
   }
   std::sort(placed.begin(), placed.end(), [&](const Placed& a, const Placed& b) {
     return a.before_count != b.before_count ? a.before_count < b.before_count
-                                            : before(a.task, a.task_at, b.task, b.task_at);
+                                            : due_proxy::shown_before(*a.task, a.task_at, *b.task, b.task_at);
   });
   std::vector<std::pair<std::size_t, Entry>> arrived_entries;
   std::vector<std::pair<std::size_t, EntryKey>> arrived_keys;
