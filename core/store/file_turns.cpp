@@ -126,12 +126,6 @@ int FileTurns::on_commit(void* context, sqlite3* db, const char* name, int frame
   return SQLITE_OK;
 }
 
-bool FileTurns::written_since_asked() {
-  const std::uint64_t writes = writes_.load(std::memory_order_relaxed);
-  std::lock_guard<std::mutex> lock(mu_);
-  return std::exchange(writes_asked_, writes) != writes;
-}
-
 void FileTurns::ReadMark::set(FileTurns& turns, std::uint64_t at) {
   if (turns_ != &turns) clear();
   turns_ = &turns;

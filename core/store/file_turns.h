@@ -1,11 +1,11 @@
 // The writers of one library file inside this process take turns, in the order they asked: a
 // command that may write waits for its turn, and a long write (a sync's merge) gives its turn up
 // between bounded steps, so no writer waits behind it for longer than one step and none sits in
-// SQLite's busy handler. Beside the turns lives what those writers share: how many commands have
-// changed the file, whether a long write is under way (it checkpoints the log itself then), how
-// far each reader of the file's change log has read (the log is pruned to the oldest), the rows
-// a merge wrote (so an undo step recorded before them leaves them as pulled), and a hold that
-// tests put on merges.
+// SQLite's busy handler. Beside the turns lives what those writers share: whether a long write
+// is under way (it checkpoints the log itself then, and readers leave its rows out), how far each
+// reader of the file's change log has read (the log is pruned to the oldest), the rows a merge
+// wrote (so an undo step recorded before them leaves them as pulled), and a hold that tests put
+// on merges.
 #pragma once
 
 #include <sqlite3.h>
@@ -57,11 +57,6 @@ class FileTurns {
   bool others_waiting() const { return waiting_.load(std::memory_order_relaxed) > 0; }
   // The number of the turn taken last: a later turn has a greater one.
   std::uint64_t turn_number() const { return turn_number_.load(std::memory_order_relaxed); }
-
-  // Counts a command that changed the file.
-  void note_write() { writes_.fetch_add(1, std::memory_order_relaxed); }
-  // Whether a command changed the file since the last time this was asked.
-  bool written_since_asked();
 
   // While one lives, the other connections of this process leave the log to the long write.
   class LongWrite {
@@ -122,7 +117,6 @@ class FileTurns {
   int depth_ = 0;
   std::atomic<int> waiting_{0};
   std::atomic<std::uint64_t> turn_number_{0};
-  std::atomic<std::uint64_t> writes_{0};
   std::atomic<int> long_writes_{0};
   std::atomic<std::uint64_t> left_to_long_write_{0};
   std::atomic<std::int64_t> log_frames_{0};
@@ -143,7 +137,6 @@ class FileTurns {
 
   void begin_long_write() { long_writes_.fetch_add(1); }
   void end_long_write() { long_writes_.fetch_sub(1); }
-  std::uint64_t writes_asked_ = 0;                       // under mu_
   std::map<const ReadMark*, std::uint64_t> read_marks_;  // under mu_
 };
 

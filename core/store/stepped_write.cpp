@@ -84,7 +84,6 @@ Status SteppedWrite::commit_step() {
   open_ = false;
   steps_committed_ = true;
   if (synchronous_) unsynced_steps_ = true;
-  if (lib_.turns) lib_.turns->note_write();
   return {};
 }
 

@@ -344,6 +344,10 @@ INSTANTIATE_TEST_SUITE_P(
 // How the merge of the random run below ends.
 enum class MergeEnd { PullsRows, PullsNothing, FailsInItsLastStep };
 
+void PrintTo(MergeEnd end, std::ostream* out) {
+  *out << (end == MergeEnd::PullsRows ? "pulls rows" : end == MergeEnd::PullsNothing ? "pulls nothing" : "fails in its last step");
+}
+
 class ListingChangesThroughAMerge : public ListingChanges, public ::testing::WithParamInterface<MergeEnd> {};
 
 // A seeded run of writes from several connections while a merge is held at its steps. After
