@@ -87,6 +87,8 @@ Result<Reply> run_library_command(Library& lib, const CommandSpec& spec, const J
   const bool reads_only = spec.frame == CommandFrame::Pure || spec.frame == CommandFrame::Read;
   if (reads_only || spec.takes_own_turns || !lib.turns) return run_in_frame(lib, spec, args);
   const std::shared_ptr<FileTurns> turns = lib.turns;  // a command may reopen the file
+  // Another write of the object ends the leave of the long write it ran before.
+  lib.long_write_leave.reset();
   FileTurns::Held turn = turns->take();
   sqlite3* db = lib.conn.handle();
   const sqlite3_int64 changes_before = db ? sqlite3_total_changes64(db) : 0;

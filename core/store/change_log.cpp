@@ -171,13 +171,8 @@ Result<LoggedChanges> change_log_read(Connection& conn, std::uint64_t after, std
   if (leave_since) {
     // Not past a long write's end: what the reader holds then is named by a number below it, and
     // a reading after the end (the merge's own) by one above it.
-    ORV_ASSIGN(CachedStatement ends,
-               conn.cached("SELECT coalesce(min(seq), 0) FROM change_log_long_ends WHERE seq > ?"));
-    ORV_TRY(ends->bind(1, static_cast<std::int64_t>(after)));
-    ORV_TRY(ends->step());
-    const std::int64_t end = ends->column_int(0);
-    ORV_TRY(ends->reset());
-    if (end > 0) out.at = std::min(out.at, static_cast<std::uint64_t>(end) - 1);
+    ORV_ASSIGN(const std::uint64_t end, change_log_long_end_after(conn, after));
+    if (end > 0) out.at = std::min(out.at, end - 1);
     if (after == out.at) return out;
     ORV_ASSIGN(left, long_steps_after(conn, after));
     out.long_writes_left = std::any_of(left.begin(), left.end(), [&](const Span& s) { return s.first <= out.at; });
@@ -214,6 +209,15 @@ Result<LoggedChanges> change_log_read(Connection& conn, std::uint64_t after, std
     ORV_ASSIGN(out.lists_left, lists_added_in_long_steps(conn, *leave_since));
   }
   return out;
+}
+
+Result<std::uint64_t> change_log_long_end_after(Connection& conn, std::uint64_t after) {
+  ORV_ASSIGN(CachedStatement ends, conn.cached("SELECT coalesce(min(seq), 0) FROM change_log_long_ends WHERE seq > ?"));
+  ORV_TRY(ends->bind(1, static_cast<std::int64_t>(after)));
+  ORV_TRY(ends->step());
+  const std::int64_t end = ends->column_int(0);
+  ORV_TRY(ends->reset());
+  return static_cast<std::uint64_t>(std::max<std::int64_t>(end, 0));
 }
 
 Status change_log_note_long_step(Connection& conn, std::uint64_t before) {

@@ -49,6 +49,8 @@ Status change_log_note_long_step(Connection& conn, std::uint64_t before);
 
 // Inside a long write's last step: logs its end.
 Status change_log_note_long_end(Connection& conn);
+// The number of the first long write's end logged after `after`; 0 when none is.
+Result<std::uint64_t> change_log_long_end_after(Connection& conn, std::uint64_t after);
 
 // Logs a mark numbered past both `above` and the newest row, and answers its number: a reader
 // whose listing changed without the log moving past the number it last named (a listing read

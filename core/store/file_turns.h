@@ -70,6 +70,20 @@ class FileTurns {
     FileTurns* turns_;
   };
   bool long_write_under_way() const { return long_writes_.load() > 0; }
+  // While one lives, a leaving reader of the change log leaves long writes' rows out: from a long
+  // write's start until the object that ran it goes or writes again, so that the listing that
+  // object reads after the long write's end is in hand before its rows are read elsewhere.
+  class Leave {
+   public:
+    explicit Leave(FileTurns& turns) : turns_(&turns) { turns_->leaves_.fetch_add(1); }
+    Leave(const Leave&) = delete;
+    Leave& operator=(const Leave&) = delete;
+    ~Leave() { turns_->leaves_.fetch_sub(1); }
+
+   private:
+    FileTurns* turns_;
+  };
+  bool long_write_left_out() const { return leaves_.load() > 0; }
   // A command that committed without waiting for the disk because a long write was under way;
   // the long write's end waits for the disk on its behalf.
   void note_commit_left_to_long_write() { left_to_long_write_.fetch_add(1); }
@@ -118,6 +132,7 @@ class FileTurns {
   std::atomic<int> waiting_{0};
   std::atomic<std::uint64_t> turn_number_{0};
   std::atomic<int> long_writes_{0};
+  std::atomic<int> leaves_{0};
   std::atomic<std::uint64_t> left_to_long_write_{0};
   std::atomic<std::int64_t> log_frames_{0};
   // The rows merges wrote: each row's table and id one after another in one text, with the turn

@@ -23,6 +23,8 @@ struct Library {
   UndoState undo;
   // Before the connection, so that it outlives the connection's hook.
   std::shared_ptr<FileTurns> turns;
+  // The leave of the last long write this object ran, held until the object goes or writes again.
+  std::unique_ptr<FileTurns::Leave> long_write_leave;
   Connection conn;
   FeedParseCache feed_cache;
   // As a reader of the file's change log: how far it has read (after the turns, which it

@@ -146,14 +146,20 @@ Result<Reply> cmd_changes_since(Library& lib, const Json& args) {
   if (leave_arg && !leave_arg->is_boolean()) return core_error_bad_arguments("'leave_merges' must be true or false");
   const bool leaving_reader = leave_arg && leave_arg->get<bool>();
   ORV_ASSIGN(ReadTransaction read, ReadTransaction::begin(lib.conn));
-  // A leaving reader leaves the rows of a long write out while one is under way in this process;
-  // its first reading once none is reads on from where the leave began, so that whatever the
-  // long write did (pulled rows, pulled nothing, failed after some steps) and whatever was
-  // written beside it comes in then.
-  const bool leaving = leaving_reader && lib.turns && lib.turns->long_write_under_way();
+  // A leaving reader leaves the rows of a long write out while one is under way in this process,
+  // and until the object that ran it lets it go; its first reading after reads on from where the
+  // leave began, so that whatever the long write did (pulled rows, pulled nothing, failed after
+  // some steps) and whatever was written beside it comes in then.
+  const bool leaving = leaving_reader && lib.turns && lib.turns->long_write_left_out();
   const std::optional<std::uint64_t> leave_since = leaving ? std::optional(lib.leaving_since.value_or(after))
                                                            : std::nullopt;
-  const std::uint64_t from = !leaving && lib.leaving_since ? std::min(after, *lib.leaving_since) : after;
+  std::uint64_t from = after;
+  if (!leaving && lib.leaving_since) {
+    // A listing numbered past the end of what was left out was read whole after it (as a merge
+    // hands its listing over) and holds it already.
+    ORV_ASSIGN(const std::uint64_t end, change_log_long_end_after(lib.conn, *lib.leaving_since));
+    if (end == 0 || after < end) from = std::min(after, *lib.leaving_since);
+  }
   ORV_ASSIGN(LoggedChanges changed, change_log_read(lib.conn, from, kMostChangedRows, leave_since));
   Reply reply;
   std::string& out = reply.text.emplace();

@@ -24,7 +24,9 @@ void sync_log(Connection& conn) {
 }  // namespace
 
 SteppedWrite::SteppedWrite(Library& lib, Limits limits) : lib_(lib), limits_(limits) {
-  if (lib_.turns) long_write_.emplace(*lib_.turns);
+  if (!lib_.turns) return;
+  long_write_.emplace(*lib_.turns);
+  leave_ = std::make_unique<FileTurns::Leave>(*lib_.turns);
 }
 
 SteppedWrite::~SteppedWrite() {
@@ -33,6 +35,9 @@ SteppedWrite::~SteppedWrite() {
   if (steps_committed_ && !ended_) note_end_alone();
   end_long_write();
   turn_.give_back();
+  // Readers leave its rows out until its object goes or writes again: the program's merge reads
+  // the listing after its end on the same object and hands it over as it lands.
+  if (leave_) lib_.long_write_leave = std::move(leave_);
 }
 
 void SteppedWrite::end_long_write() {

@@ -62,6 +62,7 @@ class SteppedWrite {
   Library& lib_;
   Limits limits_;
   std::optional<FileTurns::LongWrite> long_write_;
+  std::unique_ptr<FileTurns::Leave> leave_;
   FileTurns::Held turn_;
   std::chrono::steady_clock::time_point started_{};
   std::size_t units_ = 0;

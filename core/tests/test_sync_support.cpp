@@ -16,6 +16,9 @@ SyncTest::MergeOnWorker::MergeOnWorker(const std::filesystem::path& path, Json a
       return;
     }
     auto out = lib_call(**attached, "sync.apply", text);
+    // The merge's object goes before the test hears of its end, as the program's goes where its
+    // merge lands: readers leave its rows out while it lives.
+    attached = Result<std::unique_ptr<Library>>(std::unique_ptr<Library>());
     if (after) after();
     if (!out.ok()) failure_ = out.error().display();
   });
