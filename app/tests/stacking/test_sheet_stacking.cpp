@@ -587,29 +587,37 @@ QWidget* first_card_check(main_window::MainWindow& w) {
 }
 
 const std::vector<KeyCase>& key_cases() {
+  using Control = std::function<QWidget*(main_window::MainWindow&)>;
+  const auto open_onboarding = [](main_window::MainWindow& w) { w.open_onboarding(); };
+  // The onboarding button at `step`, once the sheet shows that step with the keyboard.
+  const auto onboarding_button = [](int step, QPushButton* views::OnboardingSheet::*button) -> Control {
+    return [step, button](main_window::MainWindow&) -> QWidget* {
+      auto* sheet = onboarding_at(step);
+      return sheet ? sheet->*button : nullptr;
+    };
+  };
+  const auto onboarding_of = [](QWidget* control) {
+    return control ? qobject_cast<views::OnboardingSheet*>(control->window()) : nullptr;
+  };
   const auto message_ok = [](main_window::MainWindow&) -> QWidget* {
     auto* box = qobject_cast<QMessageBox*>(top_sheet());
     return box && mapped(box) && has_keyboard(box) ? box->button(QMessageBox::Ok) : nullptr;
   };
+  const auto task_sheet_up = [](main_window::MainWindow&, QWidget*) {
+    auto* sheet = qobject_cast<dialogs::TaskDialog*>(top_sheet());
+    return sheet && mapped(sheet) && has_keyboard(sheet);
+  };
   static const std::vector<KeyCase> all = {
-      {"onboarding: Back by Return on the look step", [](main_window::MainWindow& w) { w.open_onboarding(); },
-       [](main_window::MainWindow&) -> QWidget* {
-         auto* sheet = onboarding_at(1);
-         return sheet ? sheet->back_button : nullptr;
-       },
-       QStringLiteral("shift+Tab"), QStringLiteral("Return"),
-       [](main_window::MainWindow&, QWidget* back) {
-         auto* sheet = back ? qobject_cast<views::OnboardingSheet*>(back->window()) : nullptr;
+      {"onboarding: Back by Return on the look step", open_onboarding,
+       onboarding_button(1, &views::OnboardingSheet::back_button), QStringLiteral("shift+Tab"), QStringLiteral("Return"),
+       [onboarding_of](main_window::MainWindow&, QWidget* back) {
+         auto* sheet = onboarding_of(back);
          return sheet && sheet->index() == 0;
        }},
-      {"onboarding: Skip for now by Return on the length step", [](main_window::MainWindow& w) { w.open_onboarding(); },
-       [](main_window::MainWindow&) -> QWidget* {
-         auto* sheet = onboarding_at(5);
-         return sheet ? sheet->skip_button : nullptr;
-       },
-       QStringLiteral("shift+Tab"), QStringLiteral("Return"),
-       [](main_window::MainWindow&, QWidget* skip) {
-         auto* sheet = skip ? qobject_cast<views::OnboardingSheet*>(skip->window()) : nullptr;
+      {"onboarding: Skip for now by Return on the length step", open_onboarding,
+       onboarding_button(5, &views::OnboardingSheet::skip_button), QStringLiteral("shift+Tab"), QStringLiteral("Return"),
+       [onboarding_of](main_window::MainWindow&, QWidget* skip) {
+         auto* sheet = onboarding_of(skip);
          return sheet && sheet->outcome() == std::optional<std::string>("skipped");
        }},
       {"a message's OK by Return",
@@ -633,19 +641,9 @@ const std::vector<KeyCase>& key_cases() {
          return notes && top_sheet() && top_sheet() != notes->window() && mapped(top_sheet());
        }},
       {"a card after Edit task's Escape", [](main_window::MainWindow&) {}, first_card_check, QString(),
-       QStringLiteral("Return"),
-       [](main_window::MainWindow&, QWidget*) {
-         auto* sheet = qobject_cast<dialogs::TaskDialog*>(top_sheet());
-         return sheet && mapped(sheet) && has_keyboard(sheet);
-       },
-       QStringLiteral("Escape")},
+       QStringLiteral("Return"), task_sheet_up, QStringLiteral("Escape")},
       {"a card after Edit task's Save", [](main_window::MainWindow&) {}, first_card_check, QString(),
-       QStringLiteral("Return"),
-       [](main_window::MainWindow&, QWidget*) {
-         auto* sheet = qobject_cast<dialogs::TaskDialog*>(top_sheet());
-         return sheet && mapped(sheet) && has_keyboard(sheet);
-       },
-       QStringLiteral("Return")},
+       QStringLiteral("Return"), task_sheet_up, QStringLiteral("Return")},
   };
   return all;
 }
