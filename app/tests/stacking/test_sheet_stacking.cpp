@@ -66,12 +66,14 @@ x_windows::Window x_id(const QWidget* widget) { return static_cast<x_windows::Wi
 // Shown by Qt and mapped on the screen.
 bool mapped(const QWidget* widget) { return widget && widget->isVisible() && x().viewable(x_id(widget)); }
 
-// Where the widget stands on the screen: its window's place as the X server has it, plus the
-// widget's place inside its window.
+// Where the widget stands on the screen, in the X server's pixels: its window's place as the
+// server has it, plus the widget's place inside its window (Qt's pixels, scaled).
 QRect on_screen(const QWidget* widget) {
   const std::optional<QRect> window = x().geometry(x_id(widget));
   if (!window) return {};
-  return QRect(window->topLeft() + widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+  const qreal scale = widget->devicePixelRatioF();
+  const QPointF inside = QPointF(widget->mapTo(widget->window(), QPoint(0, 0))) * scale;
+  return QRect(window->topLeft() + inside.toPoint(), (QSizeF(widget->size()) * scale).toSize());
 }
 
 // The keyboard is in the widget's window.
@@ -421,7 +423,10 @@ TEST_F(OverWindow, DropDownListsOpenUnderTheirBoxAboveTheirSheet) {
 
 // What the screen shows of `widget` and a few pixels round it, where its ring is drawn.
 QImage seen_on_screen(const QWidget* widget) {
-  const QRect at = on_screen(widget).adjusted(-4, -4, 4, 4);
+  // Qt grabs in its own pixels.
+  const qreal scale = widget->devicePixelRatioF();
+  const QRectF native = on_screen(widget);
+  const QRect at = QRectF(native.topLeft() / scale, native.size() / scale).toRect().adjusted(-4, -4, 4, 4);
   return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), at.width(), at.height()).toImage();
 }
 
