@@ -34,11 +34,14 @@ namespace {
 constexpr double CHECK_RADIUS = 8.0;
 constexpr int CHECK_PAD = 4;
 
+// px kept in view beside a control scrolled to: the edge of the card or row it stands in.
+constexpr int VIEW_MARGIN = 24;
+
 // Brings `widget` into view in every scroll area it stands in, the innermost first.
 void scroll_into_view(QWidget* widget) {
   for (QWidget* w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
     if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget() && area->widget()->isAncestorOf(widget))
-      area->ensureWidgetVisible(widget, 8, 8);
+      area->ensureWidgetVisible(widget, VIEW_MARGIN, VIEW_MARGIN);
 }
 
 // One per application: reads how each focus came, and every press of the mouse.
