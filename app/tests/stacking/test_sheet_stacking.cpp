@@ -2,7 +2,8 @@
 // window manager (openbox; scripts/stacking_test.sh starts both): each newer sheet or message
 // stands above the sheet it was opened from, covers it (a message its width), is transient for
 // it and has the keyboard; each list opens right under (or over) its box, inside the screen,
-// above its sheet; keys do what the focused control says and its ring shows, across sheets.
+// above its sheet; keys do what the focused control says and its ring shows, across sheets and
+// along an import's rows.
 // Clicks and keys go through the X server as a person's do (xdotool); what shows is read from
 // the X server.
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -38,6 +41,9 @@
 #include "tests/support/library_fixture.h"
 #include "tests/support/recording_cloud.h"
 #include "tests/support/tab_focus.h"
+#include "views/imports/import_column.h"
+#include "views/imports/import_item_row.h"
+#include "views/imports/imports_view.h"
 #include "views/sidebar/genre_rail.h"
 #include "views/tasks/task_card.h"
 #include "views/onboarding/onboarding_sheet.h"
@@ -744,6 +750,113 @@ TEST_F(OverWindow, KeysDoWhatTheFocusedControlSaysAndTheRingFollowsTheKeyboard) 
     run(steps);
     window->hide_switch()->setChecked(false);
   }
+}
+
+// ---- Imports by keyboard ---------------------------------------------------------------------
+
+// A calendar of `count` events a day apart, as a download brings it.
+std::string calendar_of(const std::string& name, int count) {
+  std::string ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:" + name + "\r\n";
+  for (int i = 0; i < count; ++i) {
+    const int day = 1 + i % 28, month = 3 + i / 28;
+    char start[32];
+    std::snprintf(start, sizeof start, "2030%02d%02dT170000Z", month, day);
+    ics += "BEGIN:VEVENT\r\nUID:" + std::to_string(i) + "@" + name + "\r\nSUMMARY:" + name + " item " +
+           std::to_string(i) + "\r\nDTSTART:" + start + "\r\nEND:VEVENT\r\n";
+  }
+  return ics + "END:VCALENDAR\r\n";
+}
+
+// The Imports page as the window shows it: Tab walks the first column's rows in the order they
+// stand, top to bottom, each in view and ringed on the screen, then its Show more, then the
+// next column.
+TEST_F(OverWindow, TabWalksAnImportsRowsInTheOrderShown) {
+  for (const auto& [name, count] : {std::pair{std::string("course"), 45}, std::pair{std::string("club"), 2}})
+    store->_call("feeds.add", {{"url", "https://" + name + ".example/cal.ics"},
+                               {"max_feeds", 5},
+                               {"now", imports::_now()},
+                               {"ics", calendar_of(name, count)}});
+  std::vector<ImportColumn*> shown;  // left to right
+  std::vector<QPointer<ItemRow>> rows;
+  QPointer<QPushButton> more;
+  struct Stop {
+    int row;  // in the first column, -1 for Show more
+    bool in_view, ringed;
+  };
+  std::vector<Stop> walked;
+  QPointer<QWidget> last;
+  QElapsedTimer since;
+  bool left = false;
+  const auto columns_ready = [&] {
+    auto* page = dynamic_cast<ImportsView*>(window->imports_view());
+    if (!page || !page->isVisible() || page->columns.size() != 2) return false;
+    shown.clear();
+    for (const auto& [id, column] : page->columns) {
+      if (!clickable(column->target) || !column->_slots.empty()) return false;
+      shown.push_back(column);
+    }
+    std::sort(shown.begin(), shown.end(), [](ImportColumn* a, ImportColumn* b) { return a->x() < b->x(); });
+    rows.clear();
+    for (int i = 0; i < shown[0]->sections->count(); ++i) {
+      QWidget* w = shown[0]->sections->itemAt(i)->widget();
+      if (auto* row = qobject_cast<ItemRow*>(w)) rows.emplace_back(row);
+      else if (auto* button = qobject_cast<QPushButton*>(w)) more = button;
+    }
+    return true;
+  };
+  // Tab, then the stop it reached, once its ring had time to paint.
+  const auto next_stop = [&] {
+    return Step{QStringLiteral("the next stop"),
+                [&] {
+                  if (left) return true;
+                  QWidget* at = QApplication::focusWidget();
+                  if (!at || at == last) return false;
+                  if (!since.isValid()) since.start();
+                  return since.elapsed() > 150;
+                },
+                [&] {
+                  if (left) return;
+                  since.invalidate();
+                  QWidget* at = QApplication::focusWidget();
+                  if (!shown[0]->isAncestorOf(at)) {
+                    left = true;
+                    EXPECT_TRUE(shown[1]->isAncestorOf(at)) << "the next column comes next";
+                    return;
+                  }
+                  const auto row = std::find_if(rows.begin(), rows.end(),
+                                                [at](const QPointer<ItemRow>& r) { return r && r->isAncestorOf(at); });
+                  walked.push_back({at == more ? -1 : row == rows.end() ? -2 : static_cast<int>(row - rows.begin()),
+                                    clickable(at), accent_ringed(seen_on_screen(at))});
+                  last = at;
+                  press(QStringLiteral("Tab"));
+                }};
+  };
+  std::vector<Step> steps{
+      window_shown([this] { window->show_imports(); }),
+      {QStringLiteral("the Imports page with both columns built"), columns_ready,
+       [] { press(QStringLiteral("Tab")); }},
+      {QStringLiteral("a Tab pressed"), [&] { return true; },
+       [&] {
+         shown[0]->target->setFocus(Qt::TabFocusReason);
+         last = shown[0]->target;
+         press(QStringLiteral("Tab"));
+       }},
+  };
+  for (int i = 0; i < 100; ++i) steps.push_back(next_stop());
+  run(steps);
+  ASSERT_TRUE(left) << "Tab left the first column";
+  ASSERT_FALSE(walked.empty());
+  std::vector<int> order;
+  for (const Stop& stop : walked) {
+    order.push_back(stop.row);
+    EXPECT_TRUE(stop.in_view) << "stop at row " << stop.row << " out of view";
+    EXPECT_TRUE(stop.ringed) << "stop at row " << stop.row << " without a ring";
+  }
+  ASSERT_EQ(order.back(), -1) << "Show more last";
+  order.pop_back();
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << "top to bottom";
+  EXPECT_EQ(order.front(), 0);
+  EXPECT_EQ(order.back(), static_cast<int>(rows.size()) - 1);
 }
 
 }  // namespace
