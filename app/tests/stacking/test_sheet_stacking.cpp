@@ -436,6 +436,25 @@ QImage seen_on_screen(const QWidget* widget) {
   return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), at.width(), at.height()).toImage();
 }
 
+// Waits until Tab has brought the keyboard to a stop other than `last`, its ring given time to
+// paint, then hands that stop to `reached`; ready at once, doing nothing, once `done`.
+Step at_next_stop(const QPointer<QWidget>& last, QElapsedTimer& since, const bool& done,
+                  std::function<void(QWidget*)> reached) {
+  return Step{QStringLiteral("the next stop"),
+              [&last, &since, &done] {
+                if (done) return true;
+                QWidget* at = QApplication::focusWidget();
+                if (!at || at == last) return false;
+                if (!since.isValid()) since.start();
+                return since.elapsed() > 150;
+              },
+              [&since, &done, reached = std::move(reached)] {
+                if (done) return;
+                since.invalidate();
+                reached(QApplication::focusWidget());
+              }};
+}
+
 // Tab, pressed through the X server, walks the sidebar's pages, New List, the header's buttons
 // and each card, every stop ringed on the screen and none a board or a list column; Return on a
 // card opens its task sheet; Down from the last page reaches the first list and Return opens it.
@@ -455,25 +474,15 @@ TEST_F(OverWindow, TheWindowsTabRoadIsRingedAndItsKeysDoWhatTheControlsSay) {
   bool round = false;
   // Tab, then the stop it reached, once its ring had time to paint.
   const auto next_stop = [&] {
-    return Step{QStringLiteral("the next stop"),
-                [&] {
-                  if (round) return true;
-                  QWidget* at = QApplication::focusWidget();
-                  if (!at || at == last) return false;
-                  if (!since.isValid()) since.start();
-                  return since.elapsed() > 150;
-                },
-                [&] {
-                  if (round) return;
-                  since.invalidate();
-                  last = QApplication::focusWidget();
-                  if (!road.empty() && last == road.front().widget) {
-                    round = true;
-                    return;
-                  }
-                  road.push_back({last, app_testing::stop_name(last), seen_on_screen(last)});
-                  press(QStringLiteral("Tab"));
-                }};
+    return at_next_stop(last, since, round, [&](QWidget* at) {
+      last = at;
+      if (!road.empty() && last == road.front().widget) {
+        round = true;
+        return;
+      }
+      road.push_back({last, app_testing::stop_name(last), seen_on_screen(last)});
+      press(QStringLiteral("Tab"));
+    });
   };
   std::vector<Step> steps{
       window_shown([] { press(QStringLiteral("Tab")); }),
@@ -806,30 +815,19 @@ TEST_F(OverWindow, TabWalksAnImportsRowsInTheOrderShown) {
   };
   // Tab, then the stop it reached, once its ring had time to paint.
   const auto next_stop = [&] {
-    return Step{QStringLiteral("the next stop"),
-                [&] {
-                  if (left) return true;
-                  QWidget* at = QApplication::focusWidget();
-                  if (!at || at == last) return false;
-                  if (!since.isValid()) since.start();
-                  return since.elapsed() > 150;
-                },
-                [&] {
-                  if (left) return;
-                  since.invalidate();
-                  QWidget* at = QApplication::focusWidget();
-                  if (!shown[0]->isAncestorOf(at)) {
-                    left = true;
-                    EXPECT_TRUE(shown[1]->isAncestorOf(at)) << "the next column comes next";
-                    return;
-                  }
-                  const auto row = std::find_if(rows.begin(), rows.end(),
-                                                [at](const QPointer<ItemRow>& r) { return r && r->isAncestorOf(at); });
-                  walked.push_back({at == more ? -1 : row == rows.end() ? -2 : static_cast<int>(row - rows.begin()),
-                                    clickable(at), accent_ringed(seen_on_screen(at))});
-                  last = at;
-                  press(QStringLiteral("Tab"));
-                }};
+    return at_next_stop(last, since, left, [&](QWidget* at) {
+      if (!shown[0]->isAncestorOf(at)) {
+        left = true;
+        EXPECT_TRUE(shown[1]->isAncestorOf(at)) << "the next column comes next";
+        return;
+      }
+      const auto row = std::find_if(rows.begin(), rows.end(),
+                                    [at](const QPointer<ItemRow>& r) { return r && r->isAncestorOf(at); });
+      walked.push_back({at == more ? -1 : row == rows.end() ? -2 : static_cast<int>(row - rows.begin()),
+                        clickable(at), accent_ringed(seen_on_screen(at))});
+      last = at;
+      press(QStringLiteral("Tab"));
+    });
   };
   std::vector<Step> steps{
       window_shown([this] { window->show_imports(); }),
