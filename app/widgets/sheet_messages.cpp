@@ -5,9 +5,9 @@
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
-#include <QPainter>
 #include <QPushButton>
 
 #include <cmath>
@@ -27,7 +27,7 @@ bool& installed_marker() {
   return installed;
 }
 
-// The heading's size: a sheet's heading, a step under the Settings pages' titles.
+// The heading's size, as the start-up notices have worn it.
 constexpr int HEADING_PX = 16;
 
 // A message's first paragraph heads it; what follows the first blank line is its body.
