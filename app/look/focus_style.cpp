@@ -11,12 +11,15 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "look/glass_paint.h"
 #include "look/png_image.h"
@@ -31,6 +34,16 @@ namespace {
 constexpr double CHECK_RADIUS = 8.0;
 constexpr int CHECK_PAD = 4;
 
+// px kept in view beside a control scrolled to: the edge of the card or row it stands in.
+constexpr int VIEW_MARGIN = 24;
+
+// Brings `widget` into view in every scroll area it stands in, the innermost first.
+void scroll_into_view(QWidget* widget) {
+  for (QWidget* w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget() && area->widget()->isAncestorOf(widget))
+      area->ensureWidgetVisible(widget, VIEW_MARGIN, VIEW_MARGIN);
+}
+
 // One per application: reads how each focus came, and every press of the mouse.
 class Tracker : public QObject {
  public:
@@ -42,24 +55,40 @@ class Tracker : public QObject {
     switch (event->type()) {
       case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) tab_used_ = true;
+        if (key != Qt::Key_Tab && key != Qt::Key_Backtab) break;
+        tab_used_ = true;
+        // Where Tab finds no other stop (a message's one button) the focus stays, with no event
+        // to say Tab came: once the key is handled, the keyboard has it all the same.
+        if (QWidget* focus = QApplication::focusWidget(); focus && !by_keyboard_)
+          QTimer::singleShot(0, this, [this, stayed = QPointer<QWidget>(focus)] {
+            if (!stayed || stayed != QApplication::focusWidget() || !tab_used_ || by_keyboard_) return;
+            by_keyboard_ = true;
+            remember(stayed->window(), true);
+            stayed->update();
+            repaint_wearers(stayed);
+          });
         break;
       }
       case QEvent::FocusIn:
         if (auto* widget = qobject_cast<QWidget*>(watched)) {
           const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+          QWidget* window = widget->window();
           // Qt gives the Tab reason also to focus it moves on its own (a window's first focus,
           // the next widget when the focused one hides): that counts only after a Tab of the
           // person's since the last click.
-          if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
-            if (tab_used_) {
-              by_keyboard_ = true;
-              keyboard_window_ = widget->window();
-            }
-          } else if (reason == Qt::MouseFocusReason || widget->window() != keyboard_window_) {
-            // A click, or focus another window took on its own: the keyboard has not been there.
+          if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && tab_used_) {
+            by_keyboard_ = true;
+            remember(window, true);
+          } else if (reason == Qt::MouseFocusReason) {
             by_keyboard_ = false;
+            remember(window, false);
+          } else {
+            // Focus the program moves on its own, or a window taking the focus back (a sheet
+            // closed): the way it last came in that window. A new window has not had the keyboard.
+            by_keyboard_ = keyboard_had(window);
           }
+          // Tab brings the control into view; focus the program moves keeps the view as it is.
+          if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) scroll_into_view(widget);
           repaint_wearers(widget);
         }
         break;
@@ -69,13 +98,14 @@ class Tracker : public QObject {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
         tab_used_ = false;
-        if (by_keyboard_) {
-          by_keyboard_ = false;
-          if (QWidget* focus = QApplication::focusWidget()) {
+        if (QWidget* focus = QApplication::focusWidget()) {
+          remember(focus->window(), false);
+          if (by_keyboard_) {
             focus->update();  // a button's ring
             repaint_wearers(focus);
           }
         }
+        by_keyboard_ = false;
         break;
       default:
         break;
@@ -90,9 +120,19 @@ class Tracker : public QObject {
       if (w->property(WEARS_RING).toBool()) w->update();
   }
 
+  // Whether the keyboard brought the focus last in `window`, kept while the window lives.
+  void remember(QWidget* window, bool keyboard) {
+    std::erase_if(keyboard_windows_, [window](const QPointer<QWidget>& w) { return !w || w == window; });
+    if (keyboard) keyboard_windows_.emplace_back(window);
+  }
+  bool keyboard_had(const QWidget* window) const {
+    return std::any_of(keyboard_windows_.begin(), keyboard_windows_.end(),
+                       [window](const QPointer<QWidget>& w) { return w == window; });
+  }
+
   bool by_keyboard_ = false;
   bool tab_used_ = false;  // a Tab or Backtab pressed since the last click
-  QPointer<QWidget> keyboard_window_;  // where Tab or Backtab last moved the focus
+  std::vector<QPointer<QWidget>> keyboard_windows_;  // where Tab or Backtab last brought the focus
 };
 
 Tracker* tracker() {
@@ -127,6 +167,14 @@ class RingStyle : public QProxyStyle {
     }
     return QProxyStyle::standardIcon(which, option, widget);
   }
+
+  // A scroll area is no Tab stop: it would wear no ring and show nothing of its own, and the
+  // keyboard scrolls it by moving into it (scroll_into_view).
+  void polish(QWidget* widget) override {
+    QProxyStyle::polish(widget);
+    if (qobject_cast<QScrollArea*>(widget)) widget->setFocusPolicy(Qt::NoFocus);
+  }
+  using QProxyStyle::polish;
 
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {

@@ -3,9 +3,11 @@
 // ring round its shape (glass_paint::paint_focus_ring_over) where Fusion drew a faint box behind
 // its label. A ring shows while the focus that Tab or Backtab brought is there, and not once a
 // click took over (nor where Qt moved the focus on its own with Tab's reason before the person
-// pressed Tab). Focus the program moves on its own inside the window Tab last moved in (a rebuilt
-// card, the window coming back) keeps the way the last one came; focus another window takes on
-// its own does not. Its bars' extension arrows are Qt's own pictures, read as PNGs
+// pressed Tab). Each window keeps the way its focus last came: focus the program moves on its
+// own (a rebuilt card, a sheet closing and giving the focus back) wears the ring where the
+// keyboard had it; a window new to the focus does not until Tab. A control Tab or Backtab
+// brings the focus to is scrolled into view in the scroll areas it stands in, and a scroll area
+// itself is no Tab stop. Its bars' extension arrows are Qt's own pictures, read as PNGs
 // (png_image.h).
 #pragma once
 

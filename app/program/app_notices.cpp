@@ -3,12 +3,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPaintEvent>
-#include <QPainter>
 #include <QPointer>
-#include <QStyle>
 #include <QTimer>
 
-#include <cmath>
 #include <functional>
 
 #include <iostream>
@@ -16,12 +13,10 @@
 
 #include "cloud/config.h"
 #include "library_core.hpp"
-#include "look/app_icon.h"
 #include "look/theme.h"
 #include "platform/display.h"
 #include "rules/failure_cause.h"
 #include "system/diagnostics.h"
-#include "widgets/message_glyphs.h"
 #include "widgets/sheet.h"
 #include "widgets/sheet_messages.h"
 
@@ -43,20 +38,6 @@ namespace {
 
 void write_line(std::ostream& err, const QString& title, const QString& text) {
   err << title.toStdString() << ": " << text.toStdString() << '\n' << std::flush;
-}
-
-// The application's icon at the box's icon size; an error wears the danger glyph on its corner.
-QPixmap notice_icon(const QMessageBox* box, bool critical) {
-  const int size = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box);
-  const qreal dpr = box->devicePixelRatioF();
-  QPixmap icon = QPixmap::fromImage(app_icon::paint_icon(static_cast<int>(std::ceil(size * dpr))));
-  icon.setDevicePixelRatio(dpr);
-  if (critical) {
-    const int badge = size / 2;
-    QPainter p(&icon);
-    p.drawPixmap(size - badge, size - badge, sheet::message_glyph(QMessageBox::Critical, theme::current_tokens(), badge, dpr));
-  }
-  return icon;
 }
 
 // Runs `then` on the turn after what stands over `window` (its topmost sheet, else the window)
@@ -123,21 +104,14 @@ QMessageBox* _notice_box(const QString& title, const QString& text, bool critica
   if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
       application && application->styleSheet().isEmpty())
     theme::apply_theme(application);
-  QMessageBox* box = sheet::message_box(window, QMessageBox::NoIcon, title, title);
+  // The title heads the text; an error wears the danger glyph on the application's icon.
+  QMessageBox* box = sheet::message_box(window, critical ? QMessageBox::Critical : QMessageBox::NoIcon, title, title);
   // No window to hang under: a sheet all the same, never a window manager's title bar.
   if (!window) sheet::as_lone_sheet(box);
-  box->setIconPixmap(notice_icon(box, critical));
   sheet::set_plain_detail(box, text);
   // Wide enough for a data folder's path on one line: Qt's narrow box breaks paths at slashes.
   if (auto* detail = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
     detail->setMinimumWidth(NOTICE_TEXT_WIDTH);
-  // The title heads the text as a sheet's heading does.
-  if (auto* heading = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-    QFont font = heading->font();
-    font.setPixelSize(16);
-    font.setWeight(QFont::Bold);
-    heading->setFont(font);
-  }
   return box;
 }
 

@@ -5,7 +5,6 @@
 #include <QCursor>
 #include <QDialog>
 #include <QEvent>
-#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
@@ -210,17 +209,17 @@ const QDialog* sheet_under(const QDialog* dialog) {
 }
 
 void cover_sheet(QDialog* dialog, const QDialog* under) {
-  // A message box fixes its own size on each show: the cover is fixed after it.
-  const bool message = qobject_cast<QMessageBox*>(dialog) != nullptr;
-  QSize cover = dialog->size().expandedTo(under->size());
-  if (!message) cover = cover.boundedTo(dialog->maximumSize());
-  if (cover != dialog->size()) {
-    if (message) dialog->setFixedSize(cover);
-    else dialog->resize(cover);
+  if (qobject_cast<QMessageBox*>(dialog)) {
+    // A message box fixes its own size on each show, so its cover is fixed after it: as wide as
+    // the sheet under it, over its heading and tabs, and as tall as its text then needs.
+    const int width = std::max(dialog->width(), under->width());
+    const QLayout* layout = dialog->layout();
+    const int height = layout && layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : dialog->height();
+    if (QSize(width, height) != dialog->size()) dialog->setFixedSize(width, height);
+  } else {
+    const QSize cover = dialog->size().expandedTo(under->size()).boundedTo(dialog->maximumSize());
+    if (cover != dialog->size()) dialog->resize(cover);
   }
-  // The message's text stays at the top, its buttons at the foot, as on every sheet.
-  if (auto* grid = message ? qobject_cast<QGridLayout*>(dialog->layout()) : nullptr; grid && grid->rowCount() > 1)
-    grid->setRowStretch(grid->rowCount() - 2, 1);
   const QRect at = under->geometry();
   dialog->move(at.x() + floor_half(at.width() - dialog->width()), at.y());
 }

@@ -1,9 +1,10 @@
 // Dialogs as sheets: one call in a dialog's constructor makes it a frameless, rounded panel
 // that hangs under the top edge of its window, centred across it. A sheet asked for while
 // another sheet is up over that window belongs to the topmost one: it is its transient parent,
-// so the window manager shows the new sheet above it, and it covers that sheet whole. On every show a sheet gains a heading
-// when it names itself nowhere (its title bar is gone), is placed again and, once mapped, is
-// raised over the sheet it came from; on every paint its panel is drawn first (sheet_paint.h).
+// so the window manager shows the new sheet above it, and it covers that sheet (a message its
+// width). On every show a sheet gains a heading when it names itself nowhere (its title bar is
+// gone), is placed again and, once mapped, is raised over the sheet it came from; on every paint
+// its panel is drawn first (sheet_paint.h).
 #pragma once
 
 #include <QObject>
@@ -64,7 +65,8 @@ QPoint sheet_position(const QRect& host, int title_bar, const QSize& size, const
 // The sheet the dialog stands over (its owner's window, when that is a sheet), else nullptr.
 const QDialog* sheet_under(const QDialog* dialog);
 // Over another sheet, the dialog covers it: at least as large as that sheet (as far as its own
-// largest size allows) and at its top edge, so nothing of the sheet under it shows beside it.
+// largest size allows) and at its top edge, so nothing of the sheet under it shows beside it. A
+// message covers its width only and keeps the height its text needs there.
 void cover_sheet(QDialog* dialog, const QDialog* under);
 // The host's "title_bar_height" property as whole pixels; 0 when it offers none.
 int title_bar_height(const QWidget* host);

@@ -5,10 +5,15 @@
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
 
+#include <cmath>
+
+#include "look/app_icon.h"
+#include "look/focus_style.h"
 #include "look/theme.h"
 #include "widgets/message_glyphs.h"
 #include "widgets/sheet.h"
@@ -22,10 +27,42 @@ bool& installed_marker() {
   return installed;
 }
 
+// The heading's size, as the start-up notices have worn it.
+constexpr int HEADING_PX = 16;
+
+// A message's first paragraph heads it; what follows the first blank line is its body.
+std::pair<QString, QString> heading_and_body(const QString& text) {
+  const qsizetype gap = text.indexOf(QStringLiteral("\n\n"));
+  if (gap < 0) return {text, QString()};
+  return {text.left(gap), text.mid(gap + 2).trimmed()};
+}
+
+}  // namespace
+
+QPixmap message_icon(const QMessageBox* box, QMessageBox::Icon role) {
+  const int size = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box);
+  const qreal dpr = box->devicePixelRatioF();
+  const QIcon window_icon = QApplication::windowIcon();
+  QPixmap icon = window_icon.isNull()
+                     ? QPixmap::fromImage(app_icon::paint_icon(static_cast<int>(std::ceil(size * dpr))))
+                     : window_icon.pixmap(QSize(size, size), dpr);
+  icon.setDevicePixelRatio(dpr);
+  if (role != QMessageBox::NoIcon) {
+    const int badge = size / 2;
+    QPainter p(&icon);
+    p.drawPixmap(size - badge, size - badge, message_glyph(role, theme::current_tokens(), badge, dpr));
+  }
+  return icon;
+}
+
+namespace {
+
 #ifdef Q_OS_LINUX
-// The style of a box's buttons: no icons, and mnemonics underlined only while Alt is held.
+// The style of a box's buttons: the application's own (its focus ring among the rest), with no
+// icons, and mnemonics underlined only while Alt is held.
 class ButtonStyle : public QProxyStyle {
  public:
+  ButtonStyle() : QProxyStyle(focus_style::make()) {}
   int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                 QStyleHintReturn* answer) const override {
     if (hint == SH_UnderlineShortcut) return alt_held ? 1 : 0;
@@ -71,9 +108,13 @@ class MessageSheet : public QMessageBox {
   void dress() {
     if (dressing_) return;  // setting a pixmap or an icon must not dress again
     dressing_ = true;
-    if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"))) {
-      const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-      if (icon() != NoIcon) label->setPixmap(message_glyph(icon(), theme::current_tokens(), size, devicePixelRatioF()));
+    // A box of no role shows the application's icon alone, once: Qt leaves a pixmap of its
+    // own there, where it puts a role's picture back on every change of style.
+    if (icon() != NoIcon) {
+      if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
+        label->setPixmap(message_icon(this, icon()));
+    } else if (iconPixmap().isNull()) {
+      setIconPixmap(message_icon(this, NoIcon));
     }
     for (QAbstractButton* button : buttons()) button->setIcon(QIcon());
     dressing_ = false;
@@ -93,13 +134,21 @@ class MessageSheet : public QMessageBox {
 
 QMessageBox* message_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
                          Buttons buttons, Button default_button) {
+  const auto [heading, body] = heading_and_body(text);
 #ifdef Q_OS_LINUX
-  auto* box = new MessageSheet(icon, title, text, buttons, parent);
+  auto* box = new MessageSheet(icon, title, heading, buttons, parent);
 #else
-  auto* box = new QMessageBox(icon, title, text, buttons, parent);
+  auto* box = new QMessageBox(icon, title, heading, buttons, parent);
 #endif
   // Messages carry typed text, error messages and paths: never rich text.
   box->setTextFormat(Qt::PlainText);
+  if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+    QFont font = label->font();
+    font.setPixelSize(HEADING_PX);
+    font.setWeight(QFont::Bold);
+    label->setFont(font);
+  }
+  if (!body.isEmpty()) set_plain_detail(box, body);
   if (default_button != QMessageBox::NoButton) box->setDefaultButton(default_button);
   as_sheet(box);
   return box;
@@ -170,14 +219,8 @@ Button question(QWidget* parent, const QString& title, const QString& text, Butt
 }
 
 QMessageBox* about_box(QWidget* parent, const QString& title, const QString& text) {
-  QMessageBox* box = message_box(parent, QMessageBox::NoIcon, title, text);
-  // What Qt's about box shows: the application's icon at the box's icon size.
-  const QIcon icon = QApplication::windowIcon();
-  if (!icon.isNull()) {
-    const int size = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box);
-    box->setIconPixmap(icon.pixmap(QSize(size, size), box->devicePixelRatioF()));
-  }
-  return box;
+  // What Qt's about box shows: the application's icon, which a box of no role wears.
+  return message_box(parent, QMessageBox::NoIcon, title, text);
 }
 
 void about(QWidget* parent, const QString& title, const QString& text) {

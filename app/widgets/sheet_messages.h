@@ -14,11 +14,17 @@ namespace sheet {
 using Button = QMessageBox::StandardButton;
 using Buttons = QMessageBox::StandardButtons;
 
-// The box `message` runs, built and made a sheet but not shown: `text` as plain text. On Linux
-// it wears the application's glyph for its role, its buttons carry no icons, and their
-// mnemonics are underlined only while Alt is held, as desktop Linux programs do.
+// The box `message` runs, built and made a sheet but not shown: `text` as plain text, its first
+// paragraph the box's heading (bold) and what follows the first blank line its body. On Linux
+// it wears the application's icon with its role's glyph on the corner (message_icon), its
+// buttons carry no icons and the application's focus ring, and their mnemonics are underlined
+// only while Alt is held, as desktop Linux programs do.
 QMessageBox* message_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
                          Buttons buttons = QMessageBox::Ok, Button default_button = QMessageBox::NoButton);
+
+// The application's icon (the window icon, else its painting) at the box's icon size, with the
+// glyph of `role` on its lower right quarter; alone for NoIcon.
+QPixmap message_icon(const QMessageBox* box, QMessageBox::Icon role);
 
 // Builds the box, shows `text` as plain text, makes it a sheet and runs it; answers the button
 // that closed it. NoButton as the default leaves the choice to the box.
@@ -42,7 +48,7 @@ Button critical(QWidget* parent, const QString& title, const QString& text, Butt
 Button question(QWidget* parent, const QString& title, const QString& text,
                 Buttons buttons = QMessageBox::Yes | QMessageBox::No, Button default_button = QMessageBox::NoButton);
 
-// The About box built and made a sheet but not shown: `text` as plain text beside the
+// The About box built and made a sheet but not shown: `text` as message_box shows it beside the
 // application's icon, with one OK button, as Qt's own about box has, but in the application's
 // look (Qt's paints black or clear under it).
 QMessageBox* about_box(QWidget* parent, const QString& title, const QString& text);

@@ -1,14 +1,19 @@
 #include "widgets/switch.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "look/glass_paint.h"
 #include "look/theme.h"
+#include "widgets/key_focus.h"
 
 ToggleSwitch::ToggleSwitch(QWidget* parent, bool checked)
     : QWidget(parent), checked_(checked), pos_(checked ? 1.0 : 0.0) {
   setFixedSize(42, 24);
   setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  key_focus::wear_ring(this);
 }
 
 void ToggleSwitch::setChecked(bool checked) {
@@ -45,6 +50,14 @@ void ToggleSwitch::mouseReleaseEvent(QMouseEvent* event) {
   QWidget::mouseReleaseEvent(event);
 }
 
+void ToggleSwitch::keyPressEvent(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Space || event->modifiers() != Qt::NoModifier) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  if (!event->isAutoRepeat()) setChecked(!checked_);
+}
+
 QColor _switch_track_color(const QColor& on, double position) {
   const QColor off(255, 255, 255, 40);
   auto ch = [position](int a, int b) { return static_cast<int>(a + (b - a) * position); };
@@ -64,4 +77,8 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
   const double x = INSET + (width() - d - 2 * INSET) * pos_;
   p.setBrush(theme::qcolor(c.TEXT));
   p.drawEllipse(QRectF(x, INSET, d, d));
+  // On a lit track the accent hardly shows: a line of the window's ground inside it then.
+  if (key_focus::ring_shown(this))
+    glass_paint::paint_focus_ring_over(p, track, height() / 2.0, _switch_track_color(theme::qcolor(c.TODAY), pos_),
+                                       QColor(theme::current_tokens().bg));
 }

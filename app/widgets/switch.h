@@ -1,5 +1,6 @@
 // The on/off switch: a capsule track and a knob that slides between its two places. A plain
-// widget, not a button: no clicked signal, no keyboard focus; a left-button release toggles.
+// widget, not a button: no clicked signal; a left-button release toggles, and so does Space
+// while it holds the focus, which Tab brings it with the keyboard's ring round its track.
 #pragma once
 
 #include <QPointer>
@@ -25,6 +26,7 @@ class ToggleSwitch : public QWidget {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:

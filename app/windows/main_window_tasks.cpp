@@ -62,7 +62,9 @@ bool MainWindow::_create_task(const project_dialogs::TaskValues& values) {
 
 
 void MainWindow::edit_task(const std::string& task_id) {
-  _save(QStringLiteral("Couldn't save the task"), [&] { project_actions::edit_task(this, store_, task_id); });
+  window_saves::edit_from_card(*this, task_id, [&] {
+    _save(QStringLiteral("Couldn't save the task"), [&] { project_actions::edit_task(this, store_, task_id); });
+  });
 }
 
 bool MainWindow::plan_project(const std::string& task_id) {

@@ -1,9 +1,14 @@
 #include "windows/window_saves.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+
 #include "rules/action_toasts.h"
 #include "shell/guarded_connect.h"
 #include "system/diagnostics.h"
 #include "views/tasks/task_card.h"
+#include "widgets/check.h"
 #include "widgets/toast.h"
 
 namespace window_saves {
@@ -32,6 +37,32 @@ void show_stored_ticks(QWidget& window, const std::string& task_id) {
   const QString id = QString::fromStdString(task_id);
   for (TaskCard* card : window.findChildren<TaskCard*>())
     if (card->task_id() == id) card->show_stored_tick();
+}
+
+namespace {
+
+// The card of `id` that holds `widget`, or nullptr.
+TaskCard* card_holding(QWidget* widget, const QString& id) {
+  for (QWidget* w = widget; w; w = w->parentWidget())
+    if (auto* card = qobject_cast<TaskCard*>(w)) return card->task_id() == id ? card : nullptr;
+  return nullptr;
+}
+
+}  // namespace
+
+void edit_from_card(QWidget& window, const std::string& task_id, const std::function<void()>& edit) {
+  const QString id = QString::fromStdString(task_id);
+  const bool from_card = card_holding(QApplication::focusWidget(), id) != nullptr;
+  edit();
+  if (!from_card) return;
+  QTimer::singleShot(0, &window, [window = QPointer<QWidget>(&window), id] {
+    if (!window || card_holding(window->focusWidget(), id)) return;
+    for (TaskCard* card : window->findChildren<TaskCard*>()) {
+      if (card->task_id() != id || !card->isVisible()) continue;
+      card->check()->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  });
 }
 
 }  // namespace window_saves

@@ -1,5 +1,5 @@
-// The keyboard on the window: the focus ring on a card, a header button and a sidebar row as Tab
-// leaves it, and the list layout after the keyboard reopened a done task (the view where it was,
+// The keyboard on the window: the focus ring on a card, a header button, the Completed switch and
+// a sidebar row as Tab leaves it, and the list layout after the keyboard reopened a done task (the view where it was,
 // the ring on the reopened task's new card).
 #include <QTimer>
 
@@ -13,6 +13,7 @@
 #include "views/sidebar/genre_rail_buttons.h"
 #include "views/tasks/task_list_view.h"
 #include "widgets/check.h"
+#include "widgets/switch.h"
 #include "windows/main_window.h"
 
 namespace shots {
@@ -66,6 +67,10 @@ void add_focus_states(Registry& states) {
                       return window_then({}, [](MainWindow& w) {
                         if (auto* search = w.overview()->findChild<SearchButton*>()) app_testing::focus_by_tab(search);
                       });
+                    },
+                    false, 900});
+  states.push_back({"window-key-focus-switch", false, [] {
+                      return window_then({}, [](MainWindow& w) { app_testing::focus_by_tab(w.hide_switch()); });
                     },
                     false, 900});
   states.push_back({"window-key-focus-rail", false, [] {

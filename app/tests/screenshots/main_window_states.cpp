@@ -260,8 +260,9 @@ void add_main_window_states(Registry& states) {
                           if (QLatin1String(over) == QLatin1String("whats-new")) {
                             top = new ReleaseNotesDialog(settings, shots::sample_notes());
                           } else {
-                            top = sheet::message_box(settings, QMessageBox::Warning, QStringLiteral("Orvane"),
-                                                     QStringLiteral("The update check failed: the server didn't answer."));
+                            top = sheet::message_box(settings, QMessageBox::Warning, QStringLiteral("Updates"),
+                                                     QStringLiteral("Could not check for updates.\n\nCould not reach the "
+                                                                    "update feed. Check your network and try again."));
                           }
                           top->show();
                           lay_over(w, settings);

@@ -80,10 +80,10 @@ void add_onboarding_sheet_states(Registry& states) {
       states.push_back(
           {"onboarding-sheet-look-key-" + QString::fromLatin1(stop) + "-" + look, false,
            [tahoe, tabs = tabs] { return sheet_scene(tahoe, 1, 0.0, false, nothing_stored(), QString(), tabs); }});
-    // The keyboard Tab brought from Continue onto the welcome's buttons, the week's chosen day
-    // and the length step's first stop.
+    // The keyboard Tab brought from Continue onto the welcome's buttons, the week's chosen day,
+    // the length step's first stop and the push step's one-stop choice.
     for (const auto& [index, tabs] : {std::pair{0, 1}, std::pair{0, 2}, std::pair{0, 3}, std::pair{3, 1},
-                                      std::pair{3, 2}, std::pair{5, 1}})
+                                      std::pair{3, 2}, std::pair{5, 1}, std::pair{6, 1}, std::pair{6, 2}})
       states.push_back({"onboarding-sheet-" + QString::fromUtf8(ob::STEPS[static_cast<std::size_t>(index)].data()) +
                             "-key-" + QString::number(tabs) + "-" + look,
                         false, [tahoe, index = index, tabs = tabs] {

@@ -77,6 +77,14 @@ void add_settings_sheet_states(Registry& states) {
     states.push_back({"settings-general-end-" + look, false, [tahoe] {
                         return sheet_scene(tahoe, [](SettingsDialog* d) { scrolled_to_end(d); });
                       }});
+    // Scrolled to its foot, then Tab to What's new: the page brings it into view, ringed.
+    states.push_back({"settings-general-key-whats-new-" + look, false, [tahoe] {
+                        return sheet_scene(tahoe, [](SettingsDialog* d) {
+                          scrolled_to_end(d);
+                          for (int i = 0; i < 60 && QApplication::focusWidget() != d->notes_button; ++i)
+                            if (!press_tabs(d, 1).isEmpty()) break;
+                        });
+                      }});
     states.push_back({"settings-updates-resting-" + look, false, [tahoe] {
                         return sheet_scene(tahoe, [](SettingsDialog* d) { resting(d); });
                       }});

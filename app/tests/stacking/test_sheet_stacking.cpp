@@ -1,8 +1,11 @@
 // Sheets over sheets and the drop-down lists inside sheets, on a real X server under a real
 // window manager (openbox; scripts/stacking_test.sh starts both): each newer sheet or message
-// stands above the sheet it was opened from, covers it, is transient for it and has the
-// keyboard; each list opens right under (or over) its box, inside the screen, above its sheet. Clicks and keys go
-// through the X server as a person's do (xdotool); what shows is read from the X server.
+// stands above the sheet it was opened from, covers it (a message its width), is transient for
+// it and has the keyboard; each list opens right under (or over) its box, inside the screen,
+// above its sheet; keys do what the focused control says and its ring shows, across sheets and
+// along an import's rows.
+// Clicks and keys go through the X server as a person's do (xdotool); what shows is read from
+// the X server.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -21,6 +24,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -36,11 +41,16 @@
 #include "tests/support/library_fixture.h"
 #include "tests/support/recording_cloud.h"
 #include "tests/support/tab_focus.h"
+#include "views/imports/import_column.h"
+#include "views/imports/import_item_row.h"
+#include "views/imports/imports_view.h"
 #include "views/sidebar/genre_rail.h"
 #include "views/tasks/task_card.h"
 #include "views/onboarding/onboarding_sheet.h"
 #include "widgets/forms/round_combo.h"
+#include "widgets/check.h"
 #include "widgets/sheet_messages.h"
+#include "widgets/switch.h"
 #include "windows/main_window.h"
 #include "windows/update/update_threads.h"
 
@@ -62,12 +72,14 @@ x_windows::Window x_id(const QWidget* widget) { return static_cast<x_windows::Wi
 // Shown by Qt and mapped on the screen.
 bool mapped(const QWidget* widget) { return widget && widget->isVisible() && x().viewable(x_id(widget)); }
 
-// Where the widget stands on the screen: its window's place as the X server has it, plus the
-// widget's place inside its window.
+// Where the widget stands on the screen, in the X server's pixels: its window's place as the
+// server has it, plus the widget's place inside its window (Qt's pixels, scaled).
 QRect on_screen(const QWidget* widget) {
   const std::optional<QRect> window = x().geometry(x_id(widget));
   if (!window) return {};
-  return QRect(window->topLeft() + widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+  const qreal scale = widget->devicePixelRatioF();
+  const QPointF inside = QPointF(widget->mapTo(widget->window(), QPoint(0, 0))) * scale;
+  return QRect(window->topLeft() + inside.toPoint(), (QSizeF(widget->size()) * scale).toSize());
 }
 
 // The keyboard is in the widget's window.
@@ -133,6 +145,19 @@ void expect_covers(const QWidget* newer, const QWidget* older, const char* what)
   EXPECT_TRUE(top->contains(*under)) << what << " stands at " << top->x() << "," << top->y() << " " << top->width()
                                      << "x" << top->height() << " over " << under->x() << "," << under->y() << " "
                                      << under->width() << "x" << under->height();
+}
+
+// A message over a sheet covers its width from its top edge, over its heading and tabs, and is
+// only as tall as its text needs.
+void expect_heads(const QWidget* message, const QWidget* older, const char* what) {
+  SCOPED_TRACE(what);
+  const std::optional<QRect> top = x().geometry(x_id(message));
+  const std::optional<QRect> under = x().geometry(x_id(older));
+  ASSERT_TRUE(top && under);
+  EXPECT_TRUE(top->left() <= under->left() && top->right() >= under->right() && top->top() == under->top())
+      << what << " stands at " << top->x() << "," << top->y() << " " << top->width() << "x" << top->height()
+      << " over " << under->x() << "," << under->y() << " " << under->width() << "x" << under->height();
+  EXPECT_LT(top->height(), under->height() / 2) << "a height fitted to its text";
 }
 
 // A library, a signed-in account (so Settings has its Account page) and the main window,
@@ -243,7 +268,7 @@ TEST_F(OverWindow, SheetsAndMessagesOpenedFromSettingsStandAboveIt) {
       {QStringLiteral("the failed check's warning over Settings"), newer_shown(warning, settings),
        [&] {
          expect_over(warning, settings, "the update check's warning");
-         expect_covers(warning, settings, "the update check's warning");
+         expect_heads(warning, settings, "the update check's warning");
          EXPECT_NE(qobject_cast<QMessageBox*>(warning.data()), nullptr);
          press(QStringLiteral("Return"));
        }},
@@ -254,7 +279,7 @@ TEST_F(OverWindow, SheetsAndMessagesOpenedFromSettingsStandAboveIt) {
       {QStringLiteral("the window's notice over Settings"), newer_shown(notice, settings),
        [&] {
          expect_over(notice, settings, "a notice asked for over the window");
-         expect_covers(notice, settings, "a notice asked for over the window");
+         expect_heads(notice, settings, "a notice asked for over the window");
          press(QStringLiteral("Return"));
        }},
       {QStringLiteral("Settings again after the notice"), back_to(settings), [&] { press(QStringLiteral("Escape")); }},
@@ -404,8 +429,30 @@ TEST_F(OverWindow, DropDownListsOpenUnderTheirBoxAboveTheirSheet) {
 
 // What the screen shows of `widget` and a few pixels round it, where its ring is drawn.
 QImage seen_on_screen(const QWidget* widget) {
-  const QRect at = on_screen(widget).adjusted(-4, -4, 4, 4);
+  // Qt grabs in its own pixels.
+  const qreal scale = widget->devicePixelRatioF();
+  const QRectF native = on_screen(widget);
+  const QRect at = QRectF(native.topLeft() / scale, native.size() / scale).toRect().adjusted(-4, -4, 4, 4);
   return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), at.width(), at.height()).toImage();
+}
+
+// Waits until Tab has brought the keyboard to a stop other than `last`, its ring given time to
+// paint, then hands that stop to `reached`; ready at once, doing nothing, once `done`.
+Step at_next_stop(const QPointer<QWidget>& last, QElapsedTimer& since, const bool& done,
+                  std::function<void(QWidget*)> reached) {
+  return Step{QStringLiteral("the next stop"),
+              [&last, &since, &done] {
+                if (done) return true;
+                QWidget* at = QApplication::focusWidget();
+                if (!at || at == last) return false;
+                if (!since.isValid()) since.start();
+                return since.elapsed() > 150;
+              },
+              [&since, &done, reached = std::move(reached)] {
+                if (done) return;
+                since.invalidate();
+                reached(QApplication::focusWidget());
+              }};
 }
 
 // Tab, pressed through the X server, walks the sidebar's pages, New List, the header's buttons
@@ -427,25 +474,15 @@ TEST_F(OverWindow, TheWindowsTabRoadIsRingedAndItsKeysDoWhatTheControlsSay) {
   bool round = false;
   // Tab, then the stop it reached, once its ring had time to paint.
   const auto next_stop = [&] {
-    return Step{QStringLiteral("the next stop"),
-                [&] {
-                  if (round) return true;
-                  QWidget* at = QApplication::focusWidget();
-                  if (!at || at == last) return false;
-                  if (!since.isValid()) since.start();
-                  return since.elapsed() > 150;
-                },
-                [&] {
-                  if (round) return;
-                  since.invalidate();
-                  last = QApplication::focusWidget();
-                  if (!road.empty() && last == road.front().widget) {
-                    round = true;
-                    return;
-                  }
-                  road.push_back({last, app_testing::stop_name(last), seen_on_screen(last)});
-                  press(QStringLiteral("Tab"));
-                }};
+    return at_next_stop(last, since, round, [&](QWidget* at) {
+      last = at;
+      if (!road.empty() && last == road.front().widget) {
+        round = true;
+        return;
+      }
+      road.push_back({last, app_testing::stop_name(last), seen_on_screen(last)});
+      press(QStringLiteral("Tab"));
+    });
   };
   std::vector<Step> steps{
       window_shown([] { press(QStringLiteral("Tab")); }),
@@ -472,7 +509,7 @@ TEST_F(OverWindow, TheWindowsTabRoadIsRingedAndItsKeysDoWhatTheControlsSay) {
                      }
                      const QString walked = names.join(QStringLiteral(" | "));
                      EXPECT_TRUE(walked.startsWith(QStringLiteral("All tasks | Calendar | Projects | Insights | Imports | "
-                                                                  "New List | Search | Insights  \u203A | CircleCheck")))
+                                                                  "New List | Hide completed tasks | Search | Insights  \u203A | CircleCheck")))
                          << walked.toStdString();
                      EXPECT_FALSE(walked.contains(QStringLiteral("TaskBoard")) || walked.contains(QStringLiteral("TaskListView")))
                          << walked.toStdString();
@@ -508,6 +545,316 @@ TEST_F(OverWindow, TheWindowsTabRoadIsRingedAndItsKeysDoWhatTheControlsSay) {
   const std::string first = store->genres().front().id;
   steps.push_back({QStringLiteral("the first list open"), [&] { return window->selected_genre_id() == first; }, [] {}});
   run(steps);
+}
+
+// ---- Keys on the focused control, and its ring, across sheets ----------------------------
+
+// One row of the table: where the control is, how the keyboard reaches it, the key that makes
+// it act and what acting shows.
+struct KeyCase {
+  const char* name;
+  // Opens what holds the control (it may run a sheet's loop) over the window.
+  std::function<void(main_window::MainWindow&)> open;
+  // The control, once it is there to be reached; nullptr until then.
+  std::function<QWidget*(main_window::MainWindow&)> control;
+  QString reach;  // pressed until the keyboard is on the control
+  QString act;    // then pressed once
+  // True once the control (nullptr once gone) has done what it says (or, for a card, once its
+  // sheet is up).
+  std::function<bool(main_window::MainWindow&, QWidget* control)> acted;
+  // After the card's sheet: the key that closes it; the keyboard must come back to the card.
+  QString close_sheet = {};
+};
+
+views::OnboardingSheet* onboarding_at(int step) {
+  auto* sheet = qobject_cast<views::OnboardingSheet*>(top_sheet());
+  if (!sheet || !mapped(sheet) || !has_keyboard(sheet)) return nullptr;
+  if (sheet->index() != step && !sheet->_closing) {
+    sheet->go_to(step);
+    sheet->_finish_animations();
+  }
+  return sheet->index() == step ? sheet : nullptr;
+}
+
+// The accent's ring in a picture from seen_on_screen: accent pixels all round its edge, where
+// the style's dark focus box would show none.
+bool accent_ringed(const QImage& seen) {
+  const QColor accent(theme::current_tokens().accent);
+  const auto near = [&](int x, int y) {
+    const QColor c = seen.pixelColor(x, y);
+    return std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) +
+               std::abs(c.blue() - accent.blue()) < 90;
+  };
+  // Along the middle row and column, from each side in to the widget's inside.
+  const int w = seen.width(), h = seen.height();
+  const auto found = [&](auto at, int from, int to, int step) {
+    for (int i = from; i != to; i += step)
+      if (at(i)) return true;
+    return false;
+  };
+  return found([&](int x) { return near(x, h / 2); }, 0, w / 3, 1) &&
+         found([&](int x) { return near(x, h / 2); }, w - 1, 2 * w / 3, -1) &&
+         found([&](int y) { return near(w / 2, y); }, 0, h / 3, 1) &&
+         found([&](int y) { return near(w / 2, y); }, h - 1, 2 * h / 3, -1);
+}
+
+// The card the keyboard opens a sheet from: the first card's tick, given the focus as Tab gives
+// it once a Tab was pressed.
+QWidget* first_card_check(main_window::MainWindow& w) {
+  for (TaskCard* card : w.findChildren<TaskCard*>())
+    if (clickable(card) && clickable(card->check())) return card->check();
+  return nullptr;
+}
+
+const std::vector<KeyCase>& key_cases() {
+  using Control = std::function<QWidget*(main_window::MainWindow&)>;
+  const auto open_onboarding = [](main_window::MainWindow& w) { w.open_onboarding(); };
+  // The onboarding button at `step`, once the sheet shows that step with the keyboard.
+  const auto onboarding_button = [](int step, QPushButton* views::OnboardingSheet::*button) -> Control {
+    return [step, button](main_window::MainWindow&) -> QWidget* {
+      auto* sheet = onboarding_at(step);
+      return sheet ? sheet->*button : nullptr;
+    };
+  };
+  const auto onboarding_of = [](QWidget* control) {
+    return control ? qobject_cast<views::OnboardingSheet*>(control->window()) : nullptr;
+  };
+  const auto message_ok = [](main_window::MainWindow&) -> QWidget* {
+    auto* box = qobject_cast<QMessageBox*>(top_sheet());
+    return box && mapped(box) && has_keyboard(box) ? box->button(QMessageBox::Ok) : nullptr;
+  };
+  const auto task_sheet_up = [](main_window::MainWindow&, QWidget*) {
+    auto* sheet = qobject_cast<dialogs::TaskDialog*>(top_sheet());
+    return sheet && mapped(sheet) && has_keyboard(sheet);
+  };
+  static const std::vector<KeyCase> all = {
+      {"onboarding: Back by Return on the look step", open_onboarding,
+       onboarding_button(1, &views::OnboardingSheet::back_button), QStringLiteral("shift+Tab"), QStringLiteral("Return"),
+       [onboarding_of](main_window::MainWindow&, QWidget* back) {
+         auto* sheet = onboarding_of(back);
+         return sheet && sheet->index() == 0;
+       }},
+      {"onboarding: Skip for now by Return on the length step", open_onboarding,
+       onboarding_button(5, &views::OnboardingSheet::skip_button), QStringLiteral("shift+Tab"), QStringLiteral("Return"),
+       [onboarding_of](main_window::MainWindow&, QWidget* skip) {
+         auto* sheet = onboarding_of(skip);
+         return sheet && sheet->outcome() == std::optional<std::string>("skipped");
+       }},
+      {"a message's OK by Return",
+       [](main_window::MainWindow& w) {
+         sheet::warning(&w, QStringLiteral("Updates"),
+                        QStringLiteral("Could not check for updates.\n\nCould not reach the update feed."));
+       },
+       message_ok, QStringLiteral("Tab"), QStringLiteral("Return"),
+       [](main_window::MainWindow&, QWidget*) { return top_sheet() == nullptr; }},
+      {"the header's Completed switch by Tab and Space", [](main_window::MainWindow&) {},
+       [](main_window::MainWindow& w) -> QWidget* { return clickable(w.hide_switch()) ? w.hide_switch() : nullptr; },
+       QStringLiteral("Tab"), QStringLiteral("space"),
+       [](main_window::MainWindow& w, QWidget*) { return w.hide_switch()->isChecked(); }},
+      {"What's new in Settings, scrolled into view", [](main_window::MainWindow& w) { w.open_settings(); },
+       [](main_window::MainWindow&) -> QWidget* {
+         auto* settings = qobject_cast<settings_dialog::SettingsDialog*>(top_sheet());
+         return settings && mapped(settings) && has_keyboard(settings) ? settings->notes_button : nullptr;
+       },
+       QStringLiteral("Tab"), QStringLiteral("Return"),
+       [](main_window::MainWindow&, QWidget* notes) {
+         return notes && top_sheet() && top_sheet() != notes->window() && mapped(top_sheet());
+       }},
+      {"a card after Edit task's Escape", [](main_window::MainWindow&) {}, first_card_check, QString(),
+       QStringLiteral("Return"), task_sheet_up, QStringLiteral("Escape")},
+      {"a card after Edit task's Save", [](main_window::MainWindow&) {}, first_card_check, QString(),
+       QStringLiteral("Return"), task_sheet_up, QStringLiteral("Return")},
+  };
+  return all;
+}
+
+// Each row: the keyboard reaches the control, which then wears its ring on the screen; the key
+// makes it do what it says; a card's sheet, closed, gives the keyboard back to the card (built
+// anew by a save or not), ringed again.
+TEST_F(OverWindow, KeysDoWhatTheFocusedControlSaysAndTheRingFollowsTheKeyboard) {
+  // The program's sheets, as the application installs them.
+  const dialogs::InstalledSheets sheets([this] { return store->genres(); });
+  for (const KeyCase& c : key_cases()) {
+    SCOPED_TRACE(c.name);
+    QPointer<QWidget> control;
+    QString card_id;
+    QImage bare;
+    QElapsedTimer found, since, pressed;
+    int presses = 0;
+    // The keyboard on the control, its ring painted: a picture unlike the one before it came.
+    const auto ringed_on = [&](const std::function<QWidget*()>& find) {
+      return [&, find] {
+        control = find();
+        if (!control) return false;
+        // Its picture before the keyboard came, once its window has painted it.
+        if (!found.isValid()) found.start();
+        if (bare.isNull()) {
+          if (found.elapsed() < 300) return false;
+          bare = seen_on_screen(control);
+        }
+        if (QApplication::focusWidget() != control || presses == 0) {
+          since.invalidate();
+          if (c.reach.isEmpty()) {
+            // A card: a Tab pressed, then Tab's reason, as the road reaches it.
+            if (presses++ == 0) press(QStringLiteral("Tab"));
+            else control->setFocus(Qt::TabFocusReason);
+          } else if (presses < 60 && (!pressed.isValid() || pressed.elapsed() > 60)) {
+            press(c.reach);
+            pressed.start();
+            ++presses;
+          }
+          return false;
+        }
+        if (!since.isValid()) since.start();
+        return since.elapsed() > 200;
+      };
+    };
+    std::vector<Step> steps{
+        window_shown([&] {
+          // No ring left from the row before.
+          if (QWidget* focus = window->focusWidget()) focus->clearFocus();
+          window->activateWindow();
+          c.open(*window);
+        }),
+        {QStringLiteral("the keyboard on the control"), ringed_on([&] { return c.control(*window); }),
+         [&] {
+           EXPECT_TRUE(clickable(control)) << "in view on the screen";
+           // A sheet's first focus comes with Tab's reason: after a Tab it is ringed at once.
+           const QImage seen = seen_on_screen(control);
+           EXPECT_TRUE(seen != bare || accent_ringed(seen)) << "the ring";
+           for (QWidget* w = control; w; w = w->parentWidget())
+             if (auto* card = qobject_cast<TaskCard*>(w)) card_id = card->task_id();
+           press(c.act);
+         }},
+        {QStringLiteral("the control acted"), [&] { return c.acted(*window, control.data()); },
+         [&] {
+           if (!c.close_sheet.isEmpty()) press(c.close_sheet);
+         }},
+    };
+    if (!c.close_sheet.isEmpty()) {
+      const auto card_check = [&]() -> QWidget* {
+        if (top_sheet() || !has_keyboard(window.get())) return nullptr;
+        QWidget* focus = QApplication::focusWidget();
+        for (QWidget* w = focus; w; w = w->parentWidget())
+          if (auto* card = qobject_cast<TaskCard*>(w)) return card->task_id() == card_id ? focus : nullptr;
+        return nullptr;
+      };
+      steps.push_back({QStringLiteral("the keyboard back on the card, ringed"),
+                       [&, card_check] {
+                         QWidget* at = card_check();
+                         if (!at) return false;
+                         if (!since.isValid()) since.start();
+                         return since.elapsed() > 200;
+                       },
+                       [&, card_check] {
+                         QWidget* at = card_check();
+                         ASSERT_TRUE(at);
+                         EXPECT_NE(seen_on_screen(at), bare) << "the ring on the card";
+                       }});
+    }
+    steps.push_back({QStringLiteral("every sheet closed"), [] {
+                       if (QWidget* top = top_sheet()) qobject_cast<QDialog*>(top)->reject();
+                       return top_sheet() == nullptr;
+                     }});
+    run(steps);
+    window->hide_switch()->setChecked(false);
+  }
+}
+
+// ---- Imports by keyboard ---------------------------------------------------------------------
+
+// A calendar of `count` events a day apart, as a download brings it.
+std::string calendar_of(const std::string& name, int count) {
+  std::string ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:" + name + "\r\n";
+  for (int i = 0; i < count; ++i) {
+    const int day = 1 + i % 28, month = 3 + i / 28;
+    char start[32];
+    std::snprintf(start, sizeof start, "2030%02d%02dT170000Z", month, day);
+    ics += "BEGIN:VEVENT\r\nUID:" + std::to_string(i) + "@" + name + "\r\nSUMMARY:" + name + " item " +
+           std::to_string(i) + "\r\nDTSTART:" + start + "\r\nEND:VEVENT\r\n";
+  }
+  return ics + "END:VCALENDAR\r\n";
+}
+
+// The Imports page as the window shows it: Tab walks the first column's rows in the order they
+// stand, top to bottom, each in view and ringed on the screen, then its Show more, then the
+// next column.
+TEST_F(OverWindow, TabWalksAnImportsRowsInTheOrderShown) {
+  for (const auto& [name, count] : {std::pair{std::string("course"), 45}, std::pair{std::string("club"), 2}})
+    store->_call("feeds.add", {{"url", "https://" + name + ".example/cal.ics"},
+                               {"max_feeds", 5},
+                               {"now", imports::_now()},
+                               {"ics", calendar_of(name, count)}});
+  std::vector<ImportColumn*> shown;  // left to right
+  std::vector<QPointer<ItemRow>> rows;
+  QPointer<QPushButton> more;
+  struct Stop {
+    int row;  // in the first column, -1 for Show more
+    bool in_view, ringed;
+  };
+  std::vector<Stop> walked;
+  QPointer<QWidget> last;
+  QElapsedTimer since;
+  bool left = false;
+  const auto columns_ready = [&] {
+    auto* page = dynamic_cast<ImportsView*>(window->imports_view());
+    if (!page || !page->isVisible() || page->columns.size() != 2) return false;
+    shown.clear();
+    for (const auto& [id, column] : page->columns) {
+      if (!clickable(column->target) || !column->_slots.empty()) return false;
+      shown.push_back(column);
+    }
+    std::sort(shown.begin(), shown.end(), [](ImportColumn* a, ImportColumn* b) { return a->x() < b->x(); });
+    rows.clear();
+    for (int i = 0; i < shown[0]->sections->count(); ++i) {
+      QWidget* w = shown[0]->sections->itemAt(i)->widget();
+      if (auto* row = qobject_cast<ItemRow*>(w)) rows.emplace_back(row);
+      else if (auto* button = qobject_cast<QPushButton*>(w)) more = button;
+    }
+    return true;
+  };
+  // Tab, then the stop it reached, once its ring had time to paint.
+  const auto next_stop = [&] {
+    return at_next_stop(last, since, left, [&](QWidget* at) {
+      if (!shown[0]->isAncestorOf(at)) {
+        left = true;
+        EXPECT_TRUE(shown[1]->isAncestorOf(at)) << "the next column comes next";
+        return;
+      }
+      const auto row = std::find_if(rows.begin(), rows.end(),
+                                    [at](const QPointer<ItemRow>& r) { return r && r->isAncestorOf(at); });
+      walked.push_back({at == more ? -1 : row == rows.end() ? -2 : static_cast<int>(row - rows.begin()),
+                        clickable(at), accent_ringed(seen_on_screen(at))});
+      last = at;
+      press(QStringLiteral("Tab"));
+    });
+  };
+  std::vector<Step> steps{
+      window_shown([this] { window->show_imports(); }),
+      {QStringLiteral("the Imports page with both columns built"), columns_ready,
+       [] { press(QStringLiteral("Tab")); }},
+      {QStringLiteral("a Tab pressed"), [&] { return true; },
+       [&] {
+         shown[0]->target->setFocus(Qt::TabFocusReason);
+         last = shown[0]->target;
+         press(QStringLiteral("Tab"));
+       }},
+  };
+  for (int i = 0; i < 100; ++i) steps.push_back(next_stop());
+  run(steps);
+  ASSERT_TRUE(left) << "Tab left the first column";
+  ASSERT_FALSE(walked.empty());
+  std::vector<int> order;
+  for (const Stop& stop : walked) {
+    order.push_back(stop.row);
+    EXPECT_TRUE(stop.in_view) << "stop at row " << stop.row << " out of view";
+    EXPECT_TRUE(stop.ringed) << "stop at row " << stop.row << " without a ring";
+  }
+  ASSERT_EQ(order.back(), -1) << "Show more last";
+  order.pop_back();
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << "top to bottom";
+  EXPECT_EQ(order.front(), 0);
+  EXPECT_EQ(order.back(), static_cast<int>(rows.size()) - 1);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QLayout>
 #include <QLabel>
 #include <QStyle>
 #include <QTest>
@@ -12,6 +14,7 @@
 #include <memory>
 
 #include "tests/look/look_test_support.h"
+#include "tests/support/tab_focus.h"
 #include "look/theme.h"
 #include "widgets/message_glyphs.h"
 #include "widgets/sheet.h"
@@ -105,7 +108,7 @@ TEST_F(SheetMessages, AboutIsASheetWithTheApplicationsIconAndOneButton) {
   bool sheet_like = false, plain = false, icon_red = false, painted = false;
   int off_centre = -1;
   QMessageBox::StandardButtons buttons;
-  QString title, text;
+  QString title, text, detail;
   when_shown([&](QMessageBox* box) {
     sheet_like = box->windowFlags().testFlag(Qt::FramelessWindowHint) && box->property("sheet").toBool() &&
                  sheet::attachment(box) != nullptr;
@@ -113,6 +116,7 @@ TEST_F(SheetMessages, AboutIsASheetWithTheApplicationsIconAndOneButton) {
     buttons = box->standardButtons();
     title = box->windowTitle();
     text = box->text();
+    detail = box->informativeText();
     const QPixmap icon = box->iconPixmap();
     icon_red = !icon.isNull() && icon.toImage().pixelColor(icon.width() / 2, icon.height() / 2) == QColor("#E53935");
     // Under the text, away from the icon: the sheet's panel, neither black nor see-through.
@@ -132,10 +136,76 @@ TEST_F(SheetMessages, AboutIsASheetWithTheApplicationsIconAndOneButton) {
   EXPECT_TRUE(plain);
   EXPECT_EQ(buttons, QMessageBox::Ok);
   EXPECT_EQ(title, "About Orvane");
-  EXPECT_TRUE(text.startsWith("Orvane 1.7.6\n\n<b>x</b> Before"));
+  EXPECT_EQ(text, "Orvane 1.7.6");
+  EXPECT_TRUE(detail.startsWith("<b>x</b> Before")) << detail.toStdString();
   EXPECT_TRUE(icon_red);
   EXPECT_TRUE(painted);
   EXPECT_LE(off_centre, 1);
+}
+
+// A message's first paragraph is its heading, in bold, and the rest its body, both plain.
+TEST_F(SheetMessages, TheFirstParagraphHeadsTheMessage) {
+  const struct {
+    QString text, heading, body;
+  } cases[] = {
+      {"Keep at least one list.", "Keep at least one list.", ""},
+      {"Could not check for updates.\n\nNo <b>feed</b> answered.", "Could not check for updates.",
+       "No <b>feed</b> answered."},
+      {"Orvane is up to date.\n\nYou\u2019re on 1.2.\n\nThanks.", "Orvane is up to date.",
+       "You\u2019re on 1.2.\n\nThanks."},
+      {"One line\nand its second", "One line\nand its second", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    std::unique_ptr<QMessageBox> box(sheet::message_box(&window_, QMessageBox::Warning, "Updates", c.text));
+    EXPECT_EQ(box->text(), c.heading);
+    EXPECT_EQ(box->informativeText(), c.body);
+    auto* heading = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->font().weight(), QFont::Bold);
+    EXPECT_GT(heading->font().pixelSize(), QApplication::font().pixelSize());
+    if (auto* body = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+      EXPECT_EQ(body->textFormat(), Qt::PlainText);
+  }
+}
+
+// The buttons wear the application's ring where Tab brings the keyboard, as every button does,
+// not the style's box behind the label.
+TEST_F(SheetMessages, ButtonsWearTheApplicationsRing) {
+  theme::apply_theme(qApp, QStringLiteral("moonlight"));
+  bool ringed = false;
+  when_shown([&](QMessageBox* box) {
+    QAbstractButton* no = box->button(QMessageBox::No);
+    QApplication::setActiveWindow(box);
+    app_testing::focus_by_tab(no);
+    ringed = app_testing::wears_ring(no, theme::current_tokens());
+    no->click();
+  });
+  sheet::question(&window_, QStringLiteral("Delete list?"), QStringLiteral("Its tasks go too."));
+  ASSERT_TRUE(answered_);
+  EXPECT_TRUE(ringed);
+}
+
+// Over a tall sheet a message covers the sheet's width, and is as tall as its text needs.
+TEST_F(SheetMessages, OverATallSheetTheHeightFitsTheText) {
+  QDialog settings(&window_);
+  sheet::as_sheet(&settings);
+  settings.resize(700, 640);
+  settings.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&settings));
+  QSize seen;
+  int fitted = 0;
+  when_shown([&](QMessageBox* box) {
+    seen = box->size();
+    fitted = box->layout()->totalHeightForWidth(box->width());
+    box->button(QMessageBox::Ok)->click();
+  });
+  sheet::warning(&settings, QStringLiteral("Updates"),
+                 QStringLiteral("Could not check for updates.\n\nCould not reach the update feed."));
+  ASSERT_TRUE(answered_);
+  EXPECT_EQ(seen.width(), settings.width());
+  EXPECT_EQ(seen.height(), fitted);
+  EXPECT_LT(seen.height(), settings.height() / 2);
 }
 
 TEST_F(SheetMessages, ReturnPressesTheGivenDefault) {
@@ -207,13 +277,15 @@ TEST_F(SheetMessages, AParentFreedWhileTheBoxRunsTakesTheBoxAlong) {
 }
 
 #ifdef Q_OS_LINUX
-// A point of the role's shape that its mark leaves alone, in the glyph's own pixels.
+// A point of the role's shape that its mark leaves alone, in the glyph on the icon's lower right
+// quarter.
 QColor shape_pixel(const QMessageBox* box) {
-  const QImage glyph = box->findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"))->pixmap().toImage();
-  const double s = glyph.width();
-  return glyph.pixelColor(QPointF(box->icon() == QMessageBox::Warning ? 0.3 * s : 0.2 * s, 0.75 * s).toPoint());
+  const QImage icon = box->findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"))->pixmap().toImage();
+  const double s = icon.width() / 2.0;
+  return icon.pixelColor(QPointF(s + (box->icon() == QMessageBox::Warning ? 0.3 * s : 0.2 * s), s + 0.75 * s).toPoint());
 }
 
+// Each role wears the application's icon with its glyph on the corner.
 TEST_F(SheetMessages, OnLinuxTheRolesWearTheApplicationsGlyphsAndButtonsNoIcons) {
   theme::apply_theme(qApp, QStringLiteral("moonlight"));
   const struct {

@@ -1,10 +1,13 @@
-// The toggle switch: geometry, the track blend, what changes the state and what stays silent.
+// The toggle switch: geometry, the track blend, what changes the state (a click, Space) and what
+// stays silent, and its ring.
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "look/theme.h"
+#include "tests/support/tab_focus.h"
 #include "tests/widgets/widget_test_support.h"
 #include "widgets/switch.h"
 
@@ -64,6 +67,32 @@ TEST_F(Switch, ChangesAndSilences) {
   QTest::mouseClick(&sw, Qt::LeftButton);
   EXPECT_TRUE(sw.isChecked());
   EXPECT_EQ(spy.count(), 2);
+}
+
+// A Tab stop: Space toggles it, and nothing else does (a held Space toggles once); the ring
+// shows while Tab brought the keyboard, on the off track and the lit one alike.
+TEST_F(Switch, TabReachesItSpaceTogglesItAndItWearsTheRing) {
+  ToggleSwitch sw;
+  EXPECT_TRUE(sw.focusPolicy() & Qt::TabFocus);
+  sw.show();
+  QApplication::setActiveWindow(&sw);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&sw));
+  QSignalSpy spy(&sw, &ToggleSwitch::toggled);
+  const QImage bare = paint(sw);
+  app_testing::focus_by_tab(&sw);
+  EXPECT_NE(paint(sw), bare) << "the ring on the off track";
+  QTest::keyClick(&sw, Qt::Key_Return);
+  QTest::keyClick(&sw, Qt::Key_Space, Qt::ControlModifier);
+  EXPECT_EQ(spy.count(), 0);
+  QTest::keyClick(&sw, Qt::Key_Space);
+  EXPECT_TRUE(sw.isChecked());
+  QKeyEvent held(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QString(), true);
+  QCoreApplication::sendEvent(&sw, &held);
+  EXPECT_EQ(spy.count(), 1);
+  if (QVariantAnimation* slide = sw.slide_animation()) slide->setCurrentTime(slide->duration());
+  const QImage lit = paint(sw);
+  sw.clearFocus();
+  EXPECT_NE(paint(sw), lit) << "the ring on the lit track";
 }
 
 TEST_F(Switch, SlidesWhileShownAndReversesFromWhereItIs) {

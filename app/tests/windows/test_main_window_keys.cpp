@@ -52,7 +52,7 @@ class WindowKeys : public WindowFixture {
 
 TEST_F(WindowKeys, TabRoadHasNoDeadStops) {
   const QStringList head = {"All tasks", "Calendar", "Projects", "Insights", "Imports", "New List",
-                            "Search",    QStringLiteral("Insights  \u203A")};
+                            "Hide completed tasks", "Search", QStringLiteral("Insights  \u203A")};
   const struct {
     const char* what;
     int lists;

@@ -2,6 +2,7 @@
 
 #include <QEnterEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -12,6 +13,8 @@
 #include "look/anim_overlays.h"
 #include "look/theme.h"
 #include "widgets/controls.h"
+#include "widgets/forms/segmented.h"
+#include "widgets/key_focus.h"
 
 namespace calendar_view {
 
@@ -36,6 +39,9 @@ Segmented::Segmented(std::vector<Option> options, QWidget* parent) : QWidget(par
   width_ = widest + LABEL_ROOM;
   setFixedWidth(width_ * static_cast<int>(options_.size()) + 2 * MARGIN);
   setAccessibleName(QStringLiteral("Calendar view"));
+  // One Tab stop, moved within by the keys, ringed while the keyboard is on it.
+  setFocusPolicy(Qt::TabFocus);
+  key_focus::wear_ring(this);
 }
 
 void Segmented::set_value(const QString& value) {
@@ -61,6 +67,18 @@ void Segmented::mouseReleaseEvent(QMouseEvent* event) {
   QWidget::mouseReleaseEvent(event);
 }
 
+void Segmented::keyPressEvent(QKeyEvent* event) {
+  const auto at = std::find_if(options_.begin(), options_.end(), [this](const Option& o) { return o.first == value_; });
+  const int count = static_cast<int>(options_.size());
+  const std::optional<int> to =
+      fields::segment_after_key(event->key(), at == options_.end() ? 0 : static_cast<int>(at - options_.begin()), count);
+  if (!to) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  choose(options_[static_cast<std::size_t>(*to)].first);
+}
+
 void Segmented::paintEvent(QPaintEvent*) {
   const theme::ThemeTokens& t = theme::current_tokens();
   QPainter p(this);
@@ -81,6 +99,7 @@ void Segmented::paintEvent(QPaintEvent*) {
     p.setPen(controls::_color(lit ? t.text : t.text_muted));
     p.drawText(r, Qt::AlignCenter, options_[i].second);
   }
+  key_focus::paint_ring(p, *this, QRectF(rect()), height() / 2.0);
 }
 
 void paint_project_mark(QPainter& painter, const QPointF& origin, const QColor& color) {

@@ -21,7 +21,8 @@ class QPointF;
 namespace calendar_view {
 
 // A pill split into equal segments, one per option, the chosen one lit. Sizes are fixed at
-// construction from the labels in 13 px DemiBold.
+// construction from the labels in 13 px DemiBold. One Tab stop, ringed while the keyboard is on
+// it: Left, Right, Home and End choose as a click does.
 class Segmented : public QWidget {
   Q_OBJECT
  public:
@@ -43,6 +44,7 @@ class Segmented : public QWidget {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:

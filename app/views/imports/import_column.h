@@ -220,6 +220,11 @@ class ImportColumn : public GlassCard {
   std::optional<std::string> stored_target() const;
   bool truthy_events() const;
   ItemRow* build_slot(std::size_t at);
+  // Tab's road through the sections follows their layout, top to bottom, after the header's
+  // stops: rows are built out of order, and a new widget joins the road at its window's end.
+  // The whole road, after a layout; one widget placed in it, after what stands above it.
+  void order_stops();
+  void order_stops_of(QWidget* placed);
   // A spacer holding the room of the row of `section`'s item at `index` until it is built.
   Slot spaced(Section section, std::size_t index) const;
   // Places the items of `section` from `from` up to its limit before its Show more button, which

@@ -172,6 +172,7 @@ void ImportColumn::_build() {
   }
   sections->addStretch(1);
   release_old();
+  order_stops();
   _fill_near();
   schedule_fill();
   _restore_scroll(_scroll_value, 3);

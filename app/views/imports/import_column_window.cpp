@@ -91,6 +91,60 @@ void ImportColumn::learn_heights() {
   sections->invalidate();
 }
 
+namespace {
+
+bool tab_stop(const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) != 0; }
+
+// The widget and its descendants that Tab stops at, in the order they were made, which inside
+// one row or caption is the order they stand in.
+std::vector<QWidget*> stops_in(QWidget* widget) {
+  std::vector<QWidget*> out;
+  if (tab_stop(widget)) out.push_back(widget);
+  for (QWidget* w : widget->findChildren<QWidget*>())
+    if (tab_stop(w)) out.push_back(w);
+  return out;
+}
+
+// Puts `stops` on Tab's road one after the other, right after `after`.
+QWidget* chain(QWidget* after, const std::vector<QWidget*>& stops) {
+  for (QWidget* stop : stops) {
+    QWidget::setTabOrder(after, stop);
+    after = stop;
+  }
+  return after;
+}
+
+}  // namespace
+
+void ImportColumn::order_stops() {
+  // The last stop before the sections on the road: the header's.
+  QWidget* after = nullptr;
+  for (QWidget* w = scroll->previousInFocusChain(); w && w != scroll; w = w->previousInFocusChain()) {
+    if (tab_stop(w) && !scroll->isAncestorOf(w)) {
+      after = w;
+      break;
+    }
+  }
+  if (!after) return;
+  for (int i = 0; i < sections->count(); ++i)
+    if (QWidget* w = sections->itemAt(i)->widget()) after = chain(after, stops_in(w));
+}
+
+void ImportColumn::order_stops_of(QWidget* placed) {
+  const std::vector<QWidget*> stops = stops_in(placed);
+  if (stops.empty()) return;
+  for (int i = sections->indexOf(placed) - 1; i >= 0; --i) {
+    QWidget* w = sections->itemAt(i)->widget();
+    if (!w) continue;
+    if (const std::vector<QWidget*> above = stops_in(w); !above.empty()) {
+      chain(above.back(), stops);
+      return;
+    }
+  }
+  // Nothing with a stop above it: the whole road, from the header on.
+  order_stops();
+}
+
 ItemRow* ImportColumn::build_slot(std::size_t at) {
   Slot slot = std::move(_slots[at]);
   _slots.erase(_slots.begin() + static_cast<std::ptrdiff_t>(at));
@@ -112,6 +166,7 @@ ItemRow* ImportColumn::build_slot(std::size_t at) {
   // shown now, it would be laid out at a child's first size as well.
   if (content->isVisible()) row->show();
   _rows[slot.key] = BuiltRow{row, RowLook{item, names_, style_}, slot.shape};
+  order_stops_of(row);
   return row;
 }
 

@@ -1,5 +1,6 @@
 #include "views/onboarding/onboarding_sheet.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -240,8 +241,13 @@ void OnboardingSheet::keyPressEvent(QKeyEvent* event) {
     if (key == Qt::Key_Escape) {
       skip();
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      // One Return takes what was typed and moves on: a field takes its text as the keyboard
-      // leaves it, before the step changes.
+      // A focused button does what it says (Back goes back, Skip skips); from a field or a
+      // choice Return goes on. One Return takes what was typed and moves on: a field takes its
+      // text as the keyboard leaves it, before the step changes.
+      if (auto* button = qobject_cast<QAbstractButton*>(focus); button && button->isVisible()) {
+        button->click();
+        return;
+      }
       if (typing) next_button->setFocus(Qt::OtherFocusReason);
       next();
     } else if (key == Qt::Key_Right && !typing) {

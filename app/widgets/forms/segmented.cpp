@@ -18,6 +18,16 @@ namespace fields {
 using controls::_color;
 using controls::_lerp;
 
+std::optional<int> segment_after_key(int key, int index, int count) {
+  switch (key) {
+    case Qt::Key_Left: return std::max(index - 1, 0);
+    case Qt::Key_Right: return std::min(index + 1, count - 1);
+    case Qt::Key_Home: return 0;
+    case Qt::Key_End: return count - 1;
+    default: return std::nullopt;
+  }
+}
+
 Segmented::Segmented(const QList<Option>& options, QWidget* parent) : QWidget(parent), options_(options) {
   assert(!options_.isEmpty() && "a segmented choice needs an option");
   setFixedHeight(FIELD_HEIGHT);
@@ -62,15 +72,13 @@ void Segmented::mousePressEvent(QMouseEvent* event) {
 }
 
 void Segmented::keyPressEvent(QKeyEvent* event) {
-  int step = 0;
-  if (event->key() == Qt::Key_Left) step = -1;
-  else if (event->key() == Qt::Key_Right) step = 1;
-  if (step == 0) {
+  const std::optional<int> to = segment_after_key(event->key(), index_, static_cast<int>(options_.size()));
+  if (!to) {
     QWidget::keyPressEvent(event);
     return;
   }
   // Handled even at the ends: the keys stop there and do not wrap.
-  _select(std::clamp(index_ + step, 0, static_cast<int>(options_.size()) - 1));
+  _select(*to);
 }
 
 void Segmented::paintEvent(QPaintEvent*) {

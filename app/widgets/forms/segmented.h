@@ -8,9 +8,15 @@
 #include <QVariant>
 #include <QVariantAnimation>
 #include <QWidget>
+#include <optional>
 #include <utility>
 
 namespace fields {
+
+// Where a key moves a choice of `count` segments that is one Tab stop, from segment `index`:
+// Left and Right one segment, stopping at the ends, Home and End to the ends; none for any
+// other key.
+std::optional<int> segment_after_key(int key, int index, int count);
 
 class Segmented : public QWidget {
   Q_OBJECT
@@ -30,7 +36,7 @@ class Segmented : public QWidget {
   QPointer<QVariantAnimation> animation() const { return anim_; }
 
  signals:
-  // Only for choices made with the mouse or the arrow keys.
+  // Only for choices made with the mouse or the keys.
   void changed(const QVariant& data);
 
  protected:

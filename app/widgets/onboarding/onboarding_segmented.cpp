@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
@@ -12,19 +13,13 @@
 #include "look/theme.h"
 #include "look/theme_qss.h"
 #include "shell/guarded_connect.h"
+#include "widgets/forms/segmented.h"
 #include "widgets/key_focus.h"
 
 namespace widgets::onboarding {
 
-namespace {
-
-// px the keyboard's ring stands off the segment it marks, on the track around the pill.
-constexpr double RING_OUTSET = 2.0;
-
-}  // namespace
-
-// Over the segments and the pill: the keyboard's ring round the segment that holds it, out on
-// the track; on the chosen segment, inside its pill, where the accent would not show.
+// Over the segments and the pill: the keyboard's ring inside the pill, in the chosen label's ink
+// where the accent would not show, following the pill as it slides.
 class SegmentRing : public QWidget {
  public:
   explicit SegmentRing(Segmented* owner) : QWidget(owner), owner_(owner) {
@@ -33,21 +28,12 @@ class SegmentRing : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    for (QPushButton* button : owner_->buttons()) {
-      if (!button->hasFocus()) continue;
-      QPainter p(this);
-      if (button->isChecked()) {
-        // On the accent's pill the accent would not show: the ring in the chosen label's ink.
-        if (!key_focus::ring_shown(owner_)) continue;
-        const theme::ThemeTokens& t = theme::current_tokens();
-        const QRectF shape(button->geometry());
-        const double radius = std::min<double>(theme::push_button_corner(button->objectName()), shape.height() / 2.0);
-        glass_paint::paint_focus_ring_over(p, shape, radius, QColor(t.accent), QColor(t.bg));
-        continue;
-      }
-      const QRectF around = QRectF(button->geometry()).adjusted(-RING_OUTSET, -RING_OUTSET, RING_OUTSET, RING_OUTSET);
-      key_focus::paint_ring(p, *owner_, around, around.height() / 2.0);
-    }
+    if (!key_focus::ring_shown(owner_)) return;
+    QPainter p(this);
+    const theme::ThemeTokens& t = theme::current_tokens();
+    const QRectF shape(owner_->_pill->geometry());
+    const double radius = std::min<double>(theme::push_button_corner(QStringLiteral("obSegment")), shape.height() / 2.0);
+    glass_paint::paint_focus_ring_over(p, shape, radius, QColor(t.accent), QColor(t.bg));
   }
 
  private:
@@ -58,6 +44,8 @@ Segmented::Segmented(QList<Option> options, QWidget* parent, SegmentedOptions si
     : QFrame(parent), options_(std::move(options)) {
   if (options_.isEmpty()) throw std::invalid_argument("a choice row needs at least one option");
   setObjectName(QStringLiteral("obSegmented"));
+  // One Tab stop: the keys move the choice, and a click on a segment focuses the row.
+  setFocusPolicy(Qt::StrongFocus);
   value_ = options_.front().second;
   _pill = new QFrame(this);
   _pill->setObjectName(QStringLiteral("obSegmentPill"));
@@ -70,6 +58,7 @@ Segmented::Segmented(QList<Option> options, QWidget* parent, SegmentedOptions si
     button->setObjectName(QStringLiteral("obSegment"));
     button->setCheckable(true);
     button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     // Measured once, in the checked look's font: the row keeps its widths whatever comes later.
     QFont bold = button->font();
@@ -126,6 +115,17 @@ void Segmented::_place(bool animate) {
   slide->setEndValue(target);
   slide->start(QAbstractAnimation::DeleteWhenStopped);
   _anim = slide;
+}
+
+void Segmented::keyPressEvent(QKeyEvent* event) {
+  const auto at = std::find(buttons_.begin(), buttons_.end(), current_button());
+  const std::optional<int> to = fields::segment_after_key(event->key(), static_cast<int>(at - buttons_.begin()),
+                                                          static_cast<int>(options_.size()));
+  if (!to) {
+    QFrame::keyPressEvent(event);
+    return;
+  }
+  _pick(options_[*to].second);
 }
 
 void Segmented::place_later() {

@@ -1,6 +1,7 @@
 // The onboarding sheet's choice row: text segments side by side on one track, the chosen one
-// on an accent pill that slides to a click, and the keyboard's ring round the segment Tab
-// brought it to (inside the pill, in the chosen label's ink, on the chosen one). A click reports a new choice; showing a stored choice is silent. The track,
+// on an accent pill that slides to a click. The row is one Tab stop: Left, Right, Home and End
+// move the choice, and the keyboard's ring stands inside the pill, in the chosen label's ink.
+// A click or a key reports a new choice; showing a stored choice is silent. The track,
 // segments and pill are dressed by the sheet's style sheet.
 #pragma once
 
@@ -39,7 +40,7 @@ class Segmented : public QFrame {
   // The first segment whose option holds the value.
   QPushButton* current_button() const;
 
-  // The click path.
+  // The click and key path.
   void _pick(const QVariant& value);
   // Puts the pill on the chosen segment: a slide, or a jump when not asked to move, under
   // reduced motion or while hidden. Nothing before the segments are laid out.
@@ -55,6 +56,7 @@ class Segmented : public QFrame {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // On the next turn, the pill jumps onto the chosen segment as then laid out.

@@ -25,6 +25,8 @@ const diagnostics::Logger& log() {
 
 constexpr const char* SKIPPED_KEY = "skipped_update_version";  // the library meta key
 const QString TITLE = QStringLiteral("Updates");
+// The heading of every check that found no answer; what went wrong follows it.
+const QString CHECK_FAILED = QStringLiteral("Could not check for updates.\n\n");
 
 QString text(const std::string& value) { return QString::fromStdString(value); }
 
@@ -69,7 +71,7 @@ void UpdateController::_cleanup() {
 void UpdateController::_on_failed(const QString& message) {
   log().warning("update check failed");
   if (!_manual) return;
-  sheet::warning(_dialog_parent(), TITLE, QStringLiteral("Could not check for updates.\n\n") + message);
+  sheet::warning(_dialog_parent(), TITLE, CHECK_FAILED + message);
 }
 
 // The first rule that applies decides; each box is its rule's last step.
@@ -89,7 +91,7 @@ void UpdateController::_on_finished(std::optional<updates::UpdateInfo> info, std
     return;
   }
   if (!info) {
-    if (by_hand) sheet::warning(_dialog_parent(), TITLE, miss_text(miss));
+    if (by_hand) sheet::warning(_dialog_parent(), TITLE, CHECK_FAILED + miss_text(miss));
     return;
   }
   if (!info->is_newer(facts)) {

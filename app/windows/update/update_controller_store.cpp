@@ -118,8 +118,8 @@ void UpdateController::_on_store_check_failed(const QString&, bool manual) {
   // An automatic failure blocks nothing and says nothing; the Store's own text is never shown.
   if (!manual) return;
   sheet::warning(_dialog_parent(), TITLE,
-                 QStringLiteral("Couldn’t ask the Microsoft Store for updates. Its Downloads page opens so you can "
-                                "check there."));
+                 QStringLiteral("Couldn’t ask the Microsoft Store for updates.\n\nIts Downloads page opens so you "
+                                "can check there."));
   browser::open(QUrl(STORE_DOWNLOADS));
 }
 

@@ -1,5 +1,5 @@
-// The calendar's small pieces: the Week | Month switch (sizes, hit test, silent and spoken
-// changes, paint), the project mark, the mini tick and the title cut to one line.
+// The calendar's small pieces: the Week | Month switch (sizes, hit test and keys, silent and
+// spoken changes, paint), the project mark, the mini tick and the title cut to one line.
 #include <QApplication>
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -70,6 +70,10 @@ TEST_F(CalendarParts, SwitchReleasesChooseBySpanOnly) {
          release_at(&s, 3 + s.segment_width() + 4);
        },
        "month", 1},
+      // The keys choose as a click does, stopping at the ends.
+      {"Right", [](auto& s) { QTest::keyClick(&s, Qt::Key_Right); }, "month", 1},
+      {"Left at the start", [](auto& s) { QTest::keyClick(&s, Qt::Key_Left); }, "week", 0},
+      {"End then Home", [](auto& s) { QTest::keyClick(&s, Qt::Key_End); QTest::keyClick(&s, Qt::Key_Home); }, "week", 2},
   };
   for (const Case& c : cases) {
     calendar_view::Segmented s(modes());
@@ -80,7 +84,7 @@ TEST_F(CalendarParts, SwitchReleasesChooseBySpanOnly) {
     EXPECT_EQ(s.value(), c.value) << c.what;
     EXPECT_EQ(spy.count(), c.emits) << c.what;
     if (c.emits) {
-      EXPECT_EQ(seen, "month/month") << c.what << ": the value is set before the signal";
+      EXPECT_EQ(seen, QString(c.value) + "/" + c.value) << c.what << ": the value is set before the signal";
     }
   }
 }

@@ -25,6 +25,7 @@
 #include "look/theme.h"
 #include "tests/imports/imports_jobs_support.h"
 #include "tests/support/fake_core.h"
+#include "tests/support/message_text.h"
 #include "tests/support/test_store_support.h"
 #include "views/imports/imports_view.h"
 #include "widgets/press_cooldown.h"
@@ -96,7 +97,7 @@ inline std::vector<Shown> notices_of(const std::function<void()>& step) {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || !box->isVisible() || box->property("answered").toBool()) return;
     box->setProperty("answered", true);
-    shown.push_back({box->text(), box->icon()});
+    shown.push_back({app_testing::message_text(box), box->icon()});
     box->accept();
   });
   poll.start();

@@ -8,15 +8,18 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QHBoxLayout>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/binding/library_core.hpp"
+#include "tests/support/tab_focus.h"
 #include "tests/views/imports/import_column_test_support.h"
 #include "views/imports/import_item_row.h"
 #include "widgets/controls.h"
@@ -609,6 +612,64 @@ TEST_F(ImportColumnTest, ShowMoreStaysRightUnderTheLastRowAtEveryPress) {
     for (std::size_t i = 0; i < before.size(); ++i) {
       ASSERT_TRUE(before[i]) << "row " << i << " rebuilt";
       EXPECT_EQ(before[i]->y(), tops[i]) << "row " << i;
+    }
+  }
+}
+
+// Tab walks a column's rows in the order they stand, top to bottom, whichever order they were
+// built in, each stop brought into view; then its Show more, then the next column. The same
+// once Show more placed a page more.
+TEST_F(ImportColumnTest, TabWalksTheRowsInTheirOrderThenShowMoreThenTheNextColumn) {
+  const Json feed = record();
+  QWidget window;
+  window.resize(760, 600);
+  auto* side_by_side = new QHBoxLayout(&window);
+  auto* first = new ImportColumn(*page, feed, &window);
+  auto* second = new ImportColumn(*page, feed, &window);
+  side_by_side->addWidget(first);
+  side_by_side->addWidget(second);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  for (ImportColumn* c : {first, second}) c->set_data(feed, page_data(50, 0, 0, 0), {});
+  const auto settled = [&] {
+    return QTest::qWaitFor([&] { return first->_slots.empty() && second->_slots.empty(); }, 10000);
+  };
+  ASSERT_TRUE(settled());
+  for (const bool paged : {false, true}) {
+    SCOPED_TRACE(paged ? "a page more" : "the first page");
+    const std::vector<QPointer<ItemRow>> rows = rows_of(*first);
+    ASSERT_EQ(rows.size(), paged ? 50u : 40u);
+    app_testing::focus_by_tab(first->target);
+    std::vector<int> walked;  // the row of each stop, -1 for Show more
+    for (int i = 0; i < 400; ++i) {
+      app_testing::press_key(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget* at = QApplication::focusWidget();
+      ASSERT_TRUE(at);
+      EXPECT_EQ(qobject_cast<QScrollArea*>(at), nullptr) << "a scroll area is no stop";
+      if (!first->isAncestorOf(at)) {
+        EXPECT_TRUE(second->isAncestorOf(at)) << "the next column comes next";
+        break;
+      }
+      const QRect seen(at->mapTo(first->scroll->viewport(), QPoint()), at->size());
+      EXPECT_TRUE(first->scroll->viewport()->rect().contains(seen)) << "stop " << i << " out of view";
+      if (at == more_of(*first)) {
+        walked.push_back(-1);
+        continue;
+      }
+      const auto row = std::find_if(rows.begin(), rows.end(), [at](const auto& r) { return r->isAncestorOf(at); });
+      ASSERT_NE(row, rows.end()) << app_testing::stop_name(at).toStdString();
+      walked.push_back(static_cast<int>(row - rows.begin()));
+    }
+    ASSERT_FALSE(walked.empty());
+    EXPECT_TRUE(std::is_sorted(walked.begin(), walked.end() - (paged ? 0 : 1))) << "top to bottom";
+    EXPECT_EQ(walked.front(), 0);
+    EXPECT_EQ(walked.back(), paged ? 49 : -1) << "Show more last";
+    if (!paged) {
+      EXPECT_EQ(walked[walked.size() - 2], 39);
+      more_of(*first)->click();
+      settle();
+      ASSERT_TRUE(settled());
     }
   }
 }

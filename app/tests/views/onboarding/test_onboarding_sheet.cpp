@@ -379,7 +379,8 @@ TEST_F(ObSheet, ASecondQuickContinueEndsTheFirstTransition) {
 // ---- Keys ----
 
 TEST_F(ObSheet, KeysByFocusAndStep) {
-  enum Focus { LINE, COMBO, BUTTON };
+  // BUTTON is a button of a step's own; CHOICE a control that is no button.
+  enum Focus { LINE, COMBO, BUTTON, CHOICE, BACK, SKIP, CONTINUE, SETUP };
   struct Want {
     int key;
     Focus focus;
@@ -387,13 +388,18 @@ TEST_F(ObSheet, KeysByFocusAndStep) {
     int index;            // the step afterwards
     const char* outcome;  // once closing
     bool continue_focused;
+    int clicks = 0;       // of BUTTON
   };
   const Want wants[] = {
       {Qt::Key_Escape, LINE, 4, 4, "skipped", false},  {Qt::Key_Escape, COMBO, 0, 0, "skipped", false},
       {Qt::Key_Escape, BUTTON, 7, 7, "skipped", false},
       {Qt::Key_Return, LINE, 4, 5, nullptr, true},     {Qt::Key_Enter, COMBO, 7, 7, "done", false},
-      {Qt::Key_Return, BUTTON, 4, 5, nullptr, true},   {Qt::Key_Return, BUTTON, 0, 1, nullptr, true},
-      {Qt::Key_Enter, BUTTON, 7, 7, "done", false},
+      {Qt::Key_Return, CHOICE, 4, 5, nullptr, true},   {Qt::Key_Enter, CHOICE, 7, 7, "done", false},
+      {Qt::Key_Return, CONTINUE, 4, 5, nullptr, true}, {Qt::Key_Return, SETUP, 0, 1, nullptr, true},
+      {Qt::Key_Enter, CONTINUE, 7, 7, "done", false},
+      // A focused button does what it says, never Continue's work.
+      {Qt::Key_Return, BUTTON, 4, 4, nullptr, false, 1}, {Qt::Key_Return, BACK, 1, 0, nullptr, false},
+      {Qt::Key_Enter, BACK, 5, 4, nullptr, true},      {Qt::Key_Return, SKIP, 5, 5, "skipped", false},
       {Qt::Key_Right, LINE, 4, 4, nullptr, false},     {Qt::Key_Right, COMBO, 0, 0, nullptr, false},
       {Qt::Key_Right, BUTTON, 4, 5, nullptr, true},    {Qt::Key_Right, BUTTON, 7, 7, nullptr, false},
       {Qt::Key_Left, LINE, 4, 4, nullptr, false},      {Qt::Key_Left, COMBO, 7, 7, nullptr, false},
@@ -405,15 +411,23 @@ TEST_F(ObSheet, KeysByFocusAndStep) {
     OnboardingSheet& s = shown();
     s._show_step(w.from, false);
     QWidget* field = nullptr;
+    int clicks = 0;
     if (w.focus == LINE) {
       field = s.pages[w.from]->add(new QLineEdit);
     } else if (w.focus == COMBO) {
       auto* combo = new QComboBox;
       combo->setEditable(true);
       field = s.pages[w.from]->add(combo);
-    } else {
+    } else if (w.focus == BUTTON) {
       auto* button = new QPushButton(QStringLiteral("Other"));
+      QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
       field = s.pages[w.from]->add(button);
+    } else if (w.focus == CHOICE) {
+      field = s.pages[w.from]->add(new QWidget);
+      field->setFocusPolicy(Qt::StrongFocus);
+    } else {
+      field = w.focus == BACK ? s.back_button : w.focus == SKIP ? s.skip_button : w.focus == SETUP ? s.setup_button
+                                                                                                  : s.next_button;
     }
     field->show();
     field->setFocus();
@@ -422,6 +436,7 @@ TEST_F(ObSheet, KeysByFocusAndStep) {
     QApplication::sendEvent(&s, &press);
     EXPECT_EQ(s.index(), w.index);
     EXPECT_EQ(s.outcome(), w.outcome ? std::optional<std::string>(w.outcome) : std::nullopt);
+    EXPECT_EQ(clicks, w.clicks);
     if (w.continue_focused) { EXPECT_EQ(s.focusWidget(), s.next_button); }
     sheet.reset();
     shots.shots.clear();

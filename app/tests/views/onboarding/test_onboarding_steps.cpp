@@ -694,7 +694,7 @@ TEST_F(ObSteps, TabMarksTheButtonsAndTheChosenSegmentWithTheRing) {
   s.go_to(3);
   s._finish_animations();
   QPushButton* chosen = s.week_choice->current_button();
-  app_testing::focus_by_tab(chosen);
+  app_testing::focus_by_tab(s.week_choice);
   QCoreApplication::processEvents();
   const QImage seen = s.week_choice->grab().toImage();
   const QPoint inside = chosen->geometry().topLeft() + QPoint(2, chosen->height() / 2);

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QLayout>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
 #include <memory>
 #include <stdexcept>
 
 #include "look/anim.h"
 #include "tests/support/app_test_support.h"
+#include "tests/support/tab_focus.h"
 #include "tests/widgets/widget_test_support.h"
+#include "widgets/key_focus.h"
 #include "widgets/onboarding/onboarding_segmented.h"
 
 namespace {
@@ -179,6 +184,45 @@ TEST_F(Choice, WidthsAreMeasuredOnceInTheBoldFont) {
   big.setPixelSize(30);
   push->buttons()[6]->setFont(big);
   EXPECT_EQ(push->buttons()[6]->minimumWidth(), kept);
+}
+
+// The row is one Tab stop between its neighbours: Tab enters it once, the arrow keys and Home
+// and End move the choice (reported, the pill sliding, the ring on it), and Tab leaves.
+TEST_F(Choice, OneTabStopThatTheKeysMoveWithin) {
+  QWidget window;
+  auto* before = new QPushButton(QStringLiteral("Before"), &window);
+  auto* row = new Segmented(pushes(), &window, {.pad = 22});
+  auto* after = new QPushButton(QStringLiteral("After"), &window);
+  auto* layout = new QVBoxLayout(&window);
+  for (QWidget* w : {static_cast<QWidget*>(before), static_cast<QWidget*>(row), static_cast<QWidget*>(after)})
+    layout->addWidget(w);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  app_testing::focus_by_tab(before);
+  app_testing::press_key(before, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), row);
+  EXPECT_TRUE(key_focus::ring_shown(row));
+  QSignalSpy changed(row, &Segmented::changed);
+  const struct {
+    Qt::Key key;
+    int value;
+  } moves[] = {{Qt::Key_Right, 2}, {Qt::Key_Right, 3}, {Qt::Key_Left, 2}, {Qt::Key_End, 7},
+               {Qt::Key_Right, 7}, {Qt::Key_Home, 1}, {Qt::Key_Left, 1}};
+  int reports = 0;
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.key);
+    const QVariant was = row->value();
+    app_testing::press_key(row, m.key);
+    EXPECT_EQ(row->value(), QVariant(m.value));
+    if (row->value() != was) ++reports;
+    EXPECT_EQ(changed.count(), reports) << "a key at an end reports nothing";
+    EXPECT_EQ(QApplication::focusWidget(), row);
+  }
+  app_testing::press_key(row, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), after);
+  app_testing::press_key(after, Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), row);
 }
 
 TEST_F(Choice, DeletedMidSlide) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/message_text.h"
 #include "tests/support/url_catcher.h"
 #include "tests/updates/fake_store_backend.h"
 #include "tests/windows/update/update_controller_test_support.h"
@@ -78,7 +79,7 @@ class Boxes {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box || !box->isVisible() || box->property("answered").toBool()) return;
       box->setProperty("answered", true);
-      seen.push_back({box->windowTitle(), box->text(), box->icon(), box->parentWidget(), urls.opened.size()});
+      seen.push_back({box->windowTitle(), app_testing::message_text(box), box->icon(), box->parentWidget(), urls.opened.size()});
       box->accept();
     });
     poll_.start();
@@ -787,7 +788,7 @@ TEST_F(StoreControllerTest, MessagesSayWhatTheStoreAnswered) {
   const QString ready =
       QStringLiteral("A new version of Orvane is ready.\n\nClose this sheet to see it in the Orvane window.");
   const QString unreachable = QStringLiteral(
-      "Couldn’t ask the Microsoft Store for updates. Its Downloads page opens so you can check there.");
+      "Couldn’t ask the Microsoft Store for updates.\n\nIts Downloads page opens so you can check there.");
   const MessageCase cases[] = {
       {"manual, up to date", true, false, NONE, false, up_to_date, QMessageBox::Information, false},
       {"automatic, up to date", false, false, NONE, false, {}, QMessageBox::NoIcon, false},

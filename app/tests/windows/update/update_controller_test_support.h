@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "seam/store.h"
+#include "tests/support/message_text.h"
 #include "tests/support/test_store_support.h"
 #include "updates/update_info.h"
 #include "windows/update/update_controller.h"
@@ -29,8 +30,10 @@
 namespace update_controller_test {
 
 // What a manual check says when no entry came: only a failed connection is unreachable.
-inline const QString UNREACHABLE = QStringLiteral("Could not reach the update feed. Check your network and try again.");
-inline const QString UNUSABLE = QStringLiteral("The update feed answered with something Orvane can’t use: ");
+inline const QString UNREACHABLE =
+    QStringLiteral("Could not check for updates.\n\nCould not reach the update feed. Check your network and try again.");
+inline const QString UNUSABLE =
+    QStringLiteral("Could not check for updates.\n\nThe update feed answered with something Orvane can’t use: ");
 inline const QString TOO_LARGE = UNUSABLE + QStringLiteral("more than 1 MB. Try again later.");
 inline const QString NOT_A_FEED = UNUSABLE + QStringLiteral("a page that isn’t the feed. Try again later.");
 inline const QString REFUSED = UNUSABLE + QStringLiteral("an error instead of the feed. Try again later.");
@@ -104,7 +107,7 @@ inline std::vector<Box> boxes_of(const std::function<void()>& step,
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || !box->isVisible() || box->property("read").toBool()) return;
     box->setProperty("read", true);
-    seen.push_back({box->icon(), box->windowTitle(), box->text(), box->parentWidget()});
+    seen.push_back({box->icon(), box->windowTitle(), app_testing::message_text(box), box->parentWidget()});
     if (inside) inside(box);
     box->accept();
   });
