@@ -9,8 +9,8 @@
 #include <QString>
 #include <optional>
 
-#include "cloud/providers.h"
-#include "cloud/sign_ins.h"
+#include "cloud/sign_in/providers.h"
+#include "cloud/sign_in/sign_ins.h"
 
 namespace store_core {
 class Store;

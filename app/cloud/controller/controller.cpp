@@ -1,6 +1,6 @@
 // The controller object: its construction, the wiring of the relays and timers, the worker
 // threads and the failures they hand back, and the members whose work is still to come.
-#include "cloud/controller.h"
+#include "cloud/controller/controller.h"
 
 #include <QCoreApplication>
 #include <QMetaType>
@@ -9,8 +9,8 @@
 #include <chrono>
 
 #include "cloud/cloud_error.h"
-#include "cloud/controller_share.h"
-#include "cloud/transport.h"
+#include "cloud/controller/controller_share.h"
+#include "cloud/sync/transport.h"
 #include "platform/browser.h"
 #include "shell/guarded_connect.h"
 

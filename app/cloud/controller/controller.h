@@ -20,12 +20,12 @@
 #include <string_view>
 #include <variant>
 
-#include "cloud/auth_session.h"
-#include "cloud/cloud_api.h"
+#include "cloud/sign_in/auth_session.h"
+#include "cloud/controller/cloud_api.h"
 #include "cloud/config.h"
-#include "cloud/session_store.h"
-#include "cloud/sign_ins.h"
-#include "cloud/sync_records.h"
+#include "cloud/sign_in/session_store.h"
+#include "cloud/sign_in/sign_ins.h"
+#include "cloud/sync/sync_records.h"
 #include "seam/aware_time.h"
 #include "seam/corebridge_json.h"
 #include "seam/store.h"

@@ -1,8 +1,8 @@
 // Deleting the account: the server call on a worker, then this computer signed out and the
 // library left without an owner, for the next account to take after a question.
-#include "cloud/controller.h"
-#include "cloud/controller_share.h"
-#include "cloud/profile.h"
+#include "cloud/controller/controller.h"
+#include "cloud/controller/controller_share.h"
+#include "cloud/sign_in/profile.h"
 #include "shell/terms.h"
 
 namespace cloud::controller {

@@ -3,9 +3,9 @@
 // channel whose pings of other devices' uploads lead to a sync.
 #include <chrono>
 
-#include "cloud/controller.h"
-#include "cloud/controller_share.h"
-#include "cloud/realtime.h"
+#include "cloud/controller/controller.h"
+#include "cloud/controller/controller_share.h"
+#include "cloud/sync/realtime.h"
 #include "rules/timefmt.h"
 
 namespace cloud::controller {

@@ -5,10 +5,10 @@
 #include <climits>
 #include <cmath>
 
-#include "cloud/controller.h"
-#include "cloud/controller_share.h"
-#include "cloud/profile.h"
-#include "cloud/profile_calls.h"
+#include "cloud/controller/controller.h"
+#include "cloud/controller/controller_share.h"
+#include "cloud/sign_in/profile.h"
+#include "cloud/sign_in/profile_calls.h"
 #include "shell/terms.h"
 #include "system/identity.h"
 

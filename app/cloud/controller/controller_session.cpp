@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "cloud/cloud_error.h"
-#include "cloud/controller.h"
-#include "cloud/controller_share.h"
+#include "cloud/controller/controller.h"
+#include "cloud/controller/controller_share.h"
 
 namespace cloud::controller {
 

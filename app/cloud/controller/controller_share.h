@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "cloud/controller.h"
+#include "cloud/controller/controller.h"
 
 namespace cloud::controller::detail {
 

@@ -1,13 +1,13 @@
 // The browser sign-in and whose library this is: the listener bound and the browser opened on
 // the main thread, the wait and the code exchange on a worker, and the answer accepted for the
 // open library, sent to the account's own library, or turned away and ended on the server.
-#include "cloud/callback_server.h"
+#include "cloud/sign_in/callback_server.h"
 #include "cloud/cloud_error.h"
-#include "cloud/controller.h"
-#include "cloud/controller_share.h"
-#include "cloud/pkce.h"
-#include "cloud/providers.h"
-#include "cloud/sign_in.h"
+#include "cloud/controller/controller.h"
+#include "cloud/controller/controller_share.h"
+#include "cloud/sign_in/pkce.h"
+#include "cloud/sign_in/providers.h"
+#include "cloud/sign_in/sign_in.h"
 
 namespace cloud::controller {
 

@@ -2,14 +2,14 @@
 // on a worker, and linking one more through the browser, whose second session is ended at once.
 // Every answer carries the sign-in generation it started in, so one that comes after a sign-out
 // changes nothing but its busy flag.
-#include "cloud/callback_server.h"
+#include "cloud/sign_in/callback_server.h"
 #include "cloud/cloud_error.h"
-#include "cloud/controller.h"
-#include "cloud/controller_share.h"
-#include "cloud/pkce.h"
-#include "cloud/providers.h"
-#include "cloud/sign_in.h"
-#include "cloud/sign_ins.h"
+#include "cloud/controller/controller.h"
+#include "cloud/controller/controller_share.h"
+#include "cloud/sign_in/pkce.h"
+#include "cloud/sign_in/providers.h"
+#include "cloud/sign_in/sign_in.h"
+#include "cloud/sign_in/sign_ins.h"
 
 namespace cloud::controller {
 

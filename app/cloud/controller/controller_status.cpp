@@ -2,8 +2,8 @@
 // failure becomes a text, and the question whether the auth service answers at all.
 #include <chrono>
 
-#include "cloud/controller.h"
-#include "cloud/controller_share.h"
+#include "cloud/controller/controller.h"
+#include "cloud/controller/controller_share.h"
 #include "rules/timefmt.h"
 
 namespace cloud::controller {

@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "cloud/cloud_error.h"
-#include "cloud/controller.h"
-#include "cloud/controller_share.h"
-#include "cloud/engine.h"
+#include "cloud/controller/controller.h"
+#include "cloud/controller/controller_share.h"
+#include "cloud/sync/engine.h"
 #include "rules/timefmt.h"
 
 namespace cloud::controller {

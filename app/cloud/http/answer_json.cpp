@@ -1,4 +1,4 @@
-#include "cloud/answer_json.h"
+#include "cloud/http/answer_json.h"
 
 #include <charconv>
 #include <cstdint>

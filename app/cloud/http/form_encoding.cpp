@@ -1,4 +1,4 @@
-#include "cloud/form_encoding.h"
+#include "cloud/http/form_encoding.h"
 
 namespace cloud::form_encoding {
 

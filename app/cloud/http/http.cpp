@@ -1,4 +1,4 @@
-#include "cloud/http.h"
+#include "cloud/http/http.h"
 
 #include <zlib.h>
 
@@ -7,9 +7,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "cloud/answer_json.h"
+#include "cloud/http/answer_json.h"
 #include "cloud/cloud_error.h"
-#include "cloud/http_handle.h"
+#include "cloud/http/http_handle.h"
 #include "system/diagnostics.h"
 #include "system/identity.h"
 

@@ -1,4 +1,4 @@
-#include "cloud/http_handle.h"
+#include "cloud/http/http_handle.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "cloud/cloud_error.h"
-#include "cloud/http_trust.h"
+#include "cloud/http/http_trust.h"
 #include "system/diagnostics.h"
 #include "system/worker_threads.h"
 

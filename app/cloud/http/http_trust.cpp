@@ -1,4 +1,4 @@
-#include "cloud/http_trust.h"
+#include "cloud/http/http_trust.h"
 
 #include <QByteArray>
 #include <QList>

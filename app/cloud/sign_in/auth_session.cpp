@@ -1,14 +1,14 @@
-#include "cloud/auth_session.h"
+#include "cloud/sign_in/auth_session.h"
 
 #include <charconv>
 #include <cmath>
 #include <string_view>
 
-#include "cloud/answer_json.h"
+#include "cloud/http/answer_json.h"
 #include "cloud/cloud_error.h"
 #include "cloud/config.h"
-#include "cloud/http.h"
-#include "cloud/wall_clock.h"
+#include "cloud/http/http.h"
+#include "cloud/sign_in/wall_clock.h"
 
 namespace cloud::auth {
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "cloud/providers.h"
+#include "cloud/sign_in/providers.h"
 
 namespace cloud::auth {
 

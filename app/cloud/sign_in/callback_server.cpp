@@ -1,4 +1,4 @@
-#include "cloud/callback_server.h"
+#include "cloud/sign_in/callback_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "cloud/cloud_error.h"
-#include "cloud/form_encoding.h"
-#include "cloud/pkce.h"
+#include "cloud/http/form_encoding.h"
+#include "cloud/sign_in/pkce.h"
 #include "rules/code_points.h"
 #include "system/diagnostics.h"
 #include "system/worker_threads.h"

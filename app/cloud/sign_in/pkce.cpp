@@ -1,4 +1,4 @@
-#include "cloud/pkce.h"
+#include "cloud/sign_in/pkce.h"
 
 #include <openssl/rand.h>
 #include <openssl/sha.h>

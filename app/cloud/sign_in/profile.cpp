@@ -1,4 +1,4 @@
-#include "cloud/profile.h"
+#include "cloud/sign_in/profile.h"
 
 #include <QChar>
 

@@ -1,7 +1,7 @@
-#include "cloud/profile_calls.h"
+#include "cloud/sign_in/profile_calls.h"
 
-#include "cloud/answer_json.h"
-#include "cloud/http.h"
+#include "cloud/http/answer_json.h"
+#include "cloud/http/http.h"
 
 namespace cloud::profile {
 

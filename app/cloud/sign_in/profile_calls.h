@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "cloud/auth_session.h"
+#include "cloud/sign_in/auth_session.h"
 #include "cloud/cloud_error.h"
 
 namespace cloud::profile {

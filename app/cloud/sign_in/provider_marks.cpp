@@ -1,4 +1,4 @@
-#include "cloud/provider_marks.h"
+#include "cloud/sign_in/provider_marks.h"
 
 #include <QColor>
 #include <QPainter>

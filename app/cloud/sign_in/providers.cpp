@@ -1,11 +1,11 @@
-#include "cloud/providers.h"
+#include "cloud/sign_in/providers.h"
 
 #include <algorithm>
 #include <mutex>
 
 #include "cloud/config.h"
-#include "cloud/form_encoding.h"
-#include "cloud/provider_marks.h"
+#include "cloud/http/form_encoding.h"
+#include "cloud/sign_in/provider_marks.h"
 
 namespace cloud::providers {
 

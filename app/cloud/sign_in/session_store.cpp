@@ -1,4 +1,4 @@
-#include "cloud/session_store.h"
+#include "cloud/sign_in/session_store.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "cloud/answer_json.h"
+#include "cloud/http/answer_json.h"
 #include "core/base/json_io.h"
 #include "platform/secret_service.h"
 #include "shell/file_io.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "cloud/auth_session.h"
+#include "cloud/sign_in/auth_session.h"
 #include "seam/corebridge_json.h"
 
 namespace cloud::auth {

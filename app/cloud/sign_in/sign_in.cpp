@@ -1,8 +1,8 @@
-#include "cloud/sign_in.h"
+#include "cloud/sign_in/sign_in.h"
 
 #include "cloud/config.h"
-#include "cloud/http.h"
-#include "cloud/providers.h"
+#include "cloud/http/http.h"
+#include "cloud/sign_in/providers.h"
 
 namespace cloud::auth {
 

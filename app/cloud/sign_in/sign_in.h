@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "cloud/auth_session.h"
+#include "cloud/sign_in/auth_session.h"
 
 namespace cloud::auth {
 

@@ -1,12 +1,12 @@
-#include "cloud/sign_ins.h"
+#include "cloud/sign_in/sign_ins.h"
 
 #include <algorithm>
 
 #include "cloud/cloud_error.h"
 #include "cloud/config.h"
-#include "cloud/form_encoding.h"
-#include "cloud/http.h"
-#include "cloud/http_handle.h"
+#include "cloud/http/form_encoding.h"
+#include "cloud/http/http.h"
+#include "cloud/http/http_handle.h"
 #include "rules/code_points.h"
 
 namespace cloud {

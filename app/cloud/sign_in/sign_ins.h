@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "cloud/answer_json.h"
-#include "cloud/auth_session.h"
+#include "cloud/http/answer_json.h"
+#include "cloud/sign_in/auth_session.h"
 
 namespace cloud {
 

@@ -1,4 +1,4 @@
-#include "cloud/wall_clock.h"
+#include "cloud/sign_in/wall_clock.h"
 
 #include <chrono>
 #include <mutex>

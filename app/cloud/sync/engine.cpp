@@ -1,4 +1,4 @@
-#include "cloud/engine.h"
+#include "cloud/sync/engine.h"
 
 #include <exception>
 #include <optional>

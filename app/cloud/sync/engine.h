@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cloud/sync_records.h"
+#include "cloud/sync/sync_records.h"
 #include "seam/store.h"
 #include "system/diagnostics.h"
 

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "cloud/engine.h"
+#include "cloud/sync/engine.h"
 
 namespace cloud::engine {
 

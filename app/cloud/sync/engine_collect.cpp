@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "cloud/engine.h"
+#include "cloud/sync/engine.h"
 
 namespace cloud::engine {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "cloud/cloud_error.h"
-#include "cloud/engine.h"
+#include "cloud/sync/engine.h"
 
 namespace cloud::engine {
 

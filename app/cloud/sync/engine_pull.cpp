@@ -2,7 +2,7 @@
 // stamp, and the cursor to keep.
 #include <stdexcept>
 
-#include "cloud/engine.h"
+#include "cloud/sync/engine.h"
 #include "core/rules/datetime_readers.h"
 
 namespace cloud::engine {

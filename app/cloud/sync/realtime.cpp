@@ -1,4 +1,4 @@
-#include "cloud/realtime.h"
+#include "cloud/sync/realtime.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
@@ -18,9 +18,9 @@
 #include <utility>
 
 #include "cloud/config.h"
-#include "cloud/form_encoding.h"
-#include "cloud/http_handle.h"
-#include "cloud/http_trust.h"
+#include "cloud/http/form_encoding.h"
+#include "cloud/http/http_handle.h"
+#include "cloud/http/http_trust.h"
 #include "system/diagnostics.h"
 
 namespace cloud::realtime {

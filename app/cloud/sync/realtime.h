@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cloud/answer_json.h"
+#include "cloud/http/answer_json.h"
 #include "system/worker_threads.h"
 
 namespace cloud::realtime {

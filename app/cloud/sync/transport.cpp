@@ -1,4 +1,4 @@
-#include "cloud/transport.h"
+#include "cloud/sync/transport.h"
 
 #include <algorithm>
 #include <array>
@@ -7,12 +7,12 @@
 #include <map>
 #include <stdexcept>
 
-#include "cloud/auth_session.h"
+#include "cloud/sign_in/auth_session.h"
 #include "cloud/cloud_error.h"
-#include "cloud/engine.h"
-#include "cloud/form_encoding.h"
-#include "cloud/http.h"
-#include "cloud/realtime.h"
+#include "cloud/sync/engine.h"
+#include "cloud/http/form_encoding.h"
+#include "cloud/http/http.h"
+#include "cloud/sync/realtime.h"
 
 namespace cloud {
 

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "cloud/auth_session.h"
-#include "cloud/http.h"
-#include "cloud/sync_records.h"
+#include "cloud/sign_in/auth_session.h"
+#include "cloud/http/http.h"
+#include "cloud/sync/sync_records.h"
 
 namespace cloud {
 

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <string>
 
-#include "cloud/controller.h"
+#include "cloud/controller/controller.h"
 #include "system/diagnostics.h"
 
 int main(int argc, char** argv) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cloud/cloud_error.h"
-#include "cloud/controller.h"
+#include "cloud/controller/controller.h"
 
 namespace controller_testing {
 

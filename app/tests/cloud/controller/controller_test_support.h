@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "cloud/controller.h"
-#include "cloud/controller_share.h"
+#include "cloud/controller/controller.h"
+#include "cloud/controller/controller_share.h"
 #include "seam/store.h"
-#include "tests/cloud/recording_backend.h"
+#include "tests/cloud/sign_in/recording_backend.h"
 #include "tests/program/manual_scheduler.h"
 #include "tests/support/app_test_support.h"
 

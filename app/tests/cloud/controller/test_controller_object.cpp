@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#include "tests/cloud/controller_test_support.h"
+#include "tests/cloud/controller/controller_test_support.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/support/fake_core.h"
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "cloud/profile.h"
-#include "cloud/profile_calls.h"
+#include "cloud/sign_in/profile.h"
+#include "cloud/sign_in/profile_calls.h"
 #include "shell/terms.h"
-#include "tests/cloud/controller_test_support.h"
+#include "tests/cloud/controller/controller_test_support.h"
 
 namespace {
 

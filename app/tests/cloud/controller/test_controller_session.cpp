@@ -14,7 +14,7 @@
 
 #include "cloud/cloud_error.h"
 #include "tests/cloud/cloud_test_support.h"
-#include "tests/cloud/controller_test_support.h"
+#include "tests/cloud/controller/controller_test_support.h"
 
 namespace {
 

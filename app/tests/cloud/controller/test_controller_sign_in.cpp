@@ -15,12 +15,12 @@
 #include <future>
 #include <thread>
 
-#include "cloud/profile.h"
-#include "cloud/providers.h"
+#include "cloud/sign_in/profile.h"
+#include "cloud/sign_in/providers.h"
 #include "shell/terms.h"
-#include "tests/cloud/controller_sync_support.h"
-#include "tests/cloud/controller_test_support.h"
-#include "tests/cloud/sign_in_test_support.h"
+#include "tests/cloud/controller/controller_sync_support.h"
+#include "tests/cloud/controller/controller_test_support.h"
+#include "tests/cloud/sign_in/sign_in_test_support.h"
 #include "tests/support/url_catcher.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "cloud/cloud_error.h"
 #include "rules/timefmt.h"
-#include "tests/cloud/controller_test_support.h"
+#include "tests/cloud/controller/controller_test_support.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/support/fake_core.h"
 

@@ -11,11 +11,11 @@
 #include <stdexcept>
 #include <thread>
 
-#include "cloud/engine.h"
-#include "cloud/realtime.h"
+#include "cloud/sync/engine.h"
+#include "cloud/sync/realtime.h"
 #include "rules/timefmt.h"
-#include "tests/cloud/controller_sync_support.h"
-#include "tests/cloud/controller_test_support.h"
+#include "tests/cloud/controller/controller_sync_support.h"
+#include "tests/cloud/controller/controller_test_support.h"
 #include "tests/support/store_test_access.h"
 
 namespace {

@@ -8,10 +8,10 @@
 
 #include <QtTest/QTest>
 
-#include "cloud/realtime.h"
-#include "cloud/transport.h"
-#include "tests/cloud/controller_sync_support.h"
-#include "tests/cloud/controller_test_support.h"
+#include "cloud/sync/realtime.h"
+#include "cloud/sync/transport.h"
+#include "tests/cloud/controller/controller_sync_support.h"
+#include "tests/cloud/controller/controller_test_support.h"
 #include "tests/support/app_test_support.h"
 #include "tests/support/store_test_access.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "cloud/answer_json.h"
+#include "cloud/http/answer_json.h"
 #include "cloud/cloud_error.h"
-#include "cloud/http.h"
+#include "cloud/http/http.h"
 #include "tests/cloud/cloud_test_support.h"
 
 namespace {

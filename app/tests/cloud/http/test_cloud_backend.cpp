@@ -5,7 +5,7 @@
 #include <backend/backend_test.h>
 
 #include "cloud/config.h"
-#include "cloud/http.h"
+#include "cloud/http/http.h"
 #include "tests/cloud/cloud_test_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cloud/http_handle.h"
+#include "cloud/http/http_handle.h"
 #include "tests/cloud/cloud_test_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "cloud/http_trust.h"
+#include "cloud/http/http_trust.h"
 #include "system/paths.h"
 #include "tests/cloud/cloud_test_support.h"
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "cloud/session_store.h"
+#include "cloud/sign_in/session_store.h"
 
 namespace cloud_testing {
 

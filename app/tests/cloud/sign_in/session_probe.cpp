@@ -7,7 +7,7 @@
 #include <exception>
 #include <string>
 
-#include "cloud/session_store.h"
+#include "cloud/sign_in/session_store.h"
 
 int main(int argc, char** argv) {
   if (argc < 4 || std::strcmp(argv[1], "set") != 0) {

@@ -15,7 +15,7 @@
 #include <string>
 #include <utility>
 
-#include "cloud/callback_server.h"
+#include "cloud/sign_in/callback_server.h"
 #include "cloud/cloud_error.h"
 
 namespace sign_in_testing {

@@ -13,7 +13,7 @@
 #include <chrono>
 #include <string>
 
-#include "cloud/auth_session.h"
+#include "cloud/sign_in/auth_session.h"
 #include "cloud/cloud_error.h"
 #include "tests/cloud/cloud_test_support.h"
 

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "cloud/auth_session.h"
+#include "cloud/sign_in/auth_session.h"
 #include "cloud/cloud_error.h"
-#include "cloud/wall_clock.h"
+#include "cloud/sign_in/wall_clock.h"
 #include "tests/cloud/cloud_test_support.h"
 
 namespace {

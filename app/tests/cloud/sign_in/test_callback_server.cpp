@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "cloud/callback_server.h"
-#include "tests/cloud/sign_in_test_support.h"
+#include "cloud/sign_in/callback_server.h"
+#include "tests/cloud/sign_in/sign_in_test_support.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <set>
 
-#include "cloud/form_encoding.h"
-#include "cloud/pkce.h"
+#include "cloud/http/form_encoding.h"
+#include "cloud/sign_in/pkce.h"
 
 namespace {
 

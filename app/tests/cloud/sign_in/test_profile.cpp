@@ -2,7 +2,7 @@
 // as names are typed, stored by the server and claimed by accounts.
 #include <gtest/gtest.h>
 
-#include "cloud/profile.h"
+#include "cloud/sign_in/profile.h"
 #include "tests/support/test_store_support.h"
 
 namespace {

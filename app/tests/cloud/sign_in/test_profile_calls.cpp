@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "cloud/auth_session.h"
-#include "cloud/profile_calls.h"
+#include "cloud/sign_in/auth_session.h"
+#include "cloud/sign_in/profile_calls.h"
 #include "tests/cloud/cloud_test_support.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "library_core.hpp"
 
-#include "cloud/provider_marks.h"
-#include "cloud/providers.h"
+#include "cloud/sign_in/provider_marks.h"
+#include "cloud/sign_in/providers.h"
 #include "tests/look/look_test_support.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <functional>
 #include <memory>
 
-#include "cloud/session_store.h"
+#include "cloud/sign_in/session_store.h"
 #include "platform/secret_service.h"
 #include "tests/support/app_test_support.h"
 #include "tests/support/private_keyring.h"

@@ -20,8 +20,8 @@
 #include <vector>
 #include <test_locations.h>
 
-#include "cloud/session_store.h"
-#include "tests/cloud/recording_backend.h"
+#include "cloud/sign_in/session_store.h"
+#include "tests/cloud/sign_in/recording_backend.h"
 #include "tests/support/app_test_support.h"
 #include "tests/support/kill_points.h"
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "cloud/auth_session.h"
+#include "cloud/sign_in/auth_session.h"
 #include "cloud/cloud_error.h"
 #include "cloud/config.h"
-#include "cloud/pkce.h"
-#include "cloud/providers.h"
-#include "cloud/sign_in.h"
-#include "cloud/sign_ins.h"
+#include "cloud/sign_in/pkce.h"
+#include "cloud/sign_in/providers.h"
+#include "cloud/sign_in/sign_in.h"
+#include "cloud/sign_in/sign_ins.h"
 #include "tests/cloud/cloud_test_support.h"
 
 namespace {

@@ -16,12 +16,12 @@
 #include <variant>
 #include <vector>
 
-#include "cloud/callback_server.h"
+#include "cloud/sign_in/callback_server.h"
 #include "cloud/cloud_error.h"
-#include "cloud/pkce.h"
-#include "cloud/sign_in.h"
-#include "cloud/sign_ins.h"
-#include "tests/cloud/sign_in_test_support.h"
+#include "cloud/sign_in/pkce.h"
+#include "cloud/sign_in/sign_in.h"
+#include "cloud/sign_in/sign_ins.h"
+#include "tests/cloud/sign_in/sign_in_test_support.h"
 
 namespace {
 

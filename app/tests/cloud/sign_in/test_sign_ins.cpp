@@ -2,8 +2,8 @@
 // object, and which method would link itself back.
 #include <gtest/gtest.h>
 
-#include "cloud/providers.h"
-#include "cloud/sign_ins.h"
+#include "cloud/sign_in/providers.h"
+#include "cloud/sign_in/sign_ins.h"
 
 #include <map>
 #include <memory>

@@ -18,7 +18,7 @@
 #include <chrono>
 #include <thread>
 
-#include "cloud/engine.h"
+#include "cloud/sync/engine.h"
 #include "system/diagnostics.h"
 #include "tests/support/fake_core.h"
 

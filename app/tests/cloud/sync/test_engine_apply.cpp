@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "cloud/answer_json.h"
-#include "cloud/engine.h"
-#include "tests/cloud/engine_test_support.h"
+#include "cloud/http/answer_json.h"
+#include "cloud/sync/engine.h"
+#include "tests/cloud/sync/engine_test_support.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/support/kill_points.h"
 #include "tests/support/store_test_access.h"

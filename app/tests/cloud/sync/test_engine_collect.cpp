@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "cloud/engine.h"
-#include "tests/cloud/engine_test_support.h"
+#include "cloud/sync/engine.h"
+#include "tests/cloud/sync/engine_test_support.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/support/fake_core.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cloud/cloud_error.h"
-#include "cloud/engine.h"
+#include "cloud/sync/engine.h"
 
 namespace {
 

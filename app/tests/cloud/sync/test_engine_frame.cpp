@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cloud/cloud_error.h"
-#include "cloud/engine.h"
-#include "tests/cloud/engine_test_support.h"
+#include "cloud/sync/engine.h"
+#include "tests/cloud/sync/engine_test_support.h"
 #include "tests/support/fake_core.h"
 #include "tests/support/store_test_access.h"
 

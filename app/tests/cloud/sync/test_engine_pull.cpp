@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cloud/engine.h"
+#include "cloud/sync/engine.h"
 
 namespace {
 

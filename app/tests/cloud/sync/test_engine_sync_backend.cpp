@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "cloud/engine.h"
-#include "cloud/transport.h"
+#include "cloud/sync/engine.h"
+#include "cloud/sync/transport.h"
 #include "tests/support/app_test_support.h"
 
 namespace {

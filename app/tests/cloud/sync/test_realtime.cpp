@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "cloud/realtime.h"
+#include "cloud/sync/realtime.h"
 #include "tests/cloud/cloud_test_support.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cloud/cloud_error.h"
-#include "cloud/realtime.h"
-#include "cloud/transport.h"
+#include "cloud/sync/realtime.h"
+#include "cloud/sync/transport.h"
 #include "tests/cloud/cloud_test_support.h"
 
 namespace {

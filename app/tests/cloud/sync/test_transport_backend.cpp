@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "cloud/cloud_error.h"
-#include "cloud/engine.h"
-#include "cloud/form_encoding.h"
-#include "cloud/http.h"
-#include "cloud/realtime.h"
-#include "cloud/transport.h"
+#include "cloud/sync/engine.h"
+#include "cloud/http/form_encoding.h"
+#include "cloud/http/http.h"
+#include "cloud/sync/realtime.h"
+#include "cloud/sync/transport.h"
 #include "tests/cloud/cloud_test_support.h"
 
 namespace {
