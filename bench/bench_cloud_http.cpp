@@ -20,8 +20,8 @@
 #include <string>
 
 #include "alternating.h"
-#include "cloud/http.h"
-#include "cloud/http_trust.h"
+#include "cloud/http/http.h"
+#include "cloud/http/http_trust.h"
 #include "system/paths.h"
 
 namespace {

@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "cloud/answer_json.h"
-#include "cloud/engine.h"
-#include "cloud/transport.h"
+#include "cloud/http/answer_json.h"
+#include "cloud/sync/engine.h"
+#include "cloud/sync/transport.h"
 #include "app_goal_main.h"
 #include "goal_table.h"
 #include "seam/store.h"

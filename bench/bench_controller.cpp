@@ -21,9 +21,9 @@
 #include <thread>
 
 #include "app_goal_main.h"
-#include "cloud/controller.h"
-#include "cloud/controller_share.h"
-#include "cloud/profile.h"
+#include "cloud/controller/controller.h"
+#include "cloud/controller/controller_share.h"
+#include "cloud/sign_in/profile.h"
 #include "goal_table.h"
 #include "seam/store.h"
 #include "shell/terms.h"

@@ -22,10 +22,10 @@
 #include <thread>
 
 #include "app_goal_main.h"
-#include "cloud/controller.h"
-#include "cloud/controller_share.h"
-#include "cloud/pkce.h"
-#include "cloud/sign_in.h"
+#include "cloud/controller/controller.h"
+#include "cloud/controller/controller_share.h"
+#include "cloud/sign_in/pkce.h"
+#include "cloud/sign_in/sign_in.h"
 #include "goal_table.h"
 #include "seam/store.h"
 #include "temp_library.h"

@@ -19,9 +19,9 @@
 #include <string>
 
 #include "app_goal_main.h"
-#include "cloud/controller.h"
-#include "cloud/controller_share.h"
-#include "cloud/engine.h"
+#include "cloud/controller/controller.h"
+#include "cloud/controller/controller_share.h"
+#include "cloud/sync/engine.h"
 #include "goal_table.h"
 #include "seam/store.h"
 #include "temp_library.h"

@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "cloud/http_trust.h"
+#include "cloud/http/http_trust.h"
 #include "goal_feed_text.h"
 #include "goal_table.h"
 #include "imports/feed_fetch.h"

@@ -41,7 +41,7 @@
 
 #include "app_goal_main.h"
 #include "course_feed.h"
-#include "cloud/http_trust.h"
+#include "cloud/http/http_trust.h"
 #include "dialogs/imports/link_dialog.h"
 #include "dialogs/imports/verify_dates_dialog.h"
 #include "dialogs/imports/verify_row.h"

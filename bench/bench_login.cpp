@@ -30,8 +30,8 @@
 #include <filesystem>
 #include <random>
 
-#include "cloud/provider_marks.h"
-#include "cloud/providers.h"
+#include "cloud/sign_in/provider_marks.h"
+#include "cloud/sign_in/providers.h"
 #include "look/theme.h"
 #include "system/paths.h"
 #include "tests/support/recording_cloud.h"

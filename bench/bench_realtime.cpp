@@ -26,8 +26,8 @@
 #include <thread>
 
 #include "alternating.h"
-#include "cloud/answer_json.h"
-#include "cloud/realtime.h"
+#include "cloud/http/answer_json.h"
+#include "cloud/sync/realtime.h"
 
 namespace {
 

@@ -31,8 +31,8 @@
 #include <vector>
 
 #include "app_goal_main.h"
-#include "cloud/controller.h"
-#include "cloud/engine.h"
+#include "cloud/controller/controller.h"
+#include "cloud/sync/engine.h"
 #include "goal_table.h"
 #include "main_thread_beats.h"
 #include "sync_backend.h"

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "alternating.h"
-#include "cloud/session_store.h"
+#include "cloud/sign_in/session_store.h"
 #include "tests/support/private_keyring.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app_goal_main.h"
-#include "cloud/callback_server.h"
+#include "cloud/sign_in/callback_server.h"
 #include "cloud/cloud_error.h"
 #include "goal_table.h"
 #include "text_floor.h"

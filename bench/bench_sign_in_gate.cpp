@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "cloud/profile.h"
+#include "cloud/sign_in/profile.h"
 #include "seam/aware_time.h"
 #include "shell/guarded_connect.h"
 #include "shell/terms.h"

@@ -44,7 +44,7 @@
 #include <string>
 
 #include "alternating.h"
-#include "cloud/http_trust.h"
+#include "cloud/http/http_trust.h"
 #include "goal_table.h"
 #include "look/theme.h"
 #include "resident_memory.h"

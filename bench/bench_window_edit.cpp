@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "app_goal_main.h"
-#include "cloud/engine.h"
+#include "cloud/sync/engine.h"
 #include "fixture_window.h"
 #include "seam/corebridge.h"
 #include "goal_table.h"

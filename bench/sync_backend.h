@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "cloud/realtime.h"
-#include "cloud/transport.h"
+#include "cloud/sync/realtime.h"
+#include "cloud/sync/transport.h"
 #include "seam/corebridge_json.h"
 
 namespace sync_backend {

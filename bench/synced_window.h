@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "cloud/controller.h"
-#include "cloud/engine.h"
+#include "cloud/controller/controller.h"
+#include "cloud/sync/engine.h"
 #include "seam/store.h"
 #include "main_thread_beats.h"
 #include "sync_backend.h"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Refuses includes that point the wrong way between the application's layers and between the
-# core's folders. Prints each as "file:line: include: why" and exits 1 when there is any.
+# Refuses includes that point the wrong way between the application's layers, between the rooms
+# of a layer that keeps a table of its rooms, and between the core's folders. Prints each as
+# "file:line: include: why" and exits 1 when there is any.
 # Usage: scripts/check_layers.sh [--qt-widgets-dir DIR] [ROOT]
 #   ROOT: the repository (by default the one holding this script).
 #   DIR:  the QtWidgets header folder (by default looked for under /usr/include).
@@ -15,7 +16,8 @@ APP_CORE_PREFIXES=(core/binding/ core/rules/ core/base/)
 APP_CORE_BARE_DIRS=(core/binding)
 
 # What each app layer may include: every arrow points down. A layer is the first folder under
-# app/; the feature folders inside it (views/calendar/) keep its rules. The base, bottom first:
+# app/; the feature folders inside it (views/calendar/) keep its rules, and those of a layer in
+# ROOMED_LAYERS keep a table of their own besides (below). The base, bottom first:
 # the system (identity, data folder, log, preferences, shortcut table); the platform's facilities, which log
 # through it; the seam (the core's bridge, the Store, its records and the model of time they
 # carry); the rules over the records; the shell's services over the library (backups, reminders,
@@ -39,6 +41,20 @@ declare -A APP_MAY_INCLUDE=(
   [windows]="system platform seam rules shell cloud imports updates look widgets views dialogs windows"
   [program]="system platform seam rules shell cloud imports updates look widgets views dialogs windows program"
   [tests]="*"
+)
+# Layers whose rooms have a table of their own, and for each room (the layer's root by the
+# layer's name, a room as "layer/room") what it may include of its layer; an include between
+# layers keeps the table above. The account's rooms, bottom first: the root (where the backend
+# lives, the one error every call reports, the input limits); the HTTP line; the sign-in, the
+# session and the profile over it; the sync over both; the controller and what the windows ask of
+# it over everything.
+ROOMED_LAYERS=(cloud)
+declare -A ROOM_MAY_INCLUDE=(
+  [cloud]="cloud"
+  [cloud/http]="cloud cloud/http"
+  [cloud/sign_in]="cloud cloud/http cloud/sign_in"
+  [cloud/sync]="cloud cloud/http cloud/sign_in cloud/sync"
+  [cloud/controller]="cloud cloud/http cloud/sign_in cloud/sync cloud/controller"
 )
 # App folders that include no Qt Widgets header: they work without any widget.
 NO_QT_WIDGETS=(seam rules imports updates)
@@ -110,6 +126,13 @@ is_generated() {  # files moc, uic and rcc write into the build tree
   local base="${1##*/}"
   [[ "$base" == *.moc || "$base" == moc_* || "$base" == ui_* || "$base" == qrc_* ]]
 }
+# Sets `room` to the room of a path under app/ ("cloud/sync/engine.h"): the layer's name for a
+# file at the layer's root, "layer/room" for one in a room.
+room_of() {
+  local rest="${1#*/}"
+  if [[ "$rest" == */* ]]; then room="${1%%/*}/${rest%%/*}"; else room="${1%%/*}"; fi
+}
+
 # Every include line under a folder, as "file<TAB>line<TAB>form<TAB>name", file relative to root.
 includes_under() {
   [[ -d "$root/$1" ]] || return 0
@@ -121,7 +144,7 @@ includes_under() {
 # ---- The application ----------------------------------------------------------------------
 
 check_app_include() {  # file line form name
-  local file="$1" line="$2" form="$3" name="$4" shown layer target d
+  local file="$1" line="$2" form="$3" name="$4" shown layer target d room
   if [[ "$form" == "<" ]]; then shown="#include <$name>"; else shown="#include \"$name\""; fi
   layer="${file#app/}"
   layer="${layer%%/*}"
@@ -135,6 +158,14 @@ check_app_include() {  # file line form name
     [[ -n "${named_once[$file]:-}" ]] || fault "$file" "$line" "$shown" "app/$layer is no layer of the table in scripts/check_layers.sh"
     named_once["$file"]=1
     return
+  fi
+  if in_list "$layer" "${ROOMED_LAYERS[@]}"; then
+    room_of "${file#app/}"
+    if [[ -z "${ROOM_MAY_INCLUDE[$room]:-}" ]]; then
+      [[ -n "${named_once[$file]:-}" ]] || fault "$file" "$line" "$shown" "app/$room is no room of the table in scripts/check_layers.sh"
+      named_once["$file"]=1
+      return
+    fi
   fi
   if [[ "$form" == "<" ]]; then
     if in_list "$layer" "${NO_QT_WIDGETS[@]}" && is_qt_widgets_header "$name"; then
@@ -151,13 +182,26 @@ check_app_include() {  # file line form name
   if [[ "$name" == */* && -f "$root/app/$name" ]]; then
     target="${name%%/*}"
     [[ "${APP_MAY_INCLUDE[$layer]}" == "*" ]] && return
-    in_list "$target" ${APP_MAY_INCLUDE[$layer]} && return
-    fault "$file" "$line" "$shown" "$layer may not include $target (it includes only ${APP_MAY_INCLUDE[$layer]})"
+    if ! in_list "$target" ${APP_MAY_INCLUDE[$layer]}; then
+      fault "$file" "$line" "$shown" "$layer may not include $target (it includes only ${APP_MAY_INCLUDE[$layer]})"
+      return
+    fi
+    [[ "$target" == "$layer" ]] && in_list "$layer" "${ROOMED_LAYERS[@]}" && check_room_include "$file" "$line" "$shown" "$name"
     return
   fi
   for d in "${APP_CORE_BARE_DIRS[@]}"; do [[ -f "$root/$d/$name" ]] && return; done
   is_generated "$name" && return
   fault "$file" "$line" "$shown" "no such header from app/: app headers are named from app/ (\"seam/store.h\")"
+}
+
+# An include within a layer whose rooms have a table.
+check_room_include() {  # file line shown name
+  local file="$1" line="$2" shown="$3" name="$4" room from
+  room_of "${file#app/}"
+  from="$room"
+  room_of "$name"
+  in_list "$room" ${ROOM_MAY_INCLUDE[$from]} && return
+  fault "$file" "$line" "$shown" "$from may not include $room (it includes only ${ROOM_MAY_INCLUDE[$from]})"
 }
 
 # ---- The core -----------------------------------------------------------------------------

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "cloud/cloud_api.h"
-#include "cloud/providers.h"
+#include "cloud/controller/cloud_api.h"
+#include "cloud/sign_in/providers.h"
 #include "dialogs/sheet_parts.h"
 #include "look/theme.h"
 #include "shell/guarded_connect.h"

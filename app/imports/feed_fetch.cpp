@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "cloud/http.h"
-#include "cloud/http_handle.h"
+#include "cloud/http/http.h"
+#include "cloud/http/http_handle.h"
 
 namespace feed_fetch {
 

@@ -11,9 +11,9 @@
 #include <new>
 #include <set>
 
-#include "cloud/http.h"
-#include "cloud/http_handle.h"
-#include "cloud/http_trust.h"
+#include "cloud/http/http.h"
+#include "cloud/http/http_handle.h"
+#include "cloud/http/http_trust.h"
 #include "imports/address_class.h"
 #include "imports/feed_address.h"
 #include "system/worker_threads.h"

@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cloud/cloud_api.h"
-#include "cloud/controller.h"
+#include "cloud/controller/cloud_api.h"
+#include "cloud/controller/controller.h"
 #include "platform/notifier.h"
 #include "platform/wake_notice.h"
 #include "program/account_switch.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "cloud/controller.h"
+#include "cloud/controller/controller.h"
 #include "platform/quit_signals.h"
 #include "program/app.h"
 #include "program/app_notices.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "cloud/cloud_error.h"
-#include "cloud/http_handle.h"
+#include "cloud/http/http_handle.h"
 #include "system/paths.h"
 #include "updates/update_archive.h"
 #include "updates/versions.h"

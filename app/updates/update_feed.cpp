@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "cloud/cloud_error.h"
-#include "cloud/http.h"
-#include "cloud/http_handle.h"
+#include "cloud/http/http.h"
+#include "cloud/http/http_handle.h"
 #include "core/base/text_trim.h"
 #include "updates/release_config.h"
 #include "updates/versions.h"

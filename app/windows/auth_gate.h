@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cloud/cloud_api.h"
+#include "cloud/controller/cloud_api.h"
 #include "seam/store.h"
 #include "shell/scheduler.h"
 #include "updates/whats_new.h"

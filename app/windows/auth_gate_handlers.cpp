@@ -3,7 +3,7 @@
 // writes are the terms acceptance, a typed name waiting to be sent and the What's new version.
 #include <QApplication>
 
-#include "cloud/profile.h"
+#include "cloud/sign_in/profile.h"
 #include "look/anim.h"
 #include "seam/aware_time.h"
 #include "shell/terms.h"

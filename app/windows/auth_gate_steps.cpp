@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cloud/profile.h"
+#include "cloud/sign_in/profile.h"
 #include "look/anim.h"
 #include "shell/terms.h"
 #include "system/diagnostics.h"

@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "cloud/cloud_api.h"
+#include "cloud/controller/cloud_api.h"
 #include "imports/imports_controller.h"
 #include "look/task_motion.h"
 #include "rules/stats.h"

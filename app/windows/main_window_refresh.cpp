@@ -7,7 +7,7 @@
 #include <chrono>
 #include <set>
 
-#include "cloud/profile.h"
+#include "cloud/sign_in/profile.h"
 #include "rules/insights.h"
 #include "rules/projects.h"
 #include "rules/stats.h"

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "cloud/profile.h"
+#include "cloud/sign_in/profile.h"
 #include "dialogs/account_dialog.h"
 #include "dialogs/settings/settings_dialog.h"
 #include "platform/browser.h"

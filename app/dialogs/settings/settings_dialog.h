@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "cloud/cloud_api.h"
+#include "cloud/controller/cloud_api.h"
 #include "dialogs/settings_dialog_base.h"
 
 class QButtonGroup;

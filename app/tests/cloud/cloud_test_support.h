@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "cloud/cloud_error.h"
-#include "cloud/http_trust.h"
+#include "cloud/http/http_trust.h"
 
 namespace cloud_testing {
 

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "cloud/http.h"
+#include "cloud/http/http.h"
 #include "imports/feed_fetch.h"
 #include "system/identity.h"
 #include "tests/cloud/cloud_test_support.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <thread>
 
-#include "cloud/http_trust.h"
+#include "cloud/http/http_trust.h"
 #include "program/app.h"
 #include "views/tasks/task_card.h"
 #include "widgets/check.h"

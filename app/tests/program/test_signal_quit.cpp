@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "cloud/auth_session.h"
-#include "cloud/session_store.h"
+#include "cloud/sign_in/auth_session.h"
+#include "cloud/sign_in/session_store.h"
 #include "seam/store.h"
 #include "system/paths.h"
 #include <test_locations.h>

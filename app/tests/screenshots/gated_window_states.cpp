@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "cloud/profile.h"
+#include "cloud/sign_in/profile.h"
 #include "shell/terms.h"
 #include "system/prefs.h"
 #include "tests/screenshots/screenshot_states.h"

@@ -14,8 +14,8 @@
 #include <memory>
 #include <optional>
 
-#include "cloud/provider_marks.h"
-#include "cloud/providers.h"
+#include "cloud/sign_in/provider_marks.h"
+#include "cloud/sign_in/providers.h"
 #include "look/anim.h"
 #include "look/theme.h"
 #include "system/paths.h"

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "cloud/cloud_api.h"
+#include "cloud/controller/cloud_api.h"
 
 namespace app_testing {
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "cloud/profile.h"
+#include "cloud/sign_in/profile.h"
 #include "look/anim.h"
 #include "shell/terms.h"
 #include "system/identity.h"

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "cloud/profile.h"
+#include "cloud/sign_in/profile.h"
 #include "look/anim.h"
 #include "seam/aware_time.h"
 #include "shell/terms.h"

@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "cloud/profile.h"
+#include "cloud/sign_in/profile.h"
 #include "shell/terms.h"
 #include "tests/program/recording_scheduler.h"
 #include "tests/support/app_test_support.h"

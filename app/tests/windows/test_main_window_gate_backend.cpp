@@ -14,12 +14,12 @@
 #include <memory>
 #include <vector>
 
-#include "cloud/profile.h"
+#include "cloud/sign_in/profile.h"
 #include "look/theme.h"
 #include "seam/aware_time.h"
 #include "shell/terms.h"
 #include "system/prefs.h"
-#include "tests/cloud/controller_test_support.h"
+#include "tests/cloud/controller/controller_test_support.h"
 #include "tests/windows/window_test_support.h"
 #include "updates/whats_new.h"
 #include "views/sign_in/login_view.h"

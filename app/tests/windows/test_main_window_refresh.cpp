@@ -10,7 +10,7 @@
 #include <optional>
 #include <thread>
 
-#include "cloud/engine.h"
+#include "cloud/sync/engine.h"
 #include "views/tasks/task_board.h"
 #include "views/tasks/task_card.h"
 #include "views/tasks/task_list_view.h"

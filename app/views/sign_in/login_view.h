@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "cloud/cloud_api.h"
-#include "cloud/providers.h"
+#include "cloud/controller/cloud_api.h"
+#include "cloud/sign_in/providers.h"
 #include "widgets/sign_in/fade_text.h"
 #include "widgets/sign_in/hand_off_page.h"
 #include "widgets/sign_in/login_card.h"

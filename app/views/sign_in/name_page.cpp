@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QPalette>
 
-#include "cloud/profile.h"
+#include "cloud/sign_in/profile.h"
 #include "rules/code_point_limit.h"
 #include "shell/guarded_connect.h"
 

@@ -13,7 +13,7 @@
 #include <array>
 #include <optional>
 
-#include "cloud/providers.h"
+#include "cloud/sign_in/providers.h"
 #include "widgets/painted_text.h"
 
 namespace login_parts {

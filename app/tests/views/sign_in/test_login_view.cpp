@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-#include "cloud/providers.h"
+#include "cloud/sign_in/providers.h"
 #include "look/anim.h"
 #include "look/theme.h"
 #include "shell/terms.h"

@@ -9,8 +9,8 @@
 #include <QtTest/QTest>
 #include <memory>
 
-#include "cloud/auth_session.h"
-#include "tests/cloud/controller_test_support.h"
+#include "cloud/sign_in/auth_session.h"
+#include "tests/cloud/controller/controller_test_support.h"
 #include "views/sign_in/login_view.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "cloud/providers.h"
+#include "cloud/sign_in/providers.h"
 #include "widgets/controls.h"
 #include "widgets/sign_in/login_brand.h"
 #include "widgets/sign_in/provider_button.h"

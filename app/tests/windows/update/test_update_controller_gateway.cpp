@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "cloud/http.h"
+#include "cloud/http/http.h"
 #include "system/identity.h"
 #include "tests/cloud/cloud_test_support.h"
 #include "tests/windows/update/update_controller_test_support.h"

@@ -21,7 +21,7 @@
 #include <iterator>
 #include <string>
 
-#include "cloud/http_trust.h"
+#include "cloud/http/http_trust.h"
 #include "seam/store.h"
 #include "system/identity.h"
 #include "system/prefs.h"
