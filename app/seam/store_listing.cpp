@@ -517,15 +517,17 @@ void Cache::place_written(Change& change, std::vector<const models::Task*> leavi
   Listing& listing = *listing_;
   // A task written again at the same place of the same list changes in place: it moves no other.
   std::vector<bool> in_place(written.size(), false);
-  std::vector<const models::Task*> moving;
+  std::unordered_set<const models::Task*> staying;  // the old copies of those
   for (std::size_t k = 0; k < written.size(); ++k)
     if (const auto held = listing.index.find(written[k]->id); held != listing.index.end())
-      in_place[k] = held->second.task->genre_id == written[k]->genre_id &&
-                    same_place(held->second.place, places[k], listing.created_texts);
-  for (const models::Task* t : leaving) {
-    const auto k = std::find_if(written.begin(), written.end(), [&](const TaskPtr& w) { return w->id == t->id; });
-    if (k == written.end() || !in_place[static_cast<std::size_t>(k - written.begin())]) moving.push_back(t);
-  }
+      if (held->second.task->genre_id == written[k]->genre_id &&
+          same_place(held->second.place, places[k], listing.created_texts)) {
+        in_place[k] = true;
+        staying.insert(held->second.task);
+      }
+  std::vector<const models::Task*> moving;
+  for (const models::Task* t : leaving)
+    if (!staying.count(t)) moving.push_back(t);
   change.lists = taken_from_lists(listing, moving);
   place_in_listing(change, std::move(leaving), written, places);
   put_in_lists(listing, written, in_place, change.lists);

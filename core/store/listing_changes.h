@@ -18,10 +18,11 @@ namespace orvane {
 // order with their places, and the ids of those no longer live; "whole" true (and nothing else)
 // when the log no longer reaches back that far or holds too much: the reader then reads the
 // whole listing again. A reader that says "leave_merges" leaves the rows of a long write (a
-// sync's merge) out while one is under way in this process, with the lists it added or revived,
-// and reads nothing past a long write's end meanwhile ("merges_left" says when rows were left);
-// its first reading once none is under way reads on from where it began leaving them, so the
-// long write's rows and everything written beside them come in then, however it ended.
+// sync's merge) out while one is under way in this process and until the object that ran it
+// goes or writes again, with the lists it added or revived, and reads nothing past a long
+// write's end meanwhile ("merges_left" says when rows were left); its first reading after reads
+// on from where it began leaving them (unless its number is past that write's end already), so
+// the long write's rows and everything written beside them come in then, however it ended.
 // "places" is null when the rows' keys need SQLite's own ordering. Both write "tasks" last, so a
 // reader can find the large array at the end of the text.
 CommandTable listing_changes_command_table();
