@@ -261,7 +261,7 @@ TallyFigures tally_figures(const TallyChange& change, const std::vector<models::
                            const timefmt::AwareDateTime& now, const std::set<std::string>& exclude_week_genre_ids,
                            const std::string& week_start, const TasksByIds& find) {
   std::string args;
-  args.reserve(change.written.size() * 300 + 256 + 64 * genres.size() + 40 * change.gone.size());
+  args.reserve(change.written.size() * 360 + 256 + 64 * genres.size() + 40 * change.gone.size());
   args += "{\"tasks\": [";
   for (std::size_t i = 0; i < change.written.size(); ++i) {
     if (i) args += ", ";
@@ -270,11 +270,20 @@ TallyFigures tally_figures(const TallyChange& change, const std::vector<models::
   args += "], \"whole\": ";
   args += change.whole ? "true" : "false";
   if (change.tally) args += ", \"tally\": " + std::to_string(*change.tally);
-  if (!change.orders.empty()) {
-    Json orders = Json::array();
-    for (const double o : change.orders) orders.push_back(o);
-    args += ", \"orders\": ";
-    corebridge::append_json(args, orders);
+  if (change.places) {
+    args += ", \"places\": [";
+    for (std::size_t i = 0; i < change.places->size(); ++i) {
+      const TallyPlace& p = (*change.places)[i];
+      args += i ? ", [" : "[";
+      args += std::to_string(p.sort_order);
+      args += ", ";
+      if (p.created) corebridge::append_json_string(args, *p.created);
+      else args += "null";
+      args += ", ";
+      args += std::to_string(p.rowid);
+      args += ']';
+    }
+    args += ']';
   }
   args += ", \"gone\": ";
   corebridge::append_json(args, Json(change.gone));

@@ -125,14 +125,22 @@ OverviewAndInsights compute_overview_and_insights_from(const stats::StatsTasks& 
 
 // The tasks a kept tally looks up by id: the answer names its picks and its upcoming tasks.
 using TasksByIds = std::function<std::unordered_map<std::string, const models::Task*>(const std::set<std::string>& ids)>;
+// Where the listing puts a task, which orders tasks of the same due: its position, its creation
+// time as stored (the text viewed while the change is sent) and its row id.
+struct TallyPlace {
+  std::int64_t sort_order = 0;
+  std::optional<std::string_view> created;
+  std::int64_t rowid = 0;
+};
 // What a kept tally in the core is sent: the tasks written since it was last sent, each with its
-// place among tasks of the same due (`orders`, none for a whole set: then their positions), and
-// the ids of those no longer live. No `tally` starts one, which `whole` must then be.
+// place in the listing (`places`; none for a whole set taken in the order sent, after which every
+// change is sent whole), and the ids of those no longer live. No `tally` starts one, which
+// `whole` must then be.
 struct TallyChange {
   std::optional<std::int64_t> tally;
   bool whole = false;
   std::vector<const models::Task*> written;
-  std::vector<double> orders;
+  std::optional<std::vector<TallyPlace>> places;
   std::vector<std::string> gone;
 };
 struct TallyFigures {

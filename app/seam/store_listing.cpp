@@ -178,6 +178,23 @@ bool place_before(const Place& a, const Place& b, std::string_view texts) {
   return a.rowid < b.rowid;
 }
 
+Place PlaceBook::copied(Place place, std::string_view from, std::string& to) {
+  if (!place.created_null) {
+    const std::string_view text = from.substr(place.created_at, place.created_size);
+    place.created_at = static_cast<std::uint32_t>(to.size());
+    to += text;
+  }
+  return place;
+}
+
+std::shared_ptr<const PlaceBook> Listing::place_book() const {
+  if (book || !placed) return book;
+  auto out = std::make_shared<PlaceBook>();
+  out->places.reserve(tasks->size());
+  for (const auto& t : *tasks) out->add(index.at(t->id).place, created_texts);
+  return out;
+}
+
 const models::Task* Listing::find(std::string_view id) const {
   const auto it = index.find(id);
   return it == index.end() ? nullptr : it->second.task;
@@ -300,6 +317,7 @@ void Change::add(const Change& later) {
     after.clear();
     gone.clear();
     lists.clear();
+    places = PlaceBook{};
     return;
   }
   for (const auto& [id, splice] : later.lists) {
@@ -314,7 +332,18 @@ void Change::add(const Change& later) {
     if (!seen.count(t->id)) before.push_back(t);
   std::set<std::string> newer = ids_of(later.after);
   newer.insert(later.gone.begin(), later.gone.end());
-  std::erase_if(after, [&](const TaskPtr& t) { return newer.count(t->id) > 0; });
+  const bool both_placed = placed() && later.placed();
+  std::vector<TaskPtr> kept;
+  PlaceBook kept_places;
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    if (newer.count(after[i]->id)) continue;
+    kept.push_back(std::move(after[i]));
+    if (both_placed) kept_places.add(places.places[i], places.texts);
+  }
+  if (both_placed)
+    for (const Place& p : later.places.places) kept_places.add(p, later.places.texts);
+  after = std::move(kept);
+  places = std::move(kept_places);
   std::erase_if(gone, [&](const std::string& id) { return newer.count(id) > 0; });
   after.insert(after.end(), later.after.begin(), later.after.end());
   gone.insert(gone.end(), later.gone.begin(), later.gone.end());
@@ -346,6 +375,9 @@ void take_tasks(Listing& listing, std::vector<models::Task> tasks) {
     const TaskPtr& t = (*shared_tasks)[i];
     listing.index.emplace(t->id, Listing::Indexed{t.get(), listing.placed ? places[i] : Place{}});
   }
+  // Kept in order for the figures' worker, which is handed every task once after a whole reading.
+  listing.book = listing.placed ? std::make_shared<const PlaceBook>(PlaceBook{std::move(places), listing.created_texts})
+                                : nullptr;
   listing.tasks = std::move(shared_tasks);
   sort_into_lists(listing);
 }
@@ -531,12 +563,15 @@ void Cache::place_written(Change& change, std::vector<const models::Task*> leavi
   change.lists = taken_from_lists(listing, moving);
   place_in_listing(change, std::move(leaving), written, places);
   put_in_lists(listing, written, in_place, change.lists);
+  change.places.places.reserve(places.size());
+  for (const Place& p : places) change.places.add(p, listing.created_texts);
   change.after = std::move(written);
 }
 
 void Cache::place_in_listing(Change& change, std::vector<const models::Task*> leaving,
                              const std::vector<TaskPtr>& written, const std::vector<Place>& places) {
   Listing& listing = *listing_;
+  listing.book.reset();  // the tasks move
   const std::string_view texts = listing.created_texts;
   std::vector<std::size_t> order(written.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;

@@ -35,6 +35,18 @@ struct Place {
 // The listing's order of two places whose texts are in `texts`.
 bool place_before(const Place& a, const Place& b, std::string_view texts);
 
+// Places with the texts they name, apart from any listing: what a worker holds of the places of
+// tasks it was handed.
+struct PlaceBook {
+  std::vector<Place> places;
+  std::string texts;
+
+  // Appends a place whose text is in `texts`.
+  void add(const Place& place, std::string_view texts) { places.push_back(copied(place, texts, this->texts)); }
+  // The place with its text, read in `from`, appended to `to`.
+  static Place copied(Place place, std::string_view from, std::string& to);
+};
+
 // Every list and live task, in the listing's order, as the change log stood at `at`.
 struct Listing {
   std::uint64_t at = 0;
@@ -48,6 +60,9 @@ struct Listing {
   bool placed = false;
   // The places read beside the tasks, until the tasks are taken in (`take_tasks`).
   std::vector<Place> places;
+  // The places of `tasks`, one for each in their order, while the tasks are as they were read
+  // whole (none once a change moved them, or without places).
+  std::shared_ptr<const PlaceBook> book;
 
   const std::vector<TaskPtr>& all() const { return *tasks; }
 
@@ -55,6 +70,9 @@ struct Listing {
   const models::Task* find(std::string_view id) const;
   // Where the task of that id stands, or nullptr (none, or a listing without places).
   const Place* place_of(std::string_view id) const;
+  // The places of `tasks` in their order: `book` when it is still theirs, else gathered from the
+  // index; none for a listing without places.
+  std::shared_ptr<const PlaceBook> place_book() const;
   // The tasks of one list when `genre_id` names one, else every task: shared, for a view to hold.
   const std::vector<TaskPtr>& tasks_of(const std::optional<std::string>& genre_id = std::nullopt) const;
   // Copies of the same tasks.
@@ -104,11 +122,15 @@ struct Change {
   std::vector<TaskPtr> before;
   std::vector<TaskPtr> after;
   std::vector<std::string> gone;
+  // The places of `after`, one for each, for a reader on another thread (none when not known).
+  PlaceBook places;
   // Each list's part of it, keyed by the list's id (a task moved between lists leaves one and
   // enters the other).
   std::map<std::string, Splice> lists;
 
   bool empty() const { return !whole && !genres && after.empty() && gone.empty(); }
+  // Whether each task of `after` has its place.
+  bool placed() const { return places.places.size() == after.size(); }
   // What this and a later change together changed.
   void add(const Change& later);
 };

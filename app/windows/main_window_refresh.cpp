@@ -370,8 +370,11 @@ void MainWindow::_ask_figures() {
   std::optional<store_listing::Change> change;
   if (figures_asked_version_) change = store_.kept_change_since(*figures_asked_version_);
   figures_asked_version_ = awaited_figures_version_;
-  awaited_figures_ = figures_->ask(
-      listing.tasks, window_figures::Inputs{listing.genres, frame.excluded, frame.week_start, list_id}, std::move(change));
+  // The places go with an ask that sends every task; after a whole reading they are at hand.
+  auto book = figures_->wants_book(change) ? listing.place_book() : nullptr;
+  awaited_figures_ = figures_->ask(listing.tasks,
+                                   window_figures::Inputs{listing.genres, frame.excluded, frame.week_start, list_id},
+                                   std::move(change), std::move(book));
 }
 
 void MainWindow::_show_figures(std::uint64_t number, const std::shared_ptr<const window_figures::Figures>& figures) {

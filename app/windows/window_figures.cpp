@@ -107,52 +107,40 @@ KeptFigures::~KeptFigures() {
   }
 }
 
-bool KeptFigures::place_written(const std::vector<store_listing::TaskPtr>& tasks, const store_listing::Change& change,
-                                insights::TallyChange& out) {
-  for (const auto& t : change.before) order_of_.erase(t.get());
-  std::vector<const models::Task*> written;
-  for (const auto& t : change.after) written.push_back(t.get());
-  std::sort(written.begin(), written.end());
-  std::vector<std::size_t> at;  // where each written task stands in `tasks`, in order
-  if (!written.empty())
-    for (std::size_t i = 0; i < tasks.size(); ++i)
-      if (std::binary_search(written.begin(), written.end(), tasks[i].get())) at.push_back(i);
-  out.gone = change.gone;
-  // A task written and then let go before this ask is not among the tasks: it is gone.
-  if (at.size() != written.size()) {
-    std::vector<const models::Task*> present;
-    for (const std::size_t i : at) present.push_back(tasks[i].get());
-    std::sort(present.begin(), present.end());
-    for (const auto& t : change.after)
-      if (!std::binary_search(present.begin(), present.end(), t.get())) out.gone.push_back(t->id);
-  }
-  // Each run of written tasks is spread evenly between the kept neighbours around it.
-  for (std::size_t run = 0; run < at.size();) {
-    std::size_t end = run + 1;
-    while (end < at.size() && at[end] == at[end - 1] + 1) ++end;
-    const std::size_t first = at[run], last = at[end - 1];
-    const auto order_at = [&](std::size_t i) -> std::optional<double> {
-      const auto it = order_of_.find(tasks[i].get());
-      return it == order_of_.end() ? std::nullopt : std::optional<double>(it->second);
-    };
-    const std::optional<double> left = first > 0 ? order_at(first - 1) : std::nullopt;
-    const std::optional<double> right = last + 1 < tasks.size() ? order_at(last + 1) : std::nullopt;
-    if ((first > 0 && !left) || (last + 1 < tasks.size() && !right)) return false;
-    const double n = static_cast<double>(end - run);
-    const double low = left ? *left : (right ? *right : 0.0) - n - 1;
-    const double high = right ? *right : low + n + 1;
-    const double step = (high - low) / (n + 1);
-    // Places too close to tell apart: the tally is sent whole and numbered afresh.
-    if (!(step > 0) || low + step <= low || high - step >= high) return false;
-    for (std::size_t k = run; k < end; ++k) {
-      const double order = low + step * static_cast<double>(k - run + 1);
-      order_of_[tasks[at[k]].get()] = order;
-      out.written.push_back(tasks[at[k]].get());
-      out.orders.push_back(order);
-    }
-    run = end;
+bool KeptFigures::take_places(const store_listing::Change& change) {
+  for (const auto& t : change.before) place_of_.erase(t.get());
+  if (!placed_ || !change.placed()) return false;
+  for (std::size_t i = 0; i < change.after.size(); ++i)
+    place_of_[change.after[i].get()] =
+        store_listing::PlaceBook::copied(change.places.places[i], change.places.texts, place_texts_);
+  // The texts of places let go stay behind until they are most of the texts.
+  if (place_texts_.size() > 2 * kept_text_bytes_ + (std::size_t{1} << 20)) {
+    std::string texts;
+    for (auto& [task, place] : place_of_) place = store_listing::PlaceBook::copied(place, place_texts_, texts);
+    place_texts_ = std::move(texts);
+    kept_text_bytes_ = place_texts_.size();
   }
   return true;
+}
+
+insights::TallyPlace KeptFigures::tally_place(const store_listing::Place& p, std::string_view texts) {
+  return insights::TallyPlace{
+      p.sort_order, p.created_null ? std::nullopt : std::optional(texts.substr(p.created_at, p.created_size)), p.rowid};
+}
+
+void KeptFigures::keep_places(const std::vector<store_listing::TaskPtr>& tasks,
+                              const std::shared_ptr<const store_listing::PlaceBook>& book) {
+  place_of_.clear();
+  placed_ = book && book->places.size() == tasks.size();
+  if (!placed_) {
+    place_texts_.clear();
+    kept_text_bytes_ = 0;
+    return;
+  }
+  place_of_.reserve(tasks.size());
+  for (std::size_t i = 0; i < tasks.size(); ++i) place_of_.emplace(tasks[i].get(), book->places[i]);
+  place_texts_ = book->texts;
+  kept_text_bytes_ = place_texts_.size();
 }
 
 void KeptFigures::count(const models::Task& t, int sign) {
@@ -171,14 +159,9 @@ void KeptFigures::keep_whole(const std::vector<store_listing::TaskPtr>& tasks, c
   std::vector<const models::Task*> all;
   all.reserve(tasks.size());
   for (const auto& t : tasks) all.push_back(t.get());
-  order_of_.clear();
-  order_of_.reserve(all.size());
   by_id_.clear();
   by_id_.reserve(all.size());
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    order_of_.emplace(all[i], static_cast<double>(i));
-    by_id_[all[i]->id] = all[i];
-  }
+  for (const auto* t : all) by_id_[t->id] = t;
   open_counts_ = open_counts_of(all);
   completed_ = 0;
   zone_offset_ = zone.offset_s;
@@ -209,19 +192,41 @@ bool KeptFigures::follow(const store_listing::Change& change) {
 }
 
 Figures KeptFigures::work_out(std::shared_ptr<const std::vector<store_listing::TaskPtr>> tasks,
-                              const std::optional<store_listing::Change>& change, Inputs inputs) {
+                              const std::optional<store_listing::Change>& change, Inputs inputs,
+                              std::shared_ptr<const store_listing::PlaceBook> book) {
   Figures out;
   out.at = timefmt::now_local();
   const timefmt::FixedZone zone = out.at.zone();
   insights::TallyChange sent;
   sent.tally = tally_;
-  sent_whole_ = !tally_ || !change || change->whole || zone.offset_s != zone_offset_ ||
-                !place_written(*tasks, *change, sent) || !follow(*change);
+  // The places follow every change, so that a whole send without a book still has them.
+  const bool placed_change = change && !change->whole && take_places(*change);
+  sent_whole_ = !tally_ || !placed_change || zone.offset_s != zone_offset_ || !follow(*change);
   if (sent_whole_) {
+    if (!placed_change) keep_places(*tasks, book);
     keep_whole(*tasks, zone);
     sent = insights::TallyChange{tally_, true, {}, {}, {}};
     sent.written.reserve(tasks->size());
     for (const auto& t : *tasks) sent.written.push_back(t.get());
+    if (placed_) {
+      auto& places = sent.places.emplace();
+      places.reserve(tasks->size());
+      for (const auto& t : *tasks) {
+        const auto it = place_of_.find(t.get());
+        if (it == place_of_.end()) break;
+        places.push_back(tally_place(it->second, place_texts_));
+      }
+      // A task without its place: the whole set goes in its order, as every one after it.
+      if (places.size() != tasks->size()) {
+        keep_places(*tasks, nullptr);
+        sent.places.reset();
+      }
+    }
+  } else {
+    for (const auto& t : change->after) sent.written.push_back(t.get());
+    auto& places = sent.places.emplace();
+    for (const auto& p : change->places.places) places.push_back(tally_place(p, change->places.texts));
+    sent.gone = change->gone;
   }
   const insights::TasksByIds find = [this](const std::set<std::string>& ids) {
     std::unordered_map<std::string, const models::Task*> found;
@@ -261,8 +266,9 @@ Worker::Worker(QObject* parent) : QObject(parent) {}
 Worker::~Worker() { threads_.stop_and_join(); }
 
 std::uint64_t Worker::ask(std::shared_ptr<const std::vector<store_listing::TaskPtr>> tasks, Inputs inputs,
-                          std::optional<store_listing::Change> change) {
-  Job job{++asked_, std::move(tasks), std::move(inputs), std::move(change)};
+                          std::optional<store_listing::Change> change,
+                          std::shared_ptr<const store_listing::PlaceBook> book) {
+  Job job{++asked_, std::move(tasks), std::move(inputs), std::move(change), std::move(book)};
   // A waiting ask that is dropped still changed the tasks: its change comes first.
   if (pending_ && job.change) {
     if (pending_->change) {
@@ -284,7 +290,7 @@ void Worker::start(Job job) {
     std::shared_ptr<const Figures> figures;
     try {
       figures = std::make_shared<const Figures>(
-          kept->work_out(std::move(shared->tasks), shared->change, std::move(shared->inputs)));
+          kept->work_out(std::move(shared->tasks), shared->change, std::move(shared->inputs), std::move(shared->book)));
     } catch (...) {
       diagnostics::logger().exception("the window's figures could not be worked out", std::current_exception());
     }

@@ -72,8 +72,9 @@ struct Figures {
 Figures work_out(const std::vector<models::TaskPtr>& tasks, Inputs inputs, bool with_due_ranks = true);
 
 // The figures over every task kept between asks, on the worker's thread: the core's tally is
-// sent only the tasks written since the last ask, each placed in the listing's order among
-// those it keeps, and the sidebar's counts and the overdue timer follow the same change.
+// sent only the tasks written since the last ask, each with its place in the listing, which
+// orders tasks of the same due, and the sidebar's counts and the overdue timer follow the same
+// change.
 class KeptFigures {
  public:
   KeptFigures() = default;
@@ -82,16 +83,21 @@ class KeptFigures {
   ~KeptFigures();
 
   // `change` is what was written since the last call's `tasks`; none when that is not known.
+  // `book` holds the places of `tasks`, in their order, for a call that sends them all (none
+  // known, or a whole change); without it they are sent in their order, and so is every later
+  // change until a book comes.
   Figures work_out(std::shared_ptr<const std::vector<store_listing::TaskPtr>> tasks,
-                   const std::optional<store_listing::Change>& change, Inputs inputs);
+                   const std::optional<store_listing::Change>& change, Inputs inputs,
+                   std::shared_ptr<const store_listing::PlaceBook> book = nullptr);
   // Whether the last call sent every task.
   bool sent_whole() const { return sent_whole_; }
 
  private:
-  // The tasks written in `change` as the tally is to be told them, in `tasks`' order; false
-  // when their places cannot be told apart from their neighbours' (all are sent then).
-  bool place_written(const std::vector<store_listing::TaskPtr>& tasks, const store_listing::Change& change,
-                     insights::TallyChange& out);
+  // Follows the places through `change`; false when they are not known (all are sent then).
+  bool take_places(const store_listing::Change& change);
+  void keep_places(const std::vector<store_listing::TaskPtr>& tasks,
+                   const std::shared_ptr<const store_listing::PlaceBook>& book);
+  static insights::TallyPlace tally_place(const store_listing::Place& p, std::string_view texts);
   void keep_whole(const std::vector<store_listing::TaskPtr>& tasks, const timefmt::FixedZone& zone);
   // False when the change touches what the counts cannot follow task by task (a project or a
   // work session: a project counts while none of its sessions is open).
@@ -101,8 +107,12 @@ class KeptFigures {
   std::optional<std::int64_t> tally_;
   bool sent_whole_ = false;
   // By each task's address: a task let go is in a change's `before`, so its entries go before
-  // another task can be given its address.
-  std::unordered_map<const models::Task*, double> order_of_;
+  // another task can be given its address. The places' texts are in `place_texts_`; none are
+  // kept while the tasks came without places.
+  std::unordered_map<const models::Task*, store_listing::Place> place_of_;
+  std::string place_texts_;
+  std::size_t kept_text_bytes_ = 0;  // of the texts, when they were last gathered
+  bool placed_ = false;
   std::unordered_map<std::string_view, const models::Task*> by_id_;
   views::OpenCounts open_counts_;
   std::int64_t completed_ = 0;
@@ -118,9 +128,16 @@ class Worker : public QObject {
   ~Worker() override;
 
   // Asks for the figures of this snapshot, `change` being what was written since the snapshot
-  // of the last ask (none when not known); answers the ask's number, which `ready` carries.
+  // of the last ask (none when not known) and `book` the snapshot's places, wanted when every
+  // task is to be sent (`wants_book`); answers the ask's number, which `ready` carries.
   std::uint64_t ask(std::shared_ptr<const std::vector<store_listing::TaskPtr>> tasks, Inputs inputs,
-                    std::optional<store_listing::Change> change = std::nullopt);
+                    std::optional<store_listing::Change> change = std::nullopt,
+                    std::shared_ptr<const store_listing::PlaceBook> book = nullptr);
+  // Whether an ask with `change` sends every task: none known, a whole one, or one that joins
+  // a waiting ask that sends them all.
+  bool wants_book(const std::optional<store_listing::Change>& change) const {
+    return !change || change->whole || (pending_ && (!pending_->change || pending_->change->whole));
+  }
   // The number of the last ask; 0 before any.
   std::uint64_t asked() const { return asked_; }
   // Whether a job runs or waits.
@@ -136,6 +153,7 @@ class Worker : public QObject {
     std::shared_ptr<const std::vector<store_listing::TaskPtr>> tasks;
     Inputs inputs;
     std::optional<store_listing::Change> change;
+    std::shared_ptr<const store_listing::PlaceBook> book;
   };
   void start(Job job);
   void finished(std::uint64_t number, std::shared_ptr<const Figures> figures);

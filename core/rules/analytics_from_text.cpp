@@ -120,6 +120,31 @@ class TextTaskSource final : public TaskSource {
   // Plain members only (checked on reading), echoed into the result text.
   Json sent(std::size_t pos) const override { return *doc_.to_json(elements[pos], 2, false); }
 
+  // Read where they stand: a whole library's places as Json would be megabytes of small arrays.
+  std::optional<element> places_member;
+  Result<std::optional<std::vector<ListPlace>>> places() const override {
+    if (!places_member) return std::optional<std::vector<ListPlace>>();
+    const auto unreadable = [] { return core_error_bad_arguments(kPlacesShape); };
+    simdjson::dom::array list;
+    if (places_member->get_array().get(list)) return unreadable();
+    std::vector<ListPlace> out;
+    out.reserve(list.size());
+    for (element e : list) {
+      simdjson::dom::array triple;
+      if (e.get_array().get(triple) || triple.size() != 3) return unreadable();
+      const element sort_order = triple.at(0).value_unsafe(), created = triple.at(1).value_unsafe(),
+                    rowid = triple.at(2).value_unsafe();
+      if (sort_order.type() != element_type::INT64 || rowid.type() != element_type::INT64 ||
+          (created.type() != element_type::STRING && created.type() != element_type::NULL_VALUE))
+        return unreadable();
+      ListPlace& place = out.emplace_back();
+      place.sort_order = sort_order.get_int64().value_unsafe();
+      if (created.type() == element_type::STRING) place.created = created.get_string().value_unsafe();
+      place.rowid = rowid.get_int64().value_unsafe();
+    }
+    return std::optional<std::vector<ListPlace>>(std::move(out));
+  }
+
  private:
   FastDocument& doc_;
   mutable std::optional<std::vector<StatTask>> ahead_;
@@ -173,10 +198,14 @@ std::optional<Result<std::string>> from_text(Command command, std::string_view t
   // Every member but the tasks becomes Json; the last `tasks` is the one read.
   Json args = Json::object();
   auto& members = *args.get_ptr<Json::object_t*>();
-  std::optional<element> tasks;
+  std::optional<element> tasks, places;
   for (auto field : *root) {
     if (field.key == "tasks") {
       tasks = field.value;
+      continue;
+    }
+    if (field.key == "places") {
+      places = field.value;
       continue;
     }
     auto v = reader.doc.to_json(field.value, 1);
@@ -187,6 +216,7 @@ std::optional<Result<std::string>> from_text(Command command, std::string_view t
   if (!tasks || tasks->get_array().get(list)) return std::nullopt;
 
   TextTaskSource source(reader.doc);
+  source.places_member = places;
   source.elements.reserve(list.size());
   // A document of megabytes has left the cache by the time a command asks for the records:
   // the times are read as each task is met, and read again only if the command's offset differs

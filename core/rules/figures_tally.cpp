@@ -23,12 +23,13 @@ namespace {
 // A task as the tally keeps it: its texts in one block, its times read again when it is summed
 // (a hundred thousand records would weigh more than the texts).
 struct KeptTask {
-  enum Text { kId, kGenre, kTitle, kParent, kDue, kCompletedAt, kTexts };
+  enum Text { kId, kGenre, kTitle, kParent, kDue, kCompletedAt, kCreated, kTexts };
   std::string texts;
   std::array<std::uint32_t, kTexts> ends{};
   std::int64_t minutes = 0;
-  double order = 0;
-  bool completed = false, is_project = false, has_parent = false, counted = false;
+  // Where the listing puts it, its creation text among the texts.
+  std::int64_t sort_order = 0, rowid = 0;
+  bool completed = false, is_project = false, has_parent = false, has_created = false, counted = false;
 
   std::string_view text(Text k) const {
     const std::uint32_t begin = k == kId ? 0 : ends[k - 1];
@@ -36,6 +37,9 @@ struct KeptTask {
   }
   std::string_view id() const { return text(kId); }
   std::string_view parent_id() const { return text(kParent); }
+  ListPlace place() const {
+    return ListPlace{completed, sort_order, has_created ? std::optional(text(kCreated)) : std::nullopt, rowid};
+  }
 
   // The record the sums read; its texts view this task's.
   Result<StatTask> record(std::int32_t offset_s) const {
@@ -57,13 +61,13 @@ struct KeptTask {
   }
 };
 
-std::unique_ptr<KeptTask> kept_copy(const StatTask& t, double order) {
+std::unique_ptr<KeptTask> kept_copy(const StatTask& t, const ListPlace& place) {
   auto k = std::make_unique<KeptTask>();
   // Kept with its offset, so that a reading in another offset finds the same instant.
   const std::string completed_at = t.completed_at ? timeutil_isoformat(*t.completed_at) : std::string();
   const std::string_view parts[KeptTask::kTexts] = {
       t.id, t.genre_id, t.title, t.parent_id.value_or(std::string_view()), t.due_at ? t.due_text : std::string_view(),
-      completed_at};
+      completed_at, place.created.value_or(std::string_view())};
   std::size_t size = 0;
   for (const auto part : parts) size += part.size();
   k->texts.reserve(size);
@@ -75,7 +79,9 @@ std::unique_ptr<KeptTask> kept_copy(const StatTask& t, double order) {
   k->minutes = t.minutes;
   k->completed = t.completed;
   k->is_project = t.is_project;
-  k->order = order;
+  k->sort_order = place.sort_order;
+  k->has_created = place.created.has_value();
+  k->rowid = place.rowid;
   return k;
 }
 
@@ -111,6 +117,8 @@ class Tally {
 
   // Set when a change failed half way: only a whole set of tasks is taken then.
   bool broken_ = false;
+  // Whether the tasks came with their places; none before the first set.
+  std::optional<bool> placed_;
 
   std::unordered_map<std::string_view, std::unique_ptr<KeptTask>> tasks_;
   // How many kept tasks name each id as their parent: a project so named counts through them.
@@ -124,7 +132,7 @@ class Tally {
 Status Tally::count(KeptTask& k, int sign) {
   ORV_ASSIGN(const StatTask record, k.record(frame_->offset_s));
   ORV_TRY(overview_->add(record, sign));
-  ORV_TRY(insights_->add(record, k.order, 0, sign));
+  ORV_TRY(insights_->add(record, k.place(), 0, sign));
   if (const auto flip = flip_of(record)) {
     if (sign > 0) flips_.insert(*flip);
     else flips_.erase(flips_.find(*flip));
@@ -215,9 +223,9 @@ Result<Json> Tally::update(const Json& args, const TaskSource& source) {
   Frame frame{now.offset_s, args_week_start(args).first_weekday, args_excluded_genre_ids(args), now.local_date(),
               now};
   ORV_ASSIGN(auto records, source.records(now.offset_s));
-  const Json* orders = json_get_member(args, "orders");
-  if (orders && (!orders->is_array() || orders->size() != records.size()))
-    return core_error_bad_arguments("'orders' must hold one number for each task");
+  // Without places, the tasks are taken as sent in the listing's order: a whole set only.
+  ORV_ASSIGN(const auto places, source.places());
+  if (places && places->size() != records.size()) return core_error_bad_arguments(kPlacesShape);
   std::vector<std::string_view> gone;
   if (const Json* g = json_get_member(args, "gone"); g && g->is_array())
     for (const Json& id : *g)
@@ -227,23 +235,25 @@ Result<Json> Tally::update(const Json& args, const TaskSource& source) {
   std::vector<std::unique_ptr<KeptTask>> written;
   written.reserve(records.size());
   for (std::size_t i = 0; i < records.size(); ++i) {
-    double order = static_cast<double>(i);
-    if (orders) {
-      const Json& o = (*orders)[i];
-      if (!o.is_number()) return core_error_bad_arguments("'orders' must hold one number for each task");
-      order = o.get<double>();
-    }
-    written.push_back(kept_copy(records[i], order));
+    ListPlace place = places ? (*places)[i] : position_place(i);
+    place.completed = records[i].completed;
+    written.push_back(kept_copy(records[i], place));
   }
 
-  if (json_truthy(json_get_member(args, "whole"))) {
+  const bool whole = json_truthy(json_get_member(args, "whole"));
+  if (!whole && broken_)
+    return core_error_bad_arguments("this tally takes only a whole set of tasks after a failed change");
+  // Places and positions do not order against each other.
+  if (!whole && placed_ && !records.empty() && !(places && *placed_))
+    return core_error_bad_arguments("a change to this tally must give its tasks' places, and one sent without "
+                                    "places takes only whole sets");
+  if (whole) {
     tasks_.clear();
     named_parents_.clear();
     frame_.reset();
     broken_ = false;
-  } else if (broken_) {
-    return core_error_bad_arguments("this tally takes only a whole set of tasks after a failed change");
   }
+  if (whole || !placed_) placed_ = places.has_value();
   const bool holds = still_holds(frame);
   if (holds) {
     overview_->move_now(now);

@@ -192,7 +192,8 @@ Result<AwareTime> insights_deadline(const AwareTime& due) {
 
 bool InsightSums::ByDue::operator()(const Candidate& a, const Candidate& b) const {
   if (a.due != b.due) return a.due < b.due;
-  if (a.order != b.order) return a.order < b.order;
+  if (list_place_before(a.place, b.place)) return true;
+  if (list_place_before(b.place, a.place)) return false;
   return a.id < b.id;
 }
 
@@ -203,7 +204,7 @@ bool InsightSums::ByQuick::operator()(const Candidate& a, const Candidate& b) co
 
 InsightSums::Candidate InsightSums::candidate_of(const Due& d) {
   const StatTask& t = *d.task;
-  return Candidate{*t.due_at, static_cast<double>(d.pos), stats_clamp_minutes(t.minutes), d.pos, t.id, t.title,
+  return Candidate{*t.due_at, position_place(d.pos), stats_clamp_minutes(t.minutes), d.pos, t.id, t.title,
                    t.genre_id};
 }
 
@@ -225,7 +226,7 @@ Result<InsightSums> InsightSums::make(const AwareTime& now, IdSet excluded, int 
   return s;
 }
 
-Status InsightSums::add(const StatTask& t, double order, std::size_t pos, int sign) {
+Status InsightSums::add(const StatTask& t, const ListPlace& place, std::size_t pos, int sign) {
   const std::int64_t m = stats_clamp_minutes(t.minutes);
   const bool is_excluded = excluded_.count(t.genre_id) > 0;
   const auto by_id = [](auto& map, std::string_view id) -> auto& {
@@ -268,7 +269,7 @@ Status InsightSums::add(const StatTask& t, double order, std::size_t pos, int si
     candidates_.push_back({&t, pos});
     return Status();
   }
-  const Candidate c{*t.due_at, order, m, pos, t.id, t.title, t.genre_id};
+  const Candidate c{*t.due_at, place, m, pos, t.id, t.title, t.genre_id};
   const bool quick = *t.due_at < tomorrow_start_ || overdue;
   if (sign > 0) {
     by_due_.insert(c);
@@ -426,7 +427,7 @@ Result<Json> insights_build(const std::vector<StatTask>& tasks, const TaskSource
                             int first_weekday) {
   ORV_ASSIGN(InsightSums sums, InsightSums::make(now, excluded, first_weekday, false));
   for (std::size_t i : stats_split_project_indices(tasks))
-    ORV_TRY(sums.add(tasks[i], static_cast<double>(i), i, 1));
+    ORV_TRY(sums.add(tasks[i], position_place(i), i, 1));
   return sums.json(genres, [&](Json& result, std::string_view, std::size_t pos, const char* value_key,
                                const char* index_key) {
     result[value_key] = source.sent(pos);

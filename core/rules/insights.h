@@ -39,10 +39,10 @@ class InsightSums {
   InsightSums& operator=(InsightSums&&) noexcept;
   ~InsightSums();
 
-  // `order` places the task among those of the same due, as the list orders them; `pos` is
-  // what a pick of it answers as its index. Kept sums view the task's id, title and list id
-  // until it is taken back.
-  Status add(const StatTask& t, double order, std::size_t pos, int sign);
+  // `place` puts the task among those of the same due, as the list orders them; `pos` is what
+  // a pick of it answers as its index. Kept sums view the task's id, title, list id and place's
+  // text until it is taken back.
+  Status add(const StatTask& t, const ListPlace& place, std::size_t pos, int sign);
   // A later moment of the same day, when no task's deadline falls between.
   void move_now(const AwareTime& now) { now_ = now; }
   // Writes a pick's value and index members into the result.
@@ -54,7 +54,7 @@ class InsightSums {
   InsightSums() = default;
   struct Candidate {
     AwareTime due;
-    double order = 0;
+    ListPlace place;
     std::int64_t minutes = 0;
     std::size_t pos = 0;
     std::string_view id, title, genre_id;

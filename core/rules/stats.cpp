@@ -1,6 +1,7 @@
 #include "core/rules/stats.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 
 #include "core/base/args.h"
@@ -163,6 +164,36 @@ Result<std::vector<StatTask>> JsonTaskSource::records(std::int32_t offset_s) con
 }
 
 Json JsonTaskSource::sent(std::size_t pos) const { return (*json_get_member(args_, "tasks"))[pos]; }
+
+Result<std::optional<std::vector<ListPlace>>> JsonTaskSource::places() const {
+  const Json* places = json_get_member(args_, "places");
+  if (!places) return std::optional<std::vector<ListPlace>>();
+  const auto unreadable = [] { return core_error_bad_arguments(kPlacesShape); };
+  if (!places->is_array()) return unreadable();
+  // A whole number that fits, as the text's reader takes it.
+  const auto fits = [](const Json& n) {
+    return n.is_number_integer() && !(n.is_number_unsigned() && n.get<std::uint64_t>() > INT64_MAX);
+  };
+  std::vector<ListPlace> out;
+  out.reserve(places->size());
+  for (const Json& p : *places) {
+    if (!p.is_array() || p.size() != 3 || !fits(p[0]) || !fits(p[2]) || !(p[1].is_string() || p[1].is_null()))
+      return unreadable();
+    ListPlace& place = out.emplace_back();
+    place.sort_order = p[0].get<std::int64_t>();
+    if (p[1].is_string()) place.created = std::string_view(p[1].get_ref<const std::string&>());
+    place.rowid = p[2].get<std::int64_t>();
+  }
+  return std::optional<std::vector<ListPlace>>(std::move(out));
+}
+
+bool list_place_before(const ListPlace& a, const ListPlace& b) {
+  if (a.completed != b.completed) return !a.completed;
+  if (a.sort_order != b.sort_order) return a.sort_order < b.sort_order;
+  if (a.created.has_value() != b.created.has_value()) return !a.created.has_value();
+  if (a.created && *a.created != *b.created) return *a.created < *b.created;
+  return a.rowid < b.rowid;
+}
 
 Result<std::int32_t> args_now_opt(const Json& args) {
   const Json* now = json_get_present(args, "now");

@@ -40,11 +40,29 @@ struct TaskFields {
 // Fills a fresh record from those members, its times read in `offset_s`.
 Status stats_fill_task(StatTask& t, const TaskFields& f, std::int32_t offset_s);
 
+// Where the listing puts a task among the others: by its completed flag, its position, its
+// creation time as stored (none before any text, texts byte by byte), then its row id. The text
+// views what the caller holds.
+struct ListPlace {
+  bool completed = false;
+  std::int64_t sort_order = 0;
+  std::optional<std::string_view> created;
+  std::int64_t rowid = 0;
+};
+bool list_place_before(const ListPlace& a, const ListPlace& b);
+// The place of the task at `pos` among tasks sent in the listing's order without their places.
+inline ListPlace position_place(std::size_t pos) { return ListPlace{false, 0, std::nullopt, static_cast<std::int64_t>(pos)}; }
+// What a command says of a `places` member it cannot read.
+inline constexpr const char* kPlacesShape = "'places' must hold one [position, creation text or null, row id] for each task";
+
 // Where a command's tasks come from: the Json arguments, or a parsed text read straight into records.
 class TaskSource {
  public:
   virtual ~TaskSource() = default;
   virtual Result<std::vector<StatTask>> records(std::int32_t offset_s) const = 0;
+  // The `places` member, one [position, creation text or null, row id] for each task, without
+  // their completed flags (the records hold those); none when it is absent.
+  virtual Result<std::optional<std::vector<ListPlace>>> places() const = 0;
   // The task at `pos` as sent, for echoing it back.
   virtual Json sent(std::size_t pos) const = 0;
 };
@@ -54,6 +72,7 @@ class JsonTaskSource final : public TaskSource {
  public:
   explicit JsonTaskSource(const Json& args) : args_(args) {}
   Result<std::vector<StatTask>> records(std::int32_t offset_s) const override;
+  Result<std::optional<std::vector<ListPlace>>> places() const override;
   Json sent(std::size_t pos) const override;
 
  private:

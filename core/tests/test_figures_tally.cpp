@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/base/json_io.h"
@@ -29,9 +30,25 @@ std::string at(int day, int hour, int minute) {
   return text;
 }
 
+// A task's place in the listing: [position, creation text or null, row id].
+Json random_place(std::mt19937& rng, int rowid) {
+  const int pick = std::uniform_int_distribution<int>(0, 5)(rng);
+  // Few positions and creation texts, so that many places differ only further on.
+  return Json::array({pick % 3, pick < 2 ? Json() : Json(at(1 + pick % 2, 9, 0)), rowid});
+}
+
+bool listed_before(const std::pair<Json, Json>& a, const std::pair<Json, Json>& b) {
+  const auto key = [](const std::pair<Json, Json>& t) {
+    const Json& p = t.first;
+    return std::make_tuple(t.second.value("completed", false), p[0].get<int>(), !p[1].is_null(),
+                           p[1].is_null() ? std::string() : p[1].get<std::string>(), p[2].get<int>());
+  };
+  return key(a) < key(b);
+}
+
 struct Fixture {
   std::mt19937 rng{20261231};
-  std::vector<std::pair<double, Json>> tasks;  // by list order
+  std::vector<std::pair<Json, Json>> tasks;  // (place, task), in the listing's order
   int next_id = 0;
 
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
@@ -51,9 +68,15 @@ struct Fixture {
     return t;
   }
 
+  void sort() { std::sort(tasks.begin(), tasks.end(), listed_before); }
   std::vector<Json> in_order() const {
     std::vector<Json> out;
-    for (const auto& [order, t] : tasks) out.push_back(t);
+    for (const auto& [place, t] : tasks) out.push_back(t);
+    return out;
+  }
+  Json places() const {
+    Json out = Json::array();
+    for (const auto& [place, t] : tasks) out.push_back(place);
     return out;
   }
 };
@@ -87,8 +110,9 @@ TEST(FiguresTally, FollowsEveryChangeAsAWholeReadingWould) {
   Fixture f;
   for (int i = 0; i < 40; ++i) {
     const std::string id = "t" + std::to_string(f.next_id++);
-    f.tasks.emplace_back(static_cast<double>(i), f.random_task(id));
+    f.tasks.emplace_back(random_place(f.rng, f.next_id), f.random_task(id));
   }
+  f.sort();
   int day = 6, minute = 14 * 60 + 55;
   Json excluded = Json::array();
   const auto now = [&] { return at(day, minute / 60, minute % 60); };
@@ -96,25 +120,28 @@ TEST(FiguresTally, FollowsEveryChangeAsAWholeReadingWould) {
   Json args = when(now(), excluded);
   args["whole"] = true;
   args["tasks"] = f.in_order();
+  args["places"] = f.places();
   Json answer = call("figures_tally_update", args);
   const Json number = answer["tally"];
 
   for (int step = 0; step < 300; ++step) {
-    Json written = Json::array(), orders = Json::array(), gone = Json::array();
+    Json written = Json::array(), places = Json::array(), gone = Json::array();
     const int kind = f.pick(10);
-    if (kind < 4 && !f.tasks.empty()) {  // an edit, keeping the id
-      auto& [order, t] = f.tasks[static_cast<std::size_t>(f.pick(static_cast<int>(f.tasks.size())))];
+    if (kind < 4 && !f.tasks.empty()) {  // an edit, keeping the id and row, sometimes moved
+      auto& [place, t] = f.tasks[static_cast<std::size_t>(f.pick(static_cast<int>(f.tasks.size())))];
       const std::string id = t["id"];
       t = f.random_task(id);
+      if (f.pick(2)) place = random_place(f.rng, place[2].get<int>());
       written.push_back(t);
-      orders.push_back(order);
+      places.push_back(place);
+      f.sort();
     } else if (kind < 6) {  // a new task between two others
-      const double order = std::uniform_real_distribution<double>(-1, 41)(f.rng);
       Json t = f.random_task("t" + std::to_string(f.next_id++));
-      f.tasks.emplace_back(order, t);
-      std::sort(f.tasks.begin(), f.tasks.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      const Json place = random_place(f.rng, f.next_id);
+      f.tasks.emplace_back(place, t);
+      f.sort();
       written.push_back(t);
-      orders.push_back(order);
+      places.push_back(place);
     } else if (kind < 8 && !f.tasks.empty()) {  // a task gone
       const auto it = f.tasks.begin() + f.pick(static_cast<int>(f.tasks.size()));
       gone.push_back((*it).second["id"]);
@@ -131,7 +158,7 @@ TEST(FiguresTally, FollowsEveryChangeAsAWholeReadingWould) {
     Json update = when(now(), excluded);
     update["tally"] = number;
     update["tasks"] = written;
-    update["orders"] = orders;
+    update["places"] = places;
     update["gone"] = gone;
     const Json kept = call("figures_tally_update", update);
     Json whole_args = when(now(), excluded);
@@ -159,6 +186,65 @@ TEST(FiguresTally, ATaskItCannotReadChangesNothing) {
   Json unknown = again;
   unknown["tally"] = 987654321;
   EXPECT_FALSE(lib_call_pure_dispatch("figures_tally_update", unknown)->ok());
+}
+
+// Two tasks of one due: their places say which is due next, read alike from text and from Json.
+TEST(FiguresTally, PlacesOrderTasksOfOneDueOnEitherPath) {
+  const std::string head = R"({"now":"2026-05-06T12:00:00+02:00","genres":[],"tasks":[)"
+                           R"({"id":"a","genre_id":"g0","minutes":30,"due_at":"2026-05-07T09:00:00+02:00"},)"
+                           R"({"id":"b","genre_id":"g0","minutes":30,"due_at":"2026-05-07T09:00:00+02:00"}])";
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "a"},  // as sent
+      {R"([[0,null,2],[0,null,1]])", "b"},
+      {R"([[1,null,1],[0,null,2]])", "b"},
+      {R"([[0,"2026-01-02",1],[0,null,2]])", "b"},
+      {R"([[0,"2026-01-02",1],[0,"2026-01-01",2]])", "b"},
+      {R"([[0,"\u00e9",1],[0,"z",2]])", "b"},  // byte by byte, as the file sorts them
+      {R"([[0,null,1],[0,null,2]])", "a"},
+      {R"([[0,null,1]])", "error"},
+      {R"([[0,null],[0,null,2]])", "error"},
+      {R"([["0",null,1],[0,null,2]])", "error"},
+      {R"([[0,1,1],[0,null,2]])", "error"},
+      {R"([[0,null,9223372036854775808],[0,null,2]])", "error"},
+      {"7", "error"},
+  };
+  for (const auto& [places, next] : cases) {
+    const std::string text = head + (places.empty() ? "" : ",\"places\":" + places) + "}";
+    const Result<std::string> from_text = lib_call_pure("figures_tally_update", text);
+    auto from_json = lib_call_pure_dispatch("figures_tally_update", Json::parse(text));
+    ASSERT_TRUE(from_json);
+    EXPECT_EQ(from_text.ok(), from_json->ok()) << places;
+    if (next == "error") {
+      EXPECT_FALSE(from_text.ok()) << places;
+      continue;
+    }
+    ASSERT_TRUE(from_text.ok()) << places << ": " << from_text.error().text;
+    const Json answer = Json::parse(*from_text);
+    EXPECT_EQ(answer["insights"]["next_due_id"], next) << places;
+    EXPECT_EQ(from_json->value()["insights"]["next_due_id"], next) << places;
+    call("figures_tally_drop", Json{{"tally", answer["tally"]}});
+    call("figures_tally_drop", Json{{"tally", from_json->value()["tally"]}});
+  }
+}
+
+// A place and a position do not order against each other: a tally takes one kind.
+TEST(FiguresTally, AChangeGivesPlacesWhenItsWholeSetDid) {
+  const Json task{{"id", "a"}, {"genre_id", "g0"}, {"minutes", 30}, {"due_at", at(7, 9, 0)}};
+  for (const bool placed : {true, false}) {
+    Json args = when(at(6, 12, 0), Json::array());
+    args["whole"] = true;
+    args["tasks"] = Json::array({task});
+    if (placed) args["places"] = Json::array({Json::array({0, nullptr, 1})});
+    const Json first = call("figures_tally_update", args);
+    Json change = when(at(6, 12, 5), Json::array());
+    change["tally"] = first["tally"];
+    change["tasks"] = Json::array();
+    EXPECT_EQ(call("figures_tally_update", change)["overview"]["open_count"], 1);  // nothing written
+    change["tasks"] = Json::array({task});
+    if (!placed) change["places"] = Json::array({Json::array({0, nullptr, 1})});
+    EXPECT_FALSE(lib_call_pure_dispatch("figures_tally_update", change)->ok()) << placed;
+    call("figures_tally_drop", Json{{"tally", first["tally"]}});
+  }
 }
 
 }  // namespace

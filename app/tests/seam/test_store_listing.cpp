@@ -17,6 +17,17 @@ using store_core::StoreTestAccess;
 
 namespace {
 
+// Two places, each read in its own texts, name the same place.
+void expect_same_place(const store_listing::Place& a, std::string_view a_texts, const store_listing::Place& b,
+                       std::string_view b_texts, const std::string& what) {
+  EXPECT_EQ(a.completed, b.completed) << what;
+  EXPECT_EQ(a.sort_order, b.sort_order) << what;
+  EXPECT_EQ(a.rowid, b.rowid) << what;
+  ASSERT_EQ(a.created_null, b.created_null) << what;
+  if (!a.created_null)
+    EXPECT_EQ(a_texts.substr(a.created_at, a.created_size), b_texts.substr(b.created_at, b.created_size)) << what;
+}
+
 void expect_as_read_whole(store::Store& s) {
   const store_listing::Listing& kept = s.listing();
   const store_listing::Listing fresh = StoreTestAccess::fresh_listing(s);
@@ -35,6 +46,15 @@ void expect_as_read_whole(store::Store& s) {
     }
   }
   EXPECT_EQ(kept.index.size(), kept.all().size());
+  // The places a worker is handed are the listing's, in its order; a listing read whole hands
+  // over those it read.
+  const auto book = kept.place_book(), fresh_book = fresh.place_book();
+  ASSERT_TRUE(book && fresh_book);
+  EXPECT_EQ(fresh_book, fresh.book);
+  ASSERT_EQ(book->places.size(), fresh_book->places.size());
+  for (std::size_t i = 0; i < book->places.size(); ++i)
+    expect_same_place(book->places[i], book->texts, fresh_book->places[i], fresh_book->texts,
+                      "place " + std::to_string(i));
   // Each list's tasks are the listing's of that list, in its order, and a list without any has none.
   std::map<std::string, std::vector<store_listing::TaskPtr>> lists;
   for (const auto& t : kept.all()) lists[t->genre_id].push_back(t);
@@ -158,8 +178,15 @@ TEST_F(StoreListingTest, EachWriteTakenInLeavesWhatAWholeReadingGives) {
     EXPECT_FALSE(change.whole);
     EXPECT_EQ(spliced(lists_before, change), list_ids(s.listing())) << "the splices lead to the lists";
     std::uint64_t from_two_back = two_back;
-    EXPECT_EQ(spliced(lists_two_back, s.listing_change_since(from_two_back)), list_ids(s.listing()))
-        << "two changes as one";
+    const store_listing::Change both = s.listing_change_since(from_two_back);
+    EXPECT_EQ(spliced(lists_two_back, both), list_ids(s.listing())) << "two changes as one";
+    // Each written task carries its latest place, for the figures' worker.
+    for (const store_listing::Change* joined : {&change, &both}) {
+      ASSERT_TRUE(joined->placed());
+      for (std::size_t i = 0; i < joined->after.size(); ++i)
+        expect_same_place(joined->places.places[i], joined->places.texts, *s.listing().place_of(joined->after[i]->id),
+                          s.listing().created_texts, joined->after[i]->id);
+    }
     two_back = at_start;
     lists_two_back = lists_before;
     if (c.in_place) {

@@ -25,9 +25,11 @@ struct Clock {
 
 struct Library {
   std::mt19937 rng{1231};
-  std::vector<TaskPtr> tasks;  // in the listing's order
+  std::vector<TaskPtr> tasks;  // in the listing's order, which their places give
+  store_listing::PlaceBook places;
   int next_id = 0;
   timefmt::AwareDateTime now;
+  std::string created_texts = std::string("2026-01-01 09:00:002026-01-02 09:00:00") + '\0';
 
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
 
@@ -55,6 +57,32 @@ struct Library {
     return t;
   }
 
+  // A place of few positions and creation texts, so that many differ only in their row ids.
+  store_listing::Place random_place(const models::Task& t, std::int64_t rowid) {
+    store_listing::Place p;
+    p.completed = t.completed;
+    p.sort_order = pick(3);
+    p.created_null = !pick(3);
+    if (!p.created_null) {
+      p.created_at = static_cast<std::uint32_t>(19 * pick(2));
+      p.created_size = 19 + static_cast<std::uint32_t>(pick(2));  // one ends in a NUL
+    }
+    p.rowid = rowid;
+    return p;
+  }
+
+  // Puts the task where its place stands among the others.
+  void put(TaskPtr t, const store_listing::Place& place) {
+    std::size_t at = 0;
+    while (at < tasks.size() && store_listing::place_before(places.places[at], place, places.texts)) ++at;
+    tasks.insert(tasks.begin() + static_cast<std::ptrdiff_t>(at), std::move(t));
+    places.places.insert(places.places.begin() + static_cast<std::ptrdiff_t>(at), place);
+  }
+  void take(std::size_t i) {
+    tasks.erase(tasks.begin() + static_cast<std::ptrdiff_t>(i));
+    places.places.erase(places.places.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+
   std::vector<models::Task> copies() const {
     std::vector<models::Task> out;
     for (const auto& t : tasks) out.push_back(*t);
@@ -65,8 +93,12 @@ struct Library {
 TEST(KeptFigures, FollowEachChangeAsFiguresWorkedOutAfresh) {
   Clock clock;
   Library lib;
+  lib.places.texts = lib.created_texts;
   lib.now = timefmt::now_local();
-  for (int i = 0; i < 60; ++i) lib.tasks.push_back(lib.random_task("t" + std::to_string(lib.next_id++)));
+  for (int i = 0; i < 60; ++i) {
+    TaskPtr t = lib.random_task("t" + std::to_string(lib.next_id++));
+    lib.put(t, lib.random_place(*t, lib.next_id));
+  }
   const std::vector<models::Genre> genres = {{"g0", "Work", "#112233"}, {"g1", "Home", "#445566"},
                                              {"g2", "Errands", "#778899"}};
   window_figures::KeptFigures kept;
@@ -75,8 +107,13 @@ TEST(KeptFigures, FollowEachChangeAsFiguresWorkedOutAfresh) {
   for (int step = 0; step < 250; ++step) {
     const window_figures::IdSet excluded = step % 50 < 25 ? window_figures::IdSet{} : window_figures::IdSet{"g1"};
     const auto snapshot = std::make_shared<const std::vector<TaskPtr>>(lib.tasks);
-    const window_figures::Figures got =
-        kept.work_out(snapshot, change, window_figures::Inputs{genres, excluded, "mon@09", std::nullopt});
+    // Now and then the listing is read whole: with its places, and once without them (its
+    // tasks then go whole, in their order, until places come again).
+    if (step % 80 == 79) change = Change{true};
+    const bool unplaced = step == 159;
+    const auto book = !change || change->whole ? std::make_shared<const store_listing::PlaceBook>(lib.places) : nullptr;
+    const window_figures::Figures got = kept.work_out(
+        snapshot, change, window_figures::Inputs{genres, excluded, "mon@09", std::nullopt}, unplaced ? nullptr : book);
 
     const std::vector<models::Task> all = lib.copies();
     const auto fresh =
@@ -97,21 +134,25 @@ TEST(KeptFigures, FollowEachChangeAsFiguresWorkedOutAfresh) {
     if (kind < 4 && !lib.tasks.empty()) {
       const std::size_t i = static_cast<std::size_t>(lib.pick(int(lib.tasks.size())));
       TaskPtr edited = lib.random_task(lib.tasks[i]->id);
+      store_listing::Place place = lib.places.places[i];
+      if (lib.pick(2)) place = lib.random_place(*edited, place.rowid);
+      place.completed = edited->completed;
       change->before.push_back(lib.tasks[i]);
-      lib.tasks.erase(lib.tasks.begin() + static_cast<std::ptrdiff_t>(i));
-      const std::size_t to = lib.pick(2) ? i : static_cast<std::size_t>(lib.pick(int(lib.tasks.size()) + 1));
-      lib.tasks.insert(lib.tasks.begin() + static_cast<std::ptrdiff_t>(std::min(to, lib.tasks.size())), edited);
+      lib.take(i);
+      lib.put(edited, place);
       change->after.push_back(edited);
+      change->places.add(place, lib.places.texts);
     } else if (kind < 6) {
       TaskPtr added = lib.random_task("t" + std::to_string(lib.next_id++));
-      const std::size_t at = static_cast<std::size_t>(lib.pick(int(lib.tasks.size()) + 1));
-      lib.tasks.insert(lib.tasks.begin() + static_cast<std::ptrdiff_t>(at), added);
+      const store_listing::Place place = lib.random_place(*added, lib.next_id);
+      lib.put(added, place);
       change->after.push_back(added);
+      change->places.add(place, lib.places.texts);
     } else if (kind < 8 && !lib.tasks.empty()) {
       const std::size_t i = static_cast<std::size_t>(lib.pick(int(lib.tasks.size())));
       change->before.push_back(lib.tasks[i]);
       change->gone.push_back(lib.tasks[i]->id);
-      lib.tasks.erase(lib.tasks.begin() + static_cast<std::ptrdiff_t>(i));
+      lib.take(i);
     } else {
       clock.at += lib.pick(3) ? std::chrono::minutes(lib.pick(50)) : std::chrono::minutes(600);
       lib.now = timefmt::now_local();
@@ -119,6 +160,28 @@ TEST(KeptFigures, FollowEachChangeAsFiguresWorkedOutAfresh) {
   }
   // Most changes touch plain tasks: those are followed, not sent whole.
   EXPECT_GT(followed, 100);
+}
+
+// A listing read whole without a task still has places: the first task added is followed.
+TEST(KeptFigures, TheFirstTaskOfAnEmptyListingIsFollowed) {
+  Clock clock;
+  Library lib;
+  lib.places.texts = lib.created_texts;
+  lib.now = timefmt::now_local();
+  window_figures::KeptFigures kept;
+  const window_figures::Inputs inputs{{{"g0", "Work", "#112233"}}, {}, "mon@09", std::nullopt};
+  kept.work_out(std::make_shared<const std::vector<TaskPtr>>(), std::nullopt, inputs,
+                std::make_shared<const store_listing::PlaceBook>(lib.places));
+  TaskPtr added = lib.random_task("t0");
+  const store_listing::Place place = lib.random_place(*added, 1);
+  lib.put(added, place);
+  Change change;
+  change.after.push_back(added);
+  change.places.add(place, lib.places.texts);
+  const window_figures::Figures got =
+      kept.work_out(std::make_shared<const std::vector<TaskPtr>>(lib.tasks), change, inputs);
+  EXPECT_FALSE(kept.sent_whole());
+  EXPECT_EQ(got.open_counts, window_figures::open_counts_of(lib.copies()));
 }
 
 }  // namespace
