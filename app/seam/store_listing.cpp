@@ -187,11 +187,16 @@ Place PlaceBook::copied(Place place, std::string_view from, std::string& to) {
   return place;
 }
 
-std::shared_ptr<const PlaceBook> Listing::place_book() const {
-  if (book || !placed) return book;
-  auto out = std::make_shared<PlaceBook>();
-  out->places.reserve(tasks->size());
-  for (const auto& t : *tasks) out->add(index.at(t->id).place, created_texts);
+std::shared_ptr<const ReadPlaces> Listing::gathered_places() const {
+  if (!placed) return nullptr;
+  auto out = std::make_shared<ReadPlaces>();
+  out->at = at;
+  out->book.places.reserve(tasks->size());
+  out->tasks.reserve(tasks->size());
+  for (const auto& t : *tasks) {
+    out->book.add(index.at(t->id).place, created_texts);
+    out->tasks.push_back(t.get());
+  }
   return out;
 }
 
@@ -375,9 +380,17 @@ void take_tasks(Listing& listing, std::vector<models::Task> tasks) {
     const TaskPtr& t = (*shared_tasks)[i];
     listing.index.emplace(t->id, Listing::Indexed{t.get(), listing.placed ? places[i] : Place{}});
   }
-  // Kept in order for the figures' worker, which is handed every task once after a whole reading.
-  listing.book = listing.placed ? std::make_shared<const PlaceBook>(PlaceBook{std::move(places), listing.created_texts})
-                                : nullptr;
+  // Kept for the figures' worker, which is handed every task's place after a whole reading.
+  if (listing.placed) {
+    auto read = std::make_shared<ReadPlaces>();
+    read->book = PlaceBook{std::move(places), listing.created_texts};
+    read->tasks.reserve(shared_tasks->size());
+    for (const auto& t : *shared_tasks) read->tasks.push_back(t.get());
+    read->at = listing.at;
+    listing.read_places = std::move(read);
+  } else {
+    listing.read_places.reset();
+  }
   listing.tasks = std::move(shared_tasks);
   sort_into_lists(listing);
 }
@@ -571,7 +584,6 @@ void Cache::place_written(Change& change, std::vector<const models::Task*> leavi
 void Cache::place_in_listing(Change& change, std::vector<const models::Task*> leaving,
                              const std::vector<TaskPtr>& written, const std::vector<Place>& places) {
   Listing& listing = *listing_;
-  listing.book.reset();  // the tasks move
   const std::string_view texts = listing.created_texts;
   std::vector<std::size_t> order(written.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;

@@ -47,6 +47,16 @@ struct PlaceBook {
   static Place copied(Place place, std::string_view from, std::string& to);
 };
 
+// The places of a listing's tasks as they stood at the log's number `at`, each beside its task's
+// address: handed to a worker with what was written since (whose `before` holds the tasks
+// written over, so no address here is given to another task meanwhile), they name every task's
+// place.
+struct ReadPlaces {
+  PlaceBook book;
+  std::vector<const models::Task*> tasks;  // one for each place
+  std::uint64_t at = 0;
+};
+
 // Every list and live task, in the listing's order, as the change log stood at `at`.
 struct Listing {
   std::uint64_t at = 0;
@@ -60,9 +70,9 @@ struct Listing {
   bool placed = false;
   // The places read beside the tasks, until the tasks are taken in (`take_tasks`).
   std::vector<Place> places;
-  // The places of `tasks`, one for each in their order, while the tasks are as they were read
-  // whole (none once a change moved them, or without places).
-  std::shared_ptr<const PlaceBook> book;
+  // The places as the listing was read whole, kept until it is read whole again (none without
+  // places).
+  std::shared_ptr<const ReadPlaces> read_places;
 
   const std::vector<TaskPtr>& all() const { return *tasks; }
 
@@ -70,9 +80,9 @@ struct Listing {
   const models::Task* find(std::string_view id) const;
   // Where the task of that id stands, or nullptr (none, or a listing without places).
   const Place* place_of(std::string_view id) const;
-  // The places of `tasks` in their order: `book` when it is still theirs, else gathered from the
-  // index; none for a listing without places.
-  std::shared_ptr<const PlaceBook> place_book() const;
+  // The places of `tasks` as they stand, gathered from the index (every task is looked up);
+  // none for a listing without places.
+  std::shared_ptr<const ReadPlaces> gathered_places() const;
   // The tasks of one list when `genre_id` names one, else every task: shared, for a view to hold.
   const std::vector<TaskPtr>& tasks_of(const std::optional<std::string>& genre_id = std::nullopt) const;
   // Copies of the same tasks.

@@ -243,6 +243,8 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
   void _show_all_figures(const window_figures::Figures& figures, bool animate_rings);
   // Asks the worker for the figures over every task (and the shown list's own).
   void _ask_figures();
+  // Every task's place, for an ask of the figures that sends all of them.
+  window_figures::AllPlaces _all_places(const store_listing::Listing& listing);
   // The list page's header, sidebar counts and rings, from its own figures and those of every task.
   void _show_list_header(const insights::OverviewAndInsights& own, const window_figures::Figures& all,
                          bool animate_rings);

@@ -370,11 +370,20 @@ void MainWindow::_ask_figures() {
   std::optional<store_listing::Change> change;
   if (figures_asked_version_) change = store_.kept_change_since(*figures_asked_version_);
   figures_asked_version_ = awaited_figures_version_;
-  // The places go with an ask that sends every task; after a whole reading they are at hand.
-  auto book = figures_->wants_book(change) ? listing.place_book() : nullptr;
+  window_figures::AllPlaces places;
+  if (figures_->wants_places(change)) places = _all_places(listing);
   awaited_figures_ = figures_->ask(listing.tasks,
                                    window_figures::Inputs{listing.genres, frame.excluded, frame.week_start, list_id},
-                                   std::move(change), std::move(book));
+                                   std::move(change), std::move(places));
+}
+
+window_figures::AllPlaces MainWindow::_all_places(const store_listing::Listing& listing) {
+  if (!listing.read_places || listing.read_places->at == listing.at) return {listing.read_places, std::nullopt};
+  // Those read with the listing and what was written since; gathered when that is no longer kept.
+  std::uint64_t read_at = listing.read_places->at;
+  store_listing::Change since = store_.kept_change_since(read_at);
+  if (since.whole || !since.placed()) return {listing.gathered_places(), std::nullopt};
+  return {listing.read_places, std::move(since)};
 }
 
 void MainWindow::_show_figures(std::uint64_t number, const std::shared_ptr<const window_figures::Figures>& figures) {

@@ -128,19 +128,18 @@ insights::TallyPlace KeptFigures::tally_place(const store_listing::Place& p, std
       p.sort_order, p.created_null ? std::nullopt : std::optional(texts.substr(p.created_at, p.created_size)), p.rowid};
 }
 
-void KeptFigures::keep_places(const std::vector<store_listing::TaskPtr>& tasks,
-                              const std::shared_ptr<const store_listing::PlaceBook>& book) {
+void KeptFigures::keep_places(const AllPlaces& places) {
   place_of_.clear();
-  placed_ = book && book->places.size() == tasks.size();
-  if (!placed_) {
-    place_texts_.clear();
-    kept_text_bytes_ = 0;
-    return;
-  }
-  place_of_.reserve(tasks.size());
-  for (std::size_t i = 0; i < tasks.size(); ++i) place_of_.emplace(tasks[i].get(), book->places[i]);
-  place_texts_ = book->texts;
+  place_texts_.clear();
+  kept_text_bytes_ = 0;
+  const store_listing::ReadPlaces* read = places.read.get();
+  placed_ = read && read->tasks.size() == read->book.places.size();
+  if (!placed_) return;
+  place_of_.reserve(read->tasks.size());
+  for (std::size_t i = 0; i < read->tasks.size(); ++i) place_of_.emplace(read->tasks[i], read->book.places[i]);
+  place_texts_ = read->book.texts;
   kept_text_bytes_ = place_texts_.size();
+  if (places.since && (places.since->whole || !take_places(*places.since))) keep_places({});
 }
 
 void KeptFigures::count(const models::Task& t, int sign) {
@@ -193,17 +192,17 @@ bool KeptFigures::follow(const store_listing::Change& change) {
 
 Figures KeptFigures::work_out(std::shared_ptr<const std::vector<store_listing::TaskPtr>> tasks,
                               const std::optional<store_listing::Change>& change, Inputs inputs,
-                              std::shared_ptr<const store_listing::PlaceBook> book) {
+                              const AllPlaces& places) {
   Figures out;
   out.at = timefmt::now_local();
   const timefmt::FixedZone zone = out.at.zone();
   insights::TallyChange sent;
   sent.tally = tally_;
-  // The places follow every change, so that a whole send without a book still has them.
+  // The places follow every change, so that a whole send after one still has them.
   const bool placed_change = change && !change->whole && take_places(*change);
   sent_whole_ = !tally_ || !placed_change || zone.offset_s != zone_offset_ || !follow(*change);
   if (sent_whole_) {
-    if (!placed_change) keep_places(*tasks, book);
+    if (!placed_change) keep_places(places);
     keep_whole(*tasks, zone);
     sent = insights::TallyChange{tally_, true, {}, {}, {}};
     sent.written.reserve(tasks->size());
@@ -218,7 +217,7 @@ Figures KeptFigures::work_out(std::shared_ptr<const std::vector<store_listing::T
       }
       // A task without its place: the whole set goes in its order, as every one after it.
       if (places.size() != tasks->size()) {
-        keep_places(*tasks, nullptr);
+        keep_places({});
         sent.places.reset();
       }
     }
@@ -266,9 +265,8 @@ Worker::Worker(QObject* parent) : QObject(parent) {}
 Worker::~Worker() { threads_.stop_and_join(); }
 
 std::uint64_t Worker::ask(std::shared_ptr<const std::vector<store_listing::TaskPtr>> tasks, Inputs inputs,
-                          std::optional<store_listing::Change> change,
-                          std::shared_ptr<const store_listing::PlaceBook> book) {
-  Job job{++asked_, std::move(tasks), std::move(inputs), std::move(change), std::move(book)};
+                          std::optional<store_listing::Change> change, AllPlaces places) {
+  Job job{++asked_, std::move(tasks), std::move(inputs), std::move(change), std::move(places)};
   // A waiting ask that is dropped still changed the tasks: its change comes first.
   if (pending_ && job.change) {
     if (pending_->change) {
@@ -290,7 +288,7 @@ void Worker::start(Job job) {
     std::shared_ptr<const Figures> figures;
     try {
       figures = std::make_shared<const Figures>(
-          kept->work_out(std::move(shared->tasks), shared->change, std::move(shared->inputs), std::move(shared->book)));
+          kept->work_out(std::move(shared->tasks), shared->change, std::move(shared->inputs), shared->places));
     } catch (...) {
       diagnostics::logger().exception("the window's figures could not be worked out", std::current_exception());
     }

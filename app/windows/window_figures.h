@@ -47,6 +47,13 @@ insights::OverviewAndInsights list_figures(const std::vector<T>& list_tasks, con
                                            const std::optional<timefmt::AwareDateTime>& now, const IdSet& excluded,
                                            const std::string& week_start);
 
+// Every task's place, for a figuring that sends all of them: those read with the listing, and
+// what was written since (none when the tasks are as they were read).
+struct AllPlaces {
+  std::shared_ptr<const store_listing::ReadPlaces> read;
+  std::optional<store_listing::Change> since;
+};
+
 // What the figures are worked out from, beside the tasks.
 struct Inputs {
   std::vector<models::Genre> genres;
@@ -83,20 +90,18 @@ class KeptFigures {
   ~KeptFigures();
 
   // `change` is what was written since the last call's `tasks`; none when that is not known.
-  // `book` holds the places of `tasks`, in their order, for a call that sends them all (none
-  // known, or a whole change); without it they are sent in their order, and so is every later
-  // change until a book comes.
+  // `places` name the places of `tasks` for a call that sends them all (none known, or a whole
+  // change); without them the tasks are sent in their order, and so is every later change until
+  // places come.
   Figures work_out(std::shared_ptr<const std::vector<store_listing::TaskPtr>> tasks,
-                   const std::optional<store_listing::Change>& change, Inputs inputs,
-                   std::shared_ptr<const store_listing::PlaceBook> book = nullptr);
+                   const std::optional<store_listing::Change>& change, Inputs inputs, const AllPlaces& places = {});
   // Whether the last call sent every task.
   bool sent_whole() const { return sent_whole_; }
 
  private:
   // Follows the places through `change`; false when they are not known (all are sent then).
   bool take_places(const store_listing::Change& change);
-  void keep_places(const std::vector<store_listing::TaskPtr>& tasks,
-                   const std::shared_ptr<const store_listing::PlaceBook>& book);
+  void keep_places(const AllPlaces& places);
   static insights::TallyPlace tally_place(const store_listing::Place& p, std::string_view texts);
   void keep_whole(const std::vector<store_listing::TaskPtr>& tasks, const timefmt::FixedZone& zone);
   // False when the change touches what the counts cannot follow task by task (a project or a
@@ -128,14 +133,13 @@ class Worker : public QObject {
   ~Worker() override;
 
   // Asks for the figures of this snapshot, `change` being what was written since the snapshot
-  // of the last ask (none when not known) and `book` the snapshot's places, wanted when every
-  // task is to be sent (`wants_book`); answers the ask's number, which `ready` carries.
+  // of the last ask (none when not known) and `places` those of every task, wanted when all are
+  // to be sent (`wants_places`); answers the ask's number, which `ready` carries.
   std::uint64_t ask(std::shared_ptr<const std::vector<store_listing::TaskPtr>> tasks, Inputs inputs,
-                    std::optional<store_listing::Change> change = std::nullopt,
-                    std::shared_ptr<const store_listing::PlaceBook> book = nullptr);
+                    std::optional<store_listing::Change> change = std::nullopt, AllPlaces places = {});
   // Whether an ask with `change` sends every task: none known, a whole one, or one that joins
   // a waiting ask that sends them all.
-  bool wants_book(const std::optional<store_listing::Change>& change) const {
+  bool wants_places(const std::optional<store_listing::Change>& change) const {
     return !change || change->whole || (pending_ && (!pending_->change || pending_->change->whole));
   }
   // The number of the last ask; 0 before any.
@@ -153,7 +157,7 @@ class Worker : public QObject {
     std::shared_ptr<const std::vector<store_listing::TaskPtr>> tasks;
     Inputs inputs;
     std::optional<store_listing::Change> change;
-    std::shared_ptr<const store_listing::PlaceBook> book;
+    AllPlaces places;
   };
   void start(Job job);
   void finished(std::uint64_t number, std::shared_ptr<const Figures> figures);

@@ -46,15 +46,17 @@ void expect_as_read_whole(store::Store& s) {
     }
   }
   EXPECT_EQ(kept.index.size(), kept.all().size());
-  // The places a worker is handed are the listing's, in its order; a listing read whole hands
+  // The places a worker is handed are the listing's, task by task; a listing read whole hands
   // over those it read.
-  const auto book = kept.place_book(), fresh_book = fresh.place_book();
-  ASSERT_TRUE(book && fresh_book);
-  EXPECT_EQ(fresh_book, fresh.book);
-  ASSERT_EQ(book->places.size(), fresh_book->places.size());
-  for (std::size_t i = 0; i < book->places.size(); ++i)
-    expect_same_place(book->places[i], book->texts, fresh_book->places[i], fresh_book->texts,
-                      "place " + std::to_string(i));
+  const auto gathered = kept.gathered_places();
+  ASSERT_TRUE(gathered && fresh.read_places);
+  ASSERT_EQ(gathered->tasks.size(), fresh.read_places->tasks.size());
+  for (std::size_t i = 0; i < gathered->tasks.size(); ++i) {
+    EXPECT_EQ(gathered->tasks[i], kept.all()[i].get());
+    EXPECT_EQ(fresh.read_places->tasks[i], fresh.all()[i].get());
+    expect_same_place(gathered->book.places[i], gathered->book.texts, fresh.read_places->book.places[i],
+                      fresh.read_places->book.texts, "place " + std::to_string(i));
+  }
   // Each list's tasks are the listing's of that list, in its order, and a list without any has none.
   std::map<std::string, std::vector<store_listing::TaskPtr>> lists;
   for (const auto& t : kept.all()) lists[t->genre_id].push_back(t);

@@ -78,6 +78,13 @@ struct Library {
     tasks.insert(tasks.begin() + static_cast<std::ptrdiff_t>(at), std::move(t));
     places.places.insert(places.places.begin() + static_cast<std::ptrdiff_t>(at), place);
   }
+  // The places as they stand, as a listing read whole holds them.
+  std::shared_ptr<const store_listing::ReadPlaces> read_now() const {
+    auto read = std::make_shared<store_listing::ReadPlaces>();
+    read->book = places;
+    for (const auto& t : tasks) read->tasks.push_back(t.get());
+    return read;
+  }
   void take(std::size_t i) {
     tasks.erase(tasks.begin() + static_cast<std::ptrdiff_t>(i));
     places.places.erase(places.places.begin() + static_cast<std::ptrdiff_t>(i));
@@ -103,17 +110,26 @@ TEST(KeptFigures, FollowEachChangeAsFiguresWorkedOutAfresh) {
                                              {"g2", "Errands", "#778899"}};
   window_figures::KeptFigures kept;
   std::optional<Change> change;  // none at first: every task is sent
+  // The places read some steps ago, and what was written since.
+  std::shared_ptr<const store_listing::ReadPlaces> read = lib.read_now();
+  Change since;
   int followed = 0;
   for (int step = 0; step < 250; ++step) {
     const window_figures::IdSet excluded = step % 50 < 25 ? window_figures::IdSet{} : window_figures::IdSet{"g1"};
     const auto snapshot = std::make_shared<const std::vector<TaskPtr>>(lib.tasks);
-    // Now and then the listing is read whole: with its places, and once without them (its
-    // tasks then go whole, in their order, until places come again).
-    if (step % 80 == 79) change = Change{true};
-    const bool unplaced = step == 159;
-    const auto book = !change || change->whole ? std::make_shared<const store_listing::PlaceBook>(lib.places) : nullptr;
-    const window_figures::Figures got = kept.work_out(
-        snapshot, change, window_figures::Inputs{genres, excluded, "mon@09", std::nullopt}, unplaced ? nullptr : book);
+    // Now and then every task is sent: with the places as they stand, with those read earlier
+    // and what was written since, and once with none (the tasks then go whole, in their order,
+    // until places come again).
+    if (step % 60 == 59) change = Change{true};
+    window_figures::AllPlaces places;
+    if (!change || change->whole) {
+      if (step == 59 || step == 239) places = {read, since};
+      else if (step != 179) places = {lib.read_now(), std::nullopt};
+      read = lib.read_now();
+      since = Change{};
+    }
+    const window_figures::Figures got =
+        kept.work_out(snapshot, change, window_figures::Inputs{genres, excluded, "mon@09", std::nullopt}, places);
 
     const std::vector<models::Task> all = lib.copies();
     const auto fresh =
@@ -157,6 +173,8 @@ TEST(KeptFigures, FollowEachChangeAsFiguresWorkedOutAfresh) {
       clock.at += lib.pick(3) ? std::chrono::minutes(lib.pick(50)) : std::chrono::minutes(600);
       lib.now = timefmt::now_local();
     }
+    if (step % 25 == 0) read = lib.read_now(), since = Change{};  // read afresh at times
+    else since.add(*change);
   }
   // Most changes touch plain tasks: those are followed, not sent whole.
   EXPECT_GT(followed, 100);
@@ -170,8 +188,7 @@ TEST(KeptFigures, TheFirstTaskOfAnEmptyListingIsFollowed) {
   lib.now = timefmt::now_local();
   window_figures::KeptFigures kept;
   const window_figures::Inputs inputs{{{"g0", "Work", "#112233"}}, {}, "mon@09", std::nullopt};
-  kept.work_out(std::make_shared<const std::vector<TaskPtr>>(), std::nullopt, inputs,
-                std::make_shared<const store_listing::PlaceBook>(lib.places));
+  kept.work_out(std::make_shared<const std::vector<TaskPtr>>(), std::nullopt, inputs, {lib.read_now(), std::nullopt});
   TaskPtr added = lib.random_task("t0");
   const store_listing::Place place = lib.random_place(*added, 1);
   lib.put(added, place);
