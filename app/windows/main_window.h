@@ -242,7 +242,9 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
   // The header, sidebar counts, rings and title of every list, from figures over every task.
   void _show_all_figures(const window_figures::Figures& figures, bool animate_rings);
   // Asks the worker for the figures over every task (and the shown list's own).
-  void _ask_figures();
+  // `shown`: the window waits for the answer; else the worker only follows the listing (when it
+  // was asked before and can follow as a change), its answer let go.
+  void _ask_figures(bool shown = true);
   // Every task's place, for an ask of the figures that sends all of them.
   window_figures::AllPlaces _all_places(const store_listing::Listing& listing);
   // The list page's header, sidebar counts and rings, from its own figures and those of every task.

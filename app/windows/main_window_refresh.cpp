@@ -229,6 +229,9 @@ void MainWindow::refresh(bool animate_rings) {
     listing_version_ = primed.version;
     refresh_changes();
   }
+  // The worker follows what was drawn here, so that its next ask sends only what comes after (one
+  // that fell behind the kept changes would send every task, and need every task's place).
+  _ask_figures(false);
   _give_back_heap_soon(listing.all().size());
 }
 
@@ -351,7 +354,9 @@ bool MainWindow::_update_board(const store_listing::Listing& listing, const stor
   return board_->update_lists(board_genres, list_changes(change), tasks_of, hide_completed_, highlight_id_);
 }
 
-void MainWindow::_ask_figures() {
+void MainWindow::_ask_figures(bool shown) {
+  if (!shown && (!figures_ || !figures_asked_version_ || *figures_asked_version_ == store_.kept_listing_version()))
+    return;
   if (!figures_) {
     figures_ = new window_figures::Worker(this);
     guarded::guarded_connect(figures_, &window_figures::Worker::ready, this,
@@ -364,17 +369,23 @@ void MainWindow::_ask_figures() {
   // Every caller has just brought the listing up to date and drawn in the frame it checked: no
   // command here, which would wait for a merge's step.
   const store_listing::Listing& listing = store_.kept_listing();
-  awaited_figures_version_ = store_.kept_listing_version();
+  const std::uint64_t version = store_.kept_listing_version();
   const RenderFrame frame = rendered_frame_ ? *rendered_frame_ : _render_frame();
   // What was written since the last ask, so that the worker's tally takes only that.
   std::optional<store_listing::Change> change;
   if (figures_asked_version_) change = store_.kept_change_since(*figures_asked_version_);
-  figures_asked_version_ = awaited_figures_version_;
+  // A worker too far behind to follow sends every task at the next ask that shows.
+  if (!shown && change->whole) return;
+  figures_asked_version_ = version;
   window_figures::AllPlaces places;
   if (figures_->wants_places(change)) places = _all_places(listing);
-  awaited_figures_ = figures_->ask(listing.tasks,
-                                   window_figures::Inputs{listing.genres, frame.excluded, frame.week_start, list_id},
-                                   std::move(change), std::move(places));
+  const std::uint64_t number = figures_->ask(
+      listing.tasks, window_figures::Inputs{listing.genres, frame.excluded, frame.week_start, list_id},
+      std::move(change), std::move(places));
+  // A waiting ask this one took the place of would never answer: this one's answer shows then.
+  if (!shown && !awaited_figures_) return;
+  awaited_figures_ = number;
+  awaited_figures_version_ = version;
 }
 
 window_figures::AllPlaces MainWindow::_all_places(const store_listing::Listing& listing) {

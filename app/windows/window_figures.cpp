@@ -289,6 +289,7 @@ void Worker::start(Job job) {
     try {
       figures = std::make_shared<const Figures>(
           kept->work_out(std::move(shared->tasks), shared->change, std::move(shared->inputs), shared->places));
+      if (kept->sent_whole()) ++whole_sends_;
     } catch (...) {
       diagnostics::logger().exception("the window's figures could not be worked out", std::current_exception());
     }

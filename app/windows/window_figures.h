@@ -9,6 +9,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -146,6 +147,8 @@ class Worker : public QObject {
   std::uint64_t asked() const { return asked_; }
   // Whether a job runs or waits.
   bool busy() const { return running_ || pending_.has_value(); }
+  // How many jobs sent every task to the tally.
+  std::uint64_t whole_sends() const { return whole_sends_.load(); }
 
  signals:
   // The figures of ask `number`, or nothing when working them out failed (logged).
@@ -166,6 +169,7 @@ class Worker : public QObject {
   // Used by one job at a time, on the worker's thread.
   std::shared_ptr<KeptFigures> kept_ = std::make_shared<KeptFigures>();
   std::uint64_t asked_ = 0;
+  std::atomic<std::uint64_t> whole_sends_ = 0;
   bool running_ = false;
   std::optional<Job> pending_;
 };

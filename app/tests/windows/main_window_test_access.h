@@ -26,6 +26,9 @@ struct MainWindowTestAccess {
   static void set_suppress(MainWindow& w, bool on) { w.suppress_refresh_ = on; }
   // Figures over all tasks asked of the worker after a change and not shown yet.
   static bool figures_awaited(const MainWindow& w) { return w.awaited_figures_ != 0; }
+  // Whether the figures worker runs or waits, and how many of its jobs sent every task.
+  static bool figures_busy(const MainWindow& w) { return w.figures_ && w.figures_->busy(); }
+  static std::uint64_t figures_whole_sends(const MainWindow& w) { return w.figures_ ? w.figures_->whole_sends() : 0; }
   static void set_undo_actions(MainWindow& w, QAction* undo, QAction* redo) {
     w.undo_action_ = undo;
     w.redo_action_ = redo;

@@ -660,6 +660,32 @@ TEST_F(AfterMerge, AListsPageAndTheBoardTakenBackShowWhatAFreshWindowShows) {
   EXPECT_FALSE(window->selected_genre_id()) << "the deleted list's page gave way to the board";
 }
 
+// Pages drawn whole (here the insights page, at every change) keep the figures worker following
+// the listing: back on the board, an edit sends the worker only what it wrote, however many
+// changes came meanwhile, and the window shows what a fresh one shows.
+TEST_F(AfterMerge, TheFiguresWorkerFollowsPagesDrawnWhole) {
+  const std::string home = first_genre();
+  for (int i = 0; i < 4; ++i) add(home, "Task " + std::to_string(i), 20 + i);
+  open();
+  const auto settled = [&] {
+    return QTest::qWaitFor([&] {
+      return !MainWindowTestAccess::figures_awaited(*window) && !MainWindowTestAccess::figures_busy(*window);
+    }, 10000);
+  };
+  add(home, "First on the board");
+  ASSERT_TRUE(settled());
+  const std::uint64_t whole = MainWindowTestAccess::figures_whole_sends(*window);
+  window->show_insights();
+  for (int i = 0; i < 40; ++i) add(home, "On the insights page " + std::to_string(i));
+  ASSERT_TRUE(settled());
+  window->_on_rail_genre(std::nullopt);
+  add(home, "Back on the board");
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(MainWindowTestAccess::figures_whole_sends(*window), whole) << "only what was written went";
+  main_window::MainWindow fresh(*store, nullptr, main_window::MainWindowOptions{.parts = parts_.get()});
+  EXPECT_EQ(shown(), shown_by(fresh));
+}
+
 // How a merge beside a window edit ends, and where the edit falls.
 enum class MergeEnds { PullsRows, PullsNothing, FailsAfterAStep, FailsWithNothingCommitted };
 enum class EditAt { BeforeTheMerge, DuringIt, BetweenItsEndAndTheLanding, AfterTheLanding };
