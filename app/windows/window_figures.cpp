@@ -71,6 +71,12 @@ namespace {
 
 using models::task_of;
 
+// A place as the tally is told it, its text viewed in `texts`.
+insights::TallyPlace tally_place(const store_listing::Place& p, std::string_view texts) {
+  return insights::TallyPlace{
+      p.sort_order, p.created_null ? std::nullopt : std::optional(texts.substr(p.created_at, p.created_size)), p.rowid};
+}
+
 // The figures of the shown list alone, from its tasks among `tasks`; none when no list is shown.
 template <class Tasks>
 std::optional<insights::OverviewAndInsights> shown_list_figures(const Tasks& tasks, const Inputs& inputs,
@@ -111,8 +117,8 @@ bool KeptFigures::take_places(const store_listing::Change& change) {
   for (const auto& t : change.before) place_of_.erase(t.get());
   if (!placed_ || !change.placed()) return false;
   for (std::size_t i = 0; i < change.after.size(); ++i)
-    place_of_[change.after[i].get()] =
-        store_listing::PlaceBook::copied(change.places.places[i], change.places.texts, place_texts_);
+    place_of_[change.after[i].get()] = store_listing::PlaceBook::copied(change.places.places[i], change.places.texts,
+                                                                        place_texts_);
   // The texts of places let go stay behind until they are most of the texts.
   if (place_texts_.size() > 2 * kept_text_bytes_ + (std::size_t{1} << 20)) {
     std::string texts;
@@ -121,11 +127,6 @@ bool KeptFigures::take_places(const store_listing::Change& change) {
     kept_text_bytes_ = place_texts_.size();
   }
   return true;
-}
-
-insights::TallyPlace KeptFigures::tally_place(const store_listing::Place& p, std::string_view texts) {
-  return insights::TallyPlace{
-      p.sort_order, p.created_null ? std::nullopt : std::optional(texts.substr(p.created_at, p.created_size)), p.rowid};
 }
 
 void KeptFigures::keep_places(const AllPlaces& places) {

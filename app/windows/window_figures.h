@@ -103,7 +103,6 @@ class KeptFigures {
   // Follows the places through `change`; false when they are not known (all are sent then).
   bool take_places(const store_listing::Change& change);
   void keep_places(const AllPlaces& places);
-  static insights::TallyPlace tally_place(const store_listing::Place& p, std::string_view texts);
   void keep_whole(const std::vector<store_listing::TaskPtr>& tasks, const timefmt::FixedZone& zone);
   // False when the change touches what the counts cannot follow task by task (a project or a
   // work session: a project counts while none of its sessions is open).

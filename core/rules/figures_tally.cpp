@@ -65,9 +65,13 @@ std::unique_ptr<KeptTask> kept_copy(const StatTask& t, const ListPlace& place) {
   auto k = std::make_unique<KeptTask>();
   // Kept with its offset, so that a reading in another offset finds the same instant.
   const std::string completed_at = t.completed_at ? timeutil_isoformat(*t.completed_at) : std::string();
-  const std::string_view parts[KeptTask::kTexts] = {
-      t.id, t.genre_id, t.title, t.parent_id.value_or(std::string_view()), t.due_at ? t.due_text : std::string_view(),
-      completed_at, place.created.value_or(std::string_view())};
+  const std::string_view parts[KeptTask::kTexts] = {t.id,
+                                                    t.genre_id,
+                                                    t.title,
+                                                    t.parent_id.value_or(std::string_view()),
+                                                    t.due_at ? t.due_text : std::string_view(),
+                                                    completed_at,
+                                                    place.created.value_or(std::string_view())};
   std::size_t size = 0;
   for (const auto part : parts) size += part.size();
   k->texts.reserve(size);
@@ -245,8 +249,9 @@ Result<Json> Tally::update(const Json& args, const TaskSource& source) {
     return core_error_bad_arguments("this tally takes only a whole set of tasks after a failed change");
   // Places and positions do not order against each other.
   if (!whole && placed_ && !records.empty() && !(places && *placed_))
-    return core_error_bad_arguments("a change to this tally must give its tasks' places, and one sent without "
-                                    "places takes only whole sets");
+    return core_error_bad_arguments(
+        "a change to this tally must give its tasks' places, and one sent without "
+        "places takes only whole sets");
   if (whole) {
     tasks_.clear();
     named_parents_.clear();

@@ -14,8 +14,8 @@ namespace orvane {
 // figures_tally_update: {"tally": its number, absent for a new one, "whole": the tasks replace
 // every kept one, "gone": ids, "tasks": tasks written (a kept id is replaced), "places": each
 // task's place in the listing, which orders those of the same due (without it, a whole set is
-// taken in the listing's order as sent), and the arguments of compute_overview_and_insights} → {"tally", "overview", "insights"}, the picks named by
-// "quick_win_id" and "next_due_id".
+// taken in the listing's order as sent), and the arguments of compute_overview_and_insights} →
+// {"tally", "overview", "insights"}, the picks named by "quick_win_id" and "next_due_id".
 Result<Json> figures_tally_update(const Json& args, const TaskSource& source);
 
 CommandTable figures_tally_command_table();

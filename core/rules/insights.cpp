@@ -204,8 +204,7 @@ bool InsightSums::ByQuick::operator()(const Candidate& a, const Candidate& b) co
 
 InsightSums::Candidate InsightSums::candidate_of(const Due& d) {
   const StatTask& t = *d.task;
-  return Candidate{*t.due_at, position_place(d.pos), stats_clamp_minutes(t.minutes), d.pos, t.id, t.title,
-                   t.genre_id};
+  return Candidate{*t.due_at, position_place(d.pos), stats_clamp_minutes(t.minutes), d.pos, t.id, t.title, t.genre_id};
 }
 
 InsightSums::InsightSums(InsightSums&&) noexcept = default;
@@ -426,8 +425,7 @@ Result<Json> insights_build(const std::vector<StatTask>& tasks, const TaskSource
                             const std::vector<GenreEntry>& genres, const AwareTime& now, const IdSet& excluded,
                             int first_weekday) {
   ORV_ASSIGN(InsightSums sums, InsightSums::make(now, excluded, first_weekday, false));
-  for (std::size_t i : stats_split_project_indices(tasks))
-    ORV_TRY(sums.add(tasks[i], position_place(i), i, 1));
+  for (std::size_t i : stats_split_project_indices(tasks)) ORV_TRY(sums.add(tasks[i], position_place(i), i, 1));
   return sums.json(genres, [&](Json& result, std::string_view, std::size_t pos, const char* value_key,
                                const char* index_key) {
     result[value_key] = source.sent(pos);

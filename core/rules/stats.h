@@ -51,9 +51,12 @@ struct ListPlace {
 };
 bool list_place_before(const ListPlace& a, const ListPlace& b);
 // The place of the task at `pos` among tasks sent in the listing's order without their places.
-inline ListPlace position_place(std::size_t pos) { return ListPlace{false, 0, std::nullopt, static_cast<std::int64_t>(pos)}; }
+inline ListPlace position_place(std::size_t pos) {
+  return ListPlace{false, 0, std::nullopt, static_cast<std::int64_t>(pos)};
+}
 // What a command says of a `places` member it cannot read.
-inline constexpr const char* kPlacesShape = "'places' must hold one [position, creation text or null, row id] for each task";
+inline constexpr const char* kPlacesShape =
+    "'places' must hold one [position, creation text or null, row id] for each task";
 
 // Where a command's tasks come from: the Json arguments, or a parsed text read straight into records.
 class TaskSource {

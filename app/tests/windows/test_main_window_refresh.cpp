@@ -668,9 +668,9 @@ TEST_F(AfterMerge, TheFiguresWorkerFollowsPagesDrawnWhole) {
   for (int i = 0; i < 4; ++i) add(home, "Task " + std::to_string(i), 20 + i);
   open();
   const auto settled = [&] {
-    return QTest::qWaitFor([&] {
-      return !MainWindowTestAccess::figures_awaited(*window) && !MainWindowTestAccess::figures_busy(*window);
-    }, 10000);
+    return QTest::qWaitFor(
+        [&] { return !MainWindowTestAccess::figures_awaited(*window) && !MainWindowTestAccess::figures_busy(*window); },
+        10000);
   };
   add(home, "First on the board");
   ASSERT_TRUE(settled());

@@ -128,8 +128,8 @@ TEST(KeptFigures, FollowEachChangeAsFiguresWorkedOutAfresh) {
       read = lib.read_now();
       since = Change{};
     }
-    const window_figures::Figures got =
-        kept.work_out(snapshot, change, window_figures::Inputs{genres, excluded, "mon@09", std::nullopt}, places);
+    const window_figures::Figures got = kept.work_out(
+        snapshot, change, window_figures::Inputs{genres, excluded, "mon@09", std::nullopt}, places);
 
     const std::vector<models::Task> all = lib.copies();
     const auto fresh =
@@ -195,8 +195,8 @@ TEST(KeptFigures, TheFirstTaskOfAnEmptyListingIsFollowed) {
   Change change;
   change.after.push_back(added);
   change.places.add(place, lib.places.texts);
-  const window_figures::Figures got =
-      kept.work_out(std::make_shared<const std::vector<TaskPtr>>(lib.tasks), change, inputs);
+  const window_figures::Figures got = kept.work_out(std::make_shared<const std::vector<TaskPtr>>(lib.tasks), change,
+                                                    inputs);
   EXPECT_FALSE(kept.sent_whole());
   EXPECT_EQ(got.open_counts, window_figures::open_counts_of(lib.copies()));
 }
