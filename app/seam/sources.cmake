@@ -6,6 +6,7 @@ set(ORVANE_APP_SEAM_SOURCES
   seam/corebridge_json.cpp seam/corebridge_json.h
   seam/corebridge_json_fast.cpp seam/corebridge_json_fast.h
   seam/corebridge_records.cpp
+  seam/log_pruner.cpp seam/log_pruner.h
   seam/models.cpp seam/models.h
   seam/sqlite_conn.cpp seam/sqlite_conn.h
   seam/store.cpp seam/store.h

@@ -1,5 +1,9 @@
 #include "seam/store_core.h"
 
+#include <QTimer>
+
+#include <algorithm>
+
 #include "seam/store.h"
 
 namespace store_core {
@@ -21,6 +25,8 @@ auto GuardedCore::guarded(Run&& run) {
   } catch (...) {
     failure = std::current_exception();
   }
+  if (!failure && std::find(last_events.begin(), last_events.end(), "log_backlog") != last_events.end())
+    store_->_prune_log_backlog();
   // Take the connection back whatever happened, so the store stays usable.
   if (!writer) {
     store_->_set_conn(nullptr);
@@ -110,10 +116,23 @@ void Store::_land_long_write(std::vector<std::string> events, const QStringList&
   // A store whose listing nobody reads has nothing to take in.
   const bool read = listing_.has_listing() && std::find(events.begin(), events.end(), "changed") == events.end();
   if (read && !listing_.update(listing_call()).empty()) events.emplace_back("changed");
+  const bool pulled = std::find(events.begin(), events.end(), "changed") != events.end();
   for (const std::string& name : events) {
     if (name == "preferences_changed") emit preferences_changed(preference_keys);
     else _emit({name});
   }
+  // Once the views have read past what it wrote, its rows in the change log go off this thread.
+  if (pulled) QTimer::singleShot(0, this, [this] { _prune_log_backlog(); });
+}
+
+void Store::_prune_log_backlog() {
+  if (core_->released()) return;
+  if (!pruner_) pruner_ = std::make_unique<log_pruner::LogPruner>(path_);
+  pruner_->start();
+}
+
+void Store::_wait_for_log_prune() {
+  if (pruner_) pruner_->wait_idle();
 }
 
 void Store::_flush_app_transaction() {
@@ -149,6 +168,8 @@ Json Store::_quiet(std::string_view method, const Json& args) { return core_->ca
 
 void Store::with_file_released(const std::function<void()>& body) {
   _flush_app_transaction();
+  // Its connection holds the file too.
+  if (pruner_) pruner_->stop();
   core_->release_file();  // a failure leaves everything attached and runs no body
   conn_obj_.reset();
   std::exception_ptr failure;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "seam/corebridge.h"
+#include "seam/log_pruner.h"
 #include "seam/store_listing.h"
 
 namespace store_core {
@@ -191,6 +192,11 @@ class Store : public QObject {
   // then opens the file at the path again in both. A failure of the body propagates after the
   // reopening; a failure to reopen propagates otherwise, and the next command tries again.
   void with_file_released(const std::function<void()>& body);
+  // The change log's backlog, pruned on a thread of its own: after a command says more is left
+  // than it pruned, and after a long write that pulled rows lands.
+  void _prune_log_backlog();
+  // Tests: waits until the backlog's pruning under way has ended.
+  void _wait_for_log_prune();
 
   // ---- library, account and meta (all quiet) ----
   std::string device_id();
@@ -306,6 +312,8 @@ class Store : public QObject {
   PrimedWork primed_;
   bool primed_listing_wanted_ = false;
   std::function<ListingWork()> listing_work_;
+  // Last, so that it stops before the core goes.
+  std::unique_ptr<log_pruner::LogPruner> pruner_;
 };
 
 }  // namespace store_core

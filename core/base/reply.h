@@ -17,6 +17,8 @@ inline constexpr std::string_view kEventTasksChanged = "tasks_changed";
 inline constexpr std::string_view kEventGenresChanged = "genres_changed";
 inline constexpr std::string_view kEventUndoChanged = "undo_changed";
 inline constexpr std::string_view kEventPreferencesChanged = "preferences_changed";
+// More of the change log can go than a command removes: "library.prune_log" takes it.
+inline constexpr std::string_view kEventLogBacklog = "log_backlog";
 
 struct Reply {
   Json value;

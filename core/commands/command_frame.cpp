@@ -82,7 +82,7 @@ class LeaveSyncToLongWrite {
 };
 
 // A command that may write waits for its turn among the file's writers in this process, and
-// one that changed the file prunes the change log after it.
+// one that changed the file prunes a batch of the change log after it.
 Result<Reply> run_library_command(Library& lib, const CommandSpec& spec, const Json& args) {
   const bool reads_only = spec.frame == CommandFrame::Pure || spec.frame == CommandFrame::Read;
   if (reads_only || spec.takes_own_turns || !lib.turns) return run_in_frame(lib, spec, args);
@@ -94,7 +94,9 @@ Result<Reply> run_library_command(Library& lib, const CommandSpec& spec, const J
   const sqlite3_int64 changes_before = db ? sqlite3_total_changes64(db) : 0;
   const LeaveSyncToLongWrite leave_sync(lib.conn, turns->long_write_under_way());
   Result<Reply> reply = run_in_frame(lib, spec, args);
-  if (lib.conn.handle() != db || (db && sqlite3_total_changes64(db) != changes_before)) library_prune_after_command(lib);
+  const bool wrote = lib.conn.handle() != db || (db && sqlite3_total_changes64(db) != changes_before);
+  // More than one batch left: the caller prunes the backlog on a connection of its own.
+  if (wrote && library_prune_after_command(lib) && reply.ok()) reply_emit_one(*reply, kEventLogBacklog);
   // Counted whatever it wrote: a sync too many costs little, one too few loses an edit.
   if (leave_sync.leaving()) turns->note_commit_left_to_long_write();
   return reply;

@@ -246,23 +246,24 @@ Result<std::uint64_t> change_log_mark_above(Connection& conn, std::uint64_t abov
   return change_log_at(conn);
 }
 
-Result<std::int64_t> change_log_prune(Connection& conn, std::uint64_t through, std::int64_t least, std::int64_t most) {
+Result<LogPruned> change_log_prune(Connection& conn, std::uint64_t through, std::int64_t least, std::int64_t most) {
   ORV_ASSIGN(CachedStatement ends, conn.cached("SELECT coalesce((SELECT min(seq) FROM change_log), 0), "
                                                      "coalesce((SELECT max(seq) FROM change_log), 0)"));
   ORV_TRY(ends->step());
   const std::int64_t oldest = ends->column_int(0), newest = ends->column_int(1);
   ORV_TRY(ends->reset());
   // The newest row stays: a new row's number is one past it, so numbers never go back.
-  std::int64_t last = std::min(static_cast<std::int64_t>(through), newest - 1);
-  if (last - oldest + 1 < least) return 0;
-  if (last - oldest >= most) last = oldest + most - 1;
+  const std::int64_t prunable_to = std::min(static_cast<std::int64_t>(through), newest - 1);
+  const std::int64_t prunable = std::max<std::int64_t>(prunable_to - oldest + 1, 0);
+  if (prunable < least || prunable == 0) return LogPruned{0, prunable};
+  const std::int64_t last = prunable > most ? oldest + most - 1 : prunable_to;
   ORV_ASSIGN(Savepoint sp, Savepoint::begin(conn, "change_log_prune"));
   ORV_ASSIGN(int removed, conn.run("DELETE FROM change_log WHERE seq <= ?", {sql_int(last)}));
   // A step whose rows are gone names nothing any more.
   ORV_TRY(conn.run("DELETE FROM change_log_long_steps WHERE last_seq <= ?", {sql_int(last)}));
   ORV_TRY(conn.run("DELETE FROM change_log_long_ends WHERE seq <= ?", {sql_int(last)}));
   ORV_TRY(sp.release());
-  return removed;
+  return LogPruned{removed, prunable_to - last};
 }
 
 }  // namespace orvane

@@ -57,8 +57,15 @@ Result<std::uint64_t> change_log_long_end_after(Connection& conn, std::uint64_t 
 // again from further back, a file put back) takes a fresh one.
 Result<std::uint64_t> change_log_mark_above(Connection& conn, std::uint64_t above);
 
+struct LogPruned {
+  std::int64_t removed = 0;
+  // At most this many rows numbered `through` or less are left: the numbers between the oldest
+  // left and `through` (a mark's jump leaves some unused).
+  std::int64_t left = 0;
+};
+
 // Removes up to `most` of the oldest rows numbered `through` or less, in one savepoint, when at
-// least `least` can go; answers how many went.
-Result<std::int64_t> change_log_prune(Connection& conn, std::uint64_t through, std::int64_t least, std::int64_t most);
+// least `least` can go.
+Result<LogPruned> change_log_prune(Connection& conn, std::uint64_t through, std::int64_t least, std::int64_t most);
 
 }  // namespace orvane

@@ -9,8 +9,6 @@ namespace orvane {
 
 namespace {
 
-// SQLite's own automatic checkpoint starts at this many frames.
-constexpr int kCheckpointFrames = 100;
 
 struct FileKey {
   unsigned long long device = 0, inode = 0;
@@ -121,7 +119,7 @@ void FileTurns::wait_while_held() {
 int FileTurns::on_commit(void* context, sqlite3* db, const char* name, int frames) {
   auto* turns = static_cast<FileTurns*>(context);
   turns->log_frames_.store(frames, std::memory_order_relaxed);
-  if (frames >= kCheckpointFrames && !turns->long_write_under_way())
+  if (frames >= kCheckpointFrames && !turns->long_write_under_way() && !turns->folding())
     sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   return SQLITE_OK;
 }

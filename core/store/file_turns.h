@@ -26,6 +26,9 @@
 
 namespace orvane {
 
+// SQLite's own automatic checkpoint starts at this many frames of the log.
+inline constexpr int kCheckpointFrames = 100;
+
 class FileTurns {
  public:
   // A held turn; given back when it goes. A thread that holds one already nests.
@@ -84,6 +87,20 @@ class FileTurns {
     FileTurns* turns_;
   };
   bool long_write_left_out() const { return leaves_.load() > 0; }
+  // While one lives, the commits of this process's connections leave the log's automatic
+  // checkpoint to its owner, which folds the log back itself off any turn: a backlog's prune
+  // neither checkpoints in its turns nor leaves a checkpoint to the next command's commit.
+  class Fold {
+   public:
+    explicit Fold(FileTurns& turns) : turns_(&turns) { turns_->folds_.fetch_add(1); }
+    Fold(const Fold&) = delete;
+    Fold& operator=(const Fold&) = delete;
+    ~Fold() { turns_->folds_.fetch_sub(1); }
+
+   private:
+    FileTurns* turns_;
+  };
+  bool folding() const { return folds_.load() > 0; }
   // A command that committed without waiting for the disk because a long write was under way;
   // the long write's end waits for the disk on its behalf.
   void note_commit_left_to_long_write() { left_to_long_write_.fetch_add(1); }
@@ -120,7 +137,7 @@ class FileTurns {
 
   // The log hook of every connection of the file (its context the FileTurns): the automatic
   // checkpoint of a connection past a hundred frames, left to the long write while one is under
-  // way.
+  // way and to the fold while one is held.
   static int on_commit(void* turns, sqlite3* db, const char* name, int frames);
 
  private:
@@ -133,6 +150,7 @@ class FileTurns {
   std::atomic<std::uint64_t> turn_number_{0};
   std::atomic<int> long_writes_{0};
   std::atomic<int> leaves_{0};
+  std::atomic<int> folds_{0};
   std::atomic<std::uint64_t> left_to_long_write_{0};
   std::atomic<std::int64_t> log_frames_{0};
   // The rows merges wrote: each row's table and id one after another in one text, with the turn

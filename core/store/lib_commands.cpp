@@ -110,6 +110,18 @@ Result<Reply> cmd_daily_snapshot(Library& lib, const Json& args) {
   return Reply(std::move(path));
 }
 
+// The change log's backlog, a few batches a call, on the caller's own object: "removed" went,
+// at most "left" (read by every reader) stay for the next call.
+Result<Reply> cmd_prune_log(Library& lib, const Json& args) {
+  constexpr std::int64_t kMostBatches = 1000;
+  const Json* batches = json_get_member(args, "batches");
+  // Read as a double: a number past 64 bits is refused, not wrapped.
+  if (!batches || !batches->is_number_integer() || batches->get<double>() < 1 || batches->get<double>() > kMostBatches)
+    return core_error_bad_arguments("'batches' must be a whole number from 1 to 1000");
+  ORV_ASSIGN(LogPruned pruned, library_prune_backlog(lib, static_cast<int>(batches->get<std::int64_t>())));
+  return Reply(Json{{"removed", pruned.removed}, {"left", pruned.left}});
+}
+
 // Queues the ids that the next new rows take, so tests can name them.
 Result<Reply> cmd_test_set_ids(Library& lib, const Json& args) {
   std::deque<std::string> ids;
@@ -146,6 +158,7 @@ constexpr CommandSpec kLibraryCommands[] = {
     library_command("rescue_orphans", cmd_rescue_orphans),
     library_command("unlink_account", cmd_unlink_account),
     library_command("ensure_lists", cmd_ensure_lists),
+    in_own_turns(library_command("library.prune_log", cmd_prune_log)),
     library_command("safety.daily_snapshot", cmd_daily_snapshot),
     library_command("test.set_ids", cmd_test_set_ids),
     library_command("test.hold_merges", cmd_test_hold_merges, CommandFrame::Read),

@@ -51,10 +51,6 @@ void watch_connection(Library& lib) {
 
 // The change log is pruned once this many of its rows have been read by every reader.
 constexpr std::int64_t kPruneLeast = 2000;
-// After a command, on its caller's thread, no more than this many go at a time beside those the
-// file logged since the last command: a few milliseconds at most, and the log never outgrows its
-// readers however much one write (an import, a restore) logged.
-constexpr std::int64_t kPruneMostAfterACommand = 2000;
 
 std::vector<fs::path> old_copy_candidates(const fs::path& library_path) {
   std::vector<fs::path> candidates = safety_list_snapshots(library_path);
@@ -210,7 +206,6 @@ Status library_reopen(Library& lib) {
   // The file at the path may be another one now; what was seen of it no longer holds.
   lib.read_mark.clear();
   lib.leaving_since.reset();
-  lib.log_at_last_prune = 0;
   lib.turns = file_turns_for(lib.path);
   lib.reopened = true;
   watch_connection(lib);
@@ -226,24 +221,52 @@ Status library_checkpoint(Library& lib) {
   return library_truncate_log(lib);
 }
 
-void library_prune_after_command(Library& lib) {
+bool library_prune_after_command(Library& lib) {
   // Not while a long write runs: this commit would wait for the disk on the caller's thread for
   // the long write's whole unsynced log, and the long write's end prunes anyway. Not inside the
   // caller's own transaction either, which would keep the rows it cannot see go.
-  if (!lib.turns || lib.turns->long_write_under_way() || !sqlite3_get_autocommit(lib.conn.handle())) return;
-  auto at = change_log_at(lib.conn);
-  if (!at.ok()) return;
-  const std::uint64_t logged = *at > lib.log_at_last_prune ? *at - lib.log_at_last_prune : 0;
-  lib.log_at_last_prune = *at;
-  const std::uint64_t most = std::min<std::uint64_t>(logged, std::uint64_t{1} << 40) + kPruneMostAfterACommand;
-  (void)library_prune_change_log(lib, static_cast<std::int64_t>(most));
+  if (!lib.turns || lib.turns->long_write_under_way() || !sqlite3_get_autocommit(lib.conn.handle())) return false;
+  auto pruned = library_prune_change_log(lib, kPruneBatch);
+  return pruned.ok() && pruned->left >= kPruneLeast;
 }
 
-Status library_prune_change_log(Library& lib, std::int64_t most) {
+Result<LogPruned> library_prune_change_log(Library& lib, std::int64_t most) {
   ORV_ASSIGN(std::uint64_t at, change_log_at(lib.conn));
   const std::uint64_t through = std::min(at, lib.turns ? lib.turns->oldest_read().value_or(at) : at);
-  ORV_TRY(change_log_prune(lib.conn, through, kPruneLeast, most));
-  return {};
+  return change_log_prune(lib.conn, through, kPruneLeast, most);
+}
+
+Result<LogPruned> library_prune_backlog(Library& lib, int batches) {
+  if (!lib.turns) return library_prune_change_log(lib, kPruneBatch * batches);
+  // The commits of the others leave their checkpoint to this one, which folds the log back
+  // between batches, off any turn.
+  const FileTurns::Fold fold(*lib.turns);
+  ORV_ASSIGN(std::int64_t mode, lib.conn.query_int("PRAGMA synchronous"));
+  // A batch that a power cut takes back is only pruned again: none waits for the disk in its
+  // turn, and the folds below sync the log.
+  if (mode > 1) ORV_TRY(lib.conn.exec("PRAGMA synchronous=NORMAL"));
+  Result<LogPruned> total = LogPruned{};
+  for (int i = 0; i < batches; ++i) {
+    // A long write leaves the log to its own end, and its rows stay until it is read.
+    if (lib.turns->long_write_under_way()) break;
+    Result<LogPruned> batch = LogPruned{};
+    {
+      const FileTurns::Held turn = lib.turns->take();
+      batch = library_prune_change_log(lib, kPruneBatch);
+    }
+    if (!batch.ok()) {
+      total = std::move(batch);
+      break;
+    }
+    total->removed += batch->removed;
+    total->left = batch->left;
+    if (batch->removed == 0 || batch->left < kPruneLeast ||
+        lib.turns->log_frames() >= kCheckpointFrames)
+      (void)sqlite3_wal_checkpoint_v2(lib.conn.handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (batch->left < kPruneLeast) break;
+  }
+  if (mode > 1) (void)lib.conn.exec("PRAGMA synchronous=" + std::to_string(mode));
+  return total;
 }
 
 Status library_truncate_log(Library& lib) {

@@ -10,6 +10,7 @@
 
 #include "core/base/result.h"
 #include "core/base/sql.h"
+#include "core/store/change_log.h"
 #include "core/store/file_turns.h"
 #include "core/store/undo_state.h"
 #include "core/ical/feed_parse_cache.h"
@@ -33,8 +34,6 @@ struct Library {
   std::optional<std::uint64_t> leaving_since;
   // The file was opened again (another may stand at the path): a reader reads everything again.
   bool reopened = false;
-  // The change log's number when a command last pruned it.
-  std::uint64_t log_at_last_prune = 0;
 };
 
 // Opens (or creates) a library file: settings, upgrade copy, migration, first-open seeding,
@@ -52,14 +51,22 @@ void library_scrub_old_copies(const std::filesystem::path& library_path);
 std::optional<std::string> library_release(Library& lib);
 Status library_reopen(Library& lib);
 Status library_checkpoint(Library& lib);
-// After a command that changed the file, on whatever path the program takes: removes what every
-// reader of this process has read of the change log, a bounded amount beside what was logged
-// since the last command, so the log stays within a few thousand rows past its oldest reader.
-void library_prune_after_command(Library& lib);
+// The most rows of the change log one commit removes beside its own work: a few milliseconds,
+// and well under what would fill the log's automatic checkpoint.
+inline constexpr std::int64_t kPruneBatch = 2000;
+// After a command that changed the file, on whatever path the program takes: removes one batch
+// of what every reader of this process has read of the change log. True when more than a batch
+// is left for library_prune_backlog, which the caller runs off its thread.
+bool library_prune_after_command(Library& lib);
 // Removes up to `most` rows of the change log that every reader of this process has read (a
 // reader elsewhere that falls behind reads everything again), when enough of them have gathered.
 // In the caller's transaction when it holds one.
-Status library_prune_change_log(Library& lib, std::int64_t most);
+Result<LogPruned> library_prune_change_log(Library& lib, std::int64_t most);
+// Up to `batches` batches of what every reader has read, each in a turn and a transaction of its
+// own that waits for no disk, the log folded back between them off any turn: on a connection of
+// its own, a backlog of any size (a sync's, an import's) goes without holding any command for
+// more than a batch. It stops at a long write, which leaves its rows to its readers.
+Result<LogPruned> library_prune_backlog(Library& lib, int batches);
 // Folds the log back into the file and cuts it, without waiting for a turn.
 Status library_truncate_log(Library& lib);
 

@@ -136,9 +136,10 @@ Status SteppedWrite::begin_last() {
 }
 
 Status SteppedWrite::commit() {
-  // Its end prunes the change log, off the callers' threads, as far as the readers have read; a
-  // prune that fails leaves the rows to a later one.
-  if (open_) (void)library_prune_change_log(lib_, std::numeric_limits<std::int64_t>::max());
+  // Its end prunes a batch of the change log, as far as the readers have read, while others
+  // wait for its turn: the rest is a backlog's, pruned in turns of its own. A prune that fails
+  // leaves the rows to a later one.
+  if (open_) (void)library_prune_change_log(lib_, kPruneBatch);
   if (open_) {
     Status ended = change_log_note_long_end(lib_.conn);
     if (!ended.ok()) {

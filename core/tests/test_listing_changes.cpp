@@ -225,8 +225,8 @@ TEST_F(ListingChanges, ALogNumberedNearItsEndStartsAgain) {
 }
 
 // The log keeps what the readers of this process have not read, and the newest row: numbers
-// never go back. The command after a write of any size prunes what was logged since the last
-// one and a bounded share more; a long write's end prunes as far as the readers have read.
+// never go back. A command prunes one batch of what every reader has read, and a long write's
+// end one more; a reader behind keeps its rows, and one that read none of them reads everything.
 TEST_F(ListingChanges, TheLogIsPrunedToTheOldestReader) {
   const auto oldest = [&] { return number("SELECT min(seq) FROM change_log"); };
   keyed();
@@ -239,22 +239,109 @@ TEST_F(ListingChanges, TheLogIsPrunedToTheOldestReader) {
       "SELECT 'bulk-' || i, '" +
       personal() + "', 'Bulk', '2026-01-01T09:00:00+00:00', i FROM n");
   const std::uint64_t newest = keyed()["at"].get<std::uint64_t>();
-  call("update_task", {{"task_id", "bulk-1"}, {"title", "one"}, {"now", kNow}});
+  const CallOutput held = call("update_task", {{"task_id", "bulk-1"}, {"title", "one"}, {"now", kNow}});
   EXPECT_EQ(oldest(), 1) << "the other object has read none of it";
+  EXPECT_EQ(std::count(held.events.begin(), held.events.end(), "log_backlog"), 0);
   other->reset();
-  call("update_task", {{"task_id", "bulk-2"}, {"title", "two"}, {"now", kNow}});
-  EXPECT_EQ(oldest(), 2002) << "the row logged since the last command and 2,000 more";
+  const CallOutput pruned = call("update_task", {{"task_id", "bulk-2"}, {"title", "two"}, {"now", kNow}});
+  EXPECT_EQ(oldest(), 1 + kPruneBatch) << "one batch";
+  EXPECT_EQ(std::count(pruned.events.begin(), pruned.events.end(), "log_backlog"), 1) << "more than a batch is left";
   {
     SteppedWrite write(*lib, {});
     ASSERT_TRUE(write.begin().ok());
     ASSERT_TRUE(write.commit().ok());
   }
-  EXPECT_EQ(oldest(), static_cast<std::int64_t>(newest) + 1);
+  EXPECT_EQ(oldest(), 1 + 2 * kPruneBatch);
   EXPECT_EQ(ids(since(newest)["tasks"]), (std::vector<std::string>{"bulk-1", "bulk-2"}));
-  EXPECT_EQ(since(newest - 1)["whole"], true);
   exec("DELETE FROM change_log WHERE seq < (SELECT max(seq) FROM change_log)");
   call("update_task", {{"task_id", "bulk-3"}, {"title", "three"}, {"now", kNow}});
   EXPECT_GT(keyed()["at"].get<std::uint64_t>(), newest + 2);
+  EXPECT_EQ(since(newest - 1)["whole"], true);
+}
+
+// After a sync's merge of a hundred thousand rows, once every reader has read past them, no
+// command's commit carries more than one batch of the log, nor fills the log to its automatic
+// checkpoint; the backlog goes over the next commands, and each says whether more is left.
+TEST_F(ListingChanges, AfterALargeLongWriteEachCommandPrunesOneBatch) {
+  keyed();
+  {
+    auto merge = library_attach(lib->path, "9.9.9");
+    ASSERT_TRUE(merge.ok());
+    SteppedWrite write(**merge, {});
+    ASSERT_TRUE(write.begin().ok());
+    ASSERT_TRUE((*merge)->conn
+                    .exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                          "INSERT INTO tasks (id, genre_id, title, created_at, sort_order) "
+                          "SELECT 'bulk-' || i, '" +
+                          personal() + "', 'Bulk', '2026-01-01T09:00:00+00:00', i FROM n")
+                    .ok());
+    ASSERT_TRUE(write.commit().ok());
+  }
+  // The reader reads past the merge once, then reads on from where it stands.
+  std::uint64_t at = keyed()["at"].get<std::uint64_t>();
+  const auto rows = [&] { return number("SELECT count(*) FROM change_log"); };
+  const auto newest = [&] { return number("SELECT max(seq) FROM change_log"); };
+  ASSERT_GT(rows(), 100000);
+  int commands = 0;
+  bool backlog = true;
+  for (; backlog && commands < 100; ++commands) {
+    ASSERT_TRUE(library_truncate_log(*lib).ok());
+    const std::int64_t before = rows(), logged_before = newest();
+    const CallOutput out =
+        call("update_task", {{"task_id", "bulk-" + std::to_string(commands + 1)}, {"title", "t"}, {"now", kNow}});
+    const std::int64_t removed = before + (newest() - logged_before) - rows();
+    EXPECT_LE(removed, kPruneBatch) << "command " << commands;
+    EXPECT_LT(lib->turns->log_frames(), kCheckpointFrames) << "command " << commands;
+    backlog = std::count(out.events.begin(), out.events.end(), "log_backlog") > 0;
+    at = since(at)["at"].get<std::uint64_t>();
+  }
+  EXPECT_FALSE(backlog);
+  EXPECT_GE(commands, 50) << "a batch a command";
+  EXPECT_LT(rows(), 2 * kPruneBatch);
+}
+
+// The backlog goes on an object of its own, a few batches a call, as far as every reader has
+// read and never while a long write runs; a bad count changes nothing.
+TEST_F(ListingChanges, ABacklogIsPrunedInBatchesOnAnObjectOfItsOwn) {
+  exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9000) "
+      "INSERT INTO tasks (id, genre_id, title, created_at, sort_order) "
+      "SELECT 'bulk-' || i, '" +
+      personal() + "', 'Bulk', '2026-01-01T09:00:00+00:00', i FROM n");
+  const std::uint64_t at = keyed()["at"].get<std::uint64_t>();
+  auto pruner = library_attach(lib->path, "9.9.9");
+  ASSERT_TRUE(pruner.ok());
+  const auto prune = [&](const Json& args) {
+    auto out = lib_call(**pruner, "library.prune_log", json_write(args));
+    EXPECT_TRUE(out.ok());
+    return out.ok() ? Json::parse(out->result) : Json();
+  };
+  const Json two = prune({{"batches", 2}});
+  EXPECT_EQ(two["removed"], 2 * kPruneBatch);
+  EXPECT_GE(two["left"].get<std::int64_t>(), kPruneBatch);
+  {
+    auto merge = library_attach(lib->path, "9.9.9");
+    ASSERT_TRUE(merge.ok());
+    SteppedWrite write(**merge, {});
+    ASSERT_TRUE(write.begin().ok());
+    EXPECT_EQ(prune({{"batches", 5}})["removed"], 0) << "a long write leaves the log to its readers";
+    write.roll_back();
+  }
+  const Json rest = prune({{"batches", 1000}});
+  EXPECT_GT(rest["removed"].get<std::int64_t>(), 0);
+  EXPECT_LT(rest["left"].get<std::int64_t>(), 2000);
+  EXPECT_LT(number("SELECT count(*) FROM change_log"), 2000);
+  EXPECT_EQ(since(at)["whole"], false) << "what the reader holds is still named";
+  const std::string before = dump();
+  const std::int64_t logged = number("SELECT count(*) FROM change_log");
+  for (const Json& args : {Json::object(), Json{{"batches", 0}}, Json{{"batches", 1001}}, Json{{"batches", "2"}},
+                           Json{{"batches", 1.5}}, Json{{"batches", std::numeric_limits<std::uint64_t>::max()}}}) {
+    auto out = lib_call(**pruner, "library.prune_log", json_write(args));
+    ASSERT_FALSE(out.ok()) << args.dump();
+    EXPECT_EQ(out.error().display(), "bad arguments: 'batches' must be a whole number from 1 to 1000");
+  }
+  EXPECT_EQ(dump(), before);
+  EXPECT_EQ(number("SELECT count(*) FROM change_log"), logged);
 }
 
 // Every writer of the file, every kind of write: the listing a reader takes in through the

@@ -493,9 +493,10 @@ TEST_F(Backup, AnImportIsOneUndoStepAndAWrongModeSendsNothing) {
 
 }  // namespace
 
-// A local copy prunes its change log after its own commands: after thousands of ticks and
-// several imports of thousands of tasks, with the window reading as it does after changes, the
-// log holds a few thousand rows at most.
+// A local copy prunes its change log after its own commands, and a backlog beyond what one
+// command prunes off the window's thread: after thousands of ticks and several imports of
+// thousands of tasks, with the window reading as it does after changes, the log holds a few
+// thousand rows at most.
 TEST_F(Backup, ALocalCopysChangeLogStaysBoundedThroughTicksAndImports) {
   std::vector<std::string> ids;
   for (int i = 0; i < 1000; ++i) ids.push_back(add("Task " + std::to_string(i)).id);
@@ -517,5 +518,6 @@ TEST_F(Backup, ALocalCopysChangeLogStaysBoundedThroughTicksAndImports) {
     store->listing();
   }
   store->toggle_complete(ids[1]);
-  EXPECT_LT(logged_rows(), 3500) << "an import's rows go with the next command";
+  store->_wait_for_log_prune();
+  EXPECT_LT(logged_rows(), 3500) << "an import's rows go after the next command";
 }
