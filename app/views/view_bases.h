@@ -125,6 +125,10 @@ class TaskListViewBase : public QScrollArea {
   }
   // The next set_tasks rebuilds every card, even for unchanged tasks.
   virtual void invalidate() = 0;
+  // Whether it still shows what its last rendering drew: false from an invalidation or a drop
+  // of its cards until it is handed its tasks again. A page taken back as it was drawn, with
+  // only what changed since, is drawn whole instead while one of its views says false.
+  virtual bool holds_drawn() const { return true; }
   // Deletes every card now, before a theme switch restyles them; a view without cards only
   // invalidates.
   virtual void drop_cards() { invalidate(); }
@@ -257,6 +261,8 @@ class TaskBoardBase : public QScrollArea {
   virtual std::vector<std::string> order() const = 0;
   // Restyles every column after a theme change; their cards are built again at the next refresh.
   virtual void apply_theme() {}
+  // Whether every column still shows what it drew (TaskListViewBase::holds_drawn).
+  virtual bool holds_drawn() const { return true; }
 
  signals:
   void add_task(const project_dialogs::TaskValues& values);

@@ -155,7 +155,7 @@ void GenreWindow::_connect() {
 
   guarded_connect(overdue_timer_, &QTimer::timeout, this, [this] { refresh(false); });
   guarded_connect(&store_, &store::Store::changed, this, &GenreWindow::_on_store_changed);
-  guarded_connect(&store_, &store::Store::preferences_changed, this, &GenreWindow::_on_preferences_changed);
+  guarded_connect(&store_, &store::Store::preferences_changed, this, &GenreWindow::take_preferences);
 }
 
 #ifndef Q_OS_MACOS
@@ -220,9 +220,12 @@ void GenreWindow::_on_store_changed() {
   refresh(false);
 }
 
-void GenreWindow::_on_preferences_changed(const QStringList& keys) {
-  // A synced push length renames the cards' Push pills.
+void GenreWindow::take_preferences(const QStringList& keys) {
+  // The push length renames the cards' Push pills; the week's start and the lists left out of
+  // the week move the figures. The rest is the main window's.
   if (keys.contains(QStringLiteral("push_days"))) invalidate_day();
+  else if (keys.contains(QStringLiteral("week_start")) || keys.contains(QStringLiteral("week_excluded_lists")))
+    refresh(false);
 }
 
 void GenreWindow::invalidate_day() {

@@ -45,6 +45,9 @@ class GenreWindowBase : public QMainWindow {
   virtual void apply_theme() = 0;
   // The window's task list, whose cards a theme change drops first.
   virtual views::TaskListViewBase* task_view() const = 0;
+  // Preferences changed, picked in the main window or on another device: the window shows what
+  // it shows of them (a theme comes through apply_theme).
+  virtual void take_preferences(const QStringList& keys) { (void)keys; }
 
  signals:
   // After the window saved its open state and geometry.
@@ -67,6 +70,7 @@ class GenreWindow : public GenreWindowBase {
   static board::ColumnParts default_views();
 
   void invalidate_day() override;
+  void take_preferences(const QStringList& keys) override;
   void apply_theme() override;
   views::TaskListViewBase* task_view() const override { return tasks_; }
 
@@ -109,7 +113,6 @@ class GenreWindow : public GenreWindowBase {
   void _build(const board::ColumnParts& views);
   void _connect();
   void _on_store_changed();
-  void _on_preferences_changed(const QStringList& keys);
   // False when the task is not kept: a project whose planning was cancelled.
   bool _create_task(const project_dialogs::TaskValues& values);
   void _restore_geometry();

@@ -252,6 +252,9 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
                          bool animate_rings);
   // What shows which page: the rail's marks, the views shown, the header's mode.
   void _show_page_widgets(const std::vector<models::Genre>& genres);
+  // The header in the mode of the page shown: its figures or the page's own, the stats bar as
+  // chosen, and the completed switch where the page has completed tasks to hide.
+  void _show_header_mode();
   void _show_title(const models::OverviewStats& stats, const std::vector<models::Genre>& genres);
   // A new day began (`previous_day` the day that ended), or a setting every card shows changed.
   void invalidate_day(const std::optional<date::year_month_day>& previous_day = std::nullopt);
@@ -259,6 +262,10 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
   void _arm_overdue_timer(const std::optional<std::int64_t>& next_overdue_ms, const timefmt::AwareDateTime& counted_at);
   // All tasks on the board: no list, no other page, not laid out as one list.
   bool _showing_board() const;
+  // Whether the views of the page shown still hold what the last render drew, so that what
+  // changed since is all they need: one that dropped or rebuilt its widgets since (a theme, a
+  // day, a card density) is drawn whole at the next refresh, however that refresh comes.
+  bool _shown_views_hold_drawn() const;
   // What the refresh works out of every list and task, worked out by a sync's merge worker over
   // the listing it read: the header figures (from the week start and the lists left out of the
   // week as they stand now), the tasks' due order and the sidebar's counts.

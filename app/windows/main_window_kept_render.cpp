@@ -46,7 +46,7 @@ bool MainWindow::_render_from_kept(store::Store::PrimedWork& primed, bool animat
     return true;
   }
   // The board as it was drawn, in the same frame, with what changed since.
-  if (!kept_current || !board_frame_ || *board_frame_ != frame) return false;
+  if (!kept_current || !board_frame_ || *board_frame_ != frame || !board_->holds_drawn()) return false;
   std::uint64_t seen = board_version_;
   const store_listing::Change change = store_.kept_change_since(seen);
   if (change.whole || !_update_board(listing, change)) return false;

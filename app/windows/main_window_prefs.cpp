@@ -57,7 +57,7 @@ void MainWindow::_set_stats_bar(bool visible) {
   show_stats_bar_ = visible;
   // The header holds its figures shown or not; the Calendar keeps its slim form: only the stats
   // bar changes.
-  overview_->set_mode(views::HeaderMode{insights_active_ || imports_active_, show_stats_bar_, calendar_active_});
+  _show_header_mode();
 }
 
 // ---- Preferences of this computer ----

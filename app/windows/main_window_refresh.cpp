@@ -57,6 +57,10 @@ bool MainWindow::_showing_board() const {
   return !other_page && !selected_genre_id_ && board_->layout_mode() != "list";
 }
 
+bool MainWindow::_shown_views_hold_drawn() const {
+  return _showing_board() ? board_->holds_drawn() : tasks_->holds_drawn();
+}
+
 std::array<double, 3> ring_fractions(const models::OverviewStats& stats) {
   const double day = stats.today.total_count == 0 ? 100.0 : static_cast<double>(stats.today.percent());
   return {day / 100.0, static_cast<double>(stats.week.percent()) / 100.0,
@@ -256,13 +260,18 @@ void MainWindow::_show_page_widgets(const std::vector<models::Genre>& genres) {
   tasks_->drop_genre_id = list_page ? selected_genre_id_ : std::nullopt;
   composer_->setVisible((!showing_board && !other_page) || calendar_mode);
 
-  overview_->set_mode(views::HeaderMode{insights_mode || imports_mode, show_stats_bar_, calendar_mode});
-  overview_->set_completed_visible(!(insights_mode || imports_mode || calendar_mode));
+  _show_header_mode();
   overview_->list_gear()->setVisible(list_page);
   overview_->search_button()->setVisible(!selected_genre_id_ && !other_page);
   hide_switch_->blockSignals(true);
   hide_switch_->setChecked(hide_completed_);
   hide_switch_->blockSignals(false);
+}
+
+void MainWindow::_show_header_mode() {
+  const bool other_figures = insights_active_ || imports_active_;
+  overview_->set_mode(views::HeaderMode{other_figures, show_stats_bar_, calendar_active_});
+  overview_->set_completed_visible(!(other_figures || calendar_active_));
 }
 
 void MainWindow::_show_title(const models::OverviewStats& stats, const std::vector<models::Genre>& genres) {
@@ -330,7 +339,7 @@ void MainWindow::refresh_changes() {
 
 bool MainWindow::_refresh_changed(const store_listing::Listing& listing, const store_listing::Change& change) {
   // The page the last render drew, in the frame it drew it in.
-  if (!rendered_frame_ || *rendered_frame_ != _render_frame()) return false;
+  if (!rendered_frame_ || *rendered_frame_ != _render_frame() || !_shown_views_hold_drawn()) return false;
   if (rendered_frame_->insights || rendered_frame_->projects || rendered_frame_->imports || rendered_frame_->calendar)
     return false;
   if (selected_genre_id_) return _refresh_list_page(listing, change);
@@ -440,8 +449,8 @@ void MainWindow::invalidate_day(const std::optional<date::year_month_day>& previ
   tasks_->invalidate();
   for (const auto& [id, column] : board_->columns()) column->tasks()->invalidate();
   if (previous_day && calendar_view_->anchor == *previous_day) calendar_view_->anchor = today();
-  // What turned overdue since shows on every card and in every figure: nothing kept stands.
-  board_frame_.reset();
+  // What turned overdue since shows in every figure: none kept stands (the cards, invalidated
+  // above, are drawn whole).
   latest_figures_.reset();
   refresh(true);
 }

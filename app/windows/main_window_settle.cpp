@@ -20,7 +20,7 @@ constexpr int HEAP_RETURN_QUIET_MS = 5000;
 void MainWindow::_after_sheet() {
   std::uint64_t seen = listing_version_;
   const bool changed = !store_.listing_change_since(seen).empty();
-  if (!changed && rendered_frame_ && *rendered_frame_ == _render_frame()) return;
+  if (!changed && rendered_frame_ && *rendered_frame_ == _render_frame() && _shown_views_hold_drawn()) return;
   refresh_changes();
 }
 

@@ -7,6 +7,7 @@
 #include "rules/projects.h"
 #include "rules/undo_keys.h"
 #include "widgets/toast.h"
+#include "windows/genre_window.h"
 #include "windows/main_window.h"
 #include "windows/task_adding.h"
 #include "windows/window_saves.h"
@@ -47,7 +48,11 @@ bool MainWindow::_save(const QString& what, const std::function<void()>& change)
 }
 
 bool MainWindow::_save_setting(const std::string& key, const std::optional<std::string>& value) {
-  return _save(QStringLiteral("Couldn't save the setting"), [&] { store_.set_meta(key, value); });
+  if (!_save(QStringLiteral("Couldn't save the setting"), [&] { store_.set_meta(key, value); })) return false;
+  // Writing a meta value fires no signal: the list windows hear of it as of another device's.
+  if (genre_windows_)
+    for (genre_window::GenreWindowBase* window : genre_windows_()) window->take_preferences({QString::fromStdString(key)});
+  return true;
 }
 
 void MainWindow::_show_save_failure(const QString& what, const std::string& error_message) {

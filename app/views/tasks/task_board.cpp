@@ -417,6 +417,10 @@ void TaskBoard::_put_in_place(GenreColumn* c, int place) {
   }
 }
 
+bool TaskBoard::holds_drawn() const {
+  return std::all_of(columns_.begin(), columns_.end(), [](const auto& c) { return c.second->tasks()->holds_drawn(); });
+}
+
 void TaskBoard::apply_theme() {
   for (auto& [id, c] : columns_) c->apply_theme();
   viewport()->update();

@@ -49,6 +49,7 @@ class TaskBoard : public views::TaskBoardBase {
 
   GenreColumn* column(const std::string& genre_id) const;
   void apply_theme() override;
+  bool holds_drawn() const override;
   QSize sizeHint() const override { return views::unmeasured_scroll_hint(*this); }
   // Closes the composer of every column but `except`.
   void collapse_composers(const GenreColumn* except = nullptr);

@@ -141,6 +141,7 @@ class TaskListView : public views::TaskListViewBase {
   // Deletes every card and label now (before a new theme's style sheet restyles them); nothing
   // is built again before the next rendering, which keeps the faces that did not change.
   void drop_cards() override;
+  bool holds_drawn() const override { return !force_ && !cards_dropped_; }
   QSize sizeHint() const override { return views::unmeasured_scroll_hint(*this); }
 
   bool accents = true;  // cards carry their list's colour stripe
