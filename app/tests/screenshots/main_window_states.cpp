@@ -112,6 +112,19 @@ void add_main_window_states(Registry& states) {
       {"window-set-list", false, [] { return through_setters([](auto& w) { w.set_board_layout("list"); }); }});
 
   states.push_back({"window-board", true, [] { return window_over({}); }});
+  // The board drawn, then another theme picked as a person picks it: every card comes back in it.
+  for (const char* theme_id : {"graphite", "midnight", "honey"}) {
+    states.push_back({QStringLiteral("window-theme-switched-%1").arg(QLatin1String(theme_id)), false, [theme_id] {
+                        auto* w = window_over({});
+                        QObject::connect(w, &QObject::destroyed, [] { theme::apply_theme(qApp); });
+                        QTimer::singleShot(0, w, [w, theme_id] {
+                          w->apply_theme_id(theme_id, false);
+                          finish_fades(w);
+                          finish_ring_sweeps(w);
+                        });
+                        return w;
+                      }});
+  }
   // The first window as a new user sees it: at its first size, framed by a window manager.
   states.push_back({"window-first-size", false, [] { return window_over({}); }, true});
   states.push_back({"window-one-list", false, [] {

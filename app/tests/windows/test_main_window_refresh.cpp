@@ -686,6 +686,32 @@ TEST_F(AfterMerge, TheFiguresWorkerFollowsPagesDrawnWhole) {
   EXPECT_EQ(shown(), shown_by(fresh));
 }
 
+// A merge of thousands of rows leaves the change log once the window has read past it: after
+// the landing the backlog goes on the store's own thread, and the window's next edit removes no
+// more than a batch of it.
+TEST_F(AfterMerge, ALargeMergesRowsLeaveTheLogAfterItLands) {
+  const std::string home = first_genre();
+  open();
+  const auto logged = [&] {
+    return std::get<std::int64_t>(store->_conn()->query("SELECT count(*) FROM change_log").at(0)[0]);
+  };
+  engine::Inbox in;
+  for (int i = 0; i < 12000; ++i)
+    in.rows["tasks"].push_back(row("bulk-" + std::to_string(i), home, "Pulled " + std::to_string(i), nullptr, nullptr,
+                                   "2025-03-02T09:00:00+00:00"));
+  store->_flush_app_transaction();
+  engine::apply(*store, engine::collect(*store, "u-first"), in);
+  EXPECT_GT(logged(), 12000) << "the merge's rows stay until the window has read them";
+  QCoreApplication::processEvents();
+  store->_wait_for_log_prune();
+  EXPECT_LT(logged(), 2 * 2000) << "they go off this thread once it has";
+  add(home, "After the merge");
+  EXPECT_LT(logged(), 2 * 2000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !MainWindowTestAccess::figures_awaited(*window); }, 10000));
+  main_window::MainWindow fresh(*store, nullptr, main_window::MainWindowOptions{.parts = parts_.get()});
+  EXPECT_EQ(shown(), shown_by(fresh));
+}
+
 // How a merge beside a window edit ends, and where the edit falls.
 enum class MergeEnds { PullsRows, PullsNothing, FailsAfterAStep, FailsWithNothingCommitted };
 enum class EditAt { BeforeTheMerge, DuringIt, BetweenItsEndAndTheLanding, AfterTheLanding };

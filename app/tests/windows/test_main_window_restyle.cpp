@@ -128,13 +128,14 @@ class Restyle : public ListWindowFixture {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
   }
+  void every_page_shows_what_a_fresh_window_shows(Way way);
   std::string home, other;
 };
 
-TEST_F(Restyle, EveryWayOnEveryPageShowsWhatAFreshWindowShows) {
+void Restyle::every_page_shows_what_a_fresh_window_shows(Way way) {
   const std::vector<Change> changes = {
       {"a dark theme", "theme", "graphite", [](MainWindow& w, const std::string&) { w.apply_theme_id("graphite"); }},
-      {"a light theme", "theme", "moonlight", [](MainWindow& w, const std::string&) { w.apply_theme_id("moonlight"); }},
+      {"another dark theme", "theme", "midnight", [](MainWindow& w, const std::string&) { w.apply_theme_id("midnight"); }},
       {"hide completed", "hide_completed", "1", [](MainWindow& w, const std::string&) { w._on_hide_completed(true); }},
       {"the week from Monday", "week_start", "mon@09",
        [](MainWindow& w, const std::string&) { w._set_week_start("mon@09"); }},
@@ -147,63 +148,71 @@ TEST_F(Restyle, EveryWayOnEveryPageShowsWhatAFreshWindowShows) {
       {Page::Board, "the board"},          {Page::ListsPage, "a list's page"},
       {Page::FlatList, "the flat list"},   {Page::ListWindow, "a list's own window"},
       {Page::CalendarWeek, "the week"},    {Page::Insights, "Insights"}};
-  const std::pair<Way, const char*> ways[] = {{Way::PickedHere, "picked here"},
-                                              {Way::FromAnotherDevice, "from another device"}};
+  const char* way_name = way == Way::PickedHere ? "picked here" : "from another device";
   int n = 0;
-  for (const auto& [way, way_name] : ways)
-    for (const auto& [page, page_name] : pages)
-      for (const Change& change : changes) {
-        if (way == Way::FromAnotherDevice && !change.key) continue;
-        SCOPED_TRACE(std::string(change.name) + ", " + way_name + ", on " + page_name);
-        window.reset();
-        store.reset();
-        task_card::set_density(std::nullopt);
-        theme::apply_theme(qApp, QStringLiteral("moonlight"));
-        const std::filesystem::path file = dir.file("restyle-" + std::to_string(n++) + ".db");
-        store::set_database_path([file] { return file; });
-        store = std::make_unique<store::Store>();
-        fill();
-        open();
-        genre_window::GenreWindow* list_window = nullptr;
-        if (page == Page::ListWindow) {
-          list_window = &open_list(home);
-          list_window->resize(700, 800);
-          list_window->show();
-          window->set_genre_windows([&] { return std::vector<genre_window::GenreWindowBase*>{list_window}; });
-        }
-        go_to(*window, page);
-        settle(*window);
-        QWidget* watched = list_window ? static_cast<QWidget*>(list_window) : window.get();
-        const std::size_t cards_before = cards_in(watched);
-
-        if (way == Way::PickedHere) {
-          change.pick(*window, other);
-        } else {
-          const std::string value =
-              std::string(change.key) == "hidden_board_lists" ? "[\"" + other + "\"]" : change.value;
-          store->set_meta(change.key, value);
-          emit store->preferences_changed({QString::fromLatin1(change.key)});
-        }
-        settle(*window);
-
-        MainWindow fresh(*store, nullptr, main_window::MainWindowOptions{.parts = parts_.get()});
-        go_to(fresh, page);
-        settle(fresh);
-        if (list_window) {
-          genre_window::GenreWindow& fresh_list = open_list(home);
-          fresh_list.resize(700, 800);
-          fresh_list.show();
-          QCoreApplication::processEvents();
-          expect_same(shown_in(list_window, list_window->overview()), shown_in(&fresh_list, fresh_list.overview()));
-          EXPECT_EQ(cards_in(list_window), cards_before);
-        } else {
-          expect_same(shown_in(window.get(), window->overview()), shown_in(&fresh, fresh.overview()));
-          if (page == Page::Board || page == Page::ListsPage || page == Page::FlatList)
-            EXPECT_GT(cards_in(window.get()), 0u);
-        }
-        if (page == Page::Board && std::string(change.name) == "a dark theme")
-          EXPECT_EQ(cards_in(window.get()), cards_before) << "every card is built again";
+  for (const auto& [page, page_name] : pages)
+    for (const Change& change : changes) {
+      if (way == Way::FromAnotherDevice && !change.key) continue;
+      SCOPED_TRACE(std::string(change.name) + ", " + way_name + ", on " + page_name);
+      window.reset();
+      store.reset();
+      task_card::set_density(std::nullopt);
+      theme::apply_theme(qApp, QStringLiteral("moonlight"));
+      const std::filesystem::path file = dir.file("restyle-" + std::to_string(n++) + ".db");
+      store::set_database_path([file] { return file; });
+      store = std::make_unique<store::Store>();
+      fill();
+      open();
+      genre_window::GenreWindow* list_window = nullptr;
+      if (page == Page::ListWindow) {
+        list_window = &open_list(home);
+        list_window->resize(700, 800);
+        list_window->show();
+        window->set_genre_windows([&] { return std::vector<genre_window::GenreWindowBase*>{list_window}; });
       }
+      go_to(*window, page);
+      settle(*window);
+      QWidget* watched = list_window ? static_cast<QWidget*>(list_window) : window.get();
+      const std::size_t cards_before = cards_in(watched);
+
+      if (way == Way::PickedHere) {
+        change.pick(*window, other);
+      } else {
+        const std::string value =
+            std::string(change.key) == "hidden_board_lists" ? "[\"" + other + "\"]" : change.value;
+        store->set_meta(change.key, value);
+        emit store->preferences_changed({QString::fromLatin1(change.key)});
+      }
+      settle(*window);
+
+      MainWindow fresh(*store, nullptr, main_window::MainWindowOptions{.parts = parts_.get()});
+      go_to(fresh, page);
+      settle(fresh);
+      if (list_window) {
+        genre_window::GenreWindow& fresh_list = open_list(home);
+        fresh_list.resize(700, 800);
+        fresh_list.show();
+        QCoreApplication::processEvents();
+        expect_same(shown_in(list_window, list_window->overview()), shown_in(&fresh_list, fresh_list.overview()));
+        EXPECT_EQ(cards_in(list_window), cards_before);
+      } else {
+        expect_same(shown_in(window.get(), window->overview()), shown_in(&fresh, fresh.overview()));
+        if (page == Page::Board || page == Page::ListsPage || page == Page::FlatList)
+          EXPECT_GT(cards_in(window.get()), 0u);
+      }
+      if (page == Page::Board && std::string(change.name) == "a dark theme")
+        EXPECT_EQ(cards_in(window.get()), cards_before) << "every card is built again";
+    }
+}
+
+// Split by the way the preference comes, so that the two halves run side by side.
+using RestylePickedHere = Restyle;
+using RestyleFromAnotherDevice = Restyle;
+
+TEST_F(RestylePickedHere, EveryPageShowsWhatAFreshWindowShows) { every_page_shows_what_a_fresh_window_shows(Way::PickedHere); }
+
+TEST_F(RestyleFromAnotherDevice, EveryPageShowsWhatAFreshWindowShows) {
+  every_page_shows_what_a_fresh_window_shows(Way::FromAnotherDevice);
 }
 
 }  // namespace
