@@ -244,6 +244,15 @@ void print_goals() {
        "edit during first sync 50k idle", "<= 50 ms");
   goal("edits in a first sync of 100,000, UI held", "edit during first sync 100k", "the same edits after it",
        "edit during first sync 100k idle", "<= 50 ms");
+  // Every run of the edits, during and after: a run the median hides is one a person meets.
+  for (const char* name : {"edit during first sync 50k", "edit during first sync 50k idle", "edit during first sync 100k",
+                           "edit during first sync 100k idle"}) {
+    const std::vector<double>& runs = goal_table::samples()[name];
+    if (runs.empty()) continue;
+    std::printf("%s, every run:", name);
+    for (double ms : runs) std::printf(" %.1f ms", ms);
+    std::printf("\n");
+  }
   for (const char* name : {"first sync 10k busy", "first sync 50k busy", "first sync 100k busy"}) {
     const std::vector<double>& runs = goal_table::samples()[name];
     if (!runs.empty())
