@@ -81,7 +81,7 @@ ProjectPlanDialog::ProjectPlanDialog(QWidget* parent, const PlanOptions& options
   card->add_row(QStringLiteral("Skip dates"), work_days, {.caption = QStringLiteral("Pick individual days")});
   card->add_row(QStringLiteral("Spread over"), days);
   card->add_row(QStringLiteral("Hours per day"), hours_per_day);
-  card->add_row(QStringLiteral("Schedule"), start_mode, {.control_width = 300});
+  card->add_row(QStringLiteral("Schedule"), start_mode);
   layout->addWidget(card);
 
   auto* preview_card = new FormCard;

@@ -131,6 +131,20 @@ TEST_F(PlanTest, FieldsKeepInStep) {
   }
 }
 
+TEST_F(PlanTest, TheControlsShareOneLeftEdge) {
+  auto d = plan(600, "2026-03-06T23:59:00+00:00");
+  d->show();
+  QCoreApplication::processEvents();
+  const QWidget* controls[] = {d->total, d->due, d->weekday_bar, d->work_days, d->days, d->hours_per_day, d->start_mode};
+  const int left = d->total->mapTo(d.get(), QPoint()).x();
+  const int right = left + d->total->width();
+  for (const QWidget* control : controls) {
+    SCOPED_TRACE(control->metaObject()->className());
+    EXPECT_EQ(control->mapTo(d.get(), QPoint()).x(), left);
+    EXPECT_EQ(control->mapTo(d.get(), QPoint()).x() + control->width(), right);
+  }
+}
+
 TEST_F(PlanTest, APastDueDatePutsEverythingOnToday) {
   auto d = plan(300, "2026-03-12T17:00:00+00:00");
   d->due->setDateTime(QDateTime(QDate(2026, 2, 20), QTime(23, 59)));
