@@ -15,6 +15,7 @@
 #include "widgets/forms/segmented.h"
 #include "widgets/forms/stepper.h"
 #include "widgets/forms/time_field.h"
+#include "widgets/forms/weekday_bar.h"
 
 namespace {
 

@@ -312,7 +312,7 @@ TEST_F(Sheet, ShowPlacesUnderTheHostsBarsEveryTime) {
   window.move(avail.left() + 40, avail.top() + 200);
   QCoreApplication::processEvents();
   open_once(tall);
-  EXPECT_EQ(tall.height(), avail.height() - 242);
+  EXPECT_EQ(tall.height(), avail.bottom() + 1 - (window.geometry().y() + 42));
   window.move(avail.left() + 40, avail.top());
   QCoreApplication::processEvents();
   open_once(tall);

@@ -78,20 +78,21 @@ TEST_F(OwnFrame, ASheetOpensBelowTheBarsAtEveryWidthKeepingItsLeastHeight) {
       ASSERT_TRUE(bars && bars->isVisible());
       const int bars_bottom = bars->mapToGlobal(QPoint(0, bars->height())).y();
 
-      // Taller than the room under the bars: it gives up height, but never below its least.
-      QDialog sheet(&w);
-      sheet::as_sheet(&sheet);
-      sheet.setMinimumHeight(200);
-      sheet.resize(560, area.height() + 400);
-      sheet.show();
-      QCoreApplication::processEvents();
-      EXPECT_GE(sheet.geometry().top(), bars_bottom);
-      EXPECT_EQ(sheet.geometry().bottom(), area.bottom());
-      EXPECT_GE(sheet.height(), 200);
-      const QRect menus = w.menuBar()->actionGeometry(w.menuBar()->actions().constLast());
-      EXPECT_FALSE(sheet.geometry().intersects(QRect(w.menuBar()->mapToGlobal(menus.topLeft()), menus.size())))
-          << "the last menu stays in reach";
-      sheet.hide();
+      {
+        // Taller than the room under the bars: it gives up height, but never below its least.
+        QDialog sheet(&w);
+        sheet::as_sheet(&sheet);
+        sheet.setMinimumHeight(200);
+        sheet.resize(560, area.height() + 400);
+        sheet.show();
+        QCoreApplication::processEvents();
+        EXPECT_GE(sheet.geometry().top(), bars_bottom);
+        EXPECT_EQ(sheet.geometry().bottom(), area.bottom());
+        EXPECT_GE(sheet.height(), 200);
+        const QRect menus = w.menuBar()->actionGeometry(w.menuBar()->actions().constLast());
+        EXPECT_FALSE(sheet.geometry().intersects(QRect(w.menuBar()->mapToGlobal(menus.topLeft()), menus.size())))
+            << "the last menu stays in reach";
+      }
       window.reset();
     }
   }
