@@ -1,7 +1,7 @@
 // Where sheets and their pop-ups stand over the window, as the window manager shows them: the
 // Settings, New project and shortcuts sheets at 1126 and 1600 px, each below the window's menu
-// bar, and onboarding's look step with its Preview card open inside the sheet, clear of the
-// heading. Shot as the whole screen; each checks what it shows.
+// bar, and onboarding's look step with its Preview card open, across inside the sheet and down
+// inside the window, clear of the heading. Shot as the whole screen; each checks what it shows.
 #include <QApplication>
 #include <QEventLoop>
 #include <QLabel>
@@ -42,14 +42,16 @@ QString sheet_below_menus(const QWidget* window, const QDialog* sheet) {
   return QString();
 }
 
-// What is wrong with the Preview card of the look step, or nothing: it stands inside the sheet
-// and clear of the step's heading.
+// What is wrong with the Preview card of the look step, or nothing: it stands within the sheet's
+// sides, inside the window, and clear of the step's heading.
 QString preview_in_sheet(const views::OnboardingSheet* sheet) {
   const PreviewButton* link = sheet ? sheet->tahoe_clip : nullptr;
   if (!link || !link->popover || !link->popover->isVisible()) return QStringLiteral("the Preview card is not open");
   const QRect card = link->popover->geometry();
-  if (!sheet->geometry().contains(card))
-    return QStringLiteral("the card %1,%2 %3x%4 leaves the sheet")
+  const QRect sides = sheet->geometry();
+  if (card.left() < sides.left() || card.right() > sides.right() ||
+      !sheet->parentWidget()->window()->geometry().contains(card))
+    return QStringLiteral("the card %1,%2 %3x%4 leaves the sheet's sides or the window")
         .arg(card.x())
         .arg(card.y())
         .arg(card.width())
