@@ -1,9 +1,9 @@
 // A test program runs on folders of its own, never on the person's home, data, cache, config or
 // runtime folder. Under ctest each test is given them (ORVANE_TEST_HOME and the five variables
-// inside it, testing/gtest_suites.cmake): they are made here, the runtime folder private, and a
-// program given a variable outside its folder, or none, stops before any test runs. Run by hand,
-// the program makes a set in the temporary folder and removes it as it ends. Called first in
-// main, before anything reads them.
+// inside it, testing/own_folders.cmake): they are made here, the runtime folder private, and a
+// program given a variable outside that folder, or none, stops before any test runs. Run by
+// hand, the program makes a set in the temporary folder and removes it as it ends. Called first
+// in main, before anything reads them.
 #pragma once
 
 #include <stdlib.h>
@@ -15,11 +15,16 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace tests_support {
 
-inline constexpr const char* OWN_FOLDER_VARIABLES[] = {"HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME",
-                                                       "XDG_RUNTIME_DIR"};
+// Each variable and the folder of the set it names, as testing/own_folders.cmake names them.
+inline constexpr std::pair<const char*, const char*> OWN_FOLDERS[] = {{"HOME", "home"},
+                                                                      {"XDG_DATA_HOME", "data"},
+                                                                      {"XDG_CACHE_HOME", "cache"},
+                                                                      {"XDG_CONFIG_HOME", "config"},
+                                                                      {"XDG_RUNTIME_DIR", "run"}};
 
 namespace own_folders_detail {
 
@@ -48,7 +53,7 @@ inline void use_own_folders() {
   namespace fs = std::filesystem;
   using namespace own_folders_detail;
   if (const char* given = std::getenv("ORVANE_TEST_HOME"); given && given[0] == '/') {
-    for (const char* name : OWN_FOLDER_VARIABLES) {
+    for (const auto& [name, folder] : OWN_FOLDERS) {
       const char* value = std::getenv(name);
       if (value == nullptr || !inside(value, given))
         refuse(std::string(name) + " is not inside " + given + ": the test would reach the person's own folder");
@@ -67,10 +72,9 @@ inline void use_own_folders() {
     if (::getpid() == owner) fs::remove_all(root, ec);
   });
   ::setenv("ORVANE_TEST_HOME", root.c_str(), 1);
-  for (const char* name : OWN_FOLDER_VARIABLES) {
-    const fs::path folder = root / name;
-    make(folder, std::string_view(name) == "XDG_RUNTIME_DIR");
-    ::setenv(name, folder.c_str(), 1);
+  for (const auto& [name, folder] : OWN_FOLDERS) {
+    make(root / folder, std::string_view(name) == "XDG_RUNTIME_DIR");
+    ::setenv(name, (root / folder).c_str(), 1);
   }
 }
 

@@ -1,5 +1,5 @@
 // Dialogs as sheets: one call in a dialog's constructor makes it a frameless, rounded panel
-// that hangs under the top edge of its window, centred across it. A sheet asked for while
+// that hangs under its window's own bars (menu bar, title bar), centred across it. A sheet asked for while
 // another sheet is up over that window belongs to the topmost one: it is its transient parent,
 // so the window manager shows the new sheet above it, and it covers that sheet (a message its
 // width). On every show a sheet gains a heading when it names itself nowhere (its title bar is
