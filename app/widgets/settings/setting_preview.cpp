@@ -71,9 +71,11 @@ bool available(const QString& name) {
 }
 
 QPoint _place(QPoint spot, QSize size, const QRect& across, const QRect& down) {
-  if (across.isValid()) spot.setX(std::max(across.left() + 4, std::min(spot.x(), across.right() - size.width() - 4)));
-  if (down.isValid() && spot.y() + size.height() > down.bottom() - 4)
-    spot.setY(std::max(down.top() + 4, down.bottom() - 4 - size.height()));
+  // 4 px clear of each edge: QRect's right and bottom are the last pixels inside.
+  if (across.isValid())
+    spot.setX(std::max(across.left() + 4, std::min(spot.x(), across.right() + 1 - 4 - size.width())));
+  if (down.isValid() && spot.y() + size.height() > down.bottom() + 1 - 4)
+    spot.setY(std::max(down.top() + 4, down.bottom() + 1 - 4 - size.height()));
   return spot;
 }
 
