@@ -31,8 +31,9 @@ for round in $(seq 1 "$rounds"); do
     mkdir -m 700 "$dir"
     filter=$window_filter
     if [ $((copy % 2)) -eq 0 ]; then filter=$account_filter; fi
-    # Each copy has a runtime folder of its own: the single-instance socket lives there.
-    (cd "$dir" && XDG_RUNTIME_DIR="$dir" QT_QPA_PLATFORM=offscreen \
+    # Each copy makes folders of its own (testing/own_folders.h): the single-instance socket
+    # lives in its runtime folder.
+    (cd "$dir" && env -u ORVANE_TEST_HOME QT_QPA_PLATFORM=offscreen \
       "$program" --gtest_filter="${filter%:}" >"$dir/output" 2>&1) &
     pids+=("$!")
   done

@@ -19,15 +19,18 @@ if [ -n "$written" ]; then
 fi
 # Everything the package list brings is here now: a test that would skip for want of it fails.
 export ORVANE_REQUIRE_ALL=1
-ctest --preset debug -LE parallel
+# Each test runs on folders of its own; each run here under a fresh home besides, which must be
+# left as it was, so a test that would reach the person's own folders fails.
+untouched() { ./scripts/check_home_untouched.sh "$@"; }
+untouched ctest --preset debug -LE parallel
 # Once more in a zone far from UTC (+12:45, +13:45 in summer), so that a test which depends on the
 # machine's zone without setting it cannot pass by luck.
-TZ=Pacific/Chatham ctest --preset debug -LE parallel
+TZ=Pacific/Chatham untouched ctest --preset debug -LE parallel
 # The window and application suites many at once, so that a thread outliving its owner fails here.
-ctest --preset debug -L parallel
+untouched ctest --preset debug -L parallel
 # Sheets over sheets and drop-down lists inside sheets, placed and stacked by a real window
 # manager: Xvfb and openbox of the script's own.
-./scripts/stacking_test.sh build/debug
+untouched ./scripts/stacking_test.sh build/debug
 # The calendar reader, the address normalisers and the update feed's reader take outside input:
 # fuzz each for a bounded time.
 ./scripts/fuzz.sh "${ORVANE_FUZZ_SECONDS:-60}"

@@ -11,8 +11,10 @@
 # FIXTURE_SUITES need the CTest fixture FIXTURE (FIXTURES_REQUIRED: ctest runs its set-up
 # before them and its clean-up after them), and get FIXTURE_ENVIRONMENT besides ENVIRONMENT.
 # Suites named under LOCK_SUITES hold the RESOURCE_LOCK `resource` (a fixed port, say), so
-# ctest never runs two of them at once.
+# ctest never runs two of them at once. Each CTest test runs on folders of its own
+# (testing/own_folders.cmake).
 
+include("${CMAKE_CURRENT_LIST_DIR}/own_folders.cmake")
 set(ORVANE_GTEST_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/gtest_suites_list.cmake")
 
 function(orvane_add_gtest_suites target)
@@ -29,7 +31,7 @@ function(orvane_add_gtest_suites target)
             -D "PER_TEST=${per_test}"
             -D "FIXTURE=${ARG_FIXTURE}" -D "FIXTURE_ENVIRONMENT=${ARG_FIXTURE_ENVIRONMENT}"
             -D "FIXTURE_SUITES=${fixture_suites}"
-            -D "LOCK=${ARG_LOCK}" -D "LOCK_SUITES=${lock_suites}"
+            -D "LOCK=${ARG_LOCK}" -D "LOCK_SUITES=${lock_suites}" -D "HOMES=${ORVANE_TEST_HOMES}"
             -P "${ORVANE_GTEST_SUITES_SCRIPT}"
     BYPRODUCTS "${listed}"
     VERBATIM)

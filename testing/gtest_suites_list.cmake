@@ -2,7 +2,9 @@
 # CTest includes, one add_test per suite, or per test for the suites listed in PER_TEST
 # (comma-separated). The suites listed in FIXTURE_SUITES (comma-separated) require the fixture
 # FIXTURE and get FIXTURE_ENVIRONMENT too; those in LOCK_SUITES hold the RESOURCE_LOCK LOCK.
+# Every test gets folders of its own under HOMES/PROGRAM'S NAME.
 cmake_minimum_required(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/own_folders.cmake")
 execute_process(COMMAND "${CMAKE_COMMAND}" -E env QT_QPA_PLATFORM=offscreen "${PROGRAM}" --gtest_list_tests
   OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 60)
 if(NOT result EQUAL 0)
@@ -12,13 +14,15 @@ string(REPLACE "," ";" per_test_suites "${PER_TEST}")
 string(REPLACE "," ";" fixture_suites "${FIXTURE_SUITES}")
 string(REPLACE "," ";" lock_suites "${LOCK_SUITES}")
 string(REPLACE "\n" ";" lines "${listing}")
+get_filename_component(program_name "${PROGRAM}" NAME)
 
 set(script "")
 macro(add_one name filter)
   string(APPEND script
     "add_test([==[${name}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${TIMEOUT}")
-  set(environment "${ENVIRONMENT}")
+  orvane_own_folders_environment(environment "${HOMES}/${program_name}" "${name}")
+  list(APPEND environment ${ENVIRONMENT})
   if(suite IN_LIST fixture_suites)
     string(APPEND script " FIXTURES_REQUIRED [==[${FIXTURE}]==]")
     if(FIXTURE_ENVIRONMENT)
@@ -28,9 +32,7 @@ macro(add_one name filter)
   if(suite IN_LIST lock_suites)
     string(APPEND script " RESOURCE_LOCK [==[${LOCK}]==]")
   endif()
-  if(environment)
-    string(APPEND script " ENVIRONMENT [==[${environment}]==]")
-  endif()
+  string(APPEND script " ENVIRONMENT [==[${environment}]==]")
   string(APPEND script ")\n")
 endmacro()
 

@@ -73,15 +73,20 @@ ProjectPlanDialog::ProjectPlanDialog(QWidget* parent, const PlanOptions& options
   start_mode = new fields::Segmented({{QStringLiteral("Finish on due date"), QStringLiteral("end")},
                                       {QStringLiteral("Start today"), QStringLiteral("now")}});
 
+  // "Finish on due date" needs a choice 300 px wide; every control of the card takes that width,
+  // so that they line up.
+  constexpr int CONTROL_WIDTH = 300;
   auto* card = new FormCard;
   card->add_row(completed_minutes_ > 0 ? QStringLiteral("Remaining effort") : QStringLiteral("Total effort"), total,
-                {.caption = QStringLiteral("One turn is an hour")});
-  card->add_row(QStringLiteral("Due date"), due);
-  card->add_row(QStringLiteral("Work on"), weekday_bar, {.caption = QStringLiteral("Tap a day to black it out")});
-  card->add_row(QStringLiteral("Skip dates"), work_days, {.caption = QStringLiteral("Pick individual days")});
-  card->add_row(QStringLiteral("Spread over"), days);
-  card->add_row(QStringLiteral("Hours per day"), hours_per_day);
-  card->add_row(QStringLiteral("Schedule"), start_mode, {.control_width = 300});
+                {.caption = QStringLiteral("One turn is an hour"), .control_width = CONTROL_WIDTH});
+  card->add_row(QStringLiteral("Due date"), due, {.control_width = CONTROL_WIDTH});
+  card->add_row(QStringLiteral("Work on"), weekday_bar,
+                {.caption = QStringLiteral("Tap a day to black it out"), .control_width = CONTROL_WIDTH});
+  card->add_row(QStringLiteral("Skip dates"), work_days,
+                {.caption = QStringLiteral("Pick individual days"), .control_width = CONTROL_WIDTH});
+  card->add_row(QStringLiteral("Spread over"), days, {.control_width = CONTROL_WIDTH});
+  card->add_row(QStringLiteral("Hours per day"), hours_per_day, {.control_width = CONTROL_WIDTH});
+  card->add_row(QStringLiteral("Schedule"), start_mode, {.control_width = CONTROL_WIDTH});
   layout->addWidget(card);
 
   auto* preview_card = new FormCard;

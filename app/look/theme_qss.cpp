@@ -390,6 +390,18 @@ std::vector<QssRule> qss_rules(const ThemeTokens& t) {
       {"QCalendarWidget QWidget#qt_calendar_navigationbar", {"background: " + t.surface, "border-radius: 12px"}},
       {"QFrame#OpaquePopup",
        {"background: " + t.bg_elevated, "border: 1px solid " + t.line_strong, "border-radius: 18px"}},
+      // The file sheet Qt draws where the desktop offers none: an opaque window (a transparent one
+      // shows black), its lists on the fields' fill.
+      {"QFileDialog", {"background-color: " + t.bg_elevated, text}},
+      {"QFileDialog QAbstractItemView",
+       {"background: " + t.surface_2, text, "border: 1px solid " + t.line, "border-radius: 10px", "outline: none",
+        "selection-background-color: " + t.accent, "selection-color: " + t.bg}},
+      {"QFileDialog QHeaderView::section",
+       {"background: " + t.surface, "color: " + t.text_muted, "border: none", "border-bottom: 1px solid " + t.line,
+        "padding: 4px 8px"}},
+      {"QFileDialog QToolButton", {transparent_bg, "border: 1px solid transparent", "border-radius: 8px", "padding: 3px"}},
+      {"QFileDialog QToolButton:hover, QFileDialog QToolButton:checked",
+       {"background: " + t.surface_2, "border-color: " + t.line}},
   };
   append_settings_rules(rules, t);
   append_onboarding_rules(rules, t);

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QEvent>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
 #include <QVariant>
@@ -183,23 +185,30 @@ void _add_heading(QDialog* dialog) {
   dialog->setProperty(HEADING_PROPERTY, true);
 }
 
-int title_bar_height(const QWidget* host) {
-  const QVariant v = host->property("title_bar_height");
-  if (!v.isValid()) return 0;
-  bool ok = false;
-  const double h = v.toDouble(&ok);
-  return ok ? static_cast<int>(h) : 0;
+int bars_height(const QWidget* host) {
+  int bars = 0;
+  if (const QVariant v = host->property("title_bar_height"); v.isValid()) bars = static_cast<int>(v.toDouble());
+  // A menu bar that the desktop shows elsewhere takes no room in the window.
+  const auto* main = qobject_cast<const QMainWindow*>(host);
+  const QWidget* menu = main ? main->menuWidget() : nullptr;
+  const auto* menu_bar = qobject_cast<const QMenuBar*>(menu);
+  if (menu && !menu->isHidden() && !(menu_bar && menu_bar->isNativeMenuBar()))
+    bars = std::max(bars, menu->geometry().bottom() + 1);
+  return std::max(bars, 0);
 }
 
-QPoint sheet_position(const QRect& host, int title_bar, const QSize& size, const QRect& available) {
+QRect sheet_geometry(const QRect& host, int bars, const QSize& size, int least_height, const QRect& available) {
   int x = std::max(host.x(), host.x() + floor_half(host.width() - size.width()));
-  int y = host.y() + title_bar + TOP_GAP;
+  int y = host.y() + bars + TOP_GAP;
+  int height = size.height();
   if (available.isValid()) {
     // The right and bottom edges first, so a sheet larger than the screen keeps its top left.
     x = std::max(available.left(), std::min(x, available.left() + available.width() - size.width()));
-    y = std::max(available.top(), std::min(y, available.top() + available.height() - size.height()));
+    const int room = available.top() + available.height() - y;
+    if (height > room) height = std::max(std::min(least_height, height), room);
+    y = std::max(available.top(), std::min(y, available.top() + available.height() - height));
   }
-  return QPoint(x, y);
+  return QRect(x, y, size.width(), height);
 }
 
 const QDialog* sheet_under(const QDialog* dialog) {
@@ -245,7 +254,20 @@ void place_sheet(QDialog* dialog) {
   }
   QScreen* screen = host->screen() ? host->screen() : QGuiApplication::primaryScreen();
   const QRect available = screen ? screen->availableGeometry() : QRect();
-  dialog->move(sheet_position(host->geometry(), title_bar_height(host), dialog->size(), available));
+  QSize size = dialog->size();
+  Attach* attach = attachment(dialog);
+  if (attach && attach->asked_height > 0 && attach->given_height == size.height())
+    size.setHeight(attach->asked_height);
+  // What its layout and its own limits let it shrink to.
+  const int least = std::max(dialog->minimumHeight(), dialog->minimumSizeHint().height());
+  const QRect at = sheet_geometry(host->geometry(), bars_height(host), size, least, available);
+  if (attach) {
+    const bool shorter = at.height() < size.height();
+    attach->asked_height = shorter ? size.height() : 0;
+    attach->given_height = shorter ? at.height() : 0;
+  }
+  if (at.height() != dialog->height()) dialog->resize(dialog->width(), at.height());
+  dialog->move(at.topLeft());
 }
 
 bool keep_place(QDialog* dialog) {

@@ -1,5 +1,5 @@
 // Dialogs as sheets: one call in a dialog's constructor makes it a frameless, rounded panel
-// that hangs under the top edge of its window, centred across it. A sheet asked for while
+// that hangs under its window's own bars (menu bar, title bar), centred across it. A sheet asked for while
 // another sheet is up over that window belongs to the topmost one: it is its transient parent,
 // so the window manager shows the new sheet above it, and it covers that sheet (a message its
 // width). On every show a sheet gains a heading when it names itself nowhere (its title bar is
@@ -30,6 +30,11 @@ class Attach : public QObject {
   explicit Attach(QDialog* dialog);
   bool eventFilter(QObject* watched, QEvent* event) override;
 
+  // Placed shorter than it asked for (a short room under the window's bars): the height it asked
+  // for and the one it got, so that a later showing with more room gives the height back.
+  int asked_height = 0;
+  int given_height = 0;
+
  private:
   QDialog* dialog_;
   bool raised_ = false;  // since the last show
@@ -58,18 +63,21 @@ void _add_heading(QDialog* dialog);
 // True when a label carries the title, or is big enough to be the dialog's own heading.
 bool _has_heading(const QDialog* dialog, const QString& title);
 
-// Where a sheet of `size` goes under a host whose client area is `host` and whose own title bar
-// is `title_bar` high: centred across the host (never left of it), 10 px under the bar; then
-// kept inside `available`, the host screen's free area, so its buttons stay in reach.
-QPoint sheet_position(const QRect& host, int title_bar, const QSize& size, const QRect& available);
+// Where a sheet of `size` goes under a host whose client area is `host` and whose own bars take
+// its top `bars` pixels: centred across the host (never left of it), 10 px under the bars. Then
+// kept inside `available`, the host screen's free area, so its buttons stay in reach: where the
+// room under the bars is short it gives up height down to `least_height`, and only a sheet that
+// still does not fit rises over the bars.
+QRect sheet_geometry(const QRect& host, int bars, const QSize& size, int least_height, const QRect& available);
 // The sheet the dialog stands over (its owner's window, when that is a sheet), else nullptr.
 const QDialog* sheet_under(const QDialog* dialog);
 // Over another sheet, the dialog covers it: at least as large as that sheet (as far as its own
 // largest size allows) and at its top edge, so nothing of the sheet under it shows beside it. A
 // message covers its width only and keeps the height its text needs there.
 void cover_sheet(QDialog* dialog, const QDialog* under);
-// The host's "title_bar_height" property as whole pixels; 0 when it offers none.
-int title_bar_height(const QWidget* host);
+// How far down the host's own bars reach, in its client area: its "title_bar_height" property (a
+// bar it paints itself) or the bottom of a main window's menu bar, whichever is lower; 0 without.
+int bars_height(const QWidget* host);
 // Moves the dialog to its place under its owner's window, or over the sheet it is owned by
 // (cover_sheet); a lone sheet to the middle of its screen; nothing for any other dialog without
 // a parent.

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include "widgets/sheet_messages.h"
 
@@ -34,6 +36,13 @@ void Prompts::about(QWidget* parent, const QString& title, const QString& text) 
   sheet::about(parent, title, text);
 }
 
-QString documents_folder() { return QDir(QDir::homePath()).filePath(QStringLiteral("Documents")); }
+QString documents_folder() {
+  // Qt reads the desktop's user-dirs.dirs and falls back to ~/Documents, whether or not it is
+  // there; a missing folder would leave a file sheet in the working directory, or with the
+  // folder's name typed in as the file's.
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+  return QDir::homePath();
+}
 
 }  // namespace main_window

@@ -35,7 +35,7 @@ class Prompts {
   virtual void about(QWidget* parent, const QString& title, const QString& text);
 };
 
-// The folder "Documents" in the person's home folder, where file dialogs start.
+// Where file dialogs start: the desktop's documents folder where it exists, else the home folder.
 QString documents_folder();
 
 }  // namespace main_window

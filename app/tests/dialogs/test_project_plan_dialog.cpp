@@ -15,6 +15,7 @@
 #include "widgets/forms/segmented.h"
 #include "widgets/forms/stepper.h"
 #include "widgets/forms/time_field.h"
+#include "widgets/forms/weekday_bar.h"
 
 namespace {
 
@@ -128,6 +129,20 @@ TEST_F(PlanTest, FieldsKeepInStep) {
     EXPECT_EQ(minutes_of(*d), c.sessions);
     EXPECT_EQ(d->preview->text(), c.preview);
     EXPECT_FALSE(d->syncing());
+  }
+}
+
+TEST_F(PlanTest, TheControlsShareOneLeftEdge) {
+  auto d = plan(600, "2026-03-06T23:59:00+00:00");
+  d->show();
+  QCoreApplication::processEvents();
+  const QWidget* controls[] = {d->total, d->due, d->weekday_bar, d->work_days, d->days, d->hours_per_day, d->start_mode};
+  const int left = d->total->mapTo(d.get(), QPoint()).x();
+  const int right = left + d->total->width();
+  for (const QWidget* control : controls) {
+    SCOPED_TRACE(control->metaObject()->className());
+    EXPECT_EQ(control->mapTo(d.get(), QPoint()).x(), left);
+    EXPECT_EQ(control->mapTo(d.get(), QPoint()).x() + control->width(), right);
   }
 }
 

@@ -1,7 +1,10 @@
 // Applying a theme to the application, and dressing menus as translucent glass.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QFont>
 #include <QLabel>
 #include <QMenu>
@@ -225,6 +228,30 @@ TEST_F(ApplyTheme, AnAlreadyTranslucentMenuGetsOnlyItsSheet) {
 }
 
 }  // namespace
+
+// Where the desktop offers no file sheet Qt draws its own: an opaque window of the sheets' colour
+// (a transparent one shows black on the screen), its file list on the fields' fill in the text
+// colour, its selection in the accent.
+TEST_F(ApplyTheme, TheFileSheetQtDrawsReadsInTheTheme) {
+  theme::apply_theme(qApp, "moonlight");
+  const theme::ThemeTokens& t = theme::current_tokens();
+  QFileDialog dialog(nullptr, QStringLiteral("Import Backup"), QDir::tempPath());
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.resize(700, 440);
+  const QImage picture = dialog.grab().toImage();
+  EXPECT_TRUE(look_test::near_color(picture.pixelColor(4, 220), QColor(t.bg_elevated), 1));
+  const QAbstractItemView* files = nullptr;
+  // Qt names its two views of the files; one shows at a time.
+  for (const char* name : {"listView", "treeView"})
+    if (const auto* view = dialog.findChild<QAbstractItemView*>(QLatin1String(name)); view && view->isVisibleTo(&dialog))
+      files = view;
+  ASSERT_TRUE(files);
+  const QWidget* inside = files->viewport();
+  const QPoint low = inside->mapTo(&dialog, QPoint(inside->width() / 2, inside->height() - 6));
+  EXPECT_TRUE(look_test::near_color(picture.pixelColor(low), QColor(t.surface_2), 1));
+  EXPECT_EQ(files->palette().color(QPalette::Text), QColor(t.text));
+  EXPECT_EQ(files->palette().color(QPalette::Highlight), QColor(t.accent));
+}
 
 TEST_F(ApplyTheme, ADisabledButtonLooksDisabled) {
   theme::apply_theme(qApp, "moonlight");

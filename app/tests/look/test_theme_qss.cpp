@@ -20,7 +20,7 @@ using look_test::LookTest;
 const theme::ThemeTokens& moon() { return theme::THEMES().front(); }
 
 // Every rule of the sheet, counted once here for the tests below.
-constexpr size_t kRuleCount = 112;
+constexpr size_t kRuleCount = 117;
 
 struct stat stat_of(const QString& path) {
   struct stat st {};

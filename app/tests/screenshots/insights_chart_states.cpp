@@ -1,6 +1,6 @@
-// The Insights charts on glass cards: the week's bars (today, past, future, planned-only and a
-// hovered day), the heat grid under both week starts, list rows with an overdue one, six
-// deadlines with one overdue and none at all; in both looks.
+// The Insights charts on glass cards: the week's bars (today, past, a small day under its planned
+// minutes, future, planned-only and a hovered day), the heat grid under both week starts, list rows
+// with an overdue one, six deadlines with one overdue and none at all; in both looks.
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -29,7 +29,7 @@ QLabel* caption(const QString& words) {
 
 std::vector<insights::DayBar> sample_week() {
   const date::sys_days monday = date::sys_days(date::year(2026) / date::December / 21);
-  const std::array<std::array<int, 3>, 7> figures{{{95, 3, 0}, {40, 1, 30}, {150, 4, 45}, {0, 0, 60}, {0, 0, 0},
+  const std::array<std::array<int, 3>, 7> figures{{{95, 3, 0}, {10, 1, 30}, {150, 4, 45}, {0, 0, 60}, {0, 0, 0},
                                                    {0, 0, 25}, {0, 0, 0}}};
   std::vector<insights::DayBar> days;
   for (int i = 0; i < 7; ++i) {

@@ -50,6 +50,7 @@ Registry all_states() {
   add_focus_states(states);
   add_onboarding_visual_states(states);
   add_onboarding_sheet_states(states);
+  add_placement_states(states);
   add_login_states(states);
   add_login_page_states(states);
   add_gate_page_states(states);

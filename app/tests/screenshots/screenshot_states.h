@@ -108,6 +108,7 @@ void add_dropdown_states(Registry& states);
 void add_focus_states(Registry& states);
 void add_onboarding_visual_states(Registry& states);
 void add_onboarding_sheet_states(Registry& states);
+void add_placement_states(Registry& states);
 
 // A muted 12 px caption under or beside a pictured part.
 QLabel* caption(const QString& words);

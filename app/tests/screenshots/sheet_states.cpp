@@ -1,18 +1,24 @@
 // Sheets and floating panels over a window, in each look: a dialog with the heading it was
-// given, a warning, a question and a critical message, the dropdown open, the shortcuts sheet and a toast.
+// given, a warning, a question and a critical message, the dropdown open, the shortcuts sheet, a
+// toast, and the file sheet Qt draws.
 // Sheets and popups are windows of their own, so each scene opens its window once it is shown
 // and lays a picture of that window over itself where the window stands.
 #include <QAbstractItemView>
 #include <QDialog>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
+#include <memory>
 
 #include "look/theme.h"
 #include "tests/screenshots/screenshot_states.h"
@@ -134,7 +140,26 @@ QWidget* toast(bool tahoe) {
 
 }  // namespace
 
+// The file sheet Qt draws where the desktop offers none, as Import backup opens it: a folder of a
+// few files and folders, one file chosen, in the app's look.
+QWidget* file_sheet() {
+  auto folder = std::make_shared<QTemporaryDir>();
+  for (const char* name : {"Letters", "Receipts"}) QDir(folder->path()).mkdir(QString::fromLatin1(name));
+  for (const char* name : {"Orvane-backup-2026-03-02.orvane.json", "Orvane settings.json", "notes.md"}) {
+    QFile file(QDir(folder->path()).filePath(QString::fromLatin1(name)));
+    file.open(QIODevice::WriteOnly);
+    file.write("{}");
+  }
+  auto* dialog = new QFileDialog(nullptr, QStringLiteral("Import Backup"), folder->path(),
+                                 QStringLiteral("Orvane backup (*.orvane.json *.velora.json *.json);;JSON (*.json)"));
+  dialog->resize(760, 460);
+  dialog->selectFile(QStringLiteral("Orvane-backup-2026-03-02.orvane.json"));
+  QObject::connect(dialog, &QObject::destroyed, [folder] {});
+  return dialog;
+}
+
 void add_sheet_states(Registry& states) {
+  states.push_back({"file-sheet", true, file_sheet, false, 400});
   for (const bool tahoe : {true, false}) {
     const QString look = tahoe ? QStringLiteral("tahoe") : QStringLiteral("minimal");
     states.push_back({"sheet-heading-" + look, false, [tahoe] { return dialog_with_heading(tahoe); }});

@@ -7,6 +7,7 @@
 // Clicks and keys go through the X server as a person's do (xdotool); what shows is read from
 // the X server.
 #include <gtest/gtest.h>
+#include <own_folders.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -860,6 +861,7 @@ TEST_F(OverWindow, TabWalksAnImportsRowsInTheOrderShown) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tests_support::use_own_folders();
   qputenv("QT_QPA_PLATFORM", "xcb");
   // A check that fails at once, without reaching any network.
   qputenv("ORVANE_UPDATE_FEED", "file:///nonexistent/orvane-stacking-feed.json");

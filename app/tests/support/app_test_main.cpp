@@ -1,8 +1,10 @@
-// Runs the application's tests inside one QApplication, offscreen, with the core library of
-// this build; the test backend checks that nothing read the cloud settings before it started.
+// Runs the application's tests inside one QApplication, offscreen, on folders of their own, with
+// the core library of this build; the test backend checks that nothing read the cloud settings
+// before it started.
 #include <gtest/gtest.h>
 
 #include <backend/backend_test.h>
+#include <own_folders.h>
 
 #include <QApplication>
 #include <test_locations.h>
@@ -12,6 +14,8 @@
 #include "windows/update/update_threads.h"
 
 int main(int argc, char** argv) {
+  // Before anything reads the home, data, cache, config or runtime folder.
+  tests_support::use_own_folders();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // No test reaches the real update feed by accident; those that serve one pass their own.
   qputenv("ORVANE_UPDATE_FEED", "file:///nonexistent/orvane-test-feed.json");

@@ -248,27 +248,36 @@ TEST_F(Sheet, PositionTable) {
   struct Case {
     const char* name;
     QRect host;
-    int title_bar;
+    int bars;
     QSize size;
+    int least;
     QRect available;
-    QPoint want;
+    QRect want;
   };
   const Case cases[] = {
-      {"centred across the host", {100, 50, 1000, 700}, 0, {401, 300}, screen, {399, 60}},
-      {"wider than the host starts at its left", {100, 50, 1000, 700}, 0, {1200, 300}, screen, {100, 60}},
-      {"under the host's own title bar", {100, 50, 1000, 700}, 32, {401, 300}, screen, {399, 92}},
-      {"host off the right edge", {1500, 50, 1000, 700}, 0, {401, 300}, screen, {1519, 60}},
-      {"host off the left edge", {-800, 50, 1000, 700}, 0, {401, 300}, screen, {0, 60}},
-      {"host low on the screen", {100, 900, 1000, 700}, 0, {401, 300}, screen, {399, 780}},
-      {"host above the screen", {100, -400, 1000, 700}, 0, {401, 300}, screen, {399, 0}},
-      {"larger than the screen keeps its top left in view", {100, 50, 1000, 700}, 0, {2400, 1300}, screen, {0, 0}},
-      {"a screen with a panel on top", {100, 0, 1000, 700}, 0, {401, 300}, {0, 28, 1920, 1052}, {399, 28}},
+      {"centred across the host", {100, 50, 1000, 700}, 0, {401, 300}, 300, screen, {399, 60, 401, 300}},
+      {"wider than the host starts at its left", {100, 50, 1000, 700}, 0, {1200, 300}, 300, screen, {100, 60, 1200, 300}},
+      {"under the host's own bars", {100, 50, 1000, 700}, 32, {401, 300}, 300, screen, {399, 92, 401, 300}},
+      {"host off the right edge", {1500, 50, 1000, 700}, 0, {401, 300}, 300, screen, {1519, 60, 401, 300}},
+      {"host off the left edge", {-800, 50, 1000, 700}, 0, {401, 300}, 300, screen, {0, 60, 401, 300}},
+      {"low on the screen, shorter under the bars", {100, 800, 1000, 700}, 28, {401, 300}, 120, screen,
+       {399, 838, 401, 242}},
+      {"low on the screen, never below its least height", {100, 900, 1000, 700}, 28, {401, 300}, 200, screen,
+       {399, 880, 401, 200}},
+      {"a fixed height rises whole", {100, 900, 1000, 700}, 0, {401, 300}, 300, screen, {399, 780, 401, 300}},
+      {"host above the screen", {100, -400, 1000, 700}, 0, {401, 300}, 300, screen, {399, 0, 401, 300}},
+      {"larger than the screen keeps its top left in view", {100, 50, 1000, 700}, 0, {2400, 1300}, 1300, screen,
+       {0, 0, 2400, 1300}},
+      {"taller than the screen gives up height", {100, 50, 1000, 700}, 25, {401, 1300}, 400, screen,
+       {399, 85, 401, 995}},
+      {"a screen with a panel on top", {100, 0, 1000, 700}, 0, {401, 300}, 300, {0, 28, 1920, 1052},
+       {399, 28, 401, 300}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(sheet::sheet_position(c.host, c.title_bar, c.size, c.available), c.want) << c.name;
+    EXPECT_EQ(sheet::sheet_geometry(c.host, c.bars, c.size, c.least, c.available), c.want) << c.name;
 }
 
-TEST_F(Sheet, ShowPlacesUnderTheHostsTitleBarEveryTime) {
+TEST_F(Sheet, ShowPlacesUnderTheHostsBarsEveryTime) {
   const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
   ASSERT_GE(avail.width(), 640);
   ASSERT_GE(avail.height(), 480);
@@ -293,6 +302,25 @@ TEST_F(Sheet, ShowPlacesUnderTheHostsTitleBarEveryTime) {
   d.show();
   QCoreApplication::processEvents();
   EXPECT_EQ(d.pos(), QPoint(window.geometry().x() + 149, window.geometry().y() + 42));
+  d.hide();
+
+  // Placed shorter low on the screen, it gets its height back where there is room again.
+  QDialog tall(inner);
+  sheet::as_sheet(&tall);
+  tall.setMinimumHeight(100);
+  tall.resize(301, avail.height() - 100);
+  window.move(avail.left() + 40, avail.top() + 200);
+  QCoreApplication::processEvents();
+  open_once(tall);
+  EXPECT_EQ(tall.height(), avail.bottom() + 1 - (window.geometry().y() + 42));
+  window.move(avail.left() + 40, avail.top());
+  QCoreApplication::processEvents();
+  open_once(tall);
+  EXPECT_EQ(tall.height(), avail.height() - 100);
+  window.move(avail.left() + 40, avail.top() + 10);
+  QCoreApplication::processEvents();
+  d.show();
+  QCoreApplication::processEvents();
 
   // Over another sheet: it covers that sheet from its top edge, as far as its largest size lets it.
   QDialog over(&d);

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <climits>
+#include <filesystem>
 #include <functional>
 
 #include "dialogs/settings_dialog_base.h"
@@ -234,10 +235,13 @@ TEST_F(Life, AboutOpensOverTheWindowAndTheDataFolderOneFileUrl) {
   EXPECT_EQ(prompts->abouts[0].title, "About Orvane");
   EXPECT_TRUE(prompts->abouts[0].text.startsWith("Orvane " + QString::fromUtf8(identity::VERSION.data()) + "\n\n"));
 
+  // The data folder of the test's own, made where it is revealed.
+  app_testing::ScopedEnv data("XDG_DATA_HOME", dir.path().string());
   app_testing::UrlCatcher catcher{{QStringLiteral("file")}};
   w.reveal_data_folder();
   ASSERT_EQ(catcher.opened.size(), 1);
-  EXPECT_EQ(catcher.opened[0], QUrl::fromLocalFile(QString::fromStdString(paths::support_dir().string())));
+  EXPECT_EQ(catcher.opened[0], QUrl::fromLocalFile(QString::fromStdString(dir.file("Orvane").string())));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("Orvane")));
   EXPECT_EQ(catcher.opened[0].scheme(), "file");
 }
 
@@ -369,6 +373,7 @@ TEST_F(Life, EachChangeOfTheSheetReachesItsSetter) {
 
 TEST_F(Life, TheSheetsRequestsForWorkOutsideIt) {
   MainWindow& w = open_life();
+  app_testing::ScopedEnv data("XDG_DATA_HOME", dir.path().string());
   app_testing::UrlCatcher catcher{{QStringLiteral("file")}};
   settings([](FakeSheet& s) {
     emit s.check_updates_requested();

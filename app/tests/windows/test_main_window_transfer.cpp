@@ -134,14 +134,51 @@ TEST_F(Transfer, ExportsCompleteTheNameAndSayWhereTheyWrote) {
                                  "\n\nUse Settings \u2192 General \u2192 Import backup on another computer (or after "
                                  "reinstalling) to restore everything.");
   }
-  // The proposed name lies in Documents and carries today's date.
-  EXPECT_NE(prompts->shown.front().text.find("/Documents/Orvane-backup-2025-03-04.orvane.json"), std::string::npos);
-
   // Cancelled: nothing written, nothing shown.
   const std::size_t shown = prompts->shown.size();
   prompts->paths = {QString()};
   window->export_backup();
   EXPECT_EQ(prompts->shown.size(), shown + 1);
+}
+
+// The four file sheets in a home of the test's own start in the desktop's documents folder
+// where it exists, else in the home folder; a save proposes its file's name there.
+TEST_F(Transfer, FileSheetsStartInTheDocumentsFolderElseTheHome) {
+  open_scripted();
+  struct Row {
+    const char* what;
+    std::vector<const char*> folders;  // made in the home
+    const char* user_dirs;             // the desktop's user-dirs.dirs, if any
+    const char* start;                 // under the home
+  };
+  const Row rows[] = {
+      {"no Documents folder", {}, nullptr, "."},
+      {"a Documents folder", {"Documents"}, nullptr, "Documents"},
+      {"the desktop names another", {"Documents", "Papiers"}, "XDG_DOCUMENTS_DIR=\"$HOME/Papiers\"\n", "Papiers"},
+      {"the desktop names a missing one", {"Documents"}, "XDG_DOCUMENTS_DIR=\"$HOME/Gone\"\n", "."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    app_testing::TempDir home;
+    for (const char* folder : row.folders) fs::create_directory(home.file(folder));
+    fs::create_directory(home.file(".config"));
+    if (row.user_dirs) write_file(home.file(".config") / "user-dirs.dirs", row.user_dirs);
+    app_testing::ScopedEnv home_env("HOME", home.path().string());
+    app_testing::ScopedEnv config_env("XDG_CONFIG_HOME", home.file(".config").string());
+    const std::string start = fs::weakly_canonical(home.file(row.start)).string();
+
+    prompts->shown.clear();
+    prompts->paths = {QString(), QString(), QString(), QString()};
+    window->export_backup();
+    window->import_backup_file();
+    window->export_settings_file();
+    window->import_settings_file();
+    ASSERT_EQ(prompts->kinds(), (std::vector<std::string>{"save", "open", "save", "open"}));
+    EXPECT_EQ(prompts->shown[0].text, start + "/Orvane-backup-2025-03-04.orvane.json");
+    EXPECT_EQ(prompts->shown[1].text, start);
+    EXPECT_EQ(prompts->shown[2].text, start + "/Orvane settings.json");
+    EXPECT_EQ(prompts->shown[3].text, start);
+  }
 }
 
 TEST_F(Transfer, ACompletedNameThatExistsIsAskedAbout) {

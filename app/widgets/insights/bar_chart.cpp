@@ -57,16 +57,20 @@ Layout layout(const std::vector<insights::DayBar>& days, double width, double he
     const double left = l.slot_w * static_cast<double>(i);
     const double cx = left + l.slot_w / 2;
     c.backdrop = QRectF(left + 3, 0, l.slot_w - 6, height);
-    const double done_h = l.plot_h * static_cast<double>(d.done_minutes) / l.scale * eased;
-    const double plan_h = l.plot_h * static_cast<double>(d.planned_minutes) / l.scale;
+    // A finished bar is drawn at least radius × 1.4 high, so its rounded top shows; what stands
+    // on it (the dashed box, the figure) stands on that height, not the scaled one.
+    const double done_h =
+        d.done_minutes > 0 ? std::max(l.plot_h * static_cast<double>(d.done_minutes) / l.scale * eased, l.radius * 1.4)
+                           : 0.0;
+    // Never above the plot, where the figure over it would leave the chart.
+    const double plan_h = std::min(l.plot_h * static_cast<double>(d.planned_minutes) / l.scale,
+                                   std::max(0.0, l.base_y - done_h - l.plot_top));
     const double x = cx - l.bar_w / 2;
     if (d.planned_minutes > 0) c.planned = QRectF(x, l.base_y - done_h - plan_h, l.bar_w, plan_h);
-    if (d.done_minutes > 0) {
-      const double h = std::max(done_h, l.radius * 1.4);
-      c.done = QRectF(x, l.base_y - h, l.bar_w, h);
-    } else {
+    if (d.done_minutes > 0)
+      c.done = QRectF(x, l.base_y - done_h, l.bar_w, done_h);
+    else
       c.stub = QRectF(cx - 8, l.base_y - 4, 16, 4);
-    }
     const double top = l.base_y - done_h - plan_h;
     c.figure = QRectF(left, top - kValueH - 1, l.slot_w, kValueH);
     c.name = QRectF(left, l.base_y + 4, l.slot_w, 20.0);

@@ -1,9 +1,6 @@
 #include "widgets/settings/color_popover.h"
 
 #include <QGridLayout>
-#include <QScreen>
-
-#include <optional>
 
 #include "look/theme.h"
 #include "seam/models.h"
@@ -47,10 +44,7 @@ ColorPopover::ColorPopover(const QString& current, QWidget* parent)
 
 void ColorPopover::show_under(QWidget* anchor) {
   adjustSize();
-  const QPoint spot = anchor->mapToGlobal(QPoint(-12, anchor->height() + 6));
-  std::optional<QRect> area;
-  if (QScreen* screen = anchor->screen()) area = screen->availableGeometry();
-  move(setting_preview::_place(spot, size(), anchor->mapToGlobal(QPoint(0, 0)).y(), area));
+  move(setting_preview::hang_from(anchor, QPoint(-12, anchor->height() + 6), size()));
   show();
   ColorDot* focus = swatches.empty() ? nullptr : swatches.front();
   for (ColorDot* dot : swatches) {

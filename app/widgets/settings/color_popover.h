@@ -25,8 +25,8 @@ class ColorPopover : public QFrame {
   // `current` in any letter case; a colour outside the palette rings nothing.
   explicit ColorPopover(const QString& current, QWidget* parent = nullptr);
 
-  // Sized, placed under `anchor` (flipped above it when it would run past the screen's bottom,
-  // kept 4 px inside across), shown, and the ringed swatch (else the first) focused.
+  // Sized, placed under `anchor` inside its sheet and the window under that
+  // (setting_preview::hang_from), shown, and the ringed swatch (else the first) focused.
   void show_under(QWidget* anchor);
 
   // Emits `picked` and closes.

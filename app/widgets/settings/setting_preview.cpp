@@ -70,12 +70,32 @@ bool available(const QString& name) {
   return can_play_webp();
 }
 
-QPoint _place(QPoint spot, QSize size, int anchor_top, std::optional<QRect> area) {
-  if (!area) return spot;
-  const QRect& a = *area;
-  spot.setX(std::max(a.left() + 4, std::min(spot.x(), a.right() - size.width() - 4)));
-  if (spot.y() + size.height() > a.bottom() - 4) spot.setY(anchor_top - size.height() - 6);
+QPoint _place(QPoint spot, QSize size, const QRect& across, const QRect& down) {
+  // 4 px clear of each edge: QRect's right and bottom are the last pixels inside.
+  if (across.isValid())
+    spot.setX(std::max(across.left() + 4, std::min(spot.x(), across.right() + 1 - 4 - size.width())));
+  if (down.isValid() && spot.y() + size.height() > down.bottom() + 1 - 4)
+    spot.setY(std::max(down.top() + 4, down.bottom() + 1 - 4 - size.height()));
   return spot;
+}
+
+std::pair<QRect, QRect> _bounds(const QRect& sheet, const QRect& window, QSize size, std::optional<QRect> available) {
+  const auto within = [&](const QRect& r) { return available ? r & *available : r; };
+  const QRect screen = available.value_or(QRect());
+  const QRect in_window = within(window), in_sheet = within(sheet);
+  const auto wide = [&](const QRect& r) { return r.width() >= size.width() + 8; };
+  const QRect across = wide(in_sheet) ? in_sheet : wide(in_window) ? in_window : screen;
+  return {across, in_window.height() >= size.height() + 8 ? in_window : screen};
+}
+
+QPoint hang_from(const QWidget* anchor, QPoint spot, QSize size) {
+  std::optional<QRect> area;
+  if (QScreen* screen = anchor->screen()) area = screen->availableGeometry();
+  // A sheet stands over the window of its parent; a window of its own is both.
+  const QWidget* sheet = anchor->window();
+  const QWidget* window = sheet->parentWidget() ? sheet->parentWidget()->window() : sheet;
+  const auto [across, down] = _bounds(sheet->geometry(), window->geometry(), size, area);
+  return _place(anchor->mapToGlobal(spot), size, across, down);
 }
 
 PreviewButton* preview_button(const QString& name, QWidget* parent) {
@@ -142,10 +162,7 @@ PreviewPopover::PreviewPopover(const QString& preview_name, QWidget* parent)
 
 void PreviewPopover::show_under(QWidget* anchor) {
   adjustSize();
-  const QPoint spot = anchor->mapToGlobal(QPoint(anchor->width() - width() + 10, anchor->height() + 6));
-  std::optional<QRect> area;
-  if (QScreen* screen = anchor->screen()) area = screen->availableGeometry();
-  move(setting_preview::_place(spot, size(), anchor->mapToGlobal(QPoint(0, 0)).y(), area));
+  move(setting_preview::hang_from(anchor, QPoint(anchor->width() - width() + 10, anchor->height() + 6), size()));
   show();
   movie->start();
 }

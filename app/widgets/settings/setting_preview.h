@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -56,11 +57,19 @@ Probe& _probe();
 // The real disk and Qt again.
 void _reset_probe();
 
-// Where a popover of `size` hangs from an anchor: `spot` is the anchor's point (width − w + 10,
-// height + 6) on the screen and `anchor_top` its top there. Kept 4 px inside the screen's free
-// area across, and moved above the anchor when it would run past the bottom; used as given
-// without a screen.
-QPoint _place(QPoint spot, QSize size, int anchor_top, std::optional<QRect> available);
+// Where a popover of `size` wanted at `spot` on the screen (under its anchor) stands: kept 4 px
+// inside `across` from side to side and inside `down` from top to bottom; where it would run past
+// the bottom it stands as low as `down` lets it, never flipped above its anchor, so the heading of
+// what it explains stays in sight. An invalid rect keeps nothing on its axis.
+QPoint _place(QPoint spot, QSize size, const QRect& across, const QRect& down);
+// What a popover opened from a sheet stays inside, as `_place` takes it: across, the sheet where
+// the popover with its margins fits, else the window the sheet stands over; down, that window;
+// each within the screen's free area, and the screen's free area where neither holds it. A
+// window that is no sheet serves as both.
+std::pair<QRect, QRect> _bounds(const QRect& sheet, const QRect& window, QSize size, std::optional<QRect> available);
+// The screen place of a popover of `size` wanted at `spot` in `anchor`'s own coordinates, kept
+// inside the anchor's sheet and the window under it (_place, _bounds).
+QPoint hang_from(const QWidget* anchor, QPoint spot, QSize size);
 
 }  // namespace setting_preview
 
@@ -87,7 +96,8 @@ class PreviewPopover : public QFrame {
   // `name` is a name of PREVIEWS; another gives a card without a clip or caption.
   explicit PreviewPopover(const QString& name, QWidget* parent = nullptr);
 
-  // Hangs under `anchor` (above it near the screen's bottom), shows, then starts the clip.
+  // Hangs under `anchor`, inside its sheet and the window under that (as low in the window as it
+  // fits where there is no room under the anchor), shows, then starts the clip.
   void show_under(QWidget* anchor);
 
   const QString name;

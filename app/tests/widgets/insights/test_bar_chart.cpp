@@ -92,6 +92,27 @@ TEST(BarChartLayout, NarrowEmptyTinyAndLow) {
   EXPECT_EQ(bar_chart::layout(week({{30, 0}}), 100, 58, 1.0).plot_h, 10);
   EXPECT_EQ(bar_chart::layout(week({{30, 0}}), 100, 59, 1.0).plot_h, 11);
 
+  // However small a bar, its figure stands clear above it and above its dashed box, inside the
+  // chart: a day's minutes (done, planned) beside a big day, at the end and the start of an ease.
+  struct Small {
+    std::pair<int, int> day;
+    double eased;
+  };
+  for (const Small& s : {Small{{10, 0}, 1.0}, Small{{1, 0}, 1.0}, Small{{10, 0}, 0.7}, Small{{1, 20}, 1.0},
+                         Small{{1, 899}, 1.0}}) {
+    SCOPED_TRACE(testing::Message() << s.day.first << "m done, " << s.day.second << "m planned, eased " << s.eased);
+    const auto l = bar_chart::layout(week({{900, 0}, s.day}), 700, 190, s.eased);
+    const auto& c = l.columns[1];
+    ASSERT_TRUE(c.done);
+    EXPECT_NEAR(c.done->height(), std::max(11.2, 142.0 * s.day.first / 900 * s.eased), 1e-9);
+    EXPECT_LE(c.figure.bottom(), c.done->top());
+    if (c.planned) {
+      EXPECT_NEAR(c.planned->bottom(), c.done->top(), 1e-9) << "rides on the bar as drawn";
+      EXPECT_LE(c.figure.bottom(), c.planned->top());
+    }
+    EXPECT_GE(c.figure.top(), 0);
+  }
+
   // The dashed box keeps its height and rides on the growing bar.
   const auto early = bar_chart::layout(week({{120, 60}}), 100, 190, 0.5);
   EXPECT_NEAR(early.columns[0].planned->height(), 47.333, kTol);

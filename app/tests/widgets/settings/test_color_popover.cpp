@@ -136,9 +136,9 @@ TEST_F(ColorPopoverTest, HangsUnderTheAnchorInsideTheScreen) {
       {"room all round", area.topLeft() + QPoint(200, 100), area.topLeft() + QPoint(200 - 12, 100 + 22 + 6)},
       {"near the left edge", area.topLeft() + QPoint(3, 100), QPoint(area.left() + 4, area.top() + 128)},
       {"near the right edge", QPoint(area.right() - 30, area.top() + 100),
-       QPoint(area.right() - card_size.width() - 4, area.top() + 128)},
-      {"near the bottom: above it", QPoint(area.left() + 200, area.bottom() - 60),
-       QPoint(area.left() + 188, area.bottom() - 60 - card_size.height() - 6)},
+       QPoint(area.right() + 1 - 4 - card_size.width(), area.top() + 128)},
+      {"near the bottom: as low as it fits, over its anchor rather than what is above",
+       QPoint(area.left() + 200, area.bottom() - 60), QPoint(area.left() + 188, area.bottom() + 1 - 4 - card_size.height())},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QImageWriter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMovie>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -197,23 +199,36 @@ TEST_F(MovieViewTest, SurfaceUntilAFrameThenTheFrameStretched) {
   EXPECT_EQ(view.size(), QSize(480, 300));
 }
 
-TEST(PreviewPlacement, KeptOnTheScreenAndFlippedAboveNearTheBottom) {
-  const QRect area(0, 0, 1600, 1000);  // right 1599, bottom 999
+// A 500 x 360 card wanted under a link: across inside the sheet it came from (or the window, where
+// the sheet is too narrow), down inside the window; with no room under the link it rises only as
+// far as the window's bottom needs, never over what is above the link.
+TEST(PreviewPlacement, InsideTheSheetAcrossAndTheWindowDown) {
   const QSize size(500, 360);
+  const QRect window(0, 30, 1126, 730);  // ends at 760
+  const QRect sheet(243, 70, 640, 560);  // ends at 883
   const struct {
     const char* what;
     QPoint spot;
-    int anchor_top;
+    QRect down;
     QPoint want;
   } cases[] = {
-      {"in the open", {300, 200}, 170, {300, 200}},
-      {"past the right edge", {1300, 200}, 170, {1599 - 500 - 4, 200}},
-      {"past the left edge", {-40, 200}, 170, {4, 200}},
-      {"bottom exactly at the limit stays", {300, 999 - 4 - 360}, 600, {300, 999 - 4 - 360}},
-      {"one past it flips above", {300, 999 - 4 - 359}, 600, {300, 600 - 360 - 6}},
+      {"in the open", {370, 230}, window, {370, 230}},
+      {"kept off the sheet's left edge", {-30, 230}, window, {247, 230}},
+      {"kept off the sheet's right edge", {470, 230}, window, {883 - 4 - 500, 230}},
+      {"bottom exactly at the limit stays", {370, 760 - 4 - 360}, window, {370, 760 - 4 - 360}},
+      {"one past it rises only that far", {370, 760 - 4 - 359}, window, {370, 760 - 4 - 360}},
+      {"taller than the room it stands at the top", {370, 731}, {0, 30, 1126, 300}, {370, 34}},
   };
-  for (const auto& c : cases) EXPECT_EQ(setting_preview::_place(c.spot, size, c.anchor_top, area), c.want) << c.what;
-  EXPECT_EQ(setting_preview::_place({-40, 5000}, size, 10, std::nullopt), QPoint(-40, 5000)) << "no screen";
+  for (const auto& c : cases) EXPECT_EQ(setting_preview::_place(c.spot, size, sheet, c.down), c.want) << c.what;
+  EXPECT_EQ(setting_preview::_place({-900, 5000}, size, QRect(), QRect()), QPoint(-900, 5000)) << "nothing to keep in";
+
+  const QRect screen(0, 0, 1126, 740);
+  EXPECT_EQ(setting_preview::_bounds(sheet, window, size, screen), std::pair(sheet, QRect(0, 30, 1126, 710)));
+  EXPECT_EQ(setting_preview::_bounds(QRect(243, 70, 507, 560), window, size, screen).first, QRect(0, 30, 1126, 710))
+      << "a sheet too narrow for the card and its margins";
+  EXPECT_EQ(setting_preview::_bounds(sheet, window, size, std::nullopt), std::pair(sheet, window)) << "no screen";
+  EXPECT_EQ(setting_preview::_bounds(QRect(10, 10, 30, 30), QRect(10, 10, 30, 30), size, screen), std::pair(screen, screen))
+      << "a window too small for the card";
 }
 
 class PreviewLink : public PreviewProbe {
@@ -283,6 +298,28 @@ TEST_F(PreviewLink, OneCardAtATimeAndAFreshOneAfterClosing) {
   button->click();
   EXPECT_EQ(opened.count(), 3);
   EXPECT_NE(button->popover.data(), hidden.data());
+  button->popover->close();
+}
+
+// Opened from a sheet over a window, low in the sheet: within the sheet's sides, and as low as
+// the window lets it rather than over the sheet's top, where its heading stands.
+TEST_F(PreviewLink, ACardFromASheetStaysWithinItsSidesAndTheWindow) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget window;
+  window.setGeometry(area.left() + 10, area.top() + 10, area.width() - 20, area.height() - 20);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QDialog sheet(&window, Qt::FramelessWindowHint);
+  sheet.setGeometry(window.geometry().center().x() - 270, window.geometry().top() + 10, 540, area.height() - 80);
+  PreviewButton* button = setting_preview::preview_button("tahoe", &sheet);
+  ASSERT_NE(button, nullptr);
+  button->move(20, sheet.height() - 60);
+  sheet.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+  const QRect card = button->open_preview()->geometry();
+  EXPECT_GE(card.left(), sheet.geometry().left() + 4);
+  EXPECT_LE(card.right() + 4, sheet.geometry().right());
+  EXPECT_EQ(card.bottom() + 4, window.geometry().bottom());
   button->popover->close();
 }
 
