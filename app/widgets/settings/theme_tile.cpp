@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "look/glass_paint.h"
 #include "look/layer_cache.h"
 
 namespace theme_tile {
@@ -49,9 +50,7 @@ QColor _ink_on(const QString& colour) {
 }
 
 void _paint_key_focus(QPainter& painter, const QRectF& rect, double radius) {
-  painter.setPen(QPen(QColor(theme::current_tokens().accent), 1.6));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRoundedRect(rect.adjusted(0.8, 0.8, -0.8, -0.8), radius, radius);
+  glass_paint::paint_focus_ring(painter, rect, radius);
 }
 
 NameFit _fit_name(const QFont& base, const QString& name, int available) {

@@ -31,7 +31,7 @@ std::vector<Group> theme_groups();
 
 // "#14161C" on a light fill (luminance of the stored channels above 0.5), else "#FFFFFF".
 QColor _ink_on(const QString& colour);
-// The focus ring inside `rect`: the applied accent at 1.6 px, no brush, left set on the painter.
+// The keyboard's ring over `rect`: the theme's focus ring, every focus mark's, the painter as it was.
 void _paint_key_focus(QPainter& painter, const QRectF& rect, double radius);
 
 // How a tile's name fits `available` px: the first of 13, 12 and 11 px (bold) at which the whole
