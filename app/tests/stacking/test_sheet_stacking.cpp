@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QWindow>
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QGraphicsEffect>
 #include <QScreen>
 #include <QMessageBox>
@@ -24,12 +25,15 @@
 #include <QThread>
 #include <QTimer>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 
 #include "dialogs/account_dialog.h"
+#include "dialogs/imports/add_calendar_dialog.h"
 #include "dialogs/settings/settings_dialog.h"
 #include "dialogs/sheet_factory.h"
 #include "dialogs/task_dialog.h"
@@ -41,16 +45,28 @@
 #include "tests/support/library_fixture.h"
 #include "tests/support/recording_cloud.h"
 #include "tests/support/tab_focus.h"
+#include "views/calendar/calendar_day_cell.h"
+#include "views/calendar/calendar_view.h"
 #include "views/imports/import_column.h"
 #include "views/imports/import_item_row.h"
 #include "views/imports/imports_view.h"
 #include "views/sidebar/genre_rail.h"
+#include "views/tasks/genre_column.h"
+#include "views/tasks/task_board.h"
 #include "views/tasks/task_card.h"
+#include "views/tasks/close_hint.h"
+#include "views/tasks/task_composer.h"
+#include "views/tasks/trash_button.h"
 #include "views/onboarding/onboarding_sheet.h"
+#include "widgets/forms/days_field.h"
 #include "widgets/forms/round_combo.h"
+#include "widgets/forms/weekday_bar.h"
+#include "widgets/imports/add_calendar_button.h"
+#include "widgets/key_focus.h"
 #include "widgets/check.h"
 #include "widgets/sheet_messages.h"
 #include "widgets/switch.h"
+#include "windows/genre_window.h"
 #include "windows/main_window.h"
 #include "windows/update/update_threads.h"
 
@@ -163,7 +179,7 @@ void expect_heads(const QWidget* message, const QWidget* older, const char* what
 // A library, a signed-in account (so Settings has its Account page) and the main window,
 // shown and left to the window manager.
 class OverWindow : public ::testing::Test {
- protected:
+ public:  // the rows of a table reach the window through the fixture
   void SetUp() override {
     ASSERT_TRUE(x().ok()) << "no X display";
     ASSERT_TRUE(wait_for_window_manager()) << "no window manager took the screen";
@@ -758,6 +774,404 @@ TEST_F(OverWindow, KeysDoWhatTheFocusedControlSaysAndTheRingFollowsTheKeyboard) 
                      }});
     run(steps);
     window->hide_switch()->setChecked(false);
+  }
+}
+
+// ---- Keys across sheets and pages, and where the keyboard comes back -----------------------
+
+// A task's title as the library file holds it, read over a connection of its own.
+std::string title_in_file(const std::string& path, const std::string& id) {
+  sqlite3* db = nullptr;
+  std::string title = "<none>";
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* query = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT title FROM tasks WHERE id = ?", -1, &query, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(query, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(query) == SQLITE_ROW) title = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
+    }
+    sqlite3_finalize(query);
+  }
+  sqlite3_close(db);
+  return title;
+}
+
+// How many rows of `table` the library file holds.
+int rows_in_file(const std::string& path, const char* table) {
+  sqlite3* db = nullptr;
+  int count = -1;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* query = nullptr;
+    const std::string sql = std::string("SELECT count(*) FROM ") + table;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &query, nullptr) == SQLITE_OK && sqlite3_step(query) == SQLITE_ROW)
+      count = sqlite3_column_int(query, 0);
+    sqlite3_finalize(query);
+  }
+  sqlite3_close(db);
+  return count;
+}
+
+// Pixels near the accent in a picture: a ring adds a line of them all round.
+int accent_pixels(const QImage& seen) {
+  const QColor accent(theme::current_tokens().accent);
+  int n = 0;
+  for (int y = 0; y < seen.height(); ++y)
+    for (int x = 0; x < seen.width(); ++x) {
+      const QColor c = seen.pixelColor(x, y);
+      n += std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) + std::abs(c.blue() - accent.blue()) < 60;
+    }
+  return n;
+}
+
+// The footer button of the top sheet that carries the mark ("sheetCancel", "sheetAccept").
+QPushButton* footer_button(const char* mark) {
+  QWidget* top = top_sheet();
+  if (!top || !mapped(top) || !has_keyboard(top)) return nullptr;
+  for (auto* button : top->findChildren<QPushButton*>())
+    if (button->property(mark).toBool() && button->isVisible()) return button;
+  return nullptr;
+}
+
+// One row: where the keyboard starts, what is done then (keys pressed through the X server, or
+// a sheet's field filled as typing would), what must have acted, and where the keyboard must be
+// afterwards, ringed on the screen.
+struct KeyRoad {
+  const char* name;
+  std::function<void(OverWindow&)> open;  // the page or window the row starts on
+  std::function<QWidget*(OverWindow&)> start;
+  struct Act {
+    QString key;                                // pressed, or
+    std::function<void(OverWindow&)> run = {};  // run, once the keyboard settled
+    std::function<bool(OverWindow&)> until = {};  // the key pressed again until true
+  };
+  std::vector<Act> acts;
+  std::function<bool(OverWindow&)> acted;
+  std::function<QWidget*(OverWindow&)> lands;
+  // The item that wears the ring for the widget the keyboard landed on (a card for its tick).
+  std::function<QWidget*(QWidget*)> ring = [](QWidget* w) { return w; };
+};
+
+KeyRoad::Act key(const char* name) { return {QString::fromLatin1(name)}; }
+KeyRoad::Act run_(std::function<void(OverWindow&)> f) { return {QString(), std::move(f)}; }
+
+QWidget* card_of(QWidget* w) {
+  for (QWidget* at = w; at; at = at->parentWidget())
+    if (qobject_cast<TaskCard*>(at)) return at;
+  return w;
+}
+
+// The first card's tick shown in `root`, and its task.
+TaskCard* first_card(QWidget* root) {
+  for (TaskCard* card : root->findChildren<TaskCard*>())
+    if (clickable(card) && clickable(card->check())) return card;
+  return nullptr;
+}
+
+TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
+  const dialogs::InstalledSheets sheets([this] { return store->genres(); });
+  const std::string path = QDir(folder.path()).filePath(QStringLiteral("library.db")).toStdString();
+  const QString shots = qEnvironmentVariable("ORVANE_STACKING_SHOTS");
+  window->resize(1126, 760);
+  std::string task_id, original;
+  int tasks_before = 0;
+  views::Day anchor_before{};
+  QPointer<QWidget> opener;
+  QPointer<genre_window::GenreWindow> list_window;
+  const auto remember_card = [&](QWidget* check) {
+    if (auto* card = qobject_cast<TaskCard*>(card_of(check))) {
+      task_id = card->task_id().toStdString();
+      original = title_in_file(path, task_id);
+    }
+    tasks_before = rows_in_file(path, "tasks");
+    opener = check;
+    return check;
+  };
+  const auto on_card = [&](OverWindow& t) -> QWidget* {
+    TaskCard* card = first_card(t.window.get());
+    return card ? remember_card(card->check()) : nullptr;
+  };
+  const auto back_on_opener = [&](OverWindow& t) -> QWidget* {
+    if (top_sheet() || !has_keyboard(t.window.get())) return nullptr;
+    QWidget* focus = QApplication::focusWidget();
+    // The card may be built anew: the same task's card is the opener still.
+    auto* card = qobject_cast<TaskCard*>(card_of(focus));
+    if (card && card->task_id().toStdString() == task_id) return focus;
+    return focus == opener ? focus : nullptr;
+  };
+  const auto fill_title = [](const char* text) {
+    return run_([text](OverWindow&) {
+      if (auto* sheet = qobject_cast<dialogs::TaskDialog*>(top_sheet())) sheet->title_edit->setText(QString::fromLatin1(text));
+    });
+  };
+  const auto focus_footer = [](const char* mark) {
+    // As Tab brings it: a Tab was pressed at the row's start.
+    return run_([mark](OverWindow&) {
+      if (QPushButton* button = footer_button(mark)) button->setFocus(Qt::TabFocusReason);
+    });
+  };
+  const auto calendar = [](OverWindow& t) { return dynamic_cast<CalendarView*>(t.window->calendar_view()); };
+  const auto settings_tabs = []() -> QWidget* {
+    auto* settings = qobject_cast<settings_dialog::SettingsDialog*>(top_sheet());
+    return settings && mapped(settings) && has_keyboard(settings) ? settings->findChild<QFrame*>(QStringLiteral("settingsTabs"))
+                                                                   : nullptr;
+  };
+  const auto composer_of_first_column = [](OverWindow& t) -> TaskComposer* {
+    auto* board = dynamic_cast<board::TaskBoard*>(t.window->board());
+    if (!board || board->order().empty()) return nullptr;
+    board::GenreColumn* column = board->column(board->order().front());
+    return column ? dynamic_cast<TaskComposer*>(column->composer()) : nullptr;
+  };
+  const std::vector<KeyRoad> roads = {
+      {"Edit task: Return on a focused Cancel stores nothing", {}, on_card,
+       {key("Return"), fill_title("Changed by the keys"), focus_footer("sheetCancel"), key("Return")},
+       [&](OverWindow&) { return !top_sheet() && title_in_file(path, task_id) == original; }, back_on_opener, card_of},
+      {"Edit task: Return on Save stores the title", {}, on_card,
+       {key("Return"), fill_title("Saved by the keys"), focus_footer("sheetAccept"), key("Return")},
+       [&](OverWindow&) { return !top_sheet() && title_in_file(path, task_id) == "Saved by the keys"; }, back_on_opener,
+       card_of},
+      {"Plan: Return on a focused Cancel plans nothing", {}, on_card,
+       {run_([&](OverWindow& t) { t.window->plan_project(task_id); }), focus_footer("sheetCancel"), key("Return")},
+       [&](OverWindow&) { return !top_sheet() && rows_in_file(path, "tasks") == tasks_before; }, back_on_opener, card_of},
+      {"Plan: Space toggles a weekday pill", {}, on_card,
+       {run_([&](OverWindow& t) { t.window->plan_project(task_id); }),
+        run_([](OverWindow&) {
+          if (auto* bar = top_sheet() ? top_sheet()->findChild<WeekdayBar*>() : nullptr) bar->setFocus(Qt::TabFocusReason);
+        }),
+        key("Tab"), key("space")},
+       [](OverWindow&) {
+         auto* bar = top_sheet() ? top_sheet()->findChild<WeekdayBar*>() : nullptr;
+         auto* days = top_sheet() ? top_sheet()->findChild<DaysField*>() : nullptr;
+         return bar && days && bar->key_index() == 1 && days->off_weekdays.count(1) == 1;
+       },
+       [](OverWindow&) -> QWidget* {
+         auto* bar = top_sheet() ? top_sheet()->findChild<WeekdayBar*>() : nullptr;
+         return bar && bar->hasFocus() ? bar : nullptr;
+       }},
+      {"Add a calendar: Return on a focused Cancel adds nothing", [](OverWindow& t) { t.window->show_imports(); },
+       [&](OverWindow& t) -> QWidget* {
+         for (auto* button : t.window->findChildren<AddCalendarButton*>())
+           if (clickable(button)) return opener = button;
+         return nullptr;
+       },
+       {key("Return"),
+        run_([](OverWindow&) {
+          if (auto* sheet = qobject_cast<dialogs::AddCalendarDialog*>(top_sheet()))
+            sheet->url->setText(QStringLiteral("https://school.example/cal.ics"));
+        }),
+        focus_footer("sheetCancel"), key("Return")},
+       [&](OverWindow&) { return !top_sheet() && rows_in_file(path, "feeds") == 0; },
+       [](OverWindow& t) -> QWidget* {
+         auto* focus = qobject_cast<AddCalendarButton*>(QApplication::focusWidget());
+         return focus && !top_sheet() && has_keyboard(t.window.get()) ? focus : nullptr;
+       }},
+      {"The composer: Ctrl+N, Tab through its controls to the column's first card", {}, on_card,
+       {key("ctrl+n"),
+        {QStringLiteral("Tab"), {},
+         [&](OverWindow& t) {
+           TaskComposer* composer = composer_of_first_column(t);
+           return composer && !composer->isAncestorOf(QApplication::focusWidget());
+         }}},
+       [&](OverWindow& t) {
+         TaskComposer* composer = composer_of_first_column(t);
+         return composer && composer->is_expanded() && clickable(composer->title());
+       },
+       [&](OverWindow& t) -> QWidget* {
+         auto* board = dynamic_cast<board::TaskBoard*>(t.window->board());
+         board::GenreColumn* column = board ? board->column(board->order().front()) : nullptr;
+         TaskCard* card = column ? first_card(column) : nullptr;
+         return card && QApplication::focusWidget() == card->check() ? card->check() : nullptr;
+       },
+       card_of},
+      {"The composer: Shift+Tab back to its close, Escape back to the card", {}, on_card,
+       {key("ctrl+n"),
+        {QStringLiteral("Tab"), {},
+         [&](OverWindow& t) {
+           TaskComposer* composer = composer_of_first_column(t);
+           return composer && !composer->isAncestorOf(QApplication::focusWidget());
+         }},
+        key("shift+Tab"),
+        run_([&](OverWindow& t) {
+          TaskComposer* composer = composer_of_first_column(t);
+          EXPECT_TRUE(composer && QApplication::focusWidget() == static_cast<QWidget*>(composer->close_hint())) << "Shift+Tab to the close";
+        }),
+        key("Escape")},
+       [&](OverWindow& t) {
+         TaskComposer* composer = composer_of_first_column(t);
+         return composer && !composer->is_expanded();
+       },
+       back_on_opener, card_of},
+      {"Week | Month: Right chooses Month and pages nothing", [](OverWindow& t) { t.window->show_calendar_in("week"); },
+       [&](OverWindow& t) -> QWidget* {
+         CalendarView* view = calendar(t);
+         if (!view || !clickable(view->mode_switch())) return nullptr;
+         anchor_before = view->anchor;
+         return opener = view->mode_switch();
+       },
+       {key("Right")},
+       [&](OverWindow& t) { return calendar(t)->mode == "month" && calendar(t)->anchor == anchor_before; },
+       [&](OverWindow& t) -> QWidget* {
+         QWidget* at = calendar(t)->mode_switch();
+         return QApplication::focusWidget() == at ? at : nullptr;
+       }},
+      {"A month's day by Return: the week opens with the keyboard on that day",
+       [](OverWindow& t) { t.window->show_calendar_in("month"); },
+       [&](OverWindow& t) -> QWidget* {
+         CalendarView* view = calendar(t);
+         if (!view || view->cells().size() < 20) return nullptr;
+         for (auto* button : view->cells()[15]->findChildren<calendar_view::CellButton*>())
+           if (button->role() == calendar_view::CellButton::Role::Number && clickable(button)) return button;
+         return nullptr;
+       },
+       {key("Return")}, [&](OverWindow& t) { return calendar(t)->mode == "week"; },
+       [&](OverWindow& t) -> QWidget* {
+         QWidget* focus = QApplication::focusWidget();
+         auto* cell = focus ? qobject_cast<DayCell*>(focus->parentWidget()) : nullptr;
+         return cell && focus == cell->add_button() && calendar(t)->mode == "week" ? focus : nullptr;
+       }},
+      {"Settings' tabs: Right twice, then Home", [](OverWindow& t) { t.window->open_settings(); },
+       [&](OverWindow&) -> QWidget* { return settings_tabs(); },
+       {key("Right"), key("Right"),
+        run_([](OverWindow&) {
+          auto* settings = qobject_cast<settings_dialog::SettingsDialog*>(top_sheet());
+          EXPECT_TRUE(settings && settings->current_tab() == settings_dialog::LISTS);
+        }),
+        key("Home")},
+       [](OverWindow&) {
+         auto* settings = qobject_cast<settings_dialog::SettingsDialog*>(top_sheet());
+         return settings && settings->current_tab() == settings_dialog::GENERAL;
+       },
+       [&](OverWindow&) -> QWidget* {
+         QWidget* tabs = settings_tabs();
+         return tabs && QApplication::focusWidget() == tabs ? tabs : nullptr;
+       }},
+      {"The quick search: Escape gives the keyboard back to the card", {}, on_card,
+       {run_([](OverWindow& t) { t.window->spotlight()->toggle(); }), key("Escape")},
+       [](OverWindow& t) { return !t.window->spotlight()->isVisible(); }, back_on_opener, card_of},
+      {"A list's window: Tab reaches a card's trash, Delete deletes the card",
+       [&](OverWindow& t) {
+         list_window = new genre_window::GenreWindow(*t.store, t.store->genres().front().id);
+         list_window->setAttribute(Qt::WA_DeleteOnClose);
+         list_window->resize(520, 700);
+         list_window->show();
+       },
+       [&](OverWindow&) -> QWidget* {
+         if (!list_window || !mapped(list_window) || !has_keyboard(list_window)) return nullptr;
+         TaskCard* card = first_card(list_window);
+         return card ? remember_card(card->check()) : nullptr;
+       },
+       {key("Tab"),
+        run_([&](OverWindow&) {
+          auto* card = qobject_cast<TaskCard*>(card_of(QApplication::focusWidget()));
+          EXPECT_TRUE(card && QApplication::focusWidget() == static_cast<QWidget*>(card->delete_button())) << "the trash after the tick";
+        }),
+        key("Delete")},
+       [&](OverWindow&) { return rows_in_file(path, "tasks") == tasks_before - 1; },
+       [&](OverWindow&) -> QWidget* {
+         QWidget* focus = QApplication::focusWidget();
+         return list_window && focus && list_window->isAncestorOf(focus) ? focus : nullptr;
+       }},
+      {"A list's window: Ctrl+N opens its composer, Escape closes it, Ctrl+W the window",
+       [&](OverWindow& t) {
+         list_window = new genre_window::GenreWindow(*t.store, t.store->genres().front().id);
+         list_window->setAttribute(Qt::WA_DeleteOnClose);
+         list_window->resize(520, 700);
+         list_window->show();
+       },
+       [&](OverWindow&) -> QWidget* {
+         if (!list_window || !mapped(list_window) || !has_keyboard(list_window)) return nullptr;
+         auto* composer = dynamic_cast<TaskComposer*>(list_window->composer());
+         return composer && clickable(composer) ? (opener = composer) : nullptr;
+       },
+       {key("ctrl+n"),
+        run_([&](OverWindow&) {
+          auto* composer = list_window ? dynamic_cast<TaskComposer*>(list_window->composer()) : nullptr;
+          EXPECT_TRUE(composer && composer->is_expanded() && composer->title()->hasFocus()) << "Ctrl+N";
+        }),
+        key("Escape"),
+        run_([&](OverWindow&) {
+          auto* composer = list_window ? dynamic_cast<TaskComposer*>(list_window->composer()) : nullptr;
+          EXPECT_TRUE(composer && !composer->is_expanded() && composer->hasFocus()) << "back on Add a task";
+        }),
+        key("ctrl+w")},
+       [&](OverWindow&) { return !list_window; },
+       [](OverWindow& t) -> QWidget* {
+         QWidget* focus = QApplication::focusWidget();
+         return focus && t.window->isAncestorOf(focus) ? focus : nullptr;
+       }},
+  };
+  for (const KeyRoad& road : roads) {
+    SCOPED_TRACE(road.name);
+    QPointer<QWidget> started, landed;
+    QElapsedTimer since;
+    QPointer<QWidget> settled_on;
+    // The keyboard has stayed on one widget a moment, in a window that has it.
+    const auto settled = [&] {
+      QWidget* focus = QApplication::focusWidget();
+      if (!focus || !has_keyboard(focus) || focus != settled_on) {
+        settled_on = focus;
+        since.start();
+        return false;
+      }
+      return since.elapsed() > 250;
+    };
+    std::vector<Step> steps{
+        window_shown([&] {
+          if (QWidget* focus = window->focusWidget()) focus->clearFocus();
+          window->activateWindow();
+          if (road.open) road.open(*this);
+        }),
+        {QStringLiteral("the start"), [&] { return (started = road.start(*this)) != nullptr; },
+         [] { press(QStringLiteral("Tab")); }},
+        // Once the Tab is taken, the keyboard to the start as Tab brings it.
+        {QStringLiteral("the Tab taken"), settled, [&] {
+           if (started) started->setFocus(Qt::TabFocusReason);
+         }},
+    };
+    for (const KeyRoad::Act& act : road.acts) {
+      if (act.until) {
+        for (int i = 0; i < 12; ++i)
+          steps.push_back({QStringLiteral("the keyboard settled"), [&, i] { return i > 0 && act.until(*this) ? true : settled(); },
+                           [&] {
+                             if (!act.until(*this)) press(act.key);
+                           }});
+        continue;
+      }
+      steps.push_back({QStringLiteral("the keyboard settled before ") + (act.key.isEmpty() ? QStringLiteral("a step") : act.key),
+                       settled, [&] {
+                         if (act.run) act.run(*this);
+                         else press(act.key);
+                       }});
+    }
+    steps.push_back({QStringLiteral("what the keys do"), [&] { return road.acted(*this); }});
+    steps.push_back({QStringLiteral("the keyboard where it belongs"),
+                     [&] { return settled() && (landed = road.lands(*this)) != nullptr; },
+                     [&] {
+                       QWidget* holder = road.ring(landed);
+                       EXPECT_TRUE(key_focus::ring_shown(holder)) << "the keyboard's ring";
+                       const QImage ringed = seen_on_screen(holder);
+                       if (!shots.isEmpty())
+                         QProcess::execute(QStringLiteral("import"),
+                                           {QStringLiteral("-window"), QStringLiteral("root"),
+                                            QDir(shots).filePath(QString::fromLatin1(road.name).left(40) + ".png")});
+                       landed->clearFocus();
+                       QTimer::singleShot(300, holder, [&, holder = QPointer<QWidget>(holder), ringed] {
+                         if (holder) {
+                           EXPECT_GT(accent_pixels(ringed), accent_pixels(seen_on_screen(holder)) + 12)
+                               << "the ring on the screen";
+                         }
+                       });
+                     }});
+    steps.push_back({QStringLiteral("the ring looked at"), [&, at = QElapsedTimer()]() mutable {
+                       if (!at.isValid()) at.start();
+                       return at.elapsed() > 500;
+                     }});
+    steps.push_back({QStringLiteral("every sheet closed"), [] {
+                       if (QWidget* top = top_sheet()) qobject_cast<QDialog*>(top)->reject();
+                       return top_sheet() == nullptr;
+                     }});
+    run(steps);
+    if (list_window) list_window->close();
+    window->spotlight()->hide();
+    window->_on_rail_genre(std::nullopt);
   }
 }
 
