@@ -831,6 +831,19 @@ QPushButton* footer_button(const char* mark) {
   return nullptr;
 }
 
+std::string calendar_of(const std::string& name, int count);
+
+// The Show more button of the Imports page's first column, once the page shows it.
+QPushButton* show_more_of(main_window::MainWindow& w) {
+  auto* page = dynamic_cast<ImportsView*>(w.imports_view());
+  if (!page || !page->isVisible() || page->columns.empty()) return nullptr;
+  ImportColumn* column = page->columns.begin()->second;
+  for (int i = 0; column->_slots.empty() && i < column->sections->count(); ++i)
+    if (auto* more = qobject_cast<QPushButton*>(column->sections->itemAt(i)->widget()); more && clickable(more))
+      return more;
+  return nullptr;
+}
+
 // One row: where the keyboard starts, what is done then (keys pressed through the X server, or
 // a sheet's field filled as typing would), what must have acted, and where the keyboard must be
 // afterwards, ringed on the screen.
@@ -920,6 +933,18 @@ TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
     board::GenreColumn* column = board->column(board->order().front());
     return column ? dynamic_cast<TaskComposer*>(column->composer()) : nullptr;
   };
+  // Tab, pressed until the keyboard leaves the first column's composer.
+  const KeyRoad::Act tab_out_of_composer{QStringLiteral("Tab"), {}, [&](OverWindow& t) {
+                                           TaskComposer* composer = composer_of_first_column(t);
+                                           return composer && !composer->isAncestorOf(QApplication::focusWidget());
+                                         }};
+  // The first list in a window of its own, as the application opens one.
+  const auto open_list_window = [&](OverWindow& t) {
+    list_window = new genre_window::GenreWindow(*t.store, t.store->genres().front().id);
+    list_window->setAttribute(Qt::WA_DeleteOnClose);
+    list_window->resize(520, 700);
+    list_window->show();
+  };
   const std::vector<KeyRoad> roads = {
       {"Edit task: Return on a focused Cancel stores nothing", {}, on_card,
        {key("Return"), fill_title("Changed by the keys"), focus_footer("sheetCancel"), key("Return")},
@@ -965,11 +990,7 @@ TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
        }},
       {"The composer: Ctrl+N, Tab through its controls to the column's first card", {}, on_card,
        {key("ctrl+n"),
-        {QStringLiteral("Tab"), {},
-         [&](OverWindow& t) {
-           TaskComposer* composer = composer_of_first_column(t);
-           return composer && !composer->isAncestorOf(QApplication::focusWidget());
-         }}},
+        tab_out_of_composer},
        [&](OverWindow& t) {
          TaskComposer* composer = composer_of_first_column(t);
          return composer && composer->is_expanded() && clickable(composer->title());
@@ -983,11 +1004,7 @@ TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
        card_of},
       {"The composer: Shift+Tab back to its close, Escape back to the card", {}, on_card,
        {key("ctrl+n"),
-        {QStringLiteral("Tab"), {},
-         [&](OverWindow& t) {
-           TaskComposer* composer = composer_of_first_column(t);
-           return composer && !composer->isAncestorOf(QApplication::focusWidget());
-         }},
+        tab_out_of_composer,
         key("shift+Tab"),
         run_([&](OverWindow& t) {
           TaskComposer* composer = composer_of_first_column(t);
@@ -1047,12 +1064,7 @@ TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
        {run_([](OverWindow& t) { t.window->spotlight()->toggle(); }), key("Escape")},
        [](OverWindow& t) { return !t.window->spotlight()->isVisible(); }, back_on_opener, card_of},
       {"A list's window: Tab reaches a card's trash, Delete deletes the card",
-       [&](OverWindow& t) {
-         list_window = new genre_window::GenreWindow(*t.store, t.store->genres().front().id);
-         list_window->setAttribute(Qt::WA_DeleteOnClose);
-         list_window->resize(520, 700);
-         list_window->show();
-       },
+       open_list_window,
        [&](OverWindow&) -> QWidget* {
          if (!list_window || !mapped(list_window) || !has_keyboard(list_window)) return nullptr;
          TaskCard* card = first_card(list_window);
@@ -1070,12 +1082,7 @@ TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
          return list_window && focus && list_window->isAncestorOf(focus) ? focus : nullptr;
        }},
       {"A list's window: Ctrl+N opens its composer, Escape closes it, Ctrl+W the window",
-       [&](OverWindow& t) {
-         list_window = new genre_window::GenreWindow(*t.store, t.store->genres().front().id);
-         list_window->setAttribute(Qt::WA_DeleteOnClose);
-         list_window->resize(520, 700);
-         list_window->show();
-       },
+       open_list_window,
        [&](OverWindow&) -> QWidget* {
          if (!list_window || !mapped(list_window) || !has_keyboard(list_window)) return nullptr;
          auto* composer = dynamic_cast<TaskComposer*>(list_window->composer());
@@ -1096,6 +1103,26 @@ TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
        [](OverWindow& t) -> QWidget* {
          QWidget* focus = QApplication::focusWidget();
          return focus && t.window->isAncestorOf(focus) ? focus : nullptr;
+       }},
+      {"Imports: Return on Show more goes on at the first row shown, in view",
+       [&](OverWindow& t) {
+         if (rows_in_file(path, "feeds") == 0)
+           t.store->_call("feeds.add", {{"url", "https://course.example/cal.ics"},
+                                        {"max_feeds", 5},
+                                        {"now", imports::_now()},
+                                        {"ics", calendar_of("course", 45)}});
+         t.window->show_imports();
+       },
+       [&](OverWindow& t) -> QWidget* { return opener = show_more_of(*t.window); },
+       {key("Return")},
+       [](OverWindow&) {
+         QWidget* focus = QApplication::focusWidget();
+         return focus && qobject_cast<ItemRow*>(focus) ? true : focus && focus->parentWidget() &&
+                                                                qobject_cast<ItemRow*>(focus->parentWidget());
+       },
+       [](OverWindow&) -> QWidget* {
+         QWidget* focus = QApplication::focusWidget();
+         return focus && clickable(focus) ? focus : nullptr;
        }},
   };
   for (const KeyRoad& road : roads) {
