@@ -1061,8 +1061,9 @@ TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
          return tabs && QApplication::focusWidget() == tabs ? tabs : nullptr;
        }},
       {"The quick search: Escape gives the keyboard back to the card", {}, on_card,
-       {run_([](OverWindow& t) { t.window->spotlight()->toggle(); }), key("Escape")},
-       [](OverWindow& t) { return !t.window->spotlight()->isVisible(); }, back_on_opener, card_of},
+       {run_([](OverWindow& t) { t.window->toggle_search(); }), key("Escape")},
+       [](OverWindow& t) { return t.window->spotlight() && !t.window->spotlight()->isVisible(); }, back_on_opener,
+       card_of},
       {"A list's window: Tab reaches a card's trash, Delete deletes the card",
        open_list_window,
        [&](OverWindow&) -> QWidget* {
@@ -1197,7 +1198,7 @@ TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
                      }});
     run(steps);
     if (list_window) list_window->close();
-    window->spotlight()->hide();
+    if (window->spotlight()) window->spotlight()->hide();
     window->_on_rail_genre(std::nullopt);
   }
 }
