@@ -117,9 +117,10 @@ TEST(SheetParts, ReturnPressesTheFocusedButtonAndTheDefaultOnlyFromAFieldOrAChoi
     layout->addLayout(row);
     QSignalSpy rejected(&dialog, &QDialog::rejected);
     dialog.show();
+    QApplication::setActiveWindow(&dialog);
     QWidget* const focus[] = {dialogs::footer_cancel(row), dialogs::footer_accept(row), link, field, choice};
     focus[c.focus]->setFocus();
-    ASSERT_EQ(QApplication::focusWidget(), focus[c.focus]);
+    ASSERT_EQ(dialog.focusWidget(), focus[c.focus]);
     QTest::keyClick(focus[c.focus], Qt::Key_Return);
     EXPECT_EQ(accepted, c.accepted);
     EXPECT_EQ(rejected.count(), c.rejected);
