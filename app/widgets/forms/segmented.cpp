@@ -30,7 +30,7 @@ std::optional<int> segment_after_key(int key, int index, int count) {
 }
 
 bool take_segment_key(QEvent* event, int index, int count, const std::function<void(int)>& choose) {
-  if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+  if ((event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) || count <= 0) return false;
   const auto* key = static_cast<QKeyEvent*>(event);
   if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
   const std::optional<int> to = segment_after_key(key->key(), index, count);

@@ -93,6 +93,8 @@ void Segmented::_place(bool animate) {
 }
 
 bool Segmented::event(QEvent* event) {
+  // Also asked while the row is being built, before it has segments.
+  if (buttons_.empty()) return QFrame::event(event);
   const auto at = std::find(buttons_.begin(), buttons_.end(), current_button());
   if (fields::take_segment_key(event, static_cast<int>(at - buttons_.begin()), static_cast<int>(options_.size()),
                                [this](int to) { _pick(options_[to].second); }))
