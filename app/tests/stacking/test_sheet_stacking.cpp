@@ -47,6 +47,7 @@
 #include "tests/support/tab_focus.h"
 #include "views/calendar/calendar_day_cell.h"
 #include "views/calendar/calendar_view.h"
+#include "views/imports/add_calendar_column.h"
 #include "views/imports/import_column.h"
 #include "views/imports/import_item_row.h"
 #include "views/imports/imports_view.h"
@@ -795,13 +796,14 @@ std::string title_in_file(const std::string& path, const std::string& id) {
   return title;
 }
 
-// How many rows of `table` the library file holds.
-int rows_in_file(const std::string& path, const char* table) {
+// How many rows of `table` the library file holds that meet `where` (a deleted task keeps its
+// row, marked).
+int rows_in_file(const std::string& path, const char* table, const char* where = "1") {
   sqlite3* db = nullptr;
   int count = -1;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_stmt* query = nullptr;
-    const std::string sql = std::string("SELECT count(*) FROM ") + table;
+    const std::string sql = std::string("SELECT count(*) FROM ") + table + " WHERE " + where;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &query, nullptr) == SQLITE_OK && sqlite3_step(query) == SQLITE_ROW)
       count = sqlite3_column_int(query, 0);
     sqlite3_finalize(query);
@@ -810,16 +812,21 @@ int rows_in_file(const std::string& path, const char* table) {
   return count;
 }
 
-// Pixels near the accent in a picture: a ring adds a line of them all round.
-int accent_pixels(const QImage& seen) {
-  const QColor accent(theme::current_tokens().accent);
+int live_tasks(const std::string& path) { return rows_in_file(path, "tasks", "deleted_at IS NULL"); }
+
+// A ring in the first picture that the second lacks: a line of pixels that stand apart (the
+// accent's ring, or on an accent fill the ink's). Round the smallest control, a chip or a day's
+// pill, it is still more than this.
+constexpr int RING_LEAST = 100;
+bool ring_between(const QImage& ringed, const QImage& bare) {
+  if (ringed.size() != bare.size()) return false;
   int n = 0;
-  for (int y = 0; y < seen.height(); ++y)
-    for (int x = 0; x < seen.width(); ++x) {
-      const QColor c = seen.pixelColor(x, y);
-      n += std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) + std::abs(c.blue() - accent.blue()) < 60;
+  for (int y = 0; y < ringed.height(); ++y)
+    for (int x = 0; x < ringed.width(); ++x) {
+      const QColor a = ringed.pixelColor(x, y), b = bare.pixelColor(x, y);
+      n += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 60;
     }
-  return n;
+  return n > RING_LEAST;
 }
 
 // The footer button of the top sheet that carries the mark ("sheetCancel", "sheetAccept").
@@ -833,13 +840,24 @@ QPushButton* footer_button(const char* mark) {
 
 std::string calendar_of(const std::string& name, int count);
 
-// The Show more button of the Imports page's first column, once the page shows it.
+// The Imports page's Add a calendar button: the empty page's, else the last column's.
+QWidget* add_calendar_button(main_window::MainWindow& w) {
+  for (auto* column : w.findChildren<AddCalendarColumn*>())
+    if (column->isVisible()) return column->add_button();
+  for (auto* button : w.findChildren<AddCalendarButton*>())
+    if (button->isVisible()) return button;
+  return nullptr;
+}
+
+// The Show more button of the Imports page's first column, once the page has laid it out (below
+// the rows in view: Tab scrolls to it).
 QPushButton* show_more_of(main_window::MainWindow& w) {
   auto* page = dynamic_cast<ImportsView*>(w.imports_view());
   if (!page || !page->isVisible() || page->columns.empty()) return nullptr;
   ImportColumn* column = page->columns.begin()->second;
   for (int i = 0; column->_slots.empty() && i < column->sections->count(); ++i)
-    if (auto* more = qobject_cast<QPushButton*>(column->sections->itemAt(i)->widget()); more && clickable(more))
+    if (auto* more = qobject_cast<QPushButton*>(column->sections->itemAt(i)->widget());
+        more && mapped(more) && more->isEnabled())
       return more;
   return nullptr;
 }
@@ -855,6 +873,7 @@ struct KeyRoad {
     QString key;                                // pressed, or
     std::function<void(OverWindow&)> run = {};  // run, once the keyboard settled
     std::function<bool(OverWindow&)> until = {};  // the key pressed again until true
+    std::function<bool()> when = {};  // waited for too, before acting (a sheet up)
   };
   std::vector<Act> acts;
   std::function<bool(OverWindow&)> acted;
@@ -866,17 +885,33 @@ struct KeyRoad {
 KeyRoad::Act key(const char* name) { return {QString::fromLatin1(name)}; }
 KeyRoad::Act run_(std::function<void(OverWindow&)> f) { return {QString(), std::move(f)}; }
 
+// The top sheet is mapped and has the keyboard, on a control of its own: a sheet just asked
+// for has come.
+bool sheet_has_keyboard() {
+  QWidget* top = top_sheet();
+  QWidget* focus = QApplication::focusWidget();
+  return top && mapped(top) && has_keyboard(top) && focus && focus->window() == top;
+}
+
+// `f` run once a sheet has the keyboard.
+KeyRoad::Act in_sheet(std::function<void(OverWindow&)> f) { return {QString(), std::move(f), {}, sheet_has_keyboard}; }
+// `name` pressed once a sheet has the keyboard.
+KeyRoad::Act key_in_sheet(const char* name) { return {QString::fromLatin1(name), {}, {}, sheet_has_keyboard}; }
+
 QWidget* card_of(QWidget* w) {
   for (QWidget* at = w; at; at = at->parentWidget())
     if (qobject_cast<TaskCard*>(at)) return at;
   return w;
 }
 
-// The first card's tick shown in `root`, and its task.
+// The topmost card shown in `root` with its tick in view: where Tab enters a list.
 TaskCard* first_card(QWidget* root) {
+  TaskCard* top = nullptr;
   for (TaskCard* card : root->findChildren<TaskCard*>())
-    if (clickable(card) && clickable(card->check())) return card;
-  return nullptr;
+    if (clickable(card) && clickable(card->check()) &&
+        (!top || card->mapTo(root, QPoint(0, 0)).y() < top->mapTo(root, QPoint(0, 0)).y()))
+      top = card;
+  return top;
 }
 
 TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
@@ -889,12 +924,14 @@ TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
   views::Day anchor_before{};
   QPointer<QWidget> opener;
   QPointer<genre_window::GenreWindow> list_window;
+  QPointer<ImportColumn> more_column;
+  int first_shown = -1;
   const auto remember_card = [&](QWidget* check) {
     if (auto* card = qobject_cast<TaskCard*>(card_of(check))) {
       task_id = card->task_id().toStdString();
       original = title_in_file(path, task_id);
     }
-    tasks_before = rows_in_file(path, "tasks");
+    tasks_before = live_tasks(path);
     opener = check;
     return check;
   };
@@ -911,13 +948,13 @@ TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
     return focus == opener ? focus : nullptr;
   };
   const auto fill_title = [](const char* text) {
-    return run_([text](OverWindow&) {
+    return in_sheet([text](OverWindow&) {
       if (auto* sheet = qobject_cast<dialogs::TaskDialog*>(top_sheet())) sheet->title_edit->setText(QString::fromLatin1(text));
     });
   };
   const auto focus_footer = [](const char* mark) {
     // As Tab brings it: a Tab was pressed at the row's start.
-    return run_([mark](OverWindow&) {
+    return in_sheet([mark](OverWindow&) {
       if (QPushButton* button = footer_button(mark)) button->setFocus(Qt::TabFocusReason);
     });
   };
@@ -945,6 +982,9 @@ TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
     list_window->resize(520, 700);
     list_window->show();
   };
+  const auto list_window_has_keyboard = [&] { return list_window && mapped(list_window) && has_keyboard(list_window); };
+  QObject::connect(window.get(), &main_window::MainWindow::open_genre_window, window.get(),
+                   [&] { open_list_window(*this); });
   const std::vector<KeyRoad> roads = {
       {"Edit task: Return on a focused Cancel stores nothing", {}, on_card,
        {key("Return"), fill_title("Changed by the keys"), focus_footer("sheetCancel"), key("Return")},
@@ -955,10 +995,10 @@ TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
        card_of},
       {"Plan: Return on a focused Cancel plans nothing", {}, on_card,
        {run_([&](OverWindow& t) { t.window->plan_project(task_id); }), focus_footer("sheetCancel"), key("Return")},
-       [&](OverWindow&) { return !top_sheet() && rows_in_file(path, "tasks") == tasks_before; }, back_on_opener, card_of},
+       [&](OverWindow&) { return !top_sheet() && live_tasks(path) == tasks_before; }, back_on_opener, card_of},
       {"Plan: Space toggles a weekday pill", {}, on_card,
        {run_([&](OverWindow& t) { t.window->plan_project(task_id); }),
-        run_([](OverWindow&) {
+        in_sheet([](OverWindow&) {
           if (auto* bar = top_sheet() ? top_sheet()->findChild<WeekdayBar*>() : nullptr) bar->setFocus(Qt::TabFocusReason);
         }),
         key("Tab"), key("space")},
@@ -973,20 +1013,19 @@ TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
        }},
       {"Add a calendar: Return on a focused Cancel adds nothing", [](OverWindow& t) { t.window->show_imports(); },
        [&](OverWindow& t) -> QWidget* {
-         for (auto* button : t.window->findChildren<AddCalendarButton*>())
-           if (clickable(button)) return opener = button;
-         return nullptr;
+         QWidget* add = add_calendar_button(*t.window);
+         return add && clickable(add) ? (opener = add) : nullptr;
        },
        {key("Return"),
-        run_([](OverWindow&) {
+        in_sheet([](OverWindow&) {
           if (auto* sheet = qobject_cast<dialogs::AddCalendarDialog*>(top_sheet()))
             sheet->url->setText(QStringLiteral("https://school.example/cal.ics"));
         }),
         focus_footer("sheetCancel"), key("Return")},
        [&](OverWindow&) { return !top_sheet() && rows_in_file(path, "feeds") == 0; },
        [](OverWindow& t) -> QWidget* {
-         auto* focus = qobject_cast<AddCalendarButton*>(QApplication::focusWidget());
-         return focus && !top_sheet() && has_keyboard(t.window.get()) ? focus : nullptr;
+         QWidget* add = add_calendar_button(*t.window);
+         return add && QApplication::focusWidget() == add && !top_sheet() && has_keyboard(t.window.get()) ? add : nullptr;
        }},
       {"The composer: Ctrl+N, Tab through its controls to the column's first card", {}, on_card,
        {key("ctrl+n"),
@@ -1064,7 +1103,7 @@ TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
        {run_([](OverWindow& t) { t.window->toggle_search(); }), key("Escape")},
        [](OverWindow& t) { return t.window->spotlight() && !t.window->spotlight()->isVisible(); }, back_on_opener,
        card_of},
-      {"A list's window: Tab reaches a card's trash, Delete deletes the card",
+      {"A list's window: Tab reaches a card's trash, Delete asks, Return deletes the card",
        open_list_window,
        [&](OverWindow&) -> QWidget* {
          if (!list_window || !mapped(list_window) || !has_keyboard(list_window)) return nullptr;
@@ -1076,20 +1115,18 @@ TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
           auto* card = qobject_cast<TaskCard*>(card_of(QApplication::focusWidget()));
           EXPECT_TRUE(card && QApplication::focusWidget() == static_cast<QWidget*>(card->delete_button())) << "the trash after the tick";
         }),
-        key("Delete")},
-       [&](OverWindow&) { return rows_in_file(path, "tasks") == tasks_before - 1; },
+        key("Delete"), key_in_sheet("Return")},
+       [&](OverWindow&) { return live_tasks(path) == tasks_before - 1; },
        [&](OverWindow&) -> QWidget* {
          QWidget* focus = QApplication::focusWidget();
          return list_window && focus && list_window->isAncestorOf(focus) ? focus : nullptr;
        }},
-      {"A list's window: Ctrl+N opens its composer, Escape closes it, Ctrl+W the window",
-       open_list_window,
-       [&](OverWindow&) -> QWidget* {
-         if (!list_window || !mapped(list_window) || !has_keyboard(list_window)) return nullptr;
-         auto* composer = dynamic_cast<TaskComposer*>(list_window->composer());
-         return composer && clickable(composer) ? (opener = composer) : nullptr;
-       },
-       {key("ctrl+n"),
+      {"A list's window: Ctrl+O opens it; Ctrl+N its composer, Escape closes that, Ctrl+W the window",
+       [](OverWindow& t) { t.window->_on_rail_genre(t.store->genres().front().id); }, on_card,
+       {key("ctrl+o"),
+        {QStringLiteral("shift+Tab"), {}, [&](OverWindow&) { return list_window && list_window->composer()->hasFocus(); },
+         list_window_has_keyboard},
+        key("ctrl+n"),
         run_([&](OverWindow&) {
           auto* composer = list_window ? dynamic_cast<TaskComposer*>(list_window->composer()) : nullptr;
           EXPECT_TRUE(composer && composer->is_expanded() && composer->title()->hasFocus()) << "Ctrl+N";
@@ -1100,11 +1137,7 @@ TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
           EXPECT_TRUE(composer && !composer->is_expanded() && composer->hasFocus()) << "back on Add a task";
         }),
         key("ctrl+w")},
-       [&](OverWindow&) { return !list_window; },
-       [](OverWindow& t) -> QWidget* {
-         QWidget* focus = QApplication::focusWidget();
-         return focus && t.window->isAncestorOf(focus) ? focus : nullptr;
-       }},
+       [&](OverWindow&) { return !list_window; }, back_on_opener, card_of},
       {"Imports: Return on Show more goes on at the first row shown, in view",
        [&](OverWindow& t) {
          if (rows_in_file(path, "feeds") == 0)
@@ -1114,12 +1147,18 @@ TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
                                         {"ics", calendar_of("course", 45)}});
          t.window->show_imports();
        },
-       [&](OverWindow& t) -> QWidget* { return opener = show_more_of(*t.window); },
+       [&](OverWindow& t) -> QWidget* {
+         QPushButton* more = show_more_of(*t.window);
+         for (QWidget* w = more; w && !more_column; w = w->parentWidget()) more_column = qobject_cast<ImportColumn*>(w);
+         // The first row the press shows takes the button's place.
+         if (more_column) first_shown = more_column->sections->indexOf(more);
+         return opener = more;
+       },
        {key("Return")},
-       [](OverWindow&) {
-         QWidget* focus = QApplication::focusWidget();
-         return focus && qobject_cast<ItemRow*>(focus) ? true : focus && focus->parentWidget() &&
-                                                                qobject_cast<ItemRow*>(focus->parentWidget());
+       [&](OverWindow&) {
+         QLayoutItem* at = more_column ? more_column->sections->itemAt(first_shown) : nullptr;
+         auto* row = at ? qobject_cast<ItemRow*>(at->widget()) : nullptr;
+         return row && row->isAncestorOf(QApplication::focusWidget());
        },
        [](OverWindow&) -> QWidget* {
          QWidget* focus = QApplication::focusWidget();
@@ -1155,16 +1194,21 @@ TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
          }},
     };
     for (const KeyRoad::Act& act : road.acts) {
+      // The keyboard settled, and what the act waits for there.
+      const auto may_act = [&] {
+        const bool calm = settled();
+        return calm && (!act.when || act.when());
+      };
       if (act.until) {
         for (int i = 0; i < 12; ++i)
-          steps.push_back({QStringLiteral("the keyboard settled"), [&, i] { return i > 0 && act.until(*this) ? true : settled(); },
+          steps.push_back({QStringLiteral("the keyboard settled"), [&, i, may_act] { return i > 0 && act.until(*this) ? true : may_act(); },
                            [&] {
                              if (!act.until(*this)) press(act.key);
                            }});
         continue;
       }
       steps.push_back({QStringLiteral("the keyboard settled before ") + (act.key.isEmpty() ? QStringLiteral("a step") : act.key),
-                       settled, [&] {
+                       may_act, [&] {
                          if (act.run) act.run(*this);
                          else press(act.key);
                        }});
@@ -1183,8 +1227,7 @@ TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
                        landed->clearFocus();
                        QTimer::singleShot(300, holder, [&, holder = QPointer<QWidget>(holder), ringed] {
                          if (holder) {
-                           EXPECT_GT(accent_pixels(ringed), accent_pixels(seen_on_screen(holder)) + 12)
-                               << "the ring on the screen";
+                           EXPECT_TRUE(ring_between(ringed, seen_on_screen(holder))) << "the ring on the screen";
                          }
                        });
                      }});

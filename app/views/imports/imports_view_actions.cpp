@@ -3,6 +3,7 @@
 // an item to a new task, a project with its planner, or a task the person has. Each takes its
 // records by value and keeps nothing of a column across the sheet's loop.
 #include <QDialog>
+#include <QPushButton>
 #include <QPointer>
 
 #include "core/binding/library_core.hpp"
@@ -10,6 +11,7 @@
 #include "rules/imports_texts.h"
 #include "rules/project_dialogs.h"
 #include "system/prefs.h"
+#include "views/imports/add_calendar_column.h"
 #include "views/imports/imports_view.h"
 #include "widgets/imports/add_calendar_button.h"
 #include "widgets/key_focus.h"
@@ -47,6 +49,8 @@ void ImportsView::_address_sheet(std::optional<Json> feed) {
   // that opened the sheet is gone.
   opener.give_back_later(this, [page = QPointer<ImportsView>(this)]() -> QWidget* {
     if (!page) return nullptr;
+    if (page->placeholder && page->placeholder->isVisible() && page->placeholder->add_button()->isEnabled())
+      return page->placeholder->add_button();
     for (AddCalendarButton* button : page->findChildren<AddCalendarButton*>())
       if (button->isVisible() && button->isEnabled()) return button;
     return nullptr;

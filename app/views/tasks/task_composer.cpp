@@ -241,13 +241,14 @@ void TaskComposer::_glide(double target, int duration, QEasingCurve::Type easing
 
 void TaskComposer::expand() {
   _ensure_sheet();
+  // Asked for again from outside the open form too: Escape goes back to where that was.
+  if (QWidget* focus = QApplication::focusWidget(); !_in_form(focus)) opener_ = key_focus::Opener(focus);
   if (expanded_) {
     title_->setFocus();
     return;
   }
   expanded_ = true;
   if (tab_stop_) setFocusPolicy(Qt::NoFocus);
-  if (QWidget* focus = QApplication::focusWidget(); !focus || !isAncestorOf(focus)) opener_ = key_focus::Opener(focus);
   if (title_->text().isEmpty()) {
     minutes_ = composer::default_minutes_source();
     _refresh_chips();
@@ -276,10 +277,15 @@ void TaskComposer::collapse() {
   _glide(0.0, CLOSE_MS, QEasingCurve::InOutCubic);
 }
 
+bool TaskComposer::_in_form(const QWidget* widget) const {
+  // The closed capsule itself, a stop of its own, is where the keyboard was, not the form.
+  return widget && widget != this && isAncestorOf(widget);
+}
+
 void TaskComposer::_give_keyboard_back() {
   QWidget* focus = QApplication::focusWidget();
   if (!focus || !isAncestorOf(focus)) return;
-  if (opener_.widget() && isAncestorOf(opener_.widget())) opener_ = key_focus::Opener(nullptr);
+  if (_in_form(opener_.widget())) opener_ = key_focus::Opener(nullptr);
   if (!opener_.give_back()) focus->clearFocus();
 }
 

@@ -145,6 +145,8 @@ class TaskComposer : public views::TaskComposerBase {
  private:
   // The open form's Tab stops in order: the title, the details, the chips, the close hint.
   std::vector<QWidget*> _stops() const;
+  // `widget` is one of the open form's controls.
+  bool _in_form(const QWidget* widget) const;
   // Back to where the keyboard was before the composer opened, when it is in the form now.
   void _give_keyboard_back();
   static ChipButton* _chip(const QString& text);
