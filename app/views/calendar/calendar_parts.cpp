@@ -23,6 +23,7 @@ namespace {
 constexpr int HEIGHT = 30;
 constexpr int MARGIN = 3;
 constexpr int LABEL_ROOM = 30;
+constexpr int RING_ROOM = 4;  // px beside "+N more" for the keyboard's ring
 
 }  // namespace
 
@@ -100,6 +101,22 @@ void Segmented::paintEvent(QPaintEvent*) {
     p.drawText(r, Qt::AlignCenter, options_[i].second);
   }
   if (!chosen.isNull()) fields::paint_segment_ring(p, *this, chosen, chosen.height() / 2.0);
+}
+
+WaitingMore::WaitingMore(QWidget* parent) : QLabel(parent) {
+  setObjectName(QStringLiteral("calendarNote"));
+  setTextFormat(Qt::PlainText);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  // Room for the ring beside the text.
+  setContentsMargins(RING_ROOM, 0, RING_ROOM, 0);
+  setFocusPolicy(Qt::TabFocus);
+  key_focus::wear_ring(this);
+}
+
+void WaitingMore::paintEvent(QPaintEvent* event) {
+  QLabel::paintEvent(event);
+  QPainter p(this);
+  key_focus::paint_ring(p, *this, QRectF(rect()), std::min(8.0, height() / 2.0));
 }
 
 void paint_project_mark(QPainter& painter, const QPointF& origin, const QColor& color) {
