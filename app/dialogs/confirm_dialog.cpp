@@ -10,6 +10,7 @@
 #include "look/theme.h"
 #include "rules/code_points.h"
 #include "rules/task_questions.h"
+#include "widgets/button_keys.h"
 
 namespace dialogs {
 
@@ -44,7 +45,6 @@ ConfirmDialog::ConfirmDialog(QWidget* parent, const project_dialogs::ConfirmSpec
   row->setSpacing(10);
   row->addStretch(1);
   cancel_ = sheet_button(QString::fromStdString(spec.cancel_label), QStringLiteral("chip"));
-  // Only the default button answers Return, whichever has the focus.
   cancel_->setAutoDefault(false);
   confirm_ = sheet_button(QString::fromStdString(spec.confirm_label),
                           spec.destructive ? QStringLiteral("danger") : QStringLiteral("primary"));
@@ -54,6 +54,7 @@ ConfirmDialog::ConfirmDialog(QWidget* parent, const project_dialogs::ConfirmSpec
   row->addWidget(cancel_);
   row->addWidget(confirm_);
   layout->addLayout(row);
+  button_keys::follow(this);
   setStyleSheet(_style());
 }
 

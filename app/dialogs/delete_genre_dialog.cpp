@@ -9,6 +9,7 @@
 #include "look/theme.h"
 #include "rules/code_points.h"
 #include "rules/task_questions.h"
+#include "widgets/button_keys.h"
 #include "widgets/forms/field_chrome.h"
 #include "widgets/forms/round_combo.h"
 
@@ -41,7 +42,6 @@ DeleteGenreDialog::DeleteGenreDialog(QWidget* parent, const models::Genre& genre
   delete_button = new QPushButton(QStringLiteral("Delete list"));
   delete_button->setObjectName(QStringLiteral("danger"));
   delete_button->setMinimumSize(104, 40);
-  // Only the default button answers Return, whichever has the focus.
   delete_button->setAutoDefault(false);
   connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
   connect(delete_button, &QPushButton::clicked, this, &QDialog::accept);
@@ -52,6 +52,7 @@ DeleteGenreDialog::DeleteGenreDialog(QWidget* parent, const models::Genre& genre
   connect(move_combo, &QComboBox::currentIndexChanged, this, [this] { _name_button(); });
   _name_button();
   cancel_button->setDefault(true);
+  button_keys::follow(this);
   cancel_button->setFocus();
 }
 

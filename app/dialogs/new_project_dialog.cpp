@@ -11,6 +11,7 @@
 #include "look/theme.h"
 #include "rules/code_point_limit.h"
 #include "shell/guarded_connect.h"
+#include "widgets/button_keys.h"
 #include "widgets/forms/round_combo.h"
 #include "widgets/forms/time_field.h"
 #include "widgets/plain.h"
@@ -72,6 +73,7 @@ NewProjectDialog::NewProjectDialog(QWidget* parent, const std::vector<models::Ge
   guarded::guarded_connect(next_, &QPushButton::clicked, this, [this] { accept(); });
   buttons->addWidget(next_);
   lay->addLayout(buttons);
+  button_keys::follow(this);
 
   guarded::guarded_connect(name_, &QLineEdit::textChanged, this,
                   [this](const QString& text) { next_->setEnabled(!trimmed(text).empty()); });

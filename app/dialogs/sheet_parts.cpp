@@ -9,6 +9,7 @@
 
 #include "look/theme.h"
 #include "shell/guarded_connect.h"
+#include "widgets/button_keys.h"
 #include "widgets/plain.h"
 #include "widgets/sheet.h"
 #include "widgets/sheet_messages.h"
@@ -68,6 +69,8 @@ QHBoxLayout* _footer(QDialog* dialog, std::function<void()> on_accept, const Foo
   guarded::guarded_connect(accept, &QPushButton::clicked, dialog, [on_accept = std::move(on_accept)] { on_accept(); });
   row->addWidget(cancel);
   row->addWidget(accept);
+  // Return on a focused Cancel cancels: the default takes it only from a field, a choice or itself.
+  button_keys::follow(dialog);
   return row;
 }
 

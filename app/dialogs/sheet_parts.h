@@ -32,7 +32,7 @@ QLabel* _muted(const QString& text, int size = 13);
 // A new plain-text label with its own style sheet; word wrap as asked.
 QLabel* plain_label(const QString& text, const QString& style, bool wrap = true);
 
-// A new link-style push button (object name "link", the pointing hand) that Enter never presses.
+// A new link-style push button (object name "link", the pointing hand), never the default.
 QPushButton* link_style_button(const QString& text);
 
 // Named at the call: _footer(dialog, accept, {.accept_text = "Save plan", .leading = link}).
@@ -43,7 +43,8 @@ struct FooterOptions {
 
 // The bottom row: [leading] stretch Cancel <accept>. Cancel rejects the dialog; the accept
 // button (object name "primary", the default button) runs `on_accept`, which decides whether
-// the dialog closes. The caller adds the row last in its layout.
+// the dialog closes. Return on any focused button presses that button (button_keys). The
+// caller adds the row last in its layout.
 QHBoxLayout* _footer(QDialog* dialog, std::function<void()> on_accept, const FooterOptions& options = {});
 // The accept and cancel buttons of a row _footer built.
 QPushButton* footer_accept(QHBoxLayout* footer);

@@ -172,7 +172,7 @@ class RingStyle : public QProxyStyle {
   // keyboard scrolls it by moving into it (scroll_into_view).
   void polish(QWidget* widget) override {
     QProxyStyle::polish(widget);
-    if (qobject_cast<QScrollArea*>(widget)) widget->setFocusPolicy(Qt::NoFocus);
+    if (qobject_cast<QScrollArea*>(widget) && !widget->property(HANDS_ON).toBool()) widget->setFocusPolicy(Qt::NoFocus);
   }
   using QProxyStyle::polish;
 

@@ -7,8 +7,8 @@
 // own (a rebuilt card, a sheet closing and giving the focus back) wears the ring where the
 // keyboard had it; a window new to the focus does not until Tab. A control Tab or Backtab
 // brings the focus to is scrolled into view in the scroll areas it stands in, and a scroll area
-// itself is no Tab stop. Its bars' extension arrows are Qt's own pictures, read as PNGs
-// (png_image.h).
+// itself is no Tab stop but where it hands the keyboard on (HANDS_ON). Its bars' extension
+// arrows are Qt's own pictures, read as PNGs (png_image.h).
 #pragma once
 
 class QStyle;
@@ -19,6 +19,9 @@ namespace focus_style {
 // Set true on a painted item that wears the ring while the focus is in it (key_focus::wear_ring):
 // it is repainted whenever its ring comes or goes.
 inline constexpr const char* WEARS_RING = "wearsFocusRing";
+// Set true on a scroll area that is a Tab stop only to hand the keyboard on to what it holds
+// (the board, a page's card list): the style leaves its focus policy as it is.
+inline constexpr const char* HANDS_ON = "handsOnFocus";
 
 // Starts following the focus of the whole application; a second call changes nothing. Needs an
 // application object.

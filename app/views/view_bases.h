@@ -132,6 +132,10 @@ class TaskListViewBase : public QScrollArea {
   // Deletes every card now, before a theme switch restyles them; a view without cards only
   // invalidates.
   virtual void drop_cards() { invalidate(); }
+  // For a page's own list, not a board column's: the list becomes a stop at its own place on the
+  // window's Tab road that hands the keyboard on to its first or last card, and the road leaves
+  // the cards from there.
+  virtual void take_tab_in() {}
 
   bool delete_buttons = false;                 // cards carry a trash button
   // A classic scroll bar's strip stays free while the bar is away (and in a list that never
@@ -168,6 +172,15 @@ class TaskComposerBase : public QFrame {
   // Puts a submitted task that was not added back into the form (its texts and choices), open,
   // with the keyboard in the title.
   virtual void give_back(const project_dialogs::TaskValues& values) { (void)values; }
+  // The closed capsule becomes a Tab stop of its own, opened by Return or Space (a page's or a
+  // list window's composer; a board column's is reached through its column).
+  virtual void take_tab_stop() {}
+  // Gives the keyboard to the open form's first control (`first`) or its last, as Tab or Backtab
+  // brings it; false when the composer is closed.
+  virtual bool focus_end(bool first) {
+    (void)first;
+    return false;
+  }
   virtual void apply_theme() {}
 
   // Called by a receiver of `submitted` (directly or through a view that relays it) that could

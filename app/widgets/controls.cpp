@@ -166,10 +166,7 @@ void ChipButton::paintEvent(QPaintEvent*) {
   p.setPen(checked ? _color(t.accent) : _color(t.text));
   p.drawText(r, Qt::AlignCenter, text());
 
-  if (key_focus::ring_shown(this) && (focusPolicy() & Qt::TabFocus)) {
-    p.setPen(QPen(_color(t.accent, 0.55), 1.5));
-    p.drawPath(path);
-  }
+  if (focusPolicy() & Qt::TabFocus) key_focus::paint_ring(p, *this, QRectF(rect()), height() / 2.0);
 }
 
 // ---- RoundIconButton --------------------------------------------------------------------------

@@ -3,9 +3,13 @@
 // application's style rings push buttons and check boxes by the same rule).
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
 class QPainter;
 class QRectF;
-class QWidget;
 
 namespace key_focus {
 
@@ -17,5 +21,31 @@ void wear_ring(QWidget* item);
 bool ring_shown(const QWidget* item);
 // The theme's ring over `rect` at `radius` while ring_shown(item); the painter is left as it was.
 void paint_ring(QPainter& painter, const QWidget& item, const QRectF& rect, double radius);
+
+// Tab (`next`) or Backtab goes on from `place`'s own spot on its window's road, past everything
+// inside it: for an item whose insides are built later than the window (cards), which Qt puts
+// at the road's end. True when a stop took the keyboard.
+bool tab_on_from(QWidget* place, bool next);
+
+// Where the keyboard was when a sheet or overlay opened, so that closing gives it back: to the
+// same control while it still shows, else to a stand-in the opener names (the card built anew
+// for the same task, the week's day after a month day). Given with the program's own reason, it
+// wears the ring where the keyboard had that window (focus_style).
+class Opener {
+ public:
+  // The widget holding the keyboard now, if any.
+  Opener();
+  explicit Opener(QWidget* widget) : widget_(widget) {}
+
+  QWidget* widget() const { return widget_; }
+  // Gives the keyboard back now; false when neither the opener nor a stand-in shows.
+  bool give_back(const std::function<QWidget*()>& stand_in = {}) const;
+  // The same on `context`'s next turn, once what the sheet changed has been drawn; nothing when
+  // `context` is gone by then.
+  void give_back_later(QWidget* context, std::function<QWidget*()> stand_in = {}) const;
+
+ private:
+  QPointer<QWidget> widget_;
+};
 
 }  // namespace key_focus

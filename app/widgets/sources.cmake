@@ -6,7 +6,7 @@
 # the rounded dropdown, the shortcuts sheet and the toast; the day picker, the days field and
 # the weekday bar of a plan; the activity rings, the ring gauge and the charts' eased base, the
 # summary text pieces and a list's overview card; the week bar chart, the heat grid, the list
-# progress rows and the coming deadlines; the lit buttons' base; the keyboard's focus ring; the
+# progress rows and the coming deadlines; the lit buttons' base; the keyboard's focus ring and Return on a focused button; the
 # Windows title bar and its caption buttons; the app-reviewer sheet; what a page answers for the
 # hand-off and asks of the window about the update panel.
 set(ORVANE_APP_WIDGETS_SOURCES
@@ -17,6 +17,7 @@ set(ORVANE_APP_WIDGETS_SOURCES
   widgets/forms/calendar_style.cpp widgets/forms/calendar_style.h
   widgets/insights/bar_chart.cpp widgets/insights/bar_chart.h
   widgets/charts.cpp widgets/charts.h
+  widgets/button_keys.cpp widgets/button_keys.h
   widgets/check.cpp widgets/check.h
   widgets/controls.cpp widgets/controls.h
   widgets/forms/date_field.cpp widgets/forms/date_field.h

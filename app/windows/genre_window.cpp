@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -100,9 +101,11 @@ void GenreWindow::_build(const board::ColumnParts& views) {
   overview_ = new OverviewCard(nullptr, {.compact = true});
   layout->addWidget(overview_);
   composer_ = views.composer();
+  composer_->take_tab_stop();
   layout->addWidget(composer_);
   tasks_ = views.tasks();
   tasks_->delete_buttons = true;
+  tasks_->take_tab_in();
   motion_ = new task_motion::TaskMotion(this, store_);
   layout->addWidget(tasks_, 1);
   toast_ = new Toast(central);
@@ -146,8 +149,11 @@ void GenreWindow::_connect() {
                   });
 
   // The window's own keys, while it is the active window.
-  const std::pair<const char*, void (GenreWindow::*)()> keys[] = {
-      {"Ctrl+Z", &GenreWindow::undo}, {"Ctrl+Shift+Z", &GenreWindow::redo}, {"Ctrl+Y", &GenreWindow::redo}};
+  const std::pair<const char*, std::function<void()>> keys[] = {{"Ctrl+Z", [this] { undo(); }},
+                                                                {"Ctrl+Shift+Z", [this] { redo(); }},
+                                                                {"Ctrl+Y", [this] { redo(); }},
+                                                                {"Ctrl+N", [this] { add_task(); }},
+                                                                {"Ctrl+W", [this] { close(); }}};
   for (const auto& [text, action] : keys) {
     auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(text)), this);
     guarded_connect(shortcut, &QShortcut::activated, this, action);
@@ -249,6 +255,15 @@ void GenreWindow::_restore_geometry() {
   // the window stays unplaced, and its opener puts it beside the main window.
   const QRect shown(place.topLeft(), place.size().expandedTo(minimumSize()));
   if (window_place::on_a_screen(shown, window_place::screen_areas())) setGeometry(place);
+}
+
+void GenreWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    event->accept();
+    close();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
 }
 
 void GenreWindow::closeEvent(QCloseEvent* event) {

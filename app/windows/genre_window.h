@@ -108,6 +108,8 @@ class GenreWindow : public GenreWindowBase {
   void paintEvent(QPaintEvent* event) override;
 #endif
   void closeEvent(QCloseEvent* event) override;
+  // Escape that nothing inside took (an open composer closes first) closes the window.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void _build(const board::ColumnParts& views);

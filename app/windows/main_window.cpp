@@ -249,12 +249,14 @@ void MainWindow::_build_app_page(MainWindowParts& parts) {
   overview_->installEventFilter(title_drag_);
 
   composer_ = parts.composer();
+  composer_->take_tab_stop();
   column->addWidget(composer_, 0);
   board_ = parts.board();
   board_->set_layout_mode(prefs::board_layout(store_.get_meta(std::string(prefs::BOARD_LAYOUT_KEY))));
   column->addWidget(board_, 1);
   tasks_ = parts.task_list();
   tasks_->delete_buttons = true;
+  tasks_->take_tab_in();
   column->addWidget(tasks_, 1);
   insights_view_ = parts.insights_view();
   column->addWidget(insights_view_, 1);

@@ -84,7 +84,13 @@ void MainWindow::_build_menu() {
 
   QMenu* list = bar->addMenu(menu_title("List"));
   item(list, QStringLiteral("New List"), {keys("Ctrl+L")}, [this] { add_genre(); });
-  item(list, QStringLiteral("Open Current List in Window"), {keys("Ctrl+O")}, [this] { _open_current(); });
+  QAction* open_current = item(list, QStringLiteral("Open Current List in Window"), {keys("Ctrl+O")},
+                               [this] { _open_current(); });
+  // Shown disabled where no list is the current one; its key stays live for the next page.
+  guarded::guarded_connect(list, &QMenu::aboutToShow, this, [this, open_current] {
+    open_current->setEnabled(selected_genre_id_ && !selected_genre_id_->empty());
+  });
+  guarded::guarded_connect(list, &QMenu::aboutToHide, this, [open_current] { open_current->setEnabled(true); });
 
   QMenu* help = bar->addMenu(menu_title("Help"));
   // One sequence: where the key map reads Ctrl+Shift+/ as Ctrl+? too (X11, Windows, macOS),

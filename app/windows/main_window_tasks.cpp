@@ -1,11 +1,17 @@
 // The task actions: creating (one undo step with one render), editing, planning, converting,
 // ticking, pushing, moving to another list and deleting with its toast. A change the library
 // does not take is said in the toast, never passed over.
+#include <QPointer>
+#include <QScopeGuard>
+
 #include "rules/action_toasts.h"
 #include "rules/project_actions.h"
 #include "rules/project_dialogs.h"
 #include "rules/projects.h"
 #include "rules/undo_keys.h"
+#include "views/projects/project_card.h"
+#include "widgets/gear_button.h"
+#include "widgets/key_focus.h"
 #include "widgets/toast.h"
 #include "windows/genre_window.h"
 #include "windows/main_window.h"
@@ -82,6 +88,17 @@ bool MainWindow::plan_project(const std::string& task_id) {
 void MainWindow::new_project() {
   const std::vector<models::Genre> genres = store_.genres();
   if (genres.empty()) return;
+  const key_focus::Opener opener;
+  std::string made;
+  // The keyboard back where it was, or on the new project's card once the page shows it.
+  const auto give_back = qScopeGuard([&] {
+    opener.give_back_later(this, [window = QPointer<MainWindow>(this), made]() -> QWidget* {
+      if (!window || made.empty()) return nullptr;
+      for (auto* card : window->findChildren<project_card::ProjectCard*>())
+        if (card->project_id() == QString::fromStdString(made) && card->isVisible()) return card->head()->gear();
+      return nullptr;
+    });
+  });
   auto dialog = project_dialogs::factory().new_project_dialog(this, genres, selected_genre_id_);
   if (!dialog || !dialog->exec()) return;
   const project_dialogs::NewProjectValues chosen = dialog->values();
@@ -97,7 +114,8 @@ void MainWindow::new_project() {
         task_adding::SuppressRefresh hold(suppress_refresh_);
         return store_.add_task(task).id;
       }();
-      if (!project_actions::plan_project(this, store_, id)) store_.delete_task(id);
+      if (project_actions::plan_project(this, store_, id)) made = id;
+      else store_.delete_task(id);
     });
   });
   _after_sheet();

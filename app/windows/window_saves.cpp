@@ -1,6 +1,5 @@
 #include "windows/window_saves.h"
 
-#include <QApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -9,6 +8,7 @@
 #include "system/diagnostics.h"
 #include "views/tasks/task_card.h"
 #include "widgets/check.h"
+#include "widgets/key_focus.h"
 #include "widgets/toast.h"
 
 namespace window_saves {
@@ -50,18 +50,20 @@ TaskCard* card_holding(QWidget* widget, const QString& id) {
 
 }  // namespace
 
-void edit_from_card(QWidget& window, const std::string& task_id, const std::function<void()>& edit) {
+QWidget* shown_card_check(QWidget& window, const std::string& task_id) {
   const QString id = QString::fromStdString(task_id);
-  const bool from_card = card_holding(QApplication::focusWidget(), id) != nullptr;
+  for (TaskCard* card : window.findChildren<TaskCard*>())
+    if (card->task_id() == id && card->isVisible()) return card->check();
+  return nullptr;
+}
+
+void edit_from_card(QWidget& window, const std::string& task_id, const std::function<void()>& edit) {
+  const key_focus::Opener opener;
+  const bool from_card = card_holding(opener.widget(), QString::fromStdString(task_id)) != nullptr;
   edit();
   if (!from_card) return;
-  QTimer::singleShot(0, &window, [window = QPointer<QWidget>(&window), id] {
-    if (!window || card_holding(window->focusWidget(), id)) return;
-    for (TaskCard* card : window->findChildren<TaskCard*>()) {
-      if (card->task_id() != id || !card->isVisible()) continue;
-      card->check()->setFocus(Qt::OtherFocusReason);
-      return;
-    }
+  opener.give_back_later(&window, [window = QPointer<QWidget>(&window), task_id]() -> QWidget* {
+    return window ? shown_card_check(*window, task_id) : nullptr;
   });
 }
 

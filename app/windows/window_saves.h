@@ -29,6 +29,10 @@ void show_failure(Toast& toast, std::optional<std::string>& highlight_id, const 
 // Every card of the task in `window` shows the tick the library holds again.
 void show_stored_ticks(QWidget& window, const std::string& task_id);
 
+// The tick of the task's card that `window` shows, or nullptr: the stand-in for a card that had
+// the keyboard.
+QWidget* shown_card_check(QWidget& window, const std::string& task_id);
+
 // Runs `edit`, which opens a sheet for the task, and then, when the keyboard was on that task's
 // card, gives it back to the card: to a card built anew while the sheet was up too, once the
 // window has drawn the change.

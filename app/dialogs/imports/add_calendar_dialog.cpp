@@ -101,6 +101,9 @@ void AddCalendarDialog::_set_busy(bool busy) {
 void AddCalendarDialog::_show_error(const QString& message) {
   error->setText(message);
   error->show();
+  // Every refusal leaves the keyboard in the address, ready to be typed over.
+  url->setFocus(Qt::OtherFocusReason);
+  url->selectAll();
 }
 
 void AddCalendarDialog::_on_add_finished(const std::optional<QString>& e) {

@@ -17,6 +17,7 @@
 #include "dialogs/imports/verify_row.h"
 #include "look/theme.h"
 #include "rules/imports_texts.h"
+#include "widgets/button_keys.h"
 #include "widgets/imports/imports_parts.h"
 #include "widgets/controls.h"
 #include "widgets/plain.h"
@@ -125,6 +126,7 @@ VerifyDatesDialog::VerifyDatesDialog(QWidget* parent, imports::VerifyReport repo
     footer->addWidget(done);
   }
   layout->addLayout(footer);
+  button_keys::follow(this);
 }
 
 void VerifyDatesDialog::_build_sections() {

@@ -21,6 +21,7 @@
 #include "look/theme.h"
 #include "look/theme_qss.h"
 #include "shell/guarded_connect.h"
+#include "widgets/forms/segmented.h"
 #include "widgets/press_cooldown.h"
 #include "widgets/settings/list_row.h"
 #include "widgets/settings/theme_tile.h"
@@ -89,6 +90,11 @@ SettingsDialog::SettingsDialog(QWidget* parent, const SettingsOptions& options) 
   _tab_pill->setObjectName(QStringLiteral("settingsTabPill"));
   _tab_pill->hide();
   _tab_pill->lower();
+  // The tabs are one Tab stop: the arrows, Home and End choose, ringed round the chosen tab.
+  _tab_bar->setFocusPolicy(Qt::TabFocus);
+  _tab_bar->setAccessibleName(QStringLiteral("Settings pages"));
+  _tab_ring = new fields::SegmentRing(_tab_bar, [this] { return QRectF(_tab_pill->geometry()); },
+                                      theme::push_button_corner(QStringLiteral("settingsTab")));
   _tab_bar->installEventFilter(this);
   tab_row->addStretch(1);
   tab_row->addWidget(_tab_bar);
@@ -147,6 +153,7 @@ void SettingsDialog::_add_page(const QString& key, QWidget* page) {
   auto* button = new QPushButton(tab_name(key).replace(QLatin1Char('&'), QStringLiteral("&&")));
   button->setObjectName(QStringLiteral("settingsTab"));
   button->setCheckable(true);
+  button->setFocusPolicy(Qt::NoFocus);
   button->setCursor(Qt::PointingHandCursor);
   guarded::guarded_connect(button, &QPushButton::clicked, this, [this, key] { show_tab(key); });
   _tabs->addButton(button);
@@ -196,10 +203,20 @@ void SettingsDialog::_move_pill(bool animate) {
     _tab_pill->setGeometry(target);
     _tab_pill->show();
   }
+  _tab_ring->setGeometry(_tab_bar->rect());
+  _tab_ring->raise();
 }
 
 bool SettingsDialog::eventFilter(QObject* watched, QEvent* event) {
   if (watched == _tab_bar) {
+    const auto at = std::find_if(_tab_buttons.begin(), _tab_buttons.end(), [](const auto& t) { return t.second->isChecked(); });
+    const int index = at == _tab_buttons.end() ? 0 : static_cast<int>(at - _tab_buttons.begin());
+    bool taken = false;
+    guarded::run([&] {
+      taken = fields::take_segment_key(event, index, static_cast<int>(_tab_buttons.size()),
+                                       [this](int to) { show_tab(_tab_buttons[static_cast<std::size_t>(to)].first); });
+    });
+    if (taken) return true;
     const auto type = event->type();
     if (type == QEvent::Resize || type == QEvent::Show || type == QEvent::LayoutRequest) {
       QTimer::singleShot(0, this, [this] { guarded::run([this] { _move_pill(false); }); });

@@ -126,6 +126,7 @@ class SettingsDialog : public SettingsDialogBase {
   QButtonGroup* _tabs = nullptr;
   QFrame* _tab_bar = nullptr;
   QFrame* _tab_pill = nullptr;
+  QWidget* _tab_ring = nullptr;
   QPointer<QPropertyAnimation> _pill_anim;
   QStackedWidget* _pages = nullptr;
   std::vector<std::pair<QString, int>> _page_index;

@@ -1,8 +1,12 @@
 // The parts every sheet is built from: the due as the date fields hold it, the heading and
-// note labels, the button row, and the comma-grouped numbers of the limit messages.
+// note labels, the button row and what Return does in it, and the comma-grouped numbers of the limit messages.
+#include <QApplication>
+#include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "dialogs/sheet_parts.h"
 #include "tests/dialogs/dialog_test_support.h"
@@ -83,6 +87,45 @@ TEST(SheetParts, TheFooterPutsCancelLeftOfTheDefaultAcceptButton) {
   QHBoxLayout* row = dialogs::_footer(&dialog, [] {}, {.accept_text = QStringLiteral("Save plan")});
   (new QVBoxLayout(&dialog))->addLayout(row);
   EXPECT_EQ(dialogs::footer_accept(row)->text(), QStringLiteral("Save plan"));
+}
+
+// Return as the keyboard sends it, to whatever has the dialog's focus: the focused button does
+// what it says; the default takes Return only from a field, a choice or itself.
+TEST(SheetParts, ReturnPressesTheFocusedButtonAndTheDefaultOnlyFromAFieldOrAChoice) {
+  enum Focus { CANCEL, ACCEPT, LINK, FIELD, CHOICE };
+  struct Case {
+    const char* name;
+    Focus focus;
+    int accepted, rejected, linked;
+  };
+  const Case cases[] = {
+      {"Cancel", CANCEL, 0, 1, 0}, {"the accept button", ACCEPT, 1, 0, 0}, {"a link button", LINK, 0, 0, 1},
+      {"a field", FIELD, 1, 0, 0}, {"a check box", CHOICE, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDialog dialog;
+    int accepted = 0, linked = 0;
+    QPushButton* link = dialogs::link_style_button(QStringLiteral("Push 1 week"));
+    QObject::connect(link, &QPushButton::clicked, [&linked] { ++linked; });
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* field = new QLineEdit;
+    auto* choice = new QCheckBox(QStringLiteral("Remind me"));
+    layout->addWidget(field);
+    layout->addWidget(choice);
+    QHBoxLayout* row = dialogs::_footer(&dialog, [&accepted] { ++accepted; }, {.leading = link});
+    layout->addLayout(row);
+    QSignalSpy rejected(&dialog, &QDialog::rejected);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QWidget* const focus[] = {dialogs::footer_cancel(row), dialogs::footer_accept(row), link, field, choice};
+    focus[c.focus]->setFocus();
+    ASSERT_EQ(dialog.focusWidget(), focus[c.focus]);
+    QTest::keyClick(focus[c.focus], Qt::Key_Return);
+    EXPECT_EQ(accepted, c.accepted);
+    EXPECT_EQ(rejected.count(), c.rejected);
+    EXPECT_EQ(linked, c.linked);
+  }
 }
 
 TEST(SheetParts, LimitsAreWrittenWithAFixedComma) {

@@ -189,6 +189,9 @@ void CellButton::leaveEvent(QEvent* event) {
 }
 
 void CellButton::paintEvent(QPaintEvent*) {
+  // A day's "+" shows while the pointer is over the day or the keyboard is on it; it is a stop
+  // all the same.
+  if (role_ == Role::Add && !hasFocus() && !(parentWidget() && parentWidget()->underMouse())) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   if (role_ == Role::Add && underMouse()) {
@@ -262,7 +265,7 @@ DayCell::DayCell(const calendar_view::CalendarDay& info, const std::string& mode
   QSizePolicy keep = add_->sizePolicy();
   keep.setRetainSizeWhenHidden(true);
   add_->setSizePolicy(keep);
-  add_->hide();
+  add_->setFocusPolicy(Qt::TabFocus);
   connect(add_, &QAbstractButton::clicked, this, [this] { emit add_requested(info_.day); });
   header->addWidget(add_);
   items_->addLayout(header);
@@ -490,13 +493,13 @@ void DayCell::showEvent(QShowEvent* event) {
 }
 
 void DayCell::enterEvent(QEnterEvent* event) {
-  add_->show();
+  add_->update();
   update();
   views::DayCellBase::enterEvent(event);
 }
 
 void DayCell::leaveEvent(QEvent* event) {
-  add_->hide();
+  add_->update();
   update();
   views::DayCellBase::leaveEvent(event);
 }

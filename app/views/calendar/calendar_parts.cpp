@@ -23,6 +23,7 @@ namespace {
 constexpr int HEIGHT = 30;
 constexpr int MARGIN = 3;
 constexpr int LABEL_ROOM = 30;
+constexpr int RING_ROOM = 4;  // px beside "+N more" for the keyboard's ring
 
 }  // namespace
 
@@ -67,16 +68,14 @@ void Segmented::mouseReleaseEvent(QMouseEvent* event) {
   QWidget::mouseReleaseEvent(event);
 }
 
-void Segmented::keyPressEvent(QKeyEvent* event) {
+bool Segmented::event(QEvent* event) {
   const auto at = std::find_if(options_.begin(), options_.end(), [this](const Option& o) { return o.first == value_; });
-  const int count = static_cast<int>(options_.size());
-  const std::optional<int> to =
-      fields::segment_after_key(event->key(), at == options_.end() ? 0 : static_cast<int>(at - options_.begin()), count);
-  if (!to) {
-    QWidget::keyPressEvent(event);
-    return;
-  }
-  choose(options_[static_cast<std::size_t>(*to)].first);
+  const int index = at == options_.end() ? 0 : static_cast<int>(at - options_.begin());
+  // Taken before the page's own Left and Right, which page the calendar.
+  if (fields::take_segment_key(event, index, static_cast<int>(options_.size()),
+                               [this](int to) { choose(options_[static_cast<std::size_t>(to)].first); }))
+    return true;
+  return QWidget::event(event);
 }
 
 void Segmented::paintEvent(QPaintEvent*) {
@@ -88,9 +87,11 @@ void Segmented::paintEvent(QPaintEvent*) {
   p.setBrush(controls::_color(t.text, 0.06));
   p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
   p.setFont(font_);
+  QRectF chosen;
   for (std::size_t i = 0; i < options_.size(); ++i) {
     const QRectF r = segment_rect(static_cast<int>(i));
     const bool lit = options_[i].first == value_;
+    if (lit) chosen = r;
     if (lit) {
       p.setPen(Qt::NoPen);
       p.setBrush(controls::_color(t.text, 0.14));
@@ -99,7 +100,23 @@ void Segmented::paintEvent(QPaintEvent*) {
     p.setPen(controls::_color(lit ? t.text : t.text_muted));
     p.drawText(r, Qt::AlignCenter, options_[i].second);
   }
-  key_focus::paint_ring(p, *this, QRectF(rect()), height() / 2.0);
+  if (!chosen.isNull()) fields::paint_segment_ring(p, *this, chosen, chosen.height() / 2.0);
+}
+
+WaitingMore::WaitingMore(QWidget* parent) : QLabel(parent) {
+  setObjectName(QStringLiteral("calendarNote"));
+  setTextFormat(Qt::PlainText);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  // Room for the ring beside the text.
+  setContentsMargins(RING_ROOM, 0, RING_ROOM, 0);
+  setFocusPolicy(Qt::TabFocus);
+  key_focus::wear_ring(this);
+}
+
+void WaitingMore::paintEvent(QPaintEvent* event) {
+  QLabel::paintEvent(event);
+  QPainter p(this);
+  key_focus::paint_ring(p, *this, QRectF(rect()), std::min(8.0, height() / 2.0));
 }
 
 void paint_project_mark(QPainter& painter, const QPointF& origin, const QColor& color) {

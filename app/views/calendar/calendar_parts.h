@@ -1,5 +1,5 @@
-// The small pieces of the Calendar page: the Week | Month switch of its toolbar, the project
-// mark and round tick of a month chip, and a title cut to one line. Each paints itself from the
+// The small pieces of the Calendar page: the Week | Month switch of its toolbar, the waiting
+// row's "+N more", the project mark and round tick of a month chip, and a title cut to one line. Each paints itself from the
 // theme's tokens of the moment, so a theme change shows at the next repaint. The mark and the
 // title's cut are also plain functions, so a chip that paints its own face draws the same.
 #pragma once
@@ -44,7 +44,7 @@ class Segmented : public QWidget {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
@@ -52,6 +52,19 @@ class Segmented : public QWidget {
   QString value_;
   QFont font_;
   int width_ = 0;
+};
+
+// The waiting row's "+N more" note (object name "calendarNote"): plain text with no click
+// action, yet a Tab stop, so the keyboard learns that more tasks wait than the row shows. It
+// wears the keyboard's ring inside a margin kept for it; its description names the tasks left
+// out.
+class WaitingMore : public QLabel {
+  Q_OBJECT
+ public:
+  explicit WaitingMore(QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 };
 
 // The Projects mark, three dots beside three lines inside 12 × 12 from `origin`, filled in `color`.

@@ -16,6 +16,7 @@
 #include "views/calendar/calendar_chip.h"
 #include "views/calendar/calendar_grid.h"
 #include "views/calendar/task_peek.h"
+#include "widgets/key_focus.h"
 
 using calendar_view::MONTH;
 using calendar_view::WEEK;
@@ -86,7 +87,7 @@ CalendarView::CalendarView(QWidget* parent) : views::CalendarViewBase(parent) {
   page->addWidget(overdue_row_, 0);
   overdue_row_->installEventFilter(this);
   measure_label_ = waiting_label(QString(), "calendarWaiting", overdue_row_);
-  measure_more_ = waiting_label(QString(), "calendarNote", overdue_row_);
+  measure_more_ = new calendar_view::WaitingMore(overdue_row_);
   measure_label_->hide();
   measure_more_->hide();
 
@@ -145,6 +146,8 @@ void CalendarView::go_today() {
 }
 
 void CalendarView::show_week_of(const views::Day& day) {
+  const key_focus::Opener opener;
+  const bool keyboard_here = opener.widget() && isAncestorOf(opener.widget());
   transition_ = Transition{QStringLiteral("fade"), 0};
   anchor = day;
   if (mode != WEEK) {
@@ -154,6 +157,12 @@ void CalendarView::show_week_of(const views::Day& day) {
     emit mode_changed(QString::fromLatin1(WEEK));
   }
   emit view_changed();
+  // The month's day is gone with the month: the keyboard goes on to that day in the week.
+  if (keyboard_here)
+    opener.give_back_later(this, [view = QPointer<CalendarView>(this), day]() -> QWidget* {
+      views::DayCellBase* cell = view ? view->cell_for(day) : nullptr;
+      return cell && cell->isVisible() ? cell->add_button() : nullptr;
+    });
 }
 
 const std::vector<DayCell*>& CalendarView::cells() const {

@@ -225,6 +225,9 @@ class ImportColumn : public GlassCard {
   // The whole road, after a layout; one widget placed in it, after what stands above it.
   void order_stops();
   void order_stops_of(QWidget* placed);
+  // The keyboard to the row that stands at `index` of the sections (built if it waits in a
+  // slot), scrolled into view: a page shown by the keys goes on at its first row.
+  void focus_row_at(int index);
   // A spacer holding the room of the row of `section`'s item at `index` until it is built.
   Slot spaced(Section section, std::size_t index) const;
   // Places the items of `section` from `from` up to its limit before its Show more button, which

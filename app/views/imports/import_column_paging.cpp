@@ -11,6 +11,7 @@
 #include "shell/guarded_connect.h"
 #include "views/imports/import_column.h"
 #include "views/imports/import_item_row.h"
+#include "widgets/key_focus.h"
 
 void ImportColumn::word_more(QPushButton& button, Section section, int left) {
   const int n = std::min(left, imports_view::PAGE);
@@ -29,6 +30,10 @@ QPushButton* ImportColumn::_more_button(Section section, int left) {
 }
 
 void ImportColumn::show_more(Section section, int at_least) {
+  // By the keys: the keyboard leaves the button before it moves or goes, for the first new row.
+  QPushButton* more = more_buttons_[static_cast<int>(section)];
+  const int first_new = more && key_focus::ring_shown(more) ? sections->indexOf(more) : -1;
+  if (first_new >= 0) more->clearFocus();
   int& limit = _limits[static_cast<int>(section)];
   const int placed = limit;
   int next = limit + imports_view::PAGE;
@@ -41,6 +46,7 @@ void ImportColumn::show_more(Section section, int at_least) {
   make_room();
   _fill_near();
   schedule_fill();
+  if (first_new >= 0) focus_row_at(first_new);
   _restore_scroll(_scroll_value, 3);
 }
 

@@ -116,6 +116,20 @@ QWidget* chain(QWidget* after, const std::vector<QWidget*>& stops) {
 
 }  // namespace
 
+void ImportColumn::focus_row_at(int index) {
+  QLayoutItem* item = index >= 0 && index < sections->count() ? sections->itemAt(index) : nullptr;
+  if (!item) return;
+  QWidget* row = item->widget();
+  for (std::size_t i = 0; !row && i < _slots.size(); ++i)
+    if (_slots[i].spacer == item->spacerItem()) row = build_slot(i);
+  const std::vector<QWidget*> stops = row ? stops_in(row) : std::vector<QWidget*>{};
+  if (stops.empty()) return;
+  make_room();
+  stops.front()->setFocus(Qt::OtherFocusReason);
+  scroll->ensureWidgetVisible(row, 0, 24);
+  _scroll_value = scroll->verticalScrollBar()->value();
+}
+
 void ImportColumn::order_stops() {
   // The last stop before the sections on the road: the header's.
   QWidget* after = nullptr;

@@ -54,6 +54,8 @@ class ImportsView : public views::ImportsViewBase {
   // ---- the page's sheets (imports_view_actions.cpp) ----
   void add_calendar() override;
   void change_url(corebridge::Json feed) override;
+  // The address sheet for a new import (none) or for `feed`; the keyboard comes back after.
+  void _address_sheet(std::optional<corebridge::Json> feed);
   void rename(corebridge::Json feed) override;
   void remove(corebridge::Json feed) override;
   void link(corebridge::Json feed, corebridge::Json item) override;

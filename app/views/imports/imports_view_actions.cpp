@@ -3,13 +3,18 @@
 // an item to a new task, a project with its planner, or a task the person has. Each takes its
 // records by value and keeps nothing of a column across the sheet's loop.
 #include <QDialog>
+#include <QPushButton>
+#include <QPointer>
 
 #include "core/binding/library_core.hpp"
 #include "imports/default_list.h"
 #include "rules/imports_texts.h"
 #include "rules/project_dialogs.h"
 #include "system/prefs.h"
+#include "views/imports/add_calendar_column.h"
 #include "views/imports/imports_view.h"
+#include "widgets/imports/add_calendar_button.h"
+#include "widgets/key_focus.h"
 
 namespace {
 
@@ -31,13 +36,25 @@ void ImportsView::add_calendar() {
                           QStringLiteral("You can add up to %1 calendars.").arg(controller_.max_imports()), false);
     return;
   }
-  import_sheets::factory().add_calendar(window(), controller_, std::nullopt);
-  render();
+  _address_sheet(std::nullopt);
 }
 
-void ImportsView::change_url(Json feed) {
+void ImportsView::change_url(Json feed) { _address_sheet(std::move(feed)); }
+
+void ImportsView::_address_sheet(std::optional<Json> feed) {
+  const key_focus::Opener opener;
   import_sheets::factory().add_calendar(window(), controller_, std::move(feed));
   render();
+  // The page is drawn anew: the keyboard goes back to an Add a calendar button where the one
+  // that opened the sheet is gone.
+  opener.give_back_later(this, [page = QPointer<ImportsView>(this)]() -> QWidget* {
+    if (!page) return nullptr;
+    if (page->placeholder && page->placeholder->isVisible() && page->placeholder->add_button()->isEnabled())
+      return page->placeholder->add_button();
+    for (AddCalendarButton* button : page->findChildren<AddCalendarButton*>())
+      if (button->isVisible() && button->isEnabled()) return button;
+    return nullptr;
+  });
 }
 
 void ImportsView::_on_url_finished(const QString&, const std::optional<QString>& error) {

@@ -1,6 +1,5 @@
 #include "views/onboarding/onboarding_sheet.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,6 +12,7 @@
 #include "cloud/config.h"
 #include "look/theme.h"
 #include "shell/guarded_connect.h"
+#include "widgets/button_keys.h"
 #include "widgets/sheet.h"
 #include "widgets/sync_tag.h"
 
@@ -244,10 +244,7 @@ void OnboardingSheet::keyPressEvent(QKeyEvent* event) {
       // A focused button does what it says (Back goes back, Skip skips); from a field or a
       // choice Return goes on. One Return takes what was typed and moves on: a field takes its
       // text as the keyboard leaves it, before the step changes.
-      if (auto* button = qobject_cast<QAbstractButton*>(focus); button && button->isVisible()) {
-        button->click();
-        return;
-      }
+      if (button_keys::press_focused(focus)) return;
       if (typing) next_button->setFocus(Qt::OtherFocusReason);
       next();
     } else if (key == Qt::Key_Right && !typing) {

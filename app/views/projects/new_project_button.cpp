@@ -89,10 +89,5 @@ void NewProjectButton::paintEvent(QPaintEvent*) {
     p.drawText(hint->rect, Qt::AlignLeft | Qt::AlignVCenter, hint->text);
   }
 
-  if (key_focus::ring_shown(this) && !underMouse()) {
-    p.setPen(QPen(accent, 1.6));
-    p.setBrush(Qt::NoBrush);
-    const double radius = std::min(RADIUS, bar.height() / 2);
-    p.drawRoundedRect(bar.adjusted(1, 1, -1, -1), radius, radius);
-  }
+  if (!underMouse()) key_focus::paint_ring(p, *this, bar, std::min(RADIUS, bar.height() / 2));
 }

@@ -303,7 +303,7 @@ GlassCardOptions card_options(const Density& d) {
 ProjectCard::ProjectCard(const models::Task& project, const std::optional<models::Genre>& genre,
                          const std::vector<const models::Task*>& sessions, const stats::ProjectProgress& progress,
                          views::ProjectsViewBase* view, QWidget* parent)
-    : GlassCard(parent, card_options(density())) {
+    : GlassCard(parent, card_options(density())), id_(QString::fromStdString(project.id)) {
   const Density& d = density();
   body()->setSpacing(d.body_spacing);
   const QString accent = accent_of(genre);

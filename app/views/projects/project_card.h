@@ -170,6 +170,7 @@ class ProjectCard : public GlassCard {
 
   ProjectHead* head() const { return head_; }
   std::vector<SessionRow*> rows() const;
+  const QString& project_id() const { return id_; }
 
   // Runs the project's menu under `anchor` and emits the chosen action on `view`; nothing when
   // dismissed, or when the card went away while the menu ran.
@@ -177,6 +178,7 @@ class ProjectCard : public GlassCard {
 
  private:
   ProjectHead* head_;
+  QString id_;
 };
 
 }  // namespace project_card

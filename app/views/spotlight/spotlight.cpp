@@ -93,6 +93,7 @@ void Spotlight::open() {
   _set_mode(PICK);
   line->clear();
   _on_text(QString());
+  if (!line->hasFocus()) opener_ = key_focus::Opener();
   show();
   raise();
   line->setFocus(Qt::ShortcutFocusReason);
@@ -116,6 +117,8 @@ void Spotlight::_finish_open() {
 void Spotlight::close_panel() {
   if (!isVisible() || _closing) return;
   _closing = true;
+  // At once: a sheet the closing asks for (Edit) then gives the keyboard back there too.
+  if (line->hasFocus()) opener_.give_back();
   _stop(_anim);
   _anim = spotlight::_anim(this, _ms(CLOSE_MS), [this](double v) { _grow(v); },
                            {.start = _progress,

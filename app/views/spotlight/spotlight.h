@@ -17,6 +17,7 @@
 #include "rules/spotlight_search.h"
 #include "seam/models.h"
 #include "views/view_bases.h"
+#include "widgets/key_focus.h"
 #include "widgets/spotlight/spotlight_parts.h"
 
 class QGraphicsOpacityEffect;
@@ -113,6 +114,8 @@ class Spotlight : public views::SpotlightBase {
 
  private:
   views::SpotlightSources sources_;
+  // Where the keyboard was when the overlay opened: it goes back there as the overlay closes.
+  key_focus::Opener opener_;
   // The snapshot's tasks by id, made at the first search after an opening.
   std::optional<projects::TasksById> tasks_by_id_;
 };

@@ -1,6 +1,7 @@
 // The overlay's three modes (choosing an action, quick add, search), the rows and pills each
 // shows, and the keys and clicks that drive them.
 #include <QKeyEvent>
+#include <algorithm>
 #include <map>
 
 #include "core/base/text_trim.h"
@@ -163,7 +164,14 @@ void Spotlight::cycle(int direction) {
 void Spotlight::toggle_completed() {
   include_completed = !include_completed;
   _show_completed(include_completed ? QPoint(1, 0) : QPoint(-1, 0));
+  // The highlighted task stays highlighted where it is still found.
+  const std::optional<std::string> held =
+      list->current >= 0 && std::size_t(list->current) < found.size() ? std::optional(found[std::size_t(list->current)].id)
+                                                                       : std::nullopt;
   _on_text(line->text());
+  if (!held) return;
+  const auto at = std::find_if(found.begin(), found.end(), [&](const models::Task& t) { return t.id == *held; });
+  if (at != found.end()) list->select(int(at - found.begin()));
 }
 
 void Spotlight::_show_time(QPoint direction, bool animate) {

@@ -8,6 +8,7 @@
 #include "look/anim.h"
 #include "look/theme.h"
 #include "widgets/controls.h"
+#include "widgets/key_focus.h"
 
 using controls::_color;
 
@@ -15,7 +16,8 @@ CloseHint::CloseHint(QWidget* parent) : QAbstractButton(parent) {
   setText(TEXT);
   setAccessibleName(QStringLiteral("Close (Esc)"));
   setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::TabFocus);
+  key_focus::wear_ring(this);
   setAttribute(Qt::WA_Hover);
   setFixedSize(wide_width(), SIZE);
 }
@@ -101,4 +103,5 @@ void CloseHint::paintEvent(QPaintEvent*) {
     p.setPen(c);
     p.drawText(r, Qt::AlignCenter, TEXT);
   }
+  key_focus::paint_ring(p, *this, _pill(), SIZE / 2.0);
 }

@@ -1,6 +1,6 @@
 // The open composer's close button: a round cross that widens leftward into "Press Esc" while
-// the pointer is over it, so people learn the key. It never takes the focus, and a press
-// counts only where the pill already reaches.
+// the pointer is over it, so people learn the key. Tab reaches it (a click never focuses it),
+// ringed round its pill, and a press counts only where the pill already reaches.
 #pragma once
 
 #include <QAbstractButton>

@@ -78,6 +78,10 @@ class GenreColumn : public views::GenreColumnBase {
   void apply_theme();
 
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The keyboard to the column's first stop (`first`: the open composer's first control, else
+  // the first card) or its last (the last card, else the open composer's last control); false
+  // when the column shows neither.
+  bool focus_end(bool first);
 
  signals:
   void add_task(const project_dialogs::TaskValues& values);
@@ -97,6 +101,8 @@ class GenreColumn : public views::GenreColumnBase {
   // Runs the drag of the whole list; it returns when the drag is over.
   virtual void _start_genre_drag();
   void paintEvent(QPaintEvent* event) override;
+  // Tab's road in the column: the open composer's controls, then the cards.
+  bool focusNextPrevChild(bool next) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dragLeaveEvent(QDragLeaveEvent* event) override;

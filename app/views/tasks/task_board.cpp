@@ -12,6 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "look/focus_style.h"
 #include "shell/guarded_connect.h"
 #include "system/prefs.h"
 #include "views/tasks/shared_turns.h"
@@ -28,6 +29,7 @@ TaskBoard::TaskBoard(ColumnParts parts, QWidget* parent)
   setFrameShape(QFrame::NoFrame);
   // Tab stops on the board only to hand the keyboard on to a card (task_board_keys.cpp).
   setFocusPolicy(Qt::TabFocus);
+  setProperty(focus_style::HANDS_ON, true);
   viewport()->setObjectName(QStringLiteral("boardViewport"));
   viewport()->setAutoFillBackground(false);
   row_ = new QWidget;

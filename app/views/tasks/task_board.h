@@ -112,8 +112,6 @@ class TaskBoard : public views::TaskBoardBase {
   };
   std::map<std::string, WaitingColumn> waiting_;
   bool waiting_hide_completed_ = false;
-  // Tab leaves the board through it: the board passes the keyboard on.
-  bool passing_ = false;
 };
 
 }  // namespace board

@@ -1,16 +1,44 @@
-// The board's part of Tab's road: from card to card across the columns in the board's order,
-// and never a stop of its own, so no list column is a stop either.
+// The board's part of Tab's road: in each column the open composer's controls, then its cards,
+// across the columns in the board's order; the board is never a stop of its own, so no list
+// column is a stop either.
 #include <QApplication>
 #include <QFocusEvent>
 
 #include <algorithm>
-#include <utility>
 
 #include "shell/guarded_connect.h"
 #include "views/tasks/task_board.h"
 #include "views/tasks/task_list_view.h"
+#include "widgets/key_focus.h"
 
 namespace board {
+
+namespace {
+
+task_list::TaskListView* cards_of(GenreColumn& column) { return dynamic_cast<task_list::TaskListView*>(column.tasks()); }
+
+}  // namespace
+
+bool GenreColumn::focus_end(bool first) {
+  task_list::TaskListView* cards = cards_of(*this);
+  if (first) return composer()->focus_end(true) || (cards && cards->focus_end_card(true));
+  return (cards && cards->focus_end_card(false)) || composer()->focus_end(false);
+}
+
+bool GenreColumn::focusNextPrevChild(bool next) {
+  // Only the ends of the composer's and the cards' own roads come here.
+  const QWidget* focus = QApplication::focusWidget();
+  bool moved = false;
+  guarded::run([&] {
+    if (focus && next && composer()->isAncestorOf(focus)) {
+      task_list::TaskListView* cards = cards_of(*this);
+      moved = cards && cards->focus_end_card(true);
+    } else if (focus && !next && tasks()->isAncestorOf(focus)) {
+      moved = composer()->focus_end(false);
+    }
+  });
+  return moved || views::GenreColumnBase::focusNextPrevChild(next);
+}
 
 bool TaskBoard::focus_card_beyond(const GenreColumn* from, bool next) {
   // A column out of sight is built when the keyboard goes there.
@@ -25,8 +53,7 @@ bool TaskBoard::focus_card_beyond(const GenreColumn* from, bool next) {
   }
   for (; it != ids.end(); ++it) {
     GenreColumn* at = column(*it);
-    auto* tasks = at && at->isVisibleTo(this) ? dynamic_cast<task_list::TaskListView*>(at->tasks()) : nullptr;
-    if (tasks && tasks->focus_end_card(next)) {
+    if (at && at->isVisibleTo(this) && at->focus_end(next)) {
       ensureWidgetVisible(QApplication::focusWidget());
       return true;
     }
@@ -40,11 +67,8 @@ bool TaskBoard::focusNextPrevChild(bool next) {
     from = qobject_cast<GenreColumn*>(w);
   bool moved = false;
   if (from) guarded::run([&] { moved = focus_card_beyond(from, next); });
-  if (moved) return true;
-  const bool was = std::exchange(passing_, true);
-  moved = views::TaskBoardBase::focusNextPrevChild(next);
-  passing_ = was;
-  return moved;
+  // Past the first or last stop the road goes on from the board's own place.
+  return moved || key_focus::tab_on_from(this, next);
 }
 
 void TaskBoard::focusInEvent(QFocusEvent* event) {
@@ -52,8 +76,8 @@ void TaskBoard::focusInEvent(QFocusEvent* event) {
   const bool tab = event->reason() == Qt::TabFocusReason, backtab = event->reason() == Qt::BacktabFocusReason;
   if (!tab && !backtab) return;
   bool moved = false;
-  if (!passing_) guarded::run([&] { moved = focus_card_beyond(nullptr, tab); });
-  if (!moved) views::TaskBoardBase::focusNextPrevChild(tab);
+  guarded::run([&] { moved = focus_card_beyond(nullptr, tab); });
+  if (!moved) key_focus::tab_on_from(this, tab);
 }
 
 }  // namespace board

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "seam/models.h"
 #include "views/tasks/card_drag.h"
@@ -80,6 +81,8 @@ class TaskCard : public Hovering<QFrame> {
   void length_text_changed();
   ChevronButton* chevron() const { return chevron_; }
   TrashButton* delete_button() const { return delete_button_; }
+  // The card's Tab stops in order: its tick, then its trash where it has one.
+  std::vector<QWidget*> key_stops() const;
   bool expanded() const { return expanded_; }
   bool menu_open() const { return menu_open_; }
   double hover_level() const { return hover_.level(); }
@@ -127,7 +130,8 @@ class TaskCard : public Hovering<QFrame> {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
-  // Return or Enter with the keyboard on the card's tick opens the card, as a double-click does.
+  // Return or Enter with the keyboard on the card's tick opens the card, as a double-click does;
+  // Delete on the card does what its trash does.
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 

@@ -17,6 +17,7 @@
 #include "views/tasks/task_card.h"
 #include "views/tasks/task_card_asking.h"
 #include "views/tasks/task_card_menu.h"
+#include "views/tasks/trash_button.h"
 #include "widgets/check.h"
 
 TaskCard::MenuRunner TaskCard::set_menu_runner(MenuRunner runner) {
@@ -81,7 +82,19 @@ void TaskCard::mouseDoubleClickEvent(QMouseEvent* event) {
   if (self) QFrame::mouseDoubleClickEvent(event);
 }
 
+std::vector<QWidget*> TaskCard::key_stops() const {
+  std::vector<QWidget*> stops{check_};
+  if (delete_button_ && !delete_button_->isHidden() && delete_button_->isEnabled()) stops.push_back(delete_button_);
+  return stops;
+}
+
 void TaskCard::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Delete && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+      delete_button_ && delete_button_->isEnabled()) {
+    event->accept();
+    delete_button_->click();
+    return;
+  }
   const bool opens = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
                      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
   // The card's other buttons leave their keys to the card too: only the tick stands for it.

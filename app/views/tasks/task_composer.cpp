@@ -2,11 +2,14 @@
 // and closing, and the pointer and keys that drive them.
 #include "views/tasks/task_composer.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -86,6 +89,15 @@ void TaskComposer::_ensure_sheet() {
 
   close_hint_ = new CloseHint(sheet_);
   guarded_connect(close_hint_, &QAbstractButton::clicked, this, [this] { collapse(); });
+
+  // Built later than the window around it: its stops stand at the composer's own place on
+  // the window's Tab road.
+  QWidget* after = this;
+  for (QWidget* stop : std::initializer_list<QWidget*>{title_, details_, soon_btn_, cal_btn_, minutes_btn_, list_btn_,
+                                                       project_btn_, close_hint_}) {
+    QWidget::setTabOrder(after, stop);
+    after = stop;
+  }
 
   sheet_->hide();
   _place_sheet();
@@ -229,17 +241,25 @@ void TaskComposer::_glide(double target, int duration, QEasingCurve::Type easing
 
 void TaskComposer::expand() {
   _ensure_sheet();
+  // Asked for again from outside the open form too: Escape goes back to where that was.
+  if (QWidget* focus = QApplication::focusWidget(); !_in_form(focus)) opener_ = key_focus::Opener(focus);
   if (expanded_) {
     title_->setFocus();
     return;
   }
   expanded_ = true;
+  if (tab_stop_) setFocusPolicy(Qt::NoFocus);
   if (title_->text().isEmpty()) {
     minutes_ = composer::default_minutes_source();
     _refresh_chips();
   }
   emit expanded();
   _apply_progress(std::max(progress_, 0.001));
+  // Opened on a scrolled board or page: the whole form in view as it grows.
+  const int growth = std::max(0, _sheet_height() - height()) + 24;
+  for (QWidget* w = parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget() && area->widget()->isAncestorOf(this))
+      area->ensureWidgetVisible(this, 24, growth);
   title_->setFocus();
   _glide(1.0, OPEN_MS, QEasingCurve::OutCubic);
 }
@@ -252,8 +272,64 @@ void TaskComposer::collapse() {
   minutes_ = composer::default_minutes_source();
   as_project_ = false;
   _refresh_chips();
-  if (QWidget* focused = focusWidget()) focused->clearFocus();
+  if (tab_stop_) setFocusPolicy(Qt::TabFocus);
+  _give_keyboard_back();
   _glide(0.0, CLOSE_MS, QEasingCurve::InOutCubic);
+}
+
+bool TaskComposer::_in_form(const QWidget* widget) const {
+  // The closed capsule itself, a stop of its own, is where the keyboard was, not the form.
+  return widget && widget != this && isAncestorOf(widget);
+}
+
+void TaskComposer::_give_keyboard_back() {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || !isAncestorOf(focus)) return;
+  if (_in_form(opener_.widget())) opener_ = key_focus::Opener(nullptr);
+  if (!opener_.give_back()) focus->clearFocus();
+}
+
+// ---- Tab road -------------------------------------------------------------------------------
+
+void TaskComposer::focusInEvent(QFocusEvent* event) {
+  views::TaskComposerBase::focusInEvent(event);
+  const bool tab = event->reason() == Qt::TabFocusReason, backtab = event->reason() == Qt::BacktabFocusReason;
+  if (!expanded_ || (!tab && !backtab)) return;
+  guarded::run([&] {
+    if (!(tab && focus_end(true))) key_focus::tab_on_from(this, tab);
+  });
+}
+
+std::vector<QWidget*> TaskComposer::_stops() const {
+  std::vector<QWidget*> stops;
+  if (!sheet_ || !expanded_) return stops;
+  for (QWidget* w : std::initializer_list<QWidget*>{title_, details_, soon_btn_, cal_btn_, minutes_btn_, list_btn_,
+                                                    project_btn_, close_hint_})
+    if (w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) stops.push_back(w);
+  return stops;
+}
+
+bool TaskComposer::focus_end(bool first) {
+  const std::vector<QWidget*> stops = _stops();
+  if (stops.empty()) return false;
+  (first ? stops.front() : stops.back())->setFocus(first ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
+}
+
+bool TaskComposer::focusNextPrevChild(bool next) {
+  const std::vector<QWidget*> stops = _stops();
+  const auto at = std::find(stops.begin(), stops.end(), QApplication::focusWidget());
+  if (at != stops.end()) {
+    if (next && at + 1 != stops.end()) {
+      at[1]->setFocus(Qt::TabFocusReason);
+      return true;
+    }
+    if (!next && at != stops.begin()) {
+      at[-1]->setFocus(Qt::BacktabFocusReason);
+      return true;
+    }
+  }
+  return views::TaskComposerBase::focusNextPrevChild(next);
 }
 
 // ---- Pointer and keys -----------------------------------------------------------------------
@@ -268,9 +344,21 @@ void TaskComposer::mousePressEvent(QMouseEvent* event) {
   views::TaskComposerBase::mousePressEvent(event);
 }
 
+void TaskComposer::take_tab_stop() {
+  tab_stop_ = true;
+  if (!expanded_) setFocusPolicy(Qt::TabFocus);
+  key_focus::wear_ring(this);
+}
+
 void TaskComposer::keyPressEvent(QKeyEvent* event) {
   if (expanded_ && event->key() == Qt::Key_Escape) {
     guarded::run([this] { collapse(); });
+    event->accept();
+    return;
+  }
+  const int key = event->key();
+  if (!expanded_ && hasFocus() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+    guarded::run([this] { expand(); });
     event->accept();
     return;
   }

@@ -17,6 +17,7 @@
 
 #include "rules/timefmt.h"
 #include "views/view_bases.h"
+#include "widgets/key_focus.h"
 
 class ChipButton;
 class CloseHint;
@@ -55,6 +56,8 @@ class TaskComposer : public views::TaskComposerBase {
   void expand() override;
   void collapse() override;
   void give_back(const project_dialogs::TaskValues& values) override;
+  bool focus_end(bool first) override;
+  void take_tab_stop() override;
   void apply_theme() override;
   QWidget* cal_btn() override;
   bool is_expanded() const { return expanded_; }
@@ -133,8 +136,19 @@ class TaskComposer : public views::TaskComposerBase {
   void leaveEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // Tab onto the frame of an open form goes on into it, Backtab on past it.
+  void focusInEvent(QFocusEvent* event) override;
+  // Tab and Backtab walk the open form's controls in order; past either end the owner's road
+  // goes on from the composer's place.
+  bool focusNextPrevChild(bool next) override;
 
  private:
+  // The open form's Tab stops in order: the title, the details, the chips, the close hint.
+  std::vector<QWidget*> _stops() const;
+  // `widget` is one of the open form's controls.
+  bool _in_form(const QWidget* widget) const;
+  // Back to where the keyboard was before the composer opened, when it is in the form now.
+  void _give_keyboard_back();
   static ChipButton* _chip(const QString& text);
   // Builds the form once; every path that shows or fills it calls this first.
   void _ensure_sheet();
@@ -177,4 +191,7 @@ class TaskComposer : public views::TaskComposerBase {
   ChipButton* minutes_btn_ = nullptr;
   ChipButton* list_btn_ = nullptr;
   ChipButton* project_btn_ = nullptr;
+  // Where the keyboard was when the composer opened.
+  key_focus::Opener opener_;
+  bool tab_stop_ = false;  // the closed capsule is a stop
 };

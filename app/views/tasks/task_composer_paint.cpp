@@ -10,6 +10,7 @@
 #include "look/theme.h"
 #include "views/tasks/task_composer.h"
 #include "widgets/controls.h"
+#include "widgets/key_focus.h"
 
 using controls::_color;
 
@@ -43,6 +44,8 @@ void TaskComposer::paintEvent(QPaintEvent*) {
   panel.easing = !expanded_ && anim::running(hover_anim_);
   panel.hover_top = HOVER_TOP;
   glass_paint::paint_glass_panel(p, r, panel);
+  // The closed capsule's ring; once open the keyboard is on the form's own controls.
+  if (!expanded_ && hasFocus()) key_focus::paint_ring(p, *this, r, RADIUS);
 
   const double f = flash_level_;
   if (f > 0.01) {

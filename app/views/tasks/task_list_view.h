@@ -170,6 +170,7 @@ class TaskListView : public views::TaskListViewBase {
   // Gives the keyboard to the first card (`first`) or the last, built and scrolled into view as
   // Tab brings it there; false when the list shows no card.
   bool focus_end_card(bool first);
+  void take_tab_in() override;
   // The right margin kept free for a floating scroll bar.
   int scroll_room() const { return viewportMargins().right(); }
 
@@ -177,7 +178,9 @@ class TaskListView : public views::TaskListViewBase {
   void _render();
 
  protected:
+  // Tab walks each card's stops (its tick, then its trash), card after card.
   bool focusNextPrevChild(bool next) override;
+  void focusInEvent(QFocusEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -325,6 +328,7 @@ class TaskListView : public views::TaskListViewBase {
   task_card::CardDensity shaped_density_ = task_card::density();
   bool sync_pending_ = false;
   bool rendering_ = false;
+  bool takes_tab_in_ = false;
   bool sync_owed_ = false;
   bool build_unshown_ = false;
   std::set<std::string> collapsed_;

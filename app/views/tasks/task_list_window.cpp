@@ -8,6 +8,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCursor>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -17,6 +18,7 @@
 #include <algorithm>
 
 #include "look/anim.h"
+#include "look/focus_style.h"
 #include "look/theme.h"
 #include "rules/projects.h"
 #include "shell/guarded_connect.h"
@@ -24,6 +26,7 @@
 #include "views/tasks/task_list_view.h"
 #include "widgets/check.h"
 #include "widgets/controls.h"
+#include "widgets/key_focus.h"
 
 namespace task_list {
 
@@ -445,7 +448,8 @@ bool TaskListView::_focus_card_from(int from, int step) {
     // Building the card can fail; the key press must not end the program.
     guarded::run([this, i] { _reveal_index(static_cast<std::size_t>(i)); });
     if (auto* card = qobject_cast<TaskCard*>(entries_[static_cast<std::size_t>(i)].widget.data())) {
-      card->check()->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      const std::vector<QWidget*> stops = card->key_stops();
+      (step > 0 ? stops.front() : stops.back())->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
       return true;
     }
   }
@@ -458,10 +462,42 @@ bool TaskListView::focus_end_card(bool first) {
   return first ? _focus_card_from(0, 1) : _focus_card_from(static_cast<int>(entries_.size()) - 1, -1);
 }
 
+void TaskListView::take_tab_in() {
+  takes_tab_in_ = true;
+  setFocusPolicy(Qt::TabFocus);
+  setProperty(focus_style::HANDS_ON, true);
+}
+
 bool TaskListView::focusNextPrevChild(bool next) {
-  const int at = rendering_ ? -1 : _index_of(QApplication::focusWidget());
-  if (at >= 0 && _focus_card_from(at + (next ? 1 : -1), next ? 1 : -1)) return true;
+  QWidget* focus = QApplication::focusWidget();
+  const int at = rendering_ ? -1 : _index_of(focus);
+  if (at >= 0) {
+    // Within the card first: from its tick to its trash and back.
+    if (auto* card = qobject_cast<TaskCard*>(entries_[static_cast<std::size_t>(at)].widget.data())) {
+      const std::vector<QWidget*> stops = card->key_stops();
+      const auto it = std::find(stops.begin(), stops.end(), focus);
+      if (it != stops.end() && next && it + 1 != stops.end()) {
+        it[1]->setFocus(Qt::TabFocusReason);
+        return true;
+      }
+      if (it != stops.end() && !next && it != stops.begin()) {
+        it[-1]->setFocus(Qt::BacktabFocusReason);
+        return true;
+      }
+    }
+    if (_focus_card_from(at + (next ? 1 : -1), next ? 1 : -1)) return true;
+    if (takes_tab_in_) return key_focus::tab_on_from(this, next);
+  }
   return views::TaskListViewBase::focusNextPrevChild(next);
+}
+
+void TaskListView::focusInEvent(QFocusEvent* event) {
+  views::TaskListViewBase::focusInEvent(event);
+  const bool tab = event->reason() == Qt::TabFocusReason, backtab = event->reason() == Qt::BacktabFocusReason;
+  if (!takes_tab_in_ || (!tab && !backtab)) return;
+  bool moved = false;
+  guarded::run([&] { moved = focus_end_card(tab); });
+  if (!moved) key_focus::tab_on_from(this, tab);
 }
 
 }  // namespace task_list

@@ -12,6 +12,7 @@
 #include "look/theme.h"
 #include "widgets/controls.h"
 #include "widgets/forms/field_chrome.h"
+#include "widgets/key_focus.h"
 
 namespace fields {
 
@@ -28,12 +29,46 @@ std::optional<int> segment_after_key(int key, int index, int count) {
   }
 }
 
+bool take_segment_key(QEvent* event, int index, int count, const std::function<void(int)>& choose) {
+  if ((event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) || count <= 0) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+  const std::optional<int> to = segment_after_key(key->key(), index, count);
+  if (!to) return false;
+  event->accept();
+  if (event->type() == QEvent::KeyPress) choose(*to);
+  return true;
+}
+
+namespace {
+// How far outside the segment the ring's line lies: clear of an accent pill's edge.
+constexpr double RING_OUTSET = 2.5;
+}  // namespace
+
+void paint_segment_ring(QPainter& painter, const QWidget& choice, const QRectF& segment, double radius) {
+  key_focus::paint_ring(painter, choice, segment.adjusted(-RING_OUTSET, -RING_OUTSET, RING_OUTSET, RING_OUTSET),
+                        radius + RING_OUTSET);
+}
+
+SegmentRing::SegmentRing(QWidget* choice, std::function<QRectF()> segment, double radius)
+    : QWidget(choice), choice_(choice), segment_(std::move(segment)), radius_(radius) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  key_focus::wear_ring(choice);
+}
+
+void SegmentRing::paintEvent(QPaintEvent*) {
+  if (!key_focus::ring_shown(choice_)) return;
+  QPainter p(this);
+  paint_segment_ring(p, *choice_, segment_().translated(-QPointF(pos())), radius_);
+}
+
 Segmented::Segmented(const QList<Option>& options, QWidget* parent) : QWidget(parent), options_(options) {
   assert(!options_.isEmpty() && "a segmented choice needs an option");
   setFixedHeight(FIELD_HEIGHT);
   setMinimumWidth(FIELD_WIDTH);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  key_focus::wear_ring(this);
 }
 
 QVariant Segmented::currentData() const { return options_.at(index_).second; }
@@ -71,14 +106,9 @@ void Segmented::mousePressEvent(QMouseEvent* event) {
   _select(std::clamp(i, 0, static_cast<int>(options_.size()) - 1));
 }
 
-void Segmented::keyPressEvent(QKeyEvent* event) {
-  const std::optional<int> to = segment_after_key(event->key(), index_, static_cast<int>(options_.size()));
-  if (!to) {
-    QWidget::keyPressEvent(event);
-    return;
-  }
-  // Handled even at the ends: the keys stop there and do not wrap.
-  _select(*to);
+bool Segmented::event(QEvent* event) {
+  if (take_segment_key(event, index_, static_cast<int>(options_.size()), [this](int to) { _select(to); })) return true;
+  return QWidget::event(event);
 }
 
 void Segmented::paintEvent(QPaintEvent*) {
@@ -91,7 +121,8 @@ void Segmented::paintEvent(QPaintEvent*) {
   const double seg = (width() - 6.0) / n;
   const double h = height() - 6.0;
   QPainterPath pill;
-  pill.addRoundedRect(QRectF(3 + seg * pos_, 3, seg, h), 9, 9);
+  const QRectF chosen(3 + seg * pos_, 3, seg, h);
+  pill.addRoundedRect(chosen, 9, 9);
   p.fillPath(pill, _color(t.chip_active));
   QPen edge(_color(t.accent, 0.85));
   edge.setWidthF(1.0);
@@ -109,6 +140,7 @@ void Segmented::paintEvent(QPaintEvent*) {
     p.setPen(_lerp(muted, accent, closeness));
     p.drawText(QRectF(3 + seg * i, 3, seg, h), Qt::AlignCenter, options_.at(i).first);
   }
+  paint_segment_ring(p, *this, chosen, 9);
 }
 
 }  // namespace fields

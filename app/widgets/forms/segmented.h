@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVariantAnimation>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -17,6 +18,31 @@ namespace fields {
 // Left and Right one segment, stopping at the ends, Home and End to the ends; none for any
 // other key.
 std::optional<int> segment_after_key(int key, int index, int count);
+
+// The keyboard rule of every segmented choice that is one Tab stop (this field, the onboarding
+// rows, the calendar's Week | Month, Settings' tabs), called from its event(): a key press that
+// segment_after_key moves goes to `choose` with the new index, handled even at the ends, and
+// its shortcut override is taken, so a page's own shortcuts of those keys yield while the choice
+// has the keyboard. True when the event was such a key.
+bool take_segment_key(QEvent* event, int index, int count, const std::function<void(int)>& choose);
+
+// Over a one-stop choice: the keyboard's ring round the chosen segment (`segment()`, in the
+// choice's own coordinates), the accent ring every focus wears, just outside the segment so that
+// it shows on an accent pill too. It follows the segment as it slides; the mouse passes through.
+class SegmentRing : public QWidget {
+ public:
+  SegmentRing(QWidget* choice, std::function<QRectF()> segment, double radius);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QWidget* choice_;
+  std::function<QRectF()> segment_;
+  double radius_;
+};
+// The same ring painted by a choice that paints itself.
+void paint_segment_ring(QPainter& painter, const QWidget& choice, const QRectF& segment, double radius);
 
 class Segmented : public QWidget {
   Q_OBJECT
@@ -40,8 +66,8 @@ class Segmented : public QWidget {
   void changed(const QVariant& data);
 
  protected:
+  bool event(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:

@@ -1,6 +1,8 @@
 #include "widgets/forms/weekday_bar.h"
 
+#include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,6 +12,7 @@
 #include "widgets/controls.h"
 #include "widgets/forms/days_field.h"
 #include "widgets/forms/field_chrome.h"
+#include "widgets/key_focus.h"
 
 using controls::_color;
 
@@ -17,7 +20,35 @@ WeekdayBar::WeekdayBar(DaysField* field, QWidget* parent) : QWidget(parent), fie
   setFixedSize(fields::FIELD_WIDTH, fields::FIELD_HEIGHT);
   setMouseTracking(true);
   setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
+  key_focus::wear_ring(this);
+  setAccessibleName(QStringLiteral("Work on"));
   connect(field, &DaysField::changed, this, qOverload<>(&QWidget::update));
+}
+
+bool WeekdayBar::focusNextPrevChild(bool next) {
+  // From pill to pill while the keyboard is in the bar; past the ends on along the road.
+  if (hasFocus() && (next ? key_ < 6 : key_ > 0)) {
+    key_ += next ? 1 : -1;
+    update();
+    return true;
+  }
+  return QWidget::focusNextPrevChild(next);
+}
+
+void WeekdayBar::focusInEvent(QFocusEvent* event) {
+  if (event->reason() == Qt::TabFocusReason) key_ = 0;
+  else if (event->reason() == Qt::BacktabFocusReason) key_ = 6;
+  QWidget::focusInEvent(event);
+}
+
+void WeekdayBar::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    event->accept();
+    guarded::run([&] { field_->toggle_weekday(key_); });
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 QRectF WeekdayBar::_cell(int index) const {
@@ -91,5 +122,6 @@ void WeekdayBar::paintEvent(QPaintEvent*) {
         p.drawLine(QPointF(c.x() - half, c.y() + 1), QPointF(c.x() + half, c.y() + 1));
       }
     }
+    key_focus::paint_ring(p, *this, _cell(key_), 10);
   });
 }

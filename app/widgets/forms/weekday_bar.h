@@ -1,6 +1,7 @@
 // Seven weekday pills, Monday to Sunday, over a days field's state: a lit pill is a weekday
 // work can land on, a left click blacks it out or brings it back through the field (which keeps
-// one working day). The bar holds no days; it repaints on the field's changed.
+// one working day). Each pill is a Tab stop, ringed, that Space toggles as a click does. The bar
+// holds no days; it repaints on the field's changed.
 #pragma once
 
 #include <QWidget>
@@ -18,8 +19,13 @@ class WeekdayBar : public QWidget {
   // The pill under the point, or -1 (gaps and outside).
   int _index_at(const QPointF& pos) const;
   int hover() const { return hover_; }
+  // The pill the keyboard is on while the bar has the focus.
+  int key_index() const { return key_; }
 
  protected:
+  bool focusNextPrevChild(bool next) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -28,4 +34,5 @@ class WeekdayBar : public QWidget {
  private:
   DaysField* field_;
   int hover_ = -1;
+  int key_ = 0;
 };

@@ -3,42 +3,17 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QTimer>
 #include <algorithm>
 #include <stdexcept>
 
 #include "look/anim.h"
-#include "look/glass_paint.h"
 #include "look/theme.h"
 #include "look/theme_qss.h"
 #include "shell/guarded_connect.h"
 #include "widgets/forms/segmented.h"
-#include "widgets/key_focus.h"
 
 namespace widgets::onboarding {
-
-// Over the segments and the pill: the keyboard's ring inside the pill, in the chosen label's ink
-// where the accent would not show, following the pill as it slides.
-class SegmentRing : public QWidget {
- public:
-  explicit SegmentRing(Segmented* owner) : QWidget(owner), owner_(owner) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    if (!key_focus::ring_shown(owner_)) return;
-    QPainter p(this);
-    const theme::ThemeTokens& t = theme::current_tokens();
-    const QRectF shape(owner_->_pill->geometry());
-    const double radius = std::min<double>(theme::push_button_corner(QStringLiteral("obSegment")), shape.height() / 2.0);
-    glass_paint::paint_focus_ring_over(p, shape, radius, QColor(t.accent), QColor(t.bg));
-  }
-
- private:
-  Segmented* owner_;
-};
 
 Segmented::Segmented(QList<Option> options, QWidget* parent, SegmentedOptions sizes)
     : QFrame(parent), options_(std::move(options)) {
@@ -70,9 +45,9 @@ Segmented::Segmented(QList<Option> options, QWidget* parent, SegmentedOptions si
     buttons_.push_back(button);
   }
   _pill->lower();
-  _ring = new SegmentRing(this);
+  _ring = new fields::SegmentRing(this, [this] { return QRectF(_pill->geometry()); },
+                                  theme::push_button_corner(QStringLiteral("obSegment")));
   _ring->raise();
-  key_focus::wear_ring(this);
   set_value(value_);
 }
 
@@ -117,15 +92,14 @@ void Segmented::_place(bool animate) {
   _anim = slide;
 }
 
-void Segmented::keyPressEvent(QKeyEvent* event) {
+bool Segmented::event(QEvent* event) {
+  // Also asked while the row is being built, before it has segments.
+  if (buttons_.empty()) return QFrame::event(event);
   const auto at = std::find(buttons_.begin(), buttons_.end(), current_button());
-  const std::optional<int> to = fields::segment_after_key(event->key(), static_cast<int>(at - buttons_.begin()),
-                                                          static_cast<int>(options_.size()));
-  if (!to) {
-    QFrame::keyPressEvent(event);
-    return;
-  }
-  _pick(options_[*to].second);
+  if (fields::take_segment_key(event, static_cast<int>(at - buttons_.begin()), static_cast<int>(options_.size()),
+                               [this](int to) { _pick(options_[to].second); }))
+    return true;
+  return QFrame::event(event);
 }
 
 void Segmented::place_later() {

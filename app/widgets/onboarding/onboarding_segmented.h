@@ -1,6 +1,6 @@
 // The onboarding sheet's choice row: text segments side by side on one track, the chosen one
 // on an accent pill that slides to a click. The row is one Tab stop: Left, Right, Home and End
-// move the choice, and the keyboard's ring stands inside the pill, in the chosen label's ink.
+// move the choice, and the keyboard's ring stands round the pill (fields::SegmentRing).
 // A click or a key reports a new choice; showing a stored choice is silent. The track,
 // segments and pill are dressed by the sheet's style sheet.
 #pragma once
@@ -56,7 +56,7 @@ class Segmented : public QFrame {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   // On the next turn, the pill jumps onto the chosen segment as then laid out.

@@ -1,6 +1,7 @@
-// A round button in a list's colour. A ring marks the current choice (`ringed`), the focus or
-// the pointer over it, and while the ring shows the disc shrinks to leave a gap inside it. A
-// colour text that does not read as a colour paints in the accent.
+// A round button in a list's colour. A ring marks the current choice (`ringed`) or the pointer
+// over it; the keyboard's focus wears the accent ring every control wears, round the dot, with
+// the other ring then just inside it. While a ring shows the disc shrinks to leave a gap inside
+// it. A colour text that does not read as a colour paints in the accent.
 #pragma once
 
 #include <QAbstractButton>

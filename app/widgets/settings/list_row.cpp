@@ -9,6 +9,7 @@
 #include "cloud/limits.h"
 #include "look/theme.h"
 #include "rules/code_point_limit.h"
+#include "widgets/key_focus.h"
 #include "widgets/settings/color_dot.h"
 #include "widgets/settings/theme_tile.h"
 
@@ -29,6 +30,7 @@ ListChip::ListChip(const QString& text, const QString& colour_text, const ChipTi
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_Hover);
+  key_focus::wear_ring(this);
   setFont(sized_font(font(), 12, QFont::DemiBold));
   label_ = PaintedText(text, font(), false);
   advance_ = QFontMetrics(font()).horizontalAdvance(text);
@@ -69,7 +71,7 @@ void ListChip::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::NoBrush);
   }
   p.drawRoundedRect(pill, radius, radius);
-  if (hasFocus()) theme_tile::_paint_key_focus(p, QRectF(rect()), radius + 1);
+  key_focus::paint_ring(p, *this, QRectF(rect()), radius + 1);
 
   const double cx = r.left() + 13;
   const double cy = r.center().y();

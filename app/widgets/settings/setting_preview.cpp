@@ -14,6 +14,7 @@
 
 #include "look/theme.h"
 #include "system/paths.h"
+#include "widgets/key_focus.h"
 #include "widgets/sheet_paint.h"
 
 namespace setting_preview {
@@ -193,6 +194,7 @@ PreviewButton::PreviewButton(const QString& preview_name, QWidget* parent) : QAb
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_Hover);
+  key_focus::wear_ring(this);
   const setting_preview::Preview* preview = setting_preview::find(name);
   setAccessibleName(QStringLiteral("Preview ") + (preview ? preview->title : QString()));
   QFont f = font();
@@ -224,11 +226,7 @@ void PreviewButton::paintEvent(QPaintEvent*) {
     pill.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     p.fillPath(pill, theme::qcolor(t.accent, 28));
   }
-  if (hasFocus()) {
-    p.setPen(QPen(accent, 1.0));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 11, 11);
-  }
+  key_focus::paint_ring(p, *this, QRectF(rect()), 12);
   const double cy = height() / 2.0;
   const QPointF triangle[] = {{9, cy - 4.5}, {9, cy + 4.5}, {16.5, cy}};
   p.setPen(Qt::NoPen);

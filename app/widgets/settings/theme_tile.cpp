@@ -7,6 +7,7 @@
 #include <set>
 
 #include "look/layer_cache.h"
+#include "widgets/key_focus.h"
 
 namespace theme_tile {
 
@@ -48,12 +49,6 @@ QColor _ink_on(const QString& colour) {
   return QColor(luminance > 0.5 ? QStringLiteral("#14161C") : QStringLiteral("#FFFFFF"));
 }
 
-void _paint_key_focus(QPainter& painter, const QRectF& rect, double radius) {
-  painter.setPen(QPen(QColor(theme::current_tokens().accent), 1.6));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRoundedRect(rect.adjusted(0.8, 0.8, -0.8, -0.8), radius, radius);
-}
-
 NameFit _fit_name(const QFont& base, const QString& name, int available) {
   QFont font = base;
   font.setBold(true);
@@ -73,6 +68,7 @@ ThemeTile::ThemeTile(const theme::ThemeTokens& tokens) : _tokens(tokens) {
   setFixedHeight(HEIGHT);
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
+  key_focus::wear_ring(this);
   setAccessibleName(tokens.name + QStringLiteral(" theme"));
 }
 
@@ -81,7 +77,7 @@ void ThemeTile::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
   const bool checked = isChecked();
-  const bool lit = underMouse() || hasFocus();
+  const bool lit = underMouse();
   const double radius = theme::corner(12.0);
 
   // Body, wash and swatch depend only on the state and the tile's own tokens: kept as a picture.
@@ -117,6 +113,7 @@ void ThemeTile::paintEvent(QPaintEvent*) {
                                &_tokens.line_strong})
     key.add(*token);
   if (!layer_cache::paint(p, QRectF(rect()), key, body)) body(p);
+  key_focus::paint_ring(p, *this, r, radius);
 
   const double text_left = r.left() + 39;
   const int available = std::max(0, static_cast<int>(r.right() - 8 - text_left));

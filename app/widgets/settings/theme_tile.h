@@ -1,7 +1,7 @@
 // The theme picker's parts: the two groups the twelve themes are offered in, and a tile that
 // shows one theme in its own colours (its name on its raised surface, after a swatch of its three
-// ring colours). Beside them two small painting rules the settings' chips share: the ink that
-// reads on a coloured fill, and the keyboard-focus ring of a rounded control.
+// ring colours), wearing the keyboard's ring round it. Beside them a painting rule the settings'
+// chips share: the ink that reads on a coloured fill.
 #pragma once
 
 #include <QPushButton>
@@ -12,7 +12,6 @@
 
 #include "look/theme.h"
 
-class QPainter;
 
 namespace theme_tile {
 
@@ -31,8 +30,6 @@ std::vector<Group> theme_groups();
 
 // "#14161C" on a light fill (luminance of the stored channels above 0.5), else "#FFFFFF".
 QColor _ink_on(const QString& colour);
-// The focus ring inside `rect`: the applied accent at 1.6 px, no brush, left set on the painter.
-void _paint_key_focus(QPainter& painter, const QRectF& rect, double radius);
 
 // How a tile's name fits `available` px: the first of 13, 12 and 11 px (bold) at which the whole
 // name fits, else 11 px and cut with an ellipsis; no text at all when nothing is available.

@@ -151,7 +151,9 @@ TEST_F(DayCellTest, PlusShowsUnderThePointerAndDoubleClicksAdd) {
   host.show();
   QWidget* plus = cell->add_button();
   EXPECT_EQ(plus->accessibleName(), "Add a task on Tuesday, March 4");
-  EXPECT_FALSE(plus->isVisible());
+  // Always a stop for the keyboard; painted only under the pointer or the keyboard.
+  EXPECT_TRUE(plus->isVisible());
+  EXPECT_EQ(plus->focusPolicy(), Qt::TabFocus);
   const QRect number_before = cell->number_rect();
   QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(cell->mapToGlobal(QPoint(5, 5))));
   QApplication::sendEvent(cell, &enter);
@@ -172,7 +174,7 @@ TEST_F(DayCellTest, PlusShowsUnderThePointerAndDoubleClicksAdd) {
   EXPECT_EQ(adds.count(), 3);
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(cell, &leave);
-  EXPECT_FALSE(plus->isVisible());
+  EXPECT_TRUE(plus->isVisible());
 }
 
 TEST_F(DayCellTest, AWeekCardGrowsWhenItsNotesOpen) {

@@ -24,6 +24,7 @@
 #include "library_core.hpp"
 #include "rules/week_calendar.h"
 #include "tests/look/look_test_support.h"
+#include "tests/support/tab_focus.h"
 #include "tests/rules/test_timefmt_support.h"
 #include "tests/views/calendar/calendar_test_support.h"
 #include "views/calendar/calendar_chip.h"
@@ -486,6 +487,45 @@ TEST_F(CalendarPage, WaitingRowLabelsAndFit) {
   EXPECT_TRUE(page.waiting().empty());
   page.overdue_row()->resize(900, 30);
   EXPECT_EQ(page.overdue_layout()->count(), 0) << "nothing waiting: no refill";
+}
+
+// "+N more" is plain text, yet the keyboard's: Tab goes on to it from the last chip shown, it
+// wears the ring, names the tasks left out, and no key makes it do anything (it has no click).
+TEST_F(CalendarPage, TheKeyboardReachesTheWaitingRowsMoreNote) {
+  CalendarView page;
+  page.resize(720, 600);
+  page.show();
+  QApplication::setActiveWindow(&page);
+  Json answer = week({}, ymd(2026, 11, 9));
+  answer["overdue"] = Json::array();
+  for (int i = 0; i < 5; ++i)
+    answer["overdue"].push_back(calendar_test::item_json("o" + std::to_string(i), "Task " + std::to_string(i)));
+  answer["undated"] = Json::array();
+  page.render(answer, genres(), {});
+  QApplication::processEvents();
+  std::vector<TaskChip*> chips;
+  QLabel* more = nullptr;
+  for (int i = 0; i < page.overdue_layout()->count(); ++i) {
+    QWidget* w = page.overdue_layout()->itemAt(i)->widget();
+    if (auto* chip = qobject_cast<TaskChip*>(w)) chips.push_back(chip);
+    else if (auto* label = qobject_cast<QLabel*>(w); label && label->objectName() == "calendarNote") more = label;
+  }
+  ASSERT_TRUE(more);
+  ASSERT_FALSE(chips.empty());
+  ASSERT_LT(chips.size(), 5u);
+  QStringList left_out;
+  for (std::size_t i = chips.size(); i < 5; ++i) left_out << QStringLiteral("Task %1").arg(i);
+  EXPECT_EQ(more->accessibleDescription(), left_out.join(", "));
+
+  app_testing::focus_by_tab(chips.back()->check());
+  const QImage bare = app_testing::seen_of(more);
+  app_testing::press_key(chips.back()->check(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), more) << "Tab from the last chip shown";
+  EXPECT_NE(app_testing::seen_of(more), bare) << "the ring";
+  const QString shown = more->text();
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) app_testing::press_key(more, key);
+  EXPECT_EQ(more->text(), shown);
+  EXPECT_EQ(page.waiting().size(), 5u);
 }
 
 // The waiting row's chips are kept: a narrower row hides those past the fit and a wider one

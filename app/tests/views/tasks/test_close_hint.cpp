@@ -26,7 +26,7 @@ TEST(CloseHint, BuiltAtItsWideSizeWithoutFocus) {
   EXPECT_EQ(hint.size(), QSize(wide, 24));
   EXPECT_EQ(hint.text(), "Press Esc");
   EXPECT_EQ(hint.accessibleName(), "Close (Esc)");
-  EXPECT_EQ(hint.focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(hint.focusPolicy(), Qt::TabFocus);  // a stop for Tab, never for a click
   EXPECT_TRUE(hint.testAttribute(Qt::WA_Hover));
   EXPECT_EQ(hint.hover(), 0.0);
 }

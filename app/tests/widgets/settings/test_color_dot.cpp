@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "look/theme.h"
+#include "tests/support/tab_focus.h"
 #include "tests/widgets/widget_test_support.h"
 #include "widgets/settings/color_dot.h"
 
@@ -19,43 +20,71 @@ class ColorDotTest : public look_test::LookTest {};
 
 struct DotLook {
   const char* what;
-  bool ringed, focus, hover;
-  const QString theme::ThemeTokens::*ring;  // null: no ring
+  bool ringed, keyboard, hover;
+  const QString theme::ThemeTokens::*edge;   // the ring on the dot's edge; null: none
+  const QString theme::ThemeTokens::*inner;  // a ring just inside the keyboard's; null: none
 };
 
 TEST_F(ColorDotTest, RingAndDiscByState) {
   theme::apply_theme(qApp, QStringLiteral("forest"));
   const theme::ThemeTokens& t = theme::current_tokens();
+  using T = theme::ThemeTokens;
   const DotLook looks[] = {
-      {"rest", false, false, false, nullptr},
-      {"hover", false, false, true, &theme::ThemeTokens::line_strong},
-      {"focus", false, true, false, &theme::ThemeTokens::accent},
-      {"focus beats hover", false, true, true, &theme::ThemeTokens::accent},
-      {"ringed", true, false, false, &theme::ThemeTokens::text},
-      {"ringed beats focus and hover", true, true, true, &theme::ThemeTokens::text},
+      {"rest", false, false, false, nullptr, nullptr},
+      {"hover", false, false, true, &T::line_strong, nullptr},
+      {"ringed", true, false, false, &T::text, nullptr},
+      {"the keyboard's ring", false, true, false, &T::accent, nullptr},
+      {"the keyboard's ring round the pointer's", false, true, true, &T::accent, &T::line_strong},
+      {"the keyboard's ring round the choice's", true, true, true, &T::accent, &T::text},
   };
   const QColor fill("#4A9FFF");
   for (const DotLook& look : looks) {
     SCOPED_TRACE(look.what);
-    ColorDot dot(fill.name());
-    ASSERT_EQ(dot.size(), QSize(22, 22));
-    dot.ringed = look.ringed;
-    ASSERT_TRUE(widget_test::pose(dot, look.hover, look.focus));
-    const QImage img = paint(dot);
+    QWidget window;
+    auto* dot = new ColorDot(fill.name(), 22, &window);
+    ASSERT_EQ(dot->size(), QSize(22, 22));
+    dot->ringed = look.ringed;
+    dot->setAttribute(Qt::WA_UnderMouse, look.hover);
+    if (look.keyboard) {
+      window.show();
+      QApplication::setActiveWindow(&window);
+      app_testing::focus_by_tab(dot);
+      ASSERT_TRUE(dot->hasFocus());
+    }
+    const QImage img = paint(*dot);
     EXPECT_TRUE(near_color(img.pixelColor(11, 11), fill, 2)) << "the centre";
-    EXPECT_TRUE(near_color(img.pixelColor(11, 5), fill, 2)) << "inside both discs (radius 5.5 to 6.5)";
-    // Radii 7 to 8 from the centre: the 8.0 disc without a ring; the gap inside the ring with one.
-    const QColor gap = img.pixelColor(11, 3);
-    // Radii 9 to 10: on the ring's stroke (8.8 to 10.8).
-    const QColor on_ring = img.pixelColor(11, 1);
-    if (look.ring) {
-      EXPECT_LT(gap.alpha(), 40) << "the disc shrank to 6.5";
-      EXPECT_TRUE(near_color(on_ring, QColor(t.*look.ring), 3));
+    EXPECT_TRUE(near_color(img.pixelColor(11, 7), fill, 2)) << "inside every disc (radius 5.1 and more)";
+    // On the edge's stroke: radius 9.5 on the 8.8 to 10.8 of a choice's or the pointer's ring,
+    // 10.5 on the keyboard's 9.2 to 11.
+    const QColor on_edge = img.pixelColor(11, look.keyboard ? 0 : 1);
+    // Radius 7.5: the 8.0 disc without a ring; the gap inside a ring; the inner ring (6.6 to 8.6)
+    // under the keyboard ring's faint wash.
+    const QColor inside = img.pixelColor(11, 3);
+    if (look.edge) {
+      EXPECT_TRUE(near_color(on_edge, QColor(t.*look.edge), look.keyboard ? 12 : 3));
     } else {
-      EXPECT_TRUE(near_color(gap, fill, 30)) << "the disc's radius is 8.0";
-      EXPECT_EQ(on_ring.alpha(), 0);
+      EXPECT_EQ(on_edge.alpha(), 0);
+    }
+    if (look.inner) {
+      EXPECT_TRUE(near_color(inside, QColor(t.*look.inner), 14));
+    } else if (look.edge) {
+      EXPECT_LT(inside.alpha(), 40) << "the disc shrank to 6.5";
+    } else {
+      EXPECT_TRUE(near_color(inside, fill, 30)) << "the disc's radius is 8.0";
     }
   }
+}
+
+// Focus a click gives wears no ring: the keyboard's ring is the keyboard's.
+TEST_F(ColorDotTest, FocusByTheMouseWearsNoRing) {
+  QWidget window;
+  auto* dot = new ColorDot(QStringLiteral("#4A9FFF"), 22, &window);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  const QImage bare = paint(*dot);
+  dot->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(dot->hasFocus());
+  EXPECT_EQ(paint(*dot), bare);
 }
 
 TEST_F(ColorDotTest, NewColourAndThemeShowAtTheNextPaint) {

@@ -12,6 +12,7 @@
 
 #include "look/theme.h"
 #include "seam/models.h"
+#include "tests/support/tab_focus.h"
 #include "tests/widgets/widget_test_support.h"
 #include "widgets/painted_text.h"
 #include "widgets/settings/color_dot.h"
@@ -99,14 +100,14 @@ TEST_F(ListRowTest, PillGlyphAndInkByState) {
   }
 }
 
-TEST_F(ListRowTest, FocusRingsTheWholeChipInTheAccent) {
+TEST_F(ListRowTest, TheKeyboardsFocusRingsTheWholeChipInTheAccent) {
   QWidget window;
   auto* button = chip(QStringLiteral("#81C784"), true);
   button->setParent(&window);
   window.show();
   QApplication::setActiveWindow(&window);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  button->setFocus();
+  app_testing::focus_by_tab(button);
   ASSERT_TRUE(button->hasFocus());
   button->setAttribute(Qt::WA_UnderMouse, false);
   const QImage img = paint(*button);

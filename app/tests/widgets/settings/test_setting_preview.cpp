@@ -20,6 +20,7 @@
 
 #include "look/theme.h"
 #include "system/paths.h"
+#include "tests/support/tab_focus.h"
 #include "tests/widgets/widget_test_support.h"
 #include "widgets/settings/setting_preview.h"
 
@@ -258,6 +259,11 @@ TEST_F(PreviewLink, SizeNamesAndPaint) {
   QImage hover = paint(*button);
   EXPECT_TRUE(near_color(hover.pixelColor(11, 12), accent.lighter(120), 2));
   EXPECT_EQ(hover.pixelColor(3, 12).alpha(), 28) << "the capsule at alpha 28";
+  button->setAttribute(Qt::WA_UnderMouse, false);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  app_testing::focus_by_tab(button);
+  EXPECT_TRUE(near_color(paint(*button).pixelColor(button->width() / 2, 0), accent, 12)) << "the keyboard's ring";
 }
 
 TEST_F(PreviewLink, OneCardAtATimeAndAFreshOneAfterClosing) {

@@ -1,12 +1,12 @@
 // The theme picker's groups and tiles: which themes go where, the tile's edge, wash, swatch and
-// name in each state, the ink on a coloured fill and the focus ring's pen.
+// name in each state, the keyboard's ring, and the ink on a coloured fill.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFontMetricsF>
-#include <QPainter>
 
 #include "look/theme.h"
+#include "tests/support/tab_focus.h"
 #include "tests/widgets/widget_test_support.h"
 #include "widgets/settings/theme_tile.h"
 
@@ -49,61 +49,63 @@ TEST_F(ThemeTileTest, InkOnAFill) {
   for (const auto& c : cases) EXPECT_EQ(theme_tile::_ink_on(c.fill).name(), c.ink) << c.fill;
 }
 
-TEST_F(ThemeTileTest, FocusRingLeavesItsPenAndNoBrush) {
-  theme::apply_theme(qApp, QStringLiteral("ember"));
-  QImage image(40, 30, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter p(&image);
-  p.setBrush(Qt::red);
-  theme_tile::_paint_key_focus(p, QRectF(0, 0, 40, 30), 8);
-  EXPECT_EQ(p.pen().color(), QColor(theme::current_tokens().accent));
-  EXPECT_DOUBLE_EQ(p.pen().widthF(), 1.6);
-  EXPECT_EQ(p.brush().style(), Qt::NoBrush);
-  p.end();
-  EXPECT_TRUE(near_color(image.pixelColor(20, 1), QColor(theme::current_tokens().accent), 90)) << "the ring's top";
-  EXPECT_EQ(image.pixelColor(20, 15).alpha(), 0) << "no fill";
-}
-
 struct TileLook {
   const char* what;
-  bool checked, hover, focus;
+  bool checked, hover, keyboard;
 };
 
-// The edge's outer pixel column, the body inside it and the swatch, per state; in both looks.
+// The edge's outer pixel column, the body inside it and the swatch, per state; in both looks. The
+// keyboard's ring is the application's, in the applied theme's accent, inside the edge.
 TEST_F(ThemeTileTest, EdgeWashAndSwatchByState) {
   const theme::ThemeTokens& t = *theme::find_theme("sakura");
   theme::apply_theme(qApp, QStringLiteral("moonlight"));  // the tile paints its own theme regardless
+  const QColor ring(theme::current_tokens().accent);
   const QColor surface(t.surface_2);
-  QColor washed = surface;
-  const double a = 34 / 255.0;
+  const auto mixed = [](const QColor& base, const QColor& over, double a) {
+    QColor c;
+    c.setRgbF(base.redF() * (1 - a) + over.redF() * a, base.greenF() * (1 - a) + over.greenF() * a,
+              base.blueF() * (1 - a) + over.blueF() * a);
+    return c;
+  };
   const QColor accent(t.accent);
-  washed.setRgbF(surface.redF() * (1 - a) + accent.redF() * a, surface.greenF() * (1 - a) + accent.greenF() * a,
-                 surface.blueF() * (1 - a) + accent.blueF() * a);
-  const TileLook looks[] = {{"rest", false, false, false},   {"hover", false, true, false},
-                            {"focus", false, false, true},   {"checked", true, false, false},
-                            {"checked and hover", true, true, false}, {"checked and focus", true, false, true}};
+  const QColor washed = mixed(surface, accent, 34 / 255.0);
+  const TileLook looks[] = {{"rest", false, false, false},    {"hover", false, true, false},
+                            {"the keyboard", false, false, true}, {"checked", true, false, false},
+                            {"checked and hover", true, true, false}, {"checked and the keyboard", true, false, true}};
   for (bool tahoe : {true, false}) {
     theme::set_tahoe(tahoe);
     for (const TileLook& look : looks) {
-      ThemeTile tile(t);
-      tile.resize(150, ThemeTile::HEIGHT);
-      tile.setChecked(look.checked);
-      ASSERT_TRUE(widget_test::pose(tile, look.hover, look.focus));
-      const QImage img = paint(tile);
-      const QColor edge = look.checked                 ? accent
-                          : (look.hover || look.focus) ? QColor(t.line_strong).lighter(140)
-                                                       : QColor(t.line);
+      QWidget window;
+      auto* tile = new ThemeTile(t);
+      tile->setParent(&window);
+      tile->resize(150, ThemeTile::HEIGHT);
+      tile->setChecked(look.checked);
+      tile->setAttribute(Qt::WA_UnderMouse, look.hover);
+      if (look.keyboard) {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        app_testing::focus_by_tab(tile);
+        ASSERT_TRUE(tile->hasFocus());
+      }
+      const QImage img = paint(*tile);
+      const QColor edge = look.checked ? accent : look.hover ? QColor(t.line_strong).lighter(140) : QColor(t.line);
+      const QColor body = look.checked ? washed : surface;
       SCOPED_TRACE(std::string(look.what) + (tahoe ? ", glass" : ", minimal"));
       EXPECT_EQ(img.pixelColor(0, 19).alpha(), 0) << "outside R";
-      EXPECT_TRUE(near_color(img.pixelColor(1, 19), edge, 2)) << "the edge's outer column";
-      if (look.checked) {
-        EXPECT_TRUE(near_color(img.pixelColor(2, 19), accent, 2)) << "2 px wide";
+      if (look.keyboard) {
+        EXPECT_TRUE(near_color(img.pixelColor(1, 19), ring, 12)) << "the ring over the edge";
+        EXPECT_TRUE(near_color(img.pixelColor(6, 19), mixed(body, ring, 0.08), 3)) << "the ring's wash on the body";
+      } else {
+        EXPECT_TRUE(near_color(img.pixelColor(1, 19), edge, 2)) << "the edge's outer column";
+        if (look.checked) {
+          EXPECT_TRUE(near_color(img.pixelColor(2, 19), accent, 2)) << "2 px wide";
+        }
+        EXPECT_TRUE(near_color(img.pixelColor(6, 19), body, 2)) << "body";
+        EXPECT_TRUE(near_color(img.pixelColor(148, 19), edge, 2)) << "the right edge at W - 2";
+        EXPECT_TRUE(near_color(img.pixelColor(14, 19), accent, 2)) << "first swatch";
+        EXPECT_TRUE(near_color(img.pixelColor(19, 19), QColor(t.week), 8)) << "second, over the first";
+        EXPECT_TRUE(near_color(img.pixelColor(31, 19), QColor(t.all_time), 2)) << "third";
       }
-      EXPECT_TRUE(near_color(img.pixelColor(6, 19), look.checked ? washed : surface, 2)) << "body";
-      EXPECT_TRUE(near_color(img.pixelColor(14, 19), accent, 2)) << "first swatch";
-      EXPECT_TRUE(near_color(img.pixelColor(19, 19), QColor(t.week), 8)) << "second, over the first";
-      EXPECT_TRUE(near_color(img.pixelColor(31, 19), QColor(t.all_time), 2)) << "third";
-      EXPECT_TRUE(near_color(img.pixelColor(148, 19), edge, 2)) << "the right edge at W - 2";
       EXPECT_EQ(img.pixelColor(149, 19).alpha(), 0);
     }
   }
