@@ -2,7 +2,7 @@
 # CTest includes, one add_test per suite, or per test for the suites listed in PER_TEST
 # (comma-separated). The suites listed in FIXTURE_SUITES (comma-separated) require the fixture
 # FIXTURE and get FIXTURE_ENVIRONMENT too; those in LOCK_SUITES hold the RESOURCE_LOCK LOCK.
-# Every test gets folders of its own under HOMES/PROGRAM'S NAME.
+# Every test gets folders of its own under HOMES, in a folder named after the program.
 cmake_minimum_required(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/own_folders.cmake")
 execute_process(COMMAND "${CMAKE_COMMAND}" -E env QT_QPA_PLATFORM=offscreen "${PROGRAM}" --gtest_list_tests
