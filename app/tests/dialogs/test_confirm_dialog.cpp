@@ -58,12 +58,13 @@ TEST_F(ConfirmSheet, ReturnConfirmsEscapeAndCancelRefuse) {
   };
   const std::vector<Case> cases = {
       {"Return", [](auto* d) { QTest::keyClick(d, Qt::Key_Return); }, true},
+      // A focused button does what it says.
       {"Return on the focused cancel button",
        [](auto* d) {
          d->cancel_button()->setFocus();
          QTest::keyClick(d->cancel_button(), Qt::Key_Return);
        },
-       true},
+       false},
       {"Escape", [](auto* d) { QTest::keyClick(d, Qt::Key_Escape); }, false},
       {"Cancel", [](auto* d) { d->cancel_button()->click(); }, false},
       {"confirm", [](auto* d) { d->confirm_button()->click(); }, true},

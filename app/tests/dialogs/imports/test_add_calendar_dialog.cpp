@@ -107,7 +107,8 @@ TEST_F(AddCalendarDialogTest, SubmitChecksTrimsAndGoesBusy) {
   EXPECT_TRUE(busy(*d));
   EXPECT_EQ(d->progress->text(), "Downloading the calendar\u2026");
   EXPECT_TRUE(d->cancel_button->isEnabled());
-  // Return cannot start a second request.
+  // Return cannot start a second request (on a focused Cancel it would cancel, as it says).
+  d->setFocus();
   QTest::keyClick(d.get(), Qt::Key_Return);
   EXPECT_TRUE(d->isVisible());
   EXPECT_TRUE(busy(*d));
