@@ -49,7 +49,7 @@ TEST_F(ConfirmSheet, ShowsItsTextsAndTheLookOfItsConfirmButton) {
   }
 }
 
-TEST_F(ConfirmSheet, ReturnConfirmsEscapeAndCancelRefuse) {
+TEST_F(ConfirmSheet, ReturnConfirmsUnlessOnCancelEscapeAndCancelRefuse) {
   const project_dialogs::ConfirmSpec spec{"Delete task", "Remove it?"};
   struct Case {
     const char* what;
@@ -63,7 +63,7 @@ TEST_F(ConfirmSheet, ReturnConfirmsEscapeAndCancelRefuse) {
          d->cancel_button()->setFocus();
          QTest::keyClick(d->cancel_button(), Qt::Key_Return);
        },
-       true},
+       false},
       {"Escape", [](auto* d) { QTest::keyClick(d, Qt::Key_Escape); }, false},
       {"Cancel", [](auto* d) { d->cancel_button()->click(); }, false},
       {"confirm", [](auto* d) { d->confirm_button()->click(); }, true},

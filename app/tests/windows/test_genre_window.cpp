@@ -108,7 +108,7 @@ TEST_F(ListWindow, IsBuiltAsLaidOutWithoutBeingShown) {
     EXPECT_EQ(s->context(), Qt::WindowShortcut);
     keys.push_back(s->key().toString().toStdString());
   }
-  EXPECT_EQ(keys, (std::vector<std::string>{"Ctrl+Z", "Ctrl+Shift+Z", "Ctrl+Y"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"Ctrl+Z", "Ctrl+Shift+Z", "Ctrl+Y", "Ctrl+N", "Ctrl+W"}));
 }
 
 TEST_F(ListWindow, ASavedPlaceIsAppliedOnlyWhenWholeAndOnAScreen) {

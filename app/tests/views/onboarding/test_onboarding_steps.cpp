@@ -679,7 +679,7 @@ TEST_F(ObSteps, ThemeReadsFallBackAndAFailingReadChangesNothing) {
 
 // Tab round the welcome and week steps: the buttons show where the keyboard is by the accent
 // ring round their pill (on the accent's own fill, a ring inside it in the label's ink), and the
-// chosen week day by that ring inside its accent pill.
+// chosen week day by the accent ring just outside its accent pill.
 TEST_F(ObSteps, TabMarksTheButtonsAndTheChosenSegmentWithTheRing) {
   const app_testing::ScopedEnv still(anim::REDUCE_MOTION_ENV, "1");
   const theme::ThemeTokens& t = theme::current_tokens();
@@ -697,8 +697,8 @@ TEST_F(ObSteps, TabMarksTheButtonsAndTheChosenSegmentWithTheRing) {
   app_testing::focus_by_tab(s.week_choice);
   QCoreApplication::processEvents();
   const QImage seen = s.week_choice->grab().toImage();
-  const QPoint inside = chosen->geometry().topLeft() + QPoint(2, chosen->height() / 2);
-  EXPECT_TRUE(look_test::near_color(seen.pixelColor(inside), QColor(t.bg), 60));
+  const QPoint outside = chosen->geometry().topLeft() + QPoint(-2, chosen->height() / 2);
+  EXPECT_TRUE(look_test::near_color(seen.pixelColor(outside), QColor(t.accent), 60));
 }
 
 // The length and push steps' sample cards are pictures: Tab from Continue goes on to the step's
