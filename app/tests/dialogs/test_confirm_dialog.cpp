@@ -49,7 +49,7 @@ TEST_F(ConfirmSheet, ShowsItsTextsAndTheLookOfItsConfirmButton) {
   }
 }
 
-TEST_F(ConfirmSheet, ReturnConfirmsUnlessOnCancelEscapeAndCancelRefuse) {
+TEST_F(ConfirmSheet, ReturnConfirmsEscapeAndCancelRefuse) {
   const project_dialogs::ConfirmSpec spec{"Delete task", "Remove it?"};
   struct Case {
     const char* what;
@@ -58,6 +58,7 @@ TEST_F(ConfirmSheet, ReturnConfirmsUnlessOnCancelEscapeAndCancelRefuse) {
   };
   const std::vector<Case> cases = {
       {"Return", [](auto* d) { QTest::keyClick(d, Qt::Key_Return); }, true},
+      // A focused button does what it says.
       {"Return on the focused cancel button",
        [](auto* d) {
          d->cancel_button()->setFocus();

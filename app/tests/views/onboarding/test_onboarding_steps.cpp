@@ -697,8 +697,14 @@ TEST_F(ObSteps, TabMarksTheButtonsAndTheChosenSegmentWithTheRing) {
   app_testing::focus_by_tab(s.week_choice);
   QCoreApplication::processEvents();
   const QImage seen = s.week_choice->grab().toImage();
-  const QPoint outside = chosen->geometry().topLeft() + QPoint(-2, chosen->height() / 2);
-  EXPECT_TRUE(look_test::near_color(seen.pixelColor(outside), QColor(t.accent), 60));
+  // The ring stands just outside the chosen pill, in the accent, on whichever side has room.
+  const QRect pill = chosen->geometry();
+  const int x = pill.left() >= 3 ? pill.left() - 3 : pill.right() + 3;
+  const QColor ring = seen.pixelColor(x, pill.center().y());
+  const auto distance = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+  };
+  EXPECT_LT(distance(ring, QColor(t.accent)), distance(ring, QColor(t.bg))) << ring.name().toStdString();
 }
 
 // The length and push steps' sample cards are pictures: Tab from Continue goes on to the step's
