@@ -92,6 +92,9 @@ void AddCalendarDialog::_submit() {
 }
 
 void AddCalendarDialog::_set_busy(bool busy) {
+  // While it downloads the keyboard waits on the sheet itself: a disabled field would pass it on
+  // to Cancel, where a second Return would cancel what the first started.
+  if (busy && (focusWidget() == url || focusWidget() == submit)) setFocus(Qt::OtherFocusReason);
   submit->setEnabled(!busy);
   url->setEnabled(!busy);
   progress->setText(QStringLiteral("Downloading the calendar\u2026"));

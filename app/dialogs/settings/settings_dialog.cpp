@@ -93,7 +93,7 @@ SettingsDialog::SettingsDialog(QWidget* parent, const SettingsOptions& options) 
   // The tabs are one Tab stop: the arrows, Home and End choose, ringed round the chosen tab.
   _tab_bar->setFocusPolicy(Qt::TabFocus);
   _tab_bar->setAccessibleName(QStringLiteral("Settings pages"));
-  _tab_ring = new fields::SegmentRing(_tab_bar, [this] { return QRectF(_tab_pill->geometry()); },
+  _tab_ring = new fields::SegmentRing(_tab_bar, _tab_pill,
                                       theme::push_button_corner(QStringLiteral("settingsTab")));
   _tab_bar->installEventFilter(this);
   tab_row->addStretch(1);

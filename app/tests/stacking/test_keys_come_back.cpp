@@ -27,6 +27,7 @@
 #include "tests/stacking/library_file.h"
 #include "tests/stacking/over_window.h"
 #include "tests/stacking/screen_input.h"
+#include "views/calendar/calendar_chip.h"
 #include "views/calendar/calendar_day_cell.h"
 #include "views/calendar/calendar_view.h"
 #include "views/imports/add_calendar_column.h"
@@ -152,8 +153,11 @@ TaskCard* first_card(QWidget* root) {
 TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
   const dialogs::InstalledSheets sheets([this] { return store->genres(); });
   const std::string path = QDir(folder.path()).filePath(QStringLiteral("library.db")).toStdString();
+  // Where to save a picture of the screen as each row lands (none when unset), and the window's
+  // width for those pictures.
   const QString shots = qEnvironmentVariable("ORVANE_STACKING_SHOTS");
-  window->resize(1126, 760);
+  const int width = qEnvironmentVariableIntValue("ORVANE_STACKING_WIDTH");
+  window->resize(width > 0 ? width : 1126, 760);
   std::string task_id, original;
   int tasks_before = 0;
   views::Day anchor_before{};
@@ -317,6 +321,32 @@ TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
          QWidget* focus = QApplication::focusWidget();
          auto* cell = focus ? qobject_cast<DayCell*>(focus->parentWidget()) : nullptr;
          return cell && focus == cell->add_button() && calendar(t)->mode == "week" ? focus : nullptr;
+       }},
+      {"The calendar's waiting row: Tab from the last chip shown reaches +N more",
+       [](OverWindow& t) {
+         // More waiting tasks than the row has room for.
+         for (int i = 0; i < 8; ++i)
+           t.store->add_task({.genre_id = t.store->genres().front().id, .title = "Undated " + std::to_string(i)});
+         t.window->show_calendar_in("week");
+         t.window->refresh(false);
+       },
+       [&](OverWindow& t) -> QWidget* {
+         CalendarView* view = calendar(t);
+         calendar_view::WaitingMore* more = nullptr;
+         for (auto* note : view ? view->findChildren<calendar_view::WaitingMore*>() : QList<calendar_view::WaitingMore*>{})
+           if (clickable(note)) more = note;
+         if (!more) return nullptr;
+         // The chip shown last, just before it.
+         TaskChip* last = nullptr;
+         for (TaskChip* chip : view->overdue_row()->findChildren<TaskChip*>())
+           if (clickable(chip) && (!last || chip->x() > last->x())) last = chip;
+         return last && clickable(last->check()) ? last->check() : nullptr;
+       },
+       {key("Tab")},
+       [](OverWindow&) { return qobject_cast<calendar_view::WaitingMore*>(QApplication::focusWidget()) != nullptr; },
+       [](OverWindow&) -> QWidget* {
+         auto* more = qobject_cast<calendar_view::WaitingMore*>(QApplication::focusWidget());
+         return more && clickable(more) && !more->accessibleDescription().isEmpty() ? more : nullptr;
        }},
       {"Settings' tabs: Right twice, then Home", [](OverWindow& t) { t.window->open_settings(); },
        [&](OverWindow&) -> QWidget* { return settings_tabs(); },

@@ -108,7 +108,7 @@ WaitingMore::WaitingMore(QWidget* parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   // Room for the ring beside the text.
-  setContentsMargins(RING_ROOM, 0, RING_ROOM, 0);
+  setContentsMargins(RING_ROOM, RING_ROOM / 2, RING_ROOM, RING_ROOM / 2);
   setFocusPolicy(Qt::TabFocus);
   key_focus::wear_ring(this);
 }

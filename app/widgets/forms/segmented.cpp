@@ -50,16 +50,23 @@ void paint_segment_ring(QPainter& painter, const QWidget& choice, const QRectF& 
                         radius + RING_OUTSET);
 }
 
-SegmentRing::SegmentRing(QWidget* choice, std::function<QRectF()> segment, double radius)
-    : QWidget(choice), choice_(choice), segment_(std::move(segment)), radius_(radius) {
+SegmentRing::SegmentRing(QWidget* choice, QWidget* pill, double radius)
+    : QWidget(choice), choice_(choice), pill_(pill), radius_(radius) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   key_focus::wear_ring(choice);
+  pill->installEventFilter(this);
+}
+
+bool SegmentRing::eventFilter(QObject* watched, QEvent* event) {
+  // The pill repaints only where it was and is: the ring round it lies beyond that.
+  if (watched == pill_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) update();
+  return QWidget::eventFilter(watched, event);
 }
 
 void SegmentRing::paintEvent(QPaintEvent*) {
-  if (!key_focus::ring_shown(choice_)) return;
+  if (!pill_ || !key_focus::ring_shown(choice_)) return;
   QPainter p(this);
-  paint_segment_ring(p, *choice_, segment_().translated(-QPointF(pos())), radius_);
+  paint_segment_ring(p, *choice_, QRectF(pill_->geometry()).translated(-QPointF(pos())), radius_);
 }
 
 Segmented::Segmented(const QList<Option>& options, QWidget* parent) : QWidget(parent), options_(options) {

@@ -26,19 +26,21 @@ std::optional<int> segment_after_key(int key, int index, int count);
 // has the keyboard. True when the event was such a key.
 bool take_segment_key(QEvent* event, int index, int count, const std::function<void(int)>& choose);
 
-// Over a one-stop choice: the keyboard's ring round the chosen segment (`segment()`, in the
-// choice's own coordinates), the accent ring every focus wears, just outside the segment so that
-// it shows on an accent pill too. It follows the segment as it slides; the mouse passes through.
+// Over a one-stop choice: the keyboard's ring round its pill (a child of the choice that slides
+// to the chosen segment), the accent ring every focus wears, just outside the pill so that it
+// shows on an accent pill too. It is drawn again whole at every step of the pill's slide, so no
+// piece of it stays behind; the mouse passes through.
 class SegmentRing : public QWidget {
  public:
-  SegmentRing(QWidget* choice, std::function<QRectF()> segment, double radius);
+  SegmentRing(QWidget* choice, QWidget* pill, double radius);
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
   QWidget* choice_;
-  std::function<QRectF()> segment_;
+  QPointer<QWidget> pill_;
   double radius_;
 };
 // The same ring painted by a choice that paints itself.

@@ -45,8 +45,7 @@ Segmented::Segmented(QList<Option> options, QWidget* parent, SegmentedOptions si
     buttons_.push_back(button);
   }
   _pill->lower();
-  _ring = new fields::SegmentRing(this, [this] { return QRectF(_pill->geometry()); },
-                                  theme::push_button_corner(QStringLiteral("obSegment")));
+  _ring = new fields::SegmentRing(this, _pill, theme::push_button_corner(QStringLiteral("obSegment")));
   _ring->raise();
   set_value(value_);
 }

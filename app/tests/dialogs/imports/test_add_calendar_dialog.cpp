@@ -261,4 +261,23 @@ TEST_F(AddCalendarDialogTest, TheAddressShowsOnlyInItsField) {
   for (const QString& text : seen) EXPECT_FALSE(text.contains(secret)) << text.toStdString();
 }
 
+
+// Return in the field starts the download; the field, disabled while it runs, hands the keyboard
+// to the sheet itself rather than on to Cancel, so a second Return cancels nothing.
+TEST_F(AddCalendarDialogTest, WhileItDownloadsTheKeyboardWaitsOnTheSheet) {
+  auto d = sheet();
+  QApplication::setActiveWindow(d.get());
+  d->url->setFocus();
+  d->url->setText(QStringLiteral("https://h.test/a.ics"));
+  net.held = true;
+  QTest::keyClick(d->url, Qt::Key_Return);
+  ASSERT_TRUE(busy(*d));
+  EXPECT_EQ(d->focusWidget(), d.get());
+  QTest::keyClick(d.get(), Qt::Key_Return);
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_TRUE(busy(*d));
+  d->reject();
+  net.let_go();
+  ASSERT_TRUE(settle());
+}
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLayout>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -223,6 +224,36 @@ TEST_F(Choice, OneTabStopThatTheKeysMoveWithin) {
   EXPECT_EQ(QApplication::focusWidget(), after);
   app_testing::press_key(after, Qt::Key_Backtab);
   EXPECT_EQ(QApplication::focusWidget(), row);
+}
+
+// The keyboard's ring lies just outside the pill, beyond what the pill's own move repaints: at
+// each step of the slide the ring is drawn again round the pill, where it was and where it is.
+TEST_F(Choice, TheRingIsDrawnAgainWholeAtEachStepOfTheSlide) {
+  QWidget window;
+  auto* row = new Segmented(pushes(), &window, {.pad = 22});
+  (new QVBoxLayout(&window))->addWidget(row);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  app_testing::focus_by_tab(row);
+  ASSERT_TRUE(key_focus::ring_shown(row));
+  QApplication::processEvents();
+  struct Painted : QObject {
+    QRegion region;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+      return false;
+    }
+  } painted;
+  row->_ring->installEventFilter(&painted);
+  const QRect from = row->_pill->geometry();
+  const QRect to = row->buttons()[3]->geometry();
+  row->_pill->setGeometry(to);
+  QApplication::processEvents();
+  for (const QRect& pill : {from, to}) {
+    const QRect ring = pill.adjusted(-4, -4, 4, 4).intersected(row->_ring->rect());
+    EXPECT_TRUE((QRegion(ring) - painted.region).isEmpty()) << pill.x();
+  }
 }
 
 TEST_F(Choice, DeletedMidSlide) {
