@@ -92,4 +92,17 @@ std::size_t ThreadGroup::running() const {
       std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.done->load(); }));
 }
 
+void Gate::open() {
+  {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+  }
+  opened_.notify_all();
+}
+
+bool Gate::wait(std::chrono::milliseconds bound) {
+  std::unique_lock lock(mutex_);
+  return opened_.wait_for(lock, bound, [this] { return open_; });
+}
+
 }  // namespace workers

@@ -24,6 +24,19 @@ inline constexpr std::chrono::milliseconds STOP_BOUND{3000};
 // (a download's progress callback, a wait for a browser) ask it and give up.
 bool stop_requested() noexcept;
 
+// Opened once, by any thread; a worker waits on it for what another thread finishes, bounded.
+class Gate {
+ public:
+  void open();
+  // True once it is open; false when `bound` passed first.
+  bool wait(std::chrono::milliseconds bound);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
+
 class ThreadGroup {
  public:
   ThreadGroup();

@@ -160,6 +160,7 @@ CloudController::~CloudController() {
   // The calls under way are cut short (a wait for the browser too), and their threads end
   // before the controller does.
   share_->cancel = true;
+  if (merge_landing_) merge_landing_->open();
   threads_.stop_and_join();
   // A merge about to land may; one further off is cut short by the process's end at a quit.
   merge_threads_.stop_and_join(MERGE_STOP_BOUND);

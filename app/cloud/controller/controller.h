@@ -344,6 +344,9 @@ class CloudController : public app::CloudApi {
   workers::ThreadGroup threads_;
   // The merge's, waited for only briefly then (see merges_under_way).
   workers::ThreadGroup merge_threads_;
+  // Opened when the running merge has landed (or the controller goes): its worker keeps the
+  // object that ran it until then.
+  std::shared_ptr<workers::Gate> merge_landing_;
 
   bool live_ = false;
   bool _applying = false;

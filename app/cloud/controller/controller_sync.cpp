@@ -4,6 +4,7 @@
 // second worker that merges it on a core object of its own, and the store's signals fire once
 // that answer is back. A request while a sync runs becomes one more sync after it.
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -16,6 +17,7 @@
 #include "cloud/controller/controller_share.h"
 #include "cloud/sync/engine.h"
 #include "rules/timefmt.h"
+#include "seam/corebridge.h"
 
 namespace cloud::controller {
 
@@ -23,6 +25,18 @@ namespace {
 
 constexpr const char* EXPIRED_TEXT = "Your sign-in expired. Sign in again to keep syncing.";
 constexpr const char* MERGE_FAILED_TEXT = "Couldn't merge changes from the cloud: ";
+
+// How long a merge's worker keeps the object that ran it for the merge's landing.
+constexpr std::chrono::milliseconds MERGE_LANDING_BOUND{10000};
+
+// Opens the gate when the last copy of the merge's result goes, however it went.
+struct OpensWhenGone {
+  explicit OpensWhenGone(std::shared_ptr<workers::Gate> gate) : gate(std::move(gate)) {}
+  OpensWhenGone(const OpensWhenGone&) = delete;
+  OpensWhenGone& operator=(const OpensWhenGone&) = delete;
+  ~OpensWhenGone() { gate->open(); }
+  std::shared_ptr<workers::Gate> gate;
+};
 
 // Sets the flag for the life of the guard, so an apply that raises still resets it.
 class Raised {
@@ -177,19 +191,33 @@ void CloudController::_merge_in_background(const ApplyArgsPtr& args, const Sessi
     store::Store::ListingWork work = listing ? store_->_listing_work() : nullptr;
     // Counted from here, before its thread runs, to the end of its thread's work.
     auto under_way = std::make_shared<MergeUnderWay>();
+    auto landing = std::make_shared<workers::Gate>();
+    merge_landing_ = landing;
     merge_threads_.start(detail::MERGE_THREAD, [share, args = ApplyArgsPtr(args), library = std::move(library), listing,
-                                                work = std::move(work), session, generation, under_way]() mutable {
-      MergedPtr merged;
+                                                work = std::move(work), session, generation, under_way,
+                                                landing]() mutable {
+      bool relayed = false;
       FailurePtr failure;
-      // On a thread of its own that has ended before the window hears of it: the pulled pages and
-      // the parsers' buffers of each thread (hundreds of megabytes after a large pull) are given
-      // back there. Giving that much back holds the process's page tables, and the window's own
-      // allocations meanwhile would wait for it.
+      // On a thread of its own, which gives the parsers' buffers back (hundreds of megabytes after
+      // a large pull) before the window hears of it: giving that much back holds the process's
+      // page tables, and the window's own allocations meanwhile would wait for it. Only the
+      // object that ran the merge stays, until the merge has landed.
       const auto merge = [&] {
         try {
-          merged = std::make_shared<engine::Merged>(engine::_merge(library, *args, listing, work));
+          orvane_core::LibraryCore core = corebridge::attach(library);
+          auto merged = std::make_shared<engine::Merged>(engine::_merge(core, *args, listing, work));
+          args.reset();
+          // A merge too large to read as changes lands with its listing. Until then the window's
+          // readings leave its rows out while this object lives: without it, an edit's reading
+          // meanwhile would read the whole library again. A landing held longer only does that.
+          const bool held = merged->listing.has_value();
+          if (held) merged->landing_hold = std::make_shared<const OpensWhenGone>(landing);
+          share->relay([&](CloudController& owner) { emit owner._merge_finished(merged, session, nullptr, generation); });
+          relayed = true;
+          merged.reset();
+          if (held) landing->wait(MERGE_LANDING_BOUND);
         } catch (...) {
-          failure = std::make_shared<const Failure>(current_failure());
+          if (!relayed) failure = std::make_shared<const Failure>(current_failure());
         }
         args.reset();
       };
@@ -198,7 +226,8 @@ void CloudController::_merge_in_background(const ApplyArgsPtr& args, const Sessi
       } catch (const std::system_error&) {
         merge();  // no thread to spare: the merge runs here, and frees here
       }
-      share->relay([&](CloudController& owner) { emit owner._merge_finished(merged, session, failure, generation); });
+      if (!relayed)
+        share->relay([&](CloudController& owner) { emit owner._merge_finished(nullptr, session, failure, generation); });
     });
   } catch (...) {
     auto failure = std::make_shared<const Failure>(current_failure());
@@ -211,6 +240,8 @@ void CloudController::_on_merge_finished(const MergedPtr& merged, const SessionP
   // Their undo history is cleared only once the open group has recorded its step, so that no
   // step written before the merge can revert a pulled row.
   if (merged && store_->undo_group_open()) {
+    // The group's own readings meanwhile take the merge's rows in as they come.
+    merged->landing_hold.reset();
     _waiting_result = WaitingResult{nullptr, merged, session, generation};
     return;
   }

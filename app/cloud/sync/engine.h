@@ -198,6 +198,10 @@ std::string _apply_args_text(const Outbox& outbox, const Inbox& inbox);
 // been committed. Raises the core's failure.
 Merged _merge(const std::string& library, std::string_view args_text, bool listing = false,
               const store::Store::ListingWork& work = nullptr);
+// The same on `core`, an object of the calling thread's own attached to the library: while the
+// caller keeps it, the window's readings leave the merge's rows out.
+Merged _merge(orvane_core::LibraryCore& core, std::string_view args_text, bool listing = false,
+              const store::Store::ListingWork& work = nullptr);
 // Main thread, after a merge: clears the undo history when anything came, hands the store the
 // merge's listing (the store reads what was written after it on top) and fires the store's
 // signals the merge reported (their receivers run before it returns). Raises on an answer it

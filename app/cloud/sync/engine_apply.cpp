@@ -155,9 +155,12 @@ std::string _apply_args_text(const Outbox& outbox, const Inbox& inbox) {
 
 Merged _merge(const std::string& library, std::string_view args_text, bool listing,
               const store::Store::ListingWork& work) {
-  // While this object lives, the window's readings leave the merge's rows out: it goes once the
-  // listing read after the merge is in hand, just before the merge lands.
   orvane_core::LibraryCore core = corebridge::attach(library);
+  return _merge(core, args_text, listing, work);
+}
+
+Merged _merge(orvane_core::LibraryCore& core, std::string_view args_text, bool listing,
+              const store::Store::ListingWork& work) {
   orvane_core::CallResult answer = core.call("sync.apply", args_text);
   Merged out{std::move(answer.result), std::move(answer.events), std::nullopt};
   const bool pulled = std::find(out.events.begin(), out.events.end(), "changed") != out.events.end();

@@ -10,6 +10,7 @@
 #include <any>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -75,6 +76,9 @@ struct Merged {
     std::any worked;  // what the store's listing work answered over it
   };
   std::optional<Listing> listing;
+  // Kept until the merge has landed: the last copy's going lets the merge's worker close the
+  // object that ran it.
+  std::shared_ptr<const void> landing_hold;
 };
 
 struct SyncResult {

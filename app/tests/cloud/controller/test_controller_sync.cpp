@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <any>
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -408,6 +409,42 @@ TEST_F(ControllerSync, WhatTheMergePulledReachesTheStoresListingWithoutReadingIt
     EXPECT_EQ(whole, 0u);
     EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [](const auto& t) { return t.id == "t-pulled"; }));
   }
+}
+
+// An edit read after a large merge has committed but before it lands reads no whole listing: the
+// merge's rows stay left out until its listing is handed over, and the edit comes on top of it.
+TEST_F(ControllerSync, AnEditReadBeforeALargeMergeLandsIsReadAloneAndTheMergeLandsWithoutAWholeReading) {
+  const auto c = make();
+  const SessionPtr s = signed_in(*c);
+  parts.store->_want_primed_listing();
+  const std::string list = parts.store->genres().at(0).id;
+  (void)parts.store->tasks();
+  engine::Inbox in;
+  // More than a reader takes as changes.
+  constexpr int PULLED = 5000;
+  for (int i = 0; i < PULLED; ++i) in.rows["tasks"].push_back(pulled_task("t-pulled-" + std::to_string(i), list));
+  std::atomic<bool> relayed = false;
+  QObject::connect(c.get(), &CloudController::_merge_finished, c.get(), [&] { relayed = true; }, Qt::DirectConnection);
+  Access::syncing(*c) = true;
+  c->_on_exchange_finished(exchanged_on(*parts.store, in), s, nullptr, Access::generation(*c));
+  // The window's thread is busy meanwhile: the landing waits in its queue.
+  for (int i = 0; i < 6000 && !relayed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(relayed);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  const std::uint64_t before = store_core::StoreTestAccess::whole_reads(*parts.store);
+  parts.store->add_task({.genre_id = list, .title = "typed while the merge lands"});
+  std::vector<models::Task> tasks = parts.store->tasks();
+  EXPECT_EQ(store_core::StoreTestAccess::whole_reads(*parts.store), before) << "the edit was read alone";
+  EXPECT_FALSE(std::any_of(tasks.begin(), tasks.end(), [](const auto& t) { return t.id == "t-pulled-0"; }))
+      << "the merge's rows come with its landing";
+
+  answered(*c);
+  tasks = parts.store->tasks();
+  EXPECT_EQ(store_core::StoreTestAccess::whole_reads(*parts.store), before) << "the landing handed its listing over";
+  EXPECT_EQ(std::count_if(tasks.begin(), tasks.end(), [](const auto& t) { return t.id.rfind("t-pulled-", 0) == 0; }),
+            PULLED);
+  EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [](const auto& t) { return t.title == "typed while the merge lands"; }));
 }
 
 TEST_F(ControllerSync, AViewsListingWorkRunsOnTheMergeWorkerAndIsServedOnceWithTheListing) {
