@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -28,15 +29,6 @@ constexpr const char* MERGE_FAILED_TEXT = "Couldn't merge changes from the cloud
 
 // How long a merge's worker keeps the object that ran it for the merge's landing.
 constexpr std::chrono::milliseconds MERGE_LANDING_BOUND{10000};
-
-// Opens the gate when the last copy of the merge's result goes, however it went.
-struct OpensWhenGone {
-  explicit OpensWhenGone(std::shared_ptr<workers::Gate> gate) : gate(std::move(gate)) {}
-  OpensWhenGone(const OpensWhenGone&) = delete;
-  OpensWhenGone& operator=(const OpensWhenGone&) = delete;
-  ~OpensWhenGone() { gate->open(); }
-  std::shared_ptr<workers::Gate> gate;
-};
 
 // Sets the flag for the life of the guard, so an apply that raises still resets it.
 class Raised {
@@ -191,11 +183,11 @@ void CloudController::_merge_in_background(const ApplyArgsPtr& args, const Sessi
     store::Store::ListingWork work = listing ? store_->_listing_work() : nullptr;
     // Counted from here, before its thread runs, to the end of its thread's work.
     auto under_way = std::make_shared<MergeUnderWay>();
-    auto landing = std::make_shared<workers::Gate>();
-    merge_landing_ = landing;
+    auto hold = std::make_shared<const engine::MergeHold>();
+    merge_landing_ = hold->landed;
     merge_threads_.start(detail::MERGE_THREAD, [share, args = ApplyArgsPtr(args), library = std::move(library), listing,
                                                 work = std::move(work), session, generation, under_way,
-                                                landing]() mutable {
+                                                hold]() mutable {
       bool relayed = false;
       FailurePtr failure;
       // On a thread of its own, which gives the parsers' buffers back (hundreds of megabytes after
@@ -204,18 +196,23 @@ void CloudController::_merge_in_background(const ApplyArgsPtr& args, const Sessi
       // object that ran the merge stays, until the merge has landed.
       const auto merge = [&] {
         try {
-          orvane_core::LibraryCore core = corebridge::attach(library);
-          auto merged = std::make_shared<engine::Merged>(engine::_merge(core, *args, listing, work));
+          std::optional<orvane_core::LibraryCore> core(corebridge::attach(library));
+          auto merged = std::make_shared<engine::Merged>(engine::_merge(*core, *args, listing, work));
           args.reset();
-          // A merge too large to read as changes lands with its listing. Until then the window's
-          // readings leave its rows out while this object lives: without it, an edit's reading
-          // meanwhile would read the whole library again. A landing held longer only does that.
+          // A merge too large to read as changes lands with its listing, and this object stays
+          // open until then. A landing held longer than the bound only reads the library whole.
+          const std::shared_ptr<workers::Gate> landed = hold->landed, closed = hold->closed;
           const bool held = merged->listing.has_value();
-          if (held) merged->landing_hold = std::make_shared<const OpensWhenGone>(landing);
-          share->relay([&](CloudController& owner) { emit owner._merge_finished(merged, session, nullptr, generation); });
-          relayed = true;
+          if (held) merged->hold = std::move(hold);
+          hold.reset();
+          share->relay([&](CloudController& owner) {
+            relayed = true;
+            emit owner._merge_finished(merged, session, nullptr, generation);
+          });
           merged.reset();
-          if (held) landing->wait(MERGE_LANDING_BOUND);
+          if (held) landed->wait(MERGE_LANDING_BOUND);
+          core.reset();
+          closed->open();
         } catch (...) {
           if (!relayed) failure = std::make_shared<const Failure>(current_failure());
         }
@@ -241,7 +238,7 @@ void CloudController::_on_merge_finished(const MergedPtr& merged, const SessionP
   // step written before the merge can revert a pulled row.
   if (merged && store_->undo_group_open()) {
     // The group's own readings meanwhile take the merge's rows in as they come.
-    merged->landing_hold.reset();
+    if (merged->hold) merged->hold->let_go();
     _waiting_result = WaitingResult{nullptr, merged, session, generation};
     return;
   }

@@ -215,7 +215,9 @@ SyncResult _finish_apply(store::Store& store, Merged merged) {
         std::find(merged.events.begin(), merged.events.end(), "changed") == merged.events.end())
       merged.events.insert(merged.events.end(), {"genres_changed", "tasks_changed", "changed"});
   }
-  // Whatever was written after the worker's reading is read on top of it.
+  // Whatever was written after the worker's reading is read on top of it, once the worker's
+  // object no longer leaves the merge's rows out.
+  if (merged.hold) merged.hold->let_go();
   if (merged.listing) store._prime_listing(std::move(merged.listing->listing), std::move(merged.listing->worked));
   store._land_long_write(std::move(merged.events), keys);
   return result;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <any>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "seam/aware_time.h"
 #include "seam/corebridge_json.h"
 #include "seam/models.h"
+#include "system/worker_threads.h"
 
 namespace cloud::engine {
 
@@ -65,6 +67,29 @@ struct Inbox {
   bool discard_starter = false;
 };
 
+// The core object that ran a merge, kept open on its worker until the merge lands: while it
+// lives, the window's readings leave the merge's rows out, so that none reads them as changes
+// (too many: the whole library again) before the merge's own listing is handed over.
+struct MergeHold {
+  // Opened when the merge lands or will not: the worker closes the object then.
+  std::shared_ptr<workers::Gate> landed = std::make_shared<workers::Gate>();
+  // Opened by the worker once the object is closed.
+  std::shared_ptr<workers::Gate> closed = std::make_shared<workers::Gate>();
+
+  MergeHold() = default;
+  MergeHold(const MergeHold&) = delete;
+  MergeHold& operator=(const MergeHold&) = delete;
+  // However the merge's result goes, its worker is let go.
+  ~MergeHold() { landed->open(); }
+  // At the landing, before the merge's listing is taken: lets the worker close the object and
+  // waits for that (a few milliseconds; bounded), so that the readings from there on take
+  // everything in.
+  void let_go() const {
+    landed->open();
+    closed->wait(std::chrono::milliseconds(2000));
+  }
+};
+
 // What the merge left: the core's answer to sync.apply (its result text and the events it
 // reported) and, when asked for and anything came, every list and live task as the merge left
 // them, read on its connection right after it committed.
@@ -76,9 +101,8 @@ struct Merged {
     std::any worked;  // what the store's listing work answered over it
   };
   std::optional<Listing> listing;
-  // Kept until the merge has landed: the last copy's going lets the merge's worker close the
-  // object that ran it.
-  std::shared_ptr<const void> landing_hold;
+  // With a listing: the worker keeps the object that ran the merge until it lands.
+  std::shared_ptr<const MergeHold> hold;
 };
 
 struct SyncResult {

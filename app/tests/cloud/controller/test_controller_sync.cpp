@@ -445,6 +445,10 @@ TEST_F(ControllerSync, AnEditReadBeforeALargeMergeLandsIsReadAloneAndTheMergeLan
   EXPECT_EQ(std::count_if(tasks.begin(), tasks.end(), [](const auto& t) { return t.id.rfind("t-pulled-", 0) == 0; }),
             PULLED);
   EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [](const auto& t) { return t.title == "typed while the merge lands"; }));
+  // Once the window has read past them, the merge's rows leave the log off this thread.
+  QTest::qWait(200);
+  parts.store->_wait_for_log_prune();
+  EXPECT_LT(std::get<std::int64_t>(parts.store->_conn()->query("SELECT count(*) FROM change_log").at(0)[0]), 2 * 2000);
 }
 
 TEST_F(ControllerSync, AViewsListingWorkRunsOnTheMergeWorkerAndIsServedOnceWithTheListing) {
