@@ -6,7 +6,6 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -188,34 +187,41 @@ void CloudController::_merge_in_background(const ApplyArgsPtr& args, const Sessi
     merge_threads_.start(detail::MERGE_THREAD, [share, args = ApplyArgsPtr(args), library = std::move(library), listing,
                                                 work = std::move(work), session, generation, under_way,
                                                 hold]() mutable {
-      bool relayed = false;
+      MergedPtr merged;
       FailurePtr failure;
+      bool relayed = false;
+      const auto relay = [&] {
+        share->relay([&](CloudController& owner) {
+          relayed = true;
+          emit owner._merge_finished(merged, session, failure, generation);
+        });
+        merged.reset();
+      };
       // On a thread of its own, which gives the parsers' buffers back (hundreds of megabytes after
-      // a large pull) before the window hears of it: giving that much back holds the process's
-      // page tables, and the window's own allocations meanwhile would wait for it. Only the
-      // object that ran the merge stays, until the merge has landed.
+      // a large pull) before the window hears of it, and its pulled pages when it ends: giving that
+      // much back holds the process's page tables, and the window's own allocations meanwhile
+      // would wait for it.
+      const std::shared_ptr<workers::Gate> closed = hold->closed;
       const auto merge = [&] {
         try {
-          std::optional<orvane_core::LibraryCore> core(corebridge::attach(library));
-          auto merged = std::make_shared<engine::Merged>(engine::_merge(*core, *args, listing, work));
+          orvane_core::LibraryCore core = corebridge::attach(library);
+          merged = std::make_shared<engine::Merged>(engine::_merge(core, *args, listing, work));
           args.reset();
-          // A merge too large to read as changes lands with its listing, and this object stays
-          // open until then. A landing held longer than the bound only reads the library whole.
-          const std::shared_ptr<workers::Gate> landed = hold->landed, closed = hold->closed;
-          const bool held = merged->listing.has_value();
-          if (held) merged->hold = std::move(hold);
-          hold.reset();
-          share->relay([&](CloudController& owner) {
-            relayed = true;
-            emit owner._merge_finished(merged, session, nullptr, generation);
-          });
-          merged.reset();
-          if (held) landed->wait(MERGE_LANDING_BOUND);
-          core.reset();
-          closed->open();
+          // A merge of a few rows is the window's to read as changes: its object goes before it
+          // lands. One too large for that lands with its listing, and the object that ran it stays
+          // open until then, so that the window's readings meanwhile leave its rows out rather
+          // than read the library whole; a landing held past the bound only does that.
+          if (merged->listing) {
+            merged->hold = hold;
+            const std::shared_ptr<workers::Gate> landed = hold->landed;
+            hold.reset();
+            relay();
+            landed->wait(MERGE_LANDING_BOUND);
+          }
         } catch (...) {
           if (!relayed) failure = std::make_shared<const Failure>(current_failure());
         }
+        closed->open();  // the object is closed: a landing that waits for it goes on
         args.reset();
       };
       try {
@@ -223,8 +229,7 @@ void CloudController::_merge_in_background(const ApplyArgsPtr& args, const Sessi
       } catch (const std::system_error&) {
         merge();  // no thread to spare: the merge runs here, and frees here
       }
-      if (!relayed)
-        share->relay([&](CloudController& owner) { emit owner._merge_finished(nullptr, session, failure, generation); });
+      if (!relayed) relay();
     });
   } catch (...) {
     auto failure = std::make_shared<const Failure>(current_failure());
