@@ -1,8 +1,8 @@
 // Keys across sheets and pages, through the X server, as one table: what the keys make act
 // (read from the library's file where they store or must not), and where the keyboard is after,
 // ringed on the screen: a focused Cancel or Save by Return, the composer's Tab road, the segmented
-// choices by arrows, the plan's weekday pills, a list's own window, Show more, and the keyboard
-// given back after each sheet and overlay.
+// choices by arrows, the plan's weekday pills, a switch in Settings, a list's own window, Show
+// more, and the keyboard given back after each sheet and overlay.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -45,6 +45,7 @@
 #include "widgets/forms/weekday_bar.h"
 #include "widgets/imports/add_calendar_button.h"
 #include "widgets/key_focus.h"
+#include "widgets/switch.h"
 #include "windows/genre_window.h"
 
 namespace {
@@ -165,6 +166,7 @@ TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
   QPointer<genre_window::GenreWindow> list_window;
   QPointer<ImportColumn> more_column;
   int first_shown = -1;
+  bool switch_was = false;
   const auto remember_card = [&](QWidget* check) {
     if (auto* card = qobject_cast<TaskCard*>(card_of(check))) {
       task_id = card->task_id().toStdString();
@@ -363,6 +365,30 @@ TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
        [&](OverWindow&) -> QWidget* {
          QWidget* tabs = settings_tabs();
          return tabs && QApplication::focusWidget() == tabs ? tabs : nullptr;
+       }},
+      {"Settings' Today summary switch: Space turns it over, the keyboard stays on it ringed",
+       [](OverWindow& t) { t.window->open_settings(); }, [&](OverWindow&) -> QWidget* { return settings_tabs(); },
+       {run_([&](OverWindow&) {
+          auto* settings = qobject_cast<settings_dialog::SettingsDialog*>(top_sheet());
+          if (!settings) return;
+          settings->show_tab(settings_dialog::APPEARANCE);
+          switch_was = settings->stats_switch->isChecked();
+        }),
+        in_sheet([](OverWindow&) {
+          if (auto* settings = qobject_cast<settings_dialog::SettingsDialog*>(top_sheet()))
+            settings->stats_switch->setFocus(Qt::TabFocusReason);
+        }),
+        key_in_sheet("space")},
+       [&](OverWindow&) {
+         auto* settings = qobject_cast<settings_dialog::SettingsDialog*>(top_sheet());
+         // Turned over, its knob come to rest: the ring is looked at round the switch as it stays.
+         ToggleSwitch* at = settings ? settings->stats_switch : nullptr;
+         return at && at->isChecked() != switch_was && !at->slide_animation();
+       },
+       [](OverWindow&) -> QWidget* {
+         auto* settings = qobject_cast<settings_dialog::SettingsDialog*>(top_sheet());
+         QWidget* at = settings ? settings->stats_switch : nullptr;
+         return at && QApplication::focusWidget() == at ? at : nullptr;
        }},
       {"The quick search: Escape gives the keyboard back to the card", {}, on_card,
        {run_([](OverWindow& t) { t.window->toggle_search(); }), key("Escape")},
