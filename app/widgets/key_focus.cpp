@@ -22,16 +22,19 @@ void paint_ring(QPainter& painter, const QWidget& item, const QRectF& rect, doub
   if (ring_shown(&item)) glass_paint::paint_focus_ring(painter, rect, radius);
 }
 
-bool tab_on_from(QWidget* place, bool next) {
+QWidget* stop_beside(QWidget* place, bool next) {
   for (QWidget* w = next ? place->nextInFocusChain() : place->previousInFocusChain(); w && w != place;
        w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
     if (place->isAncestorOf(w) || w->window() != place->window() || w->focusProxy()) continue;
-    if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisible() && w->isEnabled()) {
-      w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-      return true;
-    }
+    if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisible() && w->isEnabled()) return w;
   }
-  return false;
+  return nullptr;
+}
+
+bool tab_on_from(QWidget* place, bool next) {
+  QWidget* stop = stop_beside(place, next);
+  if (stop) stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return stop != nullptr;
 }
 
 Opener::Opener() : widget_(QApplication::focusWidget()) {}

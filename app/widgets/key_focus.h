@@ -22,9 +22,11 @@ bool ring_shown(const QWidget* item);
 // The theme's ring over `rect` at `radius` while ring_shown(item); the painter is left as it was.
 void paint_ring(QPainter& painter, const QWidget& item, const QRectF& rect, double radius);
 
-// Tab (`next`) or Backtab goes on from `place`'s own spot on its window's road, past everything
-// inside it: for an item whose insides are built later than the window (cards), which Qt puts
-// at the road's end. True when a stop took the keyboard.
+// The stop Tab (`next`) or Backtab reaches from `place`'s own spot on its window's road, past
+// everything inside it: for an item whose insides are built later than the window (cards), which
+// Qt puts at the road's end. nullptr when there is none.
+QWidget* stop_beside(QWidget* place, bool next);
+// Tab or Backtab goes on to that stop. True when a stop took the keyboard.
 bool tab_on_from(QWidget* place, bool next);
 
 // Where the keyboard was when a sheet or overlay opened, so that closing gives it back: to the

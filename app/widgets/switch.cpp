@@ -4,13 +4,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "look/glass_paint.h"
 #include "look/theme.h"
 #include "widgets/key_focus.h"
 
 ToggleSwitch::ToggleSwitch(QWidget* parent, bool checked)
     : QWidget(parent), checked_(checked), pos_(checked ? 1.0 : 0.0) {
-  setFixedSize(42, 24);
+  setFixedSize(TRACK_WIDTH + 2 * RING_ROOM, TRACK_HEIGHT + 2 * RING_ROOM);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   key_focus::wear_ring(this);
@@ -65,20 +64,20 @@ QColor _switch_track_color(const QColor& on, double position) {
                 ch(off.alpha(), on.alpha()));
 }
 
+QRectF ToggleSwitch::_track() const { return QRectF(rect()).adjusted(RING_ROOM, RING_ROOM, -RING_ROOM, -RING_ROOM); }
+
 void ToggleSwitch::paintEvent(QPaintEvent*) {
   const theme::ColorVars& c = theme::colors();
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF track(0, 0, width(), height());
+  // Round the track, not on it: the lit track would hide the accent.
+  key_focus::paint_ring(p, *this, QRectF(rect()), height() / 2.0);
+  const QRectF track = _track();
   p.setPen(Qt::NoPen);
   p.setBrush(_switch_track_color(theme::qcolor(c.TODAY), pos_));
-  p.drawRoundedRect(track, height() / 2.0, height() / 2.0);
-  const double d = height() - 2 * INSET;
-  const double x = INSET + (width() - d - 2 * INSET) * pos_;
+  p.drawRoundedRect(track, track.height() / 2.0, track.height() / 2.0);
+  const double d = track.height() - 2 * INSET;
+  const double x = track.left() + INSET + (track.width() - d - 2 * INSET) * pos_;
   p.setBrush(theme::qcolor(c.TEXT));
-  p.drawEllipse(QRectF(x, INSET, d, d));
-  // On a lit track the accent hardly shows: a line of the window's ground inside it then.
-  if (key_focus::ring_shown(this))
-    glass_paint::paint_focus_ring_over(p, track, height() / 2.0, _switch_track_color(theme::qcolor(c.TODAY), pos_),
-                                       QColor(theme::current_tokens().bg));
+  p.drawEllipse(QRectF(x, track.top() + INSET, d, d));
 }

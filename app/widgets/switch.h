@@ -1,16 +1,21 @@
 // The on/off switch: a capsule track and a knob that slides between its two places. A plain
 // widget, not a button: no clicked signal; a left-button release toggles, and so does Space
-// while it holds the focus, which Tab brings it with the keyboard's ring round its track.
+// while it holds the focus, which Tab brings it with the keyboard's ring round its track. The
+// widget keeps room round the track for that ring, so no layout's edge clips it.
 #pragma once
 
 #include <QPointer>
+#include <QRectF>
 #include <QVariantAnimation>
 #include <QWidget>
 
 class ToggleSwitch : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int INSET = 3;  // the knob's distance from every edge, in both places
+  static constexpr int TRACK_WIDTH = 42;
+  static constexpr int TRACK_HEIGHT = 24;
+  static constexpr int RING_ROOM = 3;  // px between the track and the widget's edge, where the ring lies
+  static constexpr int INSET = 3;      // the knob's distance from every edge of the track, in both places
 
   explicit ToggleSwitch(QWidget* parent = nullptr, bool checked = false);
 
@@ -31,6 +36,7 @@ class ToggleSwitch : public QWidget {
 
  private:
   void _slide(double target);
+  QRectF _track() const;
 
   bool checked_;
   double pos_;

@@ -33,12 +33,14 @@ void GenreWindow::_show_save_failure(const QString& what, const std::string& err
 }
 
 void GenreWindow::edit_task(const std::string& task_id) {
-  window_saves::edit_from_card(*this, task_id, [&] {
+  window_saves::change_from_card(*this, task_id, [&] {
     _save(QStringLiteral("Couldn't save the task"), [&] { project_actions::edit_task(this, store_, task_id); });
   });
 }
 
-void GenreWindow::delete_task(const std::string& task_id) { motion_->delete_task(task_id); }
+void GenreWindow::delete_task(const std::string& task_id) {
+  window_saves::change_from_card(*this, task_id, [&] { motion_->delete_task(task_id); });
+}
 
 bool GenreWindow::plan_project(const std::string& task_id) {
   bool planned = false;

@@ -73,7 +73,7 @@ bool MainWindow::_create_task(const project_dialogs::TaskValues& values) {
 
 
 void MainWindow::edit_task(const std::string& task_id) {
-  window_saves::edit_from_card(*this, task_id, [&] {
+  window_saves::change_from_card(*this, task_id, [&] {
     _save(QStringLiteral("Couldn't save the task"), [&] { project_actions::edit_task(this, store_, task_id); });
   });
 }
@@ -132,9 +132,10 @@ void MainWindow::delete_task(const std::string& task_id) {
   std::optional<models::Task> parent;
   if (task->parent_id) parent = store_.task(*task->parent_id);
   bool deleted = false;
-  if (!_save(QStringLiteral("Couldn't delete the task"), [&] { deleted = motion_->delete_task(task_id); }) ||
-      !deleted)
-    return;
+  window_saves::change_from_card(*this, task_id, [&] {
+    _save(QStringLiteral("Couldn't delete the task"), [&] { deleted = motion_->delete_task(task_id); });
+  });
+  if (!deleted) return;
   std::string title;
   if (task->parent_id) {
     projects::TasksById by_id;

@@ -33,9 +33,11 @@ void show_stored_ticks(QWidget& window, const std::string& task_id);
 // the keyboard.
 QWidget* shown_card_check(QWidget& window, const std::string& task_id);
 
-// Runs `edit`, which opens a sheet for the task, and then, when the keyboard was on that task's
-// card, gives it back to the card: to a card built anew while the sheet was up too, once the
-// window has drawn the change.
-void edit_from_card(QWidget& window, const std::string& task_id, const std::function<void()>& edit);
+// Runs `change`, which opens a sheet for the task (an edit, a delete's question), and then, when
+// the keyboard was on that task's card, gives it back once the window has drawn the change: to
+// the card (one built anew while the sheet was up too); when the card has left its list, to the
+// card that took its place there, else the one before it, else the stop before the list (its
+// Add a task).
+void change_from_card(QWidget& window, const std::string& task_id, const std::function<void()>& change);
 
 }  // namespace window_saves

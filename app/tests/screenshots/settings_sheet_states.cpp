@@ -1,7 +1,7 @@
 // The Settings sheet over a window: General (its top and its end), Appearance and the top of Tasks
-// & lists in both looks, also as a copy without a backend or a feed, "Check for updates" and "Sync
-// now" resting after a press, the pill caught mid-slide, and a due time typed into the Tasks &
-// lists page.
+// & lists in both looks, also as a copy without a backend or a feed, Appearance with the keyboard
+// on a switch, "Check for updates" and "Sync now" resting after a press, the pill caught
+// mid-slide, and a due time typed into the Tasks & lists page.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,8 +15,10 @@
 #include "look/theme.h"
 #include "tests/screenshots/screenshot_states.h"
 #include "tests/support/recording_cloud.h"
+#include "tests/support/tab_focus.h"
 #include "widgets/forms/round_combo.h"
 #include "widgets/press_cooldown.h"
+#include "widgets/switch.h"
 
 namespace shots {
 
@@ -105,6 +107,15 @@ void add_settings_sheet_states(Registry& states) {
       states.push_back({QStringLiteral("settings-%1-local-").arg(QLatin1String(name)) + look, false,
                         [page] { return as_copy(local_copy(), page); }});
     }
+    // Tab to the Tahoe look switch: its ring round the track at the row's right edge.
+    states.push_back({"settings-appearance-key-switch-" + look, false, [tahoe] {
+                        return sheet_scene(tahoe, [](SettingsDialog* d) {
+                          on_tab(d, settings_dialog::APPEARANCE);
+                          QApplication::setActiveWindow(d);
+                          app_testing::focus_by_tab(d->tahoe_switch);
+                          QCoreApplication::processEvents();
+                        });
+                      }});
     // A copy without a backend or a feed: no update check, no Synced tags.
     states.push_back({"settings-general-local-" + look, false, [tahoe] {
                         return as_copy(local_copy(), [tahoe] { return sheet_scene(tahoe, [](SettingsDialog*) {}); });

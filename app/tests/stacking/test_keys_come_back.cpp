@@ -1,8 +1,9 @@
 // Keys across sheets and pages, through the X server, as one table: what the keys make act
 // (read from the library's file where they store or must not), and where the keyboard is after,
 // ringed on the screen: a focused Cancel or Save by Return, the composer's Tab road, the segmented
-// choices by arrows, the plan's weekday pills, a list's own window, Show more, and the keyboard
-// given back after each sheet and overlay.
+// choices by arrows, the plan's weekday pills, a switch in Settings, a list's own window, a card
+// deleted from a list's page or window, Show more, and the keyboard given back after each sheet
+// and overlay.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -45,6 +46,7 @@
 #include "widgets/forms/weekday_bar.h"
 #include "widgets/imports/add_calendar_button.h"
 #include "widgets/key_focus.h"
+#include "widgets/switch.h"
 #include "windows/genre_window.h"
 
 namespace {
@@ -150,6 +152,17 @@ TaskCard* first_card(QWidget* root) {
   return top;
 }
 
+// The card shown next below `card` in its list, with its tick in view: where the keyboard goes
+// once `card` is deleted.
+TaskCard* card_below(TaskCard* card) {
+  QWidget* list = card ? card->parentWidget() : nullptr;
+  TaskCard* below = nullptr;
+  for (TaskCard* other : list ? list->findChildren<TaskCard*>() : QList<TaskCard*>{})
+    if (clickable(other) && clickable(other->check()) && other->y() > card->y() && (!below || other->y() < below->y()))
+      below = other;
+  return below;
+}
+
 TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
   const dialogs::InstalledSheets sheets([this] { return store->genres(); });
   const std::string path = QDir(folder.path()).filePath(QStringLiteral("library.db")).toStdString();
@@ -165,6 +178,8 @@ TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
   QPointer<genre_window::GenreWindow> list_window;
   QPointer<ImportColumn> more_column;
   int first_shown = -1;
+  QString next_id;  // the card below the one a row deletes
+  bool switch_was = false;
   const auto remember_card = [&](QWidget* check) {
     if (auto* card = qobject_cast<TaskCard*>(card_of(check))) {
       task_id = card->task_id().toStdString();
@@ -224,6 +239,34 @@ TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
   const auto list_window_has_keyboard = [&] { return list_window && mapped(list_window) && has_keyboard(list_window); };
   QObject::connect(window.get(), &main_window::MainWindow::open_genre_window, window.get(),
                    [&] { open_list_window(*this); });
+  // The first card of `root` to delete, the card below it kept in mind.
+  const auto deletes_first = [&](QWidget* root) -> QWidget* {
+    TaskCard* card = first_card(root);
+    TaskCard* below = card_below(card);
+    if (!below) return nullptr;
+    next_id = below->task_id();
+    return remember_card(card->check());
+  };
+  const std::vector<KeyRoad::Act> delete_by_trash = {
+      key("Tab"),
+      run_([&](OverWindow&) {
+        auto* card = qobject_cast<TaskCard*>(card_of(QApplication::focusWidget()));
+        EXPECT_TRUE(card && QApplication::focusWidget() == static_cast<QWidget*>(card->delete_button()))
+            << "the trash after the tick";
+      }),
+      key("Delete"), key_in_sheet("Return")};
+  const auto deleted = [&](OverWindow&) { return live_tasks(path) == tasks_before - 1; };
+  // The tick of the card that was below the deleted one, holding the keyboard in the window
+  // `root` answers.
+  const auto on_next_card = [&](std::function<QWidget*()> root) {
+    return [&next_id, root = std::move(root)](OverWindow&) -> QWidget* {
+      QWidget* focus = QApplication::focusWidget();
+      auto* card = focus ? qobject_cast<TaskCard*>(card_of(focus)) : nullptr;
+      QWidget* in = root();
+      return in && card && in->isAncestorOf(card) && card->task_id() == next_id && focus == card->check() ? focus
+                                                                                                          : nullptr;
+    };
+  };
   const std::vector<KeyRoad> roads = {
       {"Edit task: Return on a focused Cancel stores nothing", {}, on_card,
        {key("Return"), fill_title("Changed by the keys"), focus_footer("sheetCancel"), key("Return")},
@@ -364,28 +407,43 @@ TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
          QWidget* tabs = settings_tabs();
          return tabs && QApplication::focusWidget() == tabs ? tabs : nullptr;
        }},
+      {"Settings' Today summary switch: Space turns it over, the keyboard stays on it ringed",
+       [](OverWindow& t) { t.window->open_settings(); }, [&](OverWindow&) -> QWidget* { return settings_tabs(); },
+       {run_([&](OverWindow&) {
+          auto* settings = qobject_cast<settings_dialog::SettingsDialog*>(top_sheet());
+          if (!settings) return;
+          settings->show_tab(settings_dialog::APPEARANCE);
+          switch_was = settings->stats_switch->isChecked();
+        }),
+        in_sheet([](OverWindow&) {
+          if (auto* settings = qobject_cast<settings_dialog::SettingsDialog*>(top_sheet()))
+            settings->stats_switch->setFocus(Qt::TabFocusReason);
+        }),
+        key_in_sheet("space")},
+       [&](OverWindow&) {
+         auto* settings = qobject_cast<settings_dialog::SettingsDialog*>(top_sheet());
+         // Turned over, its knob come to rest: the ring is looked at round the switch as it stays.
+         ToggleSwitch* at = settings ? settings->stats_switch : nullptr;
+         return at && at->isChecked() != switch_was && !at->slide_animation();
+       },
+       [](OverWindow&) -> QWidget* {
+         auto* settings = qobject_cast<settings_dialog::SettingsDialog*>(top_sheet());
+         QWidget* at = settings ? settings->stats_switch : nullptr;
+         return at && QApplication::focusWidget() == at ? at : nullptr;
+       }},
       {"The quick search: Escape gives the keyboard back to the card", {}, on_card,
        {run_([](OverWindow& t) { t.window->toggle_search(); }), key("Escape")},
        [](OverWindow& t) { return t.window->spotlight() && !t.window->spotlight()->isVisible(); }, back_on_opener,
        card_of},
-      {"A list's window: Tab reaches a card's trash, Delete asks, Return deletes the card",
-       open_list_window,
-       [&](OverWindow&) -> QWidget* {
-         if (!list_window || !mapped(list_window) || !has_keyboard(list_window)) return nullptr;
-         TaskCard* card = first_card(list_window);
-         return card ? remember_card(card->check()) : nullptr;
+      {"A list's window: Tab reaches a card's trash, Delete asks, Return deletes it; the keyboard on the next card",
+       open_list_window, [&](OverWindow&) -> QWidget* {
+         return list_window && mapped(list_window) && has_keyboard(list_window) ? deletes_first(list_window) : nullptr;
        },
-       {key("Tab"),
-        run_([&](OverWindow&) {
-          auto* card = qobject_cast<TaskCard*>(card_of(QApplication::focusWidget()));
-          EXPECT_TRUE(card && QApplication::focusWidget() == static_cast<QWidget*>(card->delete_button())) << "the trash after the tick";
-        }),
-        key("Delete"), key_in_sheet("Return")},
-       [&](OverWindow&) { return live_tasks(path) == tasks_before - 1; },
-       [&](OverWindow&) -> QWidget* {
-         QWidget* focus = QApplication::focusWidget();
-         return list_window && focus && list_window->isAncestorOf(focus) ? focus : nullptr;
-       }},
+       delete_by_trash, deleted, on_next_card([&]() -> QWidget* { return list_window.data(); }), card_of},
+      {"A list's page: Tab reaches a card's trash, Delete asks, Return deletes it; the keyboard on the next card",
+       [](OverWindow& t) { t.window->_on_rail_genre(t.store->genres().front().id); },
+       [&](OverWindow& t) -> QWidget* { return deletes_first(t.window.get()); }, delete_by_trash, deleted,
+       on_next_card([&]() -> QWidget* { return window.get(); }), card_of},
       {"A list's window: Ctrl+O opens it; Ctrl+N its composer, Escape closes that, Ctrl+W the window",
        [](OverWindow& t) { t.window->_on_rail_genre(t.store->genres().front().id); }, on_card,
        {key("ctrl+o"),

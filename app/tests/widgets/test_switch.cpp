@@ -1,5 +1,5 @@
 // The toggle switch: geometry, the track blend, what changes the state (a click, Space) and what
-// stays silent, and its ring.
+// stays silent, and the keyboard's ring round its track.
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
@@ -9,6 +9,7 @@
 #include "look/theme.h"
 #include "tests/support/tab_focus.h"
 #include "tests/widgets/widget_test_support.h"
+#include "widgets/key_focus.h"
 #include "widgets/switch.h"
 
 using widget_test::paint;
@@ -22,7 +23,7 @@ int knob_left(ToggleSwitch& sw) {
   const QImage img = paint(sw);
   const QColor knob(theme::colors().TEXT);
   for (int x = 0; x < img.width(); ++x) {
-    const QColor c = img.pixelColor(x, 12);
+    const QColor c = img.pixelColor(x, img.height() / 2);
     // The knob's antialiased edge lies over the track, so a little of the track shows through.
     if (c.alpha() >= 200 && std::abs(c.red() - knob.red()) <= 12 && std::abs(c.green() - knob.green()) <= 12 &&
         std::abs(c.blue() - knob.blue()) <= 12)
@@ -33,10 +34,14 @@ int knob_left(ToggleSwitch& sw) {
 
 TEST_F(Switch, GeometryAndTrack) {
   ToggleSwitch off, on(nullptr, true);
-  EXPECT_EQ(off.size(), QSize(42, 24));
+  EXPECT_EQ(off.size(), QSize(48, 30)) << "the 42 x 24 track and room for the ring round it";
   EXPECT_EQ(on.knob_position(), 1.0);
-  EXPECT_EQ(knob_left(off), 3);
-  EXPECT_EQ(knob_left(on), 21);
+  EXPECT_EQ(knob_left(off), 6);
+  EXPECT_EQ(knob_left(on), 24);
+  // At rest the room round the track stays clear.
+  const QImage rest = paint(on);
+  for (const QPoint at : {QPoint(1, 15), QPoint(46, 15), QPoint(24, 1), QPoint(24, 28)})
+    EXPECT_EQ(rest.pixelColor(at).alpha(), 0) << at.x() << "," << at.y();
   EXPECT_EQ(_switch_track_color(QColor(10, 20, 30), 0.5).alpha(), 147);
   EXPECT_EQ(_switch_track_color(QColor(10, 20, 30), 0.0), QColor(255, 255, 255, 40));
   EXPECT_EQ(_switch_track_color(QColor(10, 20, 30), 1.0), QColor(10, 20, 30));
@@ -69,18 +74,15 @@ TEST_F(Switch, ChangesAndSilences) {
   EXPECT_EQ(spy.count(), 2);
 }
 
-// A Tab stop: Space toggles it, and nothing else does (a held Space toggles once); the ring
-// shows while Tab brought the keyboard, on the off track and the lit one alike.
-TEST_F(Switch, TabReachesItSpaceTogglesItAndItWearsTheRing) {
+// A Tab stop: Space toggles it, and nothing else does (a held Space toggles once).
+TEST_F(Switch, TabReachesItAndSpaceTogglesIt) {
   ToggleSwitch sw;
   EXPECT_TRUE(sw.focusPolicy() & Qt::TabFocus);
   sw.show();
   QApplication::setActiveWindow(&sw);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&sw));
   QSignalSpy spy(&sw, &ToggleSwitch::toggled);
-  const QImage bare = paint(sw);
   app_testing::focus_by_tab(&sw);
-  EXPECT_NE(paint(sw), bare) << "the ring on the off track";
   QTest::keyClick(&sw, Qt::Key_Return);
   QTest::keyClick(&sw, Qt::Key_Space, Qt::ControlModifier);
   EXPECT_EQ(spy.count(), 0);
@@ -89,10 +91,40 @@ TEST_F(Switch, TabReachesItSpaceTogglesItAndItWearsTheRing) {
   QKeyEvent held(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QString(), true);
   QCoreApplication::sendEvent(&sw, &held);
   EXPECT_EQ(spy.count(), 1);
-  if (QVariantAnimation* slide = sw.slide_animation()) slide->setCurrentTime(slide->duration());
-  const QImage lit = paint(sw);
-  sw.clearFocus();
-  EXPECT_NE(paint(sw), lit) << "the ring on the lit track";
+}
+
+// The keyboard's ring is the one every small control wears: the accent's line in the room round
+// the track, on the off track and the lit one alike, the track and knob left as they are; a
+// click's focus shows none.
+TEST_F(Switch, TheKeyboardsRingGoesRoundTheTrackAndAClickShowsNone) {
+  const QColor accent(theme::current_tokens().accent);
+  const auto near_accent = [&](const QColor& c) {
+    return c.alpha() >= 200 && std::abs(c.red() - accent.red()) <= 30 && std::abs(c.green() - accent.green()) <= 30 &&
+           std::abs(c.blue() - accent.blue()) <= 30;
+  };
+  // The ring's line on each side, midway along it.
+  const std::vector<QPoint> line = {{1, 15}, {46, 15}, {24, 1}, {24, 28}};
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on ? "lit" : "off");
+    ToggleSwitch sw(nullptr, on);
+    sw.show();
+    QApplication::setActiveWindow(&sw);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sw));
+    const QImage bare = paint(sw);
+    app_testing::focus_by_tab(&sw);
+    ASSERT_TRUE(key_focus::ring_shown(&sw));
+    const QImage ringed = paint(sw);
+    for (const QPoint& at : line) EXPECT_TRUE(near_accent(ringed.pixelColor(at))) << at.x() << "," << at.y();
+    // The knob, wholly inside the track, is painted over the ring's wash.
+    const QPoint knob(on ? 33 : 15, 15);
+    EXPECT_EQ(ringed.pixelColor(knob), bare.pixelColor(knob));
+
+    sw.clearFocus();
+    QTest::mouseClick(&sw, Qt::LeftButton);
+    ASSERT_TRUE(sw.hasFocus());
+    EXPECT_FALSE(key_focus::ring_shown(&sw));
+    for (const QPoint& at : line) EXPECT_EQ(paint(sw).pixelColor(at).alpha(), 0) << at.x() << "," << at.y();
+  }
 }
 
 TEST_F(Switch, SlidesWhileShownAndReversesFromWhereItIs) {

@@ -1,6 +1,7 @@
 // The window by keyboard alone, over its real views: Tab's road through the sidebar, the header
 // and the board's cards, every stop marked and none a dead one (no list column, no board);
-// Return on a card opens it; the arrows reach the sidebar's lists and Return opens one.
+// Return on a card opens it; the arrows reach the sidebar's lists and Return opens one; Delete
+// on a list's card leaves the keyboard beside where the card was.
 #include <QApplication>
 #include <QGraphicsEffect>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "views/tasks/task_card.h"
 #include "widgets/check.h"
 #include "widgets/key_focus.h"
+#include "windows/genre_window.h"
 
 namespace {
 
@@ -154,6 +156,76 @@ TEST_F(WindowKeys, ReturnPressesTheFocusedButton) {
   app_testing::press_key(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_TRUE(rail.nav("projects")->isChecked());
   EXPECT_TRUE(window->projects_view()->isVisibleTo(window.get()));
+}
+
+// Delete on a card of a list's page or of a list's own window: once the card goes, the keyboard
+// is on the card that took its place, on the one above when the last went, and on Add a task
+// once the list is empty, ringed as Tab left it.
+TEST_F(WindowKeys, DeleteOnACardLeavesTheKeyboardOnTheCardThatTakesItsPlace) {
+  window_testing::ScriptedDialogs dialogs;
+  const struct {
+    const char* what;
+    int cards;
+    int deleted;  // from the top
+    int lands;    // the card from the top, as they stood before; -1 for Add a task
+  } rows[] = {
+      {"the first of three: the second", 3, 0, 1},
+      {"the middle one: the one below it", 3, 1, 2},
+      {"the last: the one above it", 3, 2, 1},
+      {"the only card: Add a task", 1, 0, -1},
+  };
+  show_window();
+  for (const bool own_window : {false, true}) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(own_window ? "a list's window, " : "a list's page, ") + row.what);
+      const std::string genre = store->add_genre("Errands", "#81C784").id;
+      for (int k = 0; k < row.cards; ++k) add(genre, "Task " + std::to_string(k));
+      std::unique_ptr<genre_window::GenreWindow> list_window;
+      QWidget* host = window.get();
+      views::TaskListViewBase* list = window->tasks();
+      views::TaskComposerBase* composer = window->composer();
+      if (own_window) {
+        list_window = std::make_unique<genre_window::GenreWindow>(*store, genre);
+        window_testing::activate(*list_window);
+        host = list_window.get();
+        list = list_window->tasks();
+        composer = list_window->composer();
+      } else {
+        window->_on_rail_genre(genre);
+      }
+      std::vector<TaskCard*> cards;
+      ASSERT_TRUE(QTest::qWaitFor(
+          [&] {
+            cards.clear();
+            for (TaskCard* card : list->findChildren<TaskCard*>())
+              if (card->isVisible()) cards.push_back(card);
+            return static_cast<int>(cards.size()) == row.cards;
+          },
+          3000));
+      std::sort(cards.begin(), cards.end(), [](TaskCard* a, TaskCard* b) { return a->y() < b->y(); });
+      const std::string gone = cards[row.deleted]->task_id().toStdString();
+      const QString lands = row.lands >= 0 ? cards[row.lands]->task_id() : QString();
+
+      app_testing::focus_by_tab(cards[row.deleted]->check());
+      app_testing::press_key(QApplication::focusWidget(), Qt::Key_Delete);
+      ASSERT_FALSE(store->task(gone));
+      const auto landed = [&]() -> QWidget* {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus) return nullptr;
+        if (lands.isEmpty()) return focus == composer ? composer : nullptr;
+        auto* card = qobject_cast<TaskCard*>(focus->parentWidget());
+        return card && card->task_id() == lands && focus == card->check() && card->isVisible() ? card : nullptr;
+      };
+      ASSERT_TRUE(QTest::qWaitFor([&] { return landed() != nullptr; }, 3000))
+          << "the keyboard is on "
+          << (QApplication::focusWidget() ? app_testing::stop_name(QApplication::focusWidget()).toStdString()
+                                          : "nothing");
+      EXPECT_TRUE(key_focus::ring_shown(landed())) << "the keyboard's ring";
+      EXPECT_EQ(QApplication::focusWidget()->window(), host);
+      list_window.reset();
+      window->_on_rail_genre(std::nullopt);
+    }
+  }
 }
 
 }  // namespace

@@ -23,7 +23,10 @@ namespace {
 constexpr int HEIGHT = 30;
 constexpr int MARGIN = 3;
 constexpr int LABEL_ROOM = 30;
-constexpr int RING_ROOM = 4;  // px beside "+N more" for the keyboard's ring
+// px round "+N more" for the keyboard's ring: beside the text, its line and a clear gap, since a
+// glyph's edge ("+", "e") sits on the text's own; above and below, what the row's height leaves.
+constexpr int RING_ROOM_BESIDE = 7;
+constexpr int RING_ROOM_ABOVE = 2;
 
 }  // namespace
 
@@ -107,8 +110,7 @@ WaitingMore::WaitingMore(QWidget* parent) : QLabel(parent) {
   setObjectName(QStringLiteral("calendarNote"));
   setTextFormat(Qt::PlainText);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-  // Room for the ring beside the text.
-  setContentsMargins(RING_ROOM, RING_ROOM / 2, RING_ROOM, RING_ROOM / 2);
+  setContentsMargins(RING_ROOM_BESIDE, RING_ROOM_ABOVE, RING_ROOM_BESIDE, RING_ROOM_ABOVE);
   setFocusPolicy(Qt::TabFocus);
   key_focus::wear_ring(this);
 }

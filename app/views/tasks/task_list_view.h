@@ -170,6 +170,12 @@ class TaskListView : public views::TaskListViewBase {
   // Gives the keyboard to the first card (`first`) or the last, built and scrolled into view as
   // Tab brings it there; false when the list shows no card.
   bool focus_end_card(bool first);
+  // Where the card holding `widget` stands among the list's entries, or -1.
+  int place_of(const QWidget* widget) const { return _index_of(widget); }
+  // The first stop of the card standing at entry `place` or after it, else of the last one
+  // before it, built and scrolled into view: where the keyboard goes on once the card that stood
+  // there has gone. nullptr when the list shows no card.
+  QWidget* card_stop_from(int place);
   void take_tab_in() override;
   // The right margin kept free for a floating scroll bar.
   int scroll_room() const { return viewportMargins().right(); }
@@ -278,7 +284,9 @@ class TaskListView : public views::TaskListViewBase {
   void _watch_scrolling();
   int _index_of(const QWidget* widget) const;
   void _reveal_index(std::size_t index);
-  // The keyboard to the first card from entry `from` on, walking by `step` (1 or -1).
+  // The first card from entry `from` on, walking by `step` (1 or -1), built and in view.
+  TaskCard* _card_from(int from, int step);
+  // The keyboard to that card, as Tab or Backtab brings it.
   bool _focus_card_from(int from, int step);
   void _fit_scroll_bar();
   bool _accepts(const QMimeData* data) const;

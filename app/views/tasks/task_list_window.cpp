@@ -442,24 +442,36 @@ void TaskListView::_reveal_index(std::size_t index) {
   _sync_window(index);
 }
 
-bool TaskListView::_focus_card_from(int from, int step) {
+TaskCard* TaskListView::_card_from(int from, int step) {
   for (int i = from; i >= 0 && i < static_cast<int>(entries_.size()); i += step) {
     if (entries_[static_cast<std::size_t>(i)].kind != Entry::Kind::Card) continue;
     // Building the card can fail; the key press must not end the program.
     guarded::run([this, i] { _reveal_index(static_cast<std::size_t>(i)); });
-    if (auto* card = qobject_cast<TaskCard*>(entries_[static_cast<std::size_t>(i)].widget.data())) {
-      const std::vector<QWidget*> stops = card->key_stops();
-      (step > 0 ? stops.front() : stops.back())->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-      return true;
-    }
+    if (auto* card = qobject_cast<TaskCard*>(entries_[static_cast<std::size_t>(i)].widget.data())) return card;
   }
-  return false;
+  return nullptr;
+}
+
+bool TaskListView::_focus_card_from(int from, int step) {
+  TaskCard* card = _card_from(from, step);
+  if (!card) return false;
+  const std::vector<QWidget*> stops = card->key_stops();
+  (step > 0 ? stops.front() : stops.back())->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
 }
 
 bool TaskListView::focus_end_card(bool first) {
   if (rendering_) return false;
   _finish_pending();
   return first ? _focus_card_from(0, 1) : _focus_card_from(static_cast<int>(entries_.size()) - 1, -1);
+}
+
+QWidget* TaskListView::card_stop_from(int place) {
+  if (rendering_ || place < 0) return nullptr;
+  _finish_pending();
+  TaskCard* card = _card_from(place, 1);
+  if (!card) card = _card_from(std::min(place, static_cast<int>(entries_.size())) - 1, -1);
+  return card ? card->key_stops().front() : nullptr;
 }
 
 void TaskListView::take_tab_in() {
