@@ -265,6 +265,8 @@ class CloudController : public app::CloudApi {
                           int generation);
   // A sync whose sign-in has ended: the state told, and one more sync when asked and signed in.
   void _end_stale_sync();
+  // After a merge that failed, in its worker or in its landing: the library is read again.
+  void _land_after_failed_merge();
   // Runs the sync asked for while one ran, whatever became of that one.
   void _run_asked_sync();
   // The one more sync a request during a sync asked for, on the next turn of the event loop.

@@ -251,13 +251,7 @@ void CloudController::_on_merge_finished(const MergedPtr& merged, const SessionP
   verifying_ = false;
   const bool current_generation = generation == share_->generation.load();
   if (exc) {
-    // What the steps committed before the failure, and every edit made meanwhile, come in now.
-    try {
-      const Raised applying(_applying);
-      store_->_land_long_write({});
-    } catch (...) {
-      log().exception("reading the library after a failed merge failed");
-    }
+    _land_after_failed_merge();
     if (!current_generation) return _end_stale_sync();
     log().log(diagnostics::Level::Error, "merging cloud changes failed",
               detail::one_line(exc->type_name) + ": " + detail::one_line(exc->message));
@@ -271,6 +265,7 @@ void CloudController::_on_merge_finished(const MergedPtr& merged, const SessionP
   } catch (...) {
     log().exception("merging cloud changes failed");
     _set_error(QString::fromUtf8(MERGE_FAILED_TEXT) + QString::fromStdString(current_failure().message));
+    _land_after_failed_merge();
     _run_asked_sync();
     return;
   }
@@ -281,6 +276,16 @@ void CloudController::_on_merge_finished(const MergedPtr& merged, const SessionP
   if (session) _ensure_listener(session->access_token);
   if (!_profile_at) load_profile();
   _run_asked_sync();
+}
+
+void CloudController::_land_after_failed_merge() {
+  // What the merge committed, and every edit made meanwhile, come in now.
+  try {
+    const Raised applying(_applying);
+    store_->_land_long_write({});
+  } catch (...) {
+    log().exception("reading the library after a failed merge failed");
+  }
 }
 
 void CloudController::_on_undo_group_closed() {

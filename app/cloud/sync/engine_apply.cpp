@@ -192,6 +192,13 @@ Merged _merge(orvane_core::LibraryCore& core, std::string_view args_text, bool l
 }
 
 SyncResult _finish_apply(store::Store& store, Merged merged) {
+  // However this ends, the merge's worker has closed its object before anything reads after it.
+  struct LetGoAtEnd {
+    const MergeHold* hold;
+    ~LetGoAtEnd() {
+      if (hold) hold->let_go();
+    }
+  } const let_go_at_end{merged.hold.get()};
   const Json answer = corebridge::json_loads(merged.result);
   if (!answer.is_object())
     throw orvane_core::TypeError(ORVANE_ERR_TYPE, "sync.apply answered something other than an object");
