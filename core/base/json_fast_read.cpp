@@ -131,8 +131,23 @@ std::optional<Json> FastDocument::to_json(simdjson::dom::element e, int depth, b
   return std::nullopt;
 }
 
-std::optional<Json> json_read_fast(std::string_view text) {
+namespace {
+
+FastDocument& args_reader() {
   thread_local FastDocument doc;
+  return doc;
+}
+
+}  // namespace
+
+std::size_t json_read_fast_kept_bytes() { return args_reader().kept_bytes(); }
+
+std::optional<Json> json_read_fast(std::string_view text) {
+  FastDocument& doc = args_reader();
+  struct TrimAtEnd {
+    FastDocument& doc;
+    ~TrimAtEnd() { doc.trim(kKeptReaderBytes); }
+  } const trim_at_end{doc};
   if (!doc.parse(text)) return std::nullopt;
   return doc.to_json(doc.root());
 }

@@ -45,6 +45,9 @@ class FastDocument {
   // window refresh. The elements of that text are invalid afterwards.
   void trim(std::size_t bytes);
 
+  // What the buffers kept for the next text hold.
+  std::size_t kept_bytes() const { return parser_.capacity() + tree_.capacity() + padded_capacity_; }
+
  private:
   simdjson::dom::parser parser_;
   // The tree, apart from the parser, so that the parser's own buffers can go before it.
@@ -57,8 +60,17 @@ class FastDocument {
   std::optional<bool> minus_zero_;
 };
 
-// The whole text as json_read_args would read it, or nullopt to ask the careful reader.
+// A reader's buffers are kept for texts up to this size (the tasks of a library of some ten
+// thousand); a larger one's go once it is read, for the memory the thread builds next.
+inline constexpr std::size_t kKeptReaderBytes = std::size_t{8} << 20;
+
+// The whole text as json_read_args would read it, or nullopt to ask the careful reader. The
+// buffers of a text over kKeptReaderBytes go before it answers: a worker that reads one merge's
+// arguments would otherwise give them back when it ends, and a window allocating meanwhile
+// waits for the address space that long.
 std::optional<Json> json_read_fast(std::string_view text);
+// What this thread's json_read_fast keeps for its next text.
+std::size_t json_read_fast_kept_bytes();
 
 // An argument object with one text member left where the reader put it: a calendar of
 // megabytes is not copied into the tree. `text` is a view into this thread's reader, valid

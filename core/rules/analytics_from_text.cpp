@@ -168,10 +168,6 @@ Result<std::string> written(const Json& args, const TaskSource& source) {
   return json_write(result);
 }
 
-// The reader's buffers are kept for texts up to this size (the tasks of a library of some ten
-// thousand); a larger one's go once it is read, for the memory the window builds next.
-constexpr std::size_t kKeptReaderBytes = std::size_t{8} << 20;
-
 // The thread's reader over one argument text; its large buffers go when the reading is done.
 struct TrimmedReader {
   FastDocument& doc = thread_document();

@@ -100,6 +100,22 @@ TEST(JsonFastRead, TheTreeOutlivesThePartsOnlyTheParsingNeeded) {
   EXPECT_EQ(*doc.to_json(doc.root()), Json::parse("[1,\"two\"]"));
 }
 
+// A text of a few records leaves its buffers for the next; one of a large merge's size gives
+// them back before it answers, not when its thread ends.
+TEST(JsonFastRead, KeepsTheBuffersOfSmallTextsAndGivesBackThoseOfLargeOnes) {
+  ASSERT_TRUE(json_read_fast("{\"tasks\":[{\"id\":\"a\"}]}").has_value());
+  EXPECT_GT(json_read_fast_kept_bytes(), 0u);
+  std::string text = "{\"tasks\":[";
+  const std::string record = "{\"id\":\"task-00000000\",\"title\":\"Something to do\",\"minutes\":25},";
+  while (text.size() <= kKeptReaderBytes) text += record;
+  text.back() = ']';
+  text += '}';
+  const std::optional<Json> read = json_read_fast(text);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_GE((*read)["tasks"].size(), kKeptReaderBytes / record.size());
+  EXPECT_EQ(json_read_fast_kept_bytes(), 0u);
+}
+
 TEST(JsonFastRead, NestingLimitHoldsInsideObjectsToo) {
   std::string ok, deep;
   for (int k = 0; k < 126; ++k) ok += "{\"a\":";

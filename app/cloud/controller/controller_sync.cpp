@@ -197,10 +197,10 @@ void CloudController::_merge_in_background(const ApplyArgsPtr& args, const Sessi
         });
         merged.reset();
       };
-      // On a thread of its own, which gives the parsers' buffers back (hundreds of megabytes after
-      // a large pull) before the window hears of it, and its pulled pages when it ends: giving that
-      // much back holds the process's page tables, and the window's own allocations meanwhile
-      // would wait for it.
+      // On a thread of its own, which gives its pulled pages back when it ends. Giving hundreds of
+      // megabytes back holds the process's page tables, and the window's own allocations meanwhile
+      // wait for it: the readers give a large text's buffers back as soon as it is read, since the
+      // thread of a merge that lands with its listing lives on until the landing.
       const std::shared_ptr<workers::Gate> closed = hold->closed;
       const auto merge = [&] {
         try {
