@@ -9,7 +9,6 @@ namespace orvane {
 
 namespace {
 
-
 struct FileKey {
   unsigned long long device = 0, inode = 0;
   bool operator<(const FileKey& o) const { return std::pair(device, inode) < std::pair(o.device, o.inode); }

@@ -73,32 +73,31 @@ class FileTurns {
     FileTurns* turns_;
   };
   bool long_write_under_way() const { return long_writes_.load() > 0; }
+  // Counts itself in one of the turns' counters while it lives.
+  class Counted {
+   public:
+    explicit Counted(std::atomic<int>& count) : count_(&count) { count_->fetch_add(1); }
+    Counted(const Counted&) = delete;
+    Counted& operator=(const Counted&) = delete;
+    ~Counted() { count_->fetch_sub(1); }
+
+   private:
+    std::atomic<int>* count_;
+  };
   // While one lives, a leaving reader of the change log leaves long writes' rows out: from a long
   // write's start until the object that ran it goes or writes again, so that the listing that
   // object reads after the long write's end is in hand before its rows are read elsewhere.
-  class Leave {
+  class Leave : Counted {
    public:
-    explicit Leave(FileTurns& turns) : turns_(&turns) { turns_->leaves_.fetch_add(1); }
-    Leave(const Leave&) = delete;
-    Leave& operator=(const Leave&) = delete;
-    ~Leave() { turns_->leaves_.fetch_sub(1); }
-
-   private:
-    FileTurns* turns_;
+    explicit Leave(FileTurns& turns) : Counted(turns.leaves_) {}
   };
   bool long_write_left_out() const { return leaves_.load() > 0; }
   // While one lives, the commits of this process's connections leave the log's automatic
   // checkpoint to its owner, which folds the log back itself off any turn: a backlog's prune
   // neither checkpoints in its turns nor leaves a checkpoint to the next command's commit.
-  class Fold {
+  class Fold : Counted {
    public:
-    explicit Fold(FileTurns& turns) : turns_(&turns) { turns_->folds_.fetch_add(1); }
-    Fold(const Fold&) = delete;
-    Fold& operator=(const Fold&) = delete;
-    ~Fold() { turns_->folds_.fetch_sub(1); }
-
-   private:
-    FileTurns* turns_;
+    explicit Fold(FileTurns& turns) : Counted(turns.folds_) {}
   };
   bool folding() const { return folds_.load() > 0; }
   // A command that committed without waiting for the disk because a long write was under way;
