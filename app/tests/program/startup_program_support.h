@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -74,6 +75,22 @@ class StartupProgram : public ::testing::Test {
       p.waitForFinished(100);
     }
     return false;
+  }
+  // Waits until the log has not grown for half a second, or ten seconds have passed.
+  void wait_until_the_log_is_still() const {
+    QElapsedTimer total;
+    total.start();
+    std::uintmax_t last = fs::file_size(log_file());
+    QElapsedTimer still;
+    still.start();
+    while (still.elapsed() < 500 && total.elapsed() < 10000) {
+      QThread::msleep(50);
+      const std::uintmax_t now = fs::file_size(log_file());
+      if (now != last) {
+        last = now;
+        still.restart();
+      }
+    }
   }
   static void stop(QProcess& p) {
     p.terminate();

@@ -3,6 +3,11 @@
 // notice.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -51,11 +56,21 @@ TEST_F(StartupProgram, LaunchesThatHandOverKeepTheLogWithinItsLimit) {
   QProcess first;
   start(first);
   ASSERT_TRUE(wait_for_log(first, "onboarding: sheet opened")) << first.readAllStandardError().toStdString();
+  // The window still logs a moment after the sheet opens; padding then would take the file
+  // past the limit from outside, where no writer of ours could keep it.
+  wait_until_the_log_is_still();
   const std::uint64_t limit = diagnostics::LOG_LIMIT;
-  const std::uint64_t size = fs::file_size(log_file());
+  // Under the writers' own lock, so that no record lands between the size and the padding.
+  const int fd = ::open(log_file().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  struct stat st {};
+  ASSERT_EQ(::fstat(fd, &st), 0);
+  const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
   ASSERT_LT(size, limit - 40);
   const std::string padding = std::string(limit - 40 - size - 1, 'p') + '\n';
-  std::ofstream(log_file(), std::ios::binary | std::ios::app) << padding;
+  ASSERT_EQ(::write(fd, padding.data(), padding.size()), static_cast<ssize_t>(padding.size()));
+  ::close(fd);
   for (int i = 0; i < 3; ++i) {
     const shell_testing::ProbeRun second = run_to_end();
     EXPECT_EQ(second.exit_code, 0) << second.err;
