@@ -80,12 +80,14 @@ class StartupProgram : public ::testing::Test {
   void wait_until_the_log_is_still() const {
     QElapsedTimer total;
     total.start();
-    std::uintmax_t last = fs::file_size(log_file());
+    // Without throwing: a roll-over leaves the file missing for a moment.
+    std::error_code ec;
+    std::uintmax_t last = fs::file_size(log_file(), ec);
     QElapsedTimer still;
     still.start();
     while (still.elapsed() < 500 && total.elapsed() < 10000) {
       QThread::msleep(50);
-      const std::uintmax_t now = fs::file_size(log_file());
+      const std::uintmax_t now = fs::file_size(log_file(), ec);
       if (now != last) {
         last = now;
         still.restart();
