@@ -136,6 +136,9 @@ class TaskListViewBase : public QScrollArea {
   // window's Tab road that hands the keyboard on to its first or last card, and the road leaves
   // the cards from there.
   virtual void take_tab_in() {}
+  // The width its cards are laid out at: the viewport's, unless a view keeps it apart from what
+  // the scroll bar does at the moment.
+  virtual int card_width() const { return viewport()->width(); }
 
   bool delete_buttons = false;                 // cards carry a trash button
   // A classic scroll bar's strip stays free while the bar is away (and in a list that never

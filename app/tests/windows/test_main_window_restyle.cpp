@@ -2,15 +2,14 @@
 // completed switch, the week's start, the stats bar, the lists on the board), picked here or
 // arriving from another device, on every page and in a list's own window, with the real views:
 // once events have run, what the window shows is what a window opened fresh on the library shows.
-#include <QAbstractButton>
 #include <QApplication>
-#include <QLabel>
 
 #include <algorithm>
 #include <functional>
 
 #include "look/theme.h"
 #include "tests/windows/genre_window_test_support.h"
+#include "tests/windows/window_shown_lines.h"
 #include "views/tasks/task_card.h"
 #include "widgets/overview.h"
 #include "views/tasks/task_card_text.h"
@@ -22,6 +21,9 @@ namespace {
 using main_window::MainWindow;
 using main_window::MainWindowTestAccess;
 using window_testing::ListWindowFixture;
+using window_testing::cards_in;
+using window_testing::expect_same;
+using window_testing::shown_in;
 
 // Puts back what the setters change for the whole process.
 struct GlobalLook {
@@ -30,55 +32,6 @@ struct GlobalLook {
     theme::apply_theme(qApp, QStringLiteral("moonlight"));
   }
 };
-
-// What a window shows, widget by widget: each visible one's kind, spoken name and text, placed
-// within the list that holds it (so that cards come in their order), as a sorted set of lines.
-// The summary header is left out but for which of its parts show: its figures count up in an
-// animation of their own, and its height moves what lies below it.
-std::vector<std::string> shown_in(QWidget* root, QWidget* header) {
-  std::vector<std::string> out;
-  for (QWidget* w : root->findChildren<QWidget*>()) {
-    if (!w->isVisibleTo(root)) continue;
-    std::string line = w->metaObject()->className();
-    const bool in_header = header && (w == header || header->isAncestorOf(w));
-    if (!in_header) {
-      line += " | " + w->accessibleName().toStdString() + " | " + w->accessibleDescription().toStdString();
-      if (auto* label = qobject_cast<QLabel*>(w)) line += " | " + label->text().toStdString();
-      if (auto* button = qobject_cast<QAbstractButton*>(w)) line += " | " + button->text().toStdString();
-    }
-    QWidget* list = w->parentWidget();
-    while (list && list != root && !qobject_cast<task_list::TaskListView*>(list)) list = list->parentWidget();
-    if (list && list != root) {
-      const QPoint at = w->mapTo(list, QPoint(0, 0));
-      line = "in list at " + std::to_string(at.y()) + "," + std::to_string(at.x()) + ": " + line;
-    }
-    out.push_back(std::move(line));
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-// The lines one side shows and the other does not, for a readable failure.
-std::string differences(const std::vector<std::string>& here, const std::vector<std::string>& fresh) {
-  std::vector<std::string> only_here, only_fresh;
-  std::set_difference(here.begin(), here.end(), fresh.begin(), fresh.end(), std::back_inserter(only_here));
-  std::set_difference(fresh.begin(), fresh.end(), here.begin(), here.end(), std::back_inserter(only_fresh));
-  std::string out;
-  for (const auto& l : only_here) out += "\n  only here:  " + l;
-  for (const auto& l : only_fresh) out += "\n  only fresh: " + l;
-  return out;
-}
-
-void expect_same(const std::vector<std::string>& here, const std::vector<std::string>& fresh) {
-  EXPECT_TRUE(here == fresh) << differences(here, fresh);
-}
-
-std::size_t cards_in(QWidget* root) {
-  std::size_t n = 0;
-  for (auto* card : root->findChildren<TaskCard*>())
-    if (card->isVisibleTo(root)) ++n;
-  return n;
-}
 
 enum class Way { PickedHere, FromAnotherDevice };
 enum class Page { Board, ListsPage, FlatList, ListWindow, CalendarWeek, Insights };

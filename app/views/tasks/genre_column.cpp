@@ -153,16 +153,31 @@ void GenreColumn::_fit_tasks_height() {
   if (!fit_) return;
   QWidget* content = tasks_->widget();
   if (!content) return;
-  const int width = tasks_->viewport()->width();
+  const int width = tasks_->card_width();
   int height = content->hasHeightForWidth() ? content->heightForWidth(width) : -1;
   if (height < 0) height = content->sizeHint().height();
   height = std::max(0, height);
   if (tasks_->minimumHeight() != height || tasks_->maximumHeight() != height) tasks_->setFixedHeight(height);
 }
 
+void GenreColumn::_fit_tasks_height_soon() {
+  if (fit_queued_) return;
+  fit_queued_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        fit_queued_ = false;
+        _fit_tasks_height();
+      },
+      Qt::QueuedConnection);
+}
+
 bool GenreColumn::eventFilter(QObject* watched, QEvent* event) {
   if (watched == tasks_ || (tasks_ && watched == tasks_->widget())) {
-    if (fit_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) _fit_tasks_height();
+    // A resize comes from inside a layout, which fitting the list's height now would re-enter:
+    // the fit follows it, once, before the window paints. A layout request comes on its own.
+    if (fit_ && event->type() == QEvent::Resize) _fit_tasks_height_soon();
+    else if (fit_ && event->type() == QEvent::LayoutRequest) _fit_tasks_height();
     return false;
   }
   if (watched == title_) {

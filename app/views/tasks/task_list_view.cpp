@@ -170,16 +170,43 @@ QList<QWidget*> TaskListView::shown_widgets() const {
   return out;
 }
 
+bool TaskListView::_bar_floats() const {
+  return style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, verticalScrollBar());
+}
+
+int TaskListView::card_width() const {
+  if (!keep_bar_strip || _bar_floats()) return std::max(1, viewport()->width());
+  const QMargins margins = viewportMargins();
+  const int whole = maximumViewportSize().width() + margins.left() + margins.right();
+  return std::max(1, whole - verticalScrollBar()->sizeHint().width());
+}
+
 void TaskListView::_fit_scroll_bar() {
   QScrollBar* bar = verticalScrollBar();
-  const bool floats = style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar);
+  const bool floats = _bar_floats();
   const bool scrolls = bar->maximum() > 0;
   const bool bar_shown = scrolls && verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
   int room = 0;
   if (floats) room = scrolls ? bar->sizeHint().width() : 0;
   // A bar that takes its own strip: the same strip is kept free while it is away.
   else if (keep_bar_strip) room = bar_shown ? 0 : bar->sizeHint().width();
-  if (viewportMargins().right() != room) setViewportMargins(0, 0, room, 0);
+  if (viewportMargins().right() == room) return;
+  // Inside a pass or a resize (its column's size moved the bar's range), the margin would resize
+  // the viewport inside its own resize: it follows once that is over, before the window paints.
+  if (passing_) return _fit_scroll_bar_soon();
+  setViewportMargins(0, 0, room, 0);
+}
+
+void TaskListView::_fit_scroll_bar_soon() {
+  if (fit_queued_) return;
+  fit_queued_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        fit_queued_ = false;
+        guarded::run([this] { _fit_scroll_bar(); });
+      },
+      Qt::QueuedConnection);
 }
 
 void TaskListView::_toggle_sessions(const QString& project_id) {

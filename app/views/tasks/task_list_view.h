@@ -179,6 +179,13 @@ class TaskListView : public views::TaskListViewBase {
   void take_tab_in() override;
   // The right margin kept free for a floating scroll bar.
   int scroll_room() const { return viewportMargins().right(); }
+  // Where the bar's strip is kept, the strip is taken whether the bar or the margin holds it, so
+  // the width never follows the bar coming or going (or the margin taking its place a moment
+  // later): a width that did would change the heights that decide whether the bar comes.
+  int card_width() const override;
+
+  // A pass, or the bar's strip, is asked for and has not run yet.
+  bool pass_owed() const { return sync_pending_ || sync_owed_ || fit_queued_; }
 
   void _toggle_sessions(const QString& project_id);
   void _render();
@@ -289,6 +296,9 @@ class TaskListView : public views::TaskListViewBase {
   // The keyboard to that card, as Tab or Backtab brings it.
   bool _focus_card_from(int from, int step);
   void _fit_scroll_bar();
+  void _fit_scroll_bar_soon();
+  // A bar that floats over the cards (it takes no strip of its own).
+  bool _bar_floats() const;
   bool _accepts(const QMimeData* data) const;
   void _let_go(QWidget* widget);
   // Whether the face an entry of the last rendering measured, of a card whose key is unchanged,
@@ -323,6 +333,10 @@ class TaskListView : public views::TaskListViewBase {
   std::vector<std::size_t> held_;
   int placed_width_ = -1;  // the width the entries' places were worked out at
   bool placing_ = false;   // the list moves its own scroll bar: no pass of its own for that
+  // A pass or a resize runs: a resize or a scroll it causes (its column's size, the bar's
+  // margin) is folded into one pass after it, never laid out from inside it.
+  bool passing_ = false;
+  bool fit_queued_ = false;
   // The clock read once per pass, for the due texts of the cards it builds.
   std::optional<timefmt::AwareDateTime> pass_now_;
   // Per shape at `shaped_width_` and `shaped_density_`: one-line and learned heights, -1 unknown.

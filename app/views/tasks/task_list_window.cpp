@@ -281,6 +281,7 @@ void TaskListView::_schedule_sync() {
 
 void TaskListView::_sync_now() {
   if (placing_) return;
+  if (passing_) return _schedule_sync();
   guarded::run([this] { _sync_window(); });
 }
 
@@ -297,6 +298,7 @@ void TaskListView::_sync_window(std::optional<std::size_t> must_build) {
   }
   // The strip the scroll bar keeps may follow a new bar policy.
   _fit_scroll_bar();
+  const QScopedValueRollback<bool> passing(passing_, true);
   if (!last_ || cards_dropped_) return;
   // While its window shows it (its own show comes after its cards'), the list knows where it is.
   // Before that it builds and measures nothing, unless a caller asks for its cards: a window
@@ -306,7 +308,7 @@ void TaskListView::_sync_window(std::optional<std::size_t> must_build) {
   // A list hidden and shown again at the width it was laid out at keeps its places: whatever
   // changes its entries lays them out again.
   if (!showing && !build_unshown_) return;
-  const int width = std::max(1, viewport()->width());
+  const int width = card_width();
   pass_now_.reset();
   // A list scrolled out of sight (a column beside the board's view) places and builds nothing
   // until it comes back, unless an entry of it is asked for.
@@ -413,7 +415,10 @@ void TaskListView::showEvent(QShowEvent* event) {
 }
 
 void TaskListView::resizeEvent(QResizeEvent* event) {
+  const bool nested = passing_;
+  const QScopedValueRollback<bool> passing(passing_, true);
   views::TaskListViewBase::resizeEvent(event);
+  if (nested) return _schedule_sync();
   guarded::run([this] { _sync_window(); });
 }
 

@@ -173,9 +173,13 @@ TEST_P(BoardToggleCases, LeavesNoGhostAndTheBoardStill) {
   board.set_board(lists, tasks, false, std::nullopt);
   auto* list = qobject_cast<task_list::TaskListView*>(board.column("A")->tasks());
   ASSERT_TRUE(list);
-  // The fitted columns grow the board's row over a few passes of layout.
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return std::max(board.verticalScrollBar()->maximum(), list->verticalScrollBar()->maximum()) > 0; }));
+  // The fitted columns grow the board's row over a few passes of layout, until each is as tall as
+  // its cards.
+  const bool fitted = std::string(c.layout) == "list";
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return std::max(board.verticalScrollBar()->maximum(), list->verticalScrollBar()->maximum()) > 0 &&
+           (!fitted || list->height() == list->column()->height());
+  }));
   // The card on screen, below the first screen: the board brings it into view, or the column.
   ASSERT_TRUE(list->reveal(c.id));
   settle();
