@@ -44,7 +44,9 @@ QDate wall_date(const timefmt::AwareDateTime& when) {
 
 ProjectPlanDialog::ProjectPlanDialog(QWidget* parent, const PlanOptions& options)
     : QDialog(parent), completed_minutes_(std::max<std::int64_t>(0, options.completed_minutes)) {
-  QVBoxLayout* layout = frame_sheet(this, {.title = QStringLiteral("Plan project"), .min_width = 600});
+  QVBoxLayout* frame = frame_sheet(this, {.title = QStringLiteral("Plan project"), .min_width = 600});
+  // Taller than the room under a small window's bars: all but the buttons scrolls there.
+  QVBoxLayout* layout = scrolling_body(frame);
   layout->addWidget(_heading(QStringLiteral("Plan \u201C%1\u201D").arg(QString::fromStdString(options.title))));
   layout->addWidget(_muted(
       QStringLiteral("Spread the work over several days. Each day shows up as a work day named after the project.")));
@@ -128,7 +130,7 @@ ProjectPlanDialog::ProjectPlanDialog(QWidget* parent, const PlanOptions& options
   guarded::guarded_connect(start_mode, &fields::Segmented::changed, this, [this] { _refresh_preview(); });
 
   _refresh_preview();
-  layout->addLayout(_footer(this, [this] { accept(); }, {.accept_text = QStringLiteral("Save plan")}));
+  frame->addLayout(_footer(this, [this] { accept(); }, {.accept_text = QStringLiteral("Save plan")}));
 }
 
 std::int64_t ProjectPlanDialog::total_minutes() const { return std::max<std::int64_t>(1, total->value()); }

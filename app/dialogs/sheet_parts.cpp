@@ -4,8 +4,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <date/date.h>
+
+#include <algorithm>
 
 #include "look/theme.h"
 #include "shell/guarded_connect.h"
@@ -19,6 +23,34 @@ namespace dialogs {
 namespace {
 const char* const ACCEPT_NAME = "sheetAccept";
 const char* const CANCEL_NAME = "sheetCancel";
+// What a shrunk sheet keeps of its scrolling body at the least.
+constexpr int BODY_LEAST_HEIGHT = 120;
+
+// A scroll area that asks for what it holds, at the width it is given: a plain one asks for at
+// most 24 lines of text, and the sheet would scroll where it has room.
+class SheetBody : public QScrollArea {
+ public:
+  SheetBody() {
+    setObjectName(QStringLiteral("sheetBody"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    // No stop of its own: Tab scrolls it to each control it reaches.
+    setFocusPolicy(Qt::NoFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+  }
+  bool hasHeightForWidth() const override { return widget() && widget()->hasHeightForWidth(); }
+  int heightForWidth(int width) const override {
+    return widget() ? widget()->heightForWidth(width) : QScrollArea::heightForWidth(width);
+  }
+  QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
+  QSize minimumSizeHint() const override {
+    if (!widget()) return QScrollArea::minimumSizeHint();
+    // As wide as its body at the least, with room for the scroll bar when it shows.
+    const QSize least = widget()->minimumSizeHint();
+    return {least.width() + verticalScrollBar()->sizeHint().width(), std::min(least.height(), BODY_LEAST_HEIGHT)};
+  }
+};
 }  // namespace
 
 QDateTime _qdatetime(const timefmt::AwareDateTime& value) {
@@ -93,6 +125,19 @@ QVBoxLayout* frame_sheet(QDialog* dialog, const FrameOptions& options) {
   auto* layout = new QVBoxLayout(dialog);
   layout->setContentsMargins(options.margins);
   layout->setSpacing(options.spacing);
+  return layout;
+}
+
+QVBoxLayout* scrolling_body(QVBoxLayout* frame) {
+  if (QWidget* dialog = frame->parentWidget()) dialog->setProperty(sheet::SCROLLING_PROPERTY, true);
+  auto* area = new SheetBody;
+  auto* body = new QWidget;
+  body->setAutoFillBackground(false);
+  auto* layout = new QVBoxLayout(body);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(frame->spacing());
+  area->setWidget(body);
+  frame->addWidget(area, 1);
   return layout;
 }
 

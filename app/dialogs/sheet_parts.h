@@ -61,6 +61,12 @@ struct FrameOptions {
 };
 QVBoxLayout* frame_sheet(QDialog* dialog, const FrameOptions& options);
 
+// The part of a sheet that scrolls where the room under its window's bars is short of what it
+// holds: a frameless, see-through scroll area added to `frame`, its body's layout returned. The
+// caller fills that body and then adds its _footer to `frame`, so the buttons stay in view. It
+// asks for its body's whole height, and lets the sheet shrink to the room it is given.
+QVBoxLayout* scrolling_body(QVBoxLayout* frame);
+
 // A failed check's warning over the dialog, titled "Orvane"; the dialog stays open.
 void warn(QDialog* dialog, const QString& text);
 

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "look/focus_style.h"
+#include "look/glass_paint.h"
 #include "look/theme_qss.h"
 #include "platform/win_frame.h"
 
@@ -164,6 +165,12 @@ double corner(double radius) { return corner(radius, tahoe()); }
 
 double corner(double radius, bool tahoe_look) { return tahoe_look ? radius : std::min(radius, 12.0); }
 
+QString accent_ink(const ThemeTokens& t) {
+  const QString white = QStringLiteral("#FFFFFF");
+  const QColor accent(t.accent);
+  return glass_paint::contrast(QColor(t.bg), accent) >= glass_paint::contrast(QColor(white), accent) ? t.bg : white;
+}
+
 QColor qcolor(const QString& hex_color, int alpha) {
   QColor c(hex_color);
   c.setAlpha(alpha);
@@ -208,7 +215,7 @@ QString apply_theme(QApplication* app, const QString& theme_id) {
   pal.setColor(QPalette::Button, QColor(t.surface_2));
   pal.setColor(QPalette::ButtonText, QColor(t.text));
   pal.setColor(QPalette::Highlight, QColor(t.accent));
-  pal.setColor(QPalette::HighlightedText, QColor(QStringLiteral("#FFFFFF")));
+  pal.setColor(QPalette::HighlightedText, QColor(accent_ink(t)));
   pal.setColor(QPalette::ToolTipBase, QColor(t.surface_2));
   pal.setColor(QPalette::ToolTipText, QColor(t.text));
   pal.setColor(QPalette::PlaceholderText, QColor(t.text_dim));

@@ -120,6 +120,10 @@ QString sheet_panel_background(const ThemeTokens& t, bool tahoe_look);
 double corner(double radius);
 // The same for a named look (true: Tahoe).
 double corner(double radius, bool tahoe_look);
+// The ink of what lies on the accent (selected text, an on switch's knob): the theme's
+// background or white, whichever reads better there. Every theme is dark and its text light, so
+// the light text on a light accent would not read.
+QString accent_ink(const ThemeTokens& t);
 // The colour of a colour text with its alpha set to `alpha` (0..255).
 QColor qcolor(const QString& hex_color, int alpha = 255);
 // A list colour as stored, or `fallback` when it is empty or does not read as a colour (another

@@ -256,14 +256,17 @@ QString _chevron_icon(const QString& color_hex) {
 std::vector<QssRule> qss_rules(const ThemeTokens& t) {
   const QString text = "color: " + t.text;
   const QString transparent_bg = "background: transparent";
+  // Selected text wherever it shows: the accent under the ink that reads on it, as the palette has.
+  const QString selection = "selection-background-color: " + t.accent;
+  const QString selected_ink = "selection-color: " + accent_ink(t);
   std::vector<QssRule> rules{
       // Windows, dialogs and base widgets.
-      {"QMainWindow, QDialog", {"background-color: " + t.bg, text, "selection-background-color: " + t.accent}},
+      {"QMainWindow, QDialog", {"background-color: " + t.bg, text, selection, selected_ink}},
       {"QDialog[sheet=\"true\"]",
        {"background-color: " + t.bg_elevated, "border: 1px solid " + t.line_strong, "border-radius: 16px"}},
       {"QLabel#sheetHeading", {text, "font-size: 18px", "font-weight: 700", transparent_bg, "padding-bottom: 4px"}},
       // After the window rule with the same specificity: windows paint their own background.
-      {"QWidget", {text, "background-color: transparent", "selection-background-color: " + t.accent}},
+      {"QWidget", {text, "background-color: transparent", selection, selected_ink}},
       {"QLabel", {"background-color: transparent", "border: none", "padding: 0px"}},
       // Square: a tooltip's window cannot be translucent, so round corners would show dark.
       {"QToolTip",
@@ -296,7 +299,7 @@ std::vector<QssRule> qss_rules(const ThemeTokens& t) {
       {"QComboBox::down-arrow", {quoted_url(_chevron_icon(t.text_muted)), "width: 12px", "height: 12px"}},
       {"QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QDateTimeEdit, QComboBox, QTimeEdit",
        {"background: " + t.surface_2, text, "border: 1px solid " + t.line, "border-radius: 12px", "padding: 10px 12px",
-        "selection-background-color: " + t.accent}},
+        selection, selected_ink}},
       // Seven classes: a plain text edit keeps its line border when focused.
       {"QLineEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QDateTimeEdit:focus, "
        "QComboBox:focus, QTimeEdit:focus",
@@ -369,9 +372,10 @@ std::vector<QssRule> qss_rules(const ThemeTokens& t) {
       {"QFrame#GenreColumn[dropTarget=\"true\"]", {transparent_bg}},
       {"QListWidget", {transparent_bg, "border: none", "outline: none", "padding: 0"}},
       {"QListWidget::item", {"border-radius: 12px", "padding: 0", "margin: 1px 0"}},
-      {"QListWidget::item:selected", {"background: " + t.chip_active}},
+      // A chosen row is a faint wash of the accent, under the text's own ink.
+      {"QListWidget::item:selected", {"background: " + t.chip_active, text}},
       {"QListWidget::item:hover:!selected", {"background: " + t.glass_hover}},
-      {"QListWidget::item:selected:hover", {"background: " + t.chip_active}},
+      {"QListWidget::item:selected:hover", {"background: " + t.chip_active, text}},
       // The sidebar's list paints its rows itself, in every state.
       {"QListWidget#genreList::item", {transparent_bg, "border: none", "margin: 0", "padding: 0"}},
       {"QLineEdit#bare, QTextEdit#bare",
@@ -383,8 +387,7 @@ std::vector<QssRule> qss_rules(const ThemeTokens& t) {
        {transparent_bg, text, "border: none", "border-radius: 10px", "padding: 6px 10px", "font-weight: 600"}},
       {"QCalendarWidget QToolButton:hover", {"background: " + t.surface_2}},
       {"QCalendarWidget QAbstractItemView:enabled",
-       {text, "background: " + t.surface, "selection-background-color: " + t.accent, "selection-color: " + t.bg,
-        "outline: none", "border-radius: 8px"}},
+       {text, "background: " + t.surface, selection, selected_ink, "outline: none", "border-radius: 8px"}},
       // Qt paints the days of the months before and after in the view's disabled text colour.
       {"QCalendarWidget QAbstractItemView:disabled", {"color: " + t.text_dim}},
       {"QCalendarWidget QWidget#qt_calendar_navigationbar", {"background: " + t.surface, "border-radius: 12px"}},
@@ -395,7 +398,7 @@ std::vector<QssRule> qss_rules(const ThemeTokens& t) {
       {"QFileDialog", {"background-color: " + t.bg_elevated, text}},
       {"QFileDialog QAbstractItemView",
        {"background: " + t.surface_2, text, "border: 1px solid " + t.line, "border-radius: 10px", "outline: none",
-        "selection-background-color: " + t.accent, "selection-color: " + t.bg}},
+        selection, selected_ink}},
       {"QFileDialog QHeaderView::section",
        {"background: " + t.surface, "color: " + t.text_muted, "border: none", "border-bottom: 1px solid " + t.line,
         "padding: 4px 8px"}},

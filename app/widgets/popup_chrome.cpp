@@ -36,7 +36,7 @@ QString _popup_chrome() {
          rule("QCalendarWidget QWidget", {{"background", t.bg_elevated}}) +
          rule("QCalendarWidget QAbstractItemView", {{"background", t.surface},
                                                     {"selection-background-color", t.accent},
-                                                    {"selection-color", t.bg},
+                                                    {"selection-color", theme::accent_ink(t)},
                                                     {"border-radius", "8px"}}) +
          rule("QCalendarWidget QToolButton", {{"background", "transparent"},
                                               {"color", t.text},

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -20,6 +21,8 @@ namespace {
 
 constexpr const char* HEADING_PROPERTY = "sheetHeading";
 constexpr int TOP_GAP = 10;
+// Kept between a sheet and its window's bottom edge.
+constexpr int BOTTOM_GAP = 10;
 constexpr int MAX_CORRECTIONS = 3;
 
 // Floor division: a sheet wider than its host gives a negative half.
@@ -199,16 +202,23 @@ int bars_height(const QWidget* host) {
 
 QRect sheet_geometry(const QRect& host, int bars, const QSize& size, int least_height, const QRect& available) {
   int x = std::max(host.x(), host.x() + floor_half(host.width() - size.width()));
-  int y = host.y() + bars + TOP_GAP;
-  int height = size.height();
+  // The room: under the bars, above the window's bottom edge, and on the screen.
+  int top = host.y() + bars + TOP_GAP;
+  int bottom = host.y() + host.height() - BOTTOM_GAP;
   if (available.isValid()) {
-    // The right and bottom edges first, so a sheet larger than the screen keeps its top left.
-    x = std::max(available.left(), std::min(x, available.left() + available.width() - size.width()));
-    const int room = available.top() + available.height() - y;
-    if (height > room) height = std::max(std::min(least_height, height), room);
-    y = std::max(available.top(), std::min(y, available.top() + available.height() - height));
+    top = std::max(top, available.top());
+    bottom = std::min(bottom, available.top() + available.height());
   }
-  return QRect(x, y, size.width(), height);
+  int height = size.height();
+  if (height > bottom - top) height = std::max(std::min(least_height, height), bottom - top);
+  // A sheet that cannot shrink so far rises over the bars, as far as the window's top.
+  const int y = std::max(host.y(), std::min(top, bottom - height));
+  if (!available.isValid()) return QRect(x, y, size.width(), height);
+  // The screen has the last word, its right and bottom edges first, so a sheet larger than the
+  // screen keeps its top left in view.
+  x = std::max(available.left(), std::min(x, available.left() + available.width() - size.width()));
+  return QRect(x, std::max(available.top(), std::min(y, available.top() + available.height() - height)), size.width(),
+               height);
 }
 
 const QDialog* sheet_under(const QDialog* dialog) {
@@ -258,6 +268,11 @@ void place_sheet(QDialog* dialog) {
   Attach* attach = attachment(dialog);
   if (attach && attach->asked_height > 0 && attach->given_height == size.height())
     size.setHeight(attach->asked_height);
+  // Qt makes a window at most two thirds of the screen tall at first; a sheet that could shrink
+  // to that would scroll where there is room.
+  if (const QLayout* layout = dialog->layout(); layout && dialog->property(SCROLLING_PROPERTY).toBool())
+    size.setHeight(std::max(size.height(), layout->hasHeightForWidth() ? layout->totalHeightForWidth(size.width())
+                                                                          : layout->totalSizeHint().height()));
   // What its layout and its own limits let it shrink to.
   const int least = std::max(dialog->minimumHeight(), dialog->minimumSizeHint().height());
   const QRect at = sheet_geometry(host->geometry(), bars_height(host), size, least, available);

@@ -20,6 +20,10 @@ class QWidget;
 
 namespace sheet {
 
+// Set true on a sheet whose body scrolls where the room is short (dialogs::scrolling_body): it
+// asks for all its layout wants, whatever size Qt first gave it.
+inline constexpr const char* SCROLLING_PROPERTY = "sheetScrolls";
+
 // A heading-sized font in a label's own style sheet: 18 to 99 px, two digits directly before px.
 const QRegularExpression& BIG_TEXT();
 
@@ -64,10 +68,12 @@ void _add_heading(QDialog* dialog);
 bool _has_heading(const QDialog* dialog, const QString& title);
 
 // Where a sheet of `size` goes under a host whose client area is `host` and whose own bars take
-// its top `bars` pixels: centred across the host (never left of it), 10 px under the bars. Then
-// kept inside `available`, the host screen's free area, so its buttons stay in reach: where the
-// room under the bars is short it gives up height down to `least_height`, and only a sheet that
-// still does not fit rises over the bars.
+// its top `bars` pixels: centred across the host (never left of it), 10 px under the bars, and
+// kept inside the window: where the room between the bars and 10 px above the window's bottom
+// edge is short, it gives up height down to `least_height` (a sheet whose body scrolls is given
+// the room), and only a sheet that still does not fit rises over the bars, no higher than the
+// window's top. `available`, the host screen's free area, has the last word, so its buttons
+// stay in reach where the window itself runs off the screen.
 QRect sheet_geometry(const QRect& host, int bars, const QSize& size, int least_height, const QRect& available);
 // The sheet the dialog stands over (its owner's window, when that is a sheet), else nullptr.
 const QDialog* sheet_under(const QDialog* dialog);

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "look/theme.h"
+#include "widgets/controls.h"
 #include "widgets/key_focus.h"
 
 ToggleSwitch::ToggleSwitch(QWidget* parent, bool checked)
@@ -78,6 +79,12 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(track, track.height() / 2.0, track.height() / 2.0);
   const double d = track.height() - 2 * INSET;
   const double x = track.left() + INSET + (track.width() - d - 2 * INSET) * pos_;
-  p.setBrush(theme::qcolor(c.TEXT));
+  p.setBrush(_switch_knob_color(theme::current_tokens(), pos_));
   p.drawEllipse(QRectF(x, track.top() + INSET, d, d));
+}
+
+QColor _switch_knob_color(const theme::ThemeTokens& t, double position) {
+  // The light text would hardly show on a light accent: on the lit track the knob takes the
+  // accent's own ink, and changes over with the track as it slides.
+  return controls::_lerp(controls::_color(t.text), controls::_color(theme::accent_ink(t)), position);
 }

@@ -9,6 +9,10 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+namespace theme {
+struct ThemeTokens;
+}
+
 class ToggleSwitch : public QWidget {
   Q_OBJECT
  public:
@@ -45,3 +49,5 @@ class ToggleSwitch : public QWidget {
 
 // The track colour at a knob position: off (white at alpha 40) to `on`, channels truncated.
 QColor _switch_track_color(const QColor& on, double position);
+// The knob's colour at a knob position: the theme's text off, the ink that reads on the accent on.
+QColor _switch_knob_color(const theme::ThemeTokens& t, double position);

@@ -93,7 +93,8 @@ TEST_F(ApplyTheme, ScrollBarThumbsAreRound) {
   }
 }
 
-TEST_F(ApplyTheme, PaletteHasTheTwelveRolesAndWhiteHighlightedText) {
+// Selected text takes the ink that reads on the accent: white does not on the themes' light accents.
+TEST_F(ApplyTheme, PaletteHasTheTwelveRolesAndSelectedTextInTheAccentsInk) {
   for (const theme::ThemeTokens& t : theme::THEMES()) {
     theme::apply_theme(qApp, t.id);
     const QPalette pal = QApplication::palette();
@@ -105,7 +106,7 @@ TEST_F(ApplyTheme, PaletteHasTheTwelveRolesAndWhiteHighlightedText) {
                                                              {QPalette::Button, t.surface_2},
                                                              {QPalette::ButtonText, t.text},
                                                              {QPalette::Highlight, t.accent},
-                                                             {QPalette::HighlightedText, "#FFFFFF"},
+                                                             {QPalette::HighlightedText, theme::accent_ink(t)},
                                                              {QPalette::ToolTipBase, t.surface_2},
                                                              {QPalette::ToolTipText, t.text},
                                                              {QPalette::PlaceholderText, t.text_dim}};

@@ -2,7 +2,7 @@
 // and ticks enlarged, titles cut to one line, peeks (dated, undated, overdue, project work), a
 // gallery of chips in both shapes (done, overdue, session, the menu's ring), week card titles
 // wrapping in three day widths, and a week and a month of days (today, a drop target, a glowing
-// day, load bars, "+N more").
+// day, load bars, "+N more"); the window's month with the keyboard on a day's "+N more".
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -18,6 +18,8 @@
 #include "look/theme.h"
 #include "seam/sqlite_conn.h"
 #include "seam/store.h"
+#include "rules/timefmt.h"
+#include "tests/support/tab_focus.h"
 #include "seam/corebridge.h"
 #include "tests/screenshots/screenshot_states.h"
 #include "views/calendar/calendar_chip.h"
@@ -323,9 +325,39 @@ QWidget* titled_week(int width) {
   return w;
 }
 
+// The window's month at `width` in a theme, a crowded day two days on, and the keyboard on its
+// "+N more": the ring keeps off the text on both sides.
+QWidget* month_more(int width, const char* theme_id) {
+  auto* w = window_over_library([](store::Store& library) {
+    timefmt::AwareDateTime due = timefmt::now_local();
+    due.wall = date::floor<date::days>(due.wall) + date::days(2) + std::chrono::hours(9);
+    const std::string list = library.genres().front().id;
+    for (int i = 0; i < 6; ++i)
+      library.add_task({.genre_id = list, .title = "Reading " + std::to_string(i + 1), .due_at = due});
+  });
+  auto* window = static_cast<main_window::MainWindow*>(w);
+  window->apply_theme_id(theme_id, false);
+  window->resize(width, 760);
+  window->show_calendar_in(calendar_view::MONTH);
+  QTimer::singleShot(300, w, [window] {
+    auto* view = dynamic_cast<CalendarView*>(window->calendar_view());
+    for (DayCell* cell : view ? view->cells() : std::vector<DayCell*>{})
+      if (cell->more_button() && cell->more_button()->isVisible()) {
+        QApplication::setActiveWindow(window);
+        app_testing::focus_by_tab(cell->more_button());
+        break;
+      }
+  });
+  return w;
+}
+
 }  // namespace
 
 void add_calendar_states(Registry& states) {
+  for (const int width : {1126, 1600})
+    for (const char* theme_id : {"moonlight", "graphite"})
+      states.push_back({QStringLiteral("window-calendar-month-more-%1-%2").arg(width).arg(QLatin1String(theme_id)),
+                        false, [width, theme_id] { return month_more(width, theme_id); }, false, 700});
   for (const int width : {1126, 1600})
     states.push_back({QStringLiteral("window-calendar-week-%1").arg(width), false, [width] { return titled_week(width); },
                       false, 300});

@@ -18,6 +18,7 @@
 #include "system/prefs.h"
 #include "tests/screenshots/screenshot_states.h"
 #include "tests/support/tab_focus.h"
+#include "views/calendar/calendar_day_cell.h"
 #include "views/calendar/calendar_parts.h"
 #include "views/header/header_buttons.h"
 #include "views/sidebar/genre_rail_buttons.h"
@@ -64,7 +65,8 @@ TaskCard* done_card(MainWindow& w) {
 
 // The small controls in a row, at rest, and under it each as the keyboard rings it (pictured one
 // at a time, since only one holds the keyboard): a colour dot, the chosen one, a theme tile, the
-// Preview link, a list chip, the switch off and on, the calendar's waiting "+N more".
+// Preview link, a list chip, the switch off and on, the calendar's waiting "+N more" and a month
+// day's.
 struct RingGallery {
   QPointer<QWidget> scene;
   std::vector<std::pair<QPointer<QWidget>, QPointer<QLabel>>> controls;
@@ -72,7 +74,7 @@ struct RingGallery {
 
 QWidget* ring_gallery(const std::shared_ptr<RingGallery>& gallery) {
   auto* w = new Backdrop;
-  w->resize(980, 210);
+  w->resize(1100, 210);
   auto* grid = new QGridLayout(w);
   grid->setContentsMargins(24, 20, 24, 20);
   grid->setHorizontalSpacing(18);
@@ -94,7 +96,8 @@ QWidget* ring_gallery(const std::shared_ptr<RingGallery>& gallery) {
       {chip, "list chip"},
       {new ToggleSwitch(nullptr, false), "switch off"},
       {on, "switch on"},
-      {more, "+N more"}};
+      {more, "+N more"},
+      {new calendar_view::CellButton(calendar_view::CellButton::Role::More, QStringLiteral("+3 more")), "day +N more"}};
   int column = 0;
   for (const auto& [control, name] : controls) {
     if (!control) continue;

@@ -1,15 +1,19 @@
 // Where sheets and their pop-ups stand over the window, as the window manager shows them: the
 // Settings, New project and shortcuts sheets at 1126 and 1600 px, each below the window's menu
-// bar, and onboarding's look step with its Preview card open, across inside the sheet and down
-// inside the window, clear of the heading. Shot as the whole screen; each checks what it shows.
+// bar; the Plan sheet at 1126, 1040 and 1600 px in a dark and the palest theme, inside the
+// window with its buttons in view; and onboarding's look step with its Preview card open, across
+// inside the sheet and down inside the window, clear of the heading. Shot as the whole screen;
+// each checks what it shows.
 #include <QApplication>
 #include <QEventLoop>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTimer>
 
 #include "dialogs/new_project_dialog.h"
+#include "dialogs/project_plan_dialog.h"
 #include "dialogs/settings/settings_dialog.h"
 #include "tests/screenshots/screenshot_states.h"
 #include "views/onboarding/onboarding_sheet.h"
@@ -39,6 +43,19 @@ QString sheet_below_menus(const QWidget* window, const QDialog* sheet) {
   const int bottom = on_screen(bars).bottom();
   if (sheet->geometry().top() <= bottom)
     return QStringLiteral("the sheet's top at %1 is on the menu bar (to %2)").arg(sheet->geometry().top()).arg(bottom);
+  return QString();
+}
+
+// Below the menu bar, above the window's bottom edge, its buttons in view inside it.
+QString sheet_in_window(const QWidget* window, const QDialog* sheet) {
+  if (QString wrong = sheet_below_menus(window, sheet); !wrong.isEmpty()) return wrong;
+  const QRect in = window->geometry();
+  if (sheet->geometry().bottom() > in.bottom())
+    return QStringLiteral("the sheet's bottom at %1 is below the window's (%2)").arg(sheet->geometry().bottom()).arg(in.bottom());
+  for (const QPushButton* button : sheet->findChildren<QPushButton*>())
+    if (button->objectName() == QLatin1String("primary") &&
+        (!sheet->geometry().contains(on_screen(button)) || button->visibleRegion().boundingRect() != button->rect()))
+      return QStringLiteral("the sheet's %1 button is out of sight").arg(button->text());
   return QString();
 }
 
@@ -124,6 +141,20 @@ void add_placement_states(Registry& states) {
       return preview_in_sheet(sheet);
     }));
   }
+  // Taller than the room a small window leaves under its bar: its body scrolls there.
+  for (const QSize size : {QSize(1126, 760), QSize(1040, 700), QSize(1600, 940)})
+    for (const char* theme_id : {"moonlight", "graphite"})
+      states.push_back(screen_state(
+          QStringLiteral("placed-plan-sheet-%1-%2").arg(size.width()).arg(QLatin1String(theme_id)), size,
+          [theme_id](QWidget* w) {
+            static_cast<main_window::MainWindow*>(w)->apply_theme_id(theme_id, false);
+            QDialog* sheet = as_run(new dialogs::ProjectPlanDialog(
+                w, {.title = "Thesis", .total_minutes = 600, .due_at = std::nullopt, .completed_minutes = 90}));
+            QEventLoop wait;
+            QTimer::singleShot(600, &wait, &QEventLoop::quit);
+            wait.exec();
+            return sheet_in_window(w, sheet);
+          }));
 }
 
 }  // namespace shots

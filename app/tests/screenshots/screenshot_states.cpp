@@ -22,6 +22,7 @@ Registry all_states() {
   add_widget_states(states);
   add_form_field_states(states);
   add_time_field_states(states);
+  add_accent_states(states);
   add_sheet_states(states);
   add_task_card_states(states);
   add_popup_states(states);

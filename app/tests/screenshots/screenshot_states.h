@@ -56,6 +56,7 @@ void add_motion_states(Registry& states);
 void add_widget_states(Registry& states);
 void add_form_field_states(Registry& states);
 void add_time_field_states(Registry& states);
+void add_accent_states(Registry& states);
 void add_sheet_states(Registry& states);
 void add_task_card_states(Registry& states);
 void add_popup_states(Registry& states);

@@ -130,6 +130,10 @@ void add_settings_sheet_states(Registry& states) {
                         });
                       }});
   }
+  // Its switches, off and on, in every theme.
+  states.push_back({"settings-appearance-themes", true, [] {
+                      return sheet_scene(true, [](SettingsDialog* d) { on_tab(d, settings_dialog::APPEARANCE); });
+                    }});
   states.push_back({"settings-pill-sliding", false, [] {
                       return sheet_scene(false, [](SettingsDialog* d) {
                         d->show_tab(settings_dialog::LISTS);

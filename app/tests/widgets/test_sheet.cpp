@@ -268,8 +268,20 @@ TEST_F(Sheet, PositionTable) {
       {"host above the screen", {100, -400, 1000, 700}, 0, {401, 300}, 300, screen, {399, 0, 401, 300}},
       {"larger than the screen keeps its top left in view", {100, 50, 1000, 700}, 0, {2400, 1300}, 1300, screen,
        {0, 0, 2400, 1300}},
-      {"taller than the screen gives up height", {100, 50, 1000, 700}, 25, {401, 1300}, 400, screen,
-       {399, 85, 401, 995}},
+      {"taller than the window gives up height to 10 px above its bottom", {100, 50, 1000, 700}, 25, {401, 1300}, 400,
+       screen, {399, 85, 401, 655}},
+      // The Plan sheet in windows of 1126 x 760, 1040 x 700 and 1600 x 940 under a 40 px menu bar.
+      {"a scrolling sheet is given the room under the bars", {237, 100, 1126, 760}, 40, {600, 716}, 200, screen,
+       {500, 150, 600, 700}},
+      {"and at the least window", {280, 100, 1040, 700}, 40, {600, 716}, 200, screen, {500, 150, 600, 640}},
+      {"and keeps its height where there is room", {160, 40, 1600, 940}, 40, {600, 716}, 200, screen,
+       {660, 90, 600, 716}},
+      {"a fixed height taller than the room rises over the bars, not out of the window", {100, 50, 1000, 700}, 32,
+       {401, 670}, 670, screen, {399, 70, 401, 670}},
+      {"and no higher than the window's top", {100, 50, 1000, 700}, 32, {401, 720}, 720, screen,
+       {399, 50, 401, 720}},
+      {"a window low on the screen: the screen's bottom is the room's", {100, 600, 1000, 700}, 30, {401, 400}, 200,
+       screen, {399, 640, 401, 400}},
       {"a screen with a panel on top", {100, 0, 1000, 700}, 0, {401, 300}, 300, {0, 28, 1920, 1052},
        {399, 28, 401, 300}},
   };
@@ -304,11 +316,16 @@ TEST_F(Sheet, ShowPlacesUnderTheHostsBarsEveryTime) {
   EXPECT_EQ(d.pos(), QPoint(window.geometry().x() + 149, window.geometry().y() + 42));
   d.hide();
 
-  // Placed shorter low on the screen, it gets its height back where there is room again.
+  // Placed shorter in a short window, it gets its height back where there is room again: in a
+  // taller window, and where the window runs off the screen, down to the screen's edge.
   QDialog tall(inner);
   sheet::as_sheet(&tall);
   tall.setMinimumHeight(100);
   tall.resize(301, avail.height() - 100);
+  open_once(tall);
+  EXPECT_EQ(tall.height(), 400 - 42 - 10) << "down to 10 px above the window's bottom edge";
+  EXPECT_EQ(tall.geometry().bottom(), window.geometry().bottom() - 10);
+  window.resize(600, avail.height() - 20);
   window.move(avail.left() + 40, avail.top() + 200);
   QCoreApplication::processEvents();
   open_once(tall);
@@ -317,6 +334,7 @@ TEST_F(Sheet, ShowPlacesUnderTheHostsBarsEveryTime) {
   QCoreApplication::processEvents();
   open_once(tall);
   EXPECT_EQ(tall.height(), avail.height() - 100);
+  window.resize(600, 400);
   window.move(avail.left() + 40, avail.top() + 10);
   QCoreApplication::processEvents();
   d.show();

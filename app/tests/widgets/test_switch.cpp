@@ -21,7 +21,7 @@ class Switch : public look_test::LookTest {};
 // The knob's left edge: the first column of the knob's colour along its middle row.
 int knob_left(ToggleSwitch& sw) {
   const QImage img = paint(sw);
-  const QColor knob(theme::colors().TEXT);
+  const QColor knob = _switch_knob_color(theme::current_tokens(), sw.knob_position());
   for (int x = 0; x < img.width(); ++x) {
     const QColor c = img.pixelColor(x, img.height() / 2);
     // The knob's antialiased edge lies over the track, so a little of the track shows through.
@@ -45,6 +45,12 @@ TEST_F(Switch, GeometryAndTrack) {
   EXPECT_EQ(_switch_track_color(QColor(10, 20, 30), 0.5).alpha(), 147);
   EXPECT_EQ(_switch_track_color(QColor(10, 20, 30), 0.0), QColor(255, 255, 255, 40));
   EXPECT_EQ(_switch_track_color(QColor(10, 20, 30), 1.0), QColor(10, 20, 30));
+  // The knob: the text off, the accent's ink on, and between them while it slides.
+  const theme::ThemeTokens& t = theme::current_tokens();
+  EXPECT_EQ(_switch_knob_color(t, 0.0), QColor(t.text));
+  EXPECT_EQ(_switch_knob_color(t, 1.0), QColor(theme::accent_ink(t)));
+  EXPECT_NE(_switch_knob_color(t, 0.5), QColor(t.text));
+  EXPECT_NE(_switch_knob_color(t, 0.5), QColor(theme::accent_ink(t)));
 }
 
 TEST_F(Switch, ChangesAndSilences) {

@@ -79,7 +79,8 @@ TEST_F(OwnFrame, ASheetOpensBelowTheBarsAtEveryWidthKeepingItsLeastHeight) {
       const int bars_bottom = bars->mapToGlobal(QPoint(0, bars->height())).y();
 
       {
-        // Taller than the room under the bars: it gives up height, but never below its least.
+        // Taller than the room under the bars: it gives up height down to 10 px above the window's
+        // bottom edge, but never below its least.
         QDialog sheet(&w);
         sheet::as_sheet(&sheet);
         sheet.setMinimumHeight(200);
@@ -87,7 +88,7 @@ TEST_F(OwnFrame, ASheetOpensBelowTheBarsAtEveryWidthKeepingItsLeastHeight) {
         sheet.show();
         QCoreApplication::processEvents();
         EXPECT_GE(sheet.geometry().top(), bars_bottom);
-        EXPECT_EQ(sheet.geometry().bottom(), area.bottom());
+        EXPECT_EQ(sheet.geometry().bottom(), w.geometry().bottom() - 10);
         EXPECT_GE(sheet.height(), 200);
         const QRect menus = w.menuBar()->actionGeometry(w.menuBar()->actions().constLast());
         EXPECT_FALSE(sheet.geometry().intersects(QRect(w.menuBar()->mapToGlobal(menus.topLeft()), menus.size())))

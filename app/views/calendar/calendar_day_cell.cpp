@@ -19,6 +19,7 @@
 #include "look/theme.h"
 #include "rules/timefmt.h"
 #include "views/calendar/calendar_chip.h"
+#include "views/calendar/calendar_parts.h"
 #include "views/tasks/card_drag.h"
 #include "views/tasks/task_list_view.h"
 #include "widgets/controls.h"
@@ -40,6 +41,7 @@ constexpr int CHIP_MIN_HEIGHT = 36;
 constexpr int WEEK_NUMBER = 28;
 constexpr int MONTH_NUMBER = 24;
 constexpr int ADD_SIZE = 22;
+// px before "+N more"; after it, MORE_RING_ROOM keeps the ring off the text.
 constexpr int MORE_PAD = 10;
 
 [[noreturn]] void refuse(const char* field, const std::string& why) {
@@ -175,7 +177,7 @@ QColor CellButton::ink() const {
 
 QSize CellButton::sizeHint() const {
   const QFontMetrics m(text_font());
-  return QSize(m.horizontalAdvance(text()) + (role_ == Role::More ? MORE_PAD : 0), m.height() + 2);
+  return QSize(m.horizontalAdvance(text()) + (role_ == Role::More ? MORE_PAD + MORE_RING_ROOM : 0), m.height() + 2);
 }
 
 void CellButton::enterEvent(QEnterEvent* event) {
@@ -201,7 +203,8 @@ void CellButton::paintEvent(QPaintEvent*) {
   }
   p.setFont(text_font());
   p.setPen(ink());
-  if (role_ == Role::More) p.drawText(rect().adjusted(MORE_PAD, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+  if (role_ == Role::More)
+    p.drawText(rect().adjusted(MORE_PAD, 0, -MORE_RING_ROOM, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
   else p.drawText(rect(), Qt::AlignCenter, text());
   key_focus::paint_ring(p, *this, QRectF(rect()), std::min(11.0, height() / 2.0));
 }

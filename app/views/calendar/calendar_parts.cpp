@@ -23,9 +23,7 @@ namespace {
 constexpr int HEIGHT = 30;
 constexpr int MARGIN = 3;
 constexpr int LABEL_ROOM = 30;
-// px round "+N more" for the keyboard's ring: beside the text, its line and a clear gap, since a
-// glyph's edge ("+", "e") sits on the text's own; above and below, what the row's height leaves.
-constexpr int RING_ROOM_BESIDE = 7;
+// px above and below "+N more" for the keyboard's ring: what the row's height leaves.
 constexpr int RING_ROOM_ABOVE = 2;
 
 }  // namespace
@@ -110,7 +108,7 @@ WaitingMore::WaitingMore(QWidget* parent) : QLabel(parent) {
   setObjectName(QStringLiteral("calendarNote"));
   setTextFormat(Qt::PlainText);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-  setContentsMargins(RING_ROOM_BESIDE, RING_ROOM_ABOVE, RING_ROOM_BESIDE, RING_ROOM_ABOVE);
+  setContentsMargins(MORE_RING_ROOM, RING_ROOM_ABOVE, MORE_RING_ROOM, RING_ROOM_ABOVE);
   setFocusPolicy(Qt::TabFocus);
   key_focus::wear_ring(this);
 }

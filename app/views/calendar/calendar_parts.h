@@ -54,6 +54,10 @@ class Segmented : public QWidget {
   int width_ = 0;
 };
 
+// px kept beside a "+N more" on each side for the keyboard's ring round it: the ring's line and a
+// clear gap, since a glyph's edge ("+", "e") sits on the text's own.
+inline constexpr int MORE_RING_ROOM = 7;
+
 // The waiting row's "+N more" note (object name "calendarNote"): plain text with no click
 // action, yet a Tab stop, so the keyboard learns that more tasks wait than the row shows. It
 // wears the keyboard's ring inside a margin kept for it; its description names the tasks left

@@ -21,8 +21,10 @@ inline const QString FIELD_STYLE =
     QStringLiteral("QLineEdit#gateName { color: ") + login_brand::INK +
     QStringLiteral(
         "; background: rgba(255, 255, 255, 0.06); border: 1px solid rgba(255, 255, 255, 0.18); border-radius: 12px; "
-        "padding: 9px 12px; font-size: 15px; selection-background-color: rgba(74, 159, 255, 0.55); "
-        "}QLineEdit#gateName:focus { border-color: rgba(156, 203, 255, 0.9); background: rgba(255, 255, 255, 0.09); }");
+        "padding: 9px 12px; font-size: 15px; selection-background-color: rgba(74, 159, 255, 0.55); selection-color: ") +
+    login_brand::INK +
+    QStringLiteral(
+        "; }QLineEdit#gateName:focus { border-color: rgba(156, 203, 255, 0.9); background: rgba(255, 255, 255, 0.09); }");
 
 }  // namespace name_page
 

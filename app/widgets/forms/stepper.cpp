@@ -98,14 +98,14 @@ void Stepper::_style_spin() {
                                       "color: %1; font-weight: 600;}"
                                       "QDoubleSpinBox:focus { border: none; }"
                                       "QDoubleSpinBox QLineEdit { background: transparent; border: none; padding: 0; "
-                                      "margin: 0; color: %1; selection-background-color: %2; selection-color: #ffffff;}")
-                           .arg(t.text, t.accent));
+                                      "margin: 0; color: %1; selection-background-color: %2; selection-color: %3;}")
+                           .arg(t.text, t.accent, theme::accent_ink(t)));
   QLineEdit* edit = editor();
   if (!edit) return;
   QPalette pal = edit->palette();
   pal.setColor(QPalette::Text, controls::_color(t.text));
   pal.setColor(QPalette::WindowText, controls::_color(t.text));
-  pal.setColor(QPalette::HighlightedText, controls::_color(QStringLiteral("#ffffff")));
+  pal.setColor(QPalette::HighlightedText, controls::_color(theme::accent_ink(t)));
   edit->setPalette(pal);
   edit->setTextMargins(0, 0, 0, 0);
   _fit_editor();

@@ -119,7 +119,7 @@ void TimeField::_style() {
   edit_->setStyleSheet(
       QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; margin: 0; color: ") +
       tokens.text + QStringLiteral("; font-weight: 600; selection-background-color: ") + tokens.accent +
-      QStringLiteral("; selection-color: #ffffff; }") +
+      QStringLiteral("; selection-color: ") + theme::accent_ink(tokens) + QStringLiteral("; }") +
       // Muted when disabled, as the faded capsule and dimmed buttons around it are.
       QStringLiteral("QLineEdit:disabled { color: ") + tokens.text_muted + QStringLiteral("; }"));
   QPalette palette = edit_->palette();
