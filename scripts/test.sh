@@ -25,7 +25,8 @@ untouched() { ./scripts/check_home_untouched.sh "$@"; }
 untouched ctest --preset debug -LE parallel
 # Once more in a zone far from UTC (+12:45, +13:45 in summer), so that a test which depends on the
 # machine's zone without setting it cannot pass by luck.
-TZ=Pacific/Chatham untouched ctest --preset debug -LE parallel
+# The window-size sweep sets its own zone: once is enough.
+TZ=Pacific/Chatham untouched ctest --preset debug -LE 'parallel|sizes'
 # The window and application suites many at once, so that a thread outliving its owner fails here.
 untouched ctest --preset debug -L parallel
 # Sheets over sheets and drop-down lists inside sheets, placed and stacked by a real window
