@@ -59,6 +59,33 @@ void run(F&& f) {
   detail::guard(std::forward<F>(f))();
 }
 
+// A call run once after the event under way, before the window paints what that event changed,
+// however often it is asked for meanwhile: what a handler must not do from inside itself (a
+// layout that would re-enter its own resize). Guarded as a slot; owned by `context`, with which
+// a call still waiting goes.
+class Soon {
+ public:
+  Soon(QObject* context, std::function<void()> call) : context_(context), call_(std::move(call)) {}
+  Soon(const Soon&) = delete;
+  Soon& operator=(const Soon&) = delete;
+  void ask() {
+    if (std::exchange(asked_, true)) return;
+    QMetaObject::invokeMethod(
+        context_,
+        [this] {
+          asked_ = false;
+          run(call_);
+        },
+        Qt::QueuedConnection);
+  }
+  bool asked() const { return asked_; }
+
+ private:
+  QObject* context_;
+  std::function<void()> call_;
+  bool asked_ = false;
+};
+
 // A functor slot, run in `context`'s thread and dropped with it.
 template <typename Sender, typename Signal, typename Slot>
 requires(!std::is_member_function_pointer_v<std::decay_t<Slot>>) QMetaObject::Connection

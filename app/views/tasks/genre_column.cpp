@@ -160,23 +160,11 @@ void GenreColumn::_fit_tasks_height() {
   if (tasks_->minimumHeight() != height || tasks_->maximumHeight() != height) tasks_->setFixedHeight(height);
 }
 
-void GenreColumn::_fit_tasks_height_soon() {
-  if (fit_queued_) return;
-  fit_queued_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        fit_queued_ = false;
-        _fit_tasks_height();
-      },
-      Qt::QueuedConnection);
-}
-
 bool GenreColumn::eventFilter(QObject* watched, QEvent* event) {
   if (watched == tasks_ || (tasks_ && watched == tasks_->widget())) {
     // A resize comes from inside a layout, which fitting the list's height now would re-enter:
     // the fit follows it, once, before the window paints. A layout request comes on its own.
-    if (fit_ && event->type() == QEvent::Resize) _fit_tasks_height_soon();
+    if (fit_ && event->type() == QEvent::Resize) fit_soon_.ask();
     else if (fit_ && event->type() == QEvent::LayoutRequest) _fit_tasks_height();
     return false;
   }

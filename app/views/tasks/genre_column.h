@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/guarded_connect.h"
 #include "views/view_bases.h"
 
 class QLabel;
@@ -114,15 +115,13 @@ class GenreColumn : public views::GenreColumnBase {
   // Whether a repaint of `dirty` can touch the column's outline of corner `radius`.
   bool _reaches_outline(const QRect& dirty, double radius) const;
   void _fit_tasks_height();
-  // The same after the event under way, once however often asked.
-  void _fit_tasks_height_soon();
   void _set_size_policy(QSizePolicy::Policy vertical);
 
   views::Genre genre_;
   std::optional<QPoint> header_press_;
   std::string mode_;
   bool fit_ = false;
-  bool fit_queued_ = false;
+  guarded::Soon fit_soon_{this, [this] { _fit_tasks_height(); }};
   std::int64_t count_ = 0;
   ColorDot* dot_;
   QLabel* title_;

@@ -193,20 +193,8 @@ void TaskListView::_fit_scroll_bar() {
   if (viewportMargins().right() == room) return;
   // Inside a pass or a resize (its column's size moved the bar's range), the margin would resize
   // the viewport inside its own resize: it follows once that is over, before the window paints.
-  if (passing_) return _fit_scroll_bar_soon();
+  if (passing_) return fit_soon_.ask();
   setViewportMargins(0, 0, room, 0);
-}
-
-void TaskListView::_fit_scroll_bar_soon() {
-  if (fit_queued_) return;
-  fit_queued_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        fit_queued_ = false;
-        guarded::run([this] { _fit_scroll_bar(); });
-      },
-      Qt::QueuedConnection);
 }
 
 void TaskListView::_toggle_sessions(const QString& project_id) {

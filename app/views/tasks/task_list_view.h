@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "rules/stats.h"
+#include "shell/guarded_connect.h"
 #include "views/tasks/card_relay.h"
 #include "views/tasks/task_card.h"
 #include "views/view_bases.h"
@@ -185,7 +186,7 @@ class TaskListView : public views::TaskListViewBase {
   int card_width() const override;
 
   // A pass, or the bar's strip, is asked for and has not run yet.
-  bool pass_owed() const { return sync_pending_ || sync_owed_ || fit_queued_; }
+  bool pass_owed() const { return sync_pending_ || sync_owed_ || fit_soon_.asked(); }
 
   void _toggle_sessions(const QString& project_id);
   void _render();
@@ -296,7 +297,6 @@ class TaskListView : public views::TaskListViewBase {
   // The keyboard to that card, as Tab or Backtab brings it.
   bool _focus_card_from(int from, int step);
   void _fit_scroll_bar();
-  void _fit_scroll_bar_soon();
   // A bar that floats over the cards (it takes no strip of its own).
   bool _bar_floats() const;
   bool _accepts(const QMimeData* data) const;
@@ -336,7 +336,7 @@ class TaskListView : public views::TaskListViewBase {
   // A pass or a resize runs: a resize or a scroll it causes (its column's size, the bar's
   // margin) is folded into one pass after it, never laid out from inside it.
   bool passing_ = false;
-  bool fit_queued_ = false;
+  guarded::Soon fit_soon_{this, [this] { _fit_scroll_bar(); }};
   // The clock read once per pass, for the due texts of the cards it builds.
   std::optional<timefmt::AwareDateTime> pass_now_;
   // Per shape at `shaped_width_` and `shaped_density_`: one-line and learned heights, -1 unknown.
