@@ -41,6 +41,7 @@ QString expected_chrome(const theme::ThemeTokens& t) {
       "QCalendarWidget QWidget#qt_calendar_navigationbar { background: {surface}; border-radius: 12px; }"
       "QTimeEdit, QLineEdit#TimeOfDay { background: {surface}; color: {text}; border: 1px solid {line}; "
       "border-radius: 12px; padding: 8px 10px; }"
+      "QTimeEdit:focus, QLineEdit#TimeOfDay:focus { border: 1px solid {accent}; }"
       "QPushButton#primary { background: {accent}; color: {bg}; border: none; border-radius: 14px; "
       "padding: 10px 16px; font-weight: 700; }"
       "QLabel { background: transparent; }");
