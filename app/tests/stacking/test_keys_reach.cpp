@@ -232,23 +232,21 @@ TEST_F(KeyRoads, KeysReachThePopUpsInsightsAndTheBoardsCards) {
          auto* cell = focus ? qobject_cast<DayCell*>(focus->parentWidget()) : nullptr;
          return cell && cell->day() == keyed_day && calendar(t)->mode == "month" ? focus : nullptr;
        }},
-      {"Settings' onboarding Start, then Skip for now: the keyboard back on the card", {}, on_card,
+      {"Settings' onboarding Start, a step on, Escape skips: the keyboard back on the card", {}, on_card,
        {key("ctrl+comma"),
         in_sheet([](OverWindow&) {
           if (auto* settings = qobject_cast<settings_dialog::SettingsDialog*>(top_sheet()))
             settings->setup_again_button->setFocus(Qt::TabFocusReason);
         }),
         key_in_sheet("Return"),
-        {QString(),
-         [](OverWindow&) {
+        // Walked on by keys to its second step, then skipped there by Escape.
+        {QStringLiteral("Return"), {}, {}, [] { return qobject_cast<views::OnboardingSheet*>(top_sheet()) && sheet_has_keyboard(); }},
+        {QStringLiteral("Escape"), {}, {},
+         [] {
            auto* sheet = qobject_cast<views::OnboardingSheet*>(top_sheet());
-           if (!sheet) return;
-           sheet->go_to(5);
-           sheet->_finish_animations();
-           sheet->skip_button->setFocus(Qt::TabFocusReason);
-         },
-         {}, [] { return qobject_cast<views::OnboardingSheet*>(top_sheet()) && sheet_has_keyboard(); }},
-        key_in_sheet("Return")},
+           if (sheet && !sheet->_closing) sheet->_finish_animations();
+           return sheet && sheet->index() == 1 && sheet_has_keyboard();
+         }}},
        [](OverWindow&) { return !top_sheet(); }, back_on_opener, card_of},
       {"Undo: Ctrl+Z takes away the focused card just added; the keyboard on a card nearby",
        [&](OverWindow& t) {
