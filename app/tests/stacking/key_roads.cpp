@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
@@ -22,7 +23,6 @@
 #include "views/tasks/trash_button.h"
 #include "widgets/check.h"
 #include "widgets/key_focus.h"
-#include "widgets/popup_menu.h"
 #include "windows/genre_window.h"
 
 namespace stacking {
@@ -68,8 +68,8 @@ bool sheet_has_keyboard() {
 KeyRoad::Act in_sheet(std::function<void(OverWindow&)> f) { return {QString(), std::move(f), {}, sheet_has_keyboard}; }
 KeyRoad::Act key_in_sheet(const char* name) { return {QString::fromLatin1(name), {}, {}, sheet_has_keyboard}; }
 
-fields::WidgetMenu* keyed_popup() {
-  auto* menu = qobject_cast<fields::WidgetMenu*>(QApplication::activePopupWidget());
+QMenu* keyed_popup() {
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
   QWidget* focus = QApplication::focusWidget();
   return menu && mapped(menu) && focus && menu->isAncestorOf(focus) ? menu : nullptr;
 }

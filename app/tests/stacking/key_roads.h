@@ -19,12 +19,10 @@
 #include "tests/stacking/over_window.h"
 
 class CalendarView;
+class QMenu;
 class QPushButton;
 class TaskCard;
 class TaskComposer;
-namespace fields {
-class WidgetMenu;
-}
 namespace genre_window {
 class GenreWindow;
 }
@@ -58,8 +56,8 @@ bool sheet_has_keyboard();
 // `f` run, or `name` pressed, once a sheet has the keyboard.
 KeyRoad::Act in_sheet(std::function<void(OverWindow&)> f);
 KeyRoad::Act key_in_sheet(const char* name);
-// The widget pop-up open on the screen with the keyboard in it.
-fields::WidgetMenu* keyed_popup();
+// The pop-up open on the screen with the keyboard on a widget inside it.
+QMenu* keyed_popup();
 // `name` pressed, or `f` run, once a pop-up has the keyboard.
 KeyRoad::Act key_in_popup(const char* name);
 KeyRoad::Act in_popup(std::function<void(OverWindow&)> f);

@@ -40,7 +40,6 @@
 #include "widgets/forms/days_field.h"
 #include "widgets/forms/time_of_day_box.h"
 #include "widgets/key_focus.h"
-#include "widgets/popup_menu.h"
 
 namespace {
 
