@@ -127,6 +127,8 @@ void KeyRoads::SetUp() {
   const int width = qEnvironmentVariableIntValue("ORVANE_STACKING_WIDTH");
   const int height = qEnvironmentVariableIntValue("ORVANE_STACKING_HEIGHT");
   window->resize(width > 0 ? width : 1126, height > 0 ? height : 760);
+  if (const QString theme = qEnvironmentVariable("ORVANE_STACKING_THEME"); !theme.isEmpty())
+    window->apply_theme_id(theme.toStdString(), false);
   on_card = [this](OverWindow& t) -> QWidget* {
     TaskCard* card = first_card(t.window.get());
     return card ? remember_card(card->check()) : nullptr;

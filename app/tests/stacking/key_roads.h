@@ -80,7 +80,8 @@ class KeyRoads : public OverWindow {
   void TearDown() override;
 
   // Runs each row over the main window, at the width ORVANE_STACKING_WIDTH and height
-  // ORVANE_STACKING_HEIGHT say (1126 × 760 by default).
+  // ORVANE_STACKING_HEIGHT say (1126 × 760 by default), in the theme ORVANE_STACKING_THEME
+  // names (the library's by default).
   void run_roads(const std::vector<KeyRoad>& roads);
   // A picture of the screen into the folder ORVANE_STACKING_SHOTS names; nothing when unset.
   void shoot(const QString& name) const;

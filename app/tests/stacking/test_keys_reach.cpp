@@ -144,8 +144,8 @@ TEST_F(KeyRoads, KeysReachThePopUpsInsightsAndTheBoardsCards) {
          return !QApplication::activePopupWidget() && days && days->off_days() == projects::DaySet{tomorrow};
        },
        [&](OverWindow&) -> QWidget* { return QApplication::focusWidget() == field.data() ? field.data() : nullptr; }},
-      {"Insights: Return on the header's chip leaves the keyboard on the page; Page Down, End and Home scroll it; "
-       "Tab reaches the week's step",
+      {"Insights: Return on the header's chip leaves the keyboard on the page; Page Down, Home and End scroll it; "
+       "Tab brings the week's step into view",
        {},
        [&](OverWindow& t) -> QWidget* {
          auto* header = dynamic_cast<SummaryHeader*>(t.window->overview());
@@ -159,13 +159,15 @@ TEST_F(KeyRoads, KeysReachThePopUpsInsightsAndTheBoardsCards) {
           EXPECT_TRUE(key_focus::ring_shown(page)) << "the page ringed";
           EXPECT_GT(t.window->insights_view()->verticalScrollBar()->value(), 0) << "Page Down";
         }),
+        key("Home"),
+        run_([](OverWindow& t) { EXPECT_EQ(t.window->insights_view()->verticalScrollBar()->value(), 0) << "Home"; }),
         key("End"),
         run_([](OverWindow& t) {
           QScrollBar* bar = t.window->insights_view()->verticalScrollBar();
           EXPECT_TRUE(bar->maximum() > 0 && bar->value() == bar->maximum()) << "End";
+          auto* page = dynamic_cast<InsightsView*>(t.window->insights_view());
+          EXPECT_FALSE(page && clickable(page->week_prev)) << "the week's step scrolled out of view";
         }),
-        key("Home"),
-        run_([](OverWindow& t) { EXPECT_EQ(t.window->insights_view()->verticalScrollBar()->value(), 0) << "Home"; }),
         key("Tab")},
        [](OverWindow& t) {
          auto* page = dynamic_cast<InsightsView*>(t.window->insights_view());
