@@ -18,6 +18,7 @@
 #include "widgets/controls.h"
 #include "widgets/forms/date_popup.h"
 #include "widgets/forms/time_of_day_box.h"
+#include "widgets/key_focus.h"
 #include "widgets/popup_chrome.h"
 #include "widgets/popup_menu.h"
 
@@ -97,7 +98,8 @@ fields::WidgetMenu* TaskComposer::_framed_menu() {
 bool TaskComposer::_run_menu(QMenu* menu, QWidget* chip, QVariant* chosen) {
   const QPointer<TaskComposer> self(this);
   const QPointer<QMenu> guard(menu);
-  const QPointer<QWidget> keyed(chip->hasFocus() ? chip : nullptr);
+  // Opened by keys: the chip wears the keyboard's ring (a click focuses a chip too).
+  const QPointer<QWidget> keyed(key_focus::ring_shown(chip) ? chip : nullptr);
   QAction* picked = menu->exec(chip->mapToGlobal(chip->rect().bottomLeft()));
   if (!self) return false;
   // However the popup closed, the typing goes on in the title, its caret where it was; a chip

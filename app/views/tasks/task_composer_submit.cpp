@@ -69,9 +69,9 @@ std::pair<QMenu*, TimeField*> TaskComposer::_minutes_popup() {
   panel->setStyleSheet(composer::_popup_chrome());
   fields::hold_in(menu, panel);
 
-  // The keyboard in the length once the popup shows, so a length can be typed at once.
+  // The keyboard in the length once the popup shows, so a length can be typed at once; Return
+  // there takes the length and leaves the popup open.
   menu->set_first_stop(field->edit());
-  menu->set_default([menu] { menu->close(); });
   return {menu, field};
 }
 
