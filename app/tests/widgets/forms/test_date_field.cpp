@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "look/focus_style.h"
 #include "rules/timefmt.h"
 #include "tests/rules/test_timefmt_support.h"
 #include "tests/system/test_prefs_support.h"
@@ -232,6 +233,7 @@ TEST_F(DateFieldTest, KeysInThePopupMoveTheDayTakeTheTimeAndStoreOrKeep) {
        QDateTime(QDate(2026, 3, 4), QTime(9, 30))},
       {"a time typed, then Escape keeps the value", true, {"Tab", "type:3pm", "Escape", "Escape"}, std::nullopt},
   };
+  focus_style::follow();  // how the focus came, as the application's style follows it
   for (const KeysCase& c : cases) {
     SCOPED_TRACE(c.name);
     QWidget window;
