@@ -10,6 +10,7 @@
 #include "look/theme.h"
 #include "shell/guarded_connect.h"
 #include "system/identity.h"
+#include "widgets/key_focus.h"
 #include "widgets/markdown_view.h"
 #include "widgets/sheet.h"
 
@@ -45,7 +46,10 @@ QTextBrowser* notes_view(const QString& markdown, QWidget* parent) {
   auto* view = new QTextBrowser(parent);
   view->setObjectName(QStringLiteral("releaseNotes"));
   view->setOpenExternalLinks(true);
-  view->setFocusPolicy(Qt::NoFocus);
+  // A stop that scrolls by keys (arrows, Page Up and Down, Home, End, Space), ringed round its
+  // panel; a click on its text leaves the focus where it was.
+  view->setFocusPolicy(Qt::TabFocus);
+  key_focus::ring_over(view, {.radius = 14.0, .outset = 3});
   const theme::ThemeTokens& t = theme::current_tokens();
   view->setStyleSheet(QStringLiteral("QTextBrowser#releaseNotes { background: ") + t.panel + QStringLiteral("; color: ") + t.text +
                       QStringLiteral("; border: 1px solid ") + t.line +
@@ -104,6 +108,8 @@ ReleaseNotesDialog::ReleaseNotesDialog(QWidget* parent, std::optional<std::vecto
     item->setData(Qt::UserRole, q(note.version));
     _rows.emplace_back(note);
   }
+  // Its rows show which is chosen, the ring that the keyboard is on the list.
+  key_focus::ring_over(versions, {.radius = 12.0, .outset = 3});
   row->addWidget(versions);
   view = notes_dialog::notes_view();
   row->addWidget(view, 1);

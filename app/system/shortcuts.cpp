@@ -32,7 +32,7 @@ const std::vector<Group>& table() {
 
 QString native(const QString& keys) { return sequence(keys).toString(QKeySequence::NativeText); }
 
-QString sheet_keys_text() { return native(SHEET_KEYS[1]).replace('/', '?'); }
+QString sheet_keys_text() { return native(SHEET_KEYS[0]); }
 
 QString display(const Shortcut& shortcut) {
   if (shortcut.label == QLatin1String(SHEET_LABEL)) return sheet_keys_text();

@@ -27,8 +27,10 @@ struct Group {
 };
 
 inline constexpr const char* SHEET_LABEL = "sheet";
-// The two sequences that open the sheet; the table lists the first.
-inline constexpr std::array<const char*, 2> SHEET_KEYS = {"Ctrl+?", "Ctrl+Shift+/"};
+// The sequences of the one press that opens the sheet ("?" is typed with Shift): the menu item
+// holds the first, as the table, the sheet and Settings name it; the others are the same press
+// as key maps read it, taken too.
+inline constexpr std::array<const char*, 3> SHEET_KEYS = {"Ctrl+Shift+?", "Ctrl+?", "Ctrl+Shift+/"};
 
 // The six fixed groups, built once. Keys that widgets handle themselves (Return and Esc in the
 // composer, Left and Right in the calendar) are listed too; Search is not (see groups()).

@@ -22,6 +22,21 @@ bool ring_shown(const QWidget* item);
 // The theme's ring over `rect` at `radius` while ring_shown(item); the painter is left as it was.
 void paint_ring(QPainter& painter, const QWidget& item, const QRectF& rect, double radius);
 
+// A ring for a stop that paints none of its own (Qt's calendar, lists and text views, a page
+// that scrolls): a sibling drawn above `target`, `outset` px round it, shown while the keyboard
+// brought the focus to it, or with `inside` also to a widget inside it. Follows the target's
+// place; goes with it.
+struct RingOver {
+  double radius = 12.0;
+  int outset = 3;
+  bool inside = true;
+};
+void ring_over(QWidget* target, RingOver options = {});
+// A ring over every Tab stop of `window` that shows no focus of its own: a sheet Qt builds (its
+// file sheet), whose controls are not ours to paint. Fields, combo boxes and push buttons wear
+// the application's own focus already.
+void ring_bare_stops(QWidget* window);
+
 // The stop Tab (`next`) or Backtab reaches from `place`'s own spot on its window's road, past
 // everything inside it: for an item whose insides are built later than the window (cards), which
 // Qt puts at the road's end. nullptr when there is none.

@@ -52,6 +52,8 @@ QString _popup_chrome() {
                                                  {"border", border + t.line},
                                                  {"border-radius", "12px"},
                                                  {"padding", "8px 10px"}}) +
+         // The fields' own mark of the keyboard, which this sheet would hide.
+         rule("QTimeEdit:focus, QLineEdit#TimeOfDay:focus", {{"border", border + t.accent}}) +
          rule("QPushButton#primary", {{"background", t.accent},
                                       {"color", t.bg},
                                       {"border", "none"},

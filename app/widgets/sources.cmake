@@ -21,6 +21,7 @@ set(ORVANE_APP_WIDGETS_SOURCES
   widgets/check.cpp widgets/check.h
   widgets/controls.cpp widgets/controls.h
   widgets/forms/date_field.cpp widgets/forms/date_field.h
+  widgets/forms/date_popup.cpp widgets/forms/date_popup.h
   widgets/forms/day_picker.cpp widgets/forms/day_picker.h
   widgets/forms/days_field.cpp widgets/forms/days_field.h
   widgets/forms/field_chrome.cpp widgets/forms/field_chrome.h

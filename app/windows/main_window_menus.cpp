@@ -17,6 +17,7 @@
 #include "views/calendar/calendar_labels.h"
 #include "widgets/toast.h"
 #include "windows/main_window.h"
+#include "windows/window_saves.h"
 
 namespace main_window {
 
@@ -93,8 +94,9 @@ void MainWindow::_build_menu() {
   guarded::guarded_connect(list, &QMenu::aboutToHide, this, [open_current] { open_current->setEnabled(true); });
 
   QMenu* help = bar->addMenu(menu_title("Help"));
-  // One sequence: where the key map reads Ctrl+Shift+/ as Ctrl+? too (X11, Windows, macOS),
-  // an item holding both matches twice on one press, and Qt runs neither.
+  // One sequence: where the key map reads Ctrl+Shift+/ as Ctrl+? and Ctrl+Shift+? too (X11,
+  // Windows, macOS), an item holding two matches twice on one press, and Qt runs neither. The
+  // one with Shift and "?", as the sheet and Settings name the keys.
   item(help, QStringLiteral("Keyboard Shortcuts"), {keys(shortcuts::SHEET_KEYS.front())}, [this] { show_shortcuts(); });
 
 #ifndef Q_OS_MACOS
@@ -130,14 +132,22 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
   QMainWindow::keyPressEvent(event);
 }
 
+// An undo or redo can take away the card that holds the keyboard (an added task, a deleted one
+// back): the keyboard goes on nearby.
 void MainWindow::undo() {
   std::optional<std::string> label;
-  if (_save(QStringLiteral("Couldn't undo"), [&] { label = store_.undo(); })) toast_->show_message(action_toasts::undid(label));
+  bool saved = false;
+  window_saves::change_from_focused_card(
+      *this, [&] { saved = _save(QStringLiteral("Couldn't undo"), [&] { label = store_.undo(); }); });
+  if (saved) toast_->show_message(action_toasts::undid(label));
 }
 
 void MainWindow::redo() {
   std::optional<std::string> label;
-  if (_save(QStringLiteral("Couldn't redo"), [&] { label = store_.redo(); })) toast_->show_message(action_toasts::redid(label));
+  bool saved = false;
+  window_saves::change_from_focused_card(
+      *this, [&] { saved = _save(QStringLiteral("Couldn't redo"), [&] { label = store_.redo(); }); });
+  if (saved) toast_->show_message(action_toasts::redid(label));
 }
 
 }  // namespace main_window

@@ -73,6 +73,8 @@ void MainWindow::show_insights() {
   insights_active_ = true;
   insights_view_->week_back = 0;
   refresh(true);
+  // The keyboard on the page, which scrolls by it, not left to the sidebar.
+  insights_view_->setFocus(Qt::OtherFocusReason);
   anim::fade_in(insights_view_, PAGE_FADE_MS);
 }
 

@@ -9,6 +9,7 @@
 #include "rules/project_dialogs.h"
 #include "rules/projects.h"
 #include "rules/undo_keys.h"
+#include "views/projects/new_project_button.h"
 #include "views/projects/project_card.h"
 #include "widgets/gear_button.h"
 #include "widgets/key_focus.h"
@@ -90,12 +91,16 @@ void MainWindow::new_project() {
   if (genres.empty()) return;
   const key_focus::Opener opener;
   std::string made;
-  // The keyboard back where it was, or on the new project's card once the page shows it.
+  // The keyboard back where it was, or on the new project's card once the page shows it; where
+  // none was made (a plan cancelled), on New project, which the page has built anew.
   const auto give_back = qScopeGuard([&] {
     opener.give_back_later(this, [window = QPointer<MainWindow>(this), made]() -> QWidget* {
-      if (!window || made.empty()) return nullptr;
+      if (!window) return nullptr;
       for (auto* card : window->findChildren<project_card::ProjectCard*>())
-        if (card->project_id() == QString::fromStdString(made) && card->isVisible()) return card->head()->gear();
+        if (!made.empty() && card->project_id() == QString::fromStdString(made) && card->isVisible())
+          return card->head()->gear();
+      for (auto* button : window->findChildren<NewProjectButton*>())
+        if (button->isVisible()) return button;
       return nullptr;
     });
   });

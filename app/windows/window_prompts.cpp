@@ -4,17 +4,36 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTimer>
 
+#include "widgets/key_focus.h"
 #include "widgets/sheet_messages.h"
 
 namespace main_window {
 
+namespace {
+
+// What QFileDialog's own getters do, but with the sheet in hand: where the desktop offers no
+// file sheet of its own, Qt draws one whose lists and tool buttons show no focus, and these
+// wear the application's ring.
+QString ask_for_file(QWidget* parent, const QString& title, const QString& path, const QString& filter, bool save) {
+  QFileDialog dialog(parent, title, path, filter);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  // Once shown: Qt builds its widgets only where it draws the sheet itself.
+  QTimer::singleShot(0, &dialog, [&dialog] { key_focus::ring_bare_stops(&dialog); });
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles().value(0);
+}
+
+}  // namespace
+
 QString Prompts::save_file(QWidget* parent, const QString& title, const QString& proposed, const QString& filter) {
-  return QFileDialog::getSaveFileName(parent, title, proposed, filter);
+  return ask_for_file(parent, title, proposed, filter, true);
 }
 
 QString Prompts::open_file(QWidget* parent, const QString& title, const QString& folder, const QString& filter) {
-  return QFileDialog::getOpenFileName(parent, title, folder, filter);
+  return ask_for_file(parent, title, folder, filter, false);
 }
 
 void Prompts::information(QWidget* parent, const QString& title, const QString& text) {

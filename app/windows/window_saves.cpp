@@ -1,5 +1,6 @@
 #include "windows/window_saves.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -77,6 +78,16 @@ void change_from_card(QWidget& window, const std::string& task_id, const std::fu
     if (QWidget* near = held->card_stop_from(place)) return near;
     return key_focus::stop_beside(held, false);
   });
+}
+
+void change_from_focused_card(QWidget& window, const std::function<void()>& change) {
+  QWidget* focus = QApplication::focusWidget();
+  for (QWidget* w = focus; w && window.isAncestorOf(w); w = w->parentWidget())
+    if (auto* card = qobject_cast<TaskCard*>(w)) {
+      change_from_card(window, card->task_id().toStdString(), change);
+      return;
+    }
+  change();
 }
 
 }  // namespace window_saves

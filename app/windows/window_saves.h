@@ -39,5 +39,8 @@ QWidget* shown_card_check(QWidget& window, const std::string& task_id);
 // card that took its place there, else the one before it, else the stop before the list (its
 // Add a task).
 void change_from_card(QWidget& window, const std::string& task_id, const std::function<void()>& change);
+// The same for a change that may take away whichever card holds the keyboard (an undo, a redo):
+// `change` runs alone where no card of `window` holds it.
+void change_from_focused_card(QWidget& window, const std::function<void()>& change);
 
 }  // namespace window_saves

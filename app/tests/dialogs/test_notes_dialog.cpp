@@ -92,10 +92,29 @@ TEST(ReleaseNotesDialog, AnEmptyListSaysSo) {
   EXPECT_EQ(d.view->toPlainText(), "Release notes aren\u2019t included in this copy of Orvane.");
 }
 
-TEST(ReleaseNotesDialog, ThePaneHandsLinksOnAndTakesNoFocus) {
+// The pane is a stop of Tab's road only (a click on its text leaves the focus on the list) and
+// scrolls by keys.
+TEST(ReleaseNotesDialog, ThePaneScrollsByKeysAndHandsLinksOn) {
   QWidget parent;
+  {
+    ReleaseNotesDialog d(&parent, std::vector<ReleaseNote>{N176});
+    EXPECT_EQ(d.view->focusPolicy(), Qt::TabFocus);
+    d.resize(640, 520);
+    d.show();
+    notes_dialog::show_markdown(d.view, QStringLiteral("A line of the notes.\n\n").repeated(80));
+    QCoreApplication::processEvents();
+    QScrollBar* bar = d.view->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    QTest::keyClick(d.view, Qt::Key_PageDown);
+    EXPECT_EQ(bar->value(), bar->pageStep());
+    QTest::keyClick(d.view, Qt::Key_End);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    QTest::keyClick(d.view, Qt::Key_Up);
+    EXPECT_LT(bar->value(), bar->maximum());
+    QTest::keyClick(d.view, Qt::Key_Home);
+    EXPECT_EQ(bar->value(), 0);
+  }
   ReleaseNotesDialog d(&parent, std::vector<ReleaseNote>{N176});
-  EXPECT_EQ(d.view->focusPolicy(), Qt::NoFocus);
   EXPECT_EQ(d.view->objectName(), "releaseNotes");
   EXPECT_TRUE(d.view->openExternalLinks());
   app_testing::UrlCatcher catcher;

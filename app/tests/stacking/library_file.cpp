@@ -21,6 +21,20 @@ std::string title_in_file(const std::string& path, const std::string& id) {
   return title;
 }
 
+std::string value_in_file(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::string value = "<none>";
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* query = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &query, nullptr) == SQLITE_OK && sqlite3_step(query) == SQLITE_ROW &&
+        sqlite3_column_text(query, 0))
+      value = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
+    sqlite3_finalize(query);
+  }
+  sqlite3_close(db);
+  return value;
+}
+
 int rows_in_file(const std::string& path, const char* table, const char* where) {
   sqlite3* db = nullptr;
   int count = -1;

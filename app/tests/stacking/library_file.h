@@ -8,6 +8,8 @@ namespace stacking {
 
 // A task's title as the file holds it; "<none>" when there is no such task.
 std::string title_in_file(const std::string& path, const std::string& id);
+// The first value the query `sql` answers from the file, as text; "<none>" without a row.
+std::string value_in_file(const std::string& path, const std::string& sql);
 // How many rows of `table` the file holds that meet `where` (a deleted task keeps its row,
 // marked); -1 when the file cannot be read.
 int rows_in_file(const std::string& path, const char* table, const char* where = "1");

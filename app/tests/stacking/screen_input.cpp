@@ -56,7 +56,7 @@ void click_arrow(const QWidget* box) {
            QString::number(at.center().y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
-void press(const QString& key) { xdotool({QStringLiteral("key"), key}); }
+void press(const QString& keys) { xdotool(QStringList{QStringLiteral("key")} + keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)); }
 
 bool clickable(const QWidget* widget) {
   return widget && mapped(widget) && widget->isEnabled() && widget->visibleRegion().boundingRect() == widget->rect();

@@ -40,7 +40,8 @@ void xdotool(const QStringList& arguments);
 void click(const QWidget* widget);
 // A click on a box's arrow: a typeable box takes a click on its text as a place for the caret.
 void click_arrow(const QWidget* box);
-void press(const QString& key);
+// One key ("Return", "shift+Tab"), or several in turn, apart by spaces ("3 p m").
+void press(const QString& keys);
 
 // What the screen shows of `widget` and a few pixels round it, where its ring is drawn.
 QImage seen_on_screen(const QWidget* widget);

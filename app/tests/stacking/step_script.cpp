@@ -12,8 +12,13 @@ namespace {
 
 constexpr int POLL_MS = 20;
 
-// Closes the topmost sheet; true while one was open.
+// Closes the pop-up open, else the topmost sheet; true while one was open. A pop-up first: its
+// loop runs inside the sheet's, which can end only once the pop-up's has.
 bool close_top_sheet() {
+  if (QWidget* popup = QApplication::activePopupWidget()) {
+    popup->close();
+    return true;
+  }
   QWidget* modal = QApplication::activeModalWidget();
   if (!modal) return false;
   if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();

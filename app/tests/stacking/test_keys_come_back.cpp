@@ -7,26 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
+#include <QFrame>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
-#include <QTimer>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "dialogs/imports/add_calendar_dialog.h"
 #include "dialogs/settings/settings_dialog.h"
-#include "dialogs/sheet_factory.h"
 #include "dialogs/task_dialog.h"
-#include "look/theme.h"
+#include "tests/stacking/key_roads.h"
 #include "tests/stacking/library_file.h"
-#include "tests/stacking/over_window.h"
 #include "tests/stacking/screen_input.h"
 #include "views/calendar/calendar_chip.h"
 #include "views/calendar/calendar_day_cell.h"
@@ -45,38 +39,12 @@
 #include "widgets/forms/days_field.h"
 #include "widgets/forms/weekday_bar.h"
 #include "widgets/imports/add_calendar_button.h"
-#include "widgets/key_focus.h"
 #include "widgets/switch.h"
 #include "windows/genre_window.h"
 
 namespace {
 
 using namespace stacking;
-using step_script::Step;
-
-// A ring in the first picture that the second lacks: a line of pixels that stand apart (the
-// accent's ring, or on an accent fill the ink's). Round the smallest control, a chip or a day's
-// pill, it is still more than this.
-constexpr int RING_LEAST = 100;
-bool ring_between(const QImage& ringed, const QImage& bare) {
-  if (ringed.size() != bare.size()) return false;
-  int n = 0;
-  for (int y = 0; y < ringed.height(); ++y)
-    for (int x = 0; x < ringed.width(); ++x) {
-      const QColor a = ringed.pixelColor(x, y), b = bare.pixelColor(x, y);
-      n += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 60;
-    }
-  return n > RING_LEAST;
-}
-
-// The footer button of the top sheet that carries the mark ("sheetCancel", "sheetAccept").
-QPushButton* footer_button(const char* mark) {
-  QWidget* top = top_sheet();
-  if (!top || !mapped(top) || !has_keyboard(top)) return nullptr;
-  for (auto* button : top->findChildren<QPushButton*>())
-    if (button->property(mark).toBool() && button->isVisible()) return button;
-  return nullptr;
-}
 
 // The Imports page's Add a calendar button: the empty page's, else the last column's.
 QWidget* add_calendar_button(main_window::MainWindow& w) {
@@ -100,174 +68,23 @@ QPushButton* show_more_of(main_window::MainWindow& w) {
   return nullptr;
 }
 
-// One row: where the keyboard starts, what is done then (keys pressed through the X server, or
-// a sheet's field filled as typing would), what must have acted, and where the keyboard must be
-// afterwards, ringed on the screen.
-struct KeyRoad {
-  const char* name;
-  std::function<void(OverWindow&)> open;  // the page or window the row starts on
-  std::function<QWidget*(OverWindow&)> start;
-  struct Act {
-    QString key;                                // pressed, or
-    std::function<void(OverWindow&)> run = {};  // run, once the keyboard settled
-    std::function<bool(OverWindow&)> until = {};  // the key pressed again until true
-    std::function<bool()> when = {};  // waited for too, before acting (a sheet up)
-  };
-  std::vector<Act> acts;
-  std::function<bool(OverWindow&)> acted;
-  std::function<QWidget*(OverWindow&)> lands;
-  // The item that wears the ring for the widget the keyboard landed on (a card for its tick).
-  std::function<QWidget*(QWidget*)> ring = [](QWidget* w) { return w; };
-};
-
-KeyRoad::Act key(const char* name) { return {QString::fromLatin1(name)}; }
-KeyRoad::Act run_(std::function<void(OverWindow&)> f) { return {QString(), std::move(f)}; }
-
-// The top sheet is mapped and has the keyboard, on a control of its own: a sheet just asked
-// for has come.
-bool sheet_has_keyboard() {
-  QWidget* top = top_sheet();
-  QWidget* focus = QApplication::focusWidget();
-  return top && mapped(top) && has_keyboard(top) && focus && focus->window() == top;
-}
-
-// `f` run once a sheet has the keyboard.
-KeyRoad::Act in_sheet(std::function<void(OverWindow&)> f) { return {QString(), std::move(f), {}, sheet_has_keyboard}; }
-// `name` pressed once a sheet has the keyboard.
-KeyRoad::Act key_in_sheet(const char* name) { return {QString::fromLatin1(name), {}, {}, sheet_has_keyboard}; }
-
-QWidget* card_of(QWidget* w) {
-  for (QWidget* at = w; at; at = at->parentWidget())
-    if (qobject_cast<TaskCard*>(at)) return at;
-  return w;
-}
-
-// The topmost card shown in `root` with its tick in view: where Tab enters a list.
-TaskCard* first_card(QWidget* root) {
-  TaskCard* top = nullptr;
-  for (TaskCard* card : root->findChildren<TaskCard*>())
-    if (clickable(card) && clickable(card->check()) &&
-        (!top || card->mapTo(root, QPoint(0, 0)).y() < top->mapTo(root, QPoint(0, 0)).y()))
-      top = card;
-  return top;
-}
-
-// The card shown next below `card` in its list, with its tick in view: where the keyboard goes
-// once `card` is deleted.
-TaskCard* card_below(TaskCard* card) {
-  QWidget* list = card ? card->parentWidget() : nullptr;
-  TaskCard* below = nullptr;
-  for (TaskCard* other : list ? list->findChildren<TaskCard*>() : QList<TaskCard*>{})
-    if (clickable(other) && clickable(other->check()) && other->y() > card->y() && (!below || other->y() < below->y()))
-      below = other;
-  return below;
-}
-
-TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
-  const dialogs::InstalledSheets sheets([this] { return store->genres(); });
-  const std::string path = QDir(folder.path()).filePath(QStringLiteral("library.db")).toStdString();
-  // Where to save a picture of the screen as each row lands (none when unset), and the window's
-  // width for those pictures.
-  const QString shots = qEnvironmentVariable("ORVANE_STACKING_SHOTS");
-  const int width = qEnvironmentVariableIntValue("ORVANE_STACKING_WIDTH");
-  window->resize(width > 0 ? width : 1126, 760);
-  std::string task_id, original;
-  int tasks_before = 0;
+TEST_F(KeyRoads, KeysActAndTheKeyboardComesBackRinged) {
   views::Day anchor_before{};
-  QPointer<QWidget> opener;
-  QPointer<genre_window::GenreWindow> list_window;
   QPointer<ImportColumn> more_column;
   int first_shown = -1;
-  QString next_id;  // the card below the one a row deletes
   bool switch_was = false;
-  const auto remember_card = [&](QWidget* check) {
-    if (auto* card = qobject_cast<TaskCard*>(card_of(check))) {
-      task_id = card->task_id().toStdString();
-      original = title_in_file(path, task_id);
-    }
-    tasks_before = live_tasks(path);
-    opener = check;
-    return check;
-  };
-  const auto on_card = [&](OverWindow& t) -> QWidget* {
-    TaskCard* card = first_card(t.window.get());
-    return card ? remember_card(card->check()) : nullptr;
-  };
-  const auto back_on_opener = [&](OverWindow& t) -> QWidget* {
-    if (top_sheet() || !has_keyboard(t.window.get())) return nullptr;
-    QWidget* focus = QApplication::focusWidget();
-    // The card may be built anew: the same task's card is the opener still.
-    auto* card = qobject_cast<TaskCard*>(card_of(focus));
-    if (card && card->task_id().toStdString() == task_id) return focus;
-    return focus == opener ? focus : nullptr;
-  };
-  const auto fill_title = [](const char* text) {
-    return in_sheet([text](OverWindow&) {
-      if (auto* sheet = qobject_cast<dialogs::TaskDialog*>(top_sheet())) sheet->title_edit->setText(QString::fromLatin1(text));
-    });
-  };
-  const auto focus_footer = [](const char* mark) {
-    // As Tab brings it: a Tab was pressed at the row's start.
-    return in_sheet([mark](OverWindow&) {
-      if (QPushButton* button = footer_button(mark)) button->setFocus(Qt::TabFocusReason);
-    });
-  };
-  const auto calendar = [](OverWindow& t) { return dynamic_cast<CalendarView*>(t.window->calendar_view()); };
+  const KeyRoad::Act tab_out_of_composer{QStringLiteral("Tab"), {}, [](OverWindow& t) {
+                                           TaskComposer* composer = composer_of_first_column(t);
+                                           return composer && !composer->isAncestorOf(QApplication::focusWidget());
+                                         }};
   const auto settings_tabs = []() -> QWidget* {
     auto* settings = qobject_cast<settings_dialog::SettingsDialog*>(top_sheet());
     return settings && mapped(settings) && has_keyboard(settings) ? settings->findChild<QFrame*>(QStringLiteral("settingsTabs"))
                                                                    : nullptr;
   };
-  const auto composer_of_first_column = [](OverWindow& t) -> TaskComposer* {
-    auto* board = dynamic_cast<board::TaskBoard*>(t.window->board());
-    if (!board || board->order().empty()) return nullptr;
-    board::GenreColumn* column = board->column(board->order().front());
-    return column ? dynamic_cast<TaskComposer*>(column->composer()) : nullptr;
-  };
-  // Tab, pressed until the keyboard leaves the first column's composer.
-  const KeyRoad::Act tab_out_of_composer{QStringLiteral("Tab"), {}, [&](OverWindow& t) {
-                                           TaskComposer* composer = composer_of_first_column(t);
-                                           return composer && !composer->isAncestorOf(QApplication::focusWidget());
-                                         }};
-  // The first list in a window of its own, as the application opens one.
-  const auto open_list_window = [&](OverWindow& t) {
-    list_window = new genre_window::GenreWindow(*t.store, t.store->genres().front().id);
-    list_window->setAttribute(Qt::WA_DeleteOnClose);
-    list_window->resize(520, 700);
-    list_window->show();
-  };
-  const auto list_window_has_keyboard = [&] { return list_window && mapped(list_window) && has_keyboard(list_window); };
-  QObject::connect(window.get(), &main_window::MainWindow::open_genre_window, window.get(),
-                   [&] { open_list_window(*this); });
-  // The first card of `root` to delete, the card below it kept in mind.
-  const auto deletes_first = [&](QWidget* root) -> QWidget* {
-    TaskCard* card = first_card(root);
-    TaskCard* below = card_below(card);
-    if (!below) return nullptr;
-    next_id = below->task_id();
-    return remember_card(card->check());
-  };
-  const std::vector<KeyRoad::Act> delete_by_trash = {
-      key("Tab"),
-      run_([&](OverWindow&) {
-        auto* card = qobject_cast<TaskCard*>(card_of(QApplication::focusWidget()));
-        EXPECT_TRUE(card && QApplication::focusWidget() == static_cast<QWidget*>(card->delete_button()))
-            << "the trash after the tick";
-      }),
-      key("Delete"), key_in_sheet("Return")};
-  const auto deleted = [&](OverWindow&) { return live_tasks(path) == tasks_before - 1; };
-  // The tick of the card that was below the deleted one, holding the keyboard in the window
-  // `root` answers.
-  const auto on_next_card = [&](std::function<QWidget*()> root) {
-    return [&next_id, root = std::move(root)](OverWindow&) -> QWidget* {
-      QWidget* focus = QApplication::focusWidget();
-      auto* card = focus ? qobject_cast<TaskCard*>(card_of(focus)) : nullptr;
-      QWidget* in = root();
-      return in && card && in->isAncestorOf(card) && card->task_id() == next_id && focus == card->check() ? focus
-                                                                                                          : nullptr;
-    };
-  };
-  const std::vector<KeyRoad> roads = {
+  const auto open_window = [this](OverWindow&) { open_list_window(); };
+  const auto window_keyed = [this] { return list_window_has_keyboard(); };
+  run_roads({
       {"Edit task: Return on a focused Cancel stores nothing", {}, on_card,
        {key("Return"), fill_title("Changed by the keys"), focus_footer("sheetCancel"), key("Return")},
        [&](OverWindow&) { return !top_sheet() && title_in_file(path, task_id) == original; }, back_on_opener, card_of},
@@ -436,19 +253,19 @@ TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
        [](OverWindow& t) { return t.window->spotlight() && !t.window->spotlight()->isVisible(); }, back_on_opener,
        card_of},
       {"A list's window: Tab reaches a card's trash, Delete asks, Return deletes it; the keyboard on the next card",
-       open_list_window, [&](OverWindow&) -> QWidget* {
+       open_window, [&](OverWindow&) -> QWidget* {
          return list_window && mapped(list_window) && has_keyboard(list_window) ? deletes_first(list_window) : nullptr;
        },
-       delete_by_trash, deleted, on_next_card([&]() -> QWidget* { return list_window.data(); }), card_of},
+       delete_by_trash(), deleted, on_next_card([&]() -> QWidget* { return list_window.data(); }), card_of},
       {"A list's page: Tab reaches a card's trash, Delete asks, Return deletes it; the keyboard on the next card",
        [](OverWindow& t) { t.window->_on_rail_genre(t.store->genres().front().id); },
-       [&](OverWindow& t) -> QWidget* { return deletes_first(t.window.get()); }, delete_by_trash, deleted,
+       [&](OverWindow& t) -> QWidget* { return deletes_first(t.window.get()); }, delete_by_trash(), deleted,
        on_next_card([&]() -> QWidget* { return window.get(); }), card_of},
       {"A list's window: Ctrl+O opens it; Ctrl+N its composer, Escape closes that, Ctrl+W the window",
        [](OverWindow& t) { t.window->_on_rail_genre(t.store->genres().front().id); }, on_card,
        {key("ctrl+o"),
         {QStringLiteral("shift+Tab"), {}, [&](OverWindow&) { return list_window && list_window->composer()->hasFocus(); },
-         list_window_has_keyboard},
+         window_keyed},
         key("ctrl+n"),
         run_([&](OverWindow&) {
           auto* composer = list_window ? dynamic_cast<TaskComposer*>(list_window->composer()) : nullptr;
@@ -487,86 +304,7 @@ TEST_F(OverWindow, KeysActAndTheKeyboardComesBackRinged) {
          QWidget* focus = QApplication::focusWidget();
          return focus && clickable(focus) ? focus : nullptr;
        }},
-  };
-  for (const KeyRoad& road : roads) {
-    SCOPED_TRACE(road.name);
-    QPointer<QWidget> started, landed;
-    QElapsedTimer since;
-    QPointer<QWidget> settled_on;
-    // The keyboard has stayed on one widget a moment, in a window that has it.
-    const auto settled = [&] {
-      QWidget* focus = QApplication::focusWidget();
-      if (!focus || !has_keyboard(focus) || focus != settled_on) {
-        settled_on = focus;
-        since.start();
-        return false;
-      }
-      return since.elapsed() > 250;
-    };
-    std::vector<Step> steps{
-        window_shown([&] {
-          if (QWidget* focus = window->focusWidget()) focus->clearFocus();
-          window->activateWindow();
-          if (road.open) road.open(*this);
-        }),
-        {QStringLiteral("the start"), [&] { return (started = road.start(*this)) != nullptr; },
-         [] { press(QStringLiteral("Tab")); }},
-        // Once the Tab is taken, the keyboard to the start as Tab brings it.
-        {QStringLiteral("the Tab taken"), settled, [&] {
-           if (started) started->setFocus(Qt::TabFocusReason);
-         }},
-    };
-    for (const KeyRoad::Act& act : road.acts) {
-      // The keyboard settled, and what the act waits for there.
-      const auto may_act = [&] {
-        const bool calm = settled();
-        return calm && (!act.when || act.when());
-      };
-      if (act.until) {
-        for (int i = 0; i < 12; ++i)
-          steps.push_back({QStringLiteral("the keyboard settled"), [&, i, may_act] { return i > 0 && act.until(*this) ? true : may_act(); },
-                           [&] {
-                             if (!act.until(*this)) press(act.key);
-                           }});
-        continue;
-      }
-      steps.push_back({QStringLiteral("the keyboard settled before ") + (act.key.isEmpty() ? QStringLiteral("a step") : act.key),
-                       may_act, [&] {
-                         if (act.run) act.run(*this);
-                         else press(act.key);
-                       }});
-    }
-    steps.push_back({QStringLiteral("what the keys do"), [&] { return road.acted(*this); }});
-    steps.push_back({QStringLiteral("the keyboard where it belongs"),
-                     [&] { return settled() && (landed = road.lands(*this)) != nullptr; },
-                     [&] {
-                       QWidget* holder = road.ring(landed);
-                       EXPECT_TRUE(key_focus::ring_shown(holder)) << "the keyboard's ring";
-                       const QImage ringed = seen_on_screen(holder);
-                       if (!shots.isEmpty())
-                         QProcess::execute(QStringLiteral("import"),
-                                           {QStringLiteral("-window"), QStringLiteral("root"),
-                                            QDir(shots).filePath(QString::fromLatin1(road.name).left(40) + ".png")});
-                       landed->clearFocus();
-                       QTimer::singleShot(300, holder, [&, holder = QPointer<QWidget>(holder), ringed] {
-                         if (holder) {
-                           EXPECT_TRUE(ring_between(ringed, seen_on_screen(holder))) << "the ring on the screen";
-                         }
-                       });
-                     }});
-    steps.push_back({QStringLiteral("the ring looked at"), [&, at = QElapsedTimer()]() mutable {
-                       if (!at.isValid()) at.start();
-                       return at.elapsed() > 500;
-                     }});
-    steps.push_back({QStringLiteral("every sheet closed"), [] {
-                       if (QWidget* top = top_sheet()) qobject_cast<QDialog*>(top)->reject();
-                       return top_sheet() == nullptr;
-                     }});
-    run(steps);
-    if (list_window) list_window->close();
-    if (window->spotlight()) window->spotlight()->hide();
-    window->_on_rail_genre(std::nullopt);
-  }
+  });
 }
 
 }  // namespace

@@ -1,15 +1,22 @@
 // The keyboard's focus ring on the window's painted items: a card, the header's buttons and the
 // sidebar's rows wear the theme's accent ring once Tab or Backtab brings the focus, and lose it
-// at a click; a click alone never shows it.
+// at a click; a click alone never shows it. So do Qt's own widgets that a ring is drawn round
+// (a pop-up's calendar, What's new's list and notes, a file sheet's tool button).
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTableView>
 #include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <functional>
 
+#include "dialogs/notes_dialog.h"
 #include "tests/views/tasks/task_list_test_support.h"
 #include "views/header/header_buttons.h"
 #include "views/sidebar/genre_rail_buttons.h"
@@ -49,9 +56,12 @@ class FocusRings : public card_test::CardTest, public ::testing::WithParamInterf
     QApplication::setActiveWindow(&host);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
   }
+  // Read on the host: a ring drawn round a widget lies outside it. Twice round the loop: a ring
+  // drawn round a widget follows its paint.
   QColor ring_pixel() {
     QApplication::processEvents();
-    return item->grab().toImage().pixelColor(GetParam().on_ring(item));
+    QApplication::processEvents();
+    return host.grab().toImage().pixelColor(item->mapTo(&host, GetParam().on_ring(item)));
   }
   void press() {
     QWidget* target = GetParam().pressed(item);
@@ -132,6 +142,10 @@ task_list::TaskListView* list_of_three(QWidget*) {
 
 TaskCard* first_card(QWidget* list) { return static_cast<task_list::TaskListView*>(list)->card_for("a"); }
 
+// The outermost row of a ring drawn round a widget, 3 px out (2 px round a sheet Qt builds).
+QPoint above_edge(QWidget* w) { return QPoint(w->width() / 2, -3); }
+QPoint above_bare_stop(QWidget* w) { return QPoint(w->width() / 2, -2); }
+
 INSTANTIATE_TEST_SUITE_P(
     Items, FocusRings,
     ::testing::Values(
@@ -148,7 +162,36 @@ INSTANTIATE_TEST_SUITE_P(
         Item{"RailRow", [](QWidget*) { return static_cast<QWidget*>(new genre_rail::NavButton("Calendar", "calendar")); },
              [](QWidget* w) { return w; }, [](QWidget* w) { return QPoint(w->width() / 2, 1); }},
         Item{"NewListRow", [](QWidget*) { return static_cast<QWidget*>(new genre_rail::NewListButton); },
-             [](QWidget* w) { return w; }, [](QWidget* w) { return QPoint(w->width() / 2, 1); }}),
+             [](QWidget* w) { return w; }, [](QWidget* w) { return QPoint(w->width() / 2, 1); }},
+        // The keyboard is on the calendar's days (its focus proxy); the ring goes round the month.
+        Item{"Calendar",
+             [](QWidget*) {
+               auto* cal = new QCalendarWidget;
+               key_focus::ring_over(cal, {.radius = 14.0, .outset = 3});
+               return static_cast<QWidget*>(cal);
+             },
+             [](QWidget* cal) { return static_cast<QWidget*>(cal->findChild<QTableView*>()); }, above_edge},
+        Item{"VersionList",
+             [](QWidget*) {
+               auto* list = new QListWidget;
+               list->addItems({QStringLiteral("1.7.6"), QStringLiteral("1.7.5")});
+               key_focus::ring_over(list, {.radius = 12.0, .outset = 3});
+               return static_cast<QWidget*>(list);
+             },
+             [](QWidget* w) { return w; }, above_edge},
+        Item{"NotesPane",
+             [](QWidget*) { return static_cast<QWidget*>(notes_dialog::notes_view(QStringLiteral("Notes"))); },
+             [](QWidget* w) { return w; }, above_edge},
+        // A sheet Qt builds: its tool buttons show no focus of their own.
+        Item{"FileSheetToolButton",
+             [](QWidget* host) {
+               auto* button = new QToolButton(host);
+               button->setText(QStringLiteral("Up"));
+               button->setFocusPolicy(Qt::StrongFocus);
+               key_focus::ring_bare_stops(host);
+               return static_cast<QWidget*>(button);
+             },
+             [](QWidget* w) { return w; }, above_bare_stop}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

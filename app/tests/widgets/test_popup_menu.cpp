@@ -4,12 +4,19 @@
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QFrame>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QTest>
 #include <QTextCharFormat>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+
+#include <vector>
 
 #include "look/theme.h"
 #include "rules/timefmt.h"
@@ -41,6 +48,7 @@ QString expected_chrome(const theme::ThemeTokens& t) {
       "QCalendarWidget QWidget#qt_calendar_navigationbar { background: {surface}; border-radius: 12px; }"
       "QTimeEdit, QLineEdit#TimeOfDay { background: {surface}; color: {text}; border: 1px solid {line}; "
       "border-radius: 12px; padding: 8px 10px; }"
+      "QTimeEdit:focus, QLineEdit#TimeOfDay:focus { border: 1px solid {accent}; }"
       "QPushButton#primary { background: {accent}; color: {bg}; border: none; border-radius: 14px; "
       "padding: 10px 16px; font-weight: 700; }"
       "QLabel { background: transparent; }");
@@ -110,6 +118,74 @@ TEST_F(PopupMenuTest, PopupMenuHoldsOneFrameWithTheGivenRoom) {
   }
   auto [menu, layout] = fields::popup_menu(&parent, 12, 4);
   EXPECT_EQ(layout->spacing(), 4);
+}
+
+// The menu gives its widgets the keyboard: the first stop named (else the first Tab stop) has it
+// once the menu shows, with Tab's reason; Tab and Backtab walk its widgets round; Return presses
+// a focused button and elsewhere runs the default; Escape closes; the menu's own keys do nothing.
+TEST_F(PopupMenuTest, TheMenuGivesItsWidgetsTheKeyboard) {
+  struct Case {
+    const char* name;
+    bool name_first;                // the second field named as the first stop
+    std::vector<Qt::Key> keys;      // pressed on the focused widget, in turn
+    const char* focused;            // where the keyboard is after, while the menu shows
+    int pressed, defaults;
+    bool open;
+  } cases[] = {
+      {"the first stop", false, {}, "first", 0, 0, true},
+      {"the named stop", true, {}, "second", 0, 0, true},
+      {"Tab walks on", false, {Qt::Key_Tab, Qt::Key_Tab}, "button", 0, 0, true},
+      {"Tab goes round", false, {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab}, "first", 0, 0, true},
+      {"Backtab goes round back", false, {Qt::Key_Backtab}, "button", 0, 0, true},
+      {"the menu's arrows and letters do nothing", false, {Qt::Key_Down, Qt::Key_Up, Qt::Key_A}, "first", 0, 0, true},
+      {"Return on the button presses it", false, {Qt::Key_Backtab, Qt::Key_Return}, "button", 1, 0, true},
+      {"Return in a field runs the default", false, {Qt::Key_Return}, "first", 0, 1, true},
+      {"Escape closes", false, {Qt::Key_Escape}, nullptr, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget parent;
+    auto [menu, layout] = fields::popup_menu(&parent);
+    auto* first = new QLineEdit;
+    first->setObjectName(QStringLiteral("first"));
+    auto* second = new QLineEdit;
+    second->setObjectName(QStringLiteral("second"));
+    auto* button = new QPushButton(QStringLiteral("Done"));
+    button->setObjectName(QStringLiteral("button"));
+    for (QWidget* w : {static_cast<QWidget*>(first), static_cast<QWidget*>(second), static_cast<QWidget*>(button)})
+      layout->addWidget(w);
+    if (c.name_first) menu->set_first_stop(second);
+    int pressed = 0, defaults = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++pressed; });
+    menu->set_default([&] { ++defaults; });
+    Qt::FocusReason reason = Qt::NoFocusReason;
+    struct Reasons : QObject {
+      Qt::FocusReason* seen;
+      bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::FocusIn) *seen = static_cast<QFocusEvent*>(e)->reason();
+        return false;
+      }
+    } reasons;
+    reasons.seen = &reason;
+    first->installEventFilter(&reasons);
+    second->installEventFilter(&reasons);
+    menu->popup(QPoint(0, 0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reason, Qt::TabFocusReason) << "as Tab gives it";
+    for (const Qt::Key key : c.keys) {
+      QWidget* focus = QApplication::focusWidget();
+      ASSERT_TRUE(focus && menu->isAncestorOf(focus));
+      QTest::keyClick(focus, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+    EXPECT_EQ(menu->isVisible(), c.open);
+    if (c.focused) {
+      QWidget* focus = QApplication::focusWidget();
+      EXPECT_EQ(focus ? focus->objectName() : QString(), QString::fromLatin1(c.focused));
+    }
+    EXPECT_EQ(pressed, c.pressed);
+    EXPECT_EQ(defaults, c.defaults);
+    delete menu;
+  }
 }
 
 class CalendarStyleTest : public LookTest {

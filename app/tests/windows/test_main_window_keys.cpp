@@ -158,9 +158,10 @@ TEST_F(WindowKeys, ReturnPressesTheFocusedButton) {
   EXPECT_TRUE(window->projects_view()->isVisibleTo(window.get()));
 }
 
-// Delete on a card of a list's page or of a list's own window: once the card goes, the keyboard
-// is on the card that took its place, on the one above when the last went, and on Add a task
-// once the list is empty, ringed as Tab left it.
+// Delete on a card of a list's page, of a list's own window or of the board (whose cards carry no
+// trash: the key asks as the card's menu does): once the card goes, the keyboard is on the card
+// that took its place, on the one above when the last went, and on a list's Add a task once the
+// list is empty, ringed as Tab left it.
 TEST_F(WindowKeys, DeleteOnACardLeavesTheKeyboardOnTheCardThatTakesItsPlace) {
   window_testing::ScriptedDialogs dialogs;
   const struct {
@@ -175,23 +176,36 @@ TEST_F(WindowKeys, DeleteOnACardLeavesTheKeyboardOnTheCardThatTakesItsPlace) {
       {"the only card: Add a task", 1, 0, -1},
   };
   show_window();
-  for (const bool own_window : {false, true}) {
+  enum class Host { Page, Window, Board };
+  for (const Host at : {Host::Page, Host::Window, Host::Board}) {
     for (const auto& row : rows) {
-      SCOPED_TRACE(std::string(own_window ? "a list's window, " : "a list's page, ") + row.what);
+      // A board column emptied is the board's own layout, not the card's keys.
+      if (at == Host::Board && row.lands < 0) continue;
+      SCOPED_TRACE(std::string(at == Host::Window ? "a list's window, " : at == Host::Page ? "a list's page, " : "the board, ") +
+                   row.what);
       const std::string genre = store->add_genre("Errands", "#81C784").id;
       for (int k = 0; k < row.cards; ++k) add(genre, "Task " + std::to_string(k));
       std::unique_ptr<genre_window::GenreWindow> list_window;
       QWidget* host = window.get();
-      views::TaskListViewBase* list = window->tasks();
+      QWidget* list = window->tasks();
       views::TaskComposerBase* composer = window->composer();
-      if (own_window) {
+      if (at == Host::Window) {
         list_window = std::make_unique<genre_window::GenreWindow>(*store, genre);
         window_testing::activate(*list_window);
         host = list_window.get();
         list = list_window->tasks();
         composer = list_window->composer();
-      } else {
+      } else if (at == Host::Page) {
         window->_on_rail_genre(genre);
+      } else {
+        window_testing::activate(*window);
+        window->_on_rail_genre(std::nullopt);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->board()->columns().count(genre) == 1; }, 3000));
+        views::GenreColumnBase* column = window->board()->columns().at(genre);
+        // The board builds the cards of the columns in view.
+        window->board()->ensureWidgetVisible(column);
+        list = column;
+        composer = column->composer();
       }
       std::vector<TaskCard*> cards;
       ASSERT_TRUE(QTest::qWaitFor(
@@ -201,7 +215,8 @@ TEST_F(WindowKeys, DeleteOnACardLeavesTheKeyboardOnTheCardThatTakesItsPlace) {
               if (card->isVisible()) cards.push_back(card);
             return static_cast<int>(cards.size()) == row.cards;
           },
-          3000));
+          3000))
+          << cards.size() << " cards shown";
       std::sort(cards.begin(), cards.end(), [](TaskCard* a, TaskCard* b) { return a->y() < b->y(); });
       const std::string gone = cards[row.deleted]->task_id().toStdString();
       const QString lands = row.lands >= 0 ? cards[row.lands]->task_id() : QString();

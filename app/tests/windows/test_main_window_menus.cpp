@@ -42,7 +42,8 @@ TEST_F(Menus, TheBarHoldsSixMenusAndFifteenItemsWithTheirKeys) {
       {"View", "Month", {"Ctrl+M"}},
       {"List", "New List", {"Ctrl+L"}},
       {"List", "Open Current List in Window", {"Ctrl+O"}},
-      {"Help", "Keyboard Shortcuts", {"Ctrl+?"}},
+      // Named as the sheet and Settings name it.
+      {"Help", "Keyboard Shortcuts", {"Ctrl+Shift+?"}},
   };
   std::size_t i = 0;
   for (QAction* top : window->menuBar()->actions()) {
@@ -72,8 +73,9 @@ TEST_F(Menus, TheBarHoldsSixMenusAndFifteenItemsWithTheirKeys) {
 }
 
 // The sheet's item holds one sequence: where the key map reads a press both ways (X11 reads
-// Ctrl+Shift+/ as Ctrl+? too) two sequences on one item match twice and Qt runs neither. One
-// press opens the sheet once; the other sequence stays taken, for the same press.
+// Ctrl+Shift+/ as Ctrl+? and Ctrl+Shift+? too) two sequences on one item match twice and Qt runs
+// neither. One press, as X11 gives it ("?" with Shift), opens the sheet once; the other
+// sequences stay taken, for the same press.
 TEST_F(Menus, OnePressOfTheSheetKeysOpensTheSheetOnce) {
   open();
   window->show();
@@ -88,10 +90,10 @@ TEST_F(Menus, OnePressOfTheSheetKeysOpensTheSheetOnce) {
     }
   });
   closer.start(20);
-  QTest::keyClick(window.get(), Qt::Key_Question, Qt::ControlModifier);
+  QTest::keyClick(window.get(), Qt::Key_Question, Qt::ControlModifier | Qt::ShiftModifier);
   QTest::qWait(60);
   EXPECT_EQ(opened, 1);
-  EXPECT_EQ(window->taken_keys().at("Ctrl+Shift+/"), "Keyboard Shortcuts");
+  for (const char* same : {"Ctrl+?", "Ctrl+Shift+/"}) EXPECT_EQ(window->taken_keys().at(same), "Keyboard Shortcuts");
 }
 
 // As in any Linux desktop program: Alt and a title's letter opens that menu, F10 the first.

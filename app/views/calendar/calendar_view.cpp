@@ -3,6 +3,7 @@
 #include "views/calendar/calendar_view.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -118,11 +119,32 @@ void CalendarView::set_mode(const std::string& m) {
   if (m != WEEK && m != MONTH) return;
   set_switch_value(m);
   if (m == mode) return;
+  const key_focus::Opener opener;
+  const std::optional<views::Day> keyed = _keyboard_day();
   mode = m;
   _update_tooltips();
   transition_ = Transition{QStringLiteral("fade"), 0};
   emit mode_changed(QString::fromStdString(mode));
   emit view_changed();
+  if (keyed) _keyboard_to_day(opener, *keyed);
+}
+
+std::optional<views::Day> CalendarView::_keyboard_day() const {
+  for (QWidget* w = QApplication::focusWidget(); w && w != this; w = w->parentWidget())
+    if (auto* cell = qobject_cast<DayCell*>(w); cell && isAncestorOf(cell)) return cell->day();
+  return std::nullopt;
+}
+
+void CalendarView::_keyboard_to_day(const key_focus::Opener& opener, const views::Day& day) {
+  opener.give_back_later(this, [view = QPointer<CalendarView>(this), day]() -> QWidget* {
+    if (!view) return nullptr;
+    if (auto* cell = dynamic_cast<DayCell*>(view->cell_for(day)); cell && cell->isVisible()) {
+      QWidget* add = cell->add_button();
+      if (add && add->isVisible()) return add;
+      if (cell->number_button() && cell->number_button()->isVisible()) return cell->number_button();
+    }
+    return view->mode_switch()->isVisible() ? view->mode_switch() : nullptr;
+  });
 }
 
 void CalendarView::step(int direction) {
@@ -158,11 +180,7 @@ void CalendarView::show_week_of(const views::Day& day) {
   }
   emit view_changed();
   // The month's day is gone with the month: the keyboard goes on to that day in the week.
-  if (keyboard_here)
-    opener.give_back_later(this, [view = QPointer<CalendarView>(this), day]() -> QWidget* {
-      views::DayCellBase* cell = view ? view->cell_for(day) : nullptr;
-      return cell && cell->isVisible() ? cell->add_button() : nullptr;
-    });
+  if (keyboard_here) _keyboard_to_day(opener, day);
 }
 
 const std::vector<DayCell*>& CalendarView::cells() const {

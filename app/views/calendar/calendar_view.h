@@ -24,6 +24,7 @@
 #include "views/tasks/card_relay.h"
 #include "views/calendar/task_peek.h"
 #include "views/view_bases.h"
+#include "widgets/key_focus.h"
 
 class CalendarGrid;
 class DayCell;
@@ -88,6 +89,11 @@ class CalendarView : public views::CalendarViewBase {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The day whose cell holds the keyboard now, if one does.
+  std::optional<views::Day> _keyboard_day() const;
+  // Once the view is rebuilt, the keyboard on `day`'s cell (its "+", else its number), or on the
+  // Week | Month switch where the view shows no such day: a day's control goes with the view.
+  void _keyboard_to_day(const key_focus::Opener& opener, const views::Day& day);
   using ColorOf = std::function<QString(const calendar_view::CalendarItem&)>;
   void _render_overdue(const std::vector<calendar_view::CalendarItem>& overdue, ColorOf color_of,
                        const std::vector<calendar_view::CalendarItem>& undated);

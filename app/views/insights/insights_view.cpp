@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QKeyEvent>
+
+#include "look/focus_style.h"
 #include "look/glass_card.h"
 #include "look/theme.h"
 #include "rules/stats_lean.h"
@@ -20,6 +23,7 @@
 #include "widgets/insights/heat_grid.h"
 #include "widgets/insights/list_progress.h"
 #include "widgets/insights/upcoming_list.h"
+#include "widgets/key_focus.h"
 #include "widgets/plain.h"
 #include "widgets/rings.h"
 #include "widgets/style_sheet.h"
@@ -57,7 +61,8 @@ QPushButton* _step_button(const QString& text, const QString& tip) {
   b->setObjectName(QStringLiteral("weekStep"));
   b->setFixedSize(28, 26);
   b->setCursor(Qt::PointingHandCursor);
-  b->setFocusPolicy(Qt::NoFocus);
+  // A stop of the page's road, ringed by the style; a click leaves the focus where it was.
+  b->setFocusPolicy(Qt::TabFocus);
   b->setAccessibleName(tip);
   return b;
 }
@@ -101,6 +106,10 @@ InsightsView::InsightsView(QWidget* parent) : views::InsightsViewBase(parent) {
   using plain::label;
   const theme::ColorVars& c = theme::colors();
   QWidget* page = views::make_transparent_page(*this);
+  // The page itself is a stop, ringed while it holds the keyboard, which scrolls it.
+  setProperty(focus_style::HANDS_ON, true);
+  setFocusPolicy(Qt::StrongFocus);
+  key_focus::ring_over(this, {.radius = 16.0, .outset = 0, .inside = false});
   auto* root = new QVBoxLayout(page);
   root->setContentsMargins(0, 0, 0, 6);
   root->setSpacing(12);
@@ -170,6 +179,7 @@ InsightsView::InsightsView(QWidget* parent) : views::InsightsViewBase(parent) {
   week_next = insights_view::_step_button(QStringLiteral("\u203A"), QStringLiteral("Later week"));
   title_row->addWidget(week_prev);
   title_row->addWidget(week_next);
+  for (QPushButton* step : {week_prev, week_next}) step->installEventFilter(this);
   guarded::guarded_connect(week_prev, &QPushButton::clicked, this, [this] { show_week(week_back + 1); });
   guarded::guarded_connect(week_next, &QPushButton::clicked, this, [this] { show_week(week_back - 1); });
   week.body->insertLayout(0, title_row);
@@ -232,6 +242,39 @@ InsightsView::InsightsView(QWidget* parent) : views::InsightsViewBase(parent) {
   root->addStretch(1);
 
   apply_theme();
+}
+
+bool InsightsView::_scroll_by_key(int key) {
+  QScrollBar* bar = verticalScrollBar();
+  switch (key) {
+    case Qt::Key_Up: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
+    case Qt::Key_Down: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
+    case Qt::Key_PageUp: bar->triggerAction(QAbstractSlider::SliderPageStepSub); return true;
+    case Qt::Key_PageDown: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); return true;
+    case Qt::Key_Home: bar->triggerAction(QAbstractSlider::SliderToMinimum); return true;
+    case Qt::Key_End: bar->triggerAction(QAbstractSlider::SliderToMaximum); return true;
+    default: return false;
+  }
+}
+
+void InsightsView::keyPressEvent(QKeyEvent* event) {
+  if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && _scroll_by_key(event->key())) {
+    event->accept();
+    return;
+  }
+  views::InsightsViewBase::keyPressEvent(event);
+}
+
+bool InsightsView::eventFilter(QObject* watched, QEvent* event) {
+  // On the week's steps the page's keys scroll too (a button would walk the focus by arrows);
+  // Left and Right still go from one step to the other.
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Left && key->key() != Qt::Key_Right &&
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && _scroll_by_key(key->key()))
+      return true;
+  }
+  return views::InsightsViewBase::eventFilter(watched, event);
 }
 
 void InsightsView::apply_theme() {

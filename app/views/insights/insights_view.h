@@ -1,6 +1,6 @@
 // The Insights page: five stat tiles, the rings with their headline and legend, the week card
 // that steps back to earlier weeks, the streak card, each list's progress and the coming
-// deadlines. The window hands it the history and renders it at every refresh; a theme change
+// deadlines. By keys the page is a ringed stop that scrolls, and the week's steps follow it. The window hands it the history and renders it at every refresh; a theme change
 // restyles it in place and renders the last data again.
 #pragma once
 
@@ -36,7 +36,7 @@ struct Card {
   QLabel* sub;
 };
 Card _card(const QString& title, const QString& caption = QString());
-// A small glass key of the week stepper: no focus, its tip as the accessible name only.
+// A small glass key of the week stepper: a Tab stop, its tip as the accessible name only.
 QPushButton* _step_button(const QString& text, const QString& tip);
 // The step buttons' one sheet in the current theme.
 QString step_sheet();
@@ -95,7 +95,14 @@ class InsightsView : public views::InsightsViewBase {
   // How many renders ran (the theme step's re-render among them).
   int renders() const { return renders_; }
 
+ protected:
+  // The page scrolls by Up, Down, Page Up, Page Down, Home and End.
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  // Scrolls as `key` says; false for a key that does not scroll.
+  bool _scroll_by_key(int key);
   // What the week card reads of the window's lists: of each task only what the week's command
   // is sent (no notes), in storage kept from one refresh to the next, and the earliest activity,
   // the stepper's bound.

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include "rules/timefmt.h"
 #include "system/diagnostics.h"
@@ -89,10 +90,26 @@ std::vector<QWidget*> TaskCard::key_stops() const {
 }
 
 void TaskCard::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Delete && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
-      delete_button_ && delete_button_->isEnabled()) {
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  if (event->key() == Qt::Key_Delete && modifiers == Qt::NoModifier) {
     event->accept();
-    delete_button_->click();
+    // Through the trash where the card shows one (it may be disabled: then nothing); a card
+    // without one (the board's) asks as its menu's Delete does.
+    if (!delete_button_) emit delete_requested(id_);
+    else if (delete_button_->isEnabled()) delete_button_->click();
+    return;
+  }
+  // Shift+F10 is the menu key's other form: the menu opens where the Menu key opens it.
+  if (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier) {
+    event->accept();
+    QWidget* at = QApplication::focusWidget() && isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget()
+                                                                                            : this;
+    // From the event loop: the menu runs a loop of its own, in which the card may go.
+    QTimer::singleShot(0, at, [at, modifiers = event->modifiers()] {
+      const QPoint pos = at->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+      QContextMenuEvent menu(QContextMenuEvent::Keyboard, pos, at->mapToGlobal(pos), modifiers);
+      QApplication::sendEvent(at, &menu);
+    });
     return;
   }
   const bool opens = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&

@@ -24,6 +24,9 @@ class CloseHint;
 class QGraphicsOpacityEffect;
 class QLineEdit;
 class QMenu;
+namespace fields {
+class WidgetMenu;
+}
 class TimeField;
 class TodayChip;
 
@@ -108,7 +111,7 @@ class TaskComposer : public views::TaskComposerBase {
   // A menu drawing its own rounded panel.
   QMenu* _opaque_menu();
   // A transparent menu whose holder frame draws the panel.
-  QMenu* _framed_menu();
+  fields::WidgetMenu* _framed_menu();
 
   // ---- Due ----
   void _set_relative(int days);

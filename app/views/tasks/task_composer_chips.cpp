@@ -2,12 +2,10 @@
 // the relative days and the due date popup, and the two menu factories every popup is built on.
 #include <QCalendarWidget>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QWidgetAction>
 
 #include <algorithm>
 
@@ -18,8 +16,9 @@
 #include "views/tasks/composer_chips.h"
 #include "views/tasks/task_composer.h"
 #include "widgets/controls.h"
-#include "widgets/forms/calendar_style.h"
+#include "widgets/forms/date_popup.h"
 #include "widgets/forms/time_of_day_box.h"
+#include "widgets/key_focus.h"
 #include "widgets/popup_chrome.h"
 #include "widgets/popup_menu.h"
 
@@ -90,8 +89,8 @@ QMenu* TaskComposer::_opaque_menu() {
   return menu;
 }
 
-QMenu* TaskComposer::_framed_menu() {
-  auto* menu = new QMenu(this);
+fields::WidgetMenu* TaskComposer::_framed_menu() {
+  auto* menu = new fields::WidgetMenu(this);
   fields::prepare_popup_menu(menu);
   return menu;
 }
@@ -99,10 +98,14 @@ QMenu* TaskComposer::_framed_menu() {
 bool TaskComposer::_run_menu(QMenu* menu, QWidget* chip, QVariant* chosen) {
   const QPointer<TaskComposer> self(this);
   const QPointer<QMenu> guard(menu);
+  // Opened by keys: the chip wears the keyboard's ring (a click focuses a chip too).
+  const QPointer<QWidget> keyed(key_focus::ring_shown(chip) ? chip : nullptr);
   QAction* picked = menu->exec(chip->mapToGlobal(chip->rect().bottomLeft()));
   if (!self) return false;
-  // However the popup closed, the typing goes on in the title, its caret where it was.
-  if (expanded_) title_->setFocus(Qt::PopupFocusReason);
+  // However the popup closed, the typing goes on in the title, its caret where it was; a chip
+  // the keyboard opened it from has the keyboard back.
+  if (keyed && keyed->isVisible()) keyed->setFocus(Qt::PopupFocusReason);
+  else if (expanded_) title_->setFocus(Qt::PopupFocusReason);
   if (chosen && picked) *chosen = picked->data();
   if (guard) guard->deleteLater();
   return true;
@@ -146,7 +149,7 @@ void TaskComposer::_pick_datetime() {
 }
 
 QMenu* TaskComposer::_date_popup() {
-  QMenu* menu = _framed_menu();
+  fields::WidgetMenu* menu = _framed_menu();
   menu->setMinimumWidth(340);
 
   auto* holder = new QFrame;
@@ -163,16 +166,6 @@ QMenu* TaskComposer::_date_popup() {
                          QStringLiteral("; font-size: 14px; font-weight: 700;"));
   box->addWidget(heading);
 
-  auto* cal = new QCalendarWidget;
-  cal->setGridVisible(false);
-  cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-  cal->setFixedHeight(250);
-  cal->setAutoFillBackground(true);
-  fields::style_calendar(cal);
-  // Today is the injected clock's, as everywhere else in the composer.
-  cal->setSelectedDate(due_ ? qt_dates::to_qdate(date::year_month_day{day_of(*due_)}) : qt_dates::today());
-  box->addWidget(cal);
-
   QTime shown;
   if (due_) {
     const date::hh_mm_ss clock{due_->wall - day_of(*due_)};
@@ -181,47 +174,30 @@ QMenu* TaskComposer::_date_popup() {
     const auto [hour, minute] = prefs::current_due_time();
     shown = QTime(hour, minute);
   }
-  auto* time_row = new QHBoxLayout;
-  auto* time_label = new QLabel(QStringLiteral("Time"));
-  time_label->setTextFormat(Qt::PlainText);
-  time_label->setStyleSheet(QStringLiteral("color: ") + theme::colors().TEXT_MUTED +
-                            QStringLiteral("; font-weight: 600;"));
-  time_row->addWidget(time_label);
-  auto* time_box = new TimeOfDayEdit(shown);
-  time_row->addWidget(time_box, 1);
-  box->addLayout(time_row);
-
-  // A quick time only fills the box; "Save date" stores.
-  auto* quick_row = new QHBoxLayout;
-  quick_row->setSpacing(8);
-  for (const auto& quick : time_of_day::QUICK_TIMES) {
-    auto* chip = new ChipButton(QString::fromLatin1(quick.label), nullptr, 34);
-    chip->setCheckable(false);
-    QObject::connect(chip, &QAbstractButton::clicked, time_box,
-                     [time_box, quick] { time_box->setTime(QTime(quick.hour, quick.minute)); });
-    quick_row->addWidget(chip);
-  }
-  box->addLayout(quick_row);
+  // Today is the injected clock's, as everywhere else in the composer.
+  const QDate day = due_ ? qt_dates::to_qdate(date::year_month_day{day_of(*due_)}) : qt_dates::today();
+  const fields::DateParts parts =
+      fields::add_date_parts(menu, box, day, {.calendar_size = QSize(0, 250), .time = shown, .chip_height = 34});
 
   auto* save = new QPushButton(QStringLiteral("Save date"));
   save->setObjectName(QStringLiteral("primary"));
   save->setMinimumHeight(40);
   box->addWidget(save);
 
-  auto* action = new QWidgetAction(menu);
-  action->setDefaultWidget(holder);
-  menu->addAction(action);
+  fields::hold_in(menu, holder);
   holder->setStyleSheet(composer::_popup_chrome());
 
   // The box's time() first takes in text typed and not yet confirmed ("3pm" without Return).
-  guarded_connect(save, &QAbstractButton::clicked, this, [this, cal, time_box, menu] {
-    const QDate picked = cal->selectedDate();
-    const QTime time = time_box->time();
+  const auto store = [this, parts, menu] {
+    const QDate picked = parts.calendar->selectedDate();
+    const QTime time = parts.time_box->time();
     const date::year_month_day day{date::year{picked.year()}, date::month{static_cast<unsigned>(picked.month())},
                                    date::day{static_cast<unsigned>(picked.day())}};
     due_ = timefmt::local_at(day, time.hour(), time.minute());
     _refresh_chips();
     menu->close();
-  });
+  };
+  guarded_connect(save, &QAbstractButton::clicked, this, store);
+  fields::store_on_return(menu, parts, store);
   return menu;
 }

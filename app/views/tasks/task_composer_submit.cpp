@@ -6,9 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <QWidgetAction>
 
 #include "look/anim.h"
 #include "look/theme.h"
@@ -17,13 +15,14 @@
 #include "widgets/controls.h"
 #include "widgets/forms/time_field.h"
 #include "widgets/popup_chrome.h"
+#include "widgets/popup_menu.h"
 
 using guarded::guarded_connect;
 
 // ---- Effort ---------------------------------------------------------------------------------
 
 std::pair<QMenu*, TimeField*> TaskComposer::_minutes_popup() {
-  QMenu* menu = _framed_menu();
+  fields::WidgetMenu* menu = _framed_menu();
 
   auto* panel = new QFrame;
   panel->setObjectName(QStringLiteral("OpaquePopup"));
@@ -68,13 +67,11 @@ std::pair<QMenu*, TimeField*> TaskComposer::_minutes_popup() {
   box->addWidget(done);
 
   panel->setStyleSheet(composer::_popup_chrome());
-  auto* action = new QWidgetAction(menu);
-  action->setDefaultWidget(panel);
-  menu->addAction(action);
+  fields::hold_in(menu, panel);
 
-  // Focus once the popup shows, so a length can be typed at once.
-  QLineEdit* edit = field->edit();
-  QTimer::singleShot(0, edit, [edit] { edit->setFocus(Qt::PopupFocusReason); });
+  // The keyboard in the length once the popup shows, so a length can be typed at once; Return
+  // there takes the length and leaves the popup open.
+  menu->set_first_stop(field->edit());
   return {menu, field};
 }
 

@@ -1,19 +1,16 @@
 #include "widgets/forms/date_field.h"
 
 #include <QCalendarWidget>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "look/theme.h"
 #include "rules/qt_dates.h"
 #include "shell/guarded_connect.h"
 #include "system/prefs.h"
-#include "widgets/forms/calendar_style.h"
+#include "widgets/forms/date_popup.h"
 #include "widgets/forms/time_of_day_box.h"
 #include "widgets/popup_menu.h"
 
@@ -63,40 +60,13 @@ void DateField::_open() {
 
 QMenu* DateField::_popup() {
   auto [menu, box] = fields::popup_menu(this);
+  const fields::DateParts parts =
+      fields::add_date_parts(menu, box, value_.date(),
+                             {.calendar_size = QSize(320, 244),
+                              .time = with_time_ ? std::optional<QTime>(value_.time()) : std::nullopt});
 
-  auto* cal = new QCalendarWidget;
-  cal->setGridVisible(false);
-  cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-  cal->setFixedSize(320, 244);
-  cal->setAutoFillBackground(true);
-  cal->setSelectedDate(value_.date());
-  fields::style_calendar(cal);
-  box->addWidget(cal, 0, Qt::AlignHCenter);  // the Time rows can be the wider
-
-  TimeOfDayEdit* time_box = nullptr;
   QPushButton* done = nullptr;
   if (with_time_) {
-    auto* time_row = new QHBoxLayout;
-    auto* label = new QLabel(QStringLiteral("Time"));
-    label->setStyleSheet(QStringLiteral("color: ") + theme::colors().TEXT_MUTED +
-                         QStringLiteral("; font-weight: 600;"));
-    time_row->addWidget(label);
-    time_box = new TimeOfDayEdit(value_.time());
-    time_row->addWidget(time_box, 1);
-    box->addLayout(time_row);
-
-    // A quick time only fills the box; "Done" stores.
-    auto* quick_row = new QHBoxLayout;
-    quick_row->setSpacing(8);
-    for (const auto& quick : time_of_day::QUICK_TIMES) {
-      auto* chip = new ChipButton(QString::fromLatin1(quick.label), nullptr, 32);
-      chip->setCheckable(false);
-      QObject::connect(chip, &QAbstractButton::clicked, time_box,
-                       [time_box, quick] { time_box->setTime(QTime(quick.hour, quick.minute)); });
-      quick_row->addWidget(chip);
-    }
-    box->addLayout(quick_row);
-
     done = new QPushButton(QStringLiteral("Done"));
     done->setObjectName(QStringLiteral("primary"));
     done->setMinimumHeight(38);
@@ -104,12 +74,13 @@ QMenu* DateField::_popup() {
   }
 
   // The box's time() takes in text typed and not yet confirmed.
-  auto commit = [this, cal, time_box, menu = menu] {
-    const QTime time = time_box ? time_box->time() : value_.time();
-    setDateTime(QDateTime(cal->selectedDate(), time));
+  auto commit = [this, parts, menu = menu] {
+    const QTime time = parts.time_box ? parts.time_box->time() : value_.time();
+    setDateTime(QDateTime(parts.calendar->selectedDate(), time));
     menu->close();
   };
   if (done) guarded::guarded_connect(done, &QAbstractButton::clicked, menu, commit);
-  else guarded::guarded_connect(cal, &QCalendarWidget::clicked, menu, commit);
+  else guarded::guarded_connect(parts.calendar, &QCalendarWidget::clicked, menu, commit);
+  fields::store_on_return(menu, parts, commit);
   return menu;
 }

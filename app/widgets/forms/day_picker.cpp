@@ -1,6 +1,8 @@
 #include "widgets/forms/day_picker.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include "shell/guarded_connect.h"
 #include "widgets/controls.h"
 #include "widgets/forms/field_chrome.h"
+#include "widgets/key_focus.h"
 
 using controls::_color;
 using projects::Day;
@@ -36,6 +39,9 @@ DayPicker::DayPicker(const Day& first, const Day& last, std::set<int>& off_weekd
   weeks_ = static_cast<int>((date::sys_days(days_.last) - grid_start_).count() / 7) + 1;
   setMouseTracking(true);
   setFixedSize(7 * CELL_W, HEADER_H + CELL_H * weeks_);
+  setFocusPolicy(Qt::StrongFocus);
+  key_focus::wear_ring(this);
+  key_ = Hit{false, 0, work_days::weekday_of(days_.first)};
 }
 
 Day DayPicker::cell_date(int row, int column) const { return Day(grid_start_ + date::days(row * 7 + column)); }
@@ -91,6 +97,60 @@ void DayPicker::mousePressEvent(QMouseEvent* event) {
     if (!hit || event->button() != Qt::LeftButton) return;
     if (hit->head) _toggle_weekday(hit->column);
     else _toggle_day(cell_date(hit->row, hit->column));
+  });
+}
+
+void DayPicker::_move_key(int days) {
+  Hit next = key_;
+  if (key_.head) {
+    if (days != 7) next.column = std::clamp(key_.column + days, 0, 6);
+    else {
+      // Down to the column's first date in the range.
+      next = Hit{false, 0, key_.column};
+      if (cell_date(0, key_.column) < days_.first) next.row = 1;
+      if (next.row >= weeks_ || cell_date(next.row, next.column) > days_.last) return;
+    }
+  } else {
+    const Day day = Day(date::sys_days(cell_date(key_.row, key_.column)) + date::days(days));
+    if (day < days_.first && days == -7) next = Hit{true, 0, key_.column};
+    else if (day < days_.first || day > days_.last) return;
+    else {
+      const auto index = (date::sys_days(day) - grid_start_).count();
+      next = Hit{false, static_cast<int>(index / 7), static_cast<int>(index % 7)};
+    }
+  }
+  if (next == key_) return;
+  key_ = next;
+  update();
+  // In view where the grid scrolls.
+  const QRectF at = key_.head ? QRectF(key_.column * CELL_W, 0, CELL_W, HEADER_H) : cell_rect(key_.row, key_.column);
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(w)) {
+      area->ensureVisible(static_cast<int>(at.center().x()), static_cast<int>(at.center().y()), CELL_W, CELL_H);
+      break;
+    }
+}
+
+void DayPicker::keyPressEvent(QKeyEvent* event) {
+  if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  guarded::run([&] {
+    switch (event->key()) {
+      case Qt::Key_Left: _move_key(-1); break;
+      case Qt::Key_Right: _move_key(1); break;
+      case Qt::Key_Up: _move_key(-7); break;
+      case Qt::Key_Down: _move_key(7); break;
+      case Qt::Key_Space:
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        if (key_.head) _toggle_weekday(key_.column);
+        else _toggle_day(cell_date(key_.row, key_.column));
+        break;
+      default: event->ignore(); return;
+    }
+    event->accept();
   });
 }
 
@@ -173,5 +233,7 @@ void DayPicker::paintEvent(QPaintEvent* event) {
         }
       }
     }
+    const QRectF key = key_.head ? QRectF(key_.column * CELL_W, 0, CELL_W, HEADER_H) : cell_rect(key_.row, key_.column);
+    key_focus::paint_ring(p, *this, key.adjusted(1, 0, -1, 0), 11);
   });
 }

@@ -1,6 +1,7 @@
 // The month-style grid of the days of a plan's range, Monday first: a tap on a date skips it or
 // brings it back, a tap on a weekday name does so for every such date of the range, and one
-// working day always remains. It keeps no days of its own: it changes its owner's two sets in
+// working day always remains. By keys: the arrows move a ringed cell over the range's dates and
+// up onto the weekday names, Space or Return taps it. It keeps no days of its own: it changes its owner's two sets in
 // place (work_days.h) and paints in one pass, only the rows a paint event asks for.
 #pragma once
 
@@ -39,6 +40,8 @@ class DayPicker : public QWidget {
   void _toggle_weekday(int weekday);
   std::optional<Hit> _hit(const QPointF& pos) const;
   const std::optional<Hit>& hover() const { return hover_; }
+  // The cell the keys tap: at first the range's first date.
+  const Hit& key_cell() const { return key_; }
   // The date of a cell of the grid, in the range or not.
   projects::Day cell_date(int row, int column) const;
   QRectF cell_rect(int row, int column) const;
@@ -50,11 +53,15 @@ class DayPicker : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
   void _done();
-
+  // Moves the key cell by `days` (±1 a day, ±7 a week): onto the names above the first week,
+  // back from them below; nothing past the range.
+  void _move_key(int days);
+  Hit key_;
   work_days::WorkDays days_;
   date::sys_days grid_start_;
   int weeks_;

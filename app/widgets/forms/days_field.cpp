@@ -106,6 +106,8 @@ QMenu* DaysField::_popup() {
   } else {
     box->addWidget(picker);
   }
+  // The keyboard starts on the days; Tab reaches the presets.
+  menu->set_first_stop(picker);
   QLabel* counter = plain::sheet_label(QString(),
                                  QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(c.TEXT_MUTED));
   box->addWidget(counter);

@@ -1,9 +1,13 @@
 // The Insights page: its label factory, flame, tiles and legend rows; the page's structure and
-// theme step; what a render writes; and the week card stepping back through the history.
+// theme step; what a render writes; the week card stepping back through the history; the page's
+// keys.
 #include <QApplication>
 #include <QFrame>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
 
 #include "look/glass_card.h"
 #include "look/theme.h"
@@ -102,7 +106,8 @@ TEST(InsightsPage, Structure) {
   EXPECT_EQ(page.lists_caption->text(), QStringLiteral("How each list is doing this week."));
   for (QPushButton* b : {page.week_prev, page.week_next}) {
     EXPECT_EQ(b->size(), QSize(28, 26));
-    EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+    // A stop of Tab's road; a click leaves the focus where it was.
+    EXPECT_EQ(b->focusPolicy(), Qt::TabFocus);
     EXPECT_TRUE(b->toolTip().isEmpty());
   }
   EXPECT_EQ(page.week_prev->accessibleName(), QStringLiteral("Earlier week"));
@@ -332,6 +337,40 @@ TEST_F(WeekFixture, StepsBackThroughTheHistory) {
 
 // The page keeps of its history only what the week's command reads, in storage it reuses: its
 // weeks are those of the window's full lists, as the history grows, shrinks and changes.
+// The page is a stop that scrolls by keys, on itself and on the week's steps: Page Down, Down,
+// End, Up, Page Up, Home.
+TEST_F(WeekFixture, ThePageScrollsByKeysOnItselfAndOnTheSteps) {
+  InsightsView page;
+  page.set_history({made("old", "2025-03-09T10:00:00+00:00", "2025-03-04T10:00:00+00:00")}, {}, {});
+  page.render(models::OverviewStats{}, insights::Insights{}, {}, 0, false);
+  page.resize(1000, 420);
+  page.show();
+  QApplication::processEvents();
+  EXPECT_EQ(page.focusPolicy(), Qt::StrongFocus);
+  QScrollBar* bar = page.verticalScrollBar();
+  ASSERT_GT(bar->maximum(), bar->pageStep()) << "taller than its view";
+  ASSERT_FALSE(page.week_prev->isHidden());
+  for (QWidget* on : {static_cast<QWidget*>(&page), static_cast<QWidget*>(page.week_prev)}) {
+    SCOPED_TRACE(on == &page ? "the page" : "the earlier week's step");
+    bar->setValue(0);
+    const int page_step = bar->pageStep(), line = bar->singleStep(), end = bar->maximum();
+    const struct {
+      Qt::Key key;
+      int value;
+    } steps[] = {{Qt::Key_PageDown, std::min(end, page_step)},
+                 {Qt::Key_Down, std::min(end, page_step + line)},
+                 {Qt::Key_End, end},
+                 {Qt::Key_Up, end - line},
+                 {Qt::Key_PageUp, std::max(0, end - line - page_step)},
+                 {Qt::Key_Home, 0}};
+    for (const auto& step : steps) {
+      QTest::keyClick(on, step.key);
+      EXPECT_EQ(bar->value(), step.value) << QKeySequence(step.key).toString().toStdString();
+    }
+  }
+  EXPECT_EQ(page.week_back, 0) << "the keys scrolled, they stepped no week";
+}
+
 TEST_F(WeekFixture, KeptHistoryGivesTheWeeksOfTheFullLists) {
   models::Task project = made("p", "2025-02-20T10:00:00+00:00");
   project.is_project = true;

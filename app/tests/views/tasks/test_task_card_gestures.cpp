@@ -1,5 +1,6 @@
-// Presses, drags, clicks and double-clicks on a card, its context menu by kind, and what still
-// goes out when a refresh deletes the card inside the menu's, the drag's or the sheet's loop.
+// Presses, drags, clicks and double-clicks on a card, its context menu by kind, its keys (Delete,
+// Shift+F10), and what still goes out when a refresh deletes the card inside the menu's, the
+// drag's or the sheet's loop.
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -9,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "tests/views/tasks/card_test_support.h"
 #include "views/tasks/card_drag.h"
@@ -248,6 +250,53 @@ TEST_F(TaskCardGestures, MenuByKind) {
   const auto built = task_card_menu::build(&host, overdue_task(), true, 5);
   EXPECT_EQ(entries(built), QStringList({"Edit", make, "Push 5 days", "--", "Delete"}));
   EXPECT_EQ(built.entry_of(built.menu->actions().back()), task_card_menu::Entry::Delete);
+}
+
+// Keys on the card's tick: Delete asks to delete through the trash where the card shows one (not
+// when it is disabled), and without one (the board's cards) as the menu's Delete; Shift+F10 opens
+// the menu at the tick, as the Menu key does; other keys with F10 do neither.
+TEST_F(TaskCardGestures, DeleteAndShiftF10OnTheFocusedCard) {
+  struct Case {
+    const char* what;
+    bool deletable;
+    bool trash_enabled;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int deletes;
+    int menus;
+  } cases[] = {
+      {"Delete through the trash", true, true, Qt::Key_Delete, Qt::NoModifier, 1, 0},
+      {"Delete with the trash disabled", true, false, Qt::Key_Delete, Qt::NoModifier, 0, 0},
+      {"Delete on a card without a trash", false, true, Qt::Key_Delete, Qt::NoModifier, 1, 0},
+      {"Delete on the keypad", false, true, Qt::Key_Delete, Qt::KeypadModifier, 1, 0},
+      {"Shift+Delete", false, true, Qt::Key_Delete, Qt::ShiftModifier, 0, 0},
+      {"Shift+F10", false, true, Qt::Key_F10, Qt::ShiftModifier, 0, 1},
+      {"Shift+F10 beside a trash", true, true, Qt::Key_F10, Qt::ShiftModifier, 0, 1},
+      {"F10 alone", false, true, Qt::Key_F10, Qt::NoModifier, 0, 0},
+      {"Ctrl+Shift+F10", false, true, Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto card = this->card(plain_task(), {.deletable = c.deletable});
+    card->show();
+    if (card->delete_button()) card->delete_button()->setEnabled(c.trash_enabled);
+    QSignalSpy deletes(card.get(), &TaskCard::delete_requested);
+    int menus = 0;
+    QPoint shown_at;
+    const auto previous = TaskCard::set_menu_runner([&](QMenu&, const QPoint& at) -> QAction* {
+      ++menus;
+      shown_at = at;
+      return nullptr;
+    });
+    QTest::keyClick(card->check(), c.key, c.modifiers);
+    QCoreApplication::processEvents();
+    TaskCard::set_menu_runner(previous);
+    EXPECT_EQ(deletes.count(), c.deletes);
+    if (c.deletes) EXPECT_EQ(deletes.at(0).at(0).toString(), "t1");
+    EXPECT_EQ(menus, c.menus);
+    // Where the Menu key opens it: at the focused part of the card.
+    if (c.menus) EXPECT_TRUE(QRect(card->mapToGlobal(QPoint(0, 0)), card->size()).contains(shown_at));
+  }
 }
 
 TEST_F(TaskCardGestures, EachEntrySendsItsRequestAndADismissalNothing) {

@@ -1,5 +1,5 @@
-// The date field: its face texts, the value it starts from, and the popup: what it holds, and
-// that only "Done" (or a day click without time) stores.
+// The date field: its face texts, the value it starts from, and the popup: what it holds, that
+// only "Done" (or a day click without time) stores, and the popup by keys.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,11 +12,17 @@
 #include <QTest>
 #include <QTimer>
 
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "look/focus_style.h"
 #include "rules/timefmt.h"
 #include "tests/rules/test_timefmt_support.h"
 #include "tests/system/test_prefs_support.h"
 #include "widgets/forms/date_field.h"
 #include "widgets/forms/time_of_day_box.h"
+#include "widgets/key_focus.h"
 
 namespace {
 
@@ -184,6 +190,80 @@ TEST_F(DateFieldTest, ClickOpensThePopupUnderTheField) {
   EXPECT_EQ(changed.count(), 1);
   EXPECT_EQ(shown_at, field->mapToGlobal(QPoint(0, field->height() + 6)));
   EXPECT_FALSE(field->hasFocus());
+}
+
+// The popup by keys, as it opens from a field the keyboard is on: it takes the keys at once, on
+// the calendar (ringed); arrows move the day, Page Up and Down the month, Tab walks to the time
+// box, the quick times and Done; Return stores, Escape keeps the value; the keyboard is back on
+// the field after.
+struct KeysCase {
+  const char* name;
+  bool with_time;
+  // Pressed in turn on the widget with the focus: a key's name, or "type:" and text.
+  std::vector<QString> keys;
+  std::optional<QDateTime> stored;  // none: the value stays
+};
+
+void press(const QString& key) {
+  static const std::map<QString, Qt::Key> named = {
+      {"Left", Qt::Key_Left},         {"Right", Qt::Key_Right},         {"Up", Qt::Key_Up},
+      {"Down", Qt::Key_Down},         {"PageUp", Qt::Key_PageUp},       {"PageDown", Qt::Key_PageDown},
+      {"Tab", Qt::Key_Tab},           {"Return", Qt::Key_Return},       {"Escape", Qt::Key_Escape},
+      {"Space", Qt::Key_Space}};
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr) << key.toStdString();
+  if (key.startsWith(QStringLiteral("type:"))) QTest::keyClicks(focus, key.mid(5));
+  else if (key == QStringLiteral("Backtab")) QTest::keyClick(focus, Qt::Key_Backtab, Qt::ShiftModifier);
+  else QTest::keyClick(focus, named.at(key));
+}
+
+TEST_F(DateFieldTest, KeysInThePopupMoveTheDayTakeTheTimeAndStoreOrKeep) {
+  const QDateTime start(QDate(2026, 3, 3), QTime(9, 30));
+  const std::vector<KeysCase> cases = {
+      {"a day and a week on, Return", false, {"Right", "Down", "Return"}, QDateTime(QDate(2026, 3, 11), QTime(9, 30))},
+      {"a month on, Return", false, {"PageDown", "Return"}, QDateTime(QDate(2026, 4, 3), QTime(9, 30))},
+      {"Escape keeps the value", false, {"Left", "Escape"}, std::nullopt},
+      {"a month back, a time typed, Return in the box", true, {"PageUp", "Tab", "type:7:45am", "Return"},
+       QDateTime(QDate(2026, 2, 3), QTime(7, 45))},
+      {"Return on the calendar stores with the box's time", true, {"Up", "Return"},
+       QDateTime(QDate(2026, 2, 24), QTime(9, 30))},
+      {"a quick time by Space, then Tab to Done", true,
+       {"Tab", "Tab", "Space", "Tab", "Tab", "Tab", "Tab", "Return"}, QDateTime(QDate(2026, 3, 3), QTime(9, 0))},
+      {"Backtab from the calendar goes round to Done", true, {"Right", "Backtab", "Return"},
+       QDateTime(QDate(2026, 3, 4), QTime(9, 30))},
+      {"a time typed, then Escape keeps the value", true, {"Tab", "type:3pm", "Escape", "Escape"}, std::nullopt},
+  };
+  focus_style::follow();  // how the focus came, as the application's style follows it
+  for (const KeysCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    auto* field = new DateField(start, {.with_time = c.with_time, .parent = &window});
+    window.resize(340, 100);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // As Tab brings it.
+    QTest::keyClick(&window, Qt::Key_Tab);
+    field->setFocus(Qt::TabFocusReason);
+    QSignalSpy changed(field, &DateField::changed);
+    bool took_keys = false;
+    QTimer::singleShot(0, field, [&] {
+      // The popup gives the keyboard its first stop on its next turn.
+      QTimer::singleShot(0, field, [&] {
+        auto* cal = QApplication::activePopupWidget() ? QApplication::activePopupWidget()->findChild<QCalendarWidget*>()
+                                                      : nullptr;
+        took_keys = cal && cal->isAncestorOf(QApplication::focusWidget()) && key_focus::ring_shown(cal);
+        for (const QString& key : c.keys)
+          if (QApplication::activePopupWidget()) press(key);
+        if (QWidget* left = QApplication::activePopupWidget()) left->close();
+      });
+    });
+    QTest::keyClick(field, Qt::Key_Space);
+    EXPECT_TRUE(took_keys) << "the calendar has the keyboard, ringed";
+    EXPECT_EQ(field->dateTime(), c.stored.value_or(start));
+    EXPECT_EQ(changed.count(), c.stored ? 1 : 0);
+    EXPECT_EQ(QApplication::focusWidget(), field) << "the keyboard back on the field";
+  }
 }
 
 }  // namespace

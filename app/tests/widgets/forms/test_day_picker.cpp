@@ -1,8 +1,10 @@
 // The day picker: its grid and size, which cells take a tap, the refusals that keep one working
-// day, the presets, and the pixels of its cells and weekday names.
+// day, the presets, the keys, and the pixels of its cells and weekday names.
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <vector>
 
 #include "look/theme.h"
 #include "tests/widgets/forms/plan_days_support.h"
@@ -103,6 +105,42 @@ TEST_F(DayPickerTest, TapsKeepOneWorkingDay) {
   dark._toggle_day(day("2026-03-03"));
   EXPECT_EQ(back.count(), 1);
   EXPECT_EQ(dark.on_count(), 1);
+}
+
+// The keys move a cell over the range's dates (never past them) and up onto the weekday names,
+// and Space or Return taps it as a click does. 3 to 16 March 2026: Tuesday to the Monday after
+// next, three weeks of the grid.
+TEST_F(DayPickerTest, KeysMoveTheCellInTheRangeAndTapIt) {
+  struct Case {
+    const char* name;
+    std::vector<Qt::Key> keys;
+    DayPicker::Hit cell;          // where the keys leave it
+    projects::DaySet skipped;     // the dates off after
+    std::set<int> off_weekdays;   // the weekdays off after
+  };
+  const std::vector<Case> cases = {
+      {"it starts on the first date", {}, {false, 0, 1}, {}, {}},
+      {"nothing before the first date", {Qt::Key_Left}, {false, 0, 1}, {}, {}},
+      {"a day on, then Space", {Qt::Key_Right, Qt::Key_Space}, {false, 0, 2}, {day("2026-03-04")}, {}},
+      {"a week on, then Return", {Qt::Key_Down, Qt::Key_Return}, {false, 1, 1}, {day("2026-03-10")}, {}},
+      {"nothing past the last date", {Qt::Key_Down, Qt::Key_Left, Qt::Key_Down, Qt::Key_Down, Qt::Key_Right},
+       {false, 2, 0}, {}, {}},
+      {"up onto the names, along, Space skips that weekday", {Qt::Key_Up, Qt::Key_Right, Qt::Key_Space},
+       {true, 0, 2}, {}, {2}},
+      {"down from a name to its first date in the range", {Qt::Key_Left, Qt::Key_Up, Qt::Key_Left, Qt::Key_Down},
+       {false, 1, 0}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::set<int> off_weekdays;
+    projects::DaySet skipped;
+    DayPicker picker(day("2026-03-03"), day("2026-03-16"), off_weekdays, skipped);
+    EXPECT_EQ(picker.focusPolicy(), Qt::StrongFocus);
+    for (const Qt::Key key : c.keys) QTest::keyClick(&picker, key);
+    EXPECT_EQ(picker.key_cell(), c.cell);
+    EXPECT_EQ(skipped, c.skipped);
+    EXPECT_EQ(off_weekdays, c.off_weekdays);
+  }
 }
 
 TEST_F(DayPickerTest, PresetsReplaceTheRuleAndDropEveryException) {
