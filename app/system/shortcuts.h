@@ -27,9 +27,11 @@ struct Group {
 };
 
 inline constexpr const char* SHEET_LABEL = "sheet";
-// The sequences of the one press that opens the sheet ("?" is typed with Shift): the menu item
-// holds the first, as the table, the sheet and Settings name it; the others are the same press
-// as key maps read it, taken too.
+// The sequences of the one press that opens the sheet ("?" is typed with Shift). The menu item
+// shows the first, as the table, the sheet and Settings name it, and holds the second too: the
+// key maps of X11, Windows and macOS read the press as the base key with both modifiers
+// (the third) or as "?" with Ctrl alone (the second), never as the first. The third is taken but
+// held by no item: an item holding two sequences that one press matches runs neither.
 inline constexpr std::array<const char*, 3> SHEET_KEYS = {"Ctrl+Shift+?", "Ctrl+?", "Ctrl+Shift+/"};
 
 // The six fixed groups, built once. Keys that widgets handle themselves (Return and Esc in the

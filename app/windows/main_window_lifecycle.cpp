@@ -142,9 +142,9 @@ std::map<std::string, std::string> MainWindow::taken_keys() {
       }
     }
   }
-  // The sheet's item holds one sequence; the others are the same press where keys read it so.
+  // The same press read from its base key is held by no item, yet taken.
   if (const auto sheet = out.find(shortcuts::SHEET_KEYS[0]); sheet != out.end())
-    for (std::size_t i = 1; i < shortcuts::SHEET_KEYS.size(); ++i) out.emplace(shortcuts::SHEET_KEYS[i], sheet->second);
+    for (const char* same : shortcuts::SHEET_KEYS) out.emplace(same, sheet->second);
   for (QAction* action : actions()) {
     for (const QKeySequence& keys : action->shortcuts()) {
       const std::string text = keys.toString(QKeySequence::PortableText).toStdString();

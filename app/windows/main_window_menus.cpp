@@ -94,10 +94,9 @@ void MainWindow::_build_menu() {
   guarded::guarded_connect(list, &QMenu::aboutToHide, this, [open_current] { open_current->setEnabled(true); });
 
   QMenu* help = bar->addMenu(menu_title("Help"));
-  // One sequence: where the key map reads Ctrl+Shift+/ as Ctrl+? and Ctrl+Shift+? too (X11,
-  // Windows, macOS), an item holding two matches twice on one press, and Qt runs neither. The
-  // one with Shift and "?", as the sheet and Settings name the keys.
-  item(help, QStringLiteral("Keyboard Shortcuts"), {keys(shortcuts::SHEET_KEYS.front())}, [this] { show_shortcuts(); });
+  // Shown as the sheet and Settings name the keys; the press itself matches the second.
+  item(help, QStringLiteral("Keyboard Shortcuts"), {keys(shortcuts::SHEET_KEYS[0]), keys(shortcuts::SHEET_KEYS[1])},
+       [this] { show_shortcuts(); });
 
 #ifndef Q_OS_MACOS
   // F10 opens the first menu, as Alt and a title's letter opens that one.

@@ -42,8 +42,8 @@ TEST_F(Menus, TheBarHoldsSixMenusAndFifteenItemsWithTheirKeys) {
       {"View", "Month", {"Ctrl+M"}},
       {"List", "New List", {"Ctrl+L"}},
       {"List", "Open Current List in Window", {"Ctrl+O"}},
-      // Named as the sheet and Settings name it.
-      {"Help", "Keyboard Shortcuts", {"Ctrl+Shift+?"}},
+      // Named as the sheet and Settings name it; the second is the press as X11 reads it.
+      {"Help", "Keyboard Shortcuts", {"Ctrl+Shift+?", "Ctrl+?"}},
   };
   std::size_t i = 0;
   for (QAction* top : window->menuBar()->actions()) {
@@ -72,10 +72,9 @@ TEST_F(Menus, TheBarHoldsSixMenusAndFifteenItemsWithTheirKeys) {
   EXPECT_EQ(std::count(first.begin(), first.end(), window->about_action()), 0);
 }
 
-// The sheet's item holds one sequence: where the key map reads a press both ways (X11 reads
-// Ctrl+Shift+/ as Ctrl+? and Ctrl+Shift+? too) two sequences on one item match twice and Qt runs
-// neither. One press, as X11 gives it ("?" with Shift), opens the sheet once; the other
-// sequences stay taken, for the same press.
+// One press opens the sheet once, read as the offscreen platform reads it ("?" with Ctrl and
+// Shift); X11's reading (Ctrl+? or Ctrl+Shift+/) is pressed through the X server by the stacking
+// test. The base key's reading stays taken though no item holds it.
 TEST_F(Menus, OnePressOfTheSheetKeysOpensTheSheetOnce) {
   open();
   window->show();
