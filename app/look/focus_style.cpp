@@ -37,13 +37,6 @@ constexpr int CHECK_PAD = 4;
 // px kept in view beside a control scrolled to: the edge of the card or row it stands in.
 constexpr int VIEW_MARGIN = 24;
 
-// Brings `widget` into view in every scroll area it stands in, the innermost first.
-void scroll_into_view(QWidget* widget) {
-  for (QWidget* w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
-    if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget() && area->widget()->isAncestorOf(widget))
-      area->ensureWidgetVisible(widget, VIEW_MARGIN, VIEW_MARGIN);
-}
-
 // One per application: reads how each focus came, and every press of the mouse.
 class Tracker : public QObject {
  public:
@@ -203,6 +196,12 @@ class RingStyle : public QProxyStyle {
 }  // namespace
 
 void follow() { tracker(); }
+
+void scroll_into_view(QWidget* widget) {
+  for (QWidget* w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget() && area->widget()->isAncestorOf(widget))
+      area->ensureWidgetVisible(widget, VIEW_MARGIN, VIEW_MARGIN);
+}
 
 bool ring_shown(const QWidget* item) {
   const Tracker* t = tracker();

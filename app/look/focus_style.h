@@ -28,6 +28,8 @@ inline constexpr const char* HANDS_ON = "handsOnFocus";
 void follow();
 // True while the focus is in `item` (itself or a widget inside it) and the keyboard brought it.
 bool ring_shown(const QWidget* item);
+// Brings `widget` into view in every scroll area it stands in, the innermost first, as Tab does.
+void scroll_into_view(QWidget* widget);
 
 // The application's style, following the focus from now on. QApplication takes it.
 QStyle* make();

@@ -150,11 +150,16 @@ bool tab_on_from(QWidget* place, bool next) {
   return stop != nullptr;
 }
 
-Opener::Opener() : widget_(QApplication::focusWidget()) {}
+Opener::Opener() : Opener(QApplication::focusWidget()) {}
+
+Opener::Opener(QWidget* widget) : widget_(widget) {
+  if (widget) place_ = key_hand_back::place_of(widget);
+}
 
 bool Opener::give_back(const std::function<QWidget*()>& stand_in) const {
   QWidget* to = widget_ && widget_->isVisible() && widget_->isEnabled() ? widget_.data() : nullptr;
   if (!to && stand_in) to = stand_in();
+  if (!to) to = key_hand_back::successor(place_);
   if (!to) return false;
   to->setFocus(Qt::OtherFocusReason);
   return true;

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "widgets/key_hand_back.h"
+
 class QPainter;
 class QRectF;
 
@@ -45,14 +47,15 @@ QWidget* stop_beside(QWidget* place, bool next);
 bool tab_on_from(QWidget* place, bool next);
 
 // Where the keyboard was when a sheet or overlay opened, so that closing gives it back: to the
-// same control while it still shows, else to a stand-in the opener names (the card built anew
-// for the same task, the week's day after a month day). Given with the program's own reason, it
-// wears the ring where the keyboard had that window (focus_style).
+// same control while it still shows, else to a stand-in the opener names (the week's day after a
+// month day), else where the keyboard goes when its control goes (key_hand_back: the card built
+// anew for the same task, the next card). Given with the program's own reason, it wears the ring
+// where the keyboard had that window (focus_style).
 class Opener {
  public:
   // The widget holding the keyboard now, if any.
   Opener();
-  explicit Opener(QWidget* widget) : widget_(widget) {}
+  explicit Opener(QWidget* widget);
 
   QWidget* widget() const { return widget_; }
   // Gives the keyboard back now; false when neither the opener nor a stand-in shows.
@@ -63,6 +66,7 @@ class Opener {
 
  private:
   QPointer<QWidget> widget_;
+  key_hand_back::Place place_;
 };
 
 }  // namespace key_focus

@@ -6,7 +6,7 @@
 # the rounded dropdown, the shortcuts sheet and the toast; the day picker, the days field and
 # the weekday bar of a plan; the activity rings, the ring gauge and the charts' eased base, the
 # summary text pieces and a list's overview card; the week bar chart, the heat grid, the list
-# progress rows and the coming deadlines; the lit buttons' base; the keyboard's focus ring and Return on a focused button; the
+# progress rows and the coming deadlines; the lit buttons' base; the keyboard's focus ring, where it goes when its control goes, and Return on a focused button; the
 # Windows title bar and its caption buttons; the app-reviewer sheet; what a page answers for the
 # hand-off and asks of the window about the update panel.
 set(ORVANE_APP_WIDGETS_SOURCES
@@ -29,6 +29,7 @@ set(ORVANE_APP_WIDGETS_SOURCES
   widgets/insights/heat_grid.cpp widgets/insights/heat_grid.h
   widgets/insights_marks.cpp widgets/insights_marks.h
   widgets/key_focus.cpp widgets/key_focus.h
+  widgets/key_hand_back.cpp widgets/key_hand_back.h
   widgets/insights/list_progress.cpp widgets/insights/list_progress.h
   widgets/message_glyphs.cpp widgets/message_glyphs.h
   widgets/overview.cpp widgets/overview.h

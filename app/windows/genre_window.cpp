@@ -22,6 +22,7 @@
 #include "rules/timefmt.h"
 #include "shell/guarded_connect.h"
 #include "views/tasks/task_list_overdue.h"
+#include "widgets/key_hand_back.h"
 #include "widgets/overview.h"
 #include "widgets/plain.h"
 #include "widgets/style_sheet.h"
@@ -60,6 +61,7 @@ GenreWindow::GenreWindow(store::Store& store, std::string genre_id, board::Colum
   resize(WIDTH, HEIGHT);
   _build(views);
   _connect();
+  key_hand_back::keep(this);
   refresh(true);
   anim::fade_in(centralWidget());
   _restore_geometry();

@@ -44,8 +44,11 @@ void GenreWindow::delete_task(const std::string& task_id) {
 
 bool GenreWindow::plan_project(const std::string& task_id) {
   bool planned = false;
-  _save(QStringLiteral("Couldn't plan the project"),
-        [&] { planned = project_actions::plan_project(this, store_, task_id); });
+  // The card turns into a project's, wherever the list now puts it.
+  window_saves::change_from_card(*this, task_id, [&] {
+    _save(QStringLiteral("Couldn't plan the project"),
+          [&] { planned = project_actions::plan_project(this, store_, task_id); });
+  });
   return planned;
 }
 

@@ -24,6 +24,7 @@
 #include "views/sign_in/terms_page.h"
 #include "views/calendar/calendar_labels.h"
 #include "views/tasks/task_card_text.h"
+#include "widgets/key_hand_back.h"
 #include "widgets/switch.h"
 #include "widgets/toast.h"
 #include "widgets/win_title_bar.h"
@@ -276,6 +277,12 @@ void MainWindow::_build_app_page(MainWindowParts& parts) {
   column->addWidget(imports_view_, 1);
   row->addLayout(column, 1);
   toast_ = new Toast(app_root_);
+  // The keyboard, handed on when its control goes, stays on the page side of the sidebar.
+  rail_->setProperty(key_hand_back::REGION, true);
+  for (QWidget* page : std::initializer_list<QWidget*>{board_, tasks_, insights_view_, projects_view_, calendar_view_,
+                                                       imports_view_})
+    page->setProperty(key_hand_back::PAGE, true);
+  key_hand_back::keep(this);
   _connect_views();
 }
 

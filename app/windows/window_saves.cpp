@@ -8,7 +8,6 @@
 #include "shell/guarded_connect.h"
 #include "system/diagnostics.h"
 #include "views/tasks/task_card.h"
-#include "views/tasks/task_list_view.h"
 #include "widgets/check.h"
 #include "widgets/key_focus.h"
 #include "widgets/toast.h"
@@ -52,32 +51,14 @@ TaskCard* card_holding(QWidget* widget, const QString& id) {
 
 }  // namespace
 
-QWidget* shown_card_check(QWidget& window, const std::string& task_id) {
-  const QString id = QString::fromStdString(task_id);
-  for (TaskCard* card : window.findChildren<TaskCard*>())
-    if (card->task_id() == id && card->isVisible()) return card->check();
-  return nullptr;
-}
-
 void change_from_card(QWidget& window, const std::string& task_id, const std::function<void()>& change) {
   const key_focus::Opener opener;
-  TaskCard* card = card_holding(opener.widget(), QString::fromStdString(task_id));
-  const bool from_card = card != nullptr;
-  task_list::TaskListView* list = nullptr;
-  for (QWidget* w = card; w && !list; w = w->parentWidget()) list = qobject_cast<task_list::TaskListView*>(w);
-  const QPointer<task_list::TaskListView> held(list);
-  const int place = list ? list->place_of(card) : -1;
+  const bool from_card = card_holding(opener.widget(), QString::fromStdString(task_id)) != nullptr;
   const QPointer<QWidget> alive(&window);
   change();
   // The sheet's loop may have closed the window and taken it along.
   if (!from_card || !alive) return;
-  opener.give_back_later(&window, [alive, held, place, task_id]() -> QWidget* {
-    if (!alive) return nullptr;
-    if (QWidget* own = shown_card_check(*alive, task_id)) return own;
-    if (!held || !held->isVisible()) return nullptr;
-    if (QWidget* near = held->card_stop_from(place)) return near;
-    return key_focus::stop_beside(held, false);
-  });
+  opener.give_back_later(&window);
 }
 
 void change_from_focused_card(QWidget& window, const std::function<void()>& change) {

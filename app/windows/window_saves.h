@@ -29,15 +29,11 @@ void show_failure(Toast& toast, std::optional<std::string>& highlight_id, const 
 // Every card of the task in `window` shows the tick the library holds again.
 void show_stored_ticks(QWidget& window, const std::string& task_id);
 
-// The tick of the task's card that `window` shows, or nullptr: the stand-in for a card that had
-// the keyboard.
-QWidget* shown_card_check(QWidget& window, const std::string& task_id);
-
-// Runs `change`, which opens a sheet for the task (an edit, a delete's question), and then, when
-// the keyboard was on that task's card, gives it back once the window has drawn the change: to
-// the card (one built anew while the sheet was up too); when the card has left its list, to the
-// card that took its place there, else the one before it, else the stop before the list (its
-// Add a task).
+// Runs `change`, which opens a sheet for the task (an edit, a delete's question, a push), and
+// then, when the keyboard was on that task's card, gives it back once the window has drawn the
+// change: to the card (one built anew while the sheet was up too); when the card has left its
+// list, where the keyboard goes when its control goes (key_hand_back: the card that took its
+// place there, else the one before it, else the stop before the list, its Add a task).
 void change_from_card(QWidget& window, const std::string& task_id, const std::function<void()>& change);
 // The same for a change that may take away whichever card holds the keyboard (an undo, a redo):
 // `change` runs alone where no card of `window` holds it.

@@ -23,6 +23,7 @@
 #include "views/tasks/trash_button.h"
 #include "widgets/check.h"
 #include "widgets/key_focus.h"
+#include "widgets/key_hand_back.h"
 #include "windows/genre_window.h"
 
 namespace stacking {
@@ -55,6 +56,12 @@ bool keyboard_on(QWidget* focus) {
 }
 
 }  // namespace
+
+QWidget* region_of(QWidget* w) {
+  for (QWidget* at = w; at && !at->isWindow(); at = at->parentWidget())
+    if (at->property(key_hand_back::REGION).toBool()) return at;
+  return nullptr;
+}
 
 KeyRoad::Act key(const char* name) { return {QString::fromLatin1(name)}; }
 KeyRoad::Act run_(std::function<void(OverWindow&)> f) { return {QString(), std::move(f)}; }
@@ -231,7 +238,7 @@ std::function<QWidget*(OverWindow&)> KeyRoads::on_next_card(std::function<QWidge
 void KeyRoads::run_roads(const std::vector<KeyRoad>& roads) {
   for (const KeyRoad& road : roads) {
     SCOPED_TRACE(road.name);
-    QPointer<QWidget> started, landed;
+    QPointer<QWidget> started, landed, started_in;
     QElapsedTimer since;
     QPointer<QWidget> settled_on;
     // The keyboard has stayed on one widget a moment, in a window that has it.
@@ -255,6 +262,7 @@ void KeyRoads::run_roads(const std::vector<KeyRoad>& roads) {
         // Once the Tab is taken, the keyboard to the start as Tab brings it.
         {QStringLiteral("the Tab taken"), settled, [&] {
            if (started) started->setFocus(Qt::TabFocusReason);
+           started_in = started ? region_of(started) : nullptr;
          }},
     };
     for (const KeyRoad::Act& act : road.acts) {
@@ -283,6 +291,9 @@ void KeyRoads::run_roads(const std::vector<KeyRoad>& roads) {
                      [&] {
                        QWidget* holder = road.ring(landed);
                        EXPECT_TRUE(key_focus::ring_shown(holder)) << "the keyboard's ring";
+                       // Whatever the row did, the keyboard stays on the side of the window it
+                       // started on: never handed to the sidebar from a page.
+                       EXPECT_EQ(region_of(landed), started_in.data()) << "the keyboard left the page for the sidebar";
                        const QImage ringed = seen_on_screen(holder);
                        shoot(QString::fromLatin1(road.name));
                        landed->clearFocus();

@@ -48,6 +48,9 @@ struct KeyRoad {
   std::function<QWidget*(QWidget*)> ring = [](QWidget* w) { return w; };
 };
 
+// The part of its window `w` stands in apart from the pages (the sidebar), or nullptr.
+QWidget* region_of(QWidget* w);
+
 KeyRoad::Act key(const char* name);
 KeyRoad::Act run_(std::function<void(OverWindow&)> f);
 // The top sheet is mapped and has the keyboard, on a control of its own: a sheet just asked

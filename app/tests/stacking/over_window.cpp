@@ -44,9 +44,26 @@ void OverWindow::TearDown() {
   store.reset();
 }
 
+namespace {
+
+// Where the keyboard is, from the focused widget out to its window.
+std::string focus_chain() {
+  QStringList chain;
+  for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+    QString name = QString::fromLatin1(w->metaObject()->className());
+    if (!w->objectName().isEmpty()) name += QLatin1Char('#') + w->objectName();
+    if (!w->accessibleName().isEmpty()) name += QStringLiteral(" \"") + w->accessibleName().left(40) + QLatin1Char('"');
+    chain << name;
+  }
+  return chain.isEmpty() ? std::string("nowhere") : chain.join(QStringLiteral(" < ")).toStdString();
+}
+
+}  // namespace
+
 void OverWindow::run(const std::vector<Step>& steps) {
   const QString failure = step_script::run(steps, STEP_DEADLINE_MS);
-  EXPECT_TRUE(failure.isEmpty()) << failure.toStdString() << "; " << x().describe().toStdString();
+  EXPECT_TRUE(failure.isEmpty()) << failure.toStdString() << "; the keyboard on " << focus_chain() << "; "
+                                 << x().describe().toStdString();
 }
 
 Step OverWindow::window_shown(std::function<void()> then) {

@@ -36,9 +36,9 @@ using step_script::Step;
 // The key names xdotool reads (X keysyms) for Qt's portable key text ("Ctrl+Shift+?").
 QString x_keys(const QString& portable) {
   static const std::map<QString, QString> named = {
-      {"Ctrl", "ctrl"},   {"Shift", "shift"},   {"Alt", "alt"},       {"Meta", "super"},    {"Esc", "Escape"},
-      {"Return", "Return"}, {"Left", "Left"}, {"Right", "Right"},   {"Space", "space"},   {",", "comma"},
-      {"?", "question"}, {"/", "slash"},     {".", "period"}};
+      {"Ctrl", "ctrl"},     {"Shift", "shift"}, {"Alt", "alt"},     {"Meta", "super"},  {"Esc", "Escape"},
+      {"Return", "Return"}, {"Left", "Left"},   {"Right", "Right"}, {"Space", "space"}, {",", "comma"},
+      {"?", "question"},    {"/", "slash"},     {".", "period"}};
   QStringList out;
   // "Ctrl++" would split badly; the table has no such key.
   for (const QString& part : portable.split(QLatin1Char('+'))) {
@@ -84,17 +84,20 @@ TEST_F(KeyRoads, EveryShortcutOfTheTableFiresOnceWhenPressedThroughTheXServer) {
     return [kind_of = std::move(kind_of)](KeyRoads&) { return kind_of(top_sheet()) && sheet_has_keyboard(); };
   };
   const auto a_task_added = [&](KeyRoads& t) {
-    t.store->undo_group("Add task", [&] { t.store->add_task({.genre_id = t.store->genres().front().id, .title = "Pressed"}); });
+    t.store->undo_group("Add task",
+                        [&] { t.store->add_task({.genre_id = t.store->genres().front().id, .title = "Pressed"}); });
     before = live_tasks(t.path);
   };
   const std::map<QString, Press> presses = {
-      {"Search, or add a task", {.did = [](KeyRoads& t) { return t.window->spotlight() && mapped(t.window->spotlight()); }}},
+      {"Search, or add a task",
+       {.did = [](KeyRoads& t) { return t.window->spotlight() && mapped(t.window->spotlight()); }}},
       {"New task", {.did = composer_open}},
       {"Add the task you're typing",
-       {.before = [&](KeyRoads& t) {
-          before = live_tasks(t.path);
-          t.window->add_task();
-        },
+       {.before =
+            [&](KeyRoads& t) {
+              before = live_tasks(t.path);
+              t.window->add_task();
+            },
         .ready = composer_open,
         .typed = QStringLiteral("Typed through the keys"),
         .did = [&](KeyRoads& t) { return live_tasks(t.path) == before + 1; }}},
@@ -110,19 +113,24 @@ TEST_F(KeyRoads, EveryShortcutOfTheTableFiresOnceWhenPressedThroughTheXServer) {
       {"Week view",
        {.before = [&](KeyRoads& t) { calendar_shown(t, "month"); },
         .did = [](KeyRoads& t) { return t.window->calendar_view()->isVisible() && calendar(t)->mode == "week"; }}},
-      {"Month view", {.did = [](KeyRoads& t) { return t.window->calendar_view()->isVisible() && calendar(t)->mode == "month"; }}},
+      {"Month view",
+       {.did = [](KeyRoads& t) { return t.window->calendar_view()->isVisible() && calendar(t)->mode == "month"; }}},
       {"Previous week or month",
        {.before = [&](KeyRoads& t) { calendar_shown(t, "week"); },
-        .did = [&](KeyRoads& t) {
-          return date::sys_days(calendar(t)->anchor) == date::sys_days(anchor) - date::days(7);
-        }}},
+        .did =
+            [&](KeyRoads& t) {
+              return date::sys_days(calendar(t)->anchor) == date::sys_days(anchor) - date::days(7);
+            }}},
       {"Next week or month",
        {.before = [&](KeyRoads& t) { calendar_shown(t, "week"); },
-        .did = [&](KeyRoads& t) {
-          return date::sys_days(calendar(t)->anchor) == date::sys_days(anchor) + date::days(7);
-        }}},
-      {"Settings", {.did = sheet_is([](QWidget* w) { return qobject_cast<settings_dialog::SettingsDialog*>(w) != nullptr; })}},
-      {"Keyboard shortcuts", {.did = sheet_is([](QWidget* w) { return qobject_cast<ShortcutsDialog*>(w) != nullptr; })}},
+        .did =
+            [&](KeyRoads& t) {
+              return date::sys_days(calendar(t)->anchor) == date::sys_days(anchor) + date::days(7);
+            }}},
+      {"Settings",
+       {.did = sheet_is([](QWidget* w) { return qobject_cast<settings_dialog::SettingsDialog*>(w) != nullptr; })}},
+      {"Keyboard shortcuts",
+       {.did = sheet_is([](QWidget* w) { return qobject_cast<ShortcutsDialog*>(w) != nullptr; })}},
       // Nothing to see in a test: the program's loop is not running. The item's one run is read.
       {"Quit Orvane", {.did = [](KeyRoads&) { return true; }}},
       {"Undo", {.before = a_task_added, .did = [&](KeyRoads& t) { return live_tasks(t.path) == before - 1; }}},
@@ -151,8 +159,8 @@ TEST_F(KeyRoads, EveryShortcutOfTheTableFiresOnceWhenPressedThroughTheXServer) {
       const Press& press = found->second;
       QAction* item = menu_item_of(*window, row.keys);
       int runs = 0;
-      const QMetaObject::Connection counted =
-          item ? QObject::connect(item, &QAction::triggered, [&runs] { ++runs; }) : QMetaObject::Connection();
+      const QMetaObject::Connection counted = item ? QObject::connect(item, &QAction::triggered, [&runs] { ++runs; })
+                                                   : QMetaObject::Connection();
       QElapsedTimer calm;
       run({window_shown([&] {
              if (QWidget* focus = window->focusWidget()) focus->clearFocus();
@@ -162,13 +170,15 @@ TEST_F(KeyRoads, EveryShortcutOfTheTableFiresOnceWhenPressedThroughTheXServer) {
            }),
            {QStringLiteral("the row's start"), [&] { return !press.ready || press.ready(*this); },
             [&] {
-              if (!press.typed.isEmpty()) xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), press.typed});
+              if (!press.typed.isEmpty())
+                xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), press.typed});
               stacking::press(x_keys(row.keys));
             }},
            {QStringLiteral("what the press does"), [&] { return press.did(*this); }, [&] { calm.start(); }},
            // A second run of the same item would come at once.
            {QStringLiteral("a moment after"), [&] { return calm.elapsed() > 400; }}});
       if (item) EXPECT_EQ(runs, 1) << "the item runs once for one press";
+      EXPECT_EQ(region_of(QApplication::focusWidget()), nullptr) << "the keyboard left the pages for the sidebar";
       QObject::disconnect(counted);
       // Back to the board, as the next row starts.
       run({{QStringLiteral("every sheet closed"), [] {

@@ -19,6 +19,7 @@
 #include "views/tasks/trash_button.h"
 #include "widgets/check.h"
 #include "widgets/key_focus.h"
+#include "widgets/key_hand_back.h"
 #include "widgets/plain.h"
 
 namespace {
@@ -78,6 +79,11 @@ TaskCard::TaskCard(const models::Task& task, const std::optional<models::Genre>&
   name_ = face_.name;
   if (options.accent) accent_ = face_.kind_color.isEmpty() ? MISSING_LIST_STRIPE : face_.kind_color;
   setObjectName(QStringLiteral("TaskCard"));
+  // The same task's card built anew takes the keyboard this one had; a work session's stands
+  // for its project too.
+  QStringList names{id_};
+  if (task.parent_id) names << QString::fromStdString(*task.parent_id);
+  setProperty(key_hand_back::ITEM, names);
   setCursor(Qt::OpenHandCursor);
   setAttribute(Qt::WA_StyledBackground, false);
   setAttribute(Qt::WA_TranslucentBackground, true);

@@ -28,6 +28,7 @@
 #include "views/tasks/card_relay.h"
 #include "views/tasks/task_card.h"
 #include "views/view_bases.h"
+#include "widgets/key_hand_back.h"
 
 class QDragEnterEvent;
 class QDragMoveEvent;
@@ -113,7 +114,7 @@ bool accepts_task(const QMimeData* data, const std::optional<std::string>& drop_
 // stands for no list, or the id is not valid UTF-8 (logged).
 std::optional<QString> dropped_task_id(const QMimeData* data, const std::optional<std::string>& drop_genre_id);
 
-class TaskListView : public views::TaskListViewBase {
+class TaskListView : public views::TaskListViewBase, public key_hand_back::Group {
   Q_OBJECT
  public:
   explicit TaskListView(QWidget* parent = nullptr);
@@ -177,6 +178,11 @@ class TaskListView : public views::TaskListViewBase {
   // before it, built and scrolled into view: where the keyboard goes on once the card that stood
   // there has gone. nullptr when the list shows no card.
   QWidget* card_stop_from(int place);
+  // Where the keyboard goes when the card holding it goes: the same task's card, else the card
+  // at its place, else the one before.
+  int key_place(const QWidget* stop) const override { return _index_of(stop); }
+  QWidget* key_stop_of(const QString& item, int index) override;
+  QWidget* key_stop_from(int place) override { return card_stop_from(place); }
   void take_tab_in() override;
   // The right margin kept free for a floating scroll bar.
   int scroll_room() const { return viewportMargins().right(); }

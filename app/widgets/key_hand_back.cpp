@@ -1,0 +1,324 @@
+#include "widgets/key_hand_back.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QStringList>
+#include <QTimer>
+
+#include <algorithm>
+#include <tuple>
+
+#include "look/focus_style.h"
+#include "shell/guarded_connect.h"
+
+namespace key_hand_back {
+
+namespace {
+
+constexpr const char* KEEPS = "handsKeyboardBack";
+
+QStringList names_of(const QWidget* w) { return w->property(ITEM).toStringList(); }
+
+bool usable(const QWidget* w) {
+  return w && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->isVisible() && w->isEnabled();
+}
+
+// The region `w` stands in: the nearest marked ancestor inside its window, else the window.
+QWidget* region_of(QWidget* w) {
+  for (QWidget* at = w; at && !at->isWindow(); at = at->parentWidget())
+    if (at->property(REGION).toBool()) return at;
+  return w->window();
+}
+
+// The Tab stops inside `container` (not itself) that stand in `region`, a stop's relay (a list
+// that hands Tab on to its first card) left out.
+std::vector<QWidget*> stops_in(QWidget* container, QWidget* region) {
+  std::vector<QWidget*> out;
+  for (QWidget* w : container->findChildren<QWidget*>()) {
+    // A list or board that only hands Tab on is no stop of its own; a page that scrolls by keys
+    // and wears its ring is.
+    const bool relay = w->property(focus_style::HANDS_ON).toBool() && !w->property(focus_style::WEARS_RING).toBool();
+    if (!usable(w) || w->window() != container->window() || relay) continue;
+    if (region_of(w) != region) continue;
+    out.push_back(w);
+  }
+  return out;
+}
+
+QRect rect_in(const QWidget* w, const QWidget* ancestor) { return QRect(w->mapTo(ancestor, QPoint(0, 0)), w->size()); }
+
+bool same_row(const QRect& a, const QRect& b) { return a.top() <= b.bottom() && b.top() <= a.bottom(); }
+
+// In reading order: the stop standing where `was` stood or the first after it, else the last
+// before it.
+QWidget* pick(const std::vector<QWidget*>& stops, QWidget* in, const QRect& was) {
+  using Rank = std::tuple<int, int, int>;
+  QWidget *after = nullptr, *before = nullptr;
+  Rank after_rank{}, before_rank{};
+  for (QWidget* w : stops) {
+    const QRect r = rect_in(w, in);
+    const bool row = same_row(r, was);
+    const QPoint c = r.center();
+    if (row ? c.x() >= was.left() : c.y() > was.center().y()) {
+      const Rank rank = row ? Rank{0, 0, r.left()} : Rank{1, r.top(), r.left()};
+      if (!after || rank < after_rank) after = w, after_rank = rank;
+    } else {
+      const Rank rank = row ? Rank{0, 0, -c.x()} : Rank{1, -c.y(), -c.x()};
+      if (!before || rank < before_rank) before = w, before_rank = rank;
+    }
+  }
+  return after ? after : before;
+}
+
+// The index of `stop` among the stops of `item` in reading order.
+int stop_index(QWidget* item, QWidget* stop, QWidget* region) {
+  std::vector<QWidget*> stops = stops_in(item, region);
+  if (stop != item && std::find(stops.begin(), stops.end(), stop) == stops.end()) stops.push_back(stop);
+  std::sort(stops.begin(), stops.end(), [item](QWidget* a, QWidget* b) {
+    const QRect ra = rect_in(a, item), rb = rect_in(b, item);
+    return same_row(ra, rb) ? ra.left() < rb.left() : ra.top() < rb.top();
+  });
+  return static_cast<int>(std::find(stops.begin(), stops.end(), stop) - stops.begin());
+}
+
+QWidget* nth_stop(QWidget* item, int index, QWidget* region) {
+  std::vector<QWidget*> stops = stops_in(item, region);
+  if (usable(item)) stops.insert(stops.begin(), item);
+  if (stops.empty()) return nullptr;
+  std::sort(stops.begin(), stops.end(), [item](QWidget* a, QWidget* b) {
+    const QRect ra = rect_in(a, item), rb = rect_in(b, item);
+    return same_row(ra, rb) ? ra.left() < rb.left() : ra.top() < rb.top();
+  });
+  return stops[static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(stops.size()) - 1))];
+}
+
+bool kept(const QWidget* window) {
+  for (const QWidget* w = window; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+    if (w->property(KEEPS).toBool()) return true;
+  return false;
+}
+
+// Follows the focus of every kept window: the control that holds the keyboard there and its
+// place, kept fresh; when that control goes, the rule hands the keyboard on once the change that
+// took it has run, unless something else placed the keyboard meanwhile.
+class Keeper : public QObject {
+ public:
+  explicit Keeper(QObject* app) : QObject(app) {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) { on_focus(old, now); });
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    Held* held = held_by(watched);
+    if (!held) return false;
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::MouseButtonPress:
+        // What a key or a click acts on may move the control first: its place as it stands now.
+        if (usable(held->widget)) held->place = place_of(held->widget);
+        break;
+      case QEvent::Hide:
+      case QEvent::EnabledChange:
+        // Where the control holds the application's focus, the focus change tells; else its
+        // window is under a sheet or pop-up and keeps it as its own focus, which Qt moves on
+        // (disabled) or leaves on it (hidden) without a word.
+        if (event->spontaneous() || QApplication::focusWidget() == held->widget || usable(held->widget)) break;
+        owe(held->window, held->place, held->window ? held->window->focusWidget() : nullptr);
+        break;
+      default: break;
+    }
+    return false;
+  }
+
+ private:
+  struct Held {
+    QPointer<QWidget> window, widget;
+    QObject* raw = nullptr;
+    QMetaObject::Connection gone;
+    Place place;
+  };
+  struct Owed {
+    QPointer<QWidget> window;
+    Place place;
+    QPointer<QWidget> fallback;  // where Qt put the keyboard, or nullptr
+  };
+
+  Held* held_by(const QObject* widget) {
+    for (Held& h : held_)
+      if (h.raw == widget) return &h;
+    return nullptr;
+  }
+  Held* held_in(const QWidget* window) {
+    for (Held& h : held_)
+      if (h.window == window) return &h;
+    return nullptr;
+  }
+
+  void on_focus(QWidget* old, QWidget* now) {
+    if (old && (!now || now->window() == old->window())) {
+      // Hidden or disabled now, or gone (Qt clears the focus of a widget it deletes; code may
+      // clear it too, which the check on the next turn tells apart).
+      Held* held = held_by(old);
+      if (held && (!now || !old->isVisible() || !old->isEnabled())) owe(held->window, held->place, now);
+    }
+    if (now && kept(now->window())) hold(now);
+  }
+
+  void hold(QWidget* widget) {
+    QWidget* window = widget->window();
+    Held* held = held_in(window);
+    if (!held) {
+      std::erase_if(held_, [](const Held& h) { return !h.window; });
+      held_.push_back({window, nullptr, nullptr, {}, {}});
+      held = &held_.back();
+    }
+    if (held->raw != widget) {
+      if (held->widget) held->widget->removeEventFilter(this);
+      disconnect(held->gone);
+      held->widget = widget;
+      held->raw = widget;
+      widget->installEventFilter(this);
+      held->gone = connect(widget, &QObject::destroyed, this, [this](QObject* dying) { on_destroyed(dying); });
+    }
+    held->place = place_of(widget);
+  }
+
+  void on_destroyed(QObject* dying) {
+    Held* held = held_by(dying);
+    if (!held) return;
+    held->raw = nullptr;
+    // A window that had the application's focus was told by the focus change already.
+    const bool owed = std::any_of(owed_.begin(), owed_.end(), [&](const Owed& o) { return o.window == held->window; });
+    if (!owed && held->window) owe(held->window, held->place, held->window->focusWidget());
+  }
+
+  void owe(QWidget* window, const Place& place, QWidget* fallback) {
+    if (!window || !kept(window)) return;
+    for (const Owed& o : owed_)
+      if (o.window == window) return;  // the first loss of a change is the one to mend
+    owed_.push_back({window, place, fallback});
+    if (owed_.size() == 1) QTimer::singleShot(0, this, [this] { guarded::run([this] { settle(); }); });
+  }
+
+  void settle() {
+    std::vector<Owed> owed = std::move(owed_);
+    owed_.clear();
+    for (const Owed& o : owed) {
+      // Cleared on purpose, or back already.
+      if (!o.window || usable(o.place.widget)) continue;
+      QWidget* now = o.window->focusWidget();
+      // Placed meanwhile by what made the change (a rebuilt card, a page's own choice), or by
+      // Qt inside a page (the page just shown, a control it is still building).
+      const bool placed = now && now != o.place.widget && (now != o.fallback.data() || page_of(now));
+      if (placed) continue;
+      QWidget* to = successor(o.place);
+      if (!to && (!now || region_of(now) != o.place.region))
+        to = first_stop(o.place.region ? o.place.region : o.window);
+      if (!to || to == now) continue;
+      hand_to(to);
+      // A window under a sheet takes it as its own focus, with no word of it.
+      if (QApplication::focusWidget() != to && to->window() == o.window) hold(to);
+    }
+  }
+
+  static QWidget* page_of(QWidget* w) {
+    for (QWidget* at = w; at && !at->isWindow(); at = at->parentWidget())
+      if (at->property(PAGE).toBool()) return at;
+    return nullptr;
+  }
+
+  // The first stop of the page the region shows, else of the region, in reading order.
+  static QWidget* first_stop(QWidget* region) {
+    const auto first = [region](QWidget* in) {
+      const std::vector<QWidget*> stops = stops_in(in, region);
+      return stops.empty() ? nullptr : pick(stops, in, QRect(0, 0, 1, 1));
+    };
+    for (QWidget* w : region->findChildren<QWidget*>())
+      if (w->property(PAGE).toBool() && w->isVisible() && region_of(w) == region)
+        if (QWidget* stop = first(w)) return stop;
+    return first(region);
+  }
+
+  std::vector<Held> held_;
+  std::vector<Owed> owed_;
+};
+
+void follow() {
+  static QPointer<Keeper> one;
+  if (!one && QCoreApplication::instance()) one = new Keeper(QCoreApplication::instance());
+}
+
+}  // namespace
+
+Place place_of(QWidget* widget) {
+  Place p;
+  p.widget = widget;
+  p.window = widget->window();
+  QWidget* region = region_of(widget);
+  p.region = region;
+  for (QWidget* w = widget; w && w != region; w = w->parentWidget()) {
+    if (p.item.isEmpty() && !names_of(w).isEmpty()) {
+      p.item = names_of(w).front();
+      p.stop_in_item = stop_index(w, widget, region);
+    }
+    if (!p.group)
+      if (auto* group = dynamic_cast<Group*>(w)) {
+        p.group = w;
+        p.group_place = group->key_place(widget);
+      }
+    if (!p.page && w->property(PAGE).toBool()) p.page = w;
+    QWidget* above = w->parentWidget();
+    if (above) p.around.emplace_back(above, rect_in(widget, above));
+  }
+  return p;
+}
+
+QWidget* successor(const Place& place) {
+  if (!place.window) return nullptr;
+  if (usable(place.widget)) return place.widget;
+  // The page itself went: what showed the next one places the keyboard.
+  if (place.page && !place.page->isVisible()) return nullptr;
+  QWidget* region = place.region ? place.region.data() : place.window.data();
+  auto* group = dynamic_cast<Group*>(place.group.data());
+  const bool group_shown = group && place.group->isVisible();
+  // The same item built anew, wherever it now stands.
+  if (!place.item.isEmpty()) {
+    if (group_shown)
+      if (QWidget* stop = group->key_stop_of(place.item, place.stop_in_item)) return stop;
+    // The topmost that answers to it.
+    QWidget* found = nullptr;
+    for (QWidget* w : region->findChildren<QWidget*>())
+      if (w->isVisible() && names_of(w).contains(place.item) && region_of(w) == region &&
+          (!found || w->mapTo(region, QPoint(0, 0)).y() < found->mapTo(region, QPoint(0, 0)).y()))
+        found = w;
+    if (found)
+      if (QWidget* stop = nth_stop(found, place.stop_in_item, region)) return stop;
+  }
+  // Outward from where it stood: its item, its group, the containers round them.
+  QWidget* item = nullptr;
+  for (const auto& [at, was] : place.around) {
+    if (!at || !at->isVisible()) continue;
+    if (!item && !names_of(at).isEmpty()) item = at;
+    if (place.group && at != place.group && place.group->isAncestorOf(at) && at != item) continue;
+    if (at == place.group) {
+      if (group)
+        if (QWidget* stop = group->key_stop_from(place.group_place)) return stop;
+      continue;
+    }
+    std::vector<QWidget*> stops = stops_in(at, region);
+    std::erase(stops, place.widget.data());
+    if (QWidget* stop = pick(stops, at, was)) return stop;
+  }
+  return nullptr;
+}
+
+void hand_to(QWidget* to) {
+  to->setFocus(Qt::OtherFocusReason);
+  focus_style::scroll_into_view(to);
+}
+
+void keep(QWidget* window) {
+  window->setProperty(KEEPS, true);
+  follow();
+}
+
+}  // namespace key_hand_back

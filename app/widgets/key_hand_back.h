@@ -1,0 +1,64 @@
+// Where the keyboard goes when the control that had it goes: removed, hidden or disabled by what
+// a key, a click, a sheet or a sync did. One rule for every window that keeps it: the control
+// that takes its place (the same item built anew, or the one now standing where it stood), else
+// the next in its group (the next card, row or step), else the one before, else the nearest
+// stop of its page; never into another part of the window (the sidebar) and never nowhere.
+#pragma once
+
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <utility>
+#include <vector>
+
+namespace key_hand_back {
+
+// A part of a window that the keyboard is handed neither into nor out of (the sidebar beside
+// the pages): set true on the widget.
+inline constexpr const char* REGION = "keyRegion";
+// A page of a window: once the page itself has gone, whatever showed the next page decides.
+inline constexpr const char* PAGE = "keyPage";
+// The names of what an item shows, a QStringList (a card's task, and the project a work session
+// belongs to): an item built anew that answers to the first name of the one that went, wherever
+// it now stands, takes the keyboard first (a planned task's first work session, say).
+inline constexpr const char* ITEM = "keyItem";
+
+// A row of items built only near the screen (a list's cards), which knows their order itself.
+class Group {
+ public:
+  virtual ~Group() = default;
+  // The place of the item holding `stop`; -1 where none does.
+  virtual int key_place(const QWidget* stop) const = 0;
+  // The stop at `index` (or its last) of the first item that answers to `item`, built and
+  // brought into view; nullptr where the group holds no such item.
+  virtual QWidget* key_stop_of(const QString& item, int index) = 0;
+  // The first stop of the item now at `place`, else of the nearest one before it; nullptr for
+  // an empty group.
+  virtual QWidget* key_stop_from(int place) = 0;
+};
+
+// Where a control stands: what the rule reads once the control is gone.
+struct Place {
+  QPointer<QWidget> widget, window, region, page, group;
+  QString item;
+  int stop_in_item = 0;
+  int group_place = -1;
+  // Each ancestor up to the region, nearest first, with where the control stood in it.
+  std::vector<std::pair<QPointer<QWidget>, QRect>> around;
+};
+
+Place place_of(QWidget* widget);
+// The control that takes the keyboard from the one at `place`, by the rule; nullptr where the
+// control is still there to hold it, or where its page has gone.
+QWidget* successor(const Place& place);
+// The keyboard to `to`, brought into view, as the program moves it (it wears the ring where the
+// keyboard had that window).
+void hand_to(QWidget* to);
+
+// From now on, a control of `window`, or of a sheet or pop-up over it, that goes while it holds
+// the keyboard hands it on by the rule. Follows the whole application from the first call.
+void keep(QWidget* window);
+
+}  // namespace key_hand_back
