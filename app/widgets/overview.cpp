@@ -59,8 +59,6 @@ ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, pa
 
 QSize ElidedLabel::minimumSizeHint() const { return QSize(0, QLabel::minimumSizeHint().height()); }
 
-bool ElidedLabel::fits(int width) const { return fontMetrics().horizontalAdvance(text()) <= width; }
-
 void ElidedLabel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setPen(palette().color(QPalette::WindowText));
@@ -89,21 +87,6 @@ void ClampedLabel::resizeEvent(QResizeEvent* event) {
   _fit();
 }
 
-bool ClampedLabel::fits(int width) const {
-  const QMargins m = contentsMargins();
-  const int w = width - m.left() - m.right();
-  if (w < 1) return full_.isEmpty();
-  const std::vector<int> starts = line_starts(full_, font(), w);
-  if (static_cast<int>(starts.size()) > max_lines_) return false;
-  // A run without spaces wider than the line overflows it rather than wrapping.
-  const QFontMetrics fm(font());
-  for (std::size_t i = 0; i < starts.size(); ++i) {
-    const int end = i + 1 < starts.size() ? starts[i + 1] : static_cast<int>(full_.size());
-    if (fm.horizontalAdvance(full_.mid(starts[i], end - starts[i]).trimmed()) > w) return false;
-  }
-  return true;
-}
-
 void ClampedLabel::_fit() {
   if (width() <= 1) {
     QLabel::setText(full_);  // not laid out yet
@@ -117,7 +100,13 @@ void ClampedLabel::_fit() {
     // Positions are the layout's, in the same UTF-16 text: a line never starts inside a pair.
     const int last_start = starts[static_cast<std::size_t>(std::max(0, max_lines_ - 1))];
     const QString tail = full_.mid(last_start).trimmed();
-    shown = full_.left(last_start) + QFontMetrics(font()).elidedText(tail, Qt::ElideRight, w);
+    const QFontMetrics fm(font());
+    // Eliding measures advances, wrapping also the last glyph's overhang: a tail cut to exactly
+    // the width can still wrap, and its "…" would fall onto a line the label has no room for.
+    for (int room = w; room >= 1; --room) {
+      shown = full_.left(last_start) + fm.elidedText(tail, Qt::ElideRight, room);
+      if (static_cast<int>(line_starts(shown, font(), w).size()) <= max_lines_) break;
+    }
   }
   if (shown != text()) QLabel::setText(shown);
 }

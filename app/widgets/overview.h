@@ -49,8 +49,6 @@ class ElidedLabel : public QLabel {
   explicit ElidedLabel(const QString& text = QString(), QWidget* parent = nullptr);
 
   QSize minimumSizeHint() const override;
-  // The whole text shows, without "…", at `width` pixels in the label's font.
-  bool fits(int width) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -69,8 +67,6 @@ class ClampedLabel : public QLabel {
   void setText(const QString& text);
   const QString& full_text() const { return full_; }
   int max_lines() const { return max_lines_; }
-  // The whole text shows in `max_lines` lines at `width` pixels in the label's font.
-  bool fits(int width) const;
   // Chooses the shown text for the current width; sets the label's text only when it changes.
   void _fit();
 

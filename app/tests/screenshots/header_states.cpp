@@ -1,12 +1,16 @@
 // The summary header: its stat ticker (one item, four, mid-slide), the Completed pill's four
 // looks, the chart, search and gear buttons idle and lit; the header in each form and width
-// tier and half-way through the day's wash, in both looks and three themes.
+// tier and half-way through the day's wash, in both looks and three themes; and in the main
+// window at its least and common widths.
 #include <QApplication>
 #include <QEnterEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <memory>
 
 #include "look/theme.h"
 #include "tests/screenshots/screenshot_states.h"
@@ -14,7 +18,9 @@
 #include "views/header/stat_ticker.h"
 #include "views/header/summary_header.h"
 #include "widgets/gear_button.h"
+#include "widgets/overview.h"
 #include "widgets/switch.h"
+#include "windows/main_window.h"
 
 namespace shots {
 
@@ -190,9 +196,36 @@ QWidget* widths(bool tahoe) {
   return w;
 }
 
+// The main window over the used library at `width`, on the board or a list's page: the sidebar
+// takes its share, and the header's words fill what its row leaves between the rings and the
+// numbers, cut with "…" where they are longer.
+State in_window(int width, bool board) {
+  auto shown = std::make_shared<QPointer<main_window::MainWindow>>();
+  State state;
+  state.name = QStringLiteral("header-window-%1-%2").arg(QLatin1String(board ? "board" : "list")).arg(width);
+  state.per_theme = false;
+  state.settle_ms = 700;
+  state.build = [width, board, shown] {
+    auto* w = static_cast<main_window::MainWindow*>(window_over_library({}));
+    w->resize(width, 760);
+    if (!board) w->_on_rail_genre(w->store().genres().at(1).id);
+    *shown = w;
+    return w;
+  };
+  state.check = [shown] {
+    auto* h = *shown ? dynamic_cast<SummaryHeader*>((*shown)->overview()) : nullptr;
+    if (!h) return QStringLiteral("the window has no summary header");
+    if (!h->title()->isVisible() || !h->sub()->isVisible()) return QStringLiteral("the header hides its words");
+    return QString();
+  };
+  return state;
+}
+
 }  // namespace
 
 void add_header_states(Registry& states) {
+  for (const int width : {1040, 1126, 1366}) states.push_back(in_window(width, true));
+  states.push_back(in_window(1040, false));
   states.push_back({"header-buttons-tahoe", false, [] { return buttons(true); }});
   states.push_back({"header-buttons-minimal", false, [] { return buttons(false); }});
   states.push_back({"header-widths-minimal", false, [] { return widths(false); }});

@@ -129,27 +129,6 @@ TEST_F(ClampedLabelTest, KeepsTwoLinesAndTrimsTheRest) {
   EXPECT_EQ(label->full_text(), QString());
 }
 
-// What the summary header asks before it gives a label a column: the whole text, or not.
-TEST_F(ClampedLabelTest, FitsAnswersWhetherTheWholeTextShows) {
-  const QFontMetrics fm(pinned());
-  const QString words = QStringLiteral("Two short lines of text");
-  ClampedLabel* label = make(words, 150);
-  const int one_line = fm.horizontalAdvance(words);
-  EXPECT_TRUE(label->fits(one_line + 1));
-  EXPECT_TRUE(label->fits(one_line / 2 + 20));  // two lines
-  EXPECT_FALSE(label->fits(one_line / 4));      // three or more
-  // A run without spaces wider than a line does not fit, however few lines it takes.
-  const QString run = QStringLiteral("see ") + QString(40, QLatin1Char('x'));
-  label->setText(run);
-  EXPECT_FALSE(label->fits(fm.horizontalAdvance(QString(40, QLatin1Char('x'))) - 2));
-  EXPECT_TRUE(label->fits(fm.horizontalAdvance(run) + 1));
-
-  ElidedLabel headline(words);
-  headline.setFont(pinned());
-  EXPECT_TRUE(headline.fits(one_line));
-  EXPECT_FALSE(headline.fits(one_line - 1));
-}
-
 TEST_F(ClampedLabelTest, NeverCutsInsideAPairAndSetsOnlyChanges) {
   QString text;
   for (int i = 0; i < 40; ++i) text += QStringLiteral("word\U0001F525 ");

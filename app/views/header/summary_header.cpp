@@ -325,38 +325,25 @@ void SummaryHeader::_apply_tier(const Tier& tier) {
   }
 }
 
-bool SummaryHeader::_words_fit(int width) const {
-  // Measured in the fonts their sheets give them.
-  title_->ensurePolished();
-  sub_->ensurePolished();
-  return title_->fits(width) && sub_->fits(width);
-}
-
 void SummaryHeader::_fit() {
   if (!FIT_TO_WIDTH) return;
   const int room = width() - SIDES;
-  // Measured at the full tier's sizes whatever tier shows: no hysteresis. The words column keeps
-  // at least its share, and more where the headline or the sentence would be cut.
-  const int full_words = room - _row_width(FULL);
-  const bool compact = full_words < WORDS_MIN || !_words_fit(full_words);
+  // The numbers are measured at the full tier's size whatever tier shows, so the same widths
+  // switch the tier growing and shrinking.
+  const bool compact = room < _row_width(FULL) + WORDS_MIN;
   if (compact != compact_) {
     compact_ = compact;
     _apply_tier(compact ? COMPACT : FULL);
   }
-  // The compact tier gives the legend up before it cuts the words, and hides the words where
-  // even that leaves them too little room.
-  bool legend = true;
-  bool words = true;
-  if (compact) {
-    const int with_legend = room - _row_width(COMPACT);
-    const int without_legend = with_legend + _legend_width(COMPACT) + COMPACT.spacing;
-    if (with_legend < WORDS_ROOM || !_words_fit(with_legend)) {
-      words = without_legend >= WORDS_MIN / 2 && _words_fit(without_legend);
-      // Words that fit nowhere leave the legend the room it has.
-      legend = !words && with_legend >= WORDS_ROOM;
-    }
-  }
+  const Tier& tier = compact ? COMPACT : FULL;
+  const int row = _row_width(tier);
+  // The words column takes whatever the row leaves: the headline elides and the sentence ends
+  // in "…" (its tooltip holds it whole), so only a column too narrow to read gives them up.
+  const bool legend = !compact || room >= row + WORDS_ROOM;
   legend_host_->setVisible(legend);
+  // A hidden legend takes its width and one gap with it.
+  const int used = legend ? row : row - (_legend_width(tier) + tier.spacing);
+  const bool words = room >= used + WORDS_MIN / 2;
   title_->setVisible(words);
   sub_->setVisible(words);
 }

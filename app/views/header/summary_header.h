@@ -144,8 +144,6 @@ class SummaryHeader : public views::SummaryHeaderBase {
   // The legend's width at a tier: its own, or more where a name beside "100%" needs it.
   int _legend_width(const Tier& tier) const;
   int _row_width(const Tier& tier) const;
-  // The headline and the sentence show whole in a words column `width` pixels wide.
-  bool _words_fit(int width) const;
   void _fit();
   QString _title_style() const;
   QString _subtitle_style() const;

@@ -3,12 +3,15 @@
 #include <QHBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include "look/theme.h"
+#include "tests/support/library_fixture.h"
 #include "tests/support/stand_in_parts.h"
 #include "tests/rules/test_timefmt_support.h"
 #include "tests/views/header/header_test_support.h"
+#include "tests/windows/window_test_support.h"
 #include "views/header/header_buttons.h"
 #include "views/header/stat_ticker.h"
 #include "views/header/summary_header.h"
@@ -46,6 +49,39 @@ models::Genre genre(const char* id) {
 int pixel_size(QWidget* w) {
   w->ensurePolished();
   return w->font().pixelSize();
+}
+
+// How many lines `text` takes in `label`'s font at the label's width.
+int lines_of(const QString& text, const QLabel* label) {
+  const QMargins m = label->contentsMargins();
+  QTextLayout layout(text, label->font());
+  int lines = 0;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(label->width() - m.left() - m.right());
+    ++lines;
+  }
+  layout.endLayout();
+  return lines;
+}
+
+// The headline and the sentence on show and readable, and the words column reaching the first
+// number: the headline on one line; the sentence in at most its lines, each whole in height,
+// ending in "…" exactly where the whole text needs more lines, with the whole in its tooltip.
+void expect_words_read(const SummaryHeader& h) {
+  const ElidedLabel* title = h.title();
+  const ClampedLabel* sub = h.sub();
+  ASSERT_TRUE(title->isVisibleTo(&h));
+  ASSERT_TRUE(sub->isVisibleTo(&h));
+  EXPECT_FALSE(title->text().isEmpty());
+  EXPECT_GE(title->height(), title->fontMetrics().height());
+  const bool cut = sub->text() != sub->full_text();
+  EXPECT_EQ(cut, lines_of(sub->full_text(), sub) > sub->max_lines()) << sub->width();
+  if (cut) EXPECT_TRUE(sub->text().endsWith(QChar(0x2026))) << sub->text().toStdString();
+  EXPECT_LE(lines_of(sub->text(), sub), sub->max_lines()) << sub->width();
+  EXPECT_EQ(sub->toolTip(), plain::plain_tooltip(sub->full_text()));
+  EXPECT_GE(sub->height(), sub->heightForWidth(sub->width())) << sub->width();
+  EXPECT_EQ(h.dividers().front()->x() - (title->x() + title->width()), h.row()->spacing());
 }
 
 TEST_F(HeaderTest, BuiltInTheFullFormWithItsControlsWired) {
@@ -224,19 +260,36 @@ TEST_F(HeaderTest, WidthTiers) {
   auto* header = new SummaryHeader(&host);
   SummaryHeader& h = *header;
   host.show();
+  // A sentence longer than two lines of the narrower words columns, over one-digit numbers: the
+  // thresholds follow the row alone, and the words elide down to the least column.
+  models::OverviewStats s = percents(0, 0, 0);
+  s.remaining_today_minutes = 5;
+  s.overdue_count = 1;
+  s.open_count = 4;
+  insights::Insights ins;
+  ins.quick_win.emplace();
+  ins.quick_win->title =
+      "Write the quarterly report for Ann, with the figures from every team and a page on what the next quarter "
+      "asks of us";
+  ins.quick_win->minutes = 5;
+  h.render(s, {}, false, 0, ins);
+  ASSERT_EQ(h.title()->text(), "Let's clear the overdue first");
   EXPECT_EQ(h._row_width(summary_header::FULL), 816);
   EXPECT_EQ(h._row_width(summary_header::COMPACT), 645);
   struct Case {
     int width;
     bool compact, legend, words;
+    bool cut = false;  // the sentence ends in "…"
   };
-  for (const Case& c : std::vector<Case>{{1040, false, true, true},
+  // The compact legend is as wide as "This month" beside "100%" needs in the pinned font,
+  // 169 px: the compact row is 645 px, and the legend gives way below 44 + 645 + 230 = 919.
+  for (const Case& c : std::vector<Case>{{1040, false, true, true, true},
                                          {1039, true, true, true},
-                                         {919, true, true, true},
+                                         {919, true, true, true, true},
                                          {918, true, false, true},
-                                         {596, true, false, true},
+                                         {596, true, false, true, true},
                                          {595, true, false, false},
-                                         {1040, false, true, true}}) {
+                                         {1040, false, true, true, true}}) {
     SCOPED_TRACE(c.width);
     h.resize(c.width, h.height());
     ASSERT_EQ(h.width(), c.width);
@@ -244,6 +297,11 @@ TEST_F(HeaderTest, WidthTiers) {
     EXPECT_EQ(h.legend_host()->isVisibleTo(&h), c.legend);
     EXPECT_EQ(h.title()->isVisibleTo(&h), c.words);
     EXPECT_EQ(h.sub()->isVisibleTo(&h), c.words);
+    if (c.words) {
+      for (int turn = 0; turn < 3; ++turn) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      expect_words_read(h);
+      EXPECT_EQ(h.sub()->text() != h.sub()->full_text(), c.cut) << h.sub()->width();
+    }
     const summary_header::Tier& t = c.compact ? summary_header::COMPACT : summary_header::FULL;
     EXPECT_EQ(h.rings()->side(), t.ring);
     EXPECT_EQ(h.legend_host()->width(), t.legend);
@@ -264,8 +322,9 @@ TEST_F(HeaderTest, WidthTiers) {
   EXPECT_TRUE(h.tier_compact());
 }
 
-// The day's words and numbers at their widest: every text on show is whole at every width.
-TEST_F(HeaderTest, EveryTextShowsWholeAtEveryWidth) {
+// The day's words and numbers at their widest, at every header width from the least window's
+// up: the headline and the sentence show, eliding where they must; legends and numbers whole.
+TEST_F(HeaderTest, EveryTextReadsAtEveryWidth) {
   QWidget host;
   host.resize(1700, 400);
   auto* header = new SummaryHeader(&host);
@@ -306,11 +365,8 @@ TEST_F(HeaderTest, EveryTextShowsWholeAtEveryWidth) {
       auto whole = [](const QLabel* label) {
         return !label->isVisibleTo(label->window()) || label->sizeHint().width() <= label->width();
       };
-      if (h.title()->isVisibleTo(&h)) {
-        ASSERT_LE(h.title()->fontMetrics().horizontalAdvance(h.title()->text()), h.title()->width());
-        ASSERT_EQ(h.sub()->text(), h.sub()->full_text());
-        ASSERT_LE(h.sub()->heightForWidth(h.sub()->width()), h.sub()->height());
-      }
+      expect_words_read(h);
+      if (::testing::Test::HasFailure()) return;
       for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(whole(h.legend(i)->name_label()));
         ASSERT_TRUE(whole(h.legend(i)->pct_label()));
@@ -319,12 +375,6 @@ TEST_F(HeaderTest, EveryTextShowsWholeAtEveryWidth) {
         ASSERT_TRUE(whole(b->value_label())) << key.toStdString();
         ASSERT_TRUE(whole(b->caption_label())) << key.toStdString();
       }
-    }
-    // The words give way only where the row leaves them too little room: a window of 1320 px
-    // gives the header about 1070.
-    for (int width : {1070, 1600}) {
-      h.resize(width, h.height());
-      EXPECT_TRUE(h.title()->isVisibleTo(&h)) << width;
     }
   }
 }
@@ -550,6 +600,57 @@ TEST_F(HeaderTest, ApplyThemeRecoloursLegendsAndHairlinesNotNumbers) {
   QFont f = h.font();
   f.setPixelSize(13);
   EXPECT_EQ(h.sub()->maximumHeight(), 3 * QFontMetrics(f).lineSpacing() + 2);
+}
+
+}  // namespace
+
+// ---- In the main window ----------------------------------------------------------------------
+
+namespace {
+
+class HeaderInWindow : public window_testing::WindowFixture {
+ protected:
+  HeaderInWindow() { parts_ = main_window::default_parts(); }
+  // The window at `width` once its figures arrived and its layouts settled.
+  void settle_at(int width) {
+    window->resize(width, 800);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !main_window::MainWindowTestAccess::figures_awaited(*window); }, 10000));
+    for (int turn = 0; turn < 4; ++turn) {
+      QCoreApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    ASSERT_EQ(window->width(), width);
+  }
+};
+
+// The sidebar takes its share of the window: at the least window's width the header's words
+// column is narrow, and still shows the headline and the sentence, cut to fit when the titles
+// it quotes are long.
+TEST_F(HeaderInWindow, TheWordsShowAtTheWindowsWidths) {
+  library_fixture::fill(*store, {3, 12});
+  main_window::MainWindow& w = open();
+  w.show();
+  auto* h = dynamic_cast<SummaryHeader*>(w.overview());
+  ASSERT_TRUE(h);
+  const std::string list = store->genres().front().id;
+  for (const bool long_titles : {false, true}) {
+    bool cut = false;  // somewhere the sentence ends in "…"
+    if (long_titles)
+      for (const auto& t : store->tasks())
+        store->update_task(t.id, {.title = t.title + ", with the figures from every team and the notes"});
+    for (const bool board : {true, false}) {
+      w._on_rail_genre(board ? std::nullopt : std::optional<std::string>(list));
+      for (const int width : {1040, 1126, 1366}) {
+        SCOPED_TRACE(std::string(long_titles ? "long titles, " : "") + (board ? "the board at " : "a list's page at ") +
+                     std::to_string(width));
+        settle_at(width);
+        ASSERT_TRUE(h->stats_row()->isVisible());
+        expect_words_read(*h);
+        cut = cut || h->sub()->text() != h->sub()->full_text();
+      }
+    }
+    if (long_titles) EXPECT_TRUE(cut);
+  }
 }
 
 }  // namespace
