@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "widgets/forms/stepper.h"
 #include "widgets/forms/time_field.h"
 #include "widgets/forms/weekday_bar.h"
+#include "widgets/key_focus.h"
 
 namespace dialogs {
 
@@ -91,7 +93,7 @@ ProjectPlanDialog::ProjectPlanDialog(QWidget* parent, const PlanOptions& options
   card->add_row(QStringLiteral("Schedule"), start_mode, {.control_width = CONTROL_WIDTH});
   layout->addWidget(card);
 
-  auto* preview_card = new FormCard;
+  preview_card = new FormCard;
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(18, 14, 18, 16);
@@ -111,6 +113,11 @@ ProjectPlanDialog::ProjectPlanDialog(QWidget* parent, const PlanOptions& options
   column->addWidget(_chip_host, 1);
   preview_card->add_widget(body);
   layout->addWidget(preview_card);
+  // Its chips take no keys, yet in a short room they stand below the body's view: the card is
+  // the keyboard's stop after the fields, brought into view by Tab and scrolling the body by
+  // keys while it holds them.
+  key_focus::scrolling_stop(preview_card, {.radius = 16.0, .outset = 0, .inside = false});
+  preview_card->setAccessibleName(QStringLiteral("Planned work sessions"));
 
   {
     Syncing s(_syncing);
@@ -244,6 +251,7 @@ void ProjectPlanDialog::_refresh_preview() {
   const std::vector<projects::SessionPlan> plan = sessions();
   if (plan.empty()) {
     preview->setText(QString());
+    preview_card->setAccessibleDescription(QString());
     return;
   }
   const auto n = static_cast<int>(plan.size());
@@ -254,14 +262,20 @@ void ProjectPlanDialog::_refresh_preview() {
                        .arg(n == 1 ? QString() : QStringLiteral("s"))
                        .arg(QString::fromStdString(timefmt::format_hours(sum))));
   const int limit = n <= MAX_CHIPS ? MAX_CHIPS : MAX_CHIPS - 1;
+  // What the chips show, read out where the keyboard stops on them.
+  QStringList said{preview->text()};
   int index = 0;
   for (; index < std::min(n, limit); ++index) {
     const auto& [start, minutes] = plan[static_cast<std::size_t>(index)];
-    _add_chip(QString::fromStdString(timefmt::strftime(start, "%a %-d") + "  \u00B7  " +
-                                     timefmt::format_minutes_chip(minutes)),
-              index);
+    said << QString::fromStdString(timefmt::strftime(start, "%a %-d") + "  \u00B7  " +
+                                   timefmt::format_minutes_chip(minutes));
+    _add_chip(said.back(), index);
   }
-  if (n > limit) _add_chip(QStringLiteral("+%1 more").arg(n - limit), index);
+  if (n > limit) {
+    said << QStringLiteral("+%1 more").arg(n - limit);
+    _add_chip(said.back(), index);
+  }
+  preview_card->setAccessibleDescription(said.join(QStringLiteral(", ")));
 }
 
 void ProjectPlanDialog::_add_chip(const QString& text, int index) {

@@ -15,6 +15,7 @@
 
 class DateField;
 class DaysField;
+class FormCard;
 class QGridLayout;
 class QLabel;
 class Stepper;
@@ -75,6 +76,8 @@ class ProjectPlanDialog : public QDialog {
   fields::Segmented* start_mode = nullptr;
   QLabel* preview = nullptr;
   QLabel* warning = nullptr;
+  // The card of the preview, a Tab stop of its own after the fields.
+  FormCard* preview_card = nullptr;
   QWidget* _chip_host = nullptr;
   QGridLayout* _chip_layout = nullptr;
 

@@ -4,9 +4,12 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTextEdit>
 #include <QTimer>
@@ -109,6 +112,30 @@ class RingOverlay : public QWidget {
   RingOver options_;
 };
 
+// The keys of a scrolling stop, sent to the scroll area it stands in. A child of the stop, so it
+// goes with it.
+class ScrollKeys : public QObject {
+ public:
+  explicit ScrollKeys(QWidget* stop) : QObject(stop), stop_(stop) { stop->installEventFilter(this); }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != stop_ || event->type() != QEvent::KeyPress) return false;
+    QScrollArea* area = holder();
+    return area && scroll_by_key(area->verticalScrollBar(), *static_cast<QKeyEvent*>(event));
+  }
+
+ private:
+  // Looked up at each key: the stop may be placed after it was made one.
+  QScrollArea* holder() const {
+    for (QWidget* w = stop_->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+      if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget() && area->widget()->isAncestorOf(stop_))
+        return area;
+    return nullptr;
+  }
+
+  QWidget* stop_;
+};
+
 // True for the controls that show their own focus: a field's or combo box's border (the
 // application's sheet), a push button's ring (the style), a painted item's ring.
 bool shows_own_focus(const QWidget* w) {
@@ -124,6 +151,25 @@ void ring_over(QWidget* target, RingOver options) {
   if (target->property(RINGED).toBool()) return;
   target->setProperty(RINGED, true);
   new RingOverlay(target, options);
+}
+
+bool scroll_by_key(QScrollBar* bar, const QKeyEvent& event) {
+  if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+  switch (event.key()) {
+    case Qt::Key_Up: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
+    case Qt::Key_Down: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
+    case Qt::Key_PageUp: bar->triggerAction(QAbstractSlider::SliderPageStepSub); return true;
+    case Qt::Key_PageDown: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); return true;
+    case Qt::Key_Home: bar->triggerAction(QAbstractSlider::SliderToMinimum); return true;
+    case Qt::Key_End: bar->triggerAction(QAbstractSlider::SliderToMaximum); return true;
+    default: return false;
+  }
+}
+
+void scrolling_stop(QWidget* stop, RingOver ring) {
+  stop->setFocusPolicy(Qt::TabFocus);
+  ring_over(stop, ring);
+  new ScrollKeys(stop);
 }
 
 void ring_bare_stops(QWidget* window) {

@@ -10,8 +10,10 @@
 
 #include "widgets/key_hand_back.h"
 
+class QKeyEvent;
 class QPainter;
 class QRectF;
+class QScrollBar;
 
 namespace key_focus {
 
@@ -34,6 +36,16 @@ struct RingOver {
   bool inside = true;
 };
 void ring_over(QWidget* target, RingOver options = {});
+// The keys a stop that scrolls answers, as a list does: Up and Down scroll `bar` a line, Page Up
+// and Page Down a page, Home and End to either end. False, with nothing scrolled, for another
+// key or one held with a modifier (the keypad's aside).
+bool scroll_by_key(QScrollBar* bar, const QKeyEvent& event);
+// `stop`, a part of what a scroll area holds, made a Tab stop wearing the ring over it (as
+// `ring` says): Tab brings it into view like any stop, and while it holds the keyboard the keys
+// of scroll_by_key scroll the innermost scroll area it stands in. For a part that shows what
+// the person must see but holds no control of its own to Tab to.
+void scrolling_stop(QWidget* stop, RingOver ring);
+
 // A ring over every Tab stop of `window` that shows no focus of its own: a sheet Qt builds (its
 // file sheet), whose controls are not ours to paint. Fields, combo boxes and push buttons wear
 // the application's own focus already.

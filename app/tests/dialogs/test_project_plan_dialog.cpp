@@ -1,21 +1,28 @@
-// The project planner: how its fields keep in step, the preview and its chips, the first due
-// day, the past-due warning, and the running application's factory splitting a project on Save.
+// The project planner: how its fields keep in step, the preview and its chips and its stop on
+// Tab's road, the first due day, the past-due warning, and the running application's factory
+// splitting a project on Save.
+#include <QApplication>
 #include <QGridLayout>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include "dialogs/project_plan_dialog.h"
 #include "dialogs/sheet_factory.h"
 #include "rules/project_actions.h"
 #include "tests/dialogs/dialog_test_support.h"
+#include "tests/support/tab_focus.h"
 #include "tests/support/test_store_support.h"
 #include "widgets/controls.h"
 #include "widgets/forms/date_field.h"
 #include "widgets/forms/days_field.h"
+#include "widgets/forms/form_card.h"
 #include "widgets/forms/segmented.h"
 #include "widgets/forms/stepper.h"
 #include "widgets/forms/time_field.h"
 #include "widgets/forms/weekday_bar.h"
+#include "widgets/key_focus.h"
 
 namespace {
 
@@ -215,6 +222,61 @@ TEST_F(PlanTest, ChipsShowTheFirstSessionsAndHowManyMore) {
   one->_refresh_preview();
   EXPECT_EQ(chips_of(*one), std::vector<QString>{QStringLiteral("Mon 2  ·  1h 30m")});
   EXPECT_EQ(one->days->value(), 1);
+}
+
+// The preview's chips take no keys, so its card is the stop between the fields and the buttons:
+// in a room too short for the body, Tab (or Backtab from the buttons) brings the sessions into
+// view ringed, and while the card holds the keyboard the keys scroll the body.
+TEST_F(PlanTest, TheSessionsAreAStopThatScrollsTheBody) {
+  window.resize(900, 460);
+  auto d = plan(700, "2026-03-12T17:00:00+00:00");
+  d->days->setValue(7);
+  d->show();
+  QApplication::setActiveWindow(d.get());
+  QCoreApplication::processEvents();
+  auto* body = d->findChild<QScrollArea*>(QStringLiteral("sheetBody"));
+  ASSERT_TRUE(body);
+  QScrollBar* bar = body->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), bar->pageStep() / 2) << "the body scrolls in this room";
+  QWidget* last = d->_chip_layout->itemAt(d->_chip_layout->count() - 1)->widget();
+  const auto in_view = [&](QWidget* w) {
+    return body->viewport()->rect().contains(QRect(w->mapTo(body->viewport(), QPoint()), w->size()));
+  };
+  ASSERT_FALSE(in_view(last));
+  QStringList said{d->preview->text()};
+  for (const QString& chip : chips_of(*d)) said << chip;
+  EXPECT_EQ(d->preview_card->accessibleDescription(), said.join(", "));
+
+  app_testing::focus_by_tab(d->start_mode);
+  app_testing::press_key(d->start_mode, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), d->preview_card) << "Tab from the last field";
+  EXPECT_TRUE(key_focus::ring_shown(d->preview_card));
+  EXPECT_TRUE(in_view(last)) << "Tab brings the sessions into view";
+
+  const int end = bar->maximum(), page = bar->pageStep(), line = bar->singleStep();
+  const struct {
+    Qt::Key key;
+    int value;
+  } steps[] = {{Qt::Key_Home, 0},
+               {Qt::Key_PageDown, std::min(end, page)},
+               {Qt::Key_End, end},
+               {Qt::Key_Up, std::max(0, end - line)},
+               {Qt::Key_PageUp, std::max(0, end - line - page)},
+               {Qt::Key_Down, std::min(end, std::max(0, end - line - page) + line)}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+    app_testing::press_key(d->preview_card, step.key);
+    EXPECT_EQ(bar->value(), step.value);
+    EXPECT_EQ(QApplication::focusWidget(), d->preview_card) << "the keyboard stays";
+  }
+
+  app_testing::press_key(d->preview_card, Qt::Key_Tab);
+  auto* cancel = qobject_cast<QPushButton*>(QApplication::focusWidget());
+  ASSERT_TRUE(cancel && cancel->property("sheetCancel").toBool()) << "then the buttons";
+  bar->setValue(0);
+  app_testing::press_key(cancel, Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), d->preview_card) << "Backtab from the buttons";
+  EXPECT_TRUE(in_view(last));
 }
 
 TEST_F(PlanTest, FinishedWorkIsNamedAndOnlyTheRestIsPlanned) {

@@ -19,7 +19,6 @@
 #include "tests/screenshots/screenshot_states.h"
 #include "tests/support/tab_focus.h"
 #include "views/calendar/calendar_day_cell.h"
-#include "views/calendar/calendar_parts.h"
 #include "views/header/header_buttons.h"
 #include "views/sidebar/genre_rail_buttons.h"
 #include "views/tasks/task_list_view.h"
@@ -65,8 +64,7 @@ TaskCard* done_card(MainWindow& w) {
 
 // The small controls in a row, at rest, and under it each as the keyboard rings it (pictured one
 // at a time, since only one holds the keyboard): a colour dot, the chosen one, a theme tile, the
-// Preview link, a list chip, the switch off and on, the calendar's waiting "+N more" and a month
-// day's.
+// Preview link, a list chip, the switch off and on, a month day's "+N more".
 struct RingGallery {
   QPointer<QWidget> scene;
   std::vector<std::pair<QPointer<QWidget>, QPointer<QLabel>>> controls;
@@ -74,7 +72,7 @@ struct RingGallery {
 
 QWidget* ring_gallery(const std::shared_ptr<RingGallery>& gallery) {
   auto* w = new Backdrop;
-  w->resize(1100, 210);
+  w->resize(980, 210);
   auto* grid = new QGridLayout(w);
   grid->setContentsMargins(24, 20, 24, 20);
   grid->setHorizontalSpacing(18);
@@ -86,8 +84,6 @@ QWidget* ring_gallery(const std::shared_ptr<RingGallery>& gallery) {
   auto* chip = new list_row::ListChip(QStringLiteral("All Tasks"), QStringLiteral("#81C784"), {.on_tip = {}, .off_tip = {}});
   chip->setChecked(true);
   auto* on = new ToggleSwitch(nullptr, true);
-  auto* more = new calendar_view::WaitingMore;
-  more->setText(QStringLiteral("+3 more"));
   const std::vector<std::pair<QWidget*, const char*>> controls = {
       {new ColorDot(QStringLiteral("#4A9FFF"), 26), "dot"},
       {chosen, "chosen dot"},
@@ -96,7 +92,6 @@ QWidget* ring_gallery(const std::shared_ptr<RingGallery>& gallery) {
       {chip, "list chip"},
       {new ToggleSwitch(nullptr, false), "switch off"},
       {on, "switch on"},
-      {more, "+N more"},
       {new calendar_view::CellButton(calendar_view::CellButton::Role::More, QStringLiteral("+3 more")), "day +N more"}};
   int column = 0;
   for (const auto& [control, name] : controls) {

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -65,6 +66,14 @@ QPushButton* show_more_of(main_window::MainWindow& w) {
     if (auto* more = qobject_cast<QPushButton*>(column->sections->itemAt(i)->widget());
         more && mapped(more) && more->isEnabled())
       return more;
+  return nullptr;
+}
+
+// The calendar's waiting "+N more", while the row shows one.
+QLabel* waiting_more(CalendarView* view) {
+  if (!view) return nullptr;
+  for (auto* label : view->overdue_row()->findChildren<QLabel*>(QStringLiteral("calendarNote")))
+    if (clickable(label)) return label;
   return nullptr;
 }
 
@@ -182,7 +191,7 @@ TEST_F(KeyRoads, KeysActAndTheKeyboardComesBackRinged) {
          auto* cell = focus ? qobject_cast<DayCell*>(focus->parentWidget()) : nullptr;
          return cell && focus == cell->add_button() && calendar(t)->mode == "week" ? focus : nullptr;
        }},
-      {"The calendar's waiting row: Tab from the last chip shown reaches +N more",
+      {"The calendar's waiting row: Tab from the last chip shown passes over +N more to the first day",
        [](OverWindow& t) {
          // More waiting tasks than the row has room for.
          for (int i = 0; i < 8; ++i)
@@ -192,10 +201,7 @@ TEST_F(KeyRoads, KeysActAndTheKeyboardComesBackRinged) {
        },
        [&](OverWindow& t) -> QWidget* {
          CalendarView* view = calendar(t);
-         calendar_view::WaitingMore* more = nullptr;
-         for (auto* note : view ? view->findChildren<calendar_view::WaitingMore*>() : QList<calendar_view::WaitingMore*>{})
-           if (clickable(note)) more = note;
-         if (!more) return nullptr;
+         if (!view || view->cells().empty() || !waiting_more(view)) return nullptr;
          // The chip shown last, just before it.
          TaskChip* last = nullptr;
          for (TaskChip* chip : view->overdue_row()->findChildren<TaskChip*>())
@@ -203,10 +209,19 @@ TEST_F(KeyRoads, KeysActAndTheKeyboardComesBackRinged) {
          return last && clickable(last->check()) ? last->check() : nullptr;
        },
        {key("Tab")},
-       [](OverWindow&) { return qobject_cast<calendar_view::WaitingMore*>(QApplication::focusWidget()) != nullptr; },
-       [](OverWindow&) -> QWidget* {
-         auto* more = qobject_cast<calendar_view::WaitingMore*>(QApplication::focusWidget());
-         return more && clickable(more) && !more->accessibleDescription().isEmpty() ? more : nullptr;
+       [](OverWindow& t) {
+         CalendarView* view = calendar(t);
+         QWidget* focus = QApplication::focusWidget();
+         return focus && !view->overdue_row()->isAncestorOf(focus);
+       },
+       [](OverWindow& t) -> QWidget* {
+         CalendarView* view = calendar(t);
+         QWidget* focus = QApplication::focusWidget();
+         QLabel* more = waiting_more(view);
+         return more && more->focusPolicy() == Qt::NoFocus && !more->accessibleDescription().isEmpty() && focus &&
+                        clickable(focus) && view->cells().front()->isAncestorOf(focus)
+                    ? focus
+                    : nullptr;
        }},
       {"Settings' tabs: Right twice, then Home", [](OverWindow& t) { t.window->open_settings(); },
        [&](OverWindow&) -> QWidget* { return settings_tabs(); },

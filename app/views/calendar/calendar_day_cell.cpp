@@ -19,7 +19,6 @@
 #include "look/theme.h"
 #include "rules/timefmt.h"
 #include "views/calendar/calendar_chip.h"
-#include "views/calendar/calendar_parts.h"
 #include "views/tasks/card_drag.h"
 #include "views/tasks/task_list_view.h"
 #include "widgets/controls.h"
@@ -43,6 +42,9 @@ constexpr int MONTH_NUMBER = 24;
 constexpr int ADD_SIZE = 22;
 // px before "+N more"; after it, MORE_RING_ROOM keeps the ring off the text.
 constexpr int MORE_PAD = 10;
+// px kept after "+N more" for the keyboard's ring round it: the ring's line and a clear gap,
+// since a glyph's edge ("e") sits on the text's own.
+constexpr int MORE_RING_ROOM = 7;
 
 [[noreturn]] void refuse(const char* field, const std::string& why) {
   throw orvane_core::ValueError(ORVANE_ERR_VALUE, std::string("calendar day '") + field + "' " + why);

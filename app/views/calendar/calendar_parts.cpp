@@ -23,8 +23,6 @@ namespace {
 constexpr int HEIGHT = 30;
 constexpr int MARGIN = 3;
 constexpr int LABEL_ROOM = 30;
-// px above and below "+N more" for the keyboard's ring: what the row's height leaves.
-constexpr int RING_ROOM_ABOVE = 2;
 
 }  // namespace
 
@@ -102,21 +100,6 @@ void Segmented::paintEvent(QPaintEvent*) {
     p.drawText(r, Qt::AlignCenter, options_[i].second);
   }
   if (!chosen.isNull()) fields::paint_segment_ring(p, *this, chosen, chosen.height() / 2.0);
-}
-
-WaitingMore::WaitingMore(QWidget* parent) : QLabel(parent) {
-  setObjectName(QStringLiteral("calendarNote"));
-  setTextFormat(Qt::PlainText);
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-  setContentsMargins(MORE_RING_ROOM, RING_ROOM_ABOVE, MORE_RING_ROOM, RING_ROOM_ABOVE);
-  setFocusPolicy(Qt::TabFocus);
-  key_focus::wear_ring(this);
-}
-
-void WaitingMore::paintEvent(QPaintEvent* event) {
-  QLabel::paintEvent(event);
-  QPainter p(this);
-  key_focus::paint_ring(p, *this, QRectF(rect()), std::min(8.0, height() / 2.0));
 }
 
 void paint_project_mark(QPainter& painter, const QPointF& origin, const QColor& color) {

@@ -1,5 +1,5 @@
-// The small pieces of the Calendar page: the Week | Month switch of its toolbar, the waiting
-// row's "+N more", the project mark and round tick of a month chip, and a title cut to one line. Each paints itself from the
+// The small pieces of the Calendar page: the Week | Month switch of its toolbar, the project
+// mark and round tick of a month chip, and a title cut to one line. Each paints itself from the
 // theme's tokens of the moment, so a theme change shows at the next repaint. The mark and the
 // title's cut are also plain functions, so a chip that paints its own face draws the same.
 #pragma once
@@ -52,23 +52,6 @@ class Segmented : public QWidget {
   QString value_;
   QFont font_;
   int width_ = 0;
-};
-
-// px kept beside a "+N more" on each side for the keyboard's ring round it: the ring's line and a
-// clear gap, since a glyph's edge ("+", "e") sits on the text's own.
-inline constexpr int MORE_RING_ROOM = 7;
-
-// The waiting row's "+N more" note (object name "calendarNote"): plain text with no click
-// action, yet a Tab stop, so the keyboard learns that more tasks wait than the row shows. It
-// wears the keyboard's ring inside a margin kept for it; its description names the tasks left
-// out.
-class WaitingMore : public QLabel {
-  Q_OBJECT
- public:
-  explicit WaitingMore(QWidget* parent = nullptr);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
 };
 
 // The Projects mark, three dots beside three lines inside 12 × 12 from `origin`, filled in `color`.

@@ -88,7 +88,7 @@ CalendarView::CalendarView(QWidget* parent) : views::CalendarViewBase(parent) {
   page->addWidget(overdue_row_, 0);
   overdue_row_->installEventFilter(this);
   measure_label_ = waiting_label(QString(), "calendarWaiting", overdue_row_);
-  measure_more_ = new calendar_view::WaitingMore(overdue_row_);
+  measure_more_ = waiting_label(QString(), "calendarNote", overdue_row_);
   measure_label_->hide();
   measure_more_->hide();
 

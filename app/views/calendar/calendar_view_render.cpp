@@ -370,16 +370,15 @@ void CalendarView::_fill_waiting() {
   }
   const int rest = static_cast<int>(waiting_.size()) - shown;
   if (rest > 0) {
-    if (!waiting_more_) waiting_more_ = new calendar_view::WaitingMore(overdue_row_);
+    // Plain text, no stop: it does nothing, so Tab goes from the last chip shown to the grid. A
+    // screen reader still learns which tasks it stands for.
+    if (!waiting_more_) waiting_more_ = waiting_label(QString(), "calendarNote", overdue_row_);
     waiting_more_->setText(QStringLiteral("+%1 more").arg(rest));
     QStringList left_out;
     for (std::size_t i = static_cast<std::size_t>(shown); i < waiting_.size(); ++i)
       left_out << QString::fromStdString(waiting_[i].title);
     waiting_more_->setAccessibleName(QStringLiteral("%1 more waiting tasks").arg(rest));
     waiting_more_->setAccessibleDescription(left_out.join(QStringLiteral(", ")));
-    // On Tab's road after the chips shown, whichever was built first.
-    if (shown > 0 && waiting_chips_[static_cast<std::size_t>(shown - 1)])
-      QWidget::setTabOrder(waiting_chips_[static_cast<std::size_t>(shown - 1)]->check(), waiting_more_);
     overdue_layout_->addWidget(waiting_more_);
     if (waiting_more_->isHidden()) waiting_more_->show();
   } else if (waiting_more_) {

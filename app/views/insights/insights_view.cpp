@@ -244,21 +244,8 @@ InsightsView::InsightsView(QWidget* parent) : views::InsightsViewBase(parent) {
   apply_theme();
 }
 
-bool InsightsView::_scroll_by_key(int key) {
-  QScrollBar* bar = verticalScrollBar();
-  switch (key) {
-    case Qt::Key_Up: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
-    case Qt::Key_Down: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
-    case Qt::Key_PageUp: bar->triggerAction(QAbstractSlider::SliderPageStepSub); return true;
-    case Qt::Key_PageDown: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); return true;
-    case Qt::Key_Home: bar->triggerAction(QAbstractSlider::SliderToMinimum); return true;
-    case Qt::Key_End: bar->triggerAction(QAbstractSlider::SliderToMaximum); return true;
-    default: return false;
-  }
-}
-
 void InsightsView::keyPressEvent(QKeyEvent* event) {
-  if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && _scroll_by_key(event->key())) {
+  if (key_focus::scroll_by_key(verticalScrollBar(), *event)) {
     event->accept();
     return;
   }
@@ -267,13 +254,10 @@ void InsightsView::keyPressEvent(QKeyEvent* event) {
 
 bool InsightsView::eventFilter(QObject* watched, QEvent* event) {
   // On the week's steps the page's keys scroll too (a button would walk the focus by arrows);
-  // Left and Right still go from one step to the other.
-  if (event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() != Qt::Key_Left && key->key() != Qt::Key_Right &&
-        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && _scroll_by_key(key->key()))
-      return true;
-  }
+  // Left and Right, which scroll nothing, still go from one step to the other.
+  if (event->type() == QEvent::KeyPress &&
+      key_focus::scroll_by_key(verticalScrollBar(), *static_cast<QKeyEvent*>(event)))
+    return true;
   return views::InsightsViewBase::eventFilter(watched, event);
 }
 

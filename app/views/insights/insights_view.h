@@ -101,8 +101,6 @@ class InsightsView : public views::InsightsViewBase {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Scrolls as `key` says; false for a key that does not scroll.
-  bool _scroll_by_key(int key);
   // What the week card reads of the window's lists: of each task only what the week's command
   // is sent (no notes), in storage kept from one refresh to the next, and the earliest activity,
   // the stepper's bound.

@@ -10,8 +10,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <functional>
-
 #include "look/theme.h"
 #include "rules/timefmt.h"
 #include "tests/look/look_test_support.h"
@@ -19,7 +17,6 @@
 #include "views/calendar/calendar_chip.h"
 #include "views/calendar/calendar_day_cell.h"
 #include "views/calendar/calendar_grid.h"
-#include "views/calendar/calendar_parts.h"
 #include "library_core.hpp"
 #include "views/tasks/task_card_text.h"
 #include "tests/support/tab_focus.h"
@@ -145,69 +142,49 @@ TEST_F(DayCellTest, MonthDateAndMoreOpenTheWeek) {
   EXPECT_EQ(adds.count(), 0);
 }
 
-// The two "+N more"s, the month day's and the week's waiting row's: the keyboard's ring round
-// each keeps a clear gap to the text on both sides, where a glyph's edge would meet its line.
-TEST_F(DayCellTest, EachPlusNMoreKeepsItsRingClearOfItsTextOnBothSides) {
+// A month day's "+N more": the keyboard's ring round it keeps a clear gap to the text on both
+// sides, where a glyph's edge would meet its line.
+TEST_F(DayCellTest, PlusNMoreKeepsItsRingClearOfItsTextOnBothSides) {
   const auto painted = [](QWidget* w) {
     QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     w->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image.convertToFormat(QImage::Format_ARGB32);
   };
-  struct Case {
-    const char* what;
-    std::function<QWidget*(QWidget& host)> build;
-  };
-  const Case cases[] = {
-      {"a month day's",
-       [](QWidget& host) -> QWidget* {
-         auto* cell = new DayCell(day(), calendar_view::MONTH, 0, &host);
-         cell->resize(180, 150);
-         cell->add_more(12);
-         cell->finish();
-         return cell->more_button();
-       }},
-      {"the waiting row's",
-       [](QWidget& host) -> QWidget* {
-         auto* more = new calendar_view::WaitingMore(&host);
-         more->setText(QStringLiteral("+12 more"));
-         more->resize(more->sizeHint());
-         return more;
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    QWidget host;
-    host.resize(200, 160);
-    QWidget* more = c.build(host);
-    host.show();
-    QApplication::setActiveWindow(&host);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
-    // The text's columns, painted without the ring.
-    const QImage bare = painted(more);
-    int text_left = bare.width(), text_right = -1;
-    for (int y = 0; y < bare.height(); ++y)
-      for (int x = 0; x < bare.width(); ++x)
-        if (bare.pixelColor(x, y).alpha() > 0) {
-          text_left = std::min(text_left, x);
-          text_right = std::max(text_right, x);
-        }
-    ASSERT_LE(text_left, text_right) << "no text painted";
-    app_testing::focus_by_tab(more);
-    ASSERT_TRUE(key_focus::ring_shown(more));
-    // The ring's upright lines along the middle row, innermost columns; the wash alone is faint.
-    const QImage ringed = painted(more);
-    const int y = ringed.height() / 2;
-    int ring_left = -1, ring_right = ringed.width();
-    for (int x = 0; x < text_left; ++x)
-      if (ringed.pixelColor(x, y).alpha() >= 100) ring_left = x;
-    for (int x = ringed.width() - 1; x > text_right; --x)
-      if (ringed.pixelColor(x, y).alpha() >= 100) ring_right = x;
-    ASSERT_GE(ring_left, 0) << "no ring left of the text";
-    ASSERT_LT(ring_right, ringed.width()) << "no ring right of the text";
-    EXPECT_GE(text_left - ring_left - 1, 3) << "px clear left of the text";
-    EXPECT_GE(ring_right - text_right - 1, 3) << "px clear right of the text";
-  }
+  QWidget host;
+  host.resize(200, 160);
+  auto* cell = new DayCell(day(), calendar_view::MONTH, 0, &host);
+  cell->resize(180, 150);
+  cell->add_more(12);
+  cell->finish();
+  QWidget* more = cell->more_button();
+  host.show();
+  QApplication::setActiveWindow(&host);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+  // The text's columns, painted without the ring.
+  const QImage bare = painted(more);
+  int text_left = bare.width(), text_right = -1;
+  for (int y = 0; y < bare.height(); ++y)
+    for (int x = 0; x < bare.width(); ++x)
+      if (bare.pixelColor(x, y).alpha() > 0) {
+        text_left = std::min(text_left, x);
+        text_right = std::max(text_right, x);
+      }
+  ASSERT_LE(text_left, text_right) << "no text painted";
+  app_testing::focus_by_tab(more);
+  ASSERT_TRUE(key_focus::ring_shown(more));
+  // The ring's upright lines along the middle row, innermost columns; the wash alone is faint.
+  const QImage ringed = painted(more);
+  const int y = ringed.height() / 2;
+  int ring_left = -1, ring_right = ringed.width();
+  for (int x = 0; x < text_left; ++x)
+    if (ringed.pixelColor(x, y).alpha() >= 100) ring_left = x;
+  for (int x = ringed.width() - 1; x > text_right; --x)
+    if (ringed.pixelColor(x, y).alpha() >= 100) ring_right = x;
+  ASSERT_GE(ring_left, 0) << "no ring left of the text";
+  ASSERT_LT(ring_right, ringed.width()) << "no ring right of the text";
+  EXPECT_GE(text_left - ring_left - 1, 3) << "px clear left of the text";
+  EXPECT_GE(ring_right - text_right - 1, 3) << "px clear right of the text";
 }
 
 TEST_F(DayCellTest, PlusShowsUnderThePointerAndDoubleClicksAdd) {

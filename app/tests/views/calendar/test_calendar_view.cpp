@@ -489,9 +489,10 @@ TEST_F(CalendarPage, WaitingRowLabelsAndFit) {
   EXPECT_EQ(page.overdue_layout()->count(), 0) << "nothing waiting: no refill";
 }
 
-// "+N more" is plain text, yet the keyboard's: Tab goes on to it from the last chip shown, it
-// wears the ring, names the tasks left out, and no key makes it do anything (it has no click).
-TEST_F(CalendarPage, TheKeyboardReachesTheWaitingRowsMoreNote) {
+// "+N more" is plain text and no stop, since no key could make it do anything: Tab goes from
+// the last chip shown on to the week's first day. Its description still names the tasks left
+// out.
+TEST_F(CalendarPage, TabPassesOverTheWaitingRowsMoreNote) {
   CalendarView page;
   page.resize(720, 600);
   page.show();
@@ -516,16 +517,16 @@ TEST_F(CalendarPage, TheKeyboardReachesTheWaitingRowsMoreNote) {
   QStringList left_out;
   for (std::size_t i = chips.size(); i < 5; ++i) left_out << QStringLiteral("Task %1").arg(i);
   EXPECT_EQ(more->accessibleDescription(), left_out.join(", "));
+  EXPECT_EQ(more->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(more->contentsMargins(), QMargins()) << "no room kept for a ring";
 
   app_testing::focus_by_tab(chips.back()->check());
-  const QImage bare = app_testing::seen_of(more);
   app_testing::press_key(chips.back()->check(), Qt::Key_Tab);
-  ASSERT_EQ(QApplication::focusWidget(), more) << "Tab from the last chip shown";
-  EXPECT_NE(app_testing::seen_of(more), bare) << "the ring";
-  const QString shown = more->text();
-  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) app_testing::press_key(more, key);
-  EXPECT_EQ(more->text(), shown);
-  EXPECT_EQ(page.waiting().size(), 5u);
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_TRUE(focus);
+  EXPECT_NE(focus, more);
+  EXPECT_TRUE(page.cells().front()->isAncestorOf(focus))
+      << "Tab from the last chip shown goes on to the first day, not to " << focus->metaObject()->className();
 }
 
 // The waiting row's chips are kept: a narrower row hides those past the fit and a wider one
