@@ -103,8 +103,9 @@ void ClampedLabel::_fit() {
     const QFontMetrics fm(font());
     // Eliding measures advances, wrapping also the last glyph's overhang: a tail cut to exactly
     // the width can still wrap, and its "…" would fall onto a line the label has no room for.
-    for (int room = w; room >= 1; --room) {
-      shown = full_.left(last_start) + fm.elidedText(tail, Qt::ElideRight, room);
+    // Shorter by 1, 2, 4… px: a few tries at most, however wide the label.
+    for (int cut = 0; cut < w; cut = cut ? cut * 2 : 1) {
+      shown = full_.left(last_start) + fm.elidedText(tail, Qt::ElideRight, w - cut);
       if (static_cast<int>(line_starts(shown, font(), w).size()) <= max_lines_) break;
     }
   }
