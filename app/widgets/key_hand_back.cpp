@@ -92,6 +92,20 @@ QWidget* nth_stop(QWidget* item, int index, QWidget* region) {
   return stops[static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(stops.size()) - 1))];
 }
 
+// The first stop inside `in` in reading order.
+QWidget* first_stop(QWidget* in, QWidget* region) {
+  const std::vector<QWidget*> stops = stops_in(in, region);
+  return stops.empty() ? nullptr : pick(stops, in, QRect(0, 0, 1, 1));
+}
+
+// The first stop of the page the region shows, else of the region.
+QWidget* first_shown_stop(QWidget* region) {
+  for (QWidget* w : region->findChildren<QWidget*>())
+    if (w->property(PAGE).toBool() && w->isVisible() && region_of(w) == region)
+      if (QWidget* stop = first_stop(w, region)) return stop;
+  return first_stop(region, region);
+}
+
 bool kept(const QWidget* window) {
   for (const QWidget* w = window; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
     if (w->property(KEEPS).toBool()) return true;
@@ -212,7 +226,7 @@ class Keeper : public QObject {
       if (placed) continue;
       QWidget* to = successor(o.place);
       if (!to && (!now || region_of(now) != o.place.region))
-        to = first_stop(o.place.region ? o.place.region : o.window);
+        to = first_shown_stop(o.place.region ? o.place.region.data() : o.window.data());
       if (!to || to == now) continue;
       hand_to(to);
       // A window under a sheet takes it as its own focus, with no word of it.
@@ -224,18 +238,6 @@ class Keeper : public QObject {
     for (QWidget* at = w; at && !at->isWindow(); at = at->parentWidget())
       if (at->property(PAGE).toBool()) return at;
     return nullptr;
-  }
-
-  // The first stop of the page the region shows, else of the region, in reading order.
-  static QWidget* first_stop(QWidget* region) {
-    const auto first = [region](QWidget* in) {
-      const std::vector<QWidget*> stops = stops_in(in, region);
-      return stops.empty() ? nullptr : pick(stops, in, QRect(0, 0, 1, 1));
-    };
-    for (QWidget* w : region->findChildren<QWidget*>())
-      if (w->property(PAGE).toBool() && w->isVisible() && region_of(w) == region)
-        if (QWidget* stop = first(w)) return stop;
-    return first(region);
   }
 
   std::vector<Held> held_;
@@ -300,8 +302,10 @@ QWidget* successor(const Place& place) {
     if (!item && !names_of(at).isEmpty()) item = at;
     if (place.group && at != place.group && place.group->isAncestorOf(at) && at != item) continue;
     if (at == place.group) {
-      if (group)
+      if (group) {
         if (QWidget* stop = group->key_stop_from(place.group_place)) return stop;
+        if (group->key_bounded() && place.page) return first_stop(place.page, region);
+      }
       continue;
     }
     std::vector<QWidget*> stops = stops_in(at, region);

@@ -37,6 +37,9 @@ class Group {
   // The first stop of the item now at `place`, else of the nearest one before it; nullptr for
   // an empty group.
   virtual QWidget* key_stop_from(int place) = 0;
+  // An empty group hands the keyboard to its page's first stop, not to what stands round it (a
+  // section of rows whose neighbours do other things).
+  virtual bool key_bounded() const { return false; }
 };
 
 // Where a control stands: what the rule reads once the control is gone.

@@ -186,6 +186,32 @@ TEST_F(KeyRoads, AChangeByKeysHandsTheKeyboardToTheNeighbourOfWhatItTook) {
                     ? button
                     : nullptr;
        }},
+      {"Imports: the only new row of an import linked: the keyboard on the page's first stop, not on a linked row",
+       [this](OverWindow& t) {
+         store->_call("feeds.add", {{"url", "https://club.example/cal.ics"},
+                                    {"max_feeds", 5},
+                                    {"now", imports::_now()},
+                                    {"ics", calendar_of("club", 1)}});
+         t.window->show_imports();
+       },
+       [&](OverWindow& t) -> QWidget* {
+         ImportsView* page = imports_page(t);
+         if (!page || page->columns.size() < 2) return nullptr;
+         for (const auto& [id, column] : page->columns)
+           for (auto* button : column->findChildren<QPushButton*>())
+             if (button->text() == QStringLiteral("Link\u2026") && clickable(button) &&
+                 row_of(button)->title_text().contains(QStringLiteral("club"))) {
+               tasks_before = live_tasks(path);
+               return button;
+             }
+         return nullptr;
+       },
+       {key("Return"), focus_footer("sheetAccept"), key("Return")},
+       [&](OverWindow&) { return !top_sheet() && live_tasks(path) == tasks_before + 1; },
+       [&](OverWindow& t) -> QWidget* {
+         QWidget* focus = QApplication::focusWidget();
+         return focus && imports_page(t)->isAncestorOf(focus) && !row_of(focus) && clickable(focus) ? focus : nullptr;
+       }},
       {"The board: Push 1 week from a card's menu: the keyboard on the same task's card",
        [&](OverWindow& t) { overdue_list(t); }, start_on(main_root, offers_push), push(), pushed,
        on_own_card(main_root), card_of},

@@ -24,6 +24,7 @@
 #include "rules/imports_texts.h"
 #include "views/imports/import_row_index.h"
 #include "widgets/imports/imports_parts.h"
+#include "widgets/key_hand_back.h"
 
 class AddCalendarButton;
 class ItemRow;
@@ -73,7 +74,7 @@ using RowKey = std::pair<Section, std::string>;
 // Rows of one shape (section, notes and marks) are of one height while their texts fit a line.
 int row_shape(Section section, const corebridge::Json& item);
 
-class ImportColumn : public GlassCard {
+class ImportColumn : public GlassCard, public key_hand_back::Group {
   Q_OBJECT
  public:
   static constexpr double RADIUS = 26.0;
@@ -94,6 +95,14 @@ class ImportColumn : public GlassCard {
 
   // The import lies past the account's limit on this computer: only Remove is offered.
   bool held() const;
+
+  // Where the keyboard goes when the row holding it goes (linked, ignored): the same stop of the
+  // row that now stands at its place in its section, else of the one before; a section left
+  // empty hands it to the page's first stop, not to the next section's rows.
+  int key_place(const QWidget* stop) const override;
+  QWidget* key_stop_of(const QString&, int) override { return nullptr; }
+  QWidget* key_stop_from(int place) override;
+  bool key_bounded() const override { return true; }
 
   // ---- handlers (the slots of the header's controls) ----
   void _fill_targets(const std::vector<models::Genre>& genres);

@@ -116,6 +116,59 @@ QWidget* chain(QWidget* after, const std::vector<QWidget*>& stops) {
 
 }  // namespace
 
+namespace {
+
+// A place among a column's rows: its section, its item's index there and the stop's in its row.
+constexpr int PLACES_PER_SECTION = 1'000'000, STOPS_PER_ROW = 10;
+
+std::vector<QWidget*> shown_stops(QWidget* row) {
+  std::vector<QWidget*> out;
+  for (QWidget* w : stops_in(row))
+    if (w != row && w->isVisibleTo(row) && w->isEnabled()) out.push_back(w);
+  return out;
+}
+
+}  // namespace
+
+int ImportColumn::key_place(const QWidget* stop) const {
+  const QWidget* row = stop;
+  while (row && !qobject_cast<const ItemRow*>(row)) row = row->parentWidget();
+  if (!row) return -1;
+  for (const auto& [key, built] : _rows) {
+    if (built.row != row) continue;
+    const corebridge::Json* items = _sections[static_cast<std::size_t>(key.first)];
+    if (!items) return -1;
+    for (std::size_t i = 0; i < items->size(); ++i) {
+      if (imports_view::text((*items)[i], "key").toStdString() != key.second) continue;
+      const std::vector<QWidget*> stops = shown_stops(const_cast<QWidget*>(row));
+      const auto at = std::find(stops.begin(), stops.end(), stop) - stops.begin();
+      return static_cast<int>(key.first) * PLACES_PER_SECTION + static_cast<int>(i) * STOPS_PER_ROW +
+             static_cast<int>(std::min<std::ptrdiff_t>(at, STOPS_PER_ROW - 1));
+    }
+  }
+  return -1;
+}
+
+QWidget* ImportColumn::key_stop_from(int place) {
+  if (place < 0) return nullptr;
+  const auto section = static_cast<Section>(place / PLACES_PER_SECTION);
+  const int index = place % PLACES_PER_SECTION / STOPS_PER_ROW, stop = place % STOPS_PER_ROW;
+  const corebridge::Json* items = _sections[static_cast<std::size_t>(section)];
+  if (!items) return nullptr;
+  for (const int i : {index, index - 1}) {
+    if (i < 0 || i >= static_cast<int>(items->size())) continue;
+    ItemRow* row = nullptr;
+    // A row that cannot be built gives the keyboard nowhere, never a failure.
+    guarded::run([&] { row = _row_for({section, imports_view::text((*items)[static_cast<std::size_t>(i)], "key").toStdString()}); });
+    const std::vector<QWidget*> stops = row ? shown_stops(row) : std::vector<QWidget*>{};
+    if (stops.empty()) continue;
+    make_room();
+    scroll->ensureWidgetVisible(row, 0, 24);
+    return stops[static_cast<std::size_t>(std::min<int>(stop, static_cast<int>(stops.size()) - 1))];
+  }
+  return nullptr;
+}
+
 void ImportColumn::focus_row_at(int index) {
   QLayoutItem* item = index >= 0 && index < sections->count() ? sections->itemAt(index) : nullptr;
   if (!item) return;
