@@ -112,6 +112,49 @@ bool kept(const QWidget* window) {
   return false;
 }
 
+QWidget* region_or_window(const Place& place) { return place.region ? place.region.data() : place.window.data(); }
+
+// The page itself went: what showed the next one places the keyboard.
+bool page_gone(const Place& place) { return place.page && !place.page->isVisible(); }
+
+// The same item built anew, wherever it now stands: its stop of the same index.
+QWidget* built_anew(const Place& place) {
+  if (place.item.isEmpty()) return nullptr;
+  QWidget* region = region_or_window(place);
+  if (auto* group = dynamic_cast<Group*>(place.group.data()); group && place.group->isVisible())
+    if (QWidget* stop = group->key_stop_of(place.item, place.stop_in_item)) return stop;
+  // The topmost that answers to it.
+  QWidget* found = nullptr;
+  for (QWidget* w : region->findChildren<QWidget*>())
+    if (w->isVisible() && names_of(w).contains(place.item) && region_of(w) == region &&
+        (!found || w->mapTo(region, QPoint(0, 0)).y() < found->mapTo(region, QPoint(0, 0)).y()))
+      found = w;
+  return found ? nth_stop(found, place.stop_in_item, region) : nullptr;
+}
+
+// Outward from where it stood: its item, its group, the containers round them.
+QWidget* neighbour(const Place& place) {
+  QWidget* region = region_or_window(place);
+  auto* group = dynamic_cast<Group*>(place.group.data());
+  QWidget* item = nullptr;
+  for (const auto& [at, was] : place.around) {
+    if (!at || !at->isVisible()) continue;
+    if (!item && !names_of(at).isEmpty()) item = at;
+    if (place.group && at != place.group && place.group->isAncestorOf(at) && at != item) continue;
+    if (at == place.group) {
+      if (group) {
+        if (QWidget* stop = group->key_stop_from(place.group_place)) return stop;
+        if (group->key_bounded() && place.page) return first_stop(place.page, region);
+      }
+      continue;
+    }
+    std::vector<QWidget*> stops = stops_in(at, region);
+    std::erase(stops, place.widget.data());
+    if (QWidget* stop = pick(stops, at, was)) return stop;
+  }
+  return nullptr;
+}
+
 // Follows the focus of every kept window: the control that holds the keyboard there and its
 // place, kept fresh; when that control goes, the rule hands the keyboard on once the change that
 // took it has run, unless something else placed the keyboard meanwhile.
@@ -220,11 +263,17 @@ class Keeper : public QObject {
       // Cleared on purpose, or back already.
       if (!o.window || usable(o.place.widget)) continue;
       QWidget* now = o.window->focusWidget();
-      // Placed meanwhile by what made the change (a rebuilt card, a page's own choice), or by
-      // Qt inside a page (the page just shown, a control it is still building).
-      const bool placed = now && now != o.place.widget && (now != o.fallback.data() || page_of(now));
-      if (placed) continue;
-      QWidget* to = successor(o.place);
+      const bool moved = now && now != o.place.widget;
+      // Placed meanwhile by what made the change (a page's own choice).
+      if (moved && now != o.fallback.data()) continue;
+      QWidget* to = nullptr;
+      if (!page_gone(o.place)) {
+        to = built_anew(o.place);
+        // Qt's own pick inside a page (the page just shown, a control it is still building)
+        // stands, unless the same item built anew takes the keyboard back.
+        if (!to && moved && page_of(now)) continue;
+        if (!to) to = neighbour(o.place);
+      }
       if (!to && (!now || region_of(now) != o.place.region))
         to = first_shown_stop(o.place.region ? o.place.region.data() : o.window.data());
       if (!to || to == now) continue;
@@ -277,42 +326,9 @@ Place place_of(QWidget* widget) {
 QWidget* successor(const Place& place) {
   if (!place.window) return nullptr;
   if (usable(place.widget)) return place.widget;
-  // The page itself went: what showed the next one places the keyboard.
-  if (place.page && !place.page->isVisible()) return nullptr;
-  QWidget* region = place.region ? place.region.data() : place.window.data();
-  auto* group = dynamic_cast<Group*>(place.group.data());
-  const bool group_shown = group && place.group->isVisible();
-  // The same item built anew, wherever it now stands.
-  if (!place.item.isEmpty()) {
-    if (group_shown)
-      if (QWidget* stop = group->key_stop_of(place.item, place.stop_in_item)) return stop;
-    // The topmost that answers to it.
-    QWidget* found = nullptr;
-    for (QWidget* w : region->findChildren<QWidget*>())
-      if (w->isVisible() && names_of(w).contains(place.item) && region_of(w) == region &&
-          (!found || w->mapTo(region, QPoint(0, 0)).y() < found->mapTo(region, QPoint(0, 0)).y()))
-        found = w;
-    if (found)
-      if (QWidget* stop = nth_stop(found, place.stop_in_item, region)) return stop;
-  }
-  // Outward from where it stood: its item, its group, the containers round them.
-  QWidget* item = nullptr;
-  for (const auto& [at, was] : place.around) {
-    if (!at || !at->isVisible()) continue;
-    if (!item && !names_of(at).isEmpty()) item = at;
-    if (place.group && at != place.group && place.group->isAncestorOf(at) && at != item) continue;
-    if (at == place.group) {
-      if (group) {
-        if (QWidget* stop = group->key_stop_from(place.group_place)) return stop;
-        if (group->key_bounded() && place.page) return first_stop(place.page, region);
-      }
-      continue;
-    }
-    std::vector<QWidget*> stops = stops_in(at, region);
-    std::erase(stops, place.widget.data());
-    if (QWidget* stop = pick(stops, at, was)) return stop;
-  }
-  return nullptr;
+  if (page_gone(place)) return nullptr;
+  if (QWidget* anew = built_anew(place)) return anew;
+  return neighbour(place);
 }
 
 void hand_to(QWidget* to) {

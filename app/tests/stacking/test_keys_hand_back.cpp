@@ -19,6 +19,9 @@
 #include "tests/stacking/library_file.h"
 #include "rules/timefmt.h"
 #include "tests/stacking/screen_input.h"
+#include "views/calendar/calendar_chip.h"
+#include "views/calendar/calendar_day_cell.h"
+#include "views/calendar/calendar_view.h"
 #include "views/imports/import_column.h"
 #include "views/imports/import_item_row.h"
 #include "views/imports/imports_view.h"
@@ -241,6 +244,32 @@ TEST_F(KeyRoads, AChangeByKeysHandsTheKeyboardToTheNeighbourOfWhatItTook) {
       {"A list's page: Make project… then Save plan: the keyboard on its first work session's card",
        [&](OverWindow& t) { t.window->_on_rail_genre(overdue_list(t)); }, start_on(main_root, plain_task), plan(),
        planned, on_own_card(main_root), card_of},
+      {"The week: Space on a chip's tick moves the chip down its day: the keyboard on the same task's chip",
+       [](OverWindow& t) { t.window->show_calendar_in("week"); },
+       [&](OverWindow& t) -> QWidget* {
+         // The first open chip of a day with more than one, which ticked goes below the others.
+         for (DayCell* cell : calendar(t) ? calendar(t)->cells() : std::vector<DayCell*>{}) {
+           const QList<TaskChip*> chips = cell->findChildren<TaskChip*>();
+           if (chips.size() < 2) continue;
+           TaskChip* top = nullptr;
+           for (TaskChip* chip : chips)
+             if (!chip->check()->isChecked() && clickable(chip->check()) && (!top || chip->y() < top->y())) top = chip;
+           if (!top) continue;
+           task_id = top->task_id().toStdString();
+           return top->check();
+         }
+         return nullptr;
+       },
+       {key("space")},
+       [&](OverWindow&) {
+         return value_in_file(path, "SELECT completed FROM tasks WHERE id = '" + task_id + "'") == "1";
+       },
+       [&](OverWindow&) -> QWidget* {
+         QWidget* focus = QApplication::focusWidget();
+         auto* chip = focus ? qobject_cast<TaskChip*>(focus->parentWidget()) : nullptr;
+         return chip && chip->task_id().toStdString() == task_id && focus == chip->check() ? focus : nullptr;
+       },
+       [](QWidget* w) { return w->parentWidget(); }},
       {"Insights: Return on the week's ‹ until the oldest week: the keyboard on ›",
        [](OverWindow& t) { t.window->show_insights(); },
        step_on(prev),

@@ -16,6 +16,7 @@
 #include "widgets/check.h"
 #include "widgets/controls.h"
 #include "widgets/key_focus.h"
+#include "widgets/key_hand_back.h"
 #include "widgets/plain.h"
 
 namespace {
@@ -160,6 +161,8 @@ TaskChip::TaskChip(const CalendarItem& item, const QString& color, const TaskChi
       color_(color),
       compact_(options.compact) {
   setObjectName(QStringLiteral("calendarChip"));
+  // Every render builds the chips anew: the same task's chip takes the keyboard this one had.
+  setProperty(key_hand_back::ITEM, QStringList{id_});
   setCursor(Qt::OpenHandCursor);
   setAttribute(Qt::WA_Hover);
   const QString tip = tooltip_text(item_);
