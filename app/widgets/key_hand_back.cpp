@@ -197,6 +197,7 @@ class Keeper : public QObject {
     QPointer<QWidget> window;
     Place place;
     QPointer<QWidget> fallback;  // where Qt put the keyboard, or nullptr
+    int tries = 0;
   };
 
   Held* held_by(const QObject* widget) {
@@ -253,12 +254,22 @@ class Keeper : public QObject {
     for (const Owed& o : owed_)
       if (o.window == window) return;  // the first loss of a change is the one to mend
     owed_.push_back({window, place, fallback});
-    if (owed_.size() == 1) QTimer::singleShot(0, this, [this] { guarded::run([this] { settle(); }); });
+    settle_in(0);
+  }
+
+  void settle_in(int ms) {
+    if (!timer_) {
+      timer_ = new QTimer(this);
+      timer_->setSingleShot(true);
+      connect(timer_, &QTimer::timeout, this, [this] { guarded::run([this] { settle(); }); });
+    }
+    if (!timer_->isActive() || timer_->remainingTime() > ms) timer_->start(ms);
   }
 
   void settle() {
     std::vector<Owed> owed = std::move(owed_);
     owed_.clear();
+    std::vector<Owed> later;
     for (const Owed& o : owed) {
       // Cleared on purpose, or back already.
       if (!o.window || usable(o.place.widget)) continue;
@@ -274,6 +285,15 @@ class Keeper : public QObject {
         if (!to && moved && page_of(now)) continue;
         if (!to) to = neighbour(o.place);
       }
+      // A page may show what it built a few turns later: nothing to take the keyboard in it yet
+      // is tried again before anything outside it takes it.
+      const bool building = o.place.page && o.place.page->isVisible() && (!to || !o.place.page->isAncestorOf(to));
+      if (building && o.tries < RETRIES) {
+        Owed again = o;
+        ++again.tries;
+        later.push_back(std::move(again));
+        continue;
+      }
       if (!to && (!now || region_of(now) != o.place.region))
         to = first_shown_stop(o.place.region ? o.place.region.data() : o.window.data());
       if (!to || to == now) continue;
@@ -281,6 +301,10 @@ class Keeper : public QObject {
       // A window under a sheet takes it as its own focus, with no word of it.
       if (QApplication::focusWidget() != to && to->window() == o.window) hold(to);
     }
+    for (Owed& o : later)
+      if (std::none_of(owed_.begin(), owed_.end(), [&](const Owed& n) { return n.window == o.window; }))
+        owed_.push_back(std::move(o));
+    if (!later.empty()) settle_in(RETRY_MS);
   }
 
   static QWidget* page_of(QWidget* w) {
@@ -289,8 +313,11 @@ class Keeper : public QObject {
     return nullptr;
   }
 
+  static constexpr int RETRIES = 5, RETRY_MS = 30;
+
   std::vector<Held> held_;
   std::vector<Owed> owed_;
+  QTimer* timer_ = nullptr;
 };
 
 void follow() {

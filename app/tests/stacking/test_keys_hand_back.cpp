@@ -26,8 +26,10 @@
 #include "views/imports/import_item_row.h"
 #include "views/imports/imports_view.h"
 #include "views/insights/insights_view.h"
+#include "views/projects/project_card.h"
 #include "views/tasks/task_card.h"
 #include "widgets/check.h"
+#include "widgets/key_hand_back.h"
 #include "windows/genre_window.h"
 
 namespace {
@@ -143,6 +145,14 @@ TEST_F(KeyRoads, AChangeByKeysHandsTheKeyboardToTheNeighbourOfWhatItTook) {
     return genre;
   };
   int oldest = 0;
+  // A work session as the Projects page shows it: its project's name and its number there.
+  const auto session_of = [](project_card::SessionRow* row) {
+    QWidget* card = row->parentWidget();
+    while (card && !qobject_cast<project_card::ProjectCard*>(card)) card = card->parentWidget();
+    return (card ? card->accessibleName() : QString()) + QLatin1Char('/') + row->number_text().text();
+  };
+  QString session;
+  int done_before = 0;
   const auto insights = [](OverWindow& t) { return dynamic_cast<InsightsView*>(t.window->insights_view()); };
   const auto step_on = [&](auto which) {
     return [&, which](OverWindow& t) -> QWidget* {
@@ -268,6 +278,26 @@ TEST_F(KeyRoads, AChangeByKeysHandsTheKeyboardToTheNeighbourOfWhatItTook) {
          QWidget* focus = QApplication::focusWidget();
          auto* chip = focus ? qobject_cast<TaskChip*>(focus->parentWidget()) : nullptr;
          return chip && chip->task_id().toStdString() == task_id && focus == chip->check() ? focus : nullptr;
+       },
+       [](QWidget* w) { return w->parentWidget(); }},
+      {"Projects: Space on a work session's tick: the keyboard on that session's tick, its card built anew",
+       [](OverWindow& t) { t.window->show_projects(); },
+       [&](OverWindow& t) -> QWidget* {
+         for (project_card::SessionRow* row : t.window->findChildren<project_card::SessionRow*>())
+           if (!row->check()->isChecked() && clickable(row->check())) {
+             session = session_of(row);
+             done_before = rows_in_file(path, "tasks", "completed = 1");
+             return row->check();
+           }
+         return nullptr;
+       },
+       {key("space")},
+       [&](OverWindow&) { return rows_in_file(path, "tasks", "completed = 1") > done_before; },
+       [&](OverWindow&) -> QWidget* {
+         QWidget* focus = QApplication::focusWidget();
+         auto* row = focus ? qobject_cast<project_card::SessionRow*>(focus->parentWidget()) : nullptr;
+         return row && session_of(row) == session && focus == row->check() && row->check()->isChecked() ? focus
+                                                                                                        : nullptr;
        },
        [](QWidget* w) { return w->parentWidget(); }},
       {"Insights: Return on the week's ‹ until the oldest week: the keyboard on ›",

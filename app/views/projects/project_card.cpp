@@ -17,6 +17,7 @@
 #include "widgets/controls.h"
 #include "widgets/gear_button.h"
 #include "widgets/key_focus.h"
+#include "widgets/key_hand_back.h"
 #include "widgets/plain.h"
 
 namespace project_card {
@@ -129,6 +130,8 @@ SessionRow::SessionRow(const models::Task& session, int number, const QString& a
   const theme::ColorVars& c = theme::colors();
   const QString id = q(session.id);
   const bool done = session.completed;
+  // The page builds its cards anew on a change: the same session's row takes the keyboard back.
+  setProperty(key_hand_back::ITEM, QStringList{id});
 
   check_ = new CircleCheck(this);
   // The row wears the ring while the keyboard is on its tick.
@@ -304,6 +307,7 @@ ProjectCard::ProjectCard(const models::Task& project, const std::optional<models
                          const std::vector<const models::Task*>& sessions, const stats::ProjectProgress& progress,
                          views::ProjectsViewBase* view, QWidget* parent)
     : GlassCard(parent, card_options(density())), id_(QString::fromStdString(project.id)) {
+  setProperty(key_hand_back::ITEM, QStringList{id_});
   const Density& d = density();
   body()->setSpacing(d.body_spacing);
   const QString accent = accent_of(genre);
