@@ -274,15 +274,14 @@ class Keeper : public QObject {
       // Cleared on purpose, or back already.
       if (!o.window || usable(o.place.widget)) continue;
       QWidget* now = o.window->focusWidget();
+      // Placed meanwhile by what made the change (a page's own choice), or by Qt on the page
+      // the change just showed.
       const bool moved = now && now != o.place.widget;
-      // Placed meanwhile by what made the change (a page's own choice).
-      if (moved && now != o.fallback.data()) continue;
+      const QWidget* now_page = moved ? page_of(now) : nullptr;
+      if (moved && (now != o.fallback.data() || (now_page && now_page != o.place.page.data()))) continue;
       QWidget* to = nullptr;
       if (!page_gone(o.place)) {
         to = built_anew(o.place);
-        // Qt's own pick inside a page (the page just shown, a control it is still building)
-        // stands, unless the same item built anew takes the keyboard back.
-        if (!to && moved && page_of(now)) continue;
         if (!to) to = neighbour(o.place);
       }
       // A page may show what it built a few turns later: nothing to take the keyboard in it yet

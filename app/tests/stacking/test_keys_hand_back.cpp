@@ -333,6 +333,15 @@ TEST_F(KeyRoads, AChangeByKeysHandsTheKeyboardToTheNeighbourOfWhatItTook) {
          auto* sheet = settings();
          return sheet && sheet->notes_button->hasFocus() && sheet_has_keyboard() ? sheet->notes_button : nullptr;
        }},
+      {"The board: Space on a card's tick, completed tasks hidden: the keyboard on the card below",
+       [](OverWindow& t) { t.window->_on_hide_completed(true); },
+       [&](OverWindow& t) -> QWidget* { return deletes_first(t.window.get()); },
+       {key("space")},
+       [&](OverWindow&) {
+         return value_in_file(path, "SELECT completed FROM tasks WHERE id = '" + task_id + "'") == "1";
+       },
+       on_next_card([&]() -> QWidget* { return window.get(); }),
+       card_of},
   });
 }
 

@@ -342,12 +342,15 @@ void TaskListView::_make_entries(Pending& plan, std::optional<qint64> budget_ms)
   // Labels are made anew; cards not kept go once the new ones stand and the focus has left them.
   std::vector<QPointer<QWidget>> leaving;
   std::optional<std::string> focused_task;
+  int focused_place = -1;
   const QWidget* focused = QApplication::focusWidget();
-  for (Entry& old : entries_)
-    if (QWidget* w = old.widget.data()) {
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    if (QWidget* w = entries_[i].widget.data()) {
       leaving.push_back(w);
-      if (focused && old.kind == Entry::Kind::Card && (w == focused || w->isAncestorOf(focused)))
-        focused_task = old.id;
+      if (focused && entries_[i].kind == Entry::Kind::Card && (w == focused || w->isAncestorOf(focused))) {
+        focused_task = entries_[i].id;
+        focused_place = static_cast<int>(i);
+      }
     }
   {
     const Rendering rendering(*this);
@@ -376,12 +379,14 @@ void TaskListView::_make_entries(Pending& plan, std::optional<qint64> budget_ms)
         if (w) _let_go(w);
     });
     // The focused task's new card is built wherever it now stands and takes the focus over;
-    // the view stays where it was.
+    // the view stays where it was. A task the list no longer shows hands it to the card now
+    // at its place, else the one before; with none left, the window's rule places it.
     _sync_window(focus_to ? focus_to : highlighted);
     if (focused_task) {
       auto* card = focus_to ? qobject_cast<TaskCard*>(entries_[*focus_to].widget.data()) : nullptr;
-      QWidget* target = card ? static_cast<QWidget*>(card->check()) : this;
-      target->setFocus(Qt::OtherFocusReason);
+      QWidget* target = card ? static_cast<QWidget*>(card->check()) : nullptr;
+      if (!target) guarded::run([&] { target = card_stop_from(focused_place); });
+      if (target) target->setFocus(Qt::OtherFocusReason);
     }
   }
   if (std::exchange(sync_owed_, false)) _sync_window(focus_to);
