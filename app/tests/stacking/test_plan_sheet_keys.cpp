@@ -58,7 +58,9 @@ TEST_F(KeyRoads, ThePlanSheetsSessionsAreReachedByKeys) {
     return sheet && sheet_has_keyboard() && QApplication::focusWidget() == sheet->preview_card;
   };
   run_roads({
-      {"Plan: from a card's menu, Tab to the sessions, Page Down and End show the last whole", {}, on_card,
+      {"Plan: from a card's menu, Tab to the sessions, Page Down and End show the last whole",
+       // Where the sheet's body is too short for its sessions, whatever size the table runs at.
+       [](OverWindow& t) { t.window->resize(1126, 760); }, on_card,
        {key("shift+F10"),
         {QStringLiteral("Down"), {}, [](OverWindow&) {
            QMenu* menu = card_menu();
