@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <tuple>
 
 #include "look/focus_style.h"
@@ -59,11 +60,14 @@ QWidget* pick(const std::vector<QWidget*>& stops, QWidget* in, const QRect& was)
     const QRect r = rect_in(w, in);
     const bool row = same_row(r, was);
     const QPoint c = r.center();
+    // In another row, the nearest row, then the stop nearest across: the same stop of the next
+    // row takes the place of one whose row went.
+    const int across = std::abs(c.x() - was.center().x());
     if (row ? c.x() >= was.left() : c.y() > was.center().y()) {
-      const Rank rank = row ? Rank{0, 0, r.left()} : Rank{1, r.top(), r.left()};
+      const Rank rank = row ? Rank{0, 0, r.left()} : Rank{1, r.top(), across};
       if (!after || rank < after_rank) after = w, after_rank = rank;
     } else {
-      const Rank rank = row ? Rank{0, 0, -c.x()} : Rank{1, -c.y(), -c.x()};
+      const Rank rank = row ? Rank{0, 0, -c.x()} : Rank{1, -r.bottom(), across};
       if (!before || rank < before_rank) before = w, before_rank = rank;
     }
   }
@@ -161,7 +165,8 @@ QWidget* neighbour(const Place& place) {
 class Keeper : public QObject {
  public:
   explicit Keeper(QObject* app) : QObject(app) {
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) { on_focus(old, now); });
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget* old, QWidget* now) { guarded::run([&] { on_focus(old, now); }); });
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -171,7 +176,7 @@ class Keeper : public QObject {
       case QEvent::KeyPress:
       case QEvent::MouseButtonPress:
         // What a key or a click acts on may move the control first: its place as it stands now.
-        if (usable(held->widget)) held->place = place_of(held->widget);
+        if (usable(held->widget)) guarded::run([&] { held->place = place_of(held->widget); });
         break;
       case QEvent::Hide:
       case QEvent::EnabledChange:
@@ -251,8 +256,13 @@ class Keeper : public QObject {
 
   void owe(QWidget* window, const Place& place, QWidget* fallback) {
     if (!window || !kept(window)) return;
-    for (const Owed& o : owed_)
-      if (o.window == window) return;  // the first loss of a change is the one to mend
+    for (Owed& o : owed_)
+      if (o.window == window) {
+        // The first loss of a change is the one to mend; where Qt's own pick went too (a whole
+        // row hidden control by control), the keyboard fell on from there.
+        if (o.fallback && o.fallback == place.widget) o.fallback = fallback;
+        return;
+      }
     owed_.push_back({window, place, fallback});
     settle_in(0);
   }
@@ -267,6 +277,8 @@ class Keeper : public QObject {
   }
 
   void settle() {
+    // Where things now stand: the change's layouts run first (they would before the next paint).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     std::vector<Owed> owed = std::move(owed_);
     owed_.clear();
     std::vector<Owed> later;

@@ -482,12 +482,16 @@ QWidget* TaskListView::card_stop_from(int place) {
 QWidget* TaskListView::key_stop_of(const QString& item, int index) {
   if (rendering_) return nullptr;
   const std::string id = item.toStdString();
-  TaskCard* card = reveal(id);
-  // A task planned into a project: its first work session stands for it.
-  for (std::size_t i = 0; !card && i < entries_.size(); ++i) {
-    const Entry& e = entries_[i];
-    if (e.kind == Entry::Kind::Card && e.task && e.task->parent_id == id) card = reveal(e.id);
-  }
+  TaskCard* card = nullptr;
+  // Building the card can fail; handing the keyboard on must not.
+  guarded::run([&] {
+    card = reveal(id);
+    // A task planned into a project: its first work session stands for it.
+    for (std::size_t i = 0; !card && i < entries_.size(); ++i) {
+      const Entry& e = entries_[i];
+      if (e.kind == Entry::Kind::Card && e.task && e.task->parent_id == id) card = reveal(e.id);
+    }
+  });
   if (!card) return nullptr;
   const std::vector<QWidget*> stops = card->key_stops();
   return stops[static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(stops.size()) - 1))];
