@@ -102,12 +102,18 @@ QWidget* first_stop(QWidget* in, QWidget* region) {
   return stops.empty() ? nullptr : pick(stops, in, QRect(0, 0, 1, 1));
 }
 
-// The first stop of the page the region shows, else of the region.
-QWidget* first_shown_stop(QWidget* region) {
+// The first stop of a page the region shows.
+QWidget* first_page_stop(QWidget* region) {
   for (QWidget* w : region->findChildren<QWidget*>())
     if (w->property(PAGE).toBool() && w->isVisible() && region_of(w) == region)
       if (QWidget* stop = first_stop(w, region)) return stop;
-  return first_stop(region, region);
+  return nullptr;
+}
+
+// The first stop of the page the region shows, else of the region.
+QWidget* first_shown_stop(QWidget* region) {
+  QWidget* stop = first_page_stop(region);
+  return stop ? stop : first_stop(region, region);
 }
 
 bool kept(const QWidget* window) {
@@ -159,6 +165,13 @@ QWidget* neighbour(const Place& place) {
   return nullptr;
 }
 
+// The keyboard to `to`, brought into view, as the program moves it (it wears the ring where the
+// keyboard had that window).
+void hand_to(QWidget* to) {
+  to->setFocus(Qt::OtherFocusReason);
+  focus_style::scroll_into_view(to);
+}
+
 // Follows the focus of every kept window: the control that holds the keyboard there and its
 // place, kept fresh; when that control goes, the rule hands the keyboard on once the change that
 // took it has run, unless something else placed the keyboard meanwhile.
@@ -169,7 +182,26 @@ class Keeper : public QObject {
             [this](QWidget* old, QWidget* now) { guarded::run([&] { on_focus(old, now); }); });
   }
 
+  // A page going with the keyboard in it: Qt would move the keyboard along its chain from there,
+  // to a control far along the next page that its list or board then scrolls to. The keyboard
+  // is let go first; what showed the next page places it, else that page's first stop takes it.
+  void let_go_with(QWidget* page) {
+    QWidget* window = page->window();
+    QWidget* focus = window->focusWidget();
+    if (!focus || !page->isAncestorOf(focus) || !kept(window)) return;
+    Place place = place_of(focus);
+    place.page = page;
+    owe(window, place, nullptr, true);
+    focus->clearFocus();
+  }
+
   bool eventFilter(QObject* watched, QEvent* event) override {
+    // Hidden itself, not with its window (a window put away keeps its keyboard for its return).
+    if (event->type() == QEvent::Hide && !event->spontaneous() && watched->property(PAGE).toBool() &&
+        static_cast<QWidget*>(watched)->isHidden()) {
+      guarded::run([&] { let_go_with(static_cast<QWidget*>(watched)); });
+      return false;
+    }
     Held* held = held_by(watched);
     if (!held) return false;
     switch (event->type()) {
@@ -202,6 +234,9 @@ class Keeper : public QObject {
     QPointer<QWidget> window;
     Place place;
     QPointer<QWidget> fallback;  // where Qt put the keyboard, or nullptr
+    // The page went with the control: a page switch, whose new page takes the keyboard, even
+    // where it is the same page shown again by the time the rule runs.
+    bool page_went = false;
     int tries = 0;
   };
 
@@ -254,16 +289,18 @@ class Keeper : public QObject {
     if (!owed && held->window) owe(held->window, held->place, held->window->focusWidget());
   }
 
-  void owe(QWidget* window, const Place& place, QWidget* fallback) {
+  void owe(QWidget* window, const Place& place, QWidget* fallback, bool page_went = false) {
     if (!window || !kept(window)) return;
     for (Owed& o : owed_)
       if (o.window == window) {
         // The first loss of a change is the one to mend; where Qt's own pick went too (a whole
         // row hidden control by control), the keyboard fell on from there.
         if (o.fallback && o.fallback == place.widget) o.fallback = fallback;
+        // A page switch after it makes the next page's first stop the answer.
+        o.page_went = o.page_went || page_went;
         return;
       }
-    owed_.push_back({window, place, fallback});
+    owed_.push_back({window, place, fallback, page_went || page_gone(place)});
     settle_in(0);
   }
 
@@ -284,29 +321,31 @@ class Keeper : public QObject {
     std::vector<Owed> later;
     for (const Owed& o : owed) {
       // Cleared on purpose, or back already.
-      if (!o.window || usable(o.place.widget)) continue;
+      if (!o.window || (!o.page_went && usable(o.place.widget))) continue;
       QWidget* now = o.window->focusWidget();
-      // Placed meanwhile by what made the change (a page's own choice), or by Qt on the page
-      // the change just showed.
+      // Placed meanwhile by what made the change (a page's own choice).
       const bool moved = now && now != o.place.widget;
-      const QWidget* now_page = moved ? page_of(now) : nullptr;
-      if (moved && (now != o.fallback.data() || (now_page && now_page != o.place.page.data()))) continue;
+      if (moved && now != o.fallback.data()) continue;
+      // A page switch the keyboard went with: the new page's first stop takes it.
+      const bool page_went = o.page_went || page_gone(o.place);
+      QWidget* region = region_or_window(o.place);
       QWidget* to = nullptr;
-      if (!page_gone(o.place)) {
+      if (page_went) {
+        to = first_page_stop(region);
+      } else {
         to = built_anew(o.place);
         if (!to) to = neighbour(o.place);
       }
       // A page may show what it built a few turns later: nothing to take the keyboard in it yet
       // is tried again before anything outside it takes it.
-      const bool building = o.place.page && o.place.page->isVisible() && (!to || !o.place.page->isAncestorOf(to));
+      const bool building = page_went ? !to : o.place.page && (!to || !o.place.page->isAncestorOf(to));
       if (building && o.tries < RETRIES) {
         Owed again = o;
         ++again.tries;
         later.push_back(std::move(again));
         continue;
       }
-      if (!to && (!now || region_of(now) != o.place.region))
-        to = first_shown_stop(o.place.region ? o.place.region.data() : o.window.data());
+      if (!to && (!now || region_of(now) != o.place.region)) to = first_shown_stop(region);
       if (!to || to == now) continue;
       hand_to(to);
       // A window under a sheet takes it as its own focus, with no word of it.
@@ -318,12 +357,6 @@ class Keeper : public QObject {
     if (!later.empty()) settle_in(RETRY_MS);
   }
 
-  static QWidget* page_of(QWidget* w) {
-    for (QWidget* at = w; at && !at->isWindow(); at = at->parentWidget())
-      if (at->property(PAGE).toBool()) return at;
-    return nullptr;
-  }
-
   static constexpr int RETRIES = 5, RETRY_MS = 30;
 
   std::vector<Held> held_;
@@ -331,9 +364,13 @@ class Keeper : public QObject {
   QTimer* timer_ = nullptr;
 };
 
-void follow() {
+QPointer<Keeper>& keeper() {
   static QPointer<Keeper> one;
-  if (!one && QCoreApplication::instance()) one = new Keeper(QCoreApplication::instance());
+  return one;
+}
+
+void follow() {
+  if (!keeper() && QCoreApplication::instance()) keeper() = new Keeper(QCoreApplication::instance());
 }
 
 }  // namespace
@@ -369,14 +406,19 @@ QWidget* successor(const Place& place) {
   return neighbour(place);
 }
 
-void hand_to(QWidget* to) {
-  to->setFocus(Qt::OtherFocusReason);
-  focus_style::scroll_into_view(to);
-}
-
 void keep(QWidget* window) {
   window->setProperty(KEEPS, true);
   follow();
+}
+
+void page_changes(QWidget* page) {
+  if (keeper()) guarded::run([&] { keeper()->let_go_with(page); });
+}
+
+void mark_page(QWidget* page) {
+  page->setProperty(PAGE, true);
+  follow();
+  if (keeper()) page->installEventFilter(keeper());
 }
 
 }  // namespace key_hand_back

@@ -18,7 +18,8 @@ namespace key_hand_back {
 // A part of a window that the keyboard is handed neither into nor out of (the sidebar beside
 // the pages): set true on the widget.
 inline constexpr const char* REGION = "keyRegion";
-// A page of a window: once the page itself has gone, whatever showed the next page decides.
+// A page of a window (set by `mark_page`): once the page itself has gone, whatever showed the
+// next page places the keyboard, else the next page's first stop takes it.
 inline constexpr const char* PAGE = "keyPage";
 // The names of what an item shows, a QStringList (a card's task, and the project a work session
 // belongs to): an item built anew that answers to the first name of the one that went, wherever
@@ -53,15 +54,16 @@ struct Place {
 };
 
 Place place_of(QWidget* widget);
-// The control that takes the keyboard from the one at `place`, by the rule; nullptr where the
-// control is still there to hold it, or where its page has gone.
+// The control that takes the keyboard from the one at `place`, by the rule: that control itself
+// while it can still hold it; nullptr where its page has gone or nothing is left to take it.
 QWidget* successor(const Place& place);
-// The keyboard to `to`, brought into view, as the program moves it (it wears the ring where the
-// keyboard had that window).
-void hand_to(QWidget* to);
-
 // From now on, a control of `window`, or of a sheet or pop-up over it, that goes while it holds
 // the keyboard hands it on by the rule. Follows the whole application from the first call.
 void keep(QWidget* window);
+// Marks `page` as one of its window's pages and follows it going.
+void mark_page(QWidget* page);
+// `page` is about to show something else in its place (another list): the keyboard in it goes
+// as it goes with a page that hides.
+void page_changes(QWidget* page);
 
 }  // namespace key_hand_back

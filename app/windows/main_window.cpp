@@ -281,7 +281,7 @@ void MainWindow::_build_app_page(MainWindowParts& parts) {
   rail_->setProperty(key_hand_back::REGION, true);
   for (QWidget* page : std::initializer_list<QWidget*>{board_, tasks_, insights_view_, projects_view_, calendar_view_,
                                                        imports_view_})
-    page->setProperty(key_hand_back::PAGE, true);
+    key_hand_back::mark_page(page);
   key_hand_back::keep(this);
   _connect_views();
 }

@@ -6,6 +6,7 @@
 #include "look/anim_overlays.h"
 #include "rules/list_order.h"
 #include "rules/project_dialogs.h"
+#include "widgets/key_hand_back.h"
 #include "widgets/sheet_messages.h"
 #include "windows/main_window.h"
 
@@ -26,6 +27,8 @@ void MainWindow::_clear_pages() {
 }
 
 void MainWindow::_store_selection(const std::optional<std::string>& genre_id) {
+  // One list's page becomes another's (or the board's flat list) in the same view.
+  if (genre_id != selected_genre_id_) key_hand_back::page_changes(tasks_);
   selected_genre_id_ = genre_id;
   // The list is shown either way: only the next start's choice was not kept.
   _save_setting("selected_genre", genre_id);

@@ -30,7 +30,7 @@ struct Rows {
     auto* side_column = new QVBoxLayout(side);
     for (const char* name : {"All tasks", "Calendar"}) side_column->addWidget(new QPushButton(name));
     side->setProperty(key_hand_back::REGION, true);
-    page->setProperty(key_hand_back::PAGE, true);
+    key_hand_back::mark_page(page);
     across->addWidget(side);
     across->addWidget(page, 1);
     for (int i = 0; i < 4; ++i) row.push_back(add_row(QStringLiteral("row %1").arg(i), i));
@@ -52,6 +52,20 @@ struct Rows {
     }
     rows->insertWidget(at, r);
     return r;
+  }
+  // A second page, hidden, whose buttons Tab reaches in the other order than they read: Qt's
+  // own pick from the first page is "lower".
+  QWidget* add_page() {
+    auto* other = new QWidget;
+    key_hand_back::mark_page(other);
+    auto* column = new QVBoxLayout(other);
+    for (const char* name : {"lower", "upper"}) {
+      auto* b = new QPushButton(QString::fromLatin1(name));
+      column->insertWidget(0, b);
+    }
+    other->hide();
+    window.layout()->addWidget(other);
+    return other;
   }
   QWidget* stop(int r, const char* label) const {
     return window.findChild<QWidget*>(
@@ -103,6 +117,20 @@ TEST(KeyHandBack, TheKeyboardGoesToWhatTakesThePlaceOfTheControlThatWent) {
        },
        "row 3/b"},
       {"cleared on purpose: left cleared", 1, "a", [](Rows& w) { w.stop(1, "a")->clearFocus(); }, "nowhere"},
+      {"its page switched for another: that page's first stop, not Qt's pick along its chain", 2, "a",
+       [](Rows& w) {
+         QWidget* other = w.add_page();
+         w.page->hide();
+         other->show();
+       },
+       "upper"},
+      {"its page showing another list in its place: that list's first stop", 2, "b",
+       [](Rows& w) {
+         key_hand_back::page_changes(w.page);
+         for (QWidget* r : w.row) delete r;
+         w.row = {w.add_row(QStringLiteral("other 0"), 0), w.add_row(QStringLiteral("other 1"), 1)};
+       },
+       "other 0/a"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -203,7 +203,7 @@ bool TaskListView::apply_change(const views::ListChange& change, const std::opti
   // tasks leaves every family as it was.
   const auto tasks_at = splice_indices(in.tasks, change, in.of_one_list ? &in.genres.begin()->first : nullptr);
   if (!tasks_at) return false;
-  const QWidget* focused = QApplication::focusWidget();
+  const QWidget* focused = _window_focus();
   const auto holds_focus = [&](const Entry& e) {
     QWidget* w = e.widget.data();
     return w && focused && (w == focused || w->isAncestorOf(focused));

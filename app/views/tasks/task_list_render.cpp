@@ -343,7 +343,7 @@ void TaskListView::_make_entries(Pending& plan, std::optional<qint64> budget_ms)
   std::vector<QPointer<QWidget>> leaving;
   std::optional<std::string> focused_task;
   int focused_place = -1;
-  const QWidget* focused = QApplication::focusWidget();
+  const QWidget* focused = _window_focus();
   for (std::size_t i = 0; i < entries_.size(); ++i)
     if (QWidget* w = entries_[i].widget.data()) {
       leaving.push_back(w);

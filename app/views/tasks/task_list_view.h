@@ -307,6 +307,9 @@ class TaskListView : public views::TaskListViewBase, public key_hand_back::Group
   bool _bar_floats() const;
   bool _accepts(const QMimeData* data) const;
   void _let_go(QWidget* widget);
+  // The control that holds this window's keyboard, also while the window is inactive or under a
+  // sheet: the card it stands in is kept and built anew with it.
+  const QWidget* _window_focus() const { return window()->focusWidget(); }
   // Whether the face an entry of the last rendering measured, of a card whose key is unchanged,
   // was made with what the new entry's options would make it with.
   bool _face_still_shows(const Entry& kept, const Entry& next);

@@ -324,7 +324,7 @@ void TaskListView::_sync_window(std::optional<std::size_t> must_build) {
   const auto within = [&](const Entry& e, int from, int to) {
     return !nothing_seen && e.y + e.height >= from && e.y <= to;
   };
-  const QWidget* focused = QApplication::focusWidget();
+  const QWidget* focused = _window_focus();
   // Every entry once the entries changed; else those that held a widget at the last pass and
   // those near the visible part (they stand in the order of their places): a pass costs what it
   // shows, not the length of the list.
