@@ -178,6 +178,7 @@ TEST_F(KeyRoads, EveryShortcutOfTheTableFiresOnceWhenPressedThroughTheXServer) {
            // A second run of the same item would come at once.
            {QStringLiteral("a moment after"), [&] { return calm.elapsed() > 400; }}});
       if (item) EXPECT_EQ(runs, 1) << "the item runs once for one press";
+      EXPECT_NE(QApplication::focusWidget(), nullptr) << "the keyboard went nowhere";
       EXPECT_EQ(region_of(QApplication::focusWidget()), nullptr) << "the keyboard left the pages for the sidebar";
       QObject::disconnect(counted);
       // Back to the board, as the next row starts.
