@@ -197,10 +197,17 @@ class RingStyle : public QProxyStyle {
 
 void follow() { tracker(); }
 
-void scroll_into_view(QWidget* widget) {
-  for (QWidget* w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+QScrollArea* scroll_area_round(const QWidget* widget, QWidget* from) {
+  for (QWidget* w = from; w && !w->isWindow(); w = w->parentWidget())
     if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget() && area->widget()->isAncestorOf(widget))
-      area->ensureWidgetVisible(widget, VIEW_MARGIN, VIEW_MARGIN);
+      return area;
+  return nullptr;
+}
+
+void scroll_into_view(QWidget* widget) {
+  for (QScrollArea* area = scroll_area_round(widget, widget->parentWidget()); area;
+       area = scroll_area_round(widget, area->parentWidget()))
+    area->ensureWidgetVisible(widget, VIEW_MARGIN, VIEW_MARGIN);
 }
 
 bool ring_shown(const QWidget* item) {

@@ -11,6 +11,7 @@
 // arrows are Qt's own pictures, read as PNGs (png_image.h).
 #pragma once
 
+class QScrollArea;
 class QStyle;
 class QWidget;
 
@@ -28,6 +29,8 @@ inline constexpr const char* HANDS_ON = "handsOnFocus";
 void follow();
 // True while the focus is in `item` (itself or a widget inside it) and the keyboard brought it.
 bool ring_shown(const QWidget* item);
+// The innermost scroll area that scrolls `widget`, from `from` (an ancestor of it) outward.
+QScrollArea* scroll_area_round(const QWidget* widget, QWidget* from);
 // Brings `widget` into view in every scroll area it stands in, the innermost first, as Tab does.
 void scroll_into_view(QWidget* widget);
 

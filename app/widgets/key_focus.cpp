@@ -120,19 +120,12 @@ class ScrollKeys : public QObject {
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != stop_ || event->type() != QEvent::KeyPress) return false;
-    QScrollArea* area = holder();
+    // Looked up at each key: the stop may be placed after it was made one.
+    QScrollArea* area = focus_style::scroll_area_round(stop_, stop_->parentWidget());
     return area && scroll_by_key(area->verticalScrollBar(), *static_cast<QKeyEvent*>(event));
   }
 
  private:
-  // Looked up at each key: the stop may be placed after it was made one.
-  QScrollArea* holder() const {
-    for (QWidget* w = stop_->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
-      if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget() && area->widget()->isAncestorOf(stop_))
-        return area;
-    return nullptr;
-  }
-
   QWidget* stop_;
 };
 

@@ -74,14 +74,18 @@ QWidget* pick(const std::vector<QWidget*>& stops, QWidget* in, const QRect& was)
   return after ? after : before;
 }
 
+void sort_in_reading_order(std::vector<QWidget*>& stops, const QWidget* in) {
+  std::sort(stops.begin(), stops.end(), [in](QWidget* a, QWidget* b) {
+    const QRect ra = rect_in(a, in), rb = rect_in(b, in);
+    return same_row(ra, rb) ? ra.left() < rb.left() : ra.top() < rb.top();
+  });
+}
+
 // The index of `stop` among the stops of `item` in reading order.
 int stop_index(QWidget* item, QWidget* stop, QWidget* region) {
   std::vector<QWidget*> stops = stops_in(item, region);
   if (stop != item && std::find(stops.begin(), stops.end(), stop) == stops.end()) stops.push_back(stop);
-  std::sort(stops.begin(), stops.end(), [item](QWidget* a, QWidget* b) {
-    const QRect ra = rect_in(a, item), rb = rect_in(b, item);
-    return same_row(ra, rb) ? ra.left() < rb.left() : ra.top() < rb.top();
-  });
+  sort_in_reading_order(stops, item);
   return static_cast<int>(std::find(stops.begin(), stops.end(), stop) - stops.begin());
 }
 
@@ -89,10 +93,7 @@ QWidget* nth_stop(QWidget* item, int index, QWidget* region) {
   std::vector<QWidget*> stops = stops_in(item, region);
   if (usable(item)) stops.insert(stops.begin(), item);
   if (stops.empty()) return nullptr;
-  std::sort(stops.begin(), stops.end(), [item](QWidget* a, QWidget* b) {
-    const QRect ra = rect_in(a, item), rb = rect_in(b, item);
-    return same_row(ra, rb) ? ra.left() < rb.left() : ra.top() < rb.top();
-  });
+  sort_in_reading_order(stops, item);
   return stops[static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(stops.size()) - 1))];
 }
 

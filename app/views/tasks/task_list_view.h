@@ -172,8 +172,6 @@ class TaskListView : public views::TaskListViewBase, public key_hand_back::Group
   // Gives the keyboard to the first card (`first`) or the last, built and scrolled into view as
   // Tab brings it there; false when the list shows no card.
   bool focus_end_card(bool first);
-  // Where the card holding `widget` stands among the list's entries, or -1.
-  int place_of(const QWidget* widget) const { return _index_of(widget); }
   // The first stop of the card standing at entry `place` or after it, else of the last one
   // before it, built and scrolled into view: where the keyboard goes on once the card that stood
   // there has gone. nullptr when the list shows no card.
