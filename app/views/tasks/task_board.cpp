@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
@@ -93,7 +94,7 @@ void TaskBoard::_arrange() {
     }
     return;
   }
-  int height = viewport()->height();
+  int height = _plan_room();
   if (height < 120) height = 600;
   Plan plan = adaptive_plan(_counts(), height, plan_card_height());
   if (plan_ && plan == *plan_ && !grid_.empty()) return;
@@ -118,6 +119,16 @@ void TaskBoard::_arrange() {
     grid_.push_back(stack);
   }
   plan_ = std::move(plan);
+}
+
+int TaskBoard::_plan_room() const {
+  // The room below the row's scroll bar whether it shows or not: a plan for the room without it
+  // can be too wide for the row, and the bar's strip then asks for the narrower plan, which
+  // needs no bar, and so on at every turn at the heights between.
+  const QScrollBar* bar = horizontalScrollBar();
+  const bool bar_takes_room = horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+                              !style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar);
+  return maximumViewportSize().height() - (bar_takes_room ? bar->sizeHint().height() : 0);
 }
 
 void TaskBoard::_take_down_grid() {

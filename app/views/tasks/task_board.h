@@ -87,6 +87,7 @@ class TaskBoard : public views::TaskBoardBase {
   // Puts an existing column at `place` in the row.
   void _put_in_place(GenreColumn* column, int place);
   void _arrange();
+  int _plan_room() const;
   void _take_down_grid();
   void _wire(GenreColumn* column);
   void _on_composer_expanded(GenreColumn* sender);

@@ -283,6 +283,40 @@ TEST(TaskBoard, AdaptiveGridIsRebuiltOnlyForANewPlan) {
   EXPECT_EQ(board->row_layout()->count(), 0);
 }
 
+// Three lists where the middle one is tall only in the lower of two neighbouring rooms: just
+// above that line it stacks alone between the others (three grid columns, wider than the board,
+// so the row's bar shows and takes its strip), just below it the other two share a stack (two
+// columns, no bar). Planned at the room the bar leaves, the board settles at every height.
+TEST(TaskBoard, TheAdaptivePlanSettlesWhereTheRowsBarWouldSwitchIt) {
+  const int card = board::plan_card_height();
+  const int middle = 6;
+  // The middle list is tall in a room up to `line` and the outer ones, of two cards, share a
+  // stack in it.
+  const int line = static_cast<int>((board::SECTION_CHROME + middle * card) / board::TALL_SHARE);
+  ASSERT_LE(2 * (board::SECTION_CHROME + 2 * card) + board::STACK_GAP, line);
+  QWidget window;
+  window.resize(1400, 1200);
+  auto* board = new TaskBoard(parts(), &window);
+  const int width = 2 * board::ADAPTIVE_MIN_WIDTH + 3 * board::STACK_GAP + 60;
+  board->setGeometry(0, 0, width, 700);
+  window.show();
+  auto tasks = board_test::tasks_in("A", 2);
+  for (auto more : {board_test::tasks_in("B", middle), board_test::tasks_in("C", 2)})
+    tasks.insert(tasks.end(), more.begin(), more.end());
+  board->set_board(genres({"A", "B", "C"}), tasks, false, std::nullopt);
+  board->set_layout_mode("adaptive");
+  const int bar = board->horizontalScrollBar()->sizeHint().height();
+  ASSERT_GT(bar, 0);
+  const auto holders = [&] { return std::vector<QPointer<QBoxLayout>>(board->grid().begin(), board->grid().end()); };
+  for (int room = line - 4; room <= line + bar + 4; ++room) {
+    board->resize(width, room);
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    const auto settled = holders();
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(holders(), settled) << "the plan still changes at a board " << room << " px high";
+  }
+}
+
 TEST(TaskBoard, ColumnDropGivesTheNewOrder) {
   struct Case {
     const char* source;
