@@ -37,6 +37,17 @@ constexpr int CHECK_PAD = 4;
 // px kept in view beside a control scrolled to: the edge of the card or row it stands in.
 constexpr int VIEW_MARGIN = 24;
 
+bool is_modifier(int key) {
+  switch (key) {
+    case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Meta: case Qt::Key_Alt: case Qt::Key_AltGr:
+    case Qt::Key_Super_L: case Qt::Key_Super_R: case Qt::Key_CapsLock: case Qt::Key_NumLock:
+    case Qt::Key_unknown:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // One per application: reads how each focus came, and every press of the mouse.
 class Tracker : public QObject {
  public:
@@ -46,8 +57,14 @@ class Tracker : public QObject {
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     switch (event->type()) {
+      case QEvent::ShortcutOverride:
+        // Every press is offered to the shortcuts first; one a shortcut takes never comes as a
+        // press.
+        if (!is_modifier(static_cast<QKeyEvent*>(event)->key())) key_used_ = true;
+        break;
       case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent*>(event)->key();
+        if (!is_modifier(key)) key_used_ = true;
         if (key != Qt::Key_Tab && key != Qt::Key_Backtab) break;
         tab_used_ = true;
         // Where Tab finds no other stop (a message's one button) the focus stays, with no event
@@ -75,6 +92,11 @@ class Tracker : public QObject {
           } else if (reason == Qt::MouseFocusReason) {
             by_keyboard_ = false;
             remember(window, false);
+          } else if (key_used_) {
+            // Moved by what a key did (a page's key, a window or sheet the keys opened, a control
+            // gone after a press): the keyboard brought it.
+            by_keyboard_ = true;
+            remember(window, true);
           } else {
             // Focus the program moves on its own, or a window taking the focus back (a sheet
             // closed): the way it last came in that window. A new window has not had the keyboard.
@@ -91,6 +113,7 @@ class Tracker : public QObject {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
         tab_used_ = false;
+        key_used_ = false;
         if (QWidget* focus = QApplication::focusWidget()) {
           remember(focus->window(), false);
           if (by_keyboard_) {
@@ -125,6 +148,7 @@ class Tracker : public QObject {
 
   bool by_keyboard_ = false;
   bool tab_used_ = false;  // a Tab or Backtab pressed since the last click
+  bool key_used_ = false;  // any key but a modifier pressed since the last click
   std::vector<QPointer<QWidget>> keyboard_windows_;  // where Tab or Backtab last brought the focus
 };
 

@@ -1,11 +1,12 @@
 // How the keyboard focus came, followed application-wide, and the widget style that shows it:
 // Fusion, but a push button or check box the keyboard brought the focus to wears the accent
 // ring round its shape (glass_paint::paint_focus_ring_over) where Fusion drew a faint box behind
-// its label. A ring shows while the focus that Tab or Backtab brought is there, and not once a
-// click took over (nor where Qt moved the focus on its own with Tab's reason before the person
-// pressed Tab). Each window keeps the way its focus last came: focus the program moves on its
-// own (a rebuilt card, a sheet closing and giving the focus back) wears the ring where the
-// keyboard had it; a window new to the focus does not until Tab. A control Tab or Backtab
+// its label. A ring shows while the focus that Tab or Backtab brought is there, or that moved
+// after a key pressed since the last click (a page's key, a window or sheet the keys opened),
+// and not once a click took over. Each window keeps the way its focus last came: focus the
+// program moves on its own (a rebuilt card, a sheet closing and giving the focus back) wears the
+// ring where the keyboard had it; a window new to the focus that no key opened does not until
+// Tab. A control Tab or Backtab
 // brings the focus to is scrolled into view in the scroll areas it stands in, and a scroll area
 // itself is no Tab stop but where it hands the keyboard on (HANDS_ON). Its bars' extension
 // arrows are Qt's own pictures, read as PNGs (png_image.h).

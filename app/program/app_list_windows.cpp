@@ -28,6 +28,8 @@ void AppRuntime::open_genre_window(const std::string& genre_id) {
   guarded::guarded_connect(window, &genre_window::GenreWindowBase::closed, this,
                            [this](const QString& id) { _genre_window_closed(id.toStdString()); });
   genre_windows[genre_id] = window;
+  // The application's commands answer in the list's window too.
+  if (main) main->lend_commands(window);
   // A window its list's saved place did not put on a screen opens beside the main window.
   if (!window->testAttribute(Qt::WA_Moved) && main) window_place::place_beside(*window, *main);
   const QRect g = window->geometry();

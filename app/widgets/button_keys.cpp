@@ -1,8 +1,11 @@
 #include "widgets/button_keys.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
 
 #include "shell/guarded_connect.h"
 
@@ -35,7 +38,31 @@ class ReturnFilter : public QObject {
   QDialog* dialog_;
 };
 
+constexpr Qt::KeyboardModifiers COMMAND_MODIFIERS = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+// Drops the press before any widget sees it: every widget that presses on Space (Qt's buttons,
+// the cards, rows and chips that handle it themselves) then stays as it was.
+class SpaceFilter : public QObject {
+ public:
+  explicit SpaceFilter(QObject* app) : QObject(app) { app->installEventFilter(this); }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() != Qt::Key_Space && key->key() != Qt::Key_Select) || !(key->modifiers() & COMMAND_MODIFIERS))
+      return false;
+    const auto* widget = static_cast<QWidget*>(watched);
+    // Fields keep it for their input methods; a recorder records it.
+    return !widget->testAttribute(Qt::WA_InputMethodEnabled) && !widget->property(TAKES_EVERY_KEY).toBool();
+  }
+};
+
 }  // namespace
+
+void press_only_plain_space() {
+  static QPointer<SpaceFilter> one;
+  if (!one && QCoreApplication::instance()) one = new SpaceFilter(QCoreApplication::instance());
+}
 
 bool takes_return(const QWidget* focus) {
   const auto* button = qobject_cast<const QAbstractButton*>(focus);

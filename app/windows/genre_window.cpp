@@ -22,6 +22,7 @@
 #include "rules/timefmt.h"
 #include "shell/guarded_connect.h"
 #include "views/tasks/task_list_overdue.h"
+#include "widgets/button_keys.h"
 #include "widgets/key_hand_back.h"
 #include "widgets/overview.h"
 #include "widgets/plain.h"
@@ -62,6 +63,7 @@ GenreWindow::GenreWindow(store::Store& store, std::string genre_id, board::Colum
   _build(views);
   _connect();
   key_hand_back::keep(this);
+  button_keys::press_only_plain_space();
   refresh(true);
   anim::fade_in(centralWidget());
   _restore_geometry();

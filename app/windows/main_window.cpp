@@ -24,6 +24,7 @@
 #include "views/sign_in/terms_page.h"
 #include "views/calendar/calendar_labels.h"
 #include "views/tasks/task_card_text.h"
+#include "widgets/button_keys.h"
 #include "widgets/key_hand_back.h"
 #include "widgets/switch.h"
 #include "widgets/toast.h"
@@ -283,6 +284,7 @@ void MainWindow::_build_app_page(MainWindowParts& parts) {
                                                        imports_view_})
     key_hand_back::mark_page(page);
   key_hand_back::keep(this);
+  button_keys::press_only_plain_space();
   _connect_views();
 }
 

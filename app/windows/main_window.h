@@ -273,6 +273,9 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
 
   // ---- Menus, undo and redo ----
   void _build_menu();
+  // Brings the window forward when `command`'s keys were pressed in a window it is lent to;
+  // false when a sheet open here keeps the command from running.
+  bool _come_forward_for(const QAction* command);
   // Every action of every top-level menu but About and the separators, as a new list.
   std::vector<QAction*> _lockable_actions() const;
   void _refresh_undo_actions();
@@ -355,6 +358,9 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
   void _auto_check_updates();
   // Portable key text to the name of the menu command that uses it.
   std::map<std::string, std::string> taken_keys();
+  // The menu's commands answer their keys in `other` too (a list's own window), but for keys it
+  // uses itself; what a command shows in this window brings this window forward first.
+  void lend_commands(QWidget* other);
   void open_settings();
   void toggle_search();
   void _about();
@@ -591,6 +597,7 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
   QAction* redo_action_ = nullptr;
   QAction* search_action_ = nullptr;
   QAction* about_action_ = nullptr;
+  std::vector<QAction*> commands_;  // every menu item, as built
   std::unique_ptr<WindowChrome> chrome_;
   std::unique_ptr<MainWindowParts> own_parts_;
   MainWindowParts* parts_ = nullptr;

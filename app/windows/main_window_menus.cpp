@@ -1,5 +1,5 @@
-// The menu bar with its keys, the window's own keys (F10 for the menus, Return on a button), and
-// the Undo and Redo commands with their toasts.
+// The menu bar with its keys, lent to the program's other windows, the window's own keys (F10 for
+// the menus, Return on a button), and the Undo and Redo commands with their toasts.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -8,6 +8,9 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
+
+#include <algorithm>
 
 #include "rules/action_toasts.h"
 #include "shell/guarded_connect.h"
@@ -15,6 +18,7 @@
 #include "system/prefs.h"
 #include "system/shortcuts.h"
 #include "views/calendar/calendar_labels.h"
+#include "widgets/sheet.h"
 #include "widgets/toast.h"
 #include "windows/main_window.h"
 #include "windows/window_saves.h"
@@ -41,13 +45,19 @@ QString menu_title(const char* title) {
 
 void MainWindow::_build_menu() {
   QMenuBar* bar = menuBar();
-  // Every item runs through a guard: a failure must not leave a slot.
+  // Every item runs through a guard: a failure must not leave a slot. An item that shows what it
+  // does in this window (`here`) brings the window forward first when its keys were pressed in
+  // a window it is lent to.
   auto item = [this](QMenu* menu, const QString& text, const QList<QKeySequence>& sequences,
-                     std::function<void()> run) {
+                     std::function<void()> run, bool here = true) {
     auto* action = new QAction(text, this);
     action->setShortcuts(sequences);
     menu->addAction(action);
-    guarded::guarded_connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    guarded::guarded_connect(action, &QAction::triggered, this, [this, action, here, run = std::move(run)] {
+      if (here && !_come_forward_for(action)) return;
+      run();
+    });
+    commands_.push_back(action);
     return action;
   };
 
@@ -57,13 +67,15 @@ void MainWindow::_build_menu() {
   item(app, QStringLiteral("Settings…"), {keys("Ctrl+,")}, [this] {
     open_settings();
   })->setMenuRole(QAction::PreferencesRole);
-  item(app, QStringLiteral("Quit Orvane"), {keys("Ctrl+Q")}, [] {
-    QCoreApplication::quit();
-  })->setMenuRole(QAction::QuitRole);
+  item(
+      app, QStringLiteral("Quit Orvane"), {keys("Ctrl+Q")}, [] { QCoreApplication::quit(); },
+      false)
+      ->setMenuRole(QAction::QuitRole);
 
   QMenu* edit = bar->addMenu(menu_title("Edit"));
-  undo_action_ = item(edit, QStringLiteral("Undo"), {keys("Ctrl+Z")}, [this] { undo(); });
-  redo_action_ = item(edit, QStringLiteral("Redo"), {keys("Ctrl+Shift+Z"), keys("Ctrl+Y")}, [this] { redo(); });
+  undo_action_ = item(edit, QStringLiteral("Undo"), {keys("Ctrl+Z")}, [this] { undo(); }, false);
+  redo_action_ =
+      item(edit, QStringLiteral("Redo"), {keys("Ctrl+Shift+Z"), keys("Ctrl+Y")}, [this] { redo(); }, false);
 
   QMenu* task = bar->addMenu(menu_title("Task"));
   item(task, QStringLiteral("New Task"), QKeySequence::keyBindings(QKeySequence::New), [this] { add_task(); });
@@ -85,8 +97,9 @@ void MainWindow::_build_menu() {
 
   QMenu* list = bar->addMenu(menu_title("List"));
   item(list, QStringLiteral("New List"), {keys("Ctrl+L")}, [this] { add_genre(); });
-  QAction* open_current = item(list, QStringLiteral("Open Current List in Window"), {keys("Ctrl+O")},
-                               [this] { _open_current(); });
+  // The list's window comes forward itself.
+  QAction* open_current = item(
+      list, QStringLiteral("Open Current List in Window"), {keys("Ctrl+O")}, [this] { _open_current(); }, false);
   // Shown disabled where no list is the current one; its key stays live for the next page.
   guarded::guarded_connect(list, &QMenu::aboutToShow, this, [this, open_current] {
     open_current->setEnabled(selected_genre_id_ && !selected_genre_id_->empty());
@@ -115,6 +128,39 @@ void MainWindow::_build_menu() {
   std::string search = prefs::search_shortcut(store_.get_meta(std::string(prefs::SEARCH_SHORTCUT_KEY)));
   if (taken_keys().count(search)) search = prefs::search_shortcut_default();
   search_action_->setShortcut(QKeySequence(QString::fromStdString(search), QKeySequence::PortableText));
+}
+
+void MainWindow::lend_commands(QWidget* other) {
+  // Keys the other window gives a meaning of its own keep it there: two commands on one key in
+  // one window would run neither.
+  QList<QKeySequence> own;
+  for (const QShortcut* shortcut : other->findChildren<QShortcut*>())
+    if (const auto* owner = qobject_cast<const QWidget*>(shortcut->parent()); owner && owner->window() == other)
+      own << shortcut->keys();
+  for (const QAction* action : other->actions()) own << action->shortcuts();
+  for (QAction* command : commands_) {
+    if (other->actions().contains(command)) continue;
+    const QList<QKeySequence> keys = command->shortcuts();
+    if (std::none_of(keys.begin(), keys.end(), [&](const QKeySequence& k) { return own.contains(k); }))
+      other->addAction(command);
+  }
+}
+
+bool MainWindow::_come_forward_for(const QAction* command) {
+  QWidget* active = QApplication::activeWindow();
+  // Pressed here, or run by the program with no window of its own active: nothing to bring.
+  if (!active || active == this || !command->associatedObjects().contains(active)) return true;
+  if (isMinimized()) showNormal();
+  else show();
+  raise();
+  activateWindow();
+  // A sheet open here stays the person's business: it comes forward with the window, and the
+  // command waits until it is done.
+  QWidget* top = sheet::owner(this);
+  if (top == this) return true;
+  top->raise();
+  top->activateWindow();
+  return false;
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {

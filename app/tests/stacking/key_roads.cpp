@@ -149,7 +149,8 @@ void KeyRoads::SetUp() {
     return focus == opener ? focus : nullptr;
   };
   deleted = [this](OverWindow&) { return live_tasks(path) == tasks_before - 1; };
-  QObject::connect(window.get(), &main_window::MainWindow::open_genre_window, window.get(), [this] { open_list_window(); });
+  QObject::connect(window.get(), &main_window::MainWindow::open_genre_window, window.get(),
+                   [this](const QString& genre_id) { open_list_window(genre_id.toStdString()); });
 }
 
 void KeyRoads::TearDown() {
@@ -196,10 +197,18 @@ TaskComposer* KeyRoads::composer_of_first_column(OverWindow& t) {
   return column ? dynamic_cast<TaskComposer*>(column->composer()) : nullptr;
 }
 
-void KeyRoads::open_list_window() {
-  list_window = new genre_window::GenreWindow(*store, store->genres().front().id);
+void KeyRoads::open_list_window(const std::string& asked) {
+  const std::string genre_id = asked.empty() ? store->genres().front().id : asked;
+  if (list_window && list_window->genre_id() == genre_id) {
+    list_window->raise();
+    list_window->activateWindow();
+    return;
+  }
+  if (list_window) delete list_window.data();
+  list_window = new genre_window::GenreWindow(*store, genre_id);
   list_window->setAttribute(Qt::WA_DeleteOnClose);
   list_window->resize(520, 700);
+  window->lend_commands(list_window);
   list_window->show();
 }
 

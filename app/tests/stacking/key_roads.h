@@ -102,8 +102,9 @@ class KeyRoads : public OverWindow {
   static KeyRoad::Act focus_footer(const char* mark);
   static CalendarView* calendar(OverWindow& t);
   static TaskComposer* composer_of_first_column(OverWindow& t);
-  // The first list in a window of its own, as the application opens one.
-  void open_list_window();
+  // The list (the first by default) in a window of its own, as the application opens one: the
+  // main window's commands lent to it; a window open for it comes forward.
+  void open_list_window(const std::string& genre_id = {});
   bool list_window_has_keyboard() const;
   // The first card of `root` to delete, the card below it kept in mind.
   QWidget* deletes_first(QWidget* root);

@@ -191,8 +191,8 @@ TEST_F(Life, AClosingSavesOnlyThePlaceThenHidesOrCloses) {
     MainWindow& w = open_life();
     w.keep_running_on_close = row.keep;
     w.set_tray_check([&] { return row.tray; });
-    w.setGeometry(30, 40, 1100, 720);
     w.show();
+    w.setGeometry(30, 40, 1100, 720);
     QSignalSpy closed(&w, &MainWindow::closed), hidden(&w, &MainWindow::hidden_to_background);
     QCloseEvent event;
     if (row.spontaneous) QSpontaneKeyEvent::setSpontaneous(&event);

@@ -31,6 +31,9 @@ views::Day today_local() { return date::year_month_day(date::floor<date::days>(t
 CalendarView::CalendarView(QWidget* parent) : views::CalendarViewBase(parent) {
   mode = WEEK;
   setFocusPolicy(Qt::ClickFocus);
+  // The page holds the keyboard its keys brought (Left and Right step it): ringed then, as
+  // Insights is.
+  key_focus::ring_over(this, {.radius = 16.0, .outset = 0, .inside = false});
   for (const auto& [key, direction] : {std::pair{Qt::Key_Left, -1}, std::pair{Qt::Key_Right, 1}}) {
     auto* action = new QAction(this);
     action->setShortcut(QKeySequence(key));

@@ -8,6 +8,7 @@
 
 #include "look/theme.h"
 #include "system/shortcuts.h"
+#include "widgets/button_keys.h"
 
 namespace key_recorder {
 
@@ -32,6 +33,8 @@ KeyRecorder::KeyRecorder(const QString& keys_text, const QString& default_text, 
   setFocusPolicy(Qt::ClickFocus);
   setCursor(Qt::PointingHandCursor);
   setAccessibleName(QStringLiteral("Keys that open Search"));
+  // Listening, it records Ctrl+Space as any other keys; idle, it starts only on a plain press.
+  setProperty(button_keys::TAKES_EVERY_KEY, true);
 }
 
 void KeyRecorder::set_keys(const QString& keys_text) {
@@ -66,7 +69,7 @@ void KeyRecorder::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   const bool bare = !(event->modifiers() & key_recorder::_MODIFIERS);
   if (!recording) {
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+    if (bare && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
       recording = true;
       update();
       return;
