@@ -191,12 +191,13 @@ bool tab_on_from(QWidget* place, bool next) {
 
 Opener::Opener() : Opener(QApplication::focusWidget()) {}
 
-Opener::Opener(QWidget* widget) : widget_(widget) {
+Opener::Opener(QWidget* widget) : widget_(widget), lender_(key_hand_back::lender_of(widget)) {
   if (widget) place_ = key_hand_back::place_of(widget);
 }
 
 bool Opener::give_back(const std::function<QWidget*()>& stand_in) const {
-  QWidget* to = widget_ && widget_->isVisible() && widget_->isEnabled() ? widget_.data() : nullptr;
+  QWidget* to = lender_ && lender_->isVisible() && lender_->isEnabled() ? lender_.data() : nullptr;
+  if (!to) to = widget_ && widget_->isVisible() && widget_->isEnabled() ? widget_.data() : nullptr;
   if (!to && stand_in) to = stand_in();
   if (!to) to = key_hand_back::successor(place_);
   if (!to) return false;

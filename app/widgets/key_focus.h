@@ -59,6 +59,7 @@ QWidget* stop_beside(QWidget* place, bool next);
 bool tab_on_from(QWidget* place, bool next);
 
 // Where the keyboard was when a sheet or overlay opened, so that closing gives it back: to the
+// control that lent it the keyboard while it worked once that can hold it again, else to the
 // same control while it still shows, else to a stand-in the opener names (the week's day after a
 // month day), else where the keyboard goes when its control goes (key_hand_back: the card built
 // anew for the same task, the next card). Given with the program's own reason, it wears the ring
@@ -78,6 +79,7 @@ class Opener {
 
  private:
   QPointer<QWidget> widget_;
+  QPointer<QWidget> lender_;
   key_hand_back::Place place_;
 };
 

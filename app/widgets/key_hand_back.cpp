@@ -197,6 +197,7 @@ class Keeper : public QObject {
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::EnabledChange && lent_by(watched)) take_back_later(static_cast<QWidget*>(watched));
     // Hidden itself, not with its window (a window put away keeps its keyboard for its return).
     if (event->type() == QEvent::Hide && !event->spontaneous() && watched->property(PAGE).toBool() &&
         static_cast<QWidget*>(watched)->isHidden()) {
@@ -253,6 +254,14 @@ class Keeper : public QObject {
   }
 
   void on_focus(QWidget* old, QWidget* now) {
+    if (now) {
+      // The keyboard moved on inside its window: what it was lent is its own now.
+      std::erase_if(loans_, [&](const Loan& l) { return !l.to || (l.to->window() == now->window() && l.to != now); });
+      // Back on the borrower as its window comes back (a sheet over it closed): the lender
+      // takes it, if it can again.
+      for (const Loan& l : loans_)
+        if (l.to == now && usable(l.from)) take_back_later(l.from);
+    }
     if (old && (!now || now->window() == old->window())) {
       // Hidden or disabled now, or gone (Qt clears the focus of a widget it deletes; code may
       // clear it too, which the check on the next turn tells apart).
@@ -347,7 +356,10 @@ class Keeper : public QObject {
         continue;
       }
       if (!to && (!now || region_of(now) != o.place.region)) to = first_shown_stop(region);
-      if (!to || to == now) continue;
+      if (!to) continue;
+      // A control disabled while it works, there still: the keyboard is only lent.
+      if (QWidget* from = o.place.widget; from && !page_went && from->isVisible() && !from->isEnabled()) lend(from, to);
+      if (to == now) continue;
       hand_to(to);
       // A window under a sheet takes it as its own focus, with no word of it.
       if (QApplication::focusWidget() != to && to->window() == o.window) hold(to);
@@ -358,8 +370,44 @@ class Keeper : public QObject {
     if (!later.empty()) settle_in(RETRY_MS);
   }
 
+  struct Loan {
+    QPointer<QWidget> from, to;
+  };
+
+  void lend(QWidget* from, QWidget* to) {
+    std::erase_if(loans_, [&](const Loan& l) { return !l.from || !l.to || l.to->window() == to->window(); });
+    loans_.push_back({from, to});
+    from->installEventFilter(this);
+  }
+  const Loan* lent_by(const QObject* from) const {
+    for (const Loan& l : loans_)
+      if (l.from == from) return &l;
+    return nullptr;
+  }
+
+ public:
+  QWidget* lender_of(const QWidget* holder) const {
+    for (const Loan& l : loans_)
+      if (l.to == holder) return l.from;
+    return nullptr;
+  }
+
+ private:
+  // `from` usable again takes the keyboard back where its borrower still holds it; the loan ends
+  // with that move. Once the change that enabled it has run: it may disable it again at once.
+  // A window under a sheet waits for the keyboard to come back to it.
+  void take_back_later(QWidget* from) {
+    QTimer::singleShot(0, this, [this, lender = QPointer<QWidget>(from)] {
+      guarded::run([&] {
+        const Loan* loan = lender ? lent_by(lender) : nullptr;
+        if (loan && usable(lender) && loan->to && QApplication::focusWidget() == loan->to) hand_to(lender);
+      });
+    });
+  }
+
   static constexpr int RETRIES = 5, RETRY_MS = 30;
 
+  std::vector<Loan> loans_;
   std::vector<Held> held_;
   std::vector<Owed> owed_;
   QTimer* timer_ = nullptr;
@@ -406,6 +454,8 @@ QWidget* successor(const Place& place) {
   if (QWidget* anew = built_anew(place)) return anew;
   return neighbour(place);
 }
+
+QWidget* lender_of(const QWidget* holder) { return keeper() && holder ? keeper()->lender_of(holder) : nullptr; }
 
 void keep(QWidget* window) {
   window->setProperty(KEEPS, true);

@@ -57,6 +57,10 @@ Place place_of(QWidget* widget);
 // The control that takes the keyboard from the one at `place`, by the rule: that control itself
 // while it can still hold it; nullptr where its page has gone or nothing is left to take it.
 QWidget* successor(const Place& place);
+// A control disabled while it works (a sync, a check) only lends the keyboard to the one that
+// takes it: it takes it back once enabled again, where the keyboard has not moved on since. The
+// control that lent `holder` the keyboard, else nullptr.
+QWidget* lender_of(const QWidget* holder);
 // From now on, a control of `window`, or of a sheet or pop-up over it, that goes while it holds
 // the keyboard hands it on by the rule. Follows the whole application from the first call.
 void keep(QWidget* window);

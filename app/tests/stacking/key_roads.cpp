@@ -199,6 +199,8 @@ TaskComposer* KeyRoads::composer_of_first_column(OverWindow& t) {
 
 void KeyRoads::open_list_window(const std::string& asked) {
   const std::string genre_id = asked.empty() ? store->genres().front().id : asked;
+  // A window closed and not yet gone is gone.
+  if (list_window && !list_window->isVisible()) delete list_window.data();
   if (list_window && list_window->genre_id() == genre_id) {
     list_window->raise();
     list_window->activateWindow();

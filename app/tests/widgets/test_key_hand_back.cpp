@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
+#include <string>
 
+#include "widgets/key_focus.h"
 #include "widgets/key_hand_back.h"
 
 namespace {
@@ -140,6 +144,50 @@ TEST(KeyHandBack, TheKeyboardGoesToWhatTakesThePlaceOfTheControlThatWent) {
     c.change(w);
     // The rule waits for the change to have run, and a page a few turns to show what it built.
     QTest::qWait(250);
+    EXPECT_EQ(w.focus().toStdString(), c.lands);
+  }
+}
+
+// A control disabled while it works (a sync, a check) lends the keyboard to its neighbour, and
+// takes it back once enabled where the keyboard has not moved since: also when a sheet it
+// opened meanwhile gives the keyboard back as it closes.
+TEST(KeyHandBack, AControlDisabledWhileItWorksTakesTheKeyboardBackOnceEnabled) {
+  struct Loan {
+    const char* name;
+    std::function<void(Rows&)> meanwhile;
+    const char* lands;
+  };
+  const Loan cases[] = {
+      {"untouched: back on it", [](Rows&) {}, "row 2/a"},
+      {"moved on meanwhile: where it went", [](Rows& w) { w.stop(3, "b")->setFocus(Qt::TabFocusReason); }, "row 3/b"},
+      {"a sheet opened and closed over it: back on it", [](Rows&) {}, "row 2/a"},
+  };
+  for (const Loan& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool sheet = std::string(c.name).find("sheet") != std::string::npos;
+    Rows w;
+    QWidget* worker = w.stop(2, "a");
+    worker->setFocus(Qt::TabFocusReason);
+    worker->setEnabled(false);
+    QTest::qWait(250);
+    ASSERT_EQ(w.focus().toStdString(), "row 2/b") << "lent to the next in its row";
+    c.meanwhile(w);
+    std::unique_ptr<QDialog> over;
+    key_focus::Opener opener;
+    if (sheet) {
+      over = std::make_unique<QDialog>(&w.window);
+      over->show();
+      QApplication::setActiveWindow(over.get());
+      ASSERT_TRUE(QTest::qWaitForWindowActive(over.get()));
+    }
+    worker->setEnabled(true);
+    QTest::qWait(100);
+    if (sheet) {
+      over.reset();
+      QApplication::setActiveWindow(&w.window);
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+      opener.give_back();
+    }
     EXPECT_EQ(w.focus().toStdString(), c.lands);
   }
 }
