@@ -435,8 +435,10 @@ Place place_of(QWidget* widget) {
       p.item = names_of(w).front();
       p.stop_in_item = stop_index(w, widget, region);
     }
+    // A group's own controls outside its items (a column's header) stand in it as in any
+    // container.
     if (!p.group)
-      if (auto* group = dynamic_cast<Group*>(w)) {
+      if (auto* group = dynamic_cast<Group*>(w); group && group->key_place(widget) >= 0) {
         p.group = w;
         p.group_place = group->key_place(widget);
       }

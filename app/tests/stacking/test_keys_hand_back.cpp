@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include <chrono>
 #include <string>
 
 #include "dialogs/settings/settings_dialog.h"
@@ -29,6 +30,8 @@
 #include "views/projects/project_card.h"
 #include "views/tasks/task_card.h"
 #include "widgets/check.h"
+#include "widgets/forms/round_combo.h"
+#include "widgets/press_cooldown.h"
 #include "widgets/key_hand_back.h"
 #include "windows/genre_window.h"
 
@@ -343,6 +346,82 @@ TEST_F(KeyRoads, AChangeByKeysHandsTheKeyboardToTheNeighbourOfWhatItTook) {
        on_next_card([&]() -> QWidget* { return window.get(); }),
        card_of},
   });
+}
+
+// A control that works after its press (Sync, Verify dates) is disabled meanwhile: it lends the
+// keyboard to the stop beside it, and takes it back once it can be pressed again, where the
+// keyboard has not moved on since, also when a sheet its work opened gave the keyboard back.
+TEST_F(KeyRoads, AControlAtWorkLendsTheKeyboardBesideItAndTakesItBack) {
+  // The rest after a press, on a clock the row moves on.
+  std::chrono::seconds ahead{0};
+  press_cooldown::_set_clock([&ahead] { return std::chrono::steady_clock::now() + ahead; });
+  press_cooldown::_reset();
+  const auto one_import = [this](OverWindow& t) {
+    if (!imports_page(t) || imports_page(t)->columns.empty())
+      // Its address leads nowhere: a sync fails at once.
+      store->_call("feeds.add", {{"url", "https://course.invalid/cal.ics"},
+                                 {"max_feeds", 5},
+                                 {"now", imports::_now()},
+                                 {"ics", calendar_of("course", 6)}});
+    t.window->show_imports();
+  };
+  const auto column = [](OverWindow& t) -> ImportColumn* {
+    ImportsView* page = imports_page(t);
+    return page && !page->columns.empty() ? page->columns.begin()->second : nullptr;
+  };
+  QPointer<QWidget> lent_to;
+  // Where the keyboard went while the control worked, once it settled there; then the rest
+  // ends.
+  const auto rest_over = [&](std::function<bool()> working_done) {
+    return KeyRoad::Act{QString(),
+                        [&](OverWindow&) {
+                          lent_to = QApplication::focusWidget();
+                          ahead += std::chrono::seconds(press_cooldown::COOLDOWN_SECONDS + 1);
+                        },
+                        {}, std::move(working_done)};
+  };
+  run_roads({
+      {"Imports: Sync, the download failing: the keyboard beside it meanwhile, then back on Sync", one_import,
+       [&](OverWindow& t) -> QWidget* {
+         ImportColumn* c = column(t);
+         return c && clickable(c->sync_button) && c->sync_button->isEnabled() ? c->sync_button : nullptr;
+       },
+       {key("Return"), rest_over([&] {
+          ImportColumn* c = column(*this);
+          return c && c->error->isVisible() && !c->sync_button->isEnabled() && !top_sheet();
+        })},
+       [&](OverWindow& t) {
+         ImportColumn* c = column(t);
+         // The stop after Sync held it meanwhile: the column's "Link to" box.
+         EXPECT_TRUE(c && lent_to.data() == static_cast<QWidget*>(c->target))
+             << "lent to the stop beside Sync, not "
+             << (lent_to ? (lent_to->metaObject()->className() + QStringLiteral(" ") + lent_to->accessibleName() +
+                            QStringLiteral(" ") +
+                            (qobject_cast<QPushButton*>(lent_to) ? qobject_cast<QPushButton*>(lent_to)->text() : QString()))
+                               .toStdString()
+                         : std::string("nothing"));
+         return c && c->sync_button->isEnabled();
+       },
+       [&](OverWindow& t) -> QWidget* {
+         ImportColumn* c = column(t);
+         return c && c->sync_button->hasFocus() ? c->sync_button : nullptr;
+       }},
+      {"Imports: Verify dates, its answer closed: back on Verify dates", one_import,
+       [&](OverWindow& t) -> QWidget* {
+         ImportsView* page = imports_page(t);
+         return page && clickable(page->verify_button) && page->verify_button->isEnabled() ? page->verify_button
+                                                                                          : nullptr;
+       },
+       // Its answer comes as a sheet (nothing to move, or the failed download): closed by Return.
+       {key("Return"), key_in_sheet("Return"), rest_over([] { return !top_sheet(); })},
+       [&](OverWindow& t) { return imports_page(t)->verify_button->isEnabled(); },
+       [&](OverWindow& t) -> QWidget* {
+         QPushButton* verify = imports_page(t)->verify_button;
+         return verify->hasFocus() ? verify : nullptr;
+       }},
+  });
+  press_cooldown::_set_clock({});
+  press_cooldown::_reset();
 }
 
 }  // namespace
