@@ -38,6 +38,7 @@ namespace {
 class RingOverlay : public QWidget {
  public:
   RingOverlay(QWidget* target, RingOver options) : target_(target), options_(options) {
+    setObjectName(QString::fromLatin1(RING_OVERLAY));
     place_beside();
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);

@@ -36,6 +36,8 @@ struct RingOver {
   bool inside = true;
 };
 void ring_over(QWidget* target, RingOver options = {});
+// The name that ring carries: it shows where the keyboard is, nothing of the window's own.
+inline constexpr const char* RING_OVERLAY = "keyRingOver";
 // The keys a stop that scrolls answers, as a list does: Up and Down scroll `bar` a line, Page Up
 // and Page Down a page, Home and End to either end. False, with nothing scrolled, for another
 // key or one held with a modifier (the keypad's aside).

@@ -131,6 +131,36 @@ TEST(FocusRing, FocusQtMovesOnItsOwnShowsNoRing) {
   EXPECT_TRUE(key_focus::ring_shown(other));
 }
 
+// A key the person pressed brings the keyboard wherever what it did moves the focus (a page's
+// key, a window the keys opened): the ring shows there; after a click it does not.
+TEST(FocusRing, WhereAKeyMovedTheFocusTheRingShowsAndAfterAClickItDoesNot) {
+  for (const bool by_key : {true, false}) {
+    SCOPED_TRACE(by_key ? "after a key" : "after a click");
+    QWidget host;
+    auto* column = new QVBoxLayout(&host);
+    auto* field = new QLineEdit;
+    auto* page = new genre_rail::NavButton("Calendar", "calendar");
+    column->addWidget(field);
+    column->addWidget(page);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    QTest::mouseClick(field, Qt::LeftButton);
+    if (by_key) QTest::keyClick(field, Qt::Key_2, Qt::ControlModifier);
+    page->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(key_focus::ring_shown(page), by_key) << "the page the key showed";
+
+    QWidget opened;
+    auto* first = new genre_rail::NavButton("All tasks", "all");
+    (new QVBoxLayout(&opened))->addWidget(first);
+    opened.show();
+    QApplication::setActiveWindow(&opened);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&opened));
+    if (!first->hasFocus()) first->setFocus(Qt::ActiveWindowFocusReason);
+    EXPECT_EQ(key_focus::ring_shown(first), by_key) << "the first stop of the window it opened";
+  }
+}
+
 task_list::TaskListView* list_of_three(QWidget*) {
   auto* view = new task_list::TaskListView;
   view->setMinimumHeight(300);

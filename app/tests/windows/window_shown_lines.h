@@ -16,16 +16,20 @@
 
 #include "views/tasks/task_card.h"
 #include "views/tasks/task_list_view.h"
+#include "widgets/key_focus.h"
 
 namespace window_testing {
 
 // The summary header is left out but for which of its parts show: its figures count up in an
 // animation of their own, and its height moves what lies below it. `on_screen_only` leaves out
-// what its scrolling ancestors clip away whole (a list keeps cards built near the screen).
+// what its scrolling ancestors clip away whole (a list keeps cards built near the screen). The
+// keyboard's ring is left out too.
 inline std::vector<std::string> shown_in(QWidget* root, QWidget* header, bool on_screen_only = false) {
   std::vector<std::string> out;
   for (QWidget* w : root->findChildren<QWidget*>()) {
     if (!w->isVisibleTo(root) || (on_screen_only && w->visibleRegion().isEmpty())) continue;
+    // Where the keyboard is, which an earlier key decides, not what the window shows.
+    if (w->objectName() == QLatin1String(key_focus::RING_OVERLAY)) continue;
     std::string line = w->metaObject()->className();
     const bool in_header = header && (w == header || header->isAncestorOf(w));
     if (!in_header) {
