@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "look/theme.h"
 #include "rules/timefmt.h"
@@ -59,12 +61,19 @@ ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, pa
 
 QSize ElidedLabel::minimumSizeHint() const { return QSize(0, QLabel::minimumSizeHint().height()); }
 
+int ElidedLabel::whole_width() const {
+  ensurePolished();  // measured in the font its sheet gives it
+  // Eliding compares the unrounded advance with the width: a rounded-down figure would elide.
+  return static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text())));
+}
+
+QString ElidedLabel::shown() const { return fontMetrics().elidedText(text(), Qt::ElideRight, width()); }
+
 void ElidedLabel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setPen(palette().color(QPalette::WindowText));
   p.setFont(font());
-  const QString shown = p.fontMetrics().elidedText(text(), Qt::ElideRight, width());
-  p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
+  p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown());
 }
 
 // ---- ClampedLabel -------------------------------------------------------------------------
@@ -144,6 +153,12 @@ void Block::set_size(int size) {
 void Block::restyle() {
   widgets::set_style_sheet(value_, label_sheet(color_, size_, 700));
   widgets::set_style_sheet(caption_, label_sheet(theme::colors().TEXT_MUTED, 11, 600));
+}
+
+int Block::least_width() const {
+  value_->ensurePolished();
+  caption_->ensurePolished();
+  return std::max(value_->sizeHint().width(), caption_->sizeHint().width());
 }
 
 LegendLine::LegendLine(const QString& name, std::function<QString()> color_getter, QWidget* parent)

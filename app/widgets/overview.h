@@ -49,6 +49,10 @@ class ElidedLabel : public QLabel {
   explicit ElidedLabel(const QString& text = QString(), QWidget* parent = nullptr);
 
   QSize minimumSizeHint() const override;
+  // The width the whole text needs in the label's font, rounded up.
+  int whole_width() const;
+  // The text as painted at the label's width: whole, or cut with "…".
+  QString shown() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -89,6 +93,8 @@ class Block : public QWidget {
   void set(const QString& value, const QString& color = QString());
   void set_size(int size);
   void restyle();
+  // The width that shows the number and the caption whole, in the fonts their sheets give them.
+  int least_width() const;
 
   QLabel* value_label() const { return value_; }
   QLabel* caption_label() const { return caption_; }

@@ -275,11 +275,7 @@ QWidget* days(bool tahoe, bool month) {
 // clicked open into its peek, or a week card unfolded, and one day lit as a drop target.
 QWidget* page(bool tahoe, const std::string& mode) {
   auto* w = window_over_library({});
-  const bool saved = theme::tahoe();
-  QObject::connect(w, &QObject::destroyed, [saved] {
-    theme::set_tahoe(saved);
-    theme::apply_theme(qApp);
-  });
+  restore_look_when_gone(w);
   auto* window = static_cast<main_window::MainWindow*>(w);
   window->set_tahoe_look(tahoe);
   window->show_calendar_in(mode);

@@ -1,7 +1,7 @@
 // The summary header: its stat ticker (one item, four, mid-slide), the Completed pill's four
 // looks, the chart, search and gear buttons idle and lit; the header in each form and width
 // tier and half-way through the day's wash, in both looks and three themes; and in the main
-// window at its least and common widths.
+// window, in both looks, from its least width to a wide screen's.
 #include <QApplication>
 #include <QEnterEvent>
 #include <QGridLayout>
@@ -196,17 +196,22 @@ QWidget* widths(bool tahoe) {
   return w;
 }
 
-// The main window over the used library at `width`, on the board or a list's page: the sidebar
-// takes its share, and the header's words fill what its row leaves between the rings and the
-// numbers, cut with "…" where they are longer.
-State in_window(int width, bool board) {
+// The main window over the used library at `width` in a look, on the board or a list's page:
+// the sidebar takes its share, and the header's words fill what its row leaves between the
+// legend and the numbers, the numbers narrowing to their figures before the headline is cut.
+State in_window(int width, bool board, bool tahoe) {
   auto shown = std::make_shared<QPointer<main_window::MainWindow>>();
   State state;
-  state.name = QStringLiteral("header-window-%1-%2").arg(QLatin1String(board ? "board" : "list")).arg(width);
+  state.name = QStringLiteral("header-window-%1-%2%3")
+                   .arg(QLatin1String(board ? "board" : "list"))
+                   .arg(width)
+                   .arg(QLatin1String(tahoe ? "" : "-minimal"));
   state.per_theme = false;
   state.settle_ms = 700;
-  state.build = [width, board, shown] {
+  state.build = [width, board, tahoe, shown] {
     auto* w = static_cast<main_window::MainWindow*>(window_over_library({}));
+    restore_look_when_gone(w);
+    w->set_tahoe_look(tahoe);
     w->resize(width, 760);
     if (!board) w->_on_rail_genre(w->store().genres().at(1).id);
     *shown = w;
@@ -224,8 +229,10 @@ State in_window(int width, bool board) {
 }  // namespace
 
 void add_header_states(Registry& states) {
-  for (const int width : {1040, 1126, 1366}) states.push_back(in_window(width, true));
-  states.push_back(in_window(1040, false));
+  for (const bool tahoe : {true, false}) {
+    for (const int width : {1040, 1126, 1280, 1366, 1440, 1920}) states.push_back(in_window(width, true, tahoe));
+    states.push_back(in_window(1040, false, tahoe));
+  }
   states.push_back({"header-buttons-tahoe", false, [] { return buttons(true); }});
   states.push_back({"header-buttons-minimal", false, [] { return buttons(false); }});
   states.push_back({"header-widths-minimal", false, [] { return widths(false); }});

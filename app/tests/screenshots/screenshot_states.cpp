@@ -119,6 +119,13 @@ void Backdrop::paintEvent(QPaintEvent*) { theme::paint_window_background(this); 
 LookBackdrop::LookBackdrop(bool tahoe) : saved_(theme::tahoe()) { theme::set_tahoe(tahoe); }
 LookBackdrop::~LookBackdrop() { theme::set_tahoe(saved_); }
 
+void restore_look_when_gone(QWidget* w) {
+  QObject::connect(w, &QObject::destroyed, [saved = theme::tahoe()] {
+    theme::set_tahoe(saved);
+    theme::apply_theme(qApp);
+  });
+}
+
 models::Genre list(const char* id, const char* name, const char* color) {
   models::Genre g;
   g.id = id;

@@ -111,6 +111,9 @@ void add_onboarding_visual_states(Registry& states);
 void add_onboarding_sheet_states(Registry& states);
 void add_placement_states(Registry& states);
 
+// The process's look, which `w`'s picture changes, put back when `w` goes.
+void restore_look_when_gone(QWidget* w);
+
 // A muted 12 px caption under or beside a pictured part.
 QLabel* caption(const QString& words);
 

@@ -69,6 +69,12 @@ TEST(ElidedLabel, OneLineOfPlainTextCutAtTheRight) {
   whole.setFont(pinned());
   whole.resize(120, 20);
   EXPECT_EQ(widget_test::paint(cut), widget_test::paint(whole));
+  EXPECT_EQ(cut.shown(), elided);
+  // Whole from the width its text needs, rounded up: one pixel less cuts it.
+  cut.resize(cut.whole_width(), 20);
+  EXPECT_EQ(cut.shown(), long_text);
+  cut.resize(cut.whole_width() - 1, 20);
+  EXPECT_TRUE(cut.shown().endsWith(QChar(0x2026)));
 
   // At the left whatever its alignment.
   ElidedLabel right(QStringLiteral("Hi"));

@@ -293,13 +293,16 @@ QString SummaryHeader::_subtitle_style() const {
 
 // ---- Width tiers -------------------------------------------------------------------------------
 
-int SummaryHeader::_row_width(const Tier& tier) const {
+int SummaryHeader::_block_width(const Tier& tier, const Block* block) const {
   QFont f = font();
   f.setPixelSize(tier.number);
   f.setWeight(QFont::Bold);
-  const QFontMetrics fm(f);
+  return std::max(tier.block, QFontMetrics(f).horizontalAdvance(block->value_label()->text()) + 4);
+}
+
+int SummaryHeader::_row_width(const Tier& tier) const {
   int numbers = 0;
-  for (const auto& [key, b] : blocks_) numbers += std::max(tier.block, fm.horizontalAdvance(b->value_label()->text()) + 4);
+  for (const auto& [key, b] : blocks_) numbers += _block_width(tier, b);
   const int count = static_cast<int>(blocks_.size());
   const int gaps = 2 * count + 2;
   return tier.ring + _legend_width(tier) + numbers + static_cast<int>(dividers_.size()) + gaps * tier.spacing;
@@ -319,9 +322,31 @@ void SummaryHeader::_apply_tier(const Tier& tier) {
   row_->setSpacing(tier.spacing);
   stats_box_->setSpacing(compact_ ? 10 : 14);
   for (QFrame* d : dividers_) d->setFixedSize(1, tier.divider);
-  for (auto& [key, b] : blocks_) {
-    b->set_size(tier.number);
-    b->setMinimumWidth(tier.block);
+  for (auto& [key, b] : blocks_) b->set_size(tier.number);
+}
+
+void SummaryHeader::_fit_blocks(const Tier& tier, std::optional<int> words) {
+  // Each block gives an even share of what the headline lacks, none more than it holds beyond
+  // its own figure's width: the ones with least to spare give it all, the rest share the rest.
+  struct Give {
+    int spare, width;
+    Block* block;
+  };
+  int lack = words ? title_->whole_width() - *words : 0;
+  std::vector<Give> gives;
+  for (const auto& [key, b] : blocks_) {
+    const int width = _block_width(tier, b), least = b->least_width();
+    // A caption wider than the row counts the block takes its excess from the words.
+    if (words) lack += std::max(0, least - width);
+    gives.push_back({std::max(0, width - least), width, b});
+  }
+  std::stable_sort(gives.begin(), gives.end(), [](const Give& a, const Give& b) { return a.spare < b.spare; });
+  int left = static_cast<int>(gives.size());
+  for (const Give& g : gives) {
+    const int share = std::clamp((lack + left - 1) / left, 0, g.spare);
+    lack -= share;
+    --left;
+    g.block->setMinimumWidth(g.width - share);
   }
 }
 
@@ -346,6 +371,8 @@ void SummaryHeader::_fit() {
   const bool words = room >= used + WORDS_MIN / 2;
   title_->setVisible(words);
   sub_->setVisible(words);
+  // The numbers make room for the whole headline before it is cut.
+  _fit_blocks(tier, words ? std::optional<int>(room - used) : std::nullopt);
 }
 
 void SummaryHeader::resizeEvent(QResizeEvent* event) {
@@ -361,7 +388,9 @@ void SummaryHeader::render(const models::OverviewStats& stats, const std::vector
   const insights::Insights& ins = insights ? *insights : empty;
   const auto [headline, body_text] = insights::headline(stats, ins);
   const QString sentence = QString::fromStdString(body_text);
-  title_->setText(QString::fromStdString(headline));
+  const QString headline_text = QString::fromStdString(headline);
+  title_->setText(headline_text);
+  title_->setToolTip(plain::plain_tooltip(headline_text));
   sub_->setText(sentence);
   sub_->setToolTip(plain::plain_tooltip(sentence));
 

@@ -44,7 +44,7 @@ struct Tier {
   int legend;
   int spacing;
   int number;   // font size of the four numbers
-  int block;    // least width of a number block
+  int block;    // width of a number block while the headline has its room
   int divider;  // height of the hairlines between numbers
 
   bool operator==(const Tier&) const = default;
@@ -143,6 +143,8 @@ class SummaryHeader : public views::SummaryHeaderBase {
 
   // The legend's width at a tier: its own, or more where a name beside "100%" needs it.
   int _legend_width(const Tier& tier) const;
+  // The width the row counts for a number block at a tier: the tier's, or its number's where wider.
+  int _block_width(const Tier& tier, const Block* block) const;
   int _row_width(const Tier& tier) const;
   void _fit();
   QString _title_style() const;
@@ -158,6 +160,9 @@ class SummaryHeader : public views::SummaryHeaderBase {
   void _apply_mode();
   void _render_mini(std::int64_t today, std::int64_t week, std::int64_t all_time);
   void _apply_tier(const Tier& tier);
+  // Narrows the number blocks, as far as their figures allow, by what the headline lacks in the
+  // `words` column the row counts; none where the words hide.
+  void _fit_blocks(const Tier& tier, std::optional<int> words);
 
   // What a today percent was measured over: the lists described and the local day.
   struct Scope {

@@ -65,9 +65,21 @@ int lines_of(const QString& text, const QLabel* label) {
   return lines;
 }
 
+// What the number blocks hold beyond the width their figure and caption need.
+int blocks_spare(const SummaryHeader& h) {
+  int spare = 0;
+  for (const auto& [key, b] : h.blocks()) {
+    const int least = std::max(b->value_label()->sizeHint().width(), b->caption_label()->sizeHint().width());
+    EXPECT_GE(b->width(), least) << key.toStdString();
+    spare += b->width() - least;
+  }
+  return spare;
+}
+
 // The headline and the sentence on show and readable, and the words column reaching the first
-// number: the headline on one line; the sentence in at most its lines, each whole in height,
-// ending in "…" exactly where the whole text needs more lines, with the whole in its tooltip.
+// number: the headline on one line, whole wherever the numbers at their own widths leave it the
+// room, else cut with "…", whole in its tooltip; the sentence in at most its lines, each whole
+// in height, ending in "…" exactly where the whole text needs more lines, whole in its tooltip.
 void expect_words_read(const SummaryHeader& h) {
   const ElidedLabel* title = h.title();
   const ClampedLabel* sub = h.sub();
@@ -75,6 +87,10 @@ void expect_words_read(const SummaryHeader& h) {
   ASSERT_TRUE(sub->isVisibleTo(&h));
   EXPECT_FALSE(title->text().isEmpty());
   EXPECT_GE(title->height(), title->fontMetrics().height());
+  const bool whole = title->shown() == title->text();
+  EXPECT_EQ(whole, title->whole_width() <= title->width() + blocks_spare(h)) << title->width();
+  if (!whole) EXPECT_TRUE(title->shown().endsWith(QChar(0x2026))) << title->shown().toStdString();
+  EXPECT_EQ(title->toolTip(), plain::plain_tooltip(title->text()));
   const bool cut = sub->text() != sub->full_text();
   EXPECT_EQ(cut, lines_of(sub->full_text(), sub) > sub->max_lines()) << sub->width();
   if (cut) EXPECT_TRUE(sub->text().endsWith(QChar(0x2026))) << sub->text().toStdString();
@@ -260,8 +276,9 @@ TEST_F(HeaderTest, WidthTiers) {
   auto* header = new SummaryHeader(&host);
   SummaryHeader& h = *header;
   host.show();
-  // A sentence longer than two lines of the narrower words columns, over one-digit numbers: the
-  // thresholds follow the row alone, and the words elide down to the least column.
+  // A sentence longer than two lines of the narrower words columns, over numbers narrower than
+  // their blocks: the thresholds follow the row alone, and the words elide down to the least
+  // column.
   models::OverviewStats s = percents(0, 0, 0);
   s.remaining_today_minutes = 5;
   s.overdue_count = 1;
@@ -272,24 +289,31 @@ TEST_F(HeaderTest, WidthTiers) {
       "Write the quarterly report for Ann, with the figures from every team and a page on what the next quarter "
       "asks of us";
   ins.quick_win->minutes = 5;
+  ins.streak = 12;
   h.render(s, {}, false, 0, ins);
   ASSERT_EQ(h.title()->text(), "Let's clear the overdue first");
+  ASSERT_EQ(h.title()->whole_width(), 266);
   EXPECT_EQ(h._row_width(summary_header::FULL), 816);
   EXPECT_EQ(h._row_width(summary_header::COMPACT), 645);
   struct Case {
     int width;
     bool compact, legend, words;
+    int given;   // what the numbers gave the headline, in pixels
+    bool whole;  // the headline shows whole
     bool cut = false;  // the sentence ends in "…"
   };
   // The compact legend is as wide as "This month" beside "100%" needs in the pinned font,
   // 169 px: the compact row is 645 px, and the legend gives way below 44 + 645 + 230 = 919.
-  for (const Case& c : std::vector<Case>{{1040, false, true, true, true},
-                                         {1039, true, true, true},
-                                         {919, true, true, true, true},
-                                         {918, true, false, true},
-                                         {596, true, false, true, true},
-                                         {595, true, false, false},
-                                         {1040, false, true, true, true}}) {
+  // At 1040 the full row leaves the headline 180 of its 266 px and the numbers give it the
+  // other 86; the compact numbers hold 19 px beyond their figures ("day streak" is 3 px wider
+  // than its block), and at 919 and 596 giving them all is not enough: the headline is cut.
+  for (const Case& c : std::vector<Case>{{1040, false, true, true, 86, true, true},
+                                         {1039, true, true, true, 0, true},
+                                         {919, true, true, true, 19, false, true},
+                                         {918, true, false, true, 0, true},
+                                         {596, true, false, true, 19, false, true},
+                                         {595, true, false, false, 0, false},
+                                         {1040, false, true, true, 86, true, true}}) {
     SCOPED_TRACE(c.width);
     h.resize(c.width, h.height());
     ASSERT_EQ(h.width(), c.width);
@@ -300,6 +324,7 @@ TEST_F(HeaderTest, WidthTiers) {
     if (c.words) {
       for (int turn = 0; turn < 3; ++turn) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
       expect_words_read(h);
+      EXPECT_EQ(h.title()->shown() == h.title()->text(), c.whole) << h.title()->width();
       EXPECT_EQ(h.sub()->text() != h.sub()->full_text(), c.cut) << h.sub()->width();
     }
     const summary_header::Tier& t = c.compact ? summary_header::COMPACT : summary_header::FULL;
@@ -309,10 +334,13 @@ TEST_F(HeaderTest, WidthTiers) {
     EXPECT_EQ(h.row()->spacing(), t.spacing);
     EXPECT_EQ(h.stats_box()->spacing(), c.compact ? 10 : 14);
     for (QFrame* d : h.dividers()) EXPECT_EQ(d->minimumSize(), QSize(1, t.divider));
+    int given = 0;
     for (const auto& [key, b] : h.blocks()) {
       EXPECT_EQ(b->size(), t.number);
-      EXPECT_EQ(b->minimumWidth(), t.block);
+      EXPECT_LE(b->minimumWidth(), t.block);
+      given += t.block - b->minimumWidth();
     }
+    EXPECT_EQ(given, c.given);
   }
   // A wide number raises the threshold: the same width turns compact on a render.
   models::OverviewStats long_day = percents(10, 10, 10);
@@ -611,6 +639,12 @@ namespace {
 class HeaderInWindow : public window_testing::WindowFixture {
  protected:
   HeaderInWindow() { parts_ = main_window::default_parts(); }
+  // The window on show once its first-show fit to the screen is over: a resize before would
+  // be undone by it.
+  void show_settled() {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<main_window::FirstShowFit*>() == nullptr; }, 5000));
+  }
   // The window at `width` once its figures arrived and its layouts settled.
   void settle_at(int width) {
     window->resize(width, 800);
@@ -625,11 +659,12 @@ class HeaderInWindow : public window_testing::WindowFixture {
 
 // The sidebar takes its share of the window: at the least window's width the header's words
 // column is narrow, and still shows the headline and the sentence, cut to fit when the titles
-// it quotes are long.
+// it quotes are long. The numbers give the headline the room they hold beyond their figures,
+// so over this library it shows whole from the least window to a wide screen.
 TEST_F(HeaderInWindow, TheWordsShowAtTheWindowsWidths) {
   library_fixture::fill(*store, {3, 12});
   main_window::MainWindow& w = open();
-  w.show();
+  show_settled();
   auto* h = dynamic_cast<SummaryHeader*>(w.overview());
   ASSERT_TRUE(h);
   const std::string list = store->genres().front().id;
@@ -640,12 +675,13 @@ TEST_F(HeaderInWindow, TheWordsShowAtTheWindowsWidths) {
         store->update_task(t.id, {.title = t.title + ", with the figures from every team and the notes"});
     for (const bool board : {true, false}) {
       w._on_rail_genre(board ? std::nullopt : std::optional<std::string>(list));
-      for (const int width : {1040, 1126, 1366}) {
+      for (const int width : {1040, 1126, 1280, 1366, 1440, 1920}) {
         SCOPED_TRACE(std::string(long_titles ? "long titles, " : "") + (board ? "the board at " : "a list's page at ") +
                      std::to_string(width));
         settle_at(width);
         ASSERT_TRUE(h->stats_row()->isVisible());
         expect_words_read(*h);
+        EXPECT_EQ(h->title()->shown(), h->title()->text());
         cut = cut || h->sub()->text() != h->sub()->full_text();
       }
     }
