@@ -65,9 +65,6 @@ QRect placed(const QWidget* widget, const QWidget* in) { return QRect(widget->ma
 TEST_F(RealImports, ColumnsScrollSidewaysAndNothingIsCut) {
   open();
   window->show();
-  // The first show fits the window to the screen for a moment after it maps: the widths set
-  // below must come after that, or a slow machine sees its fit undo them.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<main_window::FirstShowFit*>() == nullptr; }, 5000));
   window->show_imports();
   auto* page = dynamic_cast<ImportsView*>(window->imports_view());
   ASSERT_NE(page, nullptr);

@@ -639,12 +639,6 @@ namespace {
 class HeaderInWindow : public window_testing::WindowFixture {
  protected:
   HeaderInWindow() { parts_ = main_window::default_parts(); }
-  // The window on show once its first-show fit to the screen is over: a resize before would
-  // be undone by it.
-  void show_settled() {
-    window->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<main_window::FirstShowFit*>() == nullptr; }, 5000));
-  }
   // The window at `width` once its figures arrived and its layouts settled.
   void settle_at(int width) {
     window->resize(width, 800);
@@ -664,7 +658,7 @@ class HeaderInWindow : public window_testing::WindowFixture {
 TEST_F(HeaderInWindow, TheWordsShowAtTheWindowsWidths) {
   library_fixture::fill(*store, {3, 12});
   main_window::MainWindow& w = open();
-  show_settled();
+  w.show();
   auto* h = dynamic_cast<SummaryHeader*>(w.overview());
   ASSERT_TRUE(h);
   const std::string list = store->genres().front().id;
