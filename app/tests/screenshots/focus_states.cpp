@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <functional>
@@ -159,6 +160,16 @@ void add_focus_states(Registry& states) {
                       });
                     },
                     false, 900});
+  // Ctrl+2 pressed: the Calendar page holds the keyboard and rings itself.
+  states.push_back({"window-key-focus-calendar", false, [] {
+                      return window_then({}, [](MainWindow& w) {
+                        // The press as the window gets it, then what its menu item does.
+                        QKeyEvent press(QEvent::KeyPress, Qt::Key_2, Qt::ControlModifier);
+                        QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : &w, &press);
+                        w.show_calendar();
+                      });
+                    },
+                    false, 1200});
   // Reached by the keyboard, then ticked with Space: the card goes back among the open tasks.
   states.push_back(
       {"window-list-layout-reopened", false,

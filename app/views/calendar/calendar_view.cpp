@@ -32,8 +32,8 @@ CalendarView::CalendarView(QWidget* parent) : views::CalendarViewBase(parent) {
   mode = WEEK;
   setFocusPolicy(Qt::ClickFocus);
   // The page holds the keyboard its keys brought (Left and Right step it): ringed then, as
-  // Insights is.
-  key_focus::ring_over(this, {.radius = 16.0, .outset = 0, .inside = false});
+  // Insights is, just outside its edge, where its title and arrows stand.
+  key_focus::ring_over(this, {.radius = 16.0, .outset = 4, .inside = false});
   for (const auto& [key, direction] : {std::pair{Qt::Key_Left, -1}, std::pair{Qt::Key_Right, 1}}) {
     auto* action = new QAction(this);
     action->setShortcut(QKeySequence(key));
