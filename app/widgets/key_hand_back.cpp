@@ -333,9 +333,11 @@ class Keeper : public QObject {
       // Cleared on purpose, or back already.
       if (!o.window || (!o.page_went && usable(o.place.widget))) continue;
       QWidget* now = o.window->focusWidget();
-      // Placed meanwhile by what made the change (a page's own choice).
+      // Placed meanwhile by what made the change (a page's own choice), inside the part of the
+      // window it was in: a stack showing its next page gives the keyboard back to whatever had
+      // it there last, the sidebar too.
       const bool moved = now && now != o.place.widget;
-      if (moved && now != o.fallback.data()) continue;
+      if (moved && now != o.fallback.data() && region_of(now) == region_or_window(o.place)) continue;
       // A page switch the keyboard went with: the new page's first stop takes it.
       const bool page_went = o.page_went || page_gone(o.place);
       QWidget* region = region_or_window(o.place);

@@ -64,10 +64,7 @@ bool gated(bool has_cloud, const std::optional<bool>& require_login, bool login_
 void MainWindow::_build_gate(MainWindowParts& parts) {
   login_ = new LoginView(*cloud_, stack_);
   stack_->addWidget(login_);
-  if (!whats_new_page_) {
-    whats_new_page_ = parts.whats_new_page(stack_);
-    stack_->addWidget(whats_new_page_);
-  }
+  _add_whats_new_page(parts);
   terms_page_ = new TermsPage(stack_);
   stack_->addWidget(terms_page_);
   guarded_connect(terms_page_, &TermsPage::quit_requested, this, [] { QCoreApplication::quit(); });

@@ -493,6 +493,8 @@ class MainWindow : public QMainWindow, public UpdatePanelHost {
 
   void _build_app_page(MainWindowParts& parts);
   void _build_gate(MainWindowParts& parts);
+  // The What's new page on the stack, made once.
+  void _add_whats_new_page(MainWindowParts& parts);
   void _connect_views();
   void _stub(const char* name) { stub_calls_.note(name); }
   void _dress_menu(QMenu* menu);

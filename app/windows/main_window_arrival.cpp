@@ -14,6 +14,7 @@
 #include "shell/guarded_connect.h"
 #include "shell/onboarding.h"
 #include "system/diagnostics.h"
+#include "widgets/key_hand_back.h"
 #include "windows/main_window.h"
 #include "windows/main_window_parts.h"
 
@@ -42,10 +43,7 @@ void run_release_notes(QWidget* parent) {
 views::WhatsNewPageBase* MainWindow::show_whats_new(const std::vector<release_notes::ReleaseNote>& notes,
                                                     const std::optional<std::string>& since,
                                                     std::function<void()> on_done) {
-  if (!whats_new_page_) {
-    whats_new_page_ = parts_->whats_new_page(stack_);
-    stack_->addWidget(whats_new_page_);
-  }
+  _add_whats_new_page(*parts_);
   views::WhatsNewPageBase* page = whats_new_page_;
   QWidget* app_page = stack_->widget(0);
   page->set_notes(notes, since);
@@ -62,6 +60,15 @@ views::WhatsNewPageBase* MainWindow::show_whats_new(const std::vector<release_no
   anim::crossfade_to(stack_, page, WHATS_NEW_FADE_MS);
   if (!is_update_panel_visible()) page->focus_primary();
   return page;
+}
+
+void MainWindow::_add_whats_new_page(MainWindowParts& parts) {
+  if (whats_new_page_) return;
+  whats_new_page_ = parts.whats_new_page(stack_);
+  stack_->addWidget(whats_new_page_);
+  // Its Continue gone with it, the keyboard starts on the app's first stop, not on whatever
+  // stood where the button did.
+  key_hand_back::mark_page(whats_new_page_);
 }
 
 void MainWindow::show_release_notes(QWidget* parent) {

@@ -458,6 +458,32 @@ TEST_F(Arrival, OnAShownWindowBothWaysCrossfadeIn300MsAndFocusWaitsForThePanel) 
   EXPECT_GE(page()->focused, 1);
 }
 
+// Continue pressed by keys: the keyboard goes on to the app's first stop on its page, not back to
+// the sidebar row that had it before the page came.
+TEST_F(Arrival, AfterWhatsNewTheKeyboardStartsOnTheAppsPageNotTheSidebar) {
+  MainWindow& w = open_shown();
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  auto* row = new QPushButton(QStringLiteral("All tasks"), w.rail());
+  auto* first = new QPushButton(QStringLiteral("First card"), w.board());
+  row->show();
+  first->show();
+  row->setFocus(Qt::TabFocusReason);
+  auto* shown = w.show_whats_new(NOTES);
+  auto* go_on = new QPushButton(QStringLiteral("Continue"), shown);
+  go_on->show();
+  // As a person's keys come: each step once the last has been drawn.
+  QTest::qWait(50);
+  go_on->setFocus(Qt::TabFocusReason);
+  QTest::qWait(50);
+  ASSERT_EQ(QApplication::focusWidget(), go_on);
+  emit shown->continued();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == first; }, 2000))
+      << (qobject_cast<QPushButton*>(QApplication::focusWidget())
+              ? qobject_cast<QPushButton*>(QApplication::focusWidget())->text().toStdString()
+              : std::string("not on a button"));
+}
+
 // ---- The release notes ----
 
 TEST_F(Arrival, TheReleaseNotesRunOverTheWindowOrTheSettingsSheet) {
