@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "dialogs/genre_dialog.h"
@@ -136,11 +137,46 @@ class ShortcutPresses : public KeyRoads {
   void add_a_task() {
     store->undo_group("Add task", [&] { store->add_task({.genre_id = store->genres().front().id, .title = "Pressed"}); });
   }
+  // The rows both windows answer alike, on the composer `add` opens (`open` once it has the
+  // keyboard, `closed` once it folded), with `typed` typed into it: adding, closing, undo and
+  // redo of the one library; `own_undo` where the window's own keys undo, not the menu's item.
+  Presses editing_rows(std::function<void(KeyRoads&)> add, std::function<bool(KeyRoads&)> open,
+                       std::function<bool(KeyRoads&)> closed, const QString& typed, bool own_undo) {
+    const auto before = std::make_shared<int>(0);
+    const auto a_task_added = [this, before](KeyRoads& t) {
+      add_a_task();
+      *before = live_tasks(t.path);
+    };
+    return {
+        {"Add the task you're typing",
+         {.before =
+              [before, add](KeyRoads& t) {
+                *before = live_tasks(t.path);
+                add(t);
+              },
+          .ready = open,
+          .typed = typed,
+          .did = [before](KeyRoads& t) { return live_tasks(t.path) == *before + 1; }}},
+        {"Close the new task form", {.before = add, .ready = open, .did = closed}},
+        {"Undo",
+         {.before = a_task_added,
+          .runs_item = !own_undo,
+          .did = [before](KeyRoads& t) { return live_tasks(t.path) == *before - 1; }}},
+        {"Redo",
+         {.before =
+              [before, a_task_added](KeyRoads& t) {
+                a_task_added(t);
+                t.store->undo();
+                *before = live_tasks(t.path);
+              },
+          .runs_item = !own_undo,
+          .did = [before](KeyRoads& t) { return live_tasks(t.path) == *before + 1; }}},
+    };
+  }
 };
 
 TEST_F(ShortcutPresses, EveryShortcutOfTheTableFiresOnceWhenPressedThroughTheXServer) {
   TaskComposer* composer = nullptr;
-  int before = 0;
   views::Day anchor{};
   const auto composer_open = [&](KeyRoads& t) {
     composer = composer_of_first_column(t);
@@ -152,26 +188,9 @@ TEST_F(ShortcutPresses, EveryShortcutOfTheTableFiresOnceWhenPressedThroughTheXSe
     anchor = calendar(t)->anchor;
     calendar(t)->setFocus(Qt::OtherFocusReason);
   };
-  const auto a_task_added = [&](KeyRoads& t) {
-    add_a_task();
-    before = live_tasks(t.path);
-  };
-  const Presses presses = {
+  Presses presses = {
       {"Search, or add a task", {.did = searching}},
       {"New task", {.did = composer_open}},
-      {"Add the task you're typing",
-       {.before =
-            [&](KeyRoads& t) {
-              before = live_tasks(t.path);
-              t.window->add_task();
-            },
-        .ready = composer_open,
-        .typed = QStringLiteral("Typed through the keys"),
-        .did = [&](KeyRoads& t) { return live_tasks(t.path) == before + 1; }}},
-      {"Close the new task form",
-       {.before = [](KeyRoads& t) { t.window->add_task(); },
-        .ready = composer_open,
-        .did = [&](KeyRoads&) { return composer && !composer->is_expanded(); }}},
       {"All tasks",
        {.before = [](KeyRoads& t) { t.window->show_insights(); },
         .did = [](KeyRoads& t) { return t.window->board()->isVisible(); }}},
@@ -198,20 +217,14 @@ TEST_F(ShortcutPresses, EveryShortcutOfTheTableFiresOnceWhenPressedThroughTheXSe
       {"Keyboard shortcuts", {.did = sheet_is(shortcuts_sheet)}},
       // Nothing to see in a test: the program's loop is not running. The item's one run is read.
       {"Quit Orvane", {.did = [](KeyRoads&) { return true; }}},
-      {"Undo", {.before = a_task_added, .did = [&](KeyRoads& t) { return live_tasks(t.path) == before - 1; }}},
-      {"Redo",
-       {.before =
-            [&](KeyRoads& t) {
-              a_task_added(t);
-              t.store->undo();
-              before = live_tasks(t.path);
-            },
-        .did = [&](KeyRoads& t) { return live_tasks(t.path) == before + 1; }}},
       {"New list", {.did = sheet_is(list_sheet)}},
       {"Open the current list in its own window",
        {.before = [](KeyRoads& t) { t.window->_on_rail_genre(t.store->genres().front().id); },
         .did = [](KeyRoads& t) { return t.list_window_has_keyboard(); }}},
   };
+  presses.merge(editing_rows([](KeyRoads& t) { t.window->add_task(); }, composer_open,
+                             [&](KeyRoads&) { return composer && !composer->is_expanded(); },
+                             QStringLiteral("Typed through the keys"), false));
   press_every_row(presses, [&] {
     if (QWidget* focus = window->focusWidget()) focus->clearFocus();
     window->activateWindow();
@@ -226,7 +239,6 @@ TEST_F(ShortcutPresses, EveryShortcutOfTheTableFiresOnceWhenPressedThroughTheXSe
 // forward and shows it there; Space held with Ctrl ticks nothing.
 TEST_F(ShortcutPresses, EveryShortcutOfTheTableAnswersInAListsOwnWindow) {
   std::string other_list;
-  int before = 0;
   views::Day anchor{};
   const auto own_composer = [](KeyRoads& t) -> TaskComposer* {
     return t.list_window ? dynamic_cast<TaskComposer*>(t.list_window->composer()) : nullptr;
@@ -240,10 +252,6 @@ TEST_F(ShortcutPresses, EveryShortcutOfTheTableAnswersInAListsOwnWindow) {
   const auto stays = [](KeyRoads& t) {
     return t.list_window_has_keyboard() && t.list_window->isAncestorOf(QApplication::focusWidget());
   };
-  const auto a_task_added = [&](KeyRoads& t) {
-    add_a_task();
-    before = live_tasks(t.path);
-  };
   const auto calendar_in = [&](KeyRoads& t, const char* mode) {
     t.window->show_calendar_in(mode);
     anchor = calendar(t)->anchor;
@@ -256,7 +264,7 @@ TEST_F(ShortcutPresses, EveryShortcutOfTheTableAnswersInAListsOwnWindow) {
     };
   };
   std::string task_opened;
-  const Presses presses = {
+  Presses presses = {
       {"Search, or add a task",
        {.before =
             [&](KeyRoads&) {
@@ -270,19 +278,6 @@ TEST_F(ShortcutPresses, EveryShortcutOfTheTableAnswersInAListsOwnWindow) {
                      value_in_file(t.path, "SELECT completed FROM tasks WHERE id = '" + task_opened + "'") == "0";
             }}},
       {"New task", {.runs_item = false, .did = composer_open}},
-      {"Add the task you're typing",
-       {.before =
-            [&](KeyRoads& t) {
-              before = live_tasks(t.path);
-              t.list_window->add_task();
-            },
-        .ready = composer_open,
-        .typed = QStringLiteral("Typed in its window"),
-        .did = [&](KeyRoads& t) { return live_tasks(t.path) == before + 1; }}},
-      {"Close the new task form",
-       {.before = [](KeyRoads& t) { t.list_window->add_task(); },
-        .ready = composer_open,
-        .did = [&](KeyRoads& t) { return own_composer(t) && !own_composer(t)->is_expanded(); }}},
       {"All tasks",
        {.before = [](KeyRoads& t) { t.window->show_insights(); },
         .did = [this](KeyRoads& t) { return main_shows(t.window->board()); }}},
@@ -308,24 +303,16 @@ TEST_F(ShortcutPresses, EveryShortcutOfTheTableAnswersInAListsOwnWindow) {
       {"Settings", {.did = sheet_over_main(settings_sheet)}},
       {"Keyboard shortcuts", {.did = sheet_over_main(shortcuts_sheet)}},
       {"Quit Orvane", {.did = [](KeyRoads&) { return true; }}},
-      // Its own undo and redo, of the one library.
-      {"Undo",
-       {.before = a_task_added, .runs_item = false, .did = [&](KeyRoads& t) { return live_tasks(t.path) == before - 1; }}},
-      {"Redo",
-       {.before =
-            [&](KeyRoads& t) {
-              a_task_added(t);
-              t.store->undo();
-              before = live_tasks(t.path);
-            },
-        .runs_item = false,
-        .did = [&](KeyRoads& t) { return live_tasks(t.path) == before + 1; }}},
       {"New list", {.did = sheet_over_main(list_sheet)}},
       // The main window's current list comes forward in a window of its own.
       {"Open the current list in its own window",
        {.before = [&](KeyRoads& t) { t.window->_on_rail_genre(other_list); },
         .did = [&](KeyRoads& t) { return t.list_window_has_keyboard() && t.list_window->genre_id() == other_list; }}},
   };
+  // Its own composer, and its own undo and redo, of the one library.
+  presses.merge(editing_rows([](KeyRoads& t) { t.list_window->add_task(); }, composer_open,
+                             [&](KeyRoads& t) { return own_composer(t) && !own_composer(t)->is_expanded(); },
+                             QStringLiteral("Typed in its window"), true));
   other_list = store->genres().back().id;
   press_every_row(presses, [this] {
     if (!list_window || !list_window->isVisible()) open_list_window();
