@@ -81,7 +81,8 @@ GenreDialog::GenreDialog(QWidget* parent, const project_dialogs::GenreDialogOpti
   layout->addSpacing(2);
   layout->addWidget(_flush_caption(QStringLiteral("Color")));
   auto* swatches = new QHBoxLayout;
-  swatches->setSpacing(10);
+  // 10 px between the discs: each dot keeps 3 px round its disc for the rings.
+  swatches->setSpacing(4);
   for (const std::string_view c : models::GENRE_PALETTE) {
     const QString hex = QString::fromUtf8(c.data(), static_cast<qsizetype>(c.size()));
     auto* swatch = new ColorDot(hex, SWATCH);

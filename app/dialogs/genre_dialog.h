@@ -38,7 +38,8 @@ class GenreDialog : public QDialog {
  public:
   static constexpr int OPEN_WINDOW = project_dialogs::GenreDialog::OPEN_WINDOW;
   static constexpr int DELETE = project_dialogs::GenreDialog::DELETE;
-  static constexpr int SWATCH = 30;
+  // A dot's side: a 30 px disc and the room for its rings.
+  static constexpr int SWATCH = 36;
 
   GenreDialog(QWidget* parent, const project_dialogs::GenreDialogOptions& options, const GenresReader& reader = {},
               const std::optional<std::set<std::string>>& used_colors = std::nullopt);
