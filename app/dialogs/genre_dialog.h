@@ -1,7 +1,7 @@
 // The sheet of a new list or of one list's settings: its name, a colour of the palette (dots,
-// the chosen one ringed, as Settings' list rows pick colours) and,
-// for a list that exists, whether it shows on the All tasks board and counts in the week's
-// time, with buttons that open it in a window or delete it. It changes nothing itself.
+// the chosen one ringed, as Settings' list rows pick colours) and, for a list that exists,
+// whether it shows on the All tasks board and counts in the week's time, with buttons that open
+// it in a window or delete it. It changes nothing itself.
 #pragma once
 
 #include <QDialog>

@@ -3,9 +3,9 @@
 // moved. A sheet can hold hundreds of these, so the row paints its panel, texts and check box
 // itself, without a child widget; its texts are its accessible name and description. With a
 // check box the row takes Tab, Space and clicks on the box for it, wears the keyboard's ring
-// round its panel, and is heard as the check box. Colours are the theme's when the row is made: the sheet lives for one run. It places its
-// check box and texts itself, without a layout of its own: a sheet of hundreds of rows would
-// otherwise lay out hundreds of nested layouts.
+// round its panel, and is heard as the check box. Colours are the theme's when the row is made:
+// the sheet lives for one run. It places its check box and texts itself, without a layout of its
+// own: a sheet of hundreds of rows would otherwise lay out hundreds of nested layouts.
 #pragma once
 
 #include <QColor>
