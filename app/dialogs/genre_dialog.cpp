@@ -15,7 +15,7 @@
 #include "system/diagnostics.h"
 #include "widgets/forms/field_chrome.h"
 #include "widgets/forms/form_card.h"
-#include "widgets/style_sheet.h"
+#include "widgets/settings/color_dot.h"
 #include "widgets/switch.h"
 
 namespace dialogs {
@@ -81,16 +81,13 @@ GenreDialog::GenreDialog(QWidget* parent, const project_dialogs::GenreDialogOpti
   layout->addSpacing(2);
   layout->addWidget(_flush_caption(QStringLiteral("Color")));
   auto* swatches = new QHBoxLayout;
-  swatches->setSpacing(10);
+  // 10 px between the discs: each dot keeps 3 px round its disc for the rings.
+  swatches->setSpacing(4);
   for (const std::string_view c : models::GENRE_PALETTE) {
     const QString hex = QString::fromUtf8(c.data(), static_cast<qsizetype>(c.size()));
-    auto* swatch = new QPushButton;
-    swatch->setFixedSize(30, 30);
-    swatch->setCursor(Qt::PointingHandCursor);
-    swatch->setAutoDefault(false);
-    swatch->setProperty("hex", hex);
+    auto* swatch = new ColorDot(hex, SWATCH);
     swatch->setAccessibleName(hex);
-    guarded::guarded_connect(swatch, &QPushButton::clicked, this, [this, hex] { _set_color(hex); });
+    guarded::guarded_connect(swatch, &ColorDot::clicked, this, [this, hex] { _set_color(hex); });
     _swatches.append(swatch);
     swatches->addWidget(swatch);
   }
@@ -133,11 +130,9 @@ void GenreDialog::_set_color(const QString& value) {
 }
 
 void GenreDialog::_refresh_swatches() {
-  for (QPushButton* swatch : _swatches) {
-    const QString c = swatch->property("hex").toString();
-    const QString border = c == color_ ? QStringLiteral("#FFFFFF") : c;
-    widgets::set_style_sheet(
-        swatch, QStringLiteral("background: %1; border: 2px solid %2; border-radius: 15px;").arg(c, border));
+  for (ColorDot* swatch : _swatches) {
+    swatch->ringed = swatch->colour == color_;
+    swatch->update();
   }
 }
 

@@ -1,6 +1,7 @@
-// The sheet of a new list or of one list's settings: its name, a colour of the palette and,
-// for a list that exists, whether it shows on the All tasks board and counts in the week's
-// time, with buttons that open it in a window or delete it. It changes nothing itself.
+// The sheet of a new list or of one list's settings: its name, a colour of the palette (dots,
+// the chosen one ringed, as Settings' list rows pick colours) and, for a list that exists,
+// whether it shows on the All tasks board and counts in the week's time, with buttons that open
+// it in a window or delete it. It changes nothing itself.
 #pragma once
 
 #include <QDialog>
@@ -15,6 +16,7 @@
 #include "rules/project_dialogs.h"
 #include "seam/models.h"
 
+class ColorDot;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -36,6 +38,8 @@ class GenreDialog : public QDialog {
  public:
   static constexpr int OPEN_WINDOW = project_dialogs::GenreDialog::OPEN_WINDOW;
   static constexpr int DELETE = project_dialogs::GenreDialog::DELETE;
+  // A dot's side: a 30 px disc and the room for its rings.
+  static constexpr int SWATCH = 36;
 
   GenreDialog(QWidget* parent, const project_dialogs::GenreDialogOptions& options, const GenresReader& reader = {},
               const std::optional<std::set<std::string>>& used_colors = std::nullopt);
@@ -49,7 +53,7 @@ class GenreDialog : public QDialog {
   void _accept();
 
   QLineEdit* name = nullptr;
-  QList<QPushButton*> _swatches;
+  QList<ColorDot*> _swatches;
   ToggleSwitch* board_switch = nullptr;
   ToggleSwitch* week_switch = nullptr;
   QPushButton* delete_button = nullptr;

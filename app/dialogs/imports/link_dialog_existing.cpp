@@ -21,6 +21,7 @@
 #include "rules/projects.h"
 #include "shell/guarded_connect.h"
 #include "widgets/forms/field_chrome.h"
+#include "widgets/key_focus.h"
 #include "widgets/plain.h"
 
 namespace dialogs {
@@ -113,6 +114,9 @@ QWidget* LinkDialog::_existing_page() {
   results = new QListWidget;
   results->setMinimumHeight(220);
   results->setStyleSheet(list_sheet());
+  // Its rows show which task is chosen; the ring, that the keyboard is on the list. On its edge:
+  // the page gives the list its whole width, so a ring round it would be cut.
+  key_focus::ring_over(results, {.radius = 12.0, .outset = 0});
   connect(results, &QListWidget::itemSelectionChanged, this, &LinkDialog::_selection_changed);
   connect(results, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* row) {
     results->setCurrentItem(row);

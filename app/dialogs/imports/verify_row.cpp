@@ -18,6 +18,7 @@
 #include "rules/imports_texts.h"
 #include "widgets/controls.h"
 #include "widgets/imports/imports_parts.h"
+#include "widgets/key_focus.h"
 #include "widgets/plain.h"
 
 namespace dialogs {
@@ -76,6 +77,8 @@ VerifyRow::VerifyRow(const QString& title, std::vector<Line> lines, VerifyCheck*
     check_->setParent(this);
     // Tab reaches it as it reached the check box; a click on the box focuses it (mousePressEvent).
     setFocusPolicy(Qt::TabFocus);
+    // The box is painted: the keyboard's ring goes round the row, as round a card.
+    key_focus::wear_ring(this);
     setMouseTracking(true);
     connect(check_, &VerifyCheck::toggled, this, [this] {
       update(check_rect_);
@@ -170,6 +173,7 @@ void VerifyRow::paintEvent(QPaintEvent*) {
   if (!layer_cache::paint(p, box, key, panel)) panel(p);
   title_item_->paint(p);
   for (const PaintedTextItem* line : line_items_) line->paint(p);
+  key_focus::paint_ring(p, *this, box, radius_);
   p.end();
   if (check_) paint_check();
 }

@@ -2,10 +2,10 @@
 // to three lines under it, each in its own colour, with a check box first when the entry can be
 // moved. A sheet can hold hundreds of these, so the row paints its panel, texts and check box
 // itself, without a child widget; its texts are its accessible name and description. With a
-// check box the row takes Tab, Space and clicks on the box for it, and is heard as the check
-// box. Colours are the theme's when the row is made: the sheet lives for one run. It places its
-// check box and texts itself, without a layout of its own: a sheet of hundreds of rows would
-// otherwise lay out hundreds of nested layouts.
+// check box the row takes Tab, Space and clicks on the box for it, wears the keyboard's ring
+// round its panel, and is heard as the check box. Colours are the theme's when the row is made:
+// the sheet lives for one run. It places its check box and texts itself, without a layout of its
+// own: a sheet of hundreds of rows would otherwise lay out hundreds of nested layouts.
 #pragma once
 
 #include <QColor>

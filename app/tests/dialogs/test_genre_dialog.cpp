@@ -5,6 +5,7 @@
 
 #include "dialogs/genre_dialog.h"
 #include "tests/dialogs/dialog_test_support.h"
+#include "widgets/settings/color_dot.h"
 #include "widgets/switch.h"
 
 namespace {
@@ -23,8 +24,8 @@ dialogs::GenresReader lists_of(std::vector<const char*> colors) {
 
 QString ringed(const dialogs::GenreDialog& d) {
   QString found;
-  for (const QPushButton* s : d._swatches)
-    if (s->styleSheet().contains(QStringLiteral("solid #FFFFFF"))) found += s->property("hex").toString();
+  for (const ColorDot* s : d._swatches)
+    if (s->ringed) found += s->colour;
   return found;
 }
 
@@ -59,12 +60,10 @@ TEST_F(GenreSheet, ANewListIsProposedTheFirstFreeColour) {
   EXPECT_EQ(dialogs::_first_free_color(failing, std::set<std::string>{"#4A9FFF"}), "#F06292");
   dialogs::GenreDialog d(&window, {}, lists_of({"#FFB74D", "#4A9FFF"}));
   EXPECT_EQ(d._swatches.size(), 10);
-  EXPECT_EQ(d._swatches[1]->property("hex").toString(), QStringLiteral("#F06292"));
+  EXPECT_EQ(d._swatches[1]->colour, QStringLiteral("#F06292"));
   d._swatches[3]->click();
   EXPECT_EQ(d.values().color, "#81C784");
   EXPECT_EQ(ringed(d), QStringLiteral("#81C784"));
-  EXPECT_EQ(d._swatches[0]->styleSheet(),
-            QStringLiteral("background: #4A9FFF; border: 2px solid #4A9FFF; border-radius: 15px;"));
 }
 
 TEST_F(GenreSheet, AColourOffThePaletteRingsNoneAndComesBackUnchanged) {

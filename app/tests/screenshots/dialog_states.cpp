@@ -2,9 +2,11 @@
 // planned project and an overdue task with its push link; the destructive and the plain confirm
 // sheet; the list sheet new and with its settings; the delete-list sheet; the project planner
 // with its preview chips and with the past-due warning, and its Skip-dates popup.
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
 #include <chrono>
 
 #include "dialogs/confirm_dialog.h"
@@ -16,8 +18,10 @@
 #include "rules/qt_dates.h"
 #include "rules/task_questions.h"
 #include "tests/screenshots/screenshot_states.h"
+#include "tests/support/tab_focus.h"
 #include "widgets/forms/date_field.h"
 #include "widgets/forms/days_field.h"
+#include "widgets/settings/color_dot.h"
 
 namespace shots {
 
@@ -128,6 +132,20 @@ void add_dialog_states(Registry& states) {
     states.push_back({"list-sheet-new-" + look, false, [tahoe] {
                         return sheet_scene(tahoe, {720, 420}, [](QWidget* scene) {
                           return new dialogs::GenreDialog(scene, {}, [] { return lists(); });
+                        });
+                      }});
+    // Tab to the chosen colour: the keyboard's ring round its dot, the choice's ring inside.
+    states.push_back({"list-sheet-key-colour-" + look, false, [tahoe] {
+                        return sheet_scene(tahoe, {720, 420}, [](QWidget* scene) {
+                          auto* d = new dialogs::GenreDialog(scene, {}, [] { return lists(); });
+                          QTimer::singleShot(0, d, [d] {
+                            for (ColorDot* dot : d->_swatches)
+                              if (dot->ringed) {
+                                QApplication::setActiveWindow(d);
+                                app_testing::focus_by_tab(dot);
+                              }
+                          });
+                          return d;
                         });
                       }});
     states.push_back({"list-sheet-settings-" + look, false, [tahoe] {

@@ -3,6 +3,7 @@
 // the ring on the reopened task's new card); and the keyboard's ring on each small painted control
 // that wears it, side by side.
 #include <QApplication>
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -19,11 +21,14 @@
 #include "system/prefs.h"
 #include "tests/screenshots/screenshot_states.h"
 #include "tests/support/tab_focus.h"
+#include "dialogs/imports/verify_check.h"
+#include "dialogs/imports/verify_row.h"
 #include "views/calendar/calendar_day_cell.h"
 #include "views/header/header_buttons.h"
 #include "views/sidebar/genre_rail_buttons.h"
 #include "views/tasks/task_list_view.h"
 #include "widgets/check.h"
+#include "widgets/imports/add_calendar_button.h"
 #include "widgets/settings/color_dot.h"
 #include "widgets/settings/list_row.h"
 #include "widgets/settings/setting_preview.h"
@@ -63,9 +68,11 @@ TaskCard* done_card(MainWindow& w) {
   return nullptr;
 }
 
-// The small controls in a row, at rest, and under it each as the keyboard rings it (pictured one
-// at a time, since only one holds the keyboard): a colour dot, the chosen one, a theme tile, the
-// Preview link, a list chip, the switch off and on, a month day's "+N more".
+// The small controls in rows, at rest, and under each the place of the one that holds the
+// keyboard as the keyboard rings it (pictured one at a time, since only one holds the keyboard):
+// a colour dot, the chosen one, a theme tile, the chosen tile of the applied theme, the Preview
+// link, a list chip, the switch off and on, a month day's "+N more", today's date on its disc,
+// the Imports page's add-calendar button and a Verify dates row.
 struct RingGallery {
   QPointer<QWidget> scene;
   std::vector<std::pair<QPointer<QWidget>, QPointer<QLabel>>> controls;
@@ -73,7 +80,7 @@ struct RingGallery {
 
 QWidget* ring_gallery(const std::shared_ptr<RingGallery>& gallery) {
   auto* w = new Backdrop;
-  w->resize(980, 210);
+  w->resize(980, 400);
   auto* grid = new QGridLayout(w);
   grid->setContentsMargins(24, 20, 24, 20);
   grid->setHorizontalSpacing(18);
@@ -82,29 +89,54 @@ QWidget* ring_gallery(const std::shared_ptr<RingGallery>& gallery) {
   chosen->ringed = true;
   auto* tile = new ThemeTile(*theme::find_theme(QStringLiteral("azure")));
   tile->setFixedWidth(150);
+  auto* chosen_tile = new ThemeTile(theme::current_tokens());
+  chosen_tile->setFixedWidth(150);
+  chosen_tile->setChecked(true);
   auto* chip = new list_row::ListChip(QStringLiteral("All Tasks"), QStringLiteral("#81C784"), {.on_tip = {}, .off_tip = {}});
   chip->setChecked(true);
   auto* on = new ToggleSwitch(nullptr, true);
-  const std::vector<std::pair<QWidget*, const char*>> controls = {
-      {new ColorDot(QStringLiteral("#4A9FFF"), 26), "dot"},
-      {chosen, "chosen dot"},
-      {tile, "theme tile"},
-      {setting_preview::preview_button(QStringLiteral("tahoe")), "Preview"},
-      {chip, "list chip"},
-      {new ToggleSwitch(nullptr, false), "switch off"},
-      {on, "switch on"},
-      {new calendar_view::CellButton(calendar_view::CellButton::Role::More, QStringLiteral("+3 more")), "day +N more"}};
-  int column = 0;
-  for (const auto& [control, name] : controls) {
+  calendar_view::CalendarDay day;
+  day.day = date::year(2025) / date::month(3) / date::day(4);
+  day.is_today = true;
+  auto* today = new DayCell(day, calendar_view::MONTH, 0);
+  today->finish();
+  today->setFixedSize(110, 80);
+  // The row paints its box with the sheet's one hidden face.
+  auto* face = new QCheckBox(w);
+  face->hide();
+  auto* check = new dialogs::VerifyCheck(face);
+  check->setChecked(true);
+  auto* row = new dialogs::VerifyRow(QStringLiteral("Essay"), {{QStringLiteral("Mar 10 \u2192 Mar 20"), QColor(theme::current_tokens().accent)}},
+                                     check);
+  row->setFixedWidth(260);
+  // What is pictured, and what takes the keyboard in it.
+  const std::vector<std::tuple<QWidget*, QWidget*, const char*>> controls = {
+      {new ColorDot(QStringLiteral("#4A9FFF"), 26), nullptr, "dot"},
+      {chosen, nullptr, "chosen dot"},
+      {tile, nullptr, "theme tile"},
+      {chosen_tile, nullptr, "chosen tile"},
+      {setting_preview::preview_button(QStringLiteral("tahoe")), nullptr, "Preview"},
+      {chip, nullptr, "list chip"},
+      {new ToggleSwitch(nullptr, false), nullptr, "switch off"},
+      {on, nullptr, "switch on"},
+      {new calendar_view::CellButton(calendar_view::CellButton::Role::More, QStringLiteral("+3 more")), nullptr,
+       "day +N more"},
+      {today, today->number_button(), "today's date"},
+      {new AddCalendarButton, nullptr, "add calendar"},
+      {row, nullptr, "Verify dates row"}};
+  constexpr int PER_ROW = 6;
+  int at = 0;
+  for (const auto& [control, focused, name] : controls) {
     if (!control) continue;
-    grid->addWidget(caption(QString::fromLatin1(name)), 0, column, Qt::AlignCenter);
-    grid->addWidget(control, 1, column, Qt::AlignCenter);
+    const int band = 3 * (at / PER_ROW), column = at % PER_ROW;
+    grid->addWidget(caption(QString::fromLatin1(name)), band, column, Qt::AlignCenter);
+    grid->addWidget(control, band + 1, column, Qt::AlignCenter);
     auto* ringed = new QLabel;
-    grid->addWidget(ringed, 2, column, Qt::AlignCenter);
-    gallery->controls.emplace_back(control, ringed);
-    ++column;
+    grid->addWidget(ringed, band + 2, column, Qt::AlignCenter);
+    gallery->controls.emplace_back(focused ? focused : control, ringed);
+    ++at;
   }
-  grid->setRowStretch(3, 1);
+  grid->setRowStretch(3 * ((at + PER_ROW - 1) / PER_ROW), 1);
   gallery->scene = w;
   return w;
 }

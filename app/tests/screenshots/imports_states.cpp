@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,6 +30,7 @@
 #include "dialogs/imports/verify_dates_dialog.h"
 #include "imports/imports_controller.h"
 #include "tests/support/imports_test_page.h"
+#include "tests/support/tab_focus.h"
 #include "views/tasks/card_drag.h"
 #include "views/imports/import_column.h"
 #include "views/imports/import_item_row.h"
@@ -195,8 +197,10 @@ dialogs::LinkOptions link_options() {
   return options;
 }
 
-QWidget* link_sheet(bool tahoe, bool existing) {
-  return float_scene(tahoe, {820, 700}, [existing](QWidget* scene) -> QWidget* {
+// The link sheet's first page after Add with no name, or its list of the person's tasks, with
+// `keyed` the keyboard on that list by Tab.
+QWidget* link_sheet(bool tahoe, bool existing, bool keyed = false) {
+  return float_scene(tahoe, {820, 700}, [existing, keyed](QWidget* scene) -> QWidget* {
     auto* d = new dialogs::LinkDialog(scene, course_item(),
                                       {list("g1", "Inbox", "#4A9FFF"), list("g2", "R&D", "#F06292")}, link_options());
     if (existing) {
@@ -206,6 +210,11 @@ QWidget* link_sheet(bool tahoe, bool existing) {
       d->_add();
     }
     d->show();
+    if (keyed) {
+      QApplication::setActiveWindow(d);
+      app_testing::focus_by_tab(d->results);
+      QCoreApplication::processEvents();
+    }
     return d;
   });
 }
@@ -667,6 +676,8 @@ void add_imports_states(Registry& states) {
     states.push_back({"link-sheet-new-" + look_name(tahoe), false, [tahoe] { return link_sheet(tahoe, false); }});
     states.push_back(
         {"link-sheet-existing-" + look_name(tahoe), false, [tahoe] { return link_sheet(tahoe, true); }});
+    states.push_back(
+        {"link-sheet-existing-key-" + look_name(tahoe), false, [tahoe] { return link_sheet(tahoe, true, true); }});
   }
   states.push_back({.name = "import-sections", .per_theme = true, .build = [] { return column_sections(true); }, .settle_ms = 400});
 }

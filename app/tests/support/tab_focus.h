@@ -1,7 +1,8 @@
 // Focus as a person's Tab brings it. The window wears a focus ring only after a Tab or Backtab
 // was pressed since the last click, so a test that sets the focus with Tab's reason first lets
 // the application see the key, sent to a bystander so that no widget moves the focus itself.
-// And the road Tab takes through a window, stop by stop, with whether each stop shows a mark.
+// And the road Tab takes through a window, stop by stop, with whether each stop shows a mark, and
+// how far two pictures of a stop stand apart.
 #pragma once
 
 #include <QAbstractButton>
@@ -69,6 +70,19 @@ inline QImage seen_of(QWidget* widget) {
   QWidget* window = widget->window();
   const QRect around = QRect(widget->mapTo(window, QPoint()), widget->size()).adjusted(-6, -6, 6, 6);
   return window->grab(around.intersected(window->rect())).toImage();
+}
+
+// How many pixels of two pictures stand apart (their channels differ by more than 60 in all), as
+// a ring's line stands apart from what lies under it; every pixel when their sizes differ.
+inline int pixels_apart(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return a.width() * a.height();
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+      n += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 60;
+    }
+  return n;
 }
 
 // A focused push button wears the application's ring round its whole shape: the accent on its

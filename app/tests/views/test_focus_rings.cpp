@@ -1,7 +1,8 @@
-// The keyboard's focus ring on the window's painted items: a card, the header's buttons and the
-// sidebar's rows wear the theme's accent ring once Tab or Backtab brings the focus, and lose it
-// at a click; a click alone never shows it. So do Qt's own widgets that a ring is drawn round
-// (a pop-up's calendar, What's new's list and notes, a file sheet's tool button).
+// The keyboard's focus ring on the window's painted items: a card, the header's buttons, the
+// sidebar's rows and the Imports page's add-calendar button wear the theme's accent ring once Tab
+// or Backtab brings the focus, and lose it at a click; a click alone never shows it. So do Qt's
+// own widgets that a ring is drawn round (a pop-up's calendar, What's new's list and notes, a
+// file sheet's tool button).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include "widgets/check.h"
 #include "widgets/controls.h"
 #include "widgets/gear_button.h"
+#include "widgets/imports/add_calendar_button.h"
 #include "widgets/key_focus.h"
 
 namespace {
@@ -189,6 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         Item{"SearchButton", [](QWidget*) { return static_cast<QWidget*>(new SearchButton); }},
         Item{"ChartButton", [](QWidget*) { return static_cast<QWidget*>(new ChartButton); }},
         Item{"GearButton", [](QWidget*) { return static_cast<QWidget*>(new GearButton); }},
+        Item{"AddCalendarButton", [](QWidget*) { return static_cast<QWidget*>(new AddCalendarButton); }},
         Item{"RailRow", [](QWidget*) { return static_cast<QWidget*>(new genre_rail::NavButton("Calendar", "calendar")); },
              [](QWidget* w) { return w; }, [](QWidget* w) { return QPoint(w->width() / 2, 1); }},
         Item{"NewListRow", [](QWidget*) { return static_cast<QWidget*>(new genre_rail::NewListButton); },

@@ -14,6 +14,7 @@
 #include "dialogs/imports/verify_dates_dialog.h"
 #include "dialogs/sheet_factory.h"
 #include "tests/imports/imports_jobs_support.h"
+#include "tests/windows/answered_imports.h"
 #include "tests/windows/window_test_support.h"
 #include "views/imports/add_calendar_column.h"
 #include "views/imports/import_column.h"
@@ -122,30 +123,15 @@ TEST_F(RealImports, ColumnsScrollSidewaysAndNothingIsCut) {
 // The real page and its sheets over a controller whose downloads the test answers.
 class VerifyThroughTheWindow : public WindowFixture {
  protected:
-  struct Parts : window_testing::ForwardingParts {
-    imports_testing::FakeNet* net = nullptr;
-    imports_testing::Probe* made = nullptr;
-    imports::ImportsController* imports_controller(store::Store& s, QObject* parent) override {
-      made = new imports_testing::Probe(s, {.fetch = net->fn(), .parent = parent});
-      return made;
-    }
-  };
   void SetUp() override {
     WindowFixture::SetUp();
-    auto parts = std::make_unique<Parts>();
-    parts->inner = main_window::default_parts();
-    parts->net = &net;
-    parts_ = std::move(parts);
+    parts_ = std::make_unique<window_testing::AnsweredImports>(net);
   }
   void TearDown() override {
-    net.let_go();
-    if (controller()) {
-      controller()->wait_for_downloads();
-      (void)QTest::qWaitFor([this] { return controller()->idle(); }, 5000);
-    }
+    static_cast<window_testing::AnsweredImports*>(parts_.get())->finish();
     WindowFixture::TearDown();
   }
-  imports_testing::Probe* controller() { return static_cast<Parts*>(parts_.get())->made; }
+  imports_testing::Probe* controller() { return static_cast<window_testing::AnsweredImports*>(parts_.get())->made; }
   bool settle() { return QTest::qWaitFor([this] { return controller()->idle(); }, 10000); }
   std::optional<timefmt::AwareDateTime> due_of(const std::string& task_id) { return store->task(task_id)->due_at; }
 

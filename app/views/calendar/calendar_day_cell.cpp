@@ -16,6 +16,7 @@
 
 #include "library_core.hpp"
 #include "look/anim.h"
+#include "look/glass_paint.h"
 #include "look/theme.h"
 #include "rules/timefmt.h"
 #include "views/calendar/calendar_chip.h"
@@ -208,7 +209,13 @@ void CellButton::paintEvent(QPaintEvent*) {
   if (role_ == Role::More)
     p.drawText(rect().adjusted(MORE_PAD, 0, -MORE_RING_ROOM, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
   else p.drawText(rect(), Qt::AlignCenter, text());
-  key_focus::paint_ring(p, *this, QRectF(rect()), std::min(11.0, height() / 2.0));
+  // Today's date stands on the accent's disc, where the accent's ring would not show: there it is
+  // the date's ink, inside the disc.
+  const bool on_disc = role_ == Role::Number && property("today").toBool();
+  if (key_focus::ring_shown(this))
+    glass_paint::paint_focus_ring_over(p, QRectF(rect()), std::min(11.0, height() / 2.0),
+                                       on_disc ? controls::_color(theme::current_tokens().accent) : QColor(Qt::transparent),
+                                       ink());
 }
 
 }  // namespace calendar_view

@@ -3,12 +3,14 @@
 #include <QPainter>
 
 #include "look/theme.h"
+#include "widgets/key_focus.h"
 
 AddCalendarButton::AddCalendarButton(QWidget* parent) : QAbstractButton(parent) {
   setFixedSize(SIZE, SIZE);
   setCursor(Qt::PointingHandCursor);
   setAccessibleName(QStringLiteral("Add another calendar"));
   setAttribute(Qt::WA_Hover, true);
+  key_focus::wear_ring(this);
 }
 
 void AddCalendarButton::paint_face(QPainter& p, bool hovered, bool down, const theme::ThemeTokens& t) {
@@ -54,4 +56,5 @@ void AddCalendarButton::leaveEvent(QEvent* event) {
 void AddCalendarButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   paint_face(p, underMouse(), isDown(), theme::current_tokens());
+  key_focus::paint_ring(p, *this, QRectF(0, 0, SIZE, SIZE), 8);
 }

@@ -1,6 +1,7 @@
 // The small painted button that adds another calendar: a calendar outline with a plus on an
-// accent badge, on a faint square while the pointer is over it or it is held down. It keeps no
-// state of its own: the painting asks Qt whether it is hovered and down.
+// accent badge, on a faint square while the pointer is over it or it is held down, and the
+// keyboard's ring round that square once Tab brings the focus. It keeps no state of its own: the
+// painting asks Qt whether it is hovered and down.
 #pragma once
 
 #include <QAbstractButton>

@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "look/glass_paint.h"
 #include "look/layer_cache.h"
 #include "widgets/key_focus.h"
 
@@ -113,7 +114,11 @@ void ThemeTile::paintEvent(QPaintEvent*) {
                                &_tokens.line_strong})
     key.add(*token);
   if (!layer_cache::paint(p, QRectF(rect()), key, body)) body(p);
-  key_focus::paint_ring(p, *this, r, radius);
+  // The chosen tile's edge is the accent the ring is drawn in: there the ring is the name's ink,
+  // just inside the edge.
+  if (key_focus::ring_shown(this))
+    glass_paint::paint_focus_ring_over(p, r, radius, checked ? QColor(_tokens.accent) : QColor(Qt::transparent),
+                                       QColor(_tokens.text));
 
   const double text_left = r.left() + 39;
   const int available = std::max(0, static_cast<int>(r.right() - 8 - text_left));

@@ -187,6 +187,31 @@ TEST_F(DayCellTest, PlusNMoreKeepsItsRingClearOfItsTextOnBothSides) {
   EXPECT_GE(ring_right - text_right - 1, 3) << "px clear right of the text";
 }
 
+// Today's date stands on the accent's disc, where an accent ring would not show: the keyboard's
+// ring there is a line of the date's ink inside the disc.
+TEST_F(DayCellTest, TodaysDateWearsItsRingInsideItsDisc) {
+  const theme::ThemeTokens& t = theme::current_tokens();
+  QWidget host;
+  host.resize(200, 160);
+  auto* cell = new DayCell(day(0, 0, true), calendar_view::MONTH, 0, &host);
+  cell->resize(180, 150);
+  cell->finish();
+  host.show();
+  QApplication::setActiveWindow(&host);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+  QWidget* number = cell->number_button();
+  // 2 px below the top of the 24 px date, inside the disc, on the ring's line.
+  const QPoint on_line = number->mapTo(&host, QPoint(number->width() / 2, 2));
+  const auto seen = [&] {
+    QApplication::processEvents();
+    return host.grab().toImage().pixelColor(on_line);
+  };
+  EXPECT_TRUE(near_color(seen(), controls::_color(t.accent), 40)) << "the disc";
+  app_testing::focus_by_tab(number);
+  ASSERT_TRUE(key_focus::ring_shown(number));
+  EXPECT_TRUE(near_color(seen(), controls::_color(t.bg), 60)) << "the ring in the date's ink";
+}
+
 TEST_F(DayCellTest, PlusShowsUnderThePointerAndDoubleClicksAdd) {
   QWidget host;
   host.resize(300, 300);

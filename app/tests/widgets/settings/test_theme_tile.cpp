@@ -55,7 +55,8 @@ struct TileLook {
 };
 
 // The edge's outer pixel column, the body inside it and the swatch, per state; in both looks. The
-// keyboard's ring is the application's, in the applied theme's accent, inside the edge.
+// keyboard's ring is the application's, in the applied theme's accent, inside the edge; on a
+// chosen edge the accent hardly shows on, a line of the name's ink just inside that edge.
 TEST_F(ThemeTileTest, EdgeWashAndSwatchByState) {
   const theme::ThemeTokens& t = *theme::find_theme("sakura");
   theme::apply_theme(qApp, QStringLiteral("moonlight"));  // the tile paints its own theme regardless
@@ -92,7 +93,10 @@ TEST_F(ThemeTileTest, EdgeWashAndSwatchByState) {
       const QColor body = look.checked ? washed : surface;
       SCOPED_TRACE(std::string(look.what) + (tahoe ? ", glass" : ", minimal"));
       EXPECT_EQ(img.pixelColor(0, 19).alpha(), 0) << "outside R";
-      if (look.keyboard) {
+      if (look.keyboard && look.checked) {
+        EXPECT_TRUE(near_color(img.pixelColor(1, 19), accent, 2)) << "the chosen edge";
+        EXPECT_TRUE(near_color(img.pixelColor(3, 19), QColor(t.text), 12)) << "the ring in the name's ink inside it";
+      } else if (look.keyboard) {
         EXPECT_TRUE(near_color(img.pixelColor(1, 19), ring, 12)) << "the ring over the edge";
         EXPECT_TRUE(near_color(img.pixelColor(6, 19), mixed(body, ring, 0.08), 3)) << "the ring's wash on the body";
       } else {
