@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -11,6 +12,7 @@
 #include "dialogs/settings/settings_dialog.h"
 #include "look/theme.h"
 #include "tests/screenshots/screenshot_states.h"
+#include "tests/support/tab_focus.h"
 #include "widgets/settings/color_dot.h"
 #include "widgets/settings/color_popover.h"
 #include "widgets/settings/list_row.h"
@@ -46,9 +48,15 @@ SettingsDialog* lists_sheet(QWidget* scene) {
   return dialog;
 }
 
-QWidget* lists_scene(bool tahoe, bool popover) {
-  return float_scene(tahoe, {760, 720}, [popover](QWidget* scene) -> QWidget* {
+QWidget* lists_scene(bool tahoe, bool popover, bool name_keyed = false) {
+  return float_scene(tahoe, {760, 720}, [popover, name_keyed](QWidget* scene) -> QWidget* {
     SettingsDialog* dialog = lists_sheet(scene);
+    // A list's name reached by Tab: its bare field wears the ring.
+    if (name_keyed) {
+      dialog->activateWindow();
+      app_testing::focus_by_tab(dialog->_list_rows[1]->name);
+      QApplication::processEvents();
+    }
     if (!popover) return dialog;
     color_popover::ColorPopover* card = dialog->open_color_popover(dialog->_list_rows[2]);
     QEventLoop wait;
@@ -76,6 +84,8 @@ void add_settings_lists_states(Registry& states) {
     const QString look = tahoe ? QStringLiteral("glass") : QStringLiteral("minimal");
     states.push_back({"settings-lists-" + look, false, [tahoe] { return lists_scene(tahoe, false); }});
     states.push_back({"settings-lists-popover-" + look, false, [tahoe] { return lists_scene(tahoe, true); }});
+    states.push_back(
+        {"settings-lists-key-name-" + look, false, [tahoe] { return lists_scene(tahoe, false, true); }});
     states.push_back({"settings-lists-local-" + look, false,
                       [tahoe] { return as_copy(local_copy(), [tahoe] { return lists_scene(tahoe, false); }); }});
   }

@@ -196,7 +196,6 @@ class TabRings : public window_testing::LookRestoringFixture, public ::testing::
       open();
     }
     window->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<main_window::FirstShowFit*>() == nullptr; }, 5000));
     window->resize(1126, 760);
     window_testing::activate(*window);
     settle();

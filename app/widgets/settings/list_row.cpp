@@ -109,6 +109,8 @@ ListRow::ListRow(std::shared_ptr<models::Genre> record, bool on_board, bool in_w
   // Counted in code points: a maximum length would count an emoji twice.
   name->setValidator(new code_points::LimitValidator(cloud::limits::LIST_NAME, name));
   name->setObjectName(QStringLiteral("bare"));
+  // A bare field shows no border of its own: the keyboard's ring round it says it has the keys.
+  key_focus::ring_over(name, {.radius = 8.0, .outset = 2, .inside = false});
   board_chip = new ListChip(QStringLiteral("All Tasks"), colour,
                             {.on_tip = QStringLiteral("Shown on All Tasks \u00B7 click to hide"),
                              .off_tip = QStringLiteral("Hidden from All Tasks \u00B7 click to show")},
