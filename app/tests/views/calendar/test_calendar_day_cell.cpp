@@ -206,6 +206,8 @@ TEST_F(DayCellTest, TodaysDateWearsItsRingInsideItsDisc) {
     QApplication::processEvents();
     return host.grab().toImage().pixelColor(on_line);
   };
+  // A window shown after keys earlier in the run wears the ring on its first stop: none there yet.
+  if (QWidget* first = QApplication::focusWidget()) first->clearFocus();
   EXPECT_TRUE(near_color(seen(), controls::_color(t.accent), 40)) << "the disc";
   app_testing::focus_by_tab(number);
   ASSERT_TRUE(key_focus::ring_shown(number));
