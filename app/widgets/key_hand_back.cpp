@@ -196,6 +196,13 @@ class Keeper : public QObject {
     focus->clearFocus();
   }
 
+  // The control that lent `holder` the keyboard while it worked, else nullptr.
+  QWidget* lender_of(const QWidget* holder) const {
+    for (const Loan& l : loans_)
+      if (l.to == holder) return l.from;
+    return nullptr;
+  }
+
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::EnabledChange && lent_by(watched)) take_back_later(static_cast<QWidget*>(watched));
     // Hidden itself, not with its window (a window put away keeps its keyboard for its return).
@@ -387,14 +394,6 @@ class Keeper : public QObject {
     return nullptr;
   }
 
- public:
-  QWidget* lender_of(const QWidget* holder) const {
-    for (const Loan& l : loans_)
-      if (l.to == holder) return l.from;
-    return nullptr;
-  }
-
- private:
   // `from` usable again takes the keyboard back where its borrower still holds it; the loan ends
   // with that move. Once the change that enabled it has run: it may disable it again at once.
   // A window under a sheet waits for the keyboard to come back to it.
