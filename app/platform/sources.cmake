@@ -1,7 +1,8 @@
 # The operating system's facilities behind small interfaces: whether a real display shows the
 # program, the desktop notice, the macOS window title, the Windows frame, the web browser, the
 # file manager, Microsoft Store updates, the desktop's Secret Service, the signals that ask the
-# program to quit, the computer waking from a suspend.
+# program to quit, the character type window titles are written in, the computer waking from a
+# suspend.
 set(ORVANE_APP_PLATFORM_SOURCES
   platform/browser.cpp platform/browser.h
   platform/display.cpp platform/display.h
@@ -13,6 +14,7 @@ set(ORVANE_APP_PLATFORM_SOURCES
   platform/quit_signals.cpp platform/quit_signals.h
   platform/secret_service.cpp platform/secret_service.h
   platform/store_updates.cpp platform/store_updates.h
+  platform/text_locale.cpp platform/text_locale.h
   platform/wake_notice.cpp platform/wake_notice.h
   platform/win_rt_store.cpp platform/win_rt_store.h
   platform/win_frame.cpp platform/win_frame.h

@@ -1,10 +1,12 @@
 #include "program/app.h"
 
 #include "platform/quit_signals.h"
+#include "platform/text_locale.h"
 #include "program/paint_probe.h"
 #include "system/diagnostics.h"
 
 OrvaneApplication::OrvaneApplication(int& argc, char** argv, app::RuntimeOptions options) : QApplication(argc, argv) {
+  text_locale::use_utf8_characters();
   runtime_ = std::make_unique<app::AppRuntime>(*this, std::move(options));
 }
 

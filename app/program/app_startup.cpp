@@ -10,6 +10,7 @@
 
 #include "cloud/controller/controller.h"
 #include "platform/quit_signals.h"
+#include "platform/text_locale.h"
 #include "program/app.h"
 #include "program/app_notices.h"
 #include "shell/safety.h"
@@ -39,7 +40,10 @@ int fail_start(int& argc, char** argv, const std::exception_ptr& failure) {
   // Nothing to save: a signal ends the notice at once.
   quit_signals::release();
   std::unique_ptr<QApplication> plain;
-  if (!QCoreApplication::instance()) plain = std::make_unique<QApplication>(argc, argv);
+  if (!QCoreApplication::instance()) {
+    plain = std::make_unique<QApplication>(argc, argv);
+    text_locale::use_utf8_characters();
+  }
   std::optional<std::filesystem::path> library;
   try {
     library = paths::database_path();
@@ -69,6 +73,7 @@ int run(int& argc, char** argv) {
   }
   if (!lock) {
     QApplication plain(argc, argv);
+    text_locale::use_utf8_characters();
     if (single_instance::hand_over_to_running_copy()) return 0;
     // A copy without an account service holds a library of its own, no account's data.
     _notice(QStringLiteral("Orvane is already running"), _already_running_text());

@@ -15,6 +15,7 @@
 
 #include "cloud/config.h"
 #include "look/theme.h"
+#include "platform/text_locale.h"
 #include "tests/screenshots/screenshot_states.h"
 #include "windows/update/update_threads.h"
 
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("ORVANE_CORE_LIBRARY"))
     qputenv("ORVANE_CORE_LIBRARY", ORVANE_SCREENSHOT_CORE_LIBRARY);
   QApplication app(argc, argv);
+  text_locale::use_utf8_characters();
   const QStringList args = app.arguments().mid(1);
   if (args.isEmpty()) {
     std::fprintf(stderr, "usage: orvane_screenshots OUT_DIR [STATE...]\n");

@@ -9,6 +9,8 @@
 #include <QFont>
 
 #include "look/theme.h"
+#include "platform/text_locale.h"
+#include "tests/support/event_loop_checks.h"
 #include "windows/update/update_threads.h"
 
 int main(int argc, char** argv) {
@@ -19,8 +21,10 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("ORVANE_CORE_LIBRARY")) qputenv("ORVANE_CORE_LIBRARY", ORVANE_STACKING_CORE_LIBRARY);
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
+  text_locale::use_utf8_characters();
   QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
   theme::apply_theme(&app, QStringLiteral("moonlight"));
+  app_testing::check_for_stray_exits();
   const int result = RUN_ALL_TESTS();
   update_dialog::wait_for_threads_at_exit(3000);
   return result;

@@ -1,6 +1,7 @@
 // Quit pressed in a list's own window ends the whole program as the menu's Quit does: the real
 // program (with its driver, a list window open) under the window manager, Ctrl+Q pressed
-// through the X server in the list's window, status 0 and the single-instance lock gone.
+// through the X server in the list's window, status 0 and the single-instance lock gone. It is
+// started with no locale, as a fresh machine has it, and still names its windows right.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -12,6 +13,7 @@
 #include "seam/store.h"
 #include "system/paths.h"
 #include "tests/stacking/screen_input.h"
+#include "tests/stacking/x_windows.h"
 
 namespace {
 
@@ -35,6 +37,9 @@ TEST(QuitKeys, QuitPressedInAListsOwnWindowEndsTheProgramWithStatusZero) {
   QProcess program;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("ORVANE_SIGNAL_MOMENT"), QStringLiteral("list"));
+  for (const QString& name : env.keys())
+    if (name == QStringLiteral("LANG") || name == QStringLiteral("LANGUAGE") || name.startsWith(QStringLiteral("LC_")))
+      env.remove(name);
   program.setProcessEnvironment(env);
   program.start(QStringLiteral(ORVANE_SIGNAL_PROGRAM), {});
   ASSERT_TRUE(program.waitForStarted(10000));
@@ -47,10 +52,15 @@ TEST(QuitKeys, QuitPressedInAListsOwnWindowEndsTheProgramWithStatusZero) {
   }
   ASSERT_EQ(ready.rfind("ready main=", 0), 0u) << ready << program.readAllStandardError().toStdString();
 
-  // The list's window, named after its list; the main window is "Orvane" alone.
+  // The list's window, named after its list ("… · Orvane"); the main window is "Orvane" alone.
   QString list;
-  while (list.isEmpty() && waited.elapsed() < 60000) list = x_window_named(QStringLiteral(" \u00B7 Orvane$"));
+  while (list.isEmpty() && waited.elapsed() < 60000) list = x_window_named(QStringLiteral(" Orvane$"));
   ASSERT_FALSE(list.isEmpty()) << "the list's window on the screen";
+  // Both names, as window managers old and new read them.
+  const x_windows::Server screen;
+  const x_windows::Window client = list.toUInt();
+  EXPECT_TRUE(screen.net_wm_name(client).endsWith(QStringLiteral(" \u00B7 Orvane"))) << screen.net_wm_name(client).toStdString();
+  EXPECT_EQ(screen.wm_name(client).toStdString(), screen.net_wm_name(client).toStdString());
   stacking::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), list});
   stacking::press(QStringLiteral("ctrl+q"));
   ASSERT_TRUE(program.waitForFinished(30000)) << "still running after Ctrl+Q in the list's window";

@@ -141,6 +141,30 @@ QString Server::name_of(Window window) const {
   return QString();
 }
 
+QString Server::net_wm_name(Window client) const {
+  if (!ok()) return QString();
+  const auto reply = own(xcb_get_property_reply(
+      connection_,
+      xcb_get_property(connection_, 0, client, atom(connection_, "_NET_WM_NAME"), XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+      nullptr));
+  if (!reply) return QString();
+  return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                           xcb_get_property_value_length(reply.get()));
+}
+
+QString Server::wm_name(Window client) const {
+  if (!ok()) return QString();
+  const auto reply = own(xcb_get_property_reply(
+      connection_, xcb_get_property(connection_, 0, client, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+      nullptr));
+  if (!reply) return QString();
+  const char* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
+  const int length = xcb_get_property_value_length(reply.get());
+  if (reply->type == XCB_ATOM_STRING) return QString::fromLatin1(bytes, length);
+  if (reply->type == atom(connection_, "UTF8_STRING")) return QString::fromUtf8(bytes, length);
+  return QStringLiteral("?");
+}
+
 QString Server::describe() const {
   QStringList lines;
   std::vector<Window> children = root_children();

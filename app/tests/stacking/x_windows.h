@@ -43,6 +43,10 @@ class Server {
   Window focus() const;
   // The root's children from the top down, with their names, for a failure message.
   QString describe() const;
+  // A client window's two names as a window manager reads them: _NET_WM_NAME, and the older
+  // WM_NAME decoded by its type (STRING is Latin-1); "?" names a type neither should have.
+  QString net_wm_name(Window client) const;
+  QString wm_name(Window client) const;
 
  private:
   std::vector<Window> root_children() const;
