@@ -26,6 +26,7 @@
 #include "system/paths.h"
 #include "tests/program/recording_scheduler.h"
 #include "tests/rules/confirm_stand_in.h"
+#include "tests/support/event_loop_checks.h"
 #include "tests/support/app_test_support.h"
 #include "tests/support/recording_cloud.h"
 #include "tests/support/test_store_support.h"
@@ -102,18 +103,8 @@ class FakeReviewer : public reviewer::Reviewer {
 // Closes the window from the event loop and runs the loop until the application quits; false
 // when it did not within 10 s.
 bool close_and_run_until_quit(QWidget& window) {
-  bool timed_out = false;
   QTimer::singleShot(0, &window, [&window] { window.close(); });
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [&] {
-    timed_out = true;
-    QCoreApplication::quit();
-  });
-  guard.start(10000);
-  qApp->exec();
-  guard.stop();
-  return !timed_out;
+  return app_testing::run_application_until_quit(10000).has_value();
 }
 
 QImage image_of(const QIcon& icon) { return icon.pixmap(app::DOCK_ICON).toImage(); }

@@ -9,6 +9,7 @@
 #include <QTemporaryFile>
 
 #include "look/theme.h"
+#include "tests/support/event_loop_checks.h"
 #include "tests/support/stand_in_dialogs.h"
 #include "windows/update/update_threads.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
   theme::apply_theme(&app, QStringLiteral("moonlight"));
   stand_in_dialogs::install_if_none();
+  app_testing::check_for_stray_exits();
   const int result = RUN_ALL_TESTS();
   update_dialog::wait_for_threads_at_exit(3000);
   return result;

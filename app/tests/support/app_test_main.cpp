@@ -10,6 +10,8 @@
 #include <test_locations.h>
 
 #include "cloud/config.h"
+#include "platform/text_locale.h"
+#include "tests/support/event_loop_checks.h"
 #include "tests/support/fit_at_show.h"
 #include "tests/support/stand_in_dialogs.h"
 #include "windows/update/update_threads.h"
@@ -25,11 +27,13 @@ int main(int argc, char** argv) {
   test_backend::settings_read = [] { return cloud::config::settings_read(); };
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
+  text_locale::use_utf8_characters();
   // The dialogs of the tests that install none of their own: confirmations ask through a
   // question sheet, every other dialog answers cancelled.
   stand_in_dialogs::install_if_none();
   // Window tests size their windows as they like once shown.
   app_testing::FitAtShow fit_at_show(&app);
+  app_testing::check_for_stray_exits();
   const int result = RUN_ALL_TESTS();
   // The windows' launch checks may still run; none may outlive the process's statics.
   update_dialog::wait_for_threads_at_exit(3000);

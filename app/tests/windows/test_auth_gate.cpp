@@ -241,7 +241,7 @@ TEST_F(AuthGateTest, ASignOutInEveryStateLocksToTheLogInPage) {
     QDialog dialog(window_.get());
     bool rejected = false;
     QObject::connect(&dialog, &QDialog::rejected, [&] { rejected = true; });
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, &dialog, [&] {
       sign_out();
       if (dialog.isVisible()) dialog.reject();
     });

@@ -14,6 +14,7 @@
 #include "cloud/sign_in/profile.h"
 #include "shell/terms.h"
 #include "tests/program/recording_scheduler.h"
+#include "tests/support/event_loop_checks.h"
 #include "tests/support/app_test_support.h"
 #include "tests/support/recording_cloud.h"
 #include "tests/support/tab_focus.h"
@@ -120,10 +121,9 @@ TEST_F(GatedWindow, QuitOnTheTermsPageQuits) {
   cloud.signed_in_now = true;
   MainWindow& w = open_gated();
   ASSERT_EQ(w.gate()->state(), gate::TERMS);
-  // Qt quits only a running loop: the click comes from inside one, and a stuck one ends with 1.
-  QTimer::singleShot(0, [&w] { w.terms_page()->quit_button->click(); });
-  QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
-  EXPECT_EQ(QCoreApplication::exec(), 0);
+  // Qt quits only a running loop: the click comes from inside one.
+  QTimer::singleShot(0, &w, [&w] { w.terms_page()->quit_button->click(); });
+  EXPECT_EQ(app_testing::run_application_until_quit(5000), std::optional<int>(0));
 }
 
 TEST_F(GatedWindow, ASignOutWithASheetOpenClosesItAndLocksTheMenus) {
@@ -134,7 +134,7 @@ TEST_F(GatedWindow, ASignOutWithASheetOpenClosesItAndLocksTheMenus) {
   QDialog sheet(&w);
   bool rejected = false;
   QObject::connect(&sheet, &QDialog::rejected, [&] { rejected = true; });
-  QTimer::singleShot(0, [&] {
+  QTimer::singleShot(0, &sheet, [&] {
     cloud.change([](RecordingCloud& c) { c.signed_in_now = false; });
     if (sheet.isVisible()) sheet.reject();
   });

@@ -37,9 +37,9 @@ QPushButton* button(QWidget* root, const QString& text) {
   return nullptr;
 }
 
-// Closes the popup that opens next, as a click outside it would.
-void dismiss_next_popup() {
-  QTimer::singleShot(50, [] {
+// Closes the popup that opens next, as a click outside it would; no later than `owner` lives.
+void dismiss_next_popup(QObject* owner) {
+  QTimer::singleShot(50, owner, [] {
     if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
   });
 }
@@ -189,7 +189,7 @@ TEST_F(Chips, DismissedPopupsLeaveTheStateAndTheChipsLook) {
   // Each click flips its chip before the popup runs; a dismissal must not leave it flipped.
   for (ChipButton* chip : {composer_->date_chip(), composer_->minutes_btn()}) {
     ASSERT_TRUE(chip->isChecked());
-    dismiss_next_popup();
+    dismiss_next_popup(composer_);
     chip->click();
     EXPECT_TRUE(chip->isChecked()) << chip->text().toStdString();
   }
@@ -249,7 +249,7 @@ TEST_F(Chips, ADismissedListMenuChangesNothing) {
   show();
   open_now();
   composer_->set_context({genre("a", "Alpha"), genre("b", "Beta")}, "b", false);
-  dismiss_next_popup();
+  dismiss_next_popup(composer_);
   composer_->list_btn()->click();
   EXPECT_EQ(composer_->genre_id(), "b");
   EXPECT_FALSE(composer_->list_btn()->isChecked());
@@ -391,7 +391,7 @@ TEST_F(Chips, DeletedWhileItsListMenuOrDatePopupRuns) {
     composer->set_context({genre("a", "Alpha"), genre("b", "Beta")}, "a", false);
     QPointer<TaskComposer> guard(composer);
     // A board refresh rebuilding the column, from inside the menu's own loop.
-    QTimer::singleShot(50, [composer] { delete composer; });
+    QTimer::singleShot(50, composer, [composer] { delete composer; });
     if (which == 0) composer->_pick_list();
     else composer->_pick_datetime();
     EXPECT_TRUE(guard.isNull());

@@ -169,7 +169,7 @@ class OpenReviewerTest : public widget_test::MotionTest {
   }
   // Runs `step` on the sheet once it is up, inside its exec().
   void when_open(std::function<void(ReviewerDialog&)> step) {
-    QTimer::singleShot(0, [step = std::move(step)] {
+    QTimer::singleShot(0, page_, [step = std::move(step)] {
       auto* sheet = qobject_cast<ReviewerDialog*>(QApplication::activeModalWidget());
       ASSERT_NE(sheet, nullptr);
       step(*sheet);

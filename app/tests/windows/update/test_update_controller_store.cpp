@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/event_loop_checks.h"
 #include "tests/support/message_text.h"
 #include "tests/support/url_catcher.h"
 #include "tests/updates/fake_store_backend.h"
@@ -420,17 +421,8 @@ TEST_F(StoreControllerQuit, QuitOrvaneQuitsFromTheRequiredAndTheFailedScreens) {
     StoreController& ctl = make_store();
     ctl._store_critical = true;
     ctl._show_store(screen);
-    bool timed_out = false;
     QTimer::singleShot(0, &ctl, [&ctl] { ctl._on_store_action(update_panel::QUIT); });
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-      timed_out = true;
-      QCoreApplication::quit();
-    });
-    guard.start(5000);
-    qApp->exec();
-    EXPECT_FALSE(timed_out);
+    EXPECT_TRUE(app_testing::run_application_until_quit(5000).has_value());
   }
 }
 
