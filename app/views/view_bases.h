@@ -468,6 +468,9 @@ class SpotlightBase : public QWidget {
 
   // Closes the overlay when it is open and not already closing, else opens it.
   virtual void toggle() = 0;
+  // Open and not closing; closes it so, giving the keyboard back where it was.
+  virtual bool is_open() const { return isVisible(); }
+  virtual void close_panel() { hide(); }
 
  signals:
   // A task typed in the overlay: its title, minutes and list.

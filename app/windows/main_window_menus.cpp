@@ -47,7 +47,8 @@ void MainWindow::_build_menu() {
   QMenuBar* bar = menuBar();
   // Every item runs through a guard: a failure must not leave a slot. An item that shows what it
   // does in this window (`here`) brings the window forward first when its keys were pressed in
-  // a window it is lent to.
+  // a window it is lent to, and closes the search over the page, which would otherwise stand
+  // over what the item shows and keep the keyboard from it. The search's own item toggles it.
   auto item = [this](QMenu* menu, const QString& text, const QList<QKeySequence>& sequences,
                      std::function<void()> run, bool here = true) {
     auto* action = new QAction(text, this);
@@ -55,6 +56,7 @@ void MainWindow::_build_menu() {
     menu->addAction(action);
     guarded::guarded_connect(action, &QAction::triggered, this, [this, action, here, run = std::move(run)] {
       if (here && !_come_forward_for(action)) return;
+      if (here && action != search_action_ && spotlight_ && spotlight_->is_open()) spotlight_->close_panel();
       run();
     });
     commands_.push_back(action);

@@ -1,5 +1,6 @@
 // The search overlay inside the real window, over the Calendar page: the keys reach the overlay
-// before the window's shortcuts, a typed task is one step, a found task opens its sheet.
+// before the window's shortcuts, a typed task is one step, a found task opens its sheet, a page's
+// key closes it and shows the page, and the keyboard never leaves it for the page beneath.
 #include <QApplication>
 #include <QTest>
 
@@ -140,6 +141,45 @@ TEST_F(WindowSpotlight, AFoundTaskOpensItsSheetAndOneDeletedSinceOpensNothing) {
   store->delete_task(gone.id);
   key(Qt::Key_Return);
   EXPECT_EQ(sheets.sheets.size(), 1u) << "a task deleted since the opening opens no sheet";
+}
+
+TEST_F(WindowSpotlight, APagesKeyClosesTheSearchAndThePageTakesTheKeyboard) {
+  struct Row {
+    const char* what;
+    Qt::Key key;
+    std::function<QWidget*(main_window::MainWindow&)> page;
+  } rows[] = {
+      {"Ctrl+2, from Insights", Qt::Key_2, [](main_window::MainWindow& w) { return static_cast<QWidget*>(w.calendar_view()); }},
+      {"Ctrl+I, from the Calendar", Qt::Key_I, [](main_window::MainWindow& w) { return static_cast<QWidget*>(w.insights_view()); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.key == Qt::Key_2) window->show_insights();
+    else window->show_calendar();
+    auto& s = search();
+    key(row.key, Qt::ControlModifier);
+    EXPECT_FALSE(s.is_open());
+    s._finish_close();
+    EXPECT_FALSE(s.isVisible());
+    QWidget* page = row.page(*window);
+    EXPECT_TRUE(page->isVisible());
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_TRUE(focused && (focused == page || page->isAncestorOf(focused)))
+        << (focused ? focused->metaObject()->className() : "nothing");
+  }
+}
+
+TEST_F(WindowSpotlight, TheKeyboardStaysInTheSearchAndEscapeClosesItFromAnyOfItsControls) {
+  auto& s = search();
+  window->calendar_view()->setFocus(Qt::OtherFocusReason);
+  EXPECT_TRUE(s.line->hasFocus()) << "the page under the open search took the keyboard";
+  QTest::keyClicks(s.line, "n");
+  key(Qt::Key_Tab);
+  ASSERT_EQ(s.mode, spotlight::NEW);
+  s.list_pill->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(s.list_pill->hasFocus());
+  QTest::keyClick(s.list_pill, Qt::Key_Escape);
+  EXPECT_FALSE(s.is_open());
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 #include "views/spotlight/spotlight.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -73,11 +76,15 @@ Spotlight::Spotlight(QWidget* parent, views::SpotlightSources sources)
   guarded::guarded_connect(list, &RowList::activated, this, [this](int index) { _activate_row(index); });
   if (parent) parent->installEventFilter(this);
   line->installEventFilter(this);
+  focus_watch_ = guarded::guarded_connect(qApp, &QApplication::focusChanged, this,
+                                          [this](QWidget*, QWidget* now) { _keep_keyboard(now); });
 
   hide();
   setAttribute(Qt::WA_NoMousePropagation);
   setAccessibleName(QStringLiteral("Search"));
 }
+
+Spotlight::~Spotlight() { QObject::disconnect(focus_watch_); }
 
 // ---- Opening and closing ------------------------------------------------------------------
 
@@ -117,8 +124,9 @@ void Spotlight::_finish_open() {
 void Spotlight::close_panel() {
   if (!isVisible() || _closing) return;
   _closing = true;
-  // At once: a sheet the closing asks for (Edit) then gives the keyboard back there too.
-  if (line->hasFocus()) opener_.give_back();
+  // At once: a sheet the closing asks for (Edit) then gives the keyboard back there too. From
+  // any of its controls (a pill a click focused), not only the line.
+  if (isAncestorOf(QApplication::focusWidget())) opener_.give_back();
   _stop(_anim);
   _anim = spotlight::_anim(this, _ms(CLOSE_MS), [this](double v) { _grow(v); },
                            {.start = _progress,
@@ -229,6 +237,23 @@ bool Spotlight::eventFilter(QObject* watched, QEvent* event) {
     }
   });
   return swallow || QWidget::eventFilter(watched, event);
+}
+
+void Spotlight::keyPressEvent(QKeyEvent* event) {
+  // Escape closes it wherever in the overlay the keyboard is (a pill a click focused).
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    guarded::run([this] { close_panel(); });
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void Spotlight::_keep_keyboard(QWidget* now) {
+  if (!is_open() || !now || now == this || isAncestorOf(now) || now->window() != window()) return;
+  // The menus opened from the keyboard (F10, Alt) hold it there until a command runs.
+  if (qobject_cast<QMenuBar*>(now)) return;
+  line->setFocus(Qt::OtherFocusReason);
 }
 
 void Spotlight::resizeEvent(QResizeEvent* event) {

@@ -30,10 +30,11 @@ class Spotlight : public views::SpotlightBase {
  public:
   // The four readers are asked at every opening (the lists again when quick add starts).
   Spotlight(QWidget* parent, views::SpotlightSources sources);
+  ~Spotlight() override;
 
-  bool is_open() const { return isVisible() && !_closing; }
+  bool is_open() const override { return isVisible() && !_closing; }
   void open();
-  void close_panel();
+  void close_panel() override;
   void toggle() override;
 
   // ---- Modes, rows and pills
@@ -102,18 +103,23 @@ class Spotlight : public views::SpotlightBase {
   void _show_completed(QPoint direction = {1, 0}, bool animate = true);
   bool _key(QKeyEvent* event);
   void _activate_row(int index);
+  // While open the keyboard stays in the overlay: focus moved to the page under it comes back.
+  void _keep_keyboard(QWidget* now);
 
  signals:
   void closed();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
   views::SpotlightSources sources_;
+  // Ended before the widgets go: their going moves the focus.
+  QMetaObject::Connection focus_watch_;
   // Where the keyboard was when the overlay opened: it goes back there as the overlay closes.
   key_focus::Opener opener_;
   // The snapshot's tasks by id, made at the first search after an opening.
