@@ -27,6 +27,8 @@ inline std::optional<int> run_application_until_quit(int limit_ms) {
   });
   guard.start(limit_ms);
   const int code = QCoreApplication::exec();
+  // Windows the quit closed post one more quit (the last one gone): it was meant for this loop.
+  QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::Quit);
   if (timed_out) return std::nullopt;
   return code;
 }
