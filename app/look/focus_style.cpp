@@ -102,13 +102,21 @@ class Tracker : public QObject {
             // closed): the way it last came in that window. A new window has not had the keyboard.
             by_keyboard_ = keyboard_had(window);
           }
-          // Tab brings the control into view; focus the program moves keeps the view as it is.
+          // Tab brings the control into view at once; the keyboard the program moved (a tick
+          // that moved its card, a control handed on) once the change's layouts have run, where
+          // the ring shows: a ring out of sight is lost. Never after a click.
           if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) scroll_into_view(widget);
+          else if (by_keyboard_ && reason != Qt::MouseFocusReason && moved_meanwhile(widget, reason))
+            bring_into_view_soon(widget);
           repaint_wearers(widget);
         }
         break;
       case QEvent::FocusOut:
-        if (auto* widget = qobject_cast<QWidget*>(watched)) repaint_wearers(widget);
+        if (auto* widget = qobject_cast<QWidget*>(watched)) {
+          const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+          if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) left_on(widget);
+          repaint_wearers(widget);
+        }
         break;
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
@@ -136,6 +144,30 @@ class Tracker : public QObject {
       if (w->property(WEARS_RING).toBool()) w->update();
   }
 
+  // Where `widget`'s window had the focus as another window or a pop-up took it.
+  void left_on(QWidget* widget) {
+    QWidget* window = widget->window();
+    std::erase_if(left_, [window](const Left& l) { return !l.window || l.window == window; });
+    left_.push_back({window, widget});
+  }
+  // Focus coming back with a window or after a pop-up returns to where it was, in view or
+  // scrolled away by the person since; only one the program moved meanwhile (a control handed
+  // on under a sheet) is news. Focus given any other way is.
+  bool moved_meanwhile(const QWidget* widget, Qt::FocusReason reason) const {
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) return true;
+    const QWidget* window = widget->window();
+    return std::none_of(left_.begin(), left_.end(), [&](const Left& l) { return l.window == window && l.widget == widget; });
+  }
+  // The control into view once the layouts the change asked for have run, where it still holds
+  // its window's keyboard then.
+  static void bring_into_view_soon(QWidget* widget) {
+    QTimer::singleShot(0, widget, [widget] {
+      if (widget->window()->focusWidget() != widget) return;
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      scroll_into_view(widget);
+    });
+  }
+
   // Whether the keyboard brought the focus last in `window`, kept while the window lives.
   void remember(QWidget* window, bool keyboard) {
     std::erase_if(keyboard_windows_, [window](const QPointer<QWidget>& w) { return !w || w == window; });
@@ -150,6 +182,10 @@ class Tracker : public QObject {
   bool tab_used_ = false;  // a Tab or Backtab pressed since the last click
   bool key_used_ = false;  // any key but a modifier pressed since the last click
   std::vector<QPointer<QWidget>> keyboard_windows_;  // where Tab or Backtab last brought the focus
+  struct Left {
+    QPointer<QWidget> window, widget;
+  };
+  std::vector<Left> left_;  // per window, where it had the focus when it last lost it
 };
 
 Tracker* tracker() {

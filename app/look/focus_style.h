@@ -7,9 +7,12 @@
 // program moves on its own (a rebuilt card, a sheet closing and giving the focus back) wears the
 // ring where the keyboard had it; a window new to the focus that no key opened does not until
 // Tab. A control Tab or Backtab
-// brings the focus to is scrolled into view in the scroll areas it stands in, and a scroll area
-// itself is no Tab stop but where it hands the keyboard on (HANDS_ON). Its bars' extension
-// arrows are Qt's own pictures, read as PNGs (png_image.h).
+// brings the focus to is scrolled into view in the scroll areas it stands in, and so is one the
+// program moves a ringed keyboard to (a ticked card in its new place, a control handed on), once
+// the change's layouts have run; focus a click brought, or that comes back with its window to
+// where it was, leaves the view as it is. A scroll area itself is no Tab stop but where it hands
+// the keyboard on (HANDS_ON). Its bars' extension arrows are Qt's own pictures, read as PNGs
+// (png_image.h).
 #pragma once
 
 class QScrollArea;

@@ -166,12 +166,9 @@ QWidget* neighbour(const Place& place) {
   return nullptr;
 }
 
-// The keyboard to `to`, brought into view, as the program moves it (it wears the ring where the
-// keyboard had that window).
-void hand_to(QWidget* to) {
-  to->setFocus(Qt::OtherFocusReason);
-  focus_style::scroll_into_view(to);
-}
+// The keyboard to `to`, as the program moves it: it wears the ring where the keyboard had that
+// window, and the style brings it into view there.
+void hand_to(QWidget* to) { to->setFocus(Qt::OtherFocusReason); }
 
 // Follows the focus of every kept window: the control that holds the keyboard there and its
 // place, kept fresh; when that control goes, the rule hands the keyboard on once the change that

@@ -159,7 +159,13 @@ bool MainWindow::_come_forward_for(const QAction* command) {
   // A sheet open here stays the person's business: it comes forward with the window, and the
   // command waits until it is done.
   QWidget* top = sheet::owner(this);
-  if (top == this) return true;
+  if (top == this) {
+    // The window manager activates it a moment later; until then the keyboard is still the
+    // other window's, and what the command opens would take it from there (and give it back
+    // there) in place of where this window had it.
+    QApplication::setActiveWindow(this);
+    return true;
+  }
   top->raise();
   top->activateWindow();
   return false;

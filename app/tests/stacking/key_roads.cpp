@@ -305,6 +305,8 @@ void KeyRoads::run_roads(const std::vector<KeyRoad>& roads) {
                        // Whatever the row did, the keyboard stays on the side of the window it
                        // started on: never handed to the sidebar from a page.
                        EXPECT_EQ(region_of(landed), started_in.data()) << "the keyboard left the page for the sidebar";
+                       // Nor out of sight, scrolled away: a ring off the screen is lost.
+                       EXPECT_FALSE(landed->visibleRegion().isEmpty()) << "the keyboard's control in view";
                        const QImage ringed = seen_on_screen(holder);
                        shoot(QString::fromLatin1(road.name));
                        landed->clearFocus();

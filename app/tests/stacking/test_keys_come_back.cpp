@@ -30,6 +30,7 @@
 #include "views/imports/import_column.h"
 #include "views/imports/import_item_row.h"
 #include "views/imports/imports_view.h"
+#include "views/spotlight/spotlight.h"
 #include "views/tasks/close_hint.h"
 #include "views/tasks/genre_column.h"
 #include "views/tasks/task_board.h"
@@ -319,6 +320,54 @@ TEST_F(KeyRoads, KeysActAndTheKeyboardComesBackRinged) {
          QWidget* focus = QApplication::focusWidget();
          return focus && clickable(focus) ? focus : nullptr;
        }},
+  });
+}
+
+spotlight::Spotlight* spot(main_window::MainWindow& w) { return dynamic_cast<spotlight::Spotlight*>(w.spotlight()); }
+// The quick search's results, once it searches.
+std::size_t found_in(main_window::MainWindow& w) {
+  spotlight::Spotlight* s = spot(w);
+  return s && s->mode == spotlight::SEARCH ? s->found.size() : 0;
+}
+
+// A command the main window answers, pressed in a list's own window, brings the main window
+// forward with its keyboard where it had it (a card, the sidebar); what the command opened,
+// closed by Escape, gives it back there.
+TEST_F(KeyRoads, ACommandPressedInAListsWindowFindsTheMainWindowsKeyboardWhereItWas) {
+  const auto in_list_window = [this](const char* keys) {
+    return KeyRoad::Act{QString::fromLatin1(keys), {}, {}, [this] { return list_window_has_keyboard(); }};
+  };
+  const auto open_window = run_([this](OverWindow&) { open_list_window(); });
+  const auto searching = [](OverWindow& t) {
+    return [&t] { return t.window->spotlight() && mapped(t.window->spotlight()) && has_keyboard(t.window.get()); };
+  };
+  const KeyRoad::Act escape_search{QStringLiteral("Escape"), {}, {}, searching(*this)};
+  const auto closed = [](OverWindow& t) {
+    return !top_sheet() && t.window->spotlight() && !t.window->spotlight()->isVisible();
+  };
+  // A stop of the sidebar, where the keyboard starts.
+  const auto on_sidebar = [this](OverWindow& t) -> QWidget* {
+    for (QWidget* w : t.window->findChildren<QWidget*>())
+      if (region_of(w) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && clickable(w)) return opener = w;
+    return nullptr;
+  };
+  run_roads({
+      {"Ctrl+Space in a list's window, then Escape: the main window's keyboard back on its card", {}, on_card,
+       {open_window, in_list_window("ctrl+space"), escape_search}, closed, back_on_opener, card_of},
+      {"Ctrl+, in a list's window, then Escape: the main window's keyboard back on its card", {}, on_card,
+       {open_window, in_list_window("ctrl+comma"), key_in_sheet("Escape")}, closed, back_on_opener, card_of},
+      {"Ctrl+, in a list's window, then Escape: the main window's keyboard back on the sidebar", {}, on_sidebar,
+       {open_window, in_list_window("ctrl+comma"), key_in_sheet("Escape")}, closed, back_on_opener},
+      {"A search's result from a list's window, then Escape: the main window's keyboard back on its card", {},
+       on_card,
+       {open_window, in_list_window("ctrl+space"),
+        {QString(), [](OverWindow&) { xdotool({QStringLiteral("type"), QStringLiteral("Task")}); }, {},
+         searching(*this)},
+        // "Search for “Task”", then its first result.
+        {QStringLiteral("Return"), {}, {}, [this] { return found_in(*window) == 0 && spot(*window)->_carry == "Task"; }},
+        {QStringLiteral("Return"), {}, {}, [this] { return found_in(*window) > 0; }},
+        key_in_sheet("Escape")},
+       closed, back_on_opener, card_of},
   });
 }
 

@@ -10,9 +10,11 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include "dialogs/settings/settings_dialog.h"
 #include "imports/imports_controller.h"
@@ -422,6 +424,55 @@ TEST_F(KeyRoads, AControlAtWorkLendsTheKeyboardBesideItAndTakesItBack) {
   });
   press_cooldown::_set_clock({});
   press_cooldown::_reset();
+}
+
+// Wherever a change moves the keyboard, the scroll area that holds its control brings it into
+// view, as Tab does: a card ticked in the list layout goes to the completed group at the foot,
+// and back to the top once reopened; the keyboard goes with it and stays in sight.
+TEST_F(KeyRoads, TheKeyboardMovedByAChangeStaysInSight) {
+  const auto completed = [&] { return value_in_file(path, "SELECT completed FROM tasks WHERE id = '" + task_id + "'"); };
+  // The list layout (every task in one list, the completed ones at its foot), longer than the
+  // window at every size it is tried at.
+  bool lengthened = false;
+  const auto long_list = [&](OverWindow& t) {
+    t.window->set_board_layout("list");
+    if (std::exchange(lengthened, true)) return;
+    const std::string genre = t.store->genres().front().id;
+    for (int i = 0; i < 24; ++i) t.store->add_task({.genre_id = genre, .title = "Waiting " + std::to_string(i)});
+    t.window->refresh(false);
+  };
+  // The top open card with the list seen from its top, or a done card with the list seen from
+  // its foot, holding the keyboard already: the last row's, handed on as its page was shown
+  // again, may have taken the view, and the row's first Tab would take it on from there.
+  const auto on_card_seen_from = [&](bool top) {
+    return [&, top](OverWindow& t) -> QWidget* {
+      QScrollBar* bar = t.window->tasks()->verticalScrollBar();
+      if (bar->value() != (top ? 0 : bar->maximum())) {
+        bar->setValue(top ? 0 : bar->maximum());
+        return nullptr;
+      }
+      TaskCard* card = card_where(t.window.get(), [top](TaskCard* c) {
+        return c->task().completed != top && !c->task().is_project && clickable(c->check());
+      });
+      if (!card) return nullptr;
+      card->check()->setFocus(Qt::OtherFocusReason);
+      return remember_card(card->check());
+    };
+  };
+  const auto in_sight_on_own_card = [&](OverWindow&) -> QWidget* {
+    QWidget* focus = QApplication::focusWidget();
+    auto* card = focus ? qobject_cast<TaskCard*>(card_of(focus)) : nullptr;
+    return card && card->task_id().toStdString() == task_id && focus == card->check() && clickable(focus) ? focus
+                                                                                                        : nullptr;
+  };
+  run_roads({
+      {"The list layout: Space on the top card's tick: the keyboard on its card at the foot, in view", long_list,
+       on_card_seen_from(true), {key("space")}, [&](OverWindow&) { return completed() == "1"; }, in_sight_on_own_card,
+       card_of},
+      {"The list layout: Space on a done card's tick at the foot: the keyboard on its card among the open ones, in view",
+       long_list, on_card_seen_from(false), {key("space")}, [&](OverWindow&) { return completed() == "0"; },
+       in_sight_on_own_card, card_of},
+  });
 }
 
 }  // namespace

@@ -367,9 +367,11 @@ void CalendarView::_fill_waiting() {
     overdue_layout_->addWidget(chip);
     // Shown again after a narrower fit hid it (with the row, when the row is hidden).
     if (chip->isHidden()) chip->show();
-    // A chip built when the row grew would join Tab's road at the window's end, after the
-    // grid: the road walks the row's chips in the order they stand, before the grid.
-    QWidget::setTabOrder(i == 0 ? static_cast<QWidget*>(overdue_row_) : waiting_chips_[i - 1]->check(), chip->check());
+    // A chip built when the row grew, or made again for a task brought back, would join Tab's
+    // road at the window's end, after the grid: the road walks the row's chips in the order
+    // they stand, from the toolbar's last stop (the row itself takes no focus, and Qt orders
+    // nothing after a widget that takes none).
+    QWidget::setTabOrder(i == 0 ? static_cast<QWidget*>(next_) : waiting_chips_[i - 1]->check(), chip->check());
   }
   const int rest = static_cast<int>(waiting_.size()) - shown;
   if (rest > 0) {

@@ -378,9 +378,10 @@ void TaskListView::_make_entries(Pending& plan, std::optional<qint64> budget_ms)
       for (const QPointer<QWidget>& w : leaving)
         if (w) _let_go(w);
     });
-    // The focused task's new card is built wherever it now stands and takes the focus over;
-    // the view stays where it was. A task the list no longer shows hands it to the card now
-    // at its place, else the one before; with none left, the window's rule places it.
+    // The focused task's new card is built wherever it now stands and takes the focus over
+    // (the style brings it into view where it wears the ring). A task the list no longer shows
+    // hands it to the card now at its place, else the one before; with none left, the window's
+    // rule places it.
     _sync_window(focus_to ? focus_to : highlighted);
     if (focused_task) {
       auto* card = focus_to ? qobject_cast<TaskCard*>(entries_[*focus_to].widget.data()) : nullptr;

@@ -28,6 +28,7 @@
 #include "tests/rules/test_timefmt_support.h"
 #include "tests/views/calendar/calendar_test_support.h"
 #include "views/calendar/calendar_chip.h"
+#include "views/calendar/calendar_day_cell.h"
 #include "views/calendar/calendar_grid.h"
 #include "views/calendar/calendar_view.h"
 #include "views/calendar/task_peek.h"
@@ -579,6 +580,54 @@ TEST_F(CalendarPage, TheWaitingRowKeepsItsChips) {
   EXPECT_EQ(after[1]->item().title, "Renamed");
   EXPECT_TRUE(after[1]->isVisible());
   EXPECT_EQ(after[2], held[2].data());
+}
+
+// A waiting chip made again (its task ticked, then brought back by an undo) takes its place on
+// Tab's road again: from ›, the chips in the order they stand, then the first day.
+TEST_F(CalendarPage, AWaitingChipMadeAgainKeepsItsPlaceOnTabsRoad) {
+  // The application's style: the page's scroll area is no stop of its own.
+  theme::apply_theme(qApp, QStringLiteral("moonlight"));
+  for (const std::size_t again : {std::size_t{0}, std::size_t{2}}) {
+    SCOPED_TRACE(again);
+    CalendarView page;
+    page.resize(1400, 600);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    Json answer = week({}, ymd(2026, 11, 9));
+    answer["overdue"] = Json::array();
+    for (int i = 0; i < 4; ++i)
+      answer["overdue"].push_back(calendar_test::item_json("o" + std::to_string(i), "Task " + std::to_string(i)));
+    answer["undated"] = Json::array();
+    // Tab's road from ›, each stop by the waiting task it stands for, else by its day.
+    const auto road = [&page]() -> std::string {
+      app_testing::focus_by_tab(page.next_button());
+      QStringList stops;
+      for (int i = 0; i < 6; ++i) {
+        app_testing::press_key(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* at = QApplication::focusWidget();
+        QString name = at ? QString::fromLatin1(at->metaObject()->className()) : QStringLiteral("nowhere");
+        for (QWidget* w = at; w; w = w->parentWidget()) {
+          if (auto* chip = qobject_cast<TaskChip*>(w)) name = QString::fromStdString(chip->item().id);
+          if (auto* cell = qobject_cast<DayCell*>(w)) name = QString::number(unsigned(cell->day().day()));
+        }
+        stops << name;
+      }
+      return stops.join(QLatin1Char(' ')).toStdString();
+    };
+    page.render(answer, genres(), {});
+    QApplication::processEvents();
+    const std::string first = road();
+    const std::string first_day = std::to_string(unsigned(page.cells().front()->day().day()));
+    ASSERT_NE(first.find("o0 o1 o2 o3 " + first_day), std::string::npos) << first;
+    Json ticked = answer;
+    ticked["overdue"].erase(again);
+    page.render(ticked, genres(), {});
+    QApplication::processEvents();
+    page.render(answer, genres(), {});
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(road(), first);
+  }
 }
 
 TEST_F(CalendarPage, UnfoldedCardsStayUnfoldedAndThePeekFollowsTheNewest) {
