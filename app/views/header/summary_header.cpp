@@ -325,6 +325,19 @@ void SummaryHeader::_apply_tier(const Tier& tier) {
   for (auto& [key, b] : blocks_) b->set_size(tier.number);
 }
 
+int SummaryHeader::_headline_lack(const Tier& tier, int words) const {
+  int lack = title_->whole_width() - words;
+  // A caption wider than the row counts the block takes its excess from the words.
+  for (const auto& [key, b] : blocks_) lack += std::max(0, b->least_width() - _block_width(tier, b));
+  return lack;
+}
+
+int SummaryHeader::_blocks_spare(const Tier& tier) const {
+  int spare = 0;
+  for (const auto& [key, b] : blocks_) spare += std::max(0, _block_width(tier, b) - b->least_width());
+  return spare;
+}
+
 void SummaryHeader::_fit_blocks(const Tier& tier, std::optional<int> words) {
   // Each block gives an even share of what the headline lacks, none more than it holds beyond
   // its own figure's width: the ones with least to spare give it all, the rest share the rest.
@@ -332,12 +345,10 @@ void SummaryHeader::_fit_blocks(const Tier& tier, std::optional<int> words) {
     int spare, width;
     Block* block;
   };
-  int lack = words ? title_->whole_width() - *words : 0;
+  int lack = words ? _headline_lack(tier, *words) : 0;
   std::vector<Give> gives;
   for (const auto& [key, b] : blocks_) {
     const int width = _block_width(tier, b), least = b->least_width();
-    // A caption wider than the row counts the block takes its excess from the words.
-    if (words) lack += std::max(0, least - width);
     gives.push_back({std::max(0, width - least), width, b});
   }
   std::stable_sort(gives.begin(), gives.end(), [](const Give& a, const Give& b) { return a.spare < b.spare; });
@@ -364,7 +375,12 @@ void SummaryHeader::_fit() {
   const int row = _row_width(tier);
   // The words column takes whatever the row leaves: the headline elides and the sentence ends
   // in "…" (its tooltip holds it whole), so only a column too narrow to read gives them up.
-  const bool legend = !compact || room >= row + WORDS_ROOM;
+  // The compact legend waits until the headline, given all the numbers hold beyond their
+  // figures, still shows whole beside it: a window widened to the legend's room would otherwise
+  // cut a whole headline. The tier follows the row alone, so a new headline never changes the
+  // header's height.
+  const bool legend =
+      !compact || (room >= row + WORDS_ROOM && _headline_lack(tier, room - row) <= _blocks_spare(tier));
   legend_host_->setVisible(legend);
   // A hidden legend takes its width and one gap with it.
   const int used = legend ? row : row - (_legend_width(tier) + tier.spacing);

@@ -160,6 +160,11 @@ class SummaryHeader : public views::SummaryHeaderBase {
   void _apply_mode();
   void _render_mini(std::int64_t today, std::int64_t week, std::int64_t all_time);
   void _apply_tier(const Tier& tier);
+  // What the whole headline lacks in a `words` px column at a tier, a caption wider than its
+  // block's count included; at most 0 where it fits.
+  int _headline_lack(const Tier& tier, int words) const;
+  // What the number blocks hold beyond their figures and captions at a tier.
+  int _blocks_spare(const Tier& tier) const;
   // Narrows the number blocks, as far as their figures allow, by what the headline lacks in the
   // `words` column the row counts; none where the words hide.
   void _fit_blocks(const Tier& tier, std::optional<int> words);
