@@ -7,6 +7,9 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <map>
+#include <utility>
+
 #include "look/theme.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/stand_in_parts.h"
@@ -724,7 +727,8 @@ class HeaderInWindow : public window_testing::WindowFixture, public ::testing::W
 // large one from a laptop's (the least window cuts it); and widened 2 px at a time where
 // the compact header comes to show its legend, the legend waits until the headline still fits
 // beside it (the small library's board from 1222 px, the large one's from 1250), so no step
-// cuts a headline that was whole.
+// cuts a headline that was whole. The legend follows the headline's text there, so the header
+// keeps one height in each tier, legend or not.
 TEST_P(HeaderInWindow, TheWordsShowAtTheWindowsWidths) {
   const Library& library = GetParam();
   library_fixture::fill(*store, library.spec);
@@ -736,6 +740,7 @@ TEST_P(HeaderInWindow, TheWordsShowAtTheWindowsWidths) {
   for (int width = 1160; width <= 1270; width += 2) widths.push_back(width);
   widths.insert(widths.end(), {1280, 1366, 1440, 1920});
   const std::string list = store->genres().front().id;
+  std::map<std::pair<bool, bool>, int> heights;  // by page and tier: the board or not, compact or not
   for (const bool long_titles : {false, library.long_titles}) {
     bool cut = false;  // somewhere the sentence ends in "…"
     if (long_titles)
@@ -754,6 +759,7 @@ TEST_P(HeaderInWindow, TheWordsShowAtTheWindowsWidths) {
         // Once shown, the legend stays as the window widens.
         EXPECT_TRUE(!legend || h->legend_host()->isVisible());
         legend = h->legend_host()->isVisible();
+        EXPECT_EQ(heights.try_emplace({board, h->tier_compact()}, h->height()).first->second, h->height());
         cut = cut || h->sub()->text() != h->sub()->full_text();
       }
     }
