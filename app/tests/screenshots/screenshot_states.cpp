@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
+#include <QToolTip>
 
 #include <memory>
 #include <optional>
@@ -112,6 +113,18 @@ void lay_over(QWidget* scene, QWidget* floating, int settle_ms) {
   shot->setGeometry(QRect(scene->mapFromGlobal(floating->pos()), floating->size()));
   shot->show();
   floating->hide();
+}
+
+QString lay_tooltip_over(QWidget* scene, QWidget* over, const QString& text, QPoint at) {
+  if (!over) return QStringLiteral("nothing to hover");
+  if (text.isEmpty()) return QStringLiteral("no tooltip over ") + over->metaObject()->className();
+  QToolTip::showText(over->mapToGlobal(at), text, over);
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->objectName() == QLatin1String("qtooltip_label") && top->isVisible()) {
+      lay_over(scene, top, 0);
+      return QString();
+    }
+  return QStringLiteral("no tooltip showed over ") + over->metaObject()->className();
 }
 
 void Backdrop::paintEvent(QPaintEvent*) { theme::paint_window_background(this); }
