@@ -90,7 +90,7 @@ State long_name(const std::string& mode, bool tahoe) {
   state.check = [scene, title] {
     if (!*scene || !*title) return QStringLiteral("no column of the long name");
     if (!(*title)->shown().endsWith(QChar(0x2026))) return QStringLiteral("the long name shows whole");
-    return lay_tooltip_over(*scene, *title, (*title)->tip());
+    return lay_tooltip_over(*scene, *title);
   };
   return state;
 }

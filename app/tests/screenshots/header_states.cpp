@@ -237,9 +237,9 @@ State tooltips(bool tahoe) {
     SummaryHeader* lower = headers->second;
     if (!*scene || !upper || !lower) return QStringLiteral("no header");
     if (!upper->title()->isVisible()) return QStringLiteral("the header hides its words");
-    QString wrong = lay_tooltip_over(*scene, upper->title(), upper->title()->toolTip());
-    if (wrong.isEmpty()) wrong = lay_tooltip_over(*scene, upper->rings(), upper->rings()->toolTip(), QPoint(60, 60));
-    if (wrong.isEmpty()) wrong = lay_tooltip_over(*scene, lower->sub(), lower->sub()->toolTip());
+    QString wrong = lay_tooltip_over(*scene, upper->title());
+    if (wrong.isEmpty()) wrong = lay_tooltip_over(*scene, upper->rings(), QPoint(60, 60));
+    if (wrong.isEmpty()) wrong = lay_tooltip_over(*scene, lower->sub());
     return wrong;
   };
   return state;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
@@ -115,10 +116,11 @@ void lay_over(QWidget* scene, QWidget* floating, int settle_ms) {
   floating->hide();
 }
 
-QString lay_tooltip_over(QWidget* scene, QWidget* over, const QString& text, QPoint at) {
+QString lay_tooltip_over(QWidget* scene, QWidget* over, QPoint at) {
   if (!over) return QStringLiteral("nothing to hover");
-  if (text.isEmpty()) return QStringLiteral("no tooltip over ") + over->metaObject()->className();
-  QToolTip::showText(over->mapToGlobal(at), text, over);
+  QToolTip::hideText();
+  QHelpEvent hover(QEvent::ToolTip, at, over->mapToGlobal(at));
+  QCoreApplication::sendEvent(over, &hover);
   for (QWidget* top : QApplication::topLevelWidgets())
     if (top->objectName() == QLatin1String("qtooltip_label") && top->isVisible()) {
       lay_over(scene, top, 0);
