@@ -331,6 +331,10 @@ void paint_focus_ring_over(QPainter& painter, const QRectF& rect, double radius,
     paint_focus_ring(painter, rect, radius);
     return;
   }
+  paint_focus_line(painter, rect, radius, ink);
+}
+
+void paint_focus_line(QPainter& painter, const QRectF& rect, double radius, const QColor& ink) {
   constexpr double INSET = 2.5;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
@@ -339,6 +343,17 @@ void paint_focus_ring_over(QPainter& painter, const QRectF& rect, double radius,
   const double inner = std::max(0.0, radius - INSET);
   painter.drawRoundedRect(rect.adjusted(INSET, INSET, -INSET, -INSET), inner, inner);
   painter.restore();
+}
+
+QColor ring_ink_apart(std::initializer_list<QColor> choices) {
+  // Below this two opaque inks of like hue read as one: the text colour and Graphite's accent
+  // stand 1.1 apart, every other accent at least 1.48.
+  constexpr double LEAST_CONTRAST = 1.25;
+  const theme::ThemeTokens& t = theme::current_tokens();
+  const QColor text(t.text);
+  for (const QColor& choice : choices)
+    if (contrast(text, choice) < LEAST_CONTRAST) return QColor(t.text_muted);
+  return text;
 }
 
 }  // namespace glass_paint

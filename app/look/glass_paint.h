@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <initializer_list>
 #include <optional>
 
 class QPainter;
@@ -44,6 +45,13 @@ void paint_focus_ring(QPainter& painter, const QRectF& rect, double radius);
 // shows on (a primary button, a chosen segment on its pill) a 1.8 px line of `ink`, the fill's
 // text colour, 2.5 px inside the edge. The painter is left unchanged.
 void paint_focus_ring_over(QPainter& painter, const QRectF& rect, double radius, const QColor& fill, const QColor& ink);
+// That ring's line alone, with no wash: 1.8 px of `ink`, 2.5 px inside `rect`. The painter is
+// left unchanged.
+void paint_focus_line(QPainter& painter, const QRectF& rect, double radius, const QColor& ink);
+// The ink of a ring beside a choice shown in the `choices` colours (a chosen tile's accent edge),
+// which the ring must never read as: the theme's text colour, or its muted text where the text
+// is as light as one of them (Graphite's near-white accent).
+QColor ring_ink_apart(std::initializer_list<QColor> choices);
 
 // ---- Text on glass ----------------------------------------------------------------------
 

@@ -3,8 +3,10 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QTextLayout>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -24,10 +26,10 @@ QColor _qc(const QString& value) { return controls::_color(value); }
 QFont _font(int size, QFont::Weight weight, const QFont& base) { return charts::_font(base, size, weight); }
 
 QString label_sheet(const QString& color, int px, int weight) {
-  QString sheet = QStringLiteral("color: ") + color + QStringLiteral("; font-size: ") + QString::number(px) +
+  QString sheet = QStringLiteral("QLabel { color: ") + color + QStringLiteral("; font-size: ") + QString::number(px) +
                   QStringLiteral("px");
   if (weight) sheet += QStringLiteral("; font-weight: ") + QString::number(weight);
-  return sheet + QStringLiteral("; background: transparent;");
+  return sheet + QStringLiteral("; background: transparent; }");
 }
 
 }  // namespace overview
@@ -68,6 +70,23 @@ int ElidedLabel::whole_width() const {
 }
 
 QString ElidedLabel::shown() const { return fontMetrics().elidedText(text(), Qt::ElideRight, width()); }
+
+QString ElidedLabel::tip() const {
+  if (!toolTip().isEmpty()) return toolTip();
+  return shown() == text() ? QString() : plain::plain_tooltip(text());
+}
+
+bool ElidedLabel::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip || !toolTip().isEmpty()) return QLabel::event(event);
+  // The whole text only where the label cuts it; a tip that repeats what shows says nothing.
+  if (const QString whole = tip(); !whole.isEmpty()) {
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), whole, this, rect());
+  } else {
+    QToolTip::hideText();
+    event->ignore();
+  }
+  return true;
+}
 
 void ElidedLabel::paintEvent(QPaintEvent*) {
   QPainter p(this);

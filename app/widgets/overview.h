@@ -33,15 +33,18 @@ namespace overview {
 QColor _qc(const QString& value);
 // A copy of `base` at `size` pixels and `weight`.
 QFont _font(int size, QFont::Weight weight, const QFont& base);
-// "color: C; font-size: Npx; font-weight: W; background: transparent;", the weight left out
-// when it is 0: the one shape of every summary label's sheet.
+// "QLabel { color: C; font-size: Npx; font-weight: W; background: transparent; }", the weight
+// left out when it is 0: the one shape of every summary label's sheet. Addressed to the label:
+// Qt styles a widget's tooltip under the widget's sheet, and bare declarations would dress the
+// tip in the label's font and colours.
 QString label_sheet(const QString& color, int px, int weight = 0);
 
 }  // namespace overview
 
 // One line of plain text that ends in "…" where it does not fit, never widening its parent.
 // Painted at the left and vertically centred, in the palette's window-text colour (where a
-// style sheet's colour arrives), whatever its alignment.
+// style sheet's colour arrives), whatever its alignment. Cut, it holds the whole text in its
+// tooltip unless it was given one of its own.
 class ElidedLabel : public QLabel {
   Q_OBJECT
 
@@ -53,8 +56,12 @@ class ElidedLabel : public QLabel {
   int whole_width() const;
   // The text as painted at the label's width: whole, or cut with "…".
   QString shown() const;
+  // What a hover shows: the tooltip it was given, else the whole text where it is cut, else
+  // nothing.
+  QString tip() const;
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 };
 

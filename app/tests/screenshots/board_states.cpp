@@ -1,11 +1,16 @@
 // The list board: the "board", "adaptive" and "list" layouts of four lists, the board in each
-// theme, and a column showing the drop look under a dragged task.
+// theme, a list's long name cut in a column with its tooltip, and a column showing the drop
+// look under a dragged task.
+#include <QPointer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 #include "seam/corebridge.h"
 #include "tests/screenshots/screenshot_states.h"
 #include "views/tasks/genre_column.h"
 #include "views/tasks/task_board.h"
+#include "widgets/overview.h"
 #include "windows/main_window_parts.h"
 
 namespace shots {
@@ -45,18 +50,49 @@ std::vector<models::Task> tasks() {
 
 board::ColumnParts column_parts() { return {&main_window::column_task_list, &main_window::column_composer}; }
 
-QWidget* board_page(const std::string& mode, int width, int height) {
+board::TaskBoard* board_in(QWidget* w, const std::string& mode, const std::vector<models::Genre>& genres) {
   // The driver runs without the core library beside it: the rules run in process.
   const auto in_process = corebridge::force(std::string(corebridge::kTwinMode));
-  auto* w = new LookBackdrop(true);
-  w->resize(width, height);
   auto* box = new QVBoxLayout(w);
   box->setContentsMargins(20, 20, 20, 20);
   auto* view = new board::TaskBoard(column_parts());
   box->addWidget(view);
   view->set_layout_mode(mode);
-  view->set_board(lists(), tasks(), false, std::nullopt);
+  view->set_board(genres, tasks(), false, std::nullopt);
+  return view;
+}
+
+QWidget* board_page(const std::string& mode, int width, int height) {
+  auto* w = new LookBackdrop(true);
+  w->resize(width, height);
+  board_in(w, mode, lists());
   return w;
+}
+
+// A list whose name is longer than its column is wide, in a layout and a look: the name ends in
+// "…", and its tooltip, shown as a hover over it shows it, holds it whole.
+State long_name(const std::string& mode, bool tahoe) {
+  auto scene = std::make_shared<QPointer<QWidget>>();
+  auto title = std::make_shared<QPointer<ElidedLabel>>();
+  State state;
+  state.name = QStringLiteral("board_long_name_%1%2").arg(QString::fromStdString(mode), tahoe ? "" : "_minimal");
+  state.per_theme = false;
+  state.build = [mode, tahoe, scene, title] {
+    auto* w = new LookBackdrop(tahoe);
+    w->resize(mode == "list" ? 520 : 1180, mode == "list" ? 720 : 560);
+    std::vector<models::Genre> genres = lists();
+    genres[1].name = "Household chores and weekly errands for the whole family";
+    board::TaskBoard* view = board_in(w, mode, genres);
+    if (auto* column = dynamic_cast<board::GenreColumn*>(view->columns().at("home"))) *title = column->title();
+    *scene = w;
+    return w;
+  };
+  state.check = [scene, title] {
+    if (!*scene || !*title) return QStringLiteral("no column of the long name");
+    if (!(*title)->shown().endsWith(QChar(0x2026))) return QStringLiteral("the long name shows whole");
+    return lay_tooltip_over(*scene, *title);
+  };
+  return state;
 }
 
 }  // namespace
@@ -66,6 +102,8 @@ void add_board_states(Registry& states) {
   states.push_back({"board_adaptive", false, [] { return board_page("adaptive", 900, 640); }});
   states.push_back({"board_list", false, [] { return board_page("list", 520, 900); }});
   states.push_back({"board_theme", true, [] { return board_page("board", 1180, 560); }});
+  for (const char* mode : {"board", "adaptive", "list"}) states.push_back(long_name(mode, true));
+  states.push_back(long_name("board", false));
   states.push_back({"board_column_drop", false, [] {
                       const auto in_process = corebridge::force(std::string(corebridge::kTwinMode));
                       auto* w = new LookBackdrop(true);

@@ -1,7 +1,7 @@
 // The summary header: its stat ticker (one item, four, mid-slide), the Completed pill's four
 // looks, the chart, search and gear buttons idle and lit; the header in each form and width
-// tier and half-way through the day's wash, in both looks and three themes; and in the main
-// window, in both looks, from its least width to a wide screen's.
+// tier and half-way through the day's wash, in both looks and three themes; the tooltips of its
+// words; and in the main window, in both looks, from its least width to a wide screen's.
 #include <QApplication>
 #include <QEnterEvent>
 #include <QGridLayout>
@@ -19,6 +19,7 @@
 #include "views/header/summary_header.h"
 #include "widgets/gear_button.h"
 #include "widgets/overview.h"
+#include "widgets/rings.h"
 #include "widgets/switch.h"
 #include "windows/main_window.h"
 
@@ -196,6 +197,54 @@ QWidget* widths(bool tahoe) {
   return w;
 }
 
+// Tooltips over the header, in a look: the headline's and the rings' over
+// the upper one, the sentence's over the lower; each reads as the application's tooltips do,
+// in their font, colours and wrapping, not in the label's.
+State tooltips(bool tahoe) {
+  auto scene = std::make_shared<QPointer<QWidget>>();
+  auto headers = std::make_shared<std::pair<QPointer<SummaryHeader>, QPointer<SummaryHeader>>>();
+  State state;
+  state.name = QStringLiteral("header-tooltips-%1").arg(tahoe ? "tahoe" : "minimal");
+  state.per_theme = false;
+  state.build = [tahoe, scene, headers] {
+    auto* w = new ThemedBackdrop(tahoe, QStringLiteral("moonlight"));
+    w->resize(1060, 640);
+    auto* column = new QVBoxLayout(w);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(140);
+    models::Task report;
+    report.title = "Write the quarterly report for Ann, with the figures from every team";
+    report.minutes = 5;
+    models::OverviewStats s = day_numbers();
+    insights::Insights ins;
+    ins.streak = 4;
+    ins.quick_win = report;
+    SummaryHeader* made[2];
+    for (SummaryHeader*& h : made) {
+      h = new SummaryHeader;
+      h->subtitle_label()->setText(QStringLiteral("Sunday, December 27 · 14 open"));
+      h->render(s, {}, false, 0, ins);
+      h->setFixedWidth(1000);
+      column->addWidget(h, 0, Qt::AlignLeft);
+    }
+    column->addStretch();
+    *headers = {made[0], made[1]};
+    *scene = w;
+    return w;
+  };
+  state.check = [scene, headers] {
+    SummaryHeader* upper = headers->first;
+    SummaryHeader* lower = headers->second;
+    if (!*scene || !upper || !lower) return QStringLiteral("no header");
+    if (!upper->title()->isVisible()) return QStringLiteral("the header hides its words");
+    QString wrong = lay_tooltip_over(*scene, upper->title());
+    if (wrong.isEmpty()) wrong = lay_tooltip_over(*scene, upper->rings(), QPoint(60, 60));
+    if (wrong.isEmpty()) wrong = lay_tooltip_over(*scene, lower->sub());
+    return wrong;
+  };
+  return state;
+}
+
 // The main window over the used library at `width` in a look, on the board or a list's page:
 // the sidebar takes its share, and the header's words fill what its row leaves between the
 // legend and the numbers, the numbers narrowing to their figures before the headline is cut.
@@ -230,9 +279,14 @@ State in_window(int width, bool board, bool tahoe) {
 
 void add_header_states(Registry& states) {
   for (const bool tahoe : {true, false}) {
-    for (const int width : {1040, 1126, 1280, 1366, 1440, 1920}) states.push_back(in_window(width, true, tahoe));
+    // 1234 and 1236: the compact header just before and as its legend shows beside the whole
+    // headline.
+    for (const int width : {1040, 1126, 1234, 1236, 1280, 1366, 1440, 1920})
+      states.push_back(in_window(width, true, tahoe));
     states.push_back(in_window(1040, false, tahoe));
   }
+  states.push_back(tooltips(true));
+  states.push_back(tooltips(false));
   states.push_back({"header-buttons-tahoe", false, [] { return buttons(true); }});
   states.push_back({"header-buttons-minimal", false, [] { return buttons(false); }});
   states.push_back({"header-widths-minimal", false, [] { return widths(false); }});

@@ -7,11 +7,13 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVariantAnimation>
 
 #include <functional>
+#include <memory>
 
 #include "views/onboarding/onboarding_sheet.h"
 #include "look/app_icon.h"
@@ -21,7 +23,12 @@
 #include "system/prefs.h"
 #include "tests/screenshots/screenshot_states.h"
 #include "tests/support/library_fixture.h"
+#include "views/sidebar/genre_rail.h"
+#include "views/sidebar/genre_rail_paint.h"
+#include "views/tasks/genre_column.h"
+#include "views/tasks/task_board.h"
 #include "views/tasks/task_card_text.h"
+#include "widgets/overview.h"
 #include "widgets/sheet.h"
 #include "widgets/sheet_messages.h"
 #include "widgets/shortcuts_dialog.h"
@@ -112,6 +119,43 @@ void add_main_window_states(Registry& states) {
       {"window-set-list", false, [] { return through_setters([](auto& w) { w.set_board_layout("list"); }); }});
 
   states.push_back({"window-board", true, [] { return window_over({}); }});
+  // A list named longer than its sidebar row and its column: both cut it with "…", and a hover
+  // over either shows it whole.
+  for (const bool tahoe : {true, false}) {
+    auto shown = std::make_shared<QPointer<main_window::MainWindow>>();
+    State state;
+    state.name = QStringLiteral("window-long-list-name%1").arg(tahoe ? "" : "-minimal");
+    state.per_theme = false;
+    state.settle_ms = 700;
+    state.build = [tahoe, shown] {
+      auto* w = window_over([](store::Store& s) {
+        s.update_genre(s.genres().at(1).id, {.name = std::string("Household chores and weekly errands for the family")});
+      });
+      restore_look_when_gone(w);
+      w->set_tahoe_look(tahoe);
+      w->resize(1280, 760);
+      *shown = w;
+      return w;
+    };
+    state.check = [shown] {
+      main_window::MainWindow* w = *shown;
+      if (!w) return QStringLiteral("no window");
+      const std::string id = w->store().genres().at(1).id;
+      auto* rail = dynamic_cast<genre_rail::GenreRail*>(w->rail());
+      auto* board = dynamic_cast<board::TaskBoard*>(w->board());
+      if (!rail || !board || !board->columns().count(id)) return QStringLiteral("no rail or column of the list");
+      auto* column = static_cast<board::GenreColumn*>(board->columns().at(id));
+      QListWidget* rows = rail->list();
+      QListWidgetItem* row = nullptr;
+      for (int i = 0; i < rows->count(); ++i)
+        if (rows->item(i)->data(genre_rail::ROLE_ID).toString() == QString::fromStdString(id)) row = rows->item(i);
+      if (!row) return QStringLiteral("no sidebar row of the list");
+      QString wrong = lay_tooltip_over(w, rows->viewport(), rows->visualItemRect(row).center());
+      if (wrong.isEmpty()) wrong = lay_tooltip_over(w, column->title());
+      return wrong;
+    };
+    states.push_back(state);
+  }
   // The board drawn, then another theme picked as a person picks it: every card comes back in it.
   for (const char* theme_id : {"graphite", "midnight", "honey"}) {
     states.push_back({QStringLiteral("window-theme-switched-%1").arg(QLatin1String(theme_id)), false, [theme_id] {

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
+#include <QToolTip>
 
 #include <memory>
 #include <optional>
@@ -112,6 +114,19 @@ void lay_over(QWidget* scene, QWidget* floating, int settle_ms) {
   shot->setGeometry(QRect(scene->mapFromGlobal(floating->pos()), floating->size()));
   shot->show();
   floating->hide();
+}
+
+QString lay_tooltip_over(QWidget* scene, QWidget* over, QPoint at) {
+  if (!over) return QStringLiteral("nothing to hover");
+  QToolTip::hideText();
+  QHelpEvent hover(QEvent::ToolTip, at, over->mapToGlobal(at));
+  QCoreApplication::sendEvent(over, &hover);
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->objectName() == QLatin1String("qtooltip_label") && top->isVisible()) {
+      lay_over(scene, top, 0);
+      return QString();
+    }
+  return QStringLiteral("no tooltip showed over ") + over->metaObject()->className();
 }
 
 void Backdrop::paintEvent(QPaintEvent*) { theme::paint_window_background(this); }

@@ -2,6 +2,7 @@
 // that shows it. A state made per theme is shot once in each of the twelve themes.
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -70,6 +71,9 @@ void add_icon_states(Registry& states);
 // then lays its picture over `scene` where it stands and hides it: a grab of the scene leaves
 // other top-level windows out.
 void lay_over(QWidget* scene, QWidget* floating, int settle_ms = 30);
+// The tooltip a hover at `at` over `over` shows, its picture laid over `scene` (a grab leaves
+// the tip's own window out); what went wrong (no tooltip showed), or nothing.
+QString lay_tooltip_over(QWidget* scene, QWidget* over, QPoint at = QPoint(8, 8));
 void add_board_states(Registry& states);
 void add_dialog_states(Registry& states);
 

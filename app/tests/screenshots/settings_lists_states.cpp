@@ -51,9 +51,10 @@ SettingsDialog* lists_sheet(QWidget* scene) {
 QWidget* lists_scene(bool tahoe, bool popover, bool name_keyed = false) {
   return float_scene(tahoe, {760, 720}, [popover, name_keyed](QWidget* scene) -> QWidget* {
     SettingsDialog* dialog = lists_sheet(scene);
-    // A list's name reached by Tab: its bare field wears the ring.
+    // A list's name reached by Tab, which selects it whole: its bare field wears the ring.
     if (name_keyed) {
       dialog->activateWindow();
+      QApplication::setActiveWindow(dialog);
       app_testing::focus_by_tab(dialog->_list_rows[1]->name);
       QApplication::processEvents();
     }
@@ -86,6 +87,9 @@ void add_settings_lists_states(Registry& states) {
     states.push_back({"settings-lists-popover-" + look, false, [tahoe] { return lists_scene(tahoe, true); }});
     states.push_back(
         {"settings-lists-key-name-" + look, false, [tahoe] { return lists_scene(tahoe, false, true); }});
+    // In every theme: the ring beside the selection in the accent, near white in Graphite.
+    if (!tahoe)
+      states.push_back({"settings-lists-key-name", true, [] { return lists_scene(false, false, true); }});
     states.push_back({"settings-lists-local-" + look, false,
                       [tahoe] { return as_copy(local_copy(), [tahoe] { return lists_scene(tahoe, false); }); }});
   }

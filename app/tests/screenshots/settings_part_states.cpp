@@ -6,11 +6,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMovie>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "look/theme.h"
 #include "tests/screenshots/screenshot_states.h"
+#include "tests/support/tab_focus.h"
 #include "widgets/settings/color_dot.h"
 #include "widgets/settings/help_video.h"
 #include "widgets/settings/key_recorder.h"
@@ -28,8 +32,10 @@ namespace shots {
 namespace {
 
 // The picker as the settings and the onboarding lay it out: four to a row, a 4 px row between
-// groups; moonlight checked, the next tile under the pointer, the one after it focused.
-QWidget* theme_grid(bool tahoe) {
+// groups; the applied theme checked, the second tile under the pointer, and the next tile after
+// the checked one that is not under the pointer (the first after the last) holding the keyboard,
+// as Tab leaves it (`keyed`), so that focus, hover and choice show side by side.
+QWidget* theme_grid(bool tahoe, const std::shared_ptr<QPointer<QWidget>>& keyed) {
   auto* w = new LookBackdrop(tahoe);
   w->resize(640, 230);
   auto* grid = new QGridLayout(w);
@@ -38,6 +44,7 @@ QWidget* theme_grid(bool tahoe) {
   grid->setVerticalSpacing(10);
   int row = 0;
   int n = 0;
+  bool after_chosen = false;
   for (const auto& [title, ids] : theme_tile::theme_groups()) {
     if (row > 0) {
       grid->setRowMinimumHeight(row, 4);
@@ -47,6 +54,9 @@ QWidget* theme_grid(bool tahoe) {
       auto* tile = new ThemeTile(*theme::find_theme(ids[i]));
       tile->setChecked(ids[i] == theme::active_theme());
       if (n == 1) tile->setAttribute(Qt::WA_UnderMouse);
+      // Past the one under the pointer; the first one when the last is chosen.
+      if ((after_chosen && n != 1) || n == 0) *keyed = tile;
+      after_chosen = tile->isChecked() || (after_chosen && n == 1);
       grid->addWidget(tile, row + int(i) / theme_tile::THEME_COLUMNS, int(i) % theme_tile::THEME_COLUMNS);
       ++n;
     }
@@ -133,12 +143,31 @@ QWidget* help_failed() {
 }
 #endif
 
+// The picker in a look, its keyed tile given the keyboard just before the grab.
+State theme_grid_state(const char* name, bool per_theme, bool tahoe) {
+  auto keyed = std::make_shared<QPointer<QWidget>>();
+  State state;
+  state.name = QString::fromLatin1(name);
+  state.per_theme = per_theme;
+  state.build = [tahoe, keyed] { return theme_grid(tahoe, keyed); };
+  state.check = [keyed] {
+    QWidget* tile = *keyed;
+    if (!tile) return QStringLiteral("no tile after the chosen one");
+    QApplication::setActiveWindow(tile->window());
+    app_testing::focus_by_tab(tile);
+    QCoreApplication::processEvents();
+    return tile->hasFocus() ? QString() : QStringLiteral("the keyboard did not reach the tile");
+  };
+  return state;
+}
+
 }  // namespace
 
 void add_settings_part_states(Registry& states) {
-  states.push_back({"settings-theme-grid-glass", false, [] { return theme_grid(true); }});
-  states.push_back({"settings-theme-grid-minimal", false, [] { return theme_grid(false); }});
-  states.push_back({"settings-theme-grid", true, [] { return theme_grid(false); }});
+  states.push_back(theme_grid_state("settings-theme-grid-glass", false, true));
+  states.push_back(theme_grid_state("settings-theme-grid-minimal", false, false));
+  states.push_back(theme_grid_state("settings-theme-grid", true, false));
+  states.push_back(theme_grid_state("settings-theme-grid-glass-theme", true, true));
   states.push_back({"settings-color-dots", false, [] { return dots(); }});
   states.push_back({"settings-key-recorder", false, [] { return recorders(); }});
   states.push_back({"settings-preview-open", false, [] { return preview_open(); }});

@@ -13,10 +13,12 @@
 #include <QLabel>
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -72,17 +74,25 @@ inline QImage seen_of(QWidget* widget) {
   return window->grab(around.intersected(window->rect())).toImage();
 }
 
-// How many pixels of two pictures stand apart (their channels differ by more than 60 in all), as
-// a ring's line stands apart from what lies under it; every pixel when their sizes differ.
+// Whether two pixels stand apart (their channels differ by more than 60 in all), as a ring's
+// line stands apart from what lies under it, and its faint wash does not.
+inline bool apart(const QColor& p, const QColor& q) {
+  return std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 60;
+}
+
+// Where two pictures of one size stand apart.
+inline std::vector<QPoint> points_apart(const QImage& a, const QImage& b) {
+  std::vector<QPoint> out;
+  for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+    for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+      if (apart(a.pixelColor(x, y), b.pixelColor(x, y))) out.emplace_back(x, y);
+  return out;
+}
+
+// How many pixels of two pictures stand apart; every pixel when their sizes differ.
 inline int pixels_apart(const QImage& a, const QImage& b) {
   if (a.size() != b.size()) return a.width() * a.height();
-  int n = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
-      n += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 60;
-    }
-  return n;
+  return static_cast<int>(points_apart(a, b).size());
 }
 
 // A focused push button wears the application's ring round its whole shape: the accent on its

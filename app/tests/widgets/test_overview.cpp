@@ -1,10 +1,12 @@
 // The summary text pieces, the colour reader and tooltips they share, and a list's overview card.
 #include <QApplication>
 #include <QFrame>
+#include <QHelpEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QToolTip>
 
 #include "tests/rules/test_timefmt_support.h"
 #include "tests/widgets/widget_test_support.h"
@@ -89,6 +91,36 @@ TEST(ElidedLabel, OneLineOfPlainTextCutAtTheRight) {
   EXPECT_LT(leftmost, 4);
 }
 
+// Cut, the label holds its whole text in its tooltip, as plain text; whole, it offers none, and
+// a hover goes on to its parent; a tooltip of its own wins either way.
+TEST(ElidedLabel, ACutTextShowsWholeInItsTooltip) {
+  const QString name = QStringLiteral("Household chores and weekly <b>errands</b>");
+  QWidget window;
+  auto* label = new ElidedLabel(name, &window);
+  label->setFont(pinned());
+  window.resize(400, 40);
+  window.show();
+  const auto hover = [&] {
+    const QPoint at(4, 8);
+    QHelpEvent help(QEvent::ToolTip, at, label->mapToGlobal(at));
+    QCoreApplication::sendEvent(label, &help);
+    return help.isAccepted();
+  };
+  label->resize(label->whole_width(), 20);
+  EXPECT_TRUE(label->tip().isEmpty());
+  EXPECT_FALSE(hover());
+  label->resize(label->whole_width() - 1, 20);
+  ASSERT_TRUE(label->shown().endsWith(QChar(0x2026)));
+  EXPECT_EQ(label->tip(), plain::plain_tooltip(name));
+  EXPECT_TRUE(hover());
+  EXPECT_EQ(QToolTip::text(), plain::plain_tooltip(name));
+  label->setToolTip(QStringLiteral("Its own"));
+  EXPECT_EQ(label->tip(), QStringLiteral("Its own"));
+  label->resize(label->whole_width(), 20);
+  EXPECT_EQ(label->tip(), QStringLiteral("Its own"));
+  QToolTip::hideText();
+}
+
 class ClampedLabelTest : public ::testing::Test {
  protected:
   ClampedLabel* make(const QString& text, int width) {
@@ -164,14 +196,14 @@ TEST_F(PiecesTest, BlockSheetsAndSizes) {
   Block block(QStringLiteral("due today"));
   EXPECT_EQ(block.value_label()->text(), QStringLiteral("0"));
   EXPECT_EQ(block.value_label()->styleSheet(),
-            QStringLiteral("color: ") + c.TEXT + QStringLiteral("; font-size: 20px; font-weight: 700; background: transparent;"));
-  const QString caption = QStringLiteral("color: ") + c.TEXT_MUTED +
-                          QStringLiteral("; font-size: 11px; font-weight: 600; background: transparent;");
+            QStringLiteral("QLabel { color: ") + c.TEXT + QStringLiteral("; font-size: 20px; font-weight: 700; background: transparent; }"));
+  const QString caption = QStringLiteral("QLabel { color: ") + c.TEXT_MUTED +
+                          QStringLiteral("; font-size: 11px; font-weight: 600; background: transparent; }");
   EXPECT_EQ(block.caption_label()->styleSheet(), caption);
 
   block.set_size(30);
   EXPECT_EQ(block.value_label()->styleSheet(),
-            QStringLiteral("color: ") + c.TEXT + QStringLiteral("; font-size: 30px; font-weight: 700; background: transparent;"));
+            QStringLiteral("QLabel { color: ") + c.TEXT + QStringLiteral("; font-size: 30px; font-weight: 700; background: transparent; }"));
   EXPECT_EQ(block.caption_label()->styleSheet(), caption);
   block.show();  // polished: a sheet set now restyles at once
   QApplication::processEvents();
@@ -187,12 +219,12 @@ TEST_F(PiecesTest, BlockSheetsAndSizes) {
   block.set(QStringLiteral("5"), QStringLiteral("#123456"));
   theme::apply_theme(qApp, theme::THEMES().back().id);
   block.restyle();
-  EXPECT_TRUE(block.value_label()->styleSheet().startsWith(QStringLiteral("color: #123456;")));
+  EXPECT_TRUE(block.value_label()->styleSheet().startsWith(QStringLiteral("QLabel { color: #123456;")));
   EXPECT_EQ(block.caption_label()->styleSheet(),
-            QStringLiteral("color: ") + theme::colors().TEXT_MUTED +
-                QStringLiteral("; font-size: 11px; font-weight: 600; background: transparent;"));
+            QStringLiteral("QLabel { color: ") + theme::colors().TEXT_MUTED +
+                QStringLiteral("; font-size: 11px; font-weight: 600; background: transparent; }"));
   block.set(QStringLiteral("6"));
-  EXPECT_TRUE(block.value_label()->styleSheet().startsWith(QStringLiteral("color: ") + theme::colors().TEXT + ";"));
+  EXPECT_TRUE(block.value_label()->styleSheet().startsWith(QStringLiteral("QLabel { color: ") + theme::colors().TEXT + ";"));
 }
 
 TEST_F(PiecesTest, LegendLineTakesItsColourAtEveryRestyle) {
@@ -200,10 +232,10 @@ TEST_F(PiecesTest, LegendLineTakesItsColourAtEveryRestyle) {
   LegendLine line(QStringLiteral("Today"), [&] { return colour; });
   EXPECT_EQ(line.dot()->color(), colour);
   EXPECT_EQ(line.pct_label()->text(), QStringLiteral("0%"));
-  EXPECT_EQ(line.name_label()->styleSheet(), QStringLiteral("color: ") + theme::colors().TEXT_MUTED +
-                                                 QStringLiteral("; font-size: 13px; font-weight: 600; background: transparent;"));
+  EXPECT_EQ(line.name_label()->styleSheet(), QStringLiteral("QLabel { color: ") + theme::colors().TEXT_MUTED +
+                                                 QStringLiteral("; font-size: 13px; font-weight: 600; background: transparent; }"));
   EXPECT_EQ(line.pct_label()->styleSheet(),
-            QStringLiteral("color: #4A9FFF; font-size: 14px; font-weight: 700; background: transparent;"));
+            QStringLiteral("QLabel { color: #4A9FFF; font-size: 14px; font-weight: 700; background: transparent; }"));
   for (auto [n, text] : std::vector<std::pair<int, const char*>>{{21, "21%"}, {140, "140%"}, {-3, "-3%"}}) {
     line.set_percent(n);
     EXPECT_EQ(line.pct_label()->text(), QString::fromLatin1(text));
@@ -211,7 +243,7 @@ TEST_F(PiecesTest, LegendLineTakesItsColourAtEveryRestyle) {
   colour = QStringLiteral("#FF6B6B");
   line.restyle();
   EXPECT_EQ(line.dot()->color(), colour);
-  EXPECT_TRUE(line.pct_label()->styleSheet().startsWith(QStringLiteral("color: #FF6B6B;")));
+  EXPECT_TRUE(line.pct_label()->styleSheet().startsWith(QStringLiteral("QLabel { color: #FF6B6B;")));
   // The dot: a filled circle of its colour, corners clear.
   line.dot()->resize(10, 10);
   const QImage dot = widget_test::paint(*line.dot());
@@ -334,11 +366,11 @@ TEST_F(OverviewCardTest, ApplyThemeRestylesButKeepsTheNumbersColours) {
   const QString danger = theme::colors().DANGER;
   theme::apply_theme(qApp, theme::THEMES().back().id);
   card.apply_theme();
-  EXPECT_TRUE(card.title()->styleSheet().startsWith(QStringLiteral("color: ") + theme::colors().TEXT + ";"));
-  EXPECT_EQ(card.sub()->styleSheet(), QStringLiteral("color: ") + theme::colors().TEXT_MUTED +
-                                          QStringLiteral("; font-size: 12px; background: transparent;"));
-  EXPECT_EQ(card.title()->styleSheet(), QStringLiteral("color: ") + theme::colors().TEXT +
-                                            QStringLiteral("; font-size: 16px; font-weight: 700; background: transparent;"));
+  EXPECT_TRUE(card.title()->styleSheet().startsWith(QStringLiteral("QLabel { color: ") + theme::colors().TEXT + ";"));
+  EXPECT_EQ(card.sub()->styleSheet(), QStringLiteral("QLabel { color: ") + theme::colors().TEXT_MUTED +
+                                          QStringLiteral("; font-size: 12px; background: transparent; }"));
+  EXPECT_EQ(card.title()->styleSheet(), QStringLiteral("QLabel { color: ") + theme::colors().TEXT +
+                                            QStringLiteral("; font-size: 16px; font-weight: 700; background: transparent; }"));
   EXPECT_EQ(card.block("overdue")->color(), danger);
   EXPECT_TRUE(card.block("overdue")->caption_label()->styleSheet().contains(theme::colors().TEXT_MUTED));
 }

@@ -51,6 +51,9 @@ CalendarView::CalendarView(QWidget* parent) : views::CalendarViewBase(parent) {
   page->setSpacing(8);
   auto* toolbar = new QHBoxLayout;
   toolbar->setSpacing(10);
+  // Clear of the page's ring, which runs just outside the page's edge: the title's first letter
+  // and the › button would touch it there and in its corners.
+  toolbar->setContentsMargins(TOOLBAR_INSET, TOOLBAR_INSET, TOOLBAR_INSET, 0);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(1);
   title_ = new QLabel(this);

@@ -38,6 +38,8 @@ class CalendarView : public views::CalendarViewBase {
   Q_OBJECT
  public:
   static constexpr int WAITING_CHIP = 170;
+  // How far the title and the buttons beside it stand inside the page's edge.
+  static constexpr int TOOLBAR_INSET = 4;
   using Transition = std::pair<QString, int>;  // "slide" or "fade", and a direction
   using Notes = std::map<std::string, std::string>;
 

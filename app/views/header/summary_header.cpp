@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QSignalBlocker>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <algorithm>
@@ -181,6 +182,10 @@ SummaryHeader::SummaryHeader(QWidget* parent)
   legend_host_->setLayout(legend);
   legend_host_->setFixedWidth(_legend_width(FULL));
   row_->addWidget(legend_host_, 0, Qt::AlignVCenter);
+  // The compact legend comes and goes with the headline's text: the row keeps its height either
+  // way, so a new headline never moves what lies below the header.
+  legend_strut_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+  row_->addSpacerItem(legend_strut_);
 
   auto* words = new QVBoxLayout;
   words->setSpacing(3);
@@ -316,6 +321,20 @@ int SummaryHeader::_legend_width(const Tier& tier) const {
   return std::max(tier.legend, lines);
 }
 
+void SummaryHeader::_hold_legend_height() {
+  // Measured from the lines in the fonts their sheets just gave them.
+  const QLayout* column = legend_host_->layout();
+  int height = column->contentsMargins().top() + column->contentsMargins().bottom() +
+               column->spacing() * (static_cast<int>(legends_.size()) - 1);
+  for (LegendLine* line : legends_) {
+    line->layout()->invalidate();
+    height += line->sizeHint().height();
+  }
+  if (legend_strut_->sizeHint().height() == height) return;
+  legend_strut_->changeSize(0, height, QSizePolicy::Fixed, QSizePolicy::Minimum);
+  row_->invalidate();
+}
+
 void SummaryHeader::_apply_tier(const Tier& tier) {
   rings_->set_size(tier.ring);
   legend_host_->setFixedWidth(_legend_width(tier));
@@ -325,6 +344,19 @@ void SummaryHeader::_apply_tier(const Tier& tier) {
   for (auto& [key, b] : blocks_) b->set_size(tier.number);
 }
 
+int SummaryHeader::_headline_lack(const Tier& tier, int words) const {
+  int lack = title_->whole_width() - words;
+  // A caption wider than the row counts the block takes its excess from the words.
+  for (const auto& [key, b] : blocks_) lack += std::max(0, b->least_width() - _block_width(tier, b));
+  return lack;
+}
+
+int SummaryHeader::_blocks_spare(const Tier& tier) const {
+  int spare = 0;
+  for (const auto& [key, b] : blocks_) spare += std::max(0, _block_width(tier, b) - b->least_width());
+  return spare;
+}
+
 void SummaryHeader::_fit_blocks(const Tier& tier, std::optional<int> words) {
   // Each block gives an even share of what the headline lacks, none more than it holds beyond
   // its own figure's width: the ones with least to spare give it all, the rest share the rest.
@@ -332,12 +364,10 @@ void SummaryHeader::_fit_blocks(const Tier& tier, std::optional<int> words) {
     int spare, width;
     Block* block;
   };
-  int lack = words ? title_->whole_width() - *words : 0;
+  int lack = words ? _headline_lack(tier, *words) : 0;
   std::vector<Give> gives;
   for (const auto& [key, b] : blocks_) {
     const int width = _block_width(tier, b), least = b->least_width();
-    // A caption wider than the row counts the block takes its excess from the words.
-    if (words) lack += std::max(0, least - width);
     gives.push_back({std::max(0, width - least), width, b});
   }
   std::stable_sort(gives.begin(), gives.end(), [](const Give& a, const Give& b) { return a.spare < b.spare; });
@@ -364,7 +394,12 @@ void SummaryHeader::_fit() {
   const int row = _row_width(tier);
   // The words column takes whatever the row leaves: the headline elides and the sentence ends
   // in "…" (its tooltip holds it whole), so only a column too narrow to read gives them up.
-  const bool legend = !compact || room >= row + WORDS_ROOM;
+  // The compact legend waits until the headline, given all the numbers hold beyond their
+  // figures, still shows whole beside it: a window widened to the legend's room would otherwise
+  // cut a whole headline. The tier follows the row alone, so a new headline never changes the
+  // header's height.
+  const bool legend =
+      !compact || (room >= row + WORDS_ROOM && _headline_lack(tier, room - row) <= _blocks_spare(tier));
   legend_host_->setVisible(legend);
   // A hidden legend takes its width and one gap with it.
   const int used = legend ? row : row - (_legend_width(tier) + tier.spacing);
@@ -511,6 +546,7 @@ void SummaryHeader::apply_theme() {
   for (QFrame* d : dividers_) widgets::set_style_sheet(d, line);
   for (auto& [key, b] : blocks_) b->restyle();
   for (LegendLine* l : legends_) l->restyle();
+  _hold_legend_height();
   for (QWidget* w : {static_cast<QWidget*>(hide_switch_), static_cast<QWidget*>(rings_),
                      static_cast<QWidget*>(mini_rings_), static_cast<QWidget*>(compact_rings_),
                      static_cast<QWidget*>(completed_pill_), static_cast<QWidget*>(insights_icon_),

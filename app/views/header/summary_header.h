@@ -30,6 +30,7 @@ class GearButton;
 class LegendLine;
 class QBoxLayout;
 class QFrame;
+class QSpacerItem;
 class QHBoxLayout;
 class QVBoxLayout;
 class QVariantAnimation;
@@ -160,6 +161,13 @@ class SummaryHeader : public views::SummaryHeaderBase {
   void _apply_mode();
   void _render_mini(std::int64_t today, std::int64_t week, std::int64_t all_time);
   void _apply_tier(const Tier& tier);
+  // The legend's height, kept by the row whether the legend shows or not.
+  void _hold_legend_height();
+  // What the whole headline lacks in a `words` px column at a tier, a caption wider than its
+  // block's count included; at most 0 where it fits.
+  int _headline_lack(const Tier& tier, int words) const;
+  // What the number blocks hold beyond their figures and captions at a tier.
+  int _blocks_spare(const Tier& tier) const;
   // Narrows the number blocks, as far as their figures allow, by what the headline lacks in the
   // `words` column the row counts; none where the words hide.
   void _fit_blocks(const Tier& tier, std::optional<int> words);
@@ -199,6 +207,7 @@ class SummaryHeader : public views::SummaryHeaderBase {
   ActivityRings* rings_;
   std::array<LegendLine*, 3> legends_{};
   QWidget* legend_host_ = nullptr;
+  QSpacerItem* legend_strut_ = nullptr;
   ElidedLabel* title_;
   ClampedLabel* sub_;
   std::vector<std::pair<QString, Block*>> blocks_;

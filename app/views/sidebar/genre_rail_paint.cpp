@@ -97,9 +97,15 @@ double paint_count(QPainter& painter, const QFont& base, const QRectF& rect, dou
   painter.setFont(sized(base, 12, QFont::Medium));
   painter.setPen(ink);
   const QString s = QString::number(count);
-  const int w = painter.fontMetrics().horizontalAdvance(s);
+  const double room = count_room(base, count);
+  const double w = room - 8;
   painter.drawText(QRectF(right - w, rect.top(), w, rect.height()), Qt::AlignVCenter | Qt::AlignRight, s);
-  return right - (w + 8);
+  return right - room;
+}
+
+double count_room(const QFont& base, long long count) {
+  if (count == 0) return 0;
+  return QFontMetrics(sized(base, 12, QFont::Medium)).horizontalAdvance(QString::number(count)) + 8;
 }
 
 }  // namespace genre_rail

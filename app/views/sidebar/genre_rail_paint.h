@@ -56,6 +56,8 @@ void paint_grid_glyph(QPainter& painter, const QPointF& centre, const QColor& in
 // must end (8 px before the count), or `right` itself for a count of 0.
 double paint_count(QPainter& painter, const QFont& base, const QRectF& rect, double right, long long count,
                    const QColor& ink);
+// The room paint_count takes from the label, the 8 px before it included; 0 for a count of 0.
+double count_room(const QFont& base, long long count);
 // `base` at `pixels` and `weight`.
 QFont sized(const QFont& base, int pixels, QFont::Weight weight);
 

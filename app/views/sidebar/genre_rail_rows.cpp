@@ -2,10 +2,12 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QHelpEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -17,6 +19,7 @@
 #include "views/sidebar/genre_rail_paint.h"
 #include "views/tasks/task_list_view.h"
 #include "widgets/key_focus.h"
+#include "widgets/plain.h"
 
 namespace genre_rail {
 
@@ -241,17 +244,48 @@ void RailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     paint_grid_glyph(p, QPointF(dx, cy), QColor(selected ? t.accent : t.text_muted));
   }
 
-  double right = r.right() - 12.0;
-  right = paint_count(p, option.font, r, right, index.data(ROLE_COUNT).toLongLong(),
-                      QColor(selected ? t.text : t.text_dim));
+  paint_count(p, option.font, r, r.right() - 12.0, index.data(ROLE_COUNT).toLongLong(),
+              QColor(selected ? t.text : t.text_dim));
 
-  p.setFont(sized(option.font, 15, selected ? QFont::DemiBold : QFont::Medium));
+  const NameRoom room = name_room(option, index);
+  p.setFont(room.font);
   p.setPen(QColor(selected || brightened || drop ? t.text : t.text_muted));
-  const double left = r.left() + 38.0;
   const QString name = p.fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                  static_cast<int>(right - left));
-  p.drawText(QRectF(left, r.top(), right - left, r.height()), Qt::AlignVCenter | Qt::AlignLeft, name);
+                                                  static_cast<int>(room.rect.width()));
+  p.drawText(room.rect, Qt::AlignVCenter | Qt::AlignLeft, name);
   p.restore();
+}
+
+RailDelegate::NameRoom RailDelegate::name_room(const QStyleOptionViewItem& option, const QModelIndex& index) {
+  const QRectF r = QRectF(option.rect).adjusted(2, 1, -2, -1);
+  const bool selected = option.state.testFlag(QStyle::State_Selected);
+  const double left = r.left() + 38.0;
+  const double right = r.right() - 12.0 - count_room(option.font, index.data(ROLE_COUNT).toLongLong());
+  return {sized(option.font, 15, selected ? QFont::DemiBold : QFont::Medium),
+          QRectF(left, r.top(), right - left, r.height())};
+}
+
+QString RailDelegate::tip(const QStyleOptionViewItem& option, const QModelIndex& index, const QWidget* on) {
+  const QString whole = index.data(Qt::DisplayRole).toString();
+  const NameRoom room = name_room(option, index);
+  const QString shown = QFontMetrics(room.font, on).elidedText(whole, Qt::ElideRight, int(room.rect.width()));
+  return shown == whole ? QString() : plain::plain_tooltip(whole);
+}
+
+bool RailDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) {
+  if (event->type() != QEvent::ToolTip || !view) return QStyledItemDelegate::helpEvent(event, view, option, index);
+  // A cut name shows whole in its tooltip, as a board column's cut name does. The view leaves the
+  // selection out of the option it hands here; the chosen row's name is painted bolder.
+  QStyleOptionViewItem row = option;
+  if (view->selectionModel() && view->selectionModel()->isSelected(index)) row.state |= QStyle::State_Selected;
+  if (const QString whole = index.isValid() ? tip(row, index, view->viewport()) : QString(); !whole.isEmpty()) {
+    QToolTip::showText(event->globalPos(), whole, view->viewport(), option.rect);
+    return true;
+  }
+  QToolTip::hideText();
+  event->ignore();
+  return false;
 }
 
 }  // namespace genre_rail

@@ -2,11 +2,13 @@
 // glyph, name, count) from the rows' item data and the state the widget keeps for it: hover and
 // selection levels eased per list id by a 16 ms glide that stops once they settle, the row
 // under a dragged task, the row whose menu is open, the row the keyboard is on, a new list's
-// arrival and the entrance steps.
+// arrival and the entrance steps. A name the row cuts with "…" shows whole in its tooltip.
 // A task dropped on a row is reported; every other drag is the list widget's own row move.
 #pragma once
 
+#include <QFont>
 #include <QListWidget>
+#include <QRectF>
 #include <QStyledItemDelegate>
 #include <map>
 #include <optional>
@@ -80,6 +82,17 @@ class RailDelegate : public QStyledItemDelegate {
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // Where a row's name is painted, in which font: what the marker and the count leave it.
+  struct NameRoom {
+    QFont font;
+    QRectF rect;
+  };
+  static NameRoom name_room(const QStyleOptionViewItem& option, const QModelIndex& index);
+  // The tooltip of a row whose name is cut with "…" as painted on `on`: the whole name; none for
+  // a name that shows whole.
+  static QString tip(const QStyleOptionViewItem& option, const QModelIndex& index, const QWidget* on);
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override;
 };
 
 }  // namespace genre_rail

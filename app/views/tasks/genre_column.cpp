@@ -26,6 +26,7 @@
 #include "views/tasks/genre_drag.h"
 #include "views/tasks/task_card_text.h"
 #include "views/tasks/task_list_view.h"
+#include "widgets/overview.h"
 
 namespace board {
 
@@ -75,8 +76,8 @@ GenreColumn::GenreColumn(const views::Genre& genre, const ColumnParts& parts, QW
   dot_ = new ColorDot;
   dot_->hide();
   header->addWidget(dot_, 0, Qt::AlignVCenter);
-  title_ = new QLabel(QString::fromStdString(genre_.name));
-  title_->setTextFormat(Qt::PlainText);
+  // A long name ends in "…" and shows whole in its tooltip, as the sidebar's row cuts it.
+  title_ = new ElidedLabel(QString::fromStdString(genre_.name));
   // Its look comes from the application's sheet through the property: none of its own.
   title_->setProperty("columnPart", QStringLiteral("title"));
   title_->setCursor(Qt::OpenHandCursor);

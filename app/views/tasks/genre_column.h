@@ -14,6 +14,7 @@
 #include "shell/guarded_connect.h"
 #include "views/view_bases.h"
 
+class ElidedLabel;
 class QLabel;
 class QMimeData;
 
@@ -56,7 +57,7 @@ class GenreColumn : public views::GenreColumnBase {
   bool fit() const { return fit_; }
   std::int64_t count() const { return count_; }
   ColorDot* dot() const { return dot_; }
-  QLabel* title() const { return title_; }
+  ElidedLabel* title() const { return title_; }
   QLabel* count_label() const { return count_label_; }
 
   // "board", "adaptive" or "list"; anything else is "board".
@@ -124,7 +125,7 @@ class GenreColumn : public views::GenreColumnBase {
   guarded::Soon fit_soon_{this, [this] { _fit_tasks_height(); }};
   std::int64_t count_ = 0;
   ColorDot* dot_;
-  QLabel* title_;
+  ElidedLabel* title_;
   QLabel* count_label_;
   views::TaskComposerBase* composer_;
   views::TaskListViewBase* tasks_;

@@ -110,7 +110,9 @@ ListRow::ListRow(std::shared_ptr<models::Genre> record, bool on_board, bool in_w
   name->setValidator(new code_points::LimitValidator(cloud::limits::LIST_NAME, name));
   name->setObjectName(QStringLiteral("bare"));
   // A bare field shows no border of its own: the keyboard's ring round it says it has the keys.
-  key_focus::ring_over(name, {.radius = 8.0, .outset = 2, .inside = false});
+  // The field is as tall as its text and Tab selects it whole, so the ring stands well outside
+  // it, its corners tight enough to keep clear of the field's own.
+  key_focus::ring_over(name, {.radius = 3.0, .outset = 6, .inside = false});
   board_chip = new ListChip(QStringLiteral("All Tasks"), colour,
                             {.on_tip = QStringLiteral("Shown on All Tasks \u00B7 click to hide"),
                              .off_tip = QStringLiteral("Hidden from All Tasks \u00B7 click to show")},

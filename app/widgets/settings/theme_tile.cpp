@@ -114,11 +114,16 @@ void ThemeTile::paintEvent(QPaintEvent*) {
                                &_tokens.line_strong})
     key.add(*token);
   if (!layer_cache::paint(p, QRectF(rect()), key, body)) body(p);
-  // The chosen tile's edge is the accent the ring is drawn in: there the ring is the name's ink,
-  // just inside the edge.
-  if (key_focus::ring_shown(this))
-    glass_paint::paint_focus_ring_over(p, r, radius, checked ? QColor(_tokens.accent) : QColor(Qt::transparent),
-                                       QColor(_tokens.text));
+  // A chosen tile wears its accent on its edge and in a wash: a ring in the accent would make
+  // every tile Tab passes look chosen. The keyboard's ring is a line just inside the edge, with
+  // no wash, in an ink apart from the chosen tile's edge (the applied theme's accent) and, on
+  // this tile chosen, from its own.
+  if (key_focus::ring_shown(this)) {
+    const QColor applied(theme::current_tokens().accent);
+    const QColor ink = checked ? glass_paint::ring_ink_apart({applied, QColor(_tokens.accent)})
+                               : glass_paint::ring_ink_apart({applied});
+    glass_paint::paint_focus_line(p, r, radius, ink);
+  }
 
   const double text_left = r.left() + 39;
   const int available = std::max(0, static_cast<int>(r.right() - 8 - text_left));

@@ -13,6 +13,7 @@
 #include "look/theme.h"
 #include "tests/dialogs/dialog_test_support.h"
 #include "tests/support/app_test_support.h"
+#include "tests/support/tab_focus.h"
 #include "tests/widgets/widget_test_support.h"
 #include "widgets/forms/round_combo.h"
 #include "widgets/settings/color_dot.h"
@@ -242,6 +243,35 @@ TEST_F(SettingsLists, RowsTakeTheirLookFromTheSheetAndFollowATheme) {
   const QImage img = widget_test::paint(*off);
   EXPECT_TRUE(near_color(img.pixelColor(off->width() / 2, 1), QColor(theme::current_tokens().line_strong), 12));
   EXPECT_EQ(row->name->font().pixelSize(), 14);
+}
+
+// A list's name reached by Tab, which selects it whole: the ring round the bare field stands
+// clear of its text and the selection's highlight, in a theme whose accent (the ring's and the
+// highlight's) is near white too. Against the same field focused by a click with the same
+// selection, no pixel the ring's line sets apart lies within 2 px of the field.
+TEST_F(SettingsLists, ANamesRingStandsClearOfItsTextAndSelection) {
+  for (const char* id : {"moonlight", "graphite"}) {
+    SCOPED_TRACE(id);
+    theme::apply_theme(qApp, QString::fromLatin1(id));
+    auto dialog = open(with_lists());
+    dialog->_pages->currentWidget()->setGraphicsEffect(nullptr);  // shown at rest, not fading in
+    QApplication::setActiveWindow(dialog.get());
+    list_row::ListRow* row = dialog->_list_rows[1];
+    QLineEdit* name = row->name;
+    // The row as it shows on the sheet, whose background the ring's wash lies over.
+    const auto seen = [&](Qt::FocusReason reason) {
+      app_testing::focus_by_tab(name, reason);
+      name->selectAll();
+      QApplication::processEvents();
+      return dialog->grab(QRect(row->mapTo(dialog.get(), QPoint()), row->size())).toImage();
+    };
+    const QImage ringed = seen(Qt::TabFocusReason);
+    const QImage bare = seen(Qt::MouseFocusReason);
+    const std::vector<QPoint> line = app_testing::points_apart(ringed, bare);
+    EXPECT_GT(line.size(), 100u) << "the ring shows";
+    const QRect near_text = name->geometry().adjusted(-2, -2, 2, 2);
+    for (const QPoint& p : line) ASSERT_FALSE(near_text.contains(p)) << "a ring pixel at " << p.x() << "," << p.y();
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -815,6 +816,52 @@ TEST_F(CalendarPage, ALongWeekMakesChipsAsTheyComeIntoView) {
   card_drag::set_menu_runner(previous);
   ASSERT_EQ(deletes.count(), 1);
   EXPECT_EQ(deletes.at(0).at(0).toString(), last_id);
+}
+
+// The page holding the keyboard wears the ring just outside its edge: the ring stands clear of
+// the title's letters and of the buttons beside it, corners included. Against the page focused
+// by a click, every pixel the ring sets apart lies 3 px or more from the title's ink and
+// outside the switch and the three buttons.
+TEST_F(CalendarPage, ItsRingStandsClearOfTheTitleAndTheButtons) {
+  theme::apply_theme(qApp, QStringLiteral("moonlight"));
+  QWidget host;
+  auto* around = new QHBoxLayout(&host);
+  around->setContentsMargins(12, 12, 12, 12);
+  auto* page = new CalendarView;
+  around->addWidget(page);
+  page->render(week({}, ymd(2026, 11, 9)), genres(), {});
+  host.resize(960, 640);
+  host.show();
+  QApplication::setActiveWindow(&host);
+  // As it shows on the window's background, which the ring's wash lies over.
+  const auto seen = [&](Qt::FocusReason reason) {
+    app_testing::focus_by_tab(page, reason);
+    QApplication::processEvents();
+    QImage shown(host.size(), QImage::Format_RGB32);
+    shown.fill(QColor(theme::current_tokens().bg));
+    QPainter(&shown).drawImage(0, 0, host.grab().toImage());
+    return shown;
+  };
+  const QImage ringed = seen(Qt::TabFocusReason);
+  const QImage bare = seen(Qt::MouseFocusReason);
+  const auto in_host = [&](const QWidget* w) { return QRect(w->mapTo(&host, QPoint()), w->size()); };
+  // The title's ink: its light pixels without the ring.
+  std::vector<QPoint> ink;
+  const QRect title = in_host(page->title());
+  for (int y = title.top(); y <= title.bottom(); ++y)
+    for (int x = title.left(); x <= title.right(); ++x)
+      if (bare.pixelColor(x, y).lightness() > 128) ink.emplace_back(x, y);
+  ASSERT_GT(ink.size(), 50u);
+  const QRect buttons[] = {in_host(page->mode_switch()), in_host(page->prev_button()), in_host(page->today_button()),
+                           in_host(page->next_button())};
+  const std::vector<QPoint> line = app_testing::points_apart(ringed, bare);
+  EXPECT_GT(line.size(), 100u) << "the ring shows";
+  for (const QPoint& p : line) {
+    for (const QRect& button : buttons) ASSERT_FALSE(button.contains(p)) << "on a button at " << p.x() << "," << p.y();
+    for (const QPoint& letter : ink)
+      ASSERT_GE(std::max(std::abs(letter.x() - p.x()), std::abs(letter.y() - p.y())), 3)
+          << "beside the title at " << p.x() << "," << p.y();
+  }
 }
 
 TEST_F(CalendarPage, PaintedLookFollowsTheTheme) {

@@ -4,7 +4,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
+#include <QToolTip>
 #include <QVBoxLayout>
+
+#include <map>
+#include <utility>
 
 #include "look/theme.h"
 #include "tests/support/library_fixture.h"
@@ -98,6 +102,57 @@ void expect_words_read(const SummaryHeader& h) {
   EXPECT_EQ(sub->toolTip(), plain::plain_tooltip(sub->full_text()));
   EXPECT_GE(sub->height(), sub->heightForWidth(sub->width())) << sub->width();
   EXPECT_EQ(h.dividers().front()->x() - (title->x() + title->width()), h.row()->spacing());
+}
+
+// The tooltip Qt shows over `w` for `text`, made afresh (a tip on show is otherwise reused as it
+// is), as it is painted.
+QImage tip_over(QWidget* w, const QString& text) {
+  const auto shown_tip = [] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->objectName() == QLatin1String("qtooltip_label") && top->isVisible()) return top;
+    return static_cast<QWidget*>(nullptr);
+  };
+  delete shown_tip();
+  QToolTip::showText(w->mapToGlobal(QPoint(2, 2)), text, w);
+  QWidget* tip = shown_tip();
+  if (!tip) {
+    ADD_FAILURE() << "no tooltip over " << w->metaObject()->className();
+    return {};
+  }
+  const QImage image = tip->grab().toImage();
+  delete tip;
+  return image;
+}
+
+// The headline's and the sentence's tooltips, and the view's title's and line's where they are
+// cut, read as the application's tooltips do: in every look of the header, each is painted as
+// a tooltip over a widget with no sheet of its own, in the same font, colours and wrapping.
+TEST_F(HeaderTest, ItsTooltipsAreTheApplicationsOwn) {
+  theme::apply_theme(qApp, QStringLiteral("moonlight"));
+  QWidget host;
+  host.resize(1100, 400);
+  auto* header = new SummaryHeader(&host);
+  auto* bare = new QWidget(&host);
+  bare->resize(40, 20);
+  host.show();
+  const QString text = plain::plain_tooltip(
+      QStringLiteral("Write the quarterly report for Ann, with the figures from every team and a page on what the "
+                     "next quarter asks of us"));
+  const QImage usual = tip_over(bare, text);
+  ASSERT_FALSE(usual.isNull());
+  for (const views::HeaderMode mode : {views::HeaderMode{false, true, false}, views::HeaderMode{false, true, true}}) {
+    for (const bool compact : {false, true}) {
+      header->set_mode(mode);
+      header->set_compact(compact);
+      SCOPED_TRACE(header->look().toStdString());
+      for (QWidget* label :
+           {static_cast<QWidget*>(header->title()), static_cast<QWidget*>(header->sub()),
+            static_cast<QWidget*>(header->title_label()), static_cast<QWidget*>(header->subtitle_label())}) {
+        SCOPED_TRACE(label->metaObject()->className());
+        EXPECT_EQ(tip_over(label, text), usual);
+      }
+    }
+  }
 }
 
 TEST_F(HeaderTest, BuiltInTheFullFormWithItsControlsWired) {
@@ -303,13 +358,16 @@ TEST_F(HeaderTest, WidthTiers) {
     bool cut = false;  // the sentence ends in "…"
   };
   // The compact legend is as wide as "This month" beside "100%" needs in the pinned font,
-  // 169 px: the compact row is 645 px, and the legend gives way below 44 + 645 + 230 = 919.
-  // At 1040 the full row leaves the headline 180 of its 266 px and the numbers give it the
+  // 169 px: the compact row is 645 px, and the legend would have its room from 44 + 645 + 230 =
+  // 919. At 1040 the full row leaves the headline 180 of its 266 px and the numbers give it the
   // other 86; the compact numbers hold 19 px beyond their figures ("day streak" is 3 px wider
-  // than its block), and at 919 and 596 giving them all is not enough: the headline is cut.
+  // than its block), so the legend waits until 939, where the numbers giving all they hold keep
+  // the headline whole beside it. At 596 giving them all is not enough: the headline is cut.
   for (const Case& c : std::vector<Case>{{1040, false, true, true, 86, true, true},
                                          {1039, true, true, true, 0, true},
-                                         {919, true, true, true, 19, false, true},
+                                         {939, true, true, true, 19, true, true},
+                                         {938, true, false, true, 0, true},
+                                         {919, true, false, true, 0, true},
                                          {918, true, false, true, 0, true},
                                          {596, true, false, true, 19, false, true},
                                          {595, true, false, false, 0, false},
@@ -636,7 +694,18 @@ TEST_F(HeaderTest, ApplyThemeRecoloursLegendsAndHairlinesNotNumbers) {
 
 namespace {
 
-class HeaderInWindow : public window_testing::WindowFixture {
+// A library the window shows: a small one and a large one, whose wider numbers leave the words
+// less room.
+struct Library {
+  const char* name;
+  library_fixture::Spec spec;
+  bool long_titles;  // its titles lengthened too, so the sentence must be cut somewhere
+  int whole_from;    // the least width of the window that shows the headline whole
+};
+
+void PrintTo(const Library& l, std::ostream* os) { *os << l.name; }
+
+class HeaderInWindow : public window_testing::WindowFixture, public ::testing::WithParamInterface<Library> {
  protected:
   HeaderInWindow() { parts_ = main_window::default_parts(); }
   // The window at `width` once its figures arrived and its layouts settled.
@@ -654,33 +723,53 @@ class HeaderInWindow : public window_testing::WindowFixture {
 // The sidebar takes its share of the window: at the least window's width the header's words
 // column is narrow, and still shows the headline and the sentence, cut to fit when the titles
 // it quotes are long. The numbers give the headline the room they hold beyond their figures,
-// so over this library it shows whole from the least window to a wide screen.
-TEST_F(HeaderInWindow, TheWordsShowAtTheWindowsWidths) {
-  library_fixture::fill(*store, {3, 12});
+// so over the small library it shows whole from the least window to a wide screen, over the
+// large one from a laptop's (the least window cuts it); and widened 2 px at a time where
+// the compact header comes to show its legend, the legend waits until the headline still fits
+// beside it (the small library's board from 1222 px, the large one's from 1250), so no step
+// cuts a headline that was whole. The legend follows the headline's text there, so the header
+// keeps one height in each tier, legend or not.
+TEST_P(HeaderInWindow, TheWordsShowAtTheWindowsWidths) {
+  const Library& library = GetParam();
+  library_fixture::fill(*store, library.spec);
   main_window::MainWindow& w = open();
   w.show();
   auto* h = dynamic_cast<SummaryHeader*>(w.overview());
   ASSERT_TRUE(h);
+  std::vector<int> widths = {1040, 1126};
+  for (int width = 1160; width <= 1270; width += 2) widths.push_back(width);
+  widths.insert(widths.end(), {1280, 1366, 1440, 1920});
   const std::string list = store->genres().front().id;
-  for (const bool long_titles : {false, true}) {
+  std::map<std::pair<bool, bool>, int> heights;  // by page and tier: the board or not, compact or not
+  for (const bool long_titles : {false, library.long_titles}) {
     bool cut = false;  // somewhere the sentence ends in "…"
     if (long_titles)
       for (const auto& t : store->tasks())
         store->update_task(t.id, {.title = t.title + ", with the figures from every team and the notes"});
     for (const bool board : {true, false}) {
       w._on_rail_genre(board ? std::nullopt : std::optional<std::string>(list));
-      for (const int width : {1040, 1126, 1280, 1366, 1440, 1920}) {
+      bool legend = false;  // the legend showed at a narrower width
+      for (const int width : widths) {
         SCOPED_TRACE(std::string(long_titles ? "long titles, " : "") + (board ? "the board at " : "a list's page at ") +
                      std::to_string(width));
         settle_at(width);
         ASSERT_TRUE(h->stats_row()->isVisible());
         expect_words_read(*h);
-        EXPECT_EQ(h->title()->shown(), h->title()->text());
+        if (width >= library.whole_from) EXPECT_EQ(h->title()->shown(), h->title()->text());
+        // Once shown, the legend stays as the window widens.
+        EXPECT_TRUE(!legend || h->legend_host()->isVisible());
+        legend = h->legend_host()->isVisible();
+        EXPECT_EQ(heights.try_emplace({board, h->tier_compact()}, h->height()).first->second, h->height());
         cut = cut || h->sub()->text() != h->sub()->full_text();
       }
     }
     if (long_titles) EXPECT_TRUE(cut);
+    if (!library.long_titles) break;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Libraries, HeaderInWindow,
+                         ::testing::Values(Library{"small", {3, 12}, true, 1040}, Library{"large", {6, 1500}, false, 1126}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

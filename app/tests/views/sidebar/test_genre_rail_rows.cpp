@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <memory>
 
 #include "look/theme.h"
@@ -16,6 +17,7 @@
 #include "views/sidebar/genre_rail.h"
 #include "views/sidebar/genre_rail_rows.h"
 #include "views/tasks/task_card_text.h"
+#include "widgets/plain.h"
 
 namespace {
 
@@ -435,6 +437,32 @@ TEST_F(RailRowPaint, CountNameAndMarker) {
 
   // A colour that does not read paints in the accent.
   EXPECT_TRUE(near_color(paint_row(list, 5, false).pixelColor(22, 17), QColor(t.accent), 2));
+}
+
+// A name the row cuts with "…" shows whole in its tooltip, as plain text; one that fits, beside
+// its count or not, offers none and the hover goes on.
+TEST(RailRowTip, ACutNameShowsWholeInItsTooltip) {
+  Rows rows;
+  GenreList& list = rows.list;
+  const QString name = QStringLiteral("Household chores and weekly <b>errands</b>");
+  add_row(list, "d", name, "#81C784", 12);
+  add_row(list, "e", "Home", "#81C784", 12);
+  QApplication::processEvents();
+  const auto hover = [&](int row) {
+    const QPoint at = rows.centre(row);
+    QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list.viewport(), &help);
+    return help.isAccepted();
+  };
+  EXPECT_TRUE(hover(3));
+  EXPECT_EQ(QToolTip::text(), plain::plain_tooltip(name));
+  QToolTip::hideText();
+  EXPECT_FALSE(hover(4));
+  EXPECT_FALSE(hover(0));
+  // Whole at a wider rail: no tooltip there either.
+  list.resize(600, 200);
+  QApplication::processEvents();
+  EXPECT_FALSE(hover(3));
 }
 
 TEST(RailDelegateSize, HeightFromTheItemOrTheRow) {

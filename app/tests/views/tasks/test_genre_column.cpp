@@ -21,6 +21,8 @@
 #include "views/tasks/genre_drag.h"
 #include "views/tasks/task_card_text.h"
 #include "views/tasks/task_list_view.h"
+#include "widgets/overview.h"
+#include "widgets/plain.h"
 
 namespace {
 
@@ -86,6 +88,38 @@ TEST(GenreColumnHeader, UntrustedTextStaysText) {
   EXPECT_EQ(dot.pixelColor(0, 0).alpha(), 0);
   EXPECT_EQ(board_test::composer_of(&column)->genre_id, std::optional<std::string>("A"));
   EXPECT_TRUE(board_test::composer_of(&column)->lock_list);
+}
+
+// A name longer than the column's header ends in "…" and shows whole in its tooltip, as the
+// sidebar's row cuts it; a name that fits shows whole, with no tooltip; in each mode, in the
+// title's own font.
+TEST(GenreColumnHeader, ALongNameIsCutWithAnEllipsisAndWholeInItsTooltip) {
+  theme::apply_theme(qApp);
+  const std::string long_name = "Household chores and weekly errands for the whole family";
+  for (const char* mode : {"board", "adaptive", "list"}) {
+    SCOPED_TRACE(mode);
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* column = new GenreColumn(genre("A"), parts());
+    row->addWidget(column);
+    column->set_mode(mode);
+    window.resize(board::BOARD_MIN_WIDTH + 24, 500);
+    window.show();
+    QApplication::processEvents();
+    ElidedLabel* title = column->title();
+    ASSERT_EQ(title->font().pixelSize(), 17);
+    EXPECT_EQ(title->shown(), "List A");
+    EXPECT_TRUE(title->tip().isEmpty());
+    auto g = genre("A");
+    g.name = long_name;
+    column->set_genre(g);
+    QApplication::processEvents();
+    EXPECT_GT(title->whole_width(), title->width());
+    EXPECT_LE(title->fontMetrics().horizontalAdvance(title->shown()), title->width());
+    EXPECT_TRUE(title->shown().endsWith(QChar(0x2026))) << title->shown().toStdString();
+    EXPECT_EQ(title->tip(), plain::plain_tooltip(QString::fromStdString(long_name)));
+    EXPECT_LE(column->width(), window.width()) << "the name never widens its column";
+  }
 }
 
 TEST(GenreColumnHeader, AColourThatDoesNotReadAsOneGivesTheAccentDot) {

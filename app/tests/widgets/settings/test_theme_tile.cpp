@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QFontMetricsF>
 
+#include <cmath>
+
 #include "look/theme.h"
 #include "tests/support/tab_focus.h"
 #include "tests/widgets/widget_test_support.h"
@@ -55,12 +57,12 @@ struct TileLook {
 };
 
 // The edge's outer pixel column, the body inside it and the swatch, per state; in both looks. The
-// keyboard's ring is the application's, in the applied theme's accent, inside the edge; on a
-// chosen edge the accent hardly shows on, a line of the name's ink just inside that edge.
+// keyboard's ring is a line of the text's ink just inside the edge, over the edge and the body of
+// the state the tile is in: no accent and no wash, which say chosen.
 TEST_F(ThemeTileTest, EdgeWashAndSwatchByState) {
   const theme::ThemeTokens& t = *theme::find_theme("sakura");
   theme::apply_theme(qApp, QStringLiteral("moonlight"));  // the tile paints its own theme regardless
-  const QColor ring(theme::current_tokens().accent);
+  const QColor ring(theme::current_tokens().text);
   const QColor surface(t.surface_2);
   const auto mixed = [](const QColor& base, const QColor& over, double a) {
     QColor c;
@@ -93,12 +95,10 @@ TEST_F(ThemeTileTest, EdgeWashAndSwatchByState) {
       const QColor body = look.checked ? washed : surface;
       SCOPED_TRACE(std::string(look.what) + (tahoe ? ", glass" : ", minimal"));
       EXPECT_EQ(img.pixelColor(0, 19).alpha(), 0) << "outside R";
-      if (look.keyboard && look.checked) {
-        EXPECT_TRUE(near_color(img.pixelColor(1, 19), accent, 2)) << "the chosen edge";
-        EXPECT_TRUE(near_color(img.pixelColor(3, 19), QColor(t.text), 12)) << "the ring in the name's ink inside it";
-      } else if (look.keyboard) {
-        EXPECT_TRUE(near_color(img.pixelColor(1, 19), ring, 12)) << "the ring over the edge";
-        EXPECT_TRUE(near_color(img.pixelColor(6, 19), mixed(body, ring, 0.08), 3)) << "the ring's wash on the body";
+      if (look.keyboard) {
+        EXPECT_TRUE(near_color(img.pixelColor(1, 19), edge, 2)) << "the edge of its state";
+        EXPECT_TRUE(near_color(img.pixelColor(3, 19), ring, 12)) << "the ring in the text's ink inside it";
+        EXPECT_TRUE(near_color(img.pixelColor(6, 19), body, 2)) << "the body of its state, unwashed";
       } else {
         EXPECT_TRUE(near_color(img.pixelColor(1, 19), edge, 2)) << "the edge's outer column";
         if (look.checked) {
@@ -114,6 +114,51 @@ TEST_F(ThemeTileTest, EdgeWashAndSwatchByState) {
     }
   }
   EXPECT_EQ(ThemeTile(t).accessibleName(), "Sakura theme");
+}
+
+// As Settings shows them: the applied theme's tile chosen, Tab passing over the others. A focused
+// tile never looks chosen, in any theme and either look: its ring stands clearly apart in colour
+// from the chosen tile's edge (Graphite's accent is near the text's white), its own edge and
+// body stay unchosen; and a focused chosen tile's ring stands apart from its own edge.
+TEST_F(ThemeTileTest, FocusNeverLooksChosen) {
+  const auto apart = [](const QColor& a, const QColor& b) {
+    const int r = a.red() - b.red(), g = a.green() - b.green(), bl = a.blue() - b.blue();
+    return std::sqrt(double(r * r + g * g + bl * bl));
+  };
+  constexpr double CLEARLY = 80.0;  // the text's white and Graphite's accent lie 19 apart
+  const auto painted = [](const theme::ThemeTokens& tokens, bool chosen, bool focused) {
+    QWidget window;
+    auto* tile = new ThemeTile(tokens);
+    tile->setParent(&window);
+    tile->resize(150, ThemeTile::HEIGHT);
+    tile->setChecked(chosen);
+    if (focused) {
+      window.show();
+      QApplication::setActiveWindow(&window);
+      app_testing::focus_by_tab(tile);
+      EXPECT_TRUE(tile->hasFocus());
+    }
+    return paint(*tile);
+  };
+  for (bool tahoe : {true, false}) {
+    theme::set_tahoe(tahoe);
+    for (const theme::ThemeTokens& applied : theme::THEMES()) {
+      theme::apply_theme(qApp, applied.id);
+      SCOPED_TRACE(applied.id.toStdString() + (tahoe ? ", glass" : ", minimal"));
+      const QColor chosen_edge = painted(applied, true, false).pixelColor(1, 19);
+      ASSERT_TRUE(near_color(chosen_edge, QColor(applied.accent), 2));
+      const QColor own_ring = painted(applied, true, true).pixelColor(3, 19);
+      EXPECT_GE(apart(own_ring, chosen_edge), CLEARLY) << "the chosen tile's ring beside its edge";
+      for (const theme::ThemeTokens& other : theme::THEMES()) {
+        if (other.id == applied.id) continue;
+        SCOPED_TRACE("Tab on " + other.id.toStdString());
+        const QImage img = painted(other, false, true);
+        EXPECT_GE(apart(img.pixelColor(3, 19), chosen_edge), CLEARLY) << "the ring beside the chosen edge";
+        EXPECT_TRUE(near_color(img.pixelColor(1, 19), QColor(other.line), 2)) << "its edge stays unchosen";
+        EXPECT_TRUE(near_color(img.pixelColor(6, 19), QColor(other.surface_2), 2)) << "no wash";
+      }
+    }
+  }
 }
 
 TEST_F(ThemeTileTest, NameSizeFitsTheRoom) {
