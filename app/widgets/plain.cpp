@@ -9,6 +9,20 @@
 
 namespace plain {
 
+namespace {
+
+// A tooltip whose lines are all this short keeps each whole: Qt sizes a rich tooltip by trying
+// a quarter of 80 average characters, which would break even a short headline over two lines.
+constexpr qsizetype WHOLE_LINE_CODE_POINTS = 60;
+
+bool lines_are_short(const QString& text) {
+  for (const QString& line : text.split(QLatin1Char('\n')))
+    if (line.toUcs4().size() > WHOLE_LINE_CODE_POINTS) return false;
+  return true;
+}
+
+}  // namespace
+
 QString plain_tooltip(const QString& text) {
   QString escaped;
   escaped.reserve(text.size() + 16);
@@ -22,7 +36,8 @@ QString plain_tooltip(const QString& text) {
       default: escaped += c;
     }
   }
-  return QStringLiteral("<p style='white-space:pre-wrap'>") + escaped + QStringLiteral("</p>");
+  const QString spaces = lines_are_short(text) ? QStringLiteral("pre") : QStringLiteral("pre-wrap");
+  return QStringLiteral("<p style='white-space:") + spaces + QStringLiteral("'>") + escaped + QStringLiteral("</p>");
 }
 
 QLabel* sheet_label(const QString& text, const QString& style, bool wrap, QWidget* parent) {

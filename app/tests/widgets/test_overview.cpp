@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QHelpEvent>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
@@ -46,7 +47,39 @@ TEST(Overview, PlainTooltipShowsTheTextAsTyped) {
     doc.setHtml(tip);
     EXPECT_EQ(doc.toPlainText(), typed);
   }
-  EXPECT_EQ(plain::plain_tooltip(QString()), QStringLiteral("<p style='white-space:pre-wrap'></p>"));
+  EXPECT_EQ(plain::plain_tooltip(QString()), QStringLiteral("<p style='white-space:pre'></p>"));
+}
+
+// As Qt lays a shown tooltip out: a short text stays on one line, a long one wraps on the screen.
+TEST(PlainTooltip, AShortTextShowsOnOneLineAndALongOneWraps) {
+  QWidget anchor;
+  anchor.resize(100, 40);
+  anchor.show();
+  const auto shown_tip = [&](const QString& text) -> QWidget* {
+    QToolTip::showText(anchor.mapToGlobal(QPoint(10, 10)), plain::plain_tooltip(text), &anchor);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->inherits("QTipLabel") && w->isVisible()) return w;
+    return nullptr;
+  };
+  QWidget* tip = shown_tip(QStringLiteral("x"));
+  ASSERT_NE(tip, nullptr);
+  const int one_line = tip->height();
+  struct Case {
+    QString text;
+    bool whole;
+  } cases[] = {
+      {QStringLiteral("You're all caught up"), true},
+      {QStringLiteral("Household chores and weekly errands for the family"), true},
+      {QStringLiteral("Nothing left on your plate. Enjoy it, or plan something ahead. \u00B7 4-day streak"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    tip = shown_tip(c.text);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->height() == one_line, c.whole) << tip->width() << " x " << tip->height();
+    EXPECT_LE(tip->width(), tip->screen()->geometry().width());
+  }
+  QToolTip::hideText();
 }
 
 TEST(ElidedLabel, OneLineOfPlainTextCutAtTheRight) {

@@ -184,7 +184,7 @@ TEST_F(TaskCardBuild, OutsideTextStaysPlain) {
   EXPECT_EQ(card->face().title.text(), html);
   EXPECT_EQ(card->accessibleName(), html);
   EXPECT_EQ(card->tooltip_at(card->parts().title.center()),
-            "<p style='white-space:pre-wrap'>&lt;b&gt;x&lt;/b&gt;&lt;img src=x&gt;</p>");
+            "<p style='white-space:pre'>&lt;b&gt;x&lt;/b&gt;&lt;img src=x&gt;</p>");
   EXPECT_EQ(card->face().notes.text(), html);
   ASSERT_EQ(card->face().chips.size(), 2);
   EXPECT_EQ(card->face().chips[1].text.text(), html);
@@ -193,7 +193,7 @@ TEST_F(TaskCardBuild, OutsideTextStaysPlain) {
   EXPECT_EQ(card->chip_color(1), QColor(theme::colors().TODAY));
   EXPECT_EQ(card->accent(), "#4A9FFF");
   EXPECT_EQ(plain::plain_tooltip(QStringLiteral("a & 'b' \"c\"")),
-            "<p style='white-space:pre-wrap'>a &amp; &#x27;b&#x27; &quot;c&quot;</p>");
+            "<p style='white-space:pre'>a &amp; &#x27;b&#x27; &quot;c&quot;</p>");
 }
 
 // A list colour as chip text is mixed toward the text colour just enough to read (3:1) on the
