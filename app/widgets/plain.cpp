@@ -12,8 +12,9 @@ namespace plain {
 namespace {
 
 // A tooltip whose lines are all this short keeps each whole: Qt sizes a rich tooltip by trying
-// a quarter of 80 average characters, which would break even a short headline over two lines.
-constexpr qsizetype WHOLE_LINE_CODE_POINTS = 60;
+// down to a quarter of 80 average characters, which would break even a short headline over two
+// lines.
+constexpr qsizetype WHOLE_LINE_CODE_POINTS = 80;
 
 bool lines_are_short(const QString& text) {
   for (const QString& line : text.split(QLatin1Char('\n')))

@@ -10,7 +10,7 @@ class QWidget;
 namespace plain {
 
 // Tooltip markup that shows `text` literally, line breaks and runs of blanks included; lines of
-// up to 60 code points stay whole, longer ones wrap.
+// up to 80 code points stay whole, longer ones wrap.
 QString plain_tooltip(const QString& text);
 
 // A new label showing `text` as plain text, with its own style sheet (a label that exists a few

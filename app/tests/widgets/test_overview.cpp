@@ -70,7 +70,8 @@ TEST(PlainTooltip, AShortTextShowsOnOneLineAndALongOneWraps) {
   } cases[] = {
       {QStringLiteral("You're all caught up"), true},
       {QStringLiteral("Household chores and weekly errands for the family"), true},
-      {QStringLiteral("Nothing left on your plate. Enjoy it, or plan something ahead. \u00B7 4-day streak"), false},
+      {QStringLiteral("Nothing left on your plate. Enjoy it, or plan something ahead. \u00B7 4-day streak"), true},
+      {QStringLiteral("word ").repeated(30).trimmed(), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
