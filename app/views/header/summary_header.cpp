@@ -8,7 +8,6 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QSignalBlocker>
-#include <QSpacerItem>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <algorithm>
@@ -173,7 +172,7 @@ SummaryHeader::SummaryHeader(QWidget* parent)
   row_->addWidget(rings_, 0, Qt::AlignVCenter);
 
   auto* legend = new QVBoxLayout;
-  legend->setSpacing(6);
+  legend->setSpacing(FULL.legend_spacing);
   legends_ = {new LegendLine(QStringLiteral("Today"), [] { return theme::colors().TODAY; }),
               new LegendLine(QStringLiteral("This week"), [] { return theme::colors().WEEK; }),
               new LegendLine(QStringLiteral("This month"), [] { return theme::colors().ALL_TIME; })};
@@ -182,10 +181,6 @@ SummaryHeader::SummaryHeader(QWidget* parent)
   legend_host_->setLayout(legend);
   legend_host_->setFixedWidth(_legend_width(FULL));
   row_->addWidget(legend_host_, 0, Qt::AlignVCenter);
-  // The compact legend comes and goes with the headline's text: the row keeps its height either
-  // way, so a new headline never moves what lies below the header.
-  legend_strut_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
-  row_->addSpacerItem(legend_strut_);
 
   auto* words = new QVBoxLayout;
   words->setSpacing(3);
@@ -321,23 +316,12 @@ int SummaryHeader::_legend_width(const Tier& tier) const {
   return std::max(tier.legend, lines);
 }
 
-void SummaryHeader::_hold_legend_height() {
-  // Measured from the lines in the fonts their sheets just gave them.
-  const QLayout* column = legend_host_->layout();
-  int height = column->contentsMargins().top() + column->contentsMargins().bottom() +
-               column->spacing() * (static_cast<int>(legends_.size()) - 1);
-  for (LegendLine* line : legends_) {
-    line->layout()->invalidate();
-    height += line->sizeHint().height();
-  }
-  if (legend_strut_->sizeHint().height() == height) return;
-  legend_strut_->changeSize(0, height, QSizePolicy::Fixed, QSizePolicy::Minimum);
-  row_->invalidate();
-}
-
 void SummaryHeader::_apply_tier(const Tier& tier) {
   rings_->set_size(tier.ring);
   legend_host_->setFixedWidth(_legend_width(tier));
+  // The compact legend comes and goes with the headline's text: its lines stand closer, so that
+  // it is no taller than the compact rings and a new headline never moves what lies below.
+  legend_host_->layout()->setSpacing(tier.legend_spacing);
   row_->setSpacing(tier.spacing);
   stats_box_->setSpacing(compact_ ? 10 : 14);
   for (QFrame* d : dividers_) d->setFixedSize(1, tier.divider);
@@ -546,7 +530,6 @@ void SummaryHeader::apply_theme() {
   for (QFrame* d : dividers_) widgets::set_style_sheet(d, line);
   for (auto& [key, b] : blocks_) b->restyle();
   for (LegendLine* l : legends_) l->restyle();
-  _hold_legend_height();
   for (QWidget* w : {static_cast<QWidget*>(hide_switch_), static_cast<QWidget*>(rings_),
                      static_cast<QWidget*>(mini_rings_), static_cast<QWidget*>(compact_rings_),
                      static_cast<QWidget*>(completed_pill_), static_cast<QWidget*>(insights_icon_),

@@ -30,7 +30,6 @@ class GearButton;
 class LegendLine;
 class QBoxLayout;
 class QFrame;
-class QSpacerItem;
 class QHBoxLayout;
 class QVBoxLayout;
 class QVariantAnimation;
@@ -47,12 +46,13 @@ struct Tier {
   int number;   // font size of the four numbers
   int block;    // width of a number block while the headline has its room
   int divider;  // height of the hairlines between numbers
+  int legend_spacing;  // between the legend's lines
 
   bool operator==(const Tier&) const = default;
 };
 
-inline constexpr Tier FULL{104, 172, 20, 30, 84, 52};
-inline constexpr Tier COMPACT{76, 169, 14, 22, 64, 40};
+inline constexpr Tier FULL{104, 172, 20, 30, 84, 52, 6};
+inline constexpr Tier COMPACT{76, 169, 14, 22, 64, 40, 3};
 
 // One frame of the day celebration at phase `w` (0..1) over the card rectangle `r`.
 struct WashFrame {
@@ -161,8 +161,6 @@ class SummaryHeader : public views::SummaryHeaderBase {
   void _apply_mode();
   void _render_mini(std::int64_t today, std::int64_t week, std::int64_t all_time);
   void _apply_tier(const Tier& tier);
-  // The legend's height, kept by the row whether the legend shows or not.
-  void _hold_legend_height();
   // What the whole headline lacks in a `words` px column at a tier, a caption wider than its
   // block's count included; at most 0 where it fits.
   int _headline_lack(const Tier& tier, int words) const;
@@ -207,7 +205,6 @@ class SummaryHeader : public views::SummaryHeaderBase {
   ActivityRings* rings_;
   std::array<LegendLine*, 3> legends_{};
   QWidget* legend_host_ = nullptr;
-  QSpacerItem* legend_strut_ = nullptr;
   ElidedLabel* title_;
   ClampedLabel* sub_;
   std::vector<std::pair<QString, Block*>> blocks_;

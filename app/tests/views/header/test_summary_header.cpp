@@ -389,6 +389,7 @@ TEST_F(HeaderTest, WidthTiers) {
     EXPECT_EQ(h.rings()->side(), t.ring);
     EXPECT_EQ(h.legend_host()->width(), t.legend);
     EXPECT_EQ(h.legend_host()->minimumWidth(), t.legend);
+    EXPECT_EQ(h.legend_host()->layout()->spacing(), t.legend_spacing);
     EXPECT_EQ(h.row()->spacing(), t.spacing);
     EXPECT_EQ(h.stats_box()->spacing(), c.compact ? 10 : 14);
     for (QFrame* d : h.dividers()) EXPECT_EQ(d->minimumSize(), QSize(1, t.divider));
